@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release (build-bench/) and runs them; each benchmark
+# prints its own ratio table against the baselines it names.
+# Usage: scripts/bench.sh [benchmark-regex]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install_deps.sh
+export CCACHE_BASEDIR="$PWD"
+if [ ! -f build-bench/build.ninja ]; then
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVEX_TESTS=OFF >/dev/null
+fi
+cmake --build build-bench -j"$(nproc)"
+for b in $(find build-bench/bench -maxdepth 1 -type f -name 'bench_*' -perm -u+x | sort); do
+	echo "== $(basename "$b")"
+	"$b" --benchmark_filter="${1:-.}"
+done

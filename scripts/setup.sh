@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what the build needs (only what is missing), configures build/ with
+# Ninja and builds. Then, by the first argument:
+#   run   (default) runs the engine
+#   test  runs the whole test suite through CTest
+#   build only builds
+# Extra environment: BUILD_DIR (default build), CMAKE_ARGS (extra configure flags).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode=${1:-run}
+build_dir=${BUILD_DIR:-build}
+
+bash scripts/install_deps.sh
+
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+
+if [ ! -f "$build_dir/build.ninja" ]; then
+	cmake -S . -B "$build_dir" -G Ninja ${CMAKE_ARGS:-} >/dev/null
+fi
+cmake --build "$build_dir" -j"$(nproc)"
+
+case "$mode" in
+	run) "$build_dir/main/orvex" "${@:2}" ;;
+	test) ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j"$(nproc)" ;;
+	build) ;;
+	*) echo "usage: $0 [run|test|build]" >&2; exit 2 ;;
+esac

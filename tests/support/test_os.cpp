@@ -1,0 +1,84 @@
+#include "tests/support/test_os.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+void split_into(std::string &partial, std::vector<std::string> &lines, const char *p_text) {
+	partial += p_text;
+	size_t pos;
+	while ((pos = partial.find('\n')) != std::string::npos) {
+		lines.push_back(partial.substr(0, pos));
+		partial.erase(0, pos + 1);
+	}
+}
+} // namespace
+
+TestOS::TestOS() {
+	echo = getenv("ORVEX_TEST_ECHO") != nullptr;
+}
+
+void TestOS::_logv(bool p_err, const char *p_format, va_list p_list) {
+	char buf[4096];
+	va_list copy;
+	va_copy(copy, p_list);
+	vsnprintf(buf, sizeof(buf), p_format, copy);
+	va_end(copy);
+	std::lock_guard<std::mutex> guard(lock);
+	split_into(p_err ? err_partial : out_partial, p_err ? err_lines : out_lines, buf);
+	// Errors always reach the real stderr too (death tests match on it).
+	if (p_err || echo) {
+		fputs(buf, p_err ? stderr : stdout);
+	}
+}
+
+std::vector<std::string> TestOS::take_out() {
+	std::lock_guard<std::mutex> guard(lock);
+	std::vector<std::string> r;
+	r.swap(out_lines);
+	return r;
+}
+
+std::vector<std::string> TestOS::take_err() {
+	std::lock_guard<std::mutex> guard(lock);
+	std::vector<std::string> r;
+	r.swap(err_lines);
+	return r;
+}
+
+void TestOS::clear() {
+	std::lock_guard<std::mutex> guard(lock);
+	out_lines.clear();
+	err_lines.clear();
+	out_partial.clear();
+	err_partial.clear();
+}
+
+ErrorCapture::ErrorCapture() {
+	TestOS::get()->clear();
+}
+
+std::vector<std::string> ErrorCapture::lines() {
+	std::vector<std::string> l = TestOS::get()->take_err();
+	before.insert(before.end(), l.begin(), l.end());
+	return before;
+}
+
+bool ErrorCapture::contains(const std::string &p_text) {
+	for (const std::string &l : lines()) {
+		if (l.find(p_text) != std::string::npos) {
+			return true;
+		}
+	}
+	return false;
+}
+
+size_t ErrorCapture::count_reports() {
+	size_t n = 0;
+	for (const std::string &l : lines()) {
+		if (l.rfind("   at: ", 0) == 0) {
+			n++;
+		}
+	}
+	return n;
+}

@@ -1,0 +1,45 @@
+// The OS used by every test run: captures printed lines so tests can check the
+// engine's report texts. Error output is echoed to the real stderr, standard
+// output only when ORVEX_TEST_ECHO is set.
+#pragma once
+
+#include "core/os/os.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+class TestOS : public OS {
+	std::mutex lock;
+	std::vector<std::string> out_lines;
+	std::vector<std::string> err_lines;
+	std::string out_partial, err_partial;
+	bool echo = false;
+
+protected:
+	void _logv(bool p_err, const char *p_format, va_list p_list) override;
+
+public:
+	static TestOS *get() { return static_cast<TestOS *>(OS::get_singleton()); }
+
+	// Lines printed since the last clear(), without their line breaks.
+	std::vector<std::string> take_out();
+	std::vector<std::string> take_err();
+	void clear();
+
+	TestOS();
+};
+
+// Captures the error reports made while it lives; report texts are the
+// engine's own (error text or message, as the logger prints them).
+class ErrorCapture {
+	std::vector<std::string> before;
+
+public:
+	ErrorCapture();
+	// The stderr lines printed since construction.
+	std::vector<std::string> lines();
+	// True when some stderr line contains p_text.
+	bool contains(const std::string &p_text);
+	size_t count_reports();
+};
