@@ -35,11 +35,6 @@ target_compile_options(orvex_flags INTERFACE
   -ffunction-sections -fdata-sections)
 target_include_directories(orvex_flags INTERFACE ${CMAKE_SOURCE_DIR})
 
-# Engine code builds without exceptions; tests and benchmarks keep them for
-# their frameworks.
-add_library(orvex_engine_flags INTERFACE)
-target_link_libraries(orvex_engine_flags INTERFACE orvex_flags)
-target_compile_options(orvex_engine_flags INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions>)
 
 find_program(ORVEX_MOLD mold)
 if(ORVEX_MOLD)
@@ -71,7 +66,10 @@ function(orvex_area name)
     list(FILTER srcs EXCLUDE REGEX "${e}")
   endforeach()
   add_library(${name} STATIC ${srcs})
-  target_link_libraries(${name} PUBLIC orvex_engine_flags ${A_LINKS})
+  target_link_libraries(${name} PUBLIC orvex_flags ${A_LINKS})
+  # Engine code builds without exceptions; tests and benchmarks keep them for
+  # their frameworks.
+  target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions>)
   if(A_PCH)
     target_precompile_headers(${name} PRIVATE ${A_PCH})
   endif()
