@@ -89,7 +89,7 @@ Thread::ID Thread::start(Callback p_callback, void *p_userdata, const Settings &
 	if (err != 0) {
 		// The object stays unstarted: no id, nothing to join.
 		memdelete(info);
-		native_thread = pthread_t{};
+		native_thread = pthread_t {};
 		ERR_FAIL_V_MSG(UNASSIGNED_ID, "The platform refused to create a thread.");
 	}
 	id = new_id;
@@ -106,7 +106,7 @@ void Thread::wait_to_finish() {
 	ERR_FAIL_COND_MSG(id == UNASSIGNED_ID, "Attempt of waiting to finish on a thread that was never started.");
 	ERR_FAIL_COND_MSG(id == get_caller_id(), "Threads can't wait to finish on themselves, another thread must wait.");
 	pthread_join(native_thread, nullptr);
-	native_thread = pthread_t{};
+	native_thread = pthread_t {};
 	id = UNASSIGNED_ID;
 }
 

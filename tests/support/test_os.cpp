@@ -35,7 +35,7 @@ public:
 	}
 
 	explicit CaptureLogger(TestOS *p_os) :
-			os(p_os) {}
+		os(p_os) {}
 };
 
 TestOS::TestOS() {
