@@ -15,12 +15,16 @@ thread_local bool safe_for_nodes = false;
 // Everything the new thread needs, owned by it, so that it never reads the
 // Thread object. The thread waits at the gate until its creator has finished
 // filling in the Thread object: the body may use (even delete) that object.
-struct StartInfo {
+struct Launch {
 	Thread::ID id;
 	Thread::Settings settings;
 	Thread::Callback callback;
 	void *userdata;
 	Thread::PlatformFunctions functions;
+};
+
+struct StartInfo {
+	Launch launch;
 	Semaphore gate;
 };
 
@@ -46,13 +50,7 @@ Thread::ID Thread::_assign_caller_id() {
 void *Thread::_thread_entry(void *p_start) {
 	StartInfo *start = static_cast<StartInfo *>(p_start);
 	start->gate.wait();
-	const struct {
-		ID id;
-		Settings settings;
-		Callback callback;
-		void *userdata;
-		PlatformFunctions functions;
-	} info = { start->id, start->settings, start->callback, start->userdata, start->functions };
+	const Launch info = start->launch;
 	memdelete(start);
 
 	caller_id = info.id;
@@ -79,17 +77,13 @@ Thread::ID Thread::start(Callback p_callback, void *p_userdata, const Settings &
 
 	const ID new_id = id_counter.increment();
 	StartInfo *info = memnew(StartInfo);
-	info->id = new_id;
-	info->settings = p_settings;
-	info->callback = p_callback;
-	info->userdata = p_userdata;
-	info->functions = platform_functions;
+	info->launch = Launch { new_id, p_settings, p_callback, p_userdata, platform_functions };
 	// Default attributes: the platform's default stack size, joinable.
 	const int err = pthread_create(&native_thread, nullptr, &_thread_entry, info);
 	if (err != 0) {
 		// The object stays unstarted: no id, nothing to join.
 		memdelete(info);
-		native_thread = pthread_t{};
+		native_thread = pthread_t {};
 		ERR_FAIL_V_MSG(UNASSIGNED_ID, "The platform refused to create a thread.");
 	}
 	id = new_id;
@@ -106,7 +100,7 @@ void Thread::wait_to_finish() {
 	ERR_FAIL_COND_MSG(id == UNASSIGNED_ID, "Attempt of waiting to finish on a thread that was never started.");
 	ERR_FAIL_COND_MSG(id == get_caller_id(), "Threads can't wait to finish on themselves, another thread must wait.");
 	pthread_join(native_thread, nullptr);
-	native_thread = pthread_t{};
+	native_thread = pthread_t {};
 	id = UNASSIGNED_ID;
 }
 

@@ -93,13 +93,13 @@ void record_b(void *p_userdata, const char *, const char *, int, const char *, c
 TEST(ErrorMacros, HandlersOrderAndDuplicates) {
 	ErrorCapture errors;
 	Calls calls;
-	ErrorHandlerList a{ record, &calls };
-	ErrorHandlerList b{ record_b, &calls };
+	ErrorHandlerList a { record, &calls };
+	ErrorHandlerList b { record_b, &calls };
 	add_error_handler(&a);
 	add_error_handler(&a);
 	add_error_handler(&b);
 	ERR_PRINT("x");
-	EXPECT_EQ(calls.seen, (std::vector<std::string>{ "B", "x" }));
+	EXPECT_EQ(calls.seen, (std::vector<std::string> { "B", "x" }));
 	remove_error_handler(&a);
 	remove_error_handler(&a);
 	remove_error_handler(&b);
@@ -114,7 +114,7 @@ void reenter(void *, const char *, const char *, int, const char *, const char *
 
 TEST(ErrorMacros, ReentryPrintsFallbackOnly) {
 	ErrorCapture errors;
-	ErrorHandlerList h{ reenter, nullptr };
+	ErrorHandlerList h { reenter, nullptr };
 	add_error_handler(&h);
 	testing::internal::CaptureStderr();
 	ERR_PRINT("outer");
@@ -127,7 +127,7 @@ TEST(ErrorMacros, ReentryPrintsFallbackOnly) {
 TEST(ErrorMacros, StderrDisabledStillCallsHandlers) {
 	ErrorCapture errors;
 	Calls calls;
-	ErrorHandlerList a{ record, &calls };
+	ErrorHandlerList a { record, &calls };
 	add_error_handler(&a);
 	OS::get_singleton()->set_stderr_enabled(false);
 	ERR_PRINT("quiet");
@@ -163,11 +163,11 @@ void record_all(void *p_userdata, const char *p_function, const char *p_file, in
 TEST(ErrorMacros, MessageOnlyReportPrintsOneLineAndCallsHandlers) {
 	ErrorCapture errors;
 	Seen seen;
-	ErrorHandlerList h{ record_all, &seen };
+	ErrorHandlerList h { record_all, &seen };
 	add_error_handler(&h);
 	_err_print_error_message_only("Device lost.", ERROR_TYPE_WARNING);
 	remove_error_handler(&h);
-	EXPECT_EQ(errors.lines(), std::vector<std::string>{ "WARNING: Device lost." });
+	EXPECT_EQ(errors.lines(), std::vector<std::string> { "WARNING: Device lost." });
 	EXPECT_EQ(seen.function, "");
 	EXPECT_EQ(seen.file, "");
 	EXPECT_EQ(seen.line, 0);
@@ -183,7 +183,7 @@ void reenter_message_only(void *, const char *, const char *, int, const char *,
 
 TEST(ErrorMacros, MessageOnlyReentryPrintsFallbackWithoutLocation) {
 	ErrorCapture errors;
-	ErrorHandlerList h{ reenter_message_only, nullptr };
+	ErrorHandlerList h { reenter_message_only, nullptr };
 	add_error_handler(&h);
 	testing::internal::CaptureStderr();
 	ERR_PRINT("outer");
@@ -205,7 +205,7 @@ template <typename F>
 		_exit(2);
 	}
 	Seen seen;
-	ErrorHandlerList h{ record_all, &seen };
+	ErrorHandlerList h { record_all, &seen };
 	add_error_handler(&h);
 	testing::internal::CaptureStderr();
 	p_body();
@@ -222,9 +222,9 @@ void expect_without_os(F p_body, const std::string &p_expected) {
 
 TEST(ErrorMacrosDeathTest, WithoutAnOSReportsGoToStderr) {
 	expect_without_os([] { _err_print_error("load", "core/io/x.cpp", 12, "Condition \"a\" is true.", "Bad a."); },
-			"ERROR: Bad a.\n   at: load (core/io/x.cpp:12)\n");
+		"ERROR: Bad a.\n   at: load (core/io/x.cpp:12)\n");
 	expect_without_os([] { _err_print_error("load", "core/io/x.cpp", 12, "Condition \"a\" is true.", false, ERROR_TYPE_SHADER); },
-			"SHADER ERROR: Condition \"a\" is true.\n   at: load (core/io/x.cpp:12)\n");
+		"SHADER ERROR: Condition \"a\" is true.\n   at: load (core/io/x.cpp:12)\n");
 	// No location line without both function and file.
 	expect_without_os([] { _err_print_error(nullptr, "core/io/x.cpp", 12, "no function"); }, "ERROR: no function\n");
 	expect_without_os([] { _err_print_error("load", nullptr, 12, "no file"); }, "ERROR: no file\n");
@@ -237,8 +237,8 @@ void count_call(void *p_userdata, const char *, const char *, int, const char *,
 
 TEST(ErrorReportingThreads, SimultaneousReportsAreNotReentry) {
 	ErrorCapture errors;
-	std::atomic<int> calls{ 0 };
-	ErrorHandlerList h{ count_call, &calls };
+	std::atomic<int> calls { 0 };
+	ErrorHandlerList h { count_call, &calls };
 	add_error_handler(&h);
 	constexpr int THREADS = 4, EACH = 200;
 	std::vector<std::thread> threads;

@@ -28,7 +28,7 @@ public:
 	}
 
 	RecordingLogger(std::vector<Entry> *p_entries, int *p_destroyed = nullptr) :
-			entries(p_entries), destroyed(p_destroyed) {}
+		entries(p_entries), destroyed(p_destroyed) {}
 	~RecordingLogger() override {
 		if (destroyed) {
 			(*destroyed)++;

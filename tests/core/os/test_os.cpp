@@ -28,7 +28,7 @@ public:
 		(*lines)++;
 	}
 	CountingLogger(std::atomic<int> *p_lines, std::atomic<int> *p_destroyed) :
-			lines(p_lines), destroyed(p_destroyed) {}
+		lines(p_lines), destroyed(p_destroyed) {}
 	~CountingLogger() override { (*destroyed)++; }
 };
 
@@ -51,8 +51,8 @@ TEST_F(OSPrinting, PrintsThroughTheChain) {
 	os->print_rich("rich %s\n", "two");
 	os->printerr("err %s\n", "three");
 	os->print_error("f", "core/x.cpp", 9, "code", "why", false, ERROR_TYPE_WARNING);
-	EXPECT_EQ(TestOS::get()->take_out(), (std::vector<std::string>{ "out 1", "rich two" }));
-	EXPECT_EQ(TestOS::get()->take_err(), (std::vector<std::string>{ "err three", "WARNING: why", "   at: f (core/x.cpp:9)" }));
+	EXPECT_EQ(TestOS::get()->take_out(), (std::vector<std::string> { "out 1", "rich two" }));
+	EXPECT_EQ(TestOS::get()->take_err(), (std::vector<std::string> { "err three", "WARNING: why", "   at: f (core/x.cpp:9)" }));
 }
 
 TEST_F(OSPrinting, SwitchesDropTheirOutput) {
@@ -62,7 +62,7 @@ TEST_F(OSPrinting, SwitchesDropTheirOutput) {
 	os->print_rich("hidden\n");
 	os->printerr("shown\n");
 	EXPECT_TRUE(TestOS::get()->take_out().empty());
-	EXPECT_EQ(TestOS::get()->take_err(), std::vector<std::string>{ "shown" });
+	EXPECT_EQ(TestOS::get()->take_err(), std::vector<std::string> { "shown" });
 
 	os->set_stdout_enabled(true);
 	os->set_stderr_enabled(false);
@@ -70,7 +70,7 @@ TEST_F(OSPrinting, SwitchesDropTheirOutput) {
 	os->print_error("f", "file", 1, "code", "");
 	os->print("shown\n");
 	EXPECT_TRUE(TestOS::get()->take_err().empty());
-	EXPECT_EQ(TestOS::get()->take_out(), std::vector<std::string>{ "shown" });
+	EXPECT_EQ(TestOS::get()->take_out(), std::vector<std::string> { "shown" });
 
 	EXPECT_TRUE(os->is_stdout_enabled());
 	EXPECT_FALSE(os->is_stderr_enabled());
@@ -82,21 +82,21 @@ TEST_F(OSPrinting, SwitchesDropTheirOutput) {
 }
 
 TEST_F(OSPrinting, AddLoggerAppendsToTheChain) {
-	std::atomic<int> lines{ 0 }, destroyed{ 0 };
+	std::atomic<int> lines { 0 }, destroyed { 0 };
 	CountingLogger *counting = memnew(CountingLogger(&lines, &destroyed));
 	TestOS::get()->clear();
 	os->add_logger(counting);
 	os->print("both %d\n", 7);
 	EXPECT_EQ(lines, 1);
 	EXPECT_EQ(counting->last, "both 7\n");
-	EXPECT_EQ(TestOS::get()->take_out(), std::vector<std::string>{ "both 7" });
+	EXPECT_EQ(TestOS::get()->take_out(), std::vector<std::string> { "both 7" });
 	// Resetting the chain deletes the appended logger with it.
 	TestOS::get()->reset_logger();
 	EXPECT_EQ(destroyed, 1);
 }
 
 TEST_F(OSPrinting, SetLoggerDeletesThePreviousChain) {
-	std::atomic<int> lines{ 0 }, destroyed{ 0 };
+	std::atomic<int> lines { 0 }, destroyed { 0 };
 	os->_set_logger(memnew(CompositeLogger({ memnew(CountingLogger(&lines, &destroyed)), memnew(CountingLogger(&lines, &destroyed)) })));
 	os->print("x\n");
 	EXPECT_EQ(lines, 2);
@@ -143,7 +143,7 @@ class SilentLogger : public Logger {
 public:
 	void logv(const char *, va_list, bool) override {}
 	explicit SilentLogger(std::atomic<int> *p_destroyed) :
-			destroyed(p_destroyed) {}
+		destroyed(p_destroyed) {}
 	~SilentLogger() override { (*destroyed)++; }
 };
 
@@ -151,11 +151,11 @@ TEST_F(OSPrintingThreads, ChainChangesWhileOtherThreadsPrint) {
 	// Every chain holds exactly one counting logger, so every printed line is
 	// counted exactly once; no printing thread may use a chain after it was
 	// deleted (the sanitizers see that).
-	std::atomic<int> lines{ 0 }, destroyed{ 0 }, created{ 0 };
+	std::atomic<int> lines { 0 }, destroyed { 0 }, created { 0 };
 	os->_set_logger(memnew(CompositeLogger({ memnew(CountingLogger(&lines, &destroyed)) })));
 	created++;
 	constexpr int PRINTERS = 4, EACH = 2000;
-	std::atomic<bool> stop{ false };
+	std::atomic<bool> stop { false };
 	std::vector<std::thread> printers;
 	for (int i = 0; i < PRINTERS; i++) {
 		printers.emplace_back([&, i] {
