@@ -47,7 +47,7 @@ public:
 	void insert(const K &p_key, const V &p_value) {
 		Handle *old = _map.getptr(p_key);
 		Handle old_element = old ? *old : nullptr;
-		_list.push_front(Pair{ p_key, p_value });
+		_list.push_front(Pair { p_key, p_value });
 		if (old_element) {
 			_list.erase(old_element);
 			_map.erase(p_key);

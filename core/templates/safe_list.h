@@ -41,7 +41,7 @@ private:
 		T value;
 
 		explicit SafeListNode(const T &p_value) :
-				value(p_value) {}
+			value(p_value) {}
 	};
 
 	std::atomic<SafeListNode *> _front = nullptr;
@@ -58,19 +58,19 @@ public:
 		// Counts itself before reading the first node, so a reclaim that saw
 		// no iterator cannot free a node this one is about to reach.
 		explicit Iterator(SafeList *p_list) :
-				_list(p_list) {
+			_list(p_list) {
 			_list->_iterator_count.fetch_add(1);
 			_node = _list->_front.load();
 		}
 
 		Iterator(SafeListNode *p_node, SafeList *p_list) :
-				_node(p_node), _list(p_list) {
+			_node(p_node), _list(p_list) {
 			_list->_iterator_count.fetch_add(1);
 		}
 
 	public:
 		Iterator(const Iterator &p_other) :
-				_node(p_other._node), _list(p_other._list) {
+			_node(p_other._node), _list(p_other._list) {
 			_list->_iterator_count.fetch_add(1);
 		}
 

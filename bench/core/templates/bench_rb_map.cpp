@@ -134,8 +134,8 @@ void BM_Iterate(benchmark::State &p_state) {
 	p_state.SetItemsProcessed(p_state.iterations() * keys.size());
 }
 
-#define ORVEX_RB_BENCH(m_name)                                                     \
-	BENCHMARK_TEMPLATE(m_name, RBMapAdapter)->Arg(1 << 10)->Arg(1 << 16);  \
+#define ORVEX_RB_BENCH(m_name)                                            \
+	BENCHMARK_TEMPLATE(m_name, RBMapAdapter)->Arg(1 << 10)->Arg(1 << 16); \
 	BENCHMARK_TEMPLATE(m_name, StdMapAdapter)->Arg(1 << 10)->Arg(1 << 16)
 
 ORVEX_RB_BENCH(BM_Insert);

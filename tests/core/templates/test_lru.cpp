@@ -94,7 +94,7 @@ TEST(LRUCache, ShrinkingKeepsMostRecentlyUsed) {
 	c.get(2);
 	c.set_capacity(2);
 	EXPECT_EQ(c.get_size(), 2u);
-	EXPECT_EQ(cached_keys(c, 5), (std::vector<int>{ 2, 5 }));
+	EXPECT_EQ(cached_keys(c, 5), (std::vector<int> { 2, 5 }));
 }
 
 TEST(LRUCache, ZeroCapacityEmptiesButIsNotStuck) {
@@ -114,7 +114,7 @@ TEST(LRUCache, ZeroCapacityEmptiesButIsNotStuck) {
 		c.insert(k, k);
 	}
 	EXPECT_EQ(c.get_size(), 10u);
-	EXPECT_EQ(cached_keys(c, 12), (std::vector<int>{ 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 }));
+	EXPECT_EQ(cached_keys(c, 12), (std::vector<int> { 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 }));
 }
 
 TEST(LRUCache, ValuesReleasedWithCache) {

@@ -30,7 +30,7 @@ TEST(SafeList, IteratesNewestFirst) {
 	l.insert(1);
 	l.insert(2);
 	l.insert(3);
-	EXPECT_EQ(walk(l), (std::vector<int>{ 3, 2, 1 }));
+	EXPECT_EQ(walk(l), (std::vector<int> { 3, 2, 1 }));
 	EXPECT_EQ(*l.find(2), 2);
 	EXPECT_TRUE(l.find(7) == l.end());
 }
@@ -70,7 +70,7 @@ TEST(SafeList, IteratorOnErasedNodeKeepsWalking) {
 	++it;
 	ASSERT_TRUE(it != l.end());
 	EXPECT_EQ(*it, 1);
-	EXPECT_EQ(walk(l), (std::vector<int>{ 3, 1 }));
+	EXPECT_EQ(walk(l), (std::vector<int> { 3, 1 }));
 }
 
 TEST(SafeList, ReclaimWaitsForIteratorsThenRunsDeletionsOnce) {
@@ -91,10 +91,10 @@ TEST(SafeList, ReclaimWaitsForIteratorsThenRunsDeletionsOnce) {
 	}
 	EXPECT_TRUE(l.try_reclaim());
 	// Most recently retired first; the plain erase passes nothing on.
-	EXPECT_EQ(g_deleted, (std::vector<int>{ 3, 1 }));
+	EXPECT_EQ(g_deleted, (std::vector<int> { 3, 1 }));
 	EXPECT_TRUE(l.try_reclaim());
 	EXPECT_EQ(g_deleted.size(), 2u);
-	EXPECT_EQ(walk(l), std::vector<int>{ 2 });
+	EXPECT_EQ(walk(l), std::vector<int> { 2 });
 }
 
 TEST(SafeList, IteratorAssignmentMovesTheCount) {
@@ -120,7 +120,7 @@ TEST(SafeList, NullDeletionFunctionIsRefused) {
 	ErrorCapture errors;
 	l.erase(1, nullptr);
 	EXPECT_EQ(errors.count_reports(), 1u);
-	EXPECT_EQ(walk(l), std::vector<int>{ 1 });
+	EXPECT_EQ(walk(l), std::vector<int> { 1 });
 }
 
 TEST(SafeList, DestructorFreesRetiredAndLiveNodes) {
@@ -136,7 +136,7 @@ TEST(SafeList, DestructorFreesRetiredAndLiveNodes) {
 		l.erase(5);
 	}
 	EXPECT_EQ(Memory::get_mem_usage(), base);
-	EXPECT_EQ(g_deleted, std::vector<int>{ 4 });
+	EXPECT_EQ(g_deleted, std::vector<int> { 4 });
 	EXPECT_EQ(errors.count_reports(), 0u);
 }
 
@@ -168,11 +168,11 @@ TEST(SafeList, DestructorWithLiveIteratorReportsAndFreesNothing) {
 // poisoned value here.
 TEST(SafeListThreads, ReadersNeverSeeReclaimedValues) {
 	struct Payload {
-		std::atomic<int> alive{ 1 };
+		std::atomic<int> alive { 1 };
 	};
 	SafeList<Payload *> l;
-	std::atomic<bool> stop{ false };
-	std::atomic<int> bad{ 0 };
+	std::atomic<bool> stop { false };
+	std::atomic<int> bad { 0 };
 
 	std::vector<std::thread> readers;
 	for (int r = 0; r < 3; r++) {
@@ -222,7 +222,7 @@ TEST(SafeListThreads, ReadersNeverSeeReclaimedValues) {
 TEST(SafeListThreads, EraseFrontRacesWithInserts) {
 	SafeList<int> l;
 	constexpr int PER_THREAD = 5000;
-	std::atomic<int> started{ 0 };
+	std::atomic<int> started { 0 };
 	std::vector<std::thread> inserters;
 	for (int t = 0; t < 2; t++) {
 		inserters.emplace_back([&, t] {
