@@ -291,6 +291,24 @@ bool String::operator<(const char32_t *p_str) const {
 	return units_less(get_data(), p_str ? p_str : &empty);
 }
 
+bool operator<(const char *p_chr, const String &p_str) {
+	if (!p_chr || !p_chr[0]) {
+		return !p_str.is_empty();
+	}
+	return units_less(p_chr, p_str.get_data());
+}
+
+bool operator<(const char16_t *p_chr, const String &p_str) {
+	return from_utf16(p_chr) < p_str;
+}
+
+bool operator<(const char32_t *p_chr, const String &p_str) {
+	if (!p_chr || !p_chr[0]) {
+		return !p_str.is_empty();
+	}
+	return units_less(p_chr, p_str.get_data());
+}
+
 // --- Hashing ----------------------------------------------------------------
 
 uint32_t String::hash() const {

@@ -291,6 +291,10 @@ bool operator!=(const char *p_chr, const String &p_str);
 bool operator!=(const char16_t *p_chr, const String &p_str);
 bool operator!=(const char32_t *p_chr, const String &p_str);
 
+bool operator<(const char *p_chr, const String &p_str);
+bool operator<(const char16_t *p_chr, const String &p_str);
+bool operator<(const char32_t *p_chr, const String &p_str);
+
 String operator+(const char *p_chr, const String &p_str);
 String operator+(const char16_t *p_chr, const String &p_str);
 String operator+(char32_t p_chr, const String &p_str);

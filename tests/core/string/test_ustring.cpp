@@ -182,6 +182,14 @@ TEST(String, CodePointOrder) {
 	EXPECT_TRUE(e < "\xea");
 	EXPECT_TRUE(String("a") < "\xe9");
 	EXPECT_TRUE(String("a") < u"b");
+	// The same order with the C string on the left.
+	EXPECT_TRUE("\xe9" < String(U"\u00ea"));
+	EXPECT_FALSE("\xe9" < e);
+	EXPECT_TRUE("" < String("a"));
+	EXPECT_FALSE("a" < String());
+	EXPECT_TRUE(U"ab" < String("abc"));
+	EXPECT_FALSE(U"abc" < String("ab"));
+	EXPECT_TRUE(u"\U0001F600" < String(U"\U0001F601"));
 }
 
 TEST(String, HashIsDjb2) {
