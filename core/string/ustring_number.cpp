@@ -114,7 +114,12 @@ const grisu_tables::CachedPower &cached_power_for(int p_e) {
 	return grisu_tables::CACHED_POWERS[index];
 }
 
-constexpr uint32_t POW10[] = { 1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000 };
+constexpr uint64_t POW10[] = {
+	1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL, 1000000000ULL,
+	10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL, 100000000000000ULL,
+	1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL, 1000000000000000000ULL,
+	10000000000000000000ULL
+};
 
 // Moves the last digit down while that brings the digit string closer to the
 // scaled value without leaving the interval.
@@ -134,7 +139,7 @@ void digit_gen(const DiyFp &p_w, const DiyFp &p_mp, uint64_t p_delta, char *r_bu
 	r_len = 0;
 
 	while (kappa > 0) {
-		const uint32_t div = POW10[kappa - 1];
+		const uint32_t div = uint32_t(POW10[kappa - 1]);
 		const uint32_t d = p1 / div;
 		if (d || r_len) {
 			r_buffer[r_len++] = char('0' + d);
@@ -144,7 +149,7 @@ void digit_gen(const DiyFp &p_w, const DiyFp &p_mp, uint64_t p_delta, char *r_bu
 		const uint64_t tmp = (uint64_t(p1) << -one.e) + p2;
 		if (tmp <= p_delta) {
 			r_k += kappa;
-			grisu_round(r_buffer, r_len, p_delta, tmp, uint64_t(POW10[kappa]) << -one.e, wp_w);
+			grisu_round(r_buffer, r_len, p_delta, tmp, POW10[kappa] << -one.e, wp_w);
 			return;
 		}
 	}
@@ -160,7 +165,9 @@ void digit_gen(const DiyFp &p_w, const DiyFp &p_mp, uint64_t p_delta, char *r_bu
 		kappa--;
 		if (p2 < p_delta) {
 			r_k += kappa;
-			grisu_round(r_buffer, r_len, p_delta, p2, one.f, kappa > -10 ? wp_w * POW10[-kappa] : 0);
+			// The distance to the value scales with the digits generated
+			// past the binary point.
+			grisu_round(r_buffer, r_len, p_delta, p2, one.f, -kappa < 20 ? wp_w * POW10[-kappa] : 0);
 			return;
 		}
 	}

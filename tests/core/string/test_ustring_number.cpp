@@ -97,6 +97,12 @@ TEST(StringNumber, ScientificLayout) {
 		{ 1234567890123456.0, "1.234567890123456e+15" },
 		{ NAN, "nan" },
 		{ -INFINITY, "-inf" },
+		// 17-digit cases where the last digit is chosen by the final
+		// correction step (values checked against an exact-arithmetic model of
+		// the same steps): the nearer of two candidates must win.
+		{ 1.0903743148420288, "1.0903743148420288" },
+		{ 2.1805483275354613e-35, "2.1805483275354613e-35" },
+		{ -1.8395347440392536e+199, "-1.8395347440392536e+199" },
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(str(String::num_scientific(c.value)), c.text) << c.text;
