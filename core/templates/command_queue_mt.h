@@ -132,7 +132,8 @@ private:
 		static_assert(alignof(CMD) <= 8, "Commands start at multiples of 8 bytes.");
 		constexpr uint64_t size = _record_size(sizeof(CMD));
 		const uint32_t old = command_mem.size();
-		command_mem.resize(old + 8 + uint32_t(size));
+		const uint64_t needed = uint64_t(old) + 8 + size;
+		CRASH_COND_MSG(needed > UINT32_MAX || command_mem.resize(uint32_t(needed)) != OK, "Out of memory");
 		uint8_t *at = command_mem.ptr() + old;
 		memcpy(at, &size, sizeof(uint64_t));
 		memnew_placement(at + 8, CMD(std::forward<CtorArgs>(p_args)...));

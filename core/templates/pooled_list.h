@@ -9,6 +9,8 @@
 #include "core/error_reporting/error_macros.h"
 #include "core/templates/local_vector.h"
 
+#include <limits>
+
 template <typename T, typename U = uint32_t>
 class PooledList {
 	LocalVector<T, U> list;
@@ -18,7 +20,9 @@ class PooledList {
 public:
 	// The slot's address stays valid until the next request that grows the
 	// list.
+	// Null (after a report) when U cannot index another slot.
 	T *request(U &r_id) {
+		ERR_FAIL_COND_V(freelist.size() == 0 && list.size() == std::numeric_limits<U>::max(), nullptr);
 		_used_size++;
 		if (freelist.size()) {
 			const U new_size = freelist.size() - 1;
