@@ -1,7 +1,9 @@
 #include "core/os/os.h"
 
+#include "core/io/logger.h"
+#include "core/os/memory.h"
+
 #include <pthread.h>
-#include <cstdio>
 
 OS *OS::singleton = nullptr;
 
@@ -19,9 +21,34 @@ void _global_unlock() {
 }
 
 void OS::_logv(bool p_err, const char *p_format, va_list p_list) {
-	FILE *f = p_err ? stderr : stdout;
-	vfprintf(f, p_format, p_list);
-	fflush(f);
+	MutexLock lock(logger_lock);
+	if (_logger) {
+		_logger->logv(p_format, p_list, p_err);
+	}
+}
+
+void OS::_set_logger(CompositeLogger *p_logger) {
+	CompositeLogger *old;
+	{
+		MutexLock lock(logger_lock);
+		old = _logger;
+		_logger = p_logger;
+	}
+	// No thread can reach the old chain any more; its loggers may even print
+	// while they go, into the new one.
+	if (old && old != p_logger) {
+		memdelete(old);
+	}
+}
+
+void OS::add_logger(Logger *p_logger) {
+	ERR_FAIL_NULL(p_logger);
+	MutexLock lock(logger_lock);
+	if (_logger) {
+		_logger->add_logger(p_logger);
+	} else {
+		_logger = memnew(CompositeLogger({ p_logger }));
+	}
 }
 
 void OS::print(const char *p_format, ...) {
@@ -58,16 +85,19 @@ void OS::print_error(const char *p_function, const char *p_file, int p_line, con
 	if (!_stderr_enabled) {
 		return;
 	}
-	const char *text = (p_rationale && p_rationale[0]) ? p_rationale : p_code;
-	printerr("%s: %s\n", _error_type_label(p_type), text);
-	printerr("   at: %s (%s:%i)\n", p_function, p_file, p_line);
+	MutexLock lock(logger_lock);
+	if (_logger) {
+		_logger->log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify, p_type);
+	}
 }
 
 OS::OS() {
 	singleton = this;
+	_set_logger(memnew(CompositeLogger({ memnew(StdLogger) })));
 }
 
 OS::~OS() {
+	_set_logger(nullptr);
 	if (singleton == this) {
 		singleton = nullptr;
 	}

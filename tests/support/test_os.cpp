@@ -1,5 +1,8 @@
 #include "tests/support/test_os.h"
 
+#include "core/io/logger.h"
+#include "core/os/memory.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,21 +17,42 @@ void split_into(std::string &partial, std::vector<std::string> &lines, const cha
 }
 } // namespace
 
+class TestOS::CaptureLogger : public Logger {
+	TestOS *os;
+
+public:
+	void logv(const char *p_format, va_list p_list, bool p_err) override {
+		va_list copy;
+		va_copy(copy, p_list);
+		const int len = vsnprintf(nullptr, 0, p_format, copy);
+		va_end(copy);
+		if (len < 0) {
+			return;
+		}
+		std::string text(size_t(len), '\0');
+		vsnprintf(text.data(), text.size() + 1, p_format, p_list);
+		os->_capture(p_err, text.c_str());
+	}
+
+	explicit CaptureLogger(TestOS *p_os) :
+			os(p_os) {}
+};
+
 TestOS::TestOS() {
 	echo = getenv("ORVEX_TEST_ECHO") != nullptr;
+	reset_logger();
 }
 
-void TestOS::_logv(bool p_err, const char *p_format, va_list p_list) {
-	char buf[4096];
-	va_list copy;
-	va_copy(copy, p_list);
-	vsnprintf(buf, sizeof(buf), p_format, copy);
-	va_end(copy);
+void TestOS::reset_logger() {
+	_set_logger(memnew(CompositeLogger({ memnew(CaptureLogger(this)) })));
+}
+
+void TestOS::_capture(bool p_err, const char *p_text) {
 	std::lock_guard<std::mutex> guard(lock);
-	split_into(p_err ? err_partial : out_partial, p_err ? err_lines : out_lines, buf);
+	split_into(p_err ? err_partial : out_partial, p_err ? err_lines : out_lines, p_text);
 	// Errors always reach the real stderr too (death tests match on it).
 	if (p_err || echo) {
-		fputs(buf, p_err ? stderr : stdout);
+		fputs(p_text, p_err ? stderr : stdout);
 	}
 }
 

@@ -1,6 +1,7 @@
-// The OS used by every test run: captures printed lines so tests can check the
-// engine's report texts. Error output is echoed to the real stderr, standard
-// output only when ORVEX_TEST_ECHO is set.
+// The OS used by every test run: a logger in its chain captures printed lines
+// so tests can check the engine's report texts. Error output is echoed to the
+// real stderr (death tests match on it), standard output only when
+// ORVEX_TEST_ECHO is set. Any thread may print.
 #pragma once
 
 #include "core/os/os.h"
@@ -16,11 +17,15 @@ class TestOS : public OS {
 	std::string out_partial, err_partial;
 	bool echo = false;
 
-protected:
-	void _logv(bool p_err, const char *p_format, va_list p_list) override;
+	class CaptureLogger;
+	void _capture(bool p_err, const char *p_text);
 
 public:
 	static TestOS *get() { return static_cast<TestOS *>(OS::get_singleton()); }
+
+	// Puts back a chain holding only the capturing logger, for tests that
+	// replaced the chain.
+	void reset_logger();
 
 	// Lines printed since the last clear(), without their line breaks.
 	std::vector<std::string> take_out();
