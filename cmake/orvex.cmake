@@ -36,13 +36,16 @@ target_compile_options(orvex_flags INTERFACE
 target_include_directories(orvex_flags INTERFACE ${CMAKE_SOURCE_DIR})
 
 
-find_program(ORVEX_MOLD mold)
-if(ORVEX_MOLD)
-  add_link_options(-fuse-ld=mold)
+# lld first: Debian 12's mold (1.10) lays a thread-local segment over the
+# read-only-after-relocation range, and the loader then refuses the binary
+# ("cannot apply additional memory protection after relocation").
+find_program(ORVEX_LLD ld.lld)
+if(ORVEX_LLD)
+  add_link_options(-fuse-ld=lld)
 else()
-  find_program(ORVEX_LLD ld.lld)
-  if(ORVEX_LLD)
-    add_link_options(-fuse-ld=lld)
+  find_program(ORVEX_MOLD mold)
+  if(ORVEX_MOLD)
+    add_link_options(-fuse-ld=mold)
   endif()
 endif()
 # No identical-code folding: method-pointer callables compare function addresses.
