@@ -51,7 +51,7 @@ public:
 	// Takes ownership of every listed logger.
 	CompositeLogger(Logger *const *p_loggers, uint32_t p_count);
 	CompositeLogger(std::initializer_list<Logger *> p_loggers) :
-			CompositeLogger(p_loggers.begin(), uint32_t(p_loggers.size())) {}
+		CompositeLogger(p_loggers.begin(), uint32_t(p_loggers.size())) {}
 	~CompositeLogger() override;
 
 	CompositeLogger(const CompositeLogger &) = delete;

@@ -53,7 +53,7 @@ class MutexLock {
 
 public:
 	_FORCE_INLINE_ explicit MutexLock(const MutexT &p_mutex) :
-			mutex(&p_mutex) {
+		mutex(&p_mutex) {
 		mutex->lock();
 	}
 

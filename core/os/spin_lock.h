@@ -10,7 +10,7 @@
 #include <atomic>
 
 class SpinLock {
-	mutable std::atomic<uint8_t> locked{ 0 };
+	mutable std::atomic<uint8_t> locked { 0 };
 
 	static _FORCE_INLINE_ void _pause() {
 #if defined(__x86_64__) || defined(__i386__)

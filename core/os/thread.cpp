@@ -2,6 +2,7 @@
 
 #include "core/error_reporting/error_macros.h"
 #include "core/os/memory.h"
+#include "core/os/semaphore.h"
 
 Thread::PlatformFunctions Thread::platform_functions;
 // The first id handed out is 2: 1 is MAIN_ID.
@@ -12,13 +13,19 @@ namespace {
 thread_local bool safe_for_nodes = false;
 
 // Everything the new thread needs, owned by it, so that it never reads the
-// Thread object.
-struct StartInfo {
+// Thread object. The thread waits at the gate until its creator has finished
+// filling in the Thread object: the body may use (even delete) that object.
+struct Launch {
 	Thread::ID id;
 	Thread::Settings settings;
 	Thread::Callback callback;
 	void *userdata;
 	Thread::PlatformFunctions functions;
+};
+
+struct StartInfo {
+	Launch launch;
+	Semaphore gate;
 };
 
 } // namespace
@@ -41,8 +48,10 @@ Thread::ID Thread::_assign_caller_id() {
 }
 
 void *Thread::_thread_entry(void *p_start) {
-	StartInfo info = *static_cast<StartInfo *>(p_start);
-	memdelete(static_cast<StartInfo *>(p_start));
+	StartInfo *start = static_cast<StartInfo *>(p_start);
+	start->gate.wait();
+	const Launch info = start->launch;
+	memdelete(start);
 
 	caller_id = info.id;
 	if (info.functions.set_priority) {
@@ -68,17 +77,19 @@ Thread::ID Thread::start(Callback p_callback, void *p_userdata, const Settings &
 
 	const ID new_id = id_counter.increment();
 	StartInfo *info = memnew(StartInfo);
-	*info = StartInfo{ new_id, p_settings, p_callback, p_userdata, platform_functions };
+	info->launch = Launch { new_id, p_settings, p_callback, p_userdata, platform_functions };
 	// Default attributes: the platform's default stack size, joinable.
 	const int err = pthread_create(&native_thread, nullptr, &_thread_entry, info);
 	if (err != 0) {
 		// The object stays unstarted: no id, nothing to join.
 		memdelete(info);
-		native_thread = pthread_t{};
+		native_thread = pthread_t {};
 		ERR_FAIL_V_MSG(UNASSIGNED_ID, "The platform refused to create a thread.");
 	}
 	id = new_id;
-	return id;
+	// From here on the thread may run, and may even destroy this object.
+	info->gate.post();
+	return new_id;
 }
 
 Thread::ID Thread::start(Callback p_callback, void *p_userdata) {
@@ -89,7 +100,7 @@ void Thread::wait_to_finish() {
 	ERR_FAIL_COND_MSG(id == UNASSIGNED_ID, "Attempt of waiting to finish on a thread that was never started.");
 	ERR_FAIL_COND_MSG(id == get_caller_id(), "Threads can't wait to finish on themselves, another thread must wait.");
 	pthread_join(native_thread, nullptr);
-	native_thread = pthread_t{};
+	native_thread = pthread_t {};
 	id = UNASSIGNED_ID;
 }
 
@@ -99,8 +110,8 @@ Thread::~Thread() {
 	}
 	_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "A Thread object is being destroyed without its completion having been realized.\nPlease call wait_to_finish() on it to ensure correct cleanup.", false, ERROR_TYPE_WARNING);
 	if (id == get_caller_id()) {
-		// A thread cannot join itself; it owns nothing of this object.
-		pthread_detach(native_thread);
+		// A thread cannot join itself; it uses nothing of this object.
+		pthread_detach(pthread_self());
 	} else {
 		// Detaching would let the thread go on using what its owner is about
 		// to free.

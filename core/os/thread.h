@@ -55,7 +55,7 @@ private:
 	static inline thread_local ID caller_id = UNASSIGNED_ID;
 
 	ID id = UNASSIGNED_ID;
-	pthread_t native_thread{};
+	pthread_t native_thread {};
 
 	static void *_thread_entry(void *p_start);
 	static ID _assign_caller_id();

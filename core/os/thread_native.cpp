@@ -1,7 +1,7 @@
 #include "core/os/thread_native.h"
 
-#include <pthread.h>
 #include <cstring>
+#include <pthread.h>
 
 Error native_thread_set_name(const char *p_name) {
 	if (p_name == nullptr) {

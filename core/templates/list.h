@@ -45,7 +45,7 @@ public:
 		_FORCE_INLINE_ const T *operator->() const { return &value; }
 
 		explicit Element(const T &p_value) :
-				value(p_value) {}
+			value(p_value) {}
 	};
 
 private:

@@ -40,7 +40,7 @@ public:
 		_FORCE_INLINE_ const Element *prev() const { return static_cast<const Element *>(_prev); }
 
 		Element(const K &p_key, const V &p_value) :
-				_key(p_key), _value(p_value) {}
+			_key(p_key), _value(p_value) {}
 	};
 
 private:

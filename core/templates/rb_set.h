@@ -35,7 +35,7 @@ public:
 		_FORCE_INLINE_ const Element *prev() const { return static_cast<const Element *>(_prev); }
 
 		explicit Element(const T &p_value) :
-				value(p_value) {}
+			value(p_value) {}
 	};
 
 private:

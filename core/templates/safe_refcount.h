@@ -22,7 +22,7 @@ class SafeNumeric {
 
 public:
 	constexpr SafeNumeric(T p_value = static_cast<T>(0)) :
-			value(p_value) {}
+		value(p_value) {}
 
 	SafeNumeric(const SafeNumeric &) = delete;
 	SafeNumeric &operator=(const SafeNumeric &) = delete;

@@ -100,7 +100,7 @@ public:
 	_FORCE_INLINE_ T *self() const { return _owner; }
 
 	explicit SelfList(T *p_owner) :
-			_owner(p_owner) {}
+		_owner(p_owner) {}
 	SelfList(const SelfList &) = delete;
 	SelfList &operator=(const SelfList &) = delete;
 

@@ -2,6 +2,7 @@
 
 #include "core/io/logger.h"
 #include "core/os/memory.h"
+#include "core/os/thread.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,12 +36,14 @@ public:
 	}
 
 	explicit CaptureLogger(TestOS *p_os) :
-			os(p_os) {}
+		os(p_os) {}
 };
 
 TestOS::TestOS() {
 	echo = getenv("ORVEX_TEST_ECHO") != nullptr;
 	reset_logger();
+	// Like start-up, the thread that runs the tests is the main thread.
+	Thread::claim_main_id();
 }
 
 void TestOS::reset_logger() {

@@ -1,7 +1,8 @@
 // The OS used by every test run: a logger in its chain captures printed lines
 // so tests can check the engine's report texts. Error output is echoed to the
 // real stderr (death tests match on it), standard output only when
-// ORVEX_TEST_ECHO is set. Any thread may print.
+// ORVEX_TEST_ECHO is set. Any thread may print. As start-up does, it makes the
+// thread that creates it (the one running the tests) the main thread.
 #pragma once
 
 #include "core/os/os.h"

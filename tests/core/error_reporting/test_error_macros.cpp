@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -89,13 +93,13 @@ void record_b(void *p_userdata, const char *, const char *, int, const char *, c
 TEST(ErrorMacros, HandlersOrderAndDuplicates) {
 	ErrorCapture errors;
 	Calls calls;
-	ErrorHandlerList a{ record, &calls };
-	ErrorHandlerList b{ record_b, &calls };
+	ErrorHandlerList a { record, &calls };
+	ErrorHandlerList b { record_b, &calls };
 	add_error_handler(&a);
 	add_error_handler(&a);
 	add_error_handler(&b);
 	ERR_PRINT("x");
-	EXPECT_EQ(calls.seen, (std::vector<std::string>{ "B", "x" }));
+	EXPECT_EQ(calls.seen, (std::vector<std::string> { "B", "x" }));
 	remove_error_handler(&a);
 	remove_error_handler(&a);
 	remove_error_handler(&b);
@@ -110,7 +114,7 @@ void reenter(void *, const char *, const char *, int, const char *, const char *
 
 TEST(ErrorMacros, ReentryPrintsFallbackOnly) {
 	ErrorCapture errors;
-	ErrorHandlerList h{ reenter, nullptr };
+	ErrorHandlerList h { reenter, nullptr };
 	add_error_handler(&h);
 	testing::internal::CaptureStderr();
 	ERR_PRINT("outer");
@@ -123,7 +127,7 @@ TEST(ErrorMacros, ReentryPrintsFallbackOnly) {
 TEST(ErrorMacros, StderrDisabledStillCallsHandlers) {
 	ErrorCapture errors;
 	Calls calls;
-	ErrorHandlerList a{ record, &calls };
+	ErrorHandlerList a { record, &calls };
 	add_error_handler(&a);
 	OS::get_singleton()->set_stderr_enabled(false);
 	ERR_PRINT("quiet");
@@ -131,6 +135,127 @@ TEST(ErrorMacros, StderrDisabledStillCallsHandlers) {
 	remove_error_handler(&a);
 	EXPECT_TRUE(errors.lines().empty());
 	EXPECT_EQ(calls.seen.size(), 1u);
+}
+
+TEST(ErrorMacros, ReportTextsAreNeverUsedAsFormats) {
+	ErrorCapture errors;
+	ERR_PRINT("50% %s %n");
+	_err_print_error_message_only("done 100% %d");
+	const std::vector<std::string> l = errors.lines();
+	ASSERT_EQ(l.size(), 3u);
+	EXPECT_EQ(l[0], "ERROR: 50% %s %n");
+	EXPECT_EQ(l[2], "ERROR: done 100% %d");
+}
+
+struct Seen {
+	std::string function, file, error, message;
+	int line = -1;
+	bool editor_notify = true;
+	ErrorType type = ERROR_TYPE_ERROR;
+};
+
+void record_all(void *p_userdata, const char *p_function, const char *p_file, int p_line, const char *p_error, const char *p_message, bool p_editor_notify, ErrorType p_type) {
+	Seen *s = static_cast<Seen *>(p_userdata);
+	auto text = [](const char *p_text) { return std::string(p_text ? p_text : "(null)"); };
+	*s = { text(p_function), text(p_file), text(p_error), text(p_message), p_line, p_editor_notify, p_type };
+}
+
+TEST(ErrorMacros, MessageOnlyReportPrintsOneLineAndCallsHandlers) {
+	ErrorCapture errors;
+	Seen seen;
+	ErrorHandlerList h { record_all, &seen };
+	add_error_handler(&h);
+	_err_print_error_message_only("Device lost.", ERROR_TYPE_WARNING);
+	remove_error_handler(&h);
+	EXPECT_EQ(errors.lines(), std::vector<std::string> { "WARNING: Device lost." });
+	EXPECT_EQ(seen.function, "");
+	EXPECT_EQ(seen.file, "");
+	EXPECT_EQ(seen.line, 0);
+	EXPECT_EQ(seen.error, "Device lost.");
+	EXPECT_EQ(seen.message, "");
+	EXPECT_FALSE(seen.editor_notify);
+	EXPECT_EQ(seen.type, ERROR_TYPE_WARNING);
+}
+
+void reenter_message_only(void *, const char *, const char *, int, const char *, const char *, bool, ErrorType) {
+	_err_print_error_message_only("inner");
+}
+
+TEST(ErrorMacros, MessageOnlyReentryPrintsFallbackWithoutLocation) {
+	ErrorCapture errors;
+	ErrorHandlerList h { reenter_message_only, nullptr };
+	add_error_handler(&h);
+	testing::internal::CaptureStderr();
+	ERR_PRINT("outer");
+	const std::string err = testing::internal::GetCapturedStderr();
+	remove_error_handler(&h);
+	EXPECT_NE(err.find("While attempting to print an error, another error was printed:\nERROR: inner\n"), std::string::npos) << err;
+	EXPECT_EQ(err.find("   at: reenter"), std::string::npos) << err;
+}
+
+// Runs in a child process: with no OS object, p_body must write exactly
+// p_expected to stderr and still call the handlers.
+template <typename F>
+[[noreturn]] void run_without_os(F p_body, const std::string &p_expected) {
+	{
+		// A second OS takes the singleton and clears it when it ends.
+		OS gone;
+	}
+	if (OS::get_singleton() != nullptr) {
+		_exit(2);
+	}
+	Seen seen;
+	ErrorHandlerList h { record_all, &seen };
+	add_error_handler(&h);
+	testing::internal::CaptureStderr();
+	p_body();
+	const std::string err = testing::internal::GetCapturedStderr();
+	remove_error_handler(&h);
+	fputs(err.c_str(), stderr);
+	_exit(err == p_expected && !seen.error.empty() ? 0 : 1);
+}
+
+template <typename F>
+void expect_without_os(F p_body, const std::string &p_expected) {
+	EXPECT_EXIT(run_without_os(p_body, p_expected), testing::ExitedWithCode(0), "") << p_expected;
+}
+
+TEST(ErrorMacrosDeathTest, WithoutAnOSReportsGoToStderr) {
+	expect_without_os([] { _err_print_error("load", "core/io/x.cpp", 12, "Condition \"a\" is true.", "Bad a."); },
+		"ERROR: Bad a.\n   at: load (core/io/x.cpp:12)\n");
+	expect_without_os([] { _err_print_error("load", "core/io/x.cpp", 12, "Condition \"a\" is true.", false, ERROR_TYPE_SHADER); },
+		"SHADER ERROR: Condition \"a\" is true.\n   at: load (core/io/x.cpp:12)\n");
+	// No location line without both function and file.
+	expect_without_os([] { _err_print_error(nullptr, "core/io/x.cpp", 12, "no function"); }, "ERROR: no function\n");
+	expect_without_os([] { _err_print_error("load", nullptr, 12, "no file"); }, "ERROR: no file\n");
+	expect_without_os([] { _err_print_error_message_only("alone 100%"); }, "ERROR: alone 100%\n");
+}
+
+void count_call(void *p_userdata, const char *, const char *, int, const char *, const char *, bool, ErrorType) {
+	(*static_cast<std::atomic<int> *>(p_userdata))++;
+}
+
+TEST(ErrorReportingThreads, SimultaneousReportsAreNotReentry) {
+	ErrorCapture errors;
+	std::atomic<int> calls { 0 };
+	ErrorHandlerList h { count_call, &calls };
+	add_error_handler(&h);
+	constexpr int THREADS = 4, EACH = 200;
+	std::vector<std::thread> threads;
+	for (int i = 0; i < THREADS; i++) {
+		threads.emplace_back([] {
+			for (int j = 0; j < EACH; j++) {
+				ERR_PRINT("busy");
+			}
+		});
+	}
+	for (std::thread &t : threads) {
+		t.join();
+	}
+	remove_error_handler(&h);
+	EXPECT_EQ(calls, THREADS * EACH);
+	EXPECT_EQ(errors.count_reports(), size_t(THREADS * EACH));
+	EXPECT_FALSE(errors.contains("While attempting to print an error"));
 }
 
 void crash_index(int i) {

@@ -16,7 +16,7 @@ TEST(ConditionVariableThreads, WaitReleasesTheLockAndReturnsHoldingIt) {
 	ConditionVariable cv;
 	bool ready = false;
 	bool held_after_wait = false;
-	std::atomic<pid_t> tid{ 0 };
+	std::atomic<pid_t> tid { 0 };
 	std::thread waiter([&] {
 		MutexLock lock(m);
 		tid = current_tid();
@@ -78,12 +78,12 @@ TEST(ConditionVariableDeathTest, WaitingWithoutTheLockIsFatal) {
 	BinaryMutex m;
 	ConditionVariable cv;
 	EXPECT_DEATH(
-			{
-				MutexLock lock(m);
-				lock.temp_unlock();
-				cv.wait(lock);
-			},
-			"ERROR: Waiting on a condition variable without holding its lock.");
+		{
+			MutexLock lock(m);
+			lock.temp_unlock();
+			cv.wait(lock);
+		},
+		"ERROR: Waiting on a condition variable without holding its lock.");
 }
 
 } // namespace

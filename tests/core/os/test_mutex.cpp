@@ -71,18 +71,18 @@ TEST(MutexLock, HoldsForItsScopeAndCanReleaseInside) {
 TEST(MutexLockDeathTest, MisuseStopsTheProgram) {
 	BinaryMutex m;
 	EXPECT_DEATH(
-			{
-				MutexLock lock(m);
-				lock.temp_relock();
-			},
-			"ERROR: Taking a MutexLock that already holds its mutex.");
+		{
+			MutexLock lock(m);
+			lock.temp_relock();
+		},
+		"ERROR: Taking a MutexLock that already holds its mutex.");
 	EXPECT_DEATH(
-			{
-				MutexLock lock(m);
-				lock.temp_unlock();
-				lock.temp_unlock();
-			},
-			"ERROR: Releasing a MutexLock that does not hold its mutex.");
+		{
+			MutexLock lock(m);
+			lock.temp_unlock();
+			lock.temp_unlock();
+		},
+		"ERROR: Releasing a MutexLock that does not hold its mutex.");
 }
 
 template <typename L>

@@ -24,7 +24,7 @@ TEST(Semaphore, StartsEmptyAndCountsPosts) {
 TEST(SemaphoreThreads, EveryPostReleasesOneWait) {
 	Semaphore s;
 	constexpr int CONSUMERS = 4, EACH = 2000;
-	std::atomic<int> taken{ 0 };
+	std::atomic<int> taken { 0 };
 	std::vector<std::thread> threads;
 	for (int i = 0; i < CONSUMERS; i++) {
 		threads.emplace_back([&] {
@@ -46,9 +46,9 @@ TEST(SemaphoreThreads, EveryPostReleasesOneWait) {
 
 TEST(SemaphoreThreads, WaitBlocksUntilPosted) {
 	Semaphore s;
-	std::atomic<bool> posted{ false };
-	std::atomic<bool> saw_post{ false };
-	std::atomic<pid_t> tid{ 0 };
+	std::atomic<bool> posted { false };
+	std::atomic<bool> saw_post { false };
+	std::atomic<pid_t> tid { 0 };
 	std::thread waiter([&] {
 		tid = current_tid();
 		s.wait();
@@ -71,7 +71,7 @@ TEST(SemaphoreThreads, DestroyedWhileWaitedOnWarnsAndReleasesWaiters) {
 	Semaphore *s = new Semaphore;
 	constexpr int WAITERS = 3;
 	std::atomic<pid_t> tids[WAITERS] = {};
-	std::atomic<int> returned{ 0 };
+	std::atomic<int> returned { 0 };
 	std::vector<std::thread> threads;
 	for (int i = 0; i < WAITERS; i++) {
 		threads.emplace_back([&, i] {

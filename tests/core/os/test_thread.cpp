@@ -16,9 +16,9 @@
 namespace {
 
 struct Probe {
-	std::atomic<Thread::ID> caller_id{ Thread::UNASSIGNED_ID };
-	std::atomic<bool> main_thread{ true };
-	std::atomic<bool> safe_for_nodes{ true };
+	std::atomic<Thread::ID> caller_id { Thread::UNASSIGNED_ID };
+	std::atomic<bool> main_thread { true };
+	std::atomic<bool> safe_for_nodes { true };
 };
 
 void record(void *p_probe) {
@@ -122,7 +122,7 @@ TEST(ThreadThreads, RestartWhileRunningIsRefusedAndLeavesTheThreadAlone) {
 
 struct SelfWait {
 	Thread thread;
-	std::atomic<bool> returned{ false };
+	std::atomic<bool> returned { false };
 };
 
 TEST(ThreadThreads, WaitToFinishMisuseIsReported) {
@@ -137,12 +137,12 @@ TEST(ThreadThreads, WaitToFinishMisuseIsReported) {
 		ErrorCapture errors;
 		SelfWait s;
 		s.thread.start(
-				[](void *p_self) {
-					SelfWait *self = static_cast<SelfWait *>(p_self);
-					self->thread.wait_to_finish();
-					self->returned = true;
-				},
-				&s);
+			[](void *p_self) {
+				SelfWait *self = static_cast<SelfWait *>(p_self);
+				self->thread.wait_to_finish();
+				self->returned = true;
+			},
+			&s);
 		s.thread.wait_to_finish();
 		EXPECT_TRUE(s.returned);
 		EXPECT_EQ(errors.count_reports(), 1u);
@@ -194,8 +194,8 @@ TEST(ThreadThreads, MisuseReportsNameTheCondition) {
 }
 
 struct Owned {
-	std::atomic<bool> go{ false };
-	std::atomic<bool> finished{ false };
+	std::atomic<bool> go { false };
+	std::atomic<bool> finished { false };
 };
 
 TEST(ThreadThreads, DestroyingARunningThreadWarnsAndWaitsForIt) {
@@ -208,14 +208,14 @@ TEST(ThreadThreads, DestroyingARunningThreadWarnsAndWaitsForIt) {
 	{
 		Thread t;
 		t.start(
-				[](void *p_owned) {
-					Owned *o = static_cast<Owned *>(p_owned);
-					while (!o->go) {
-						std::this_thread::yield();
-					}
-					o->finished = true;
-				},
-				owned);
+			[](void *p_owned) {
+				Owned *o = static_cast<Owned *>(p_owned);
+				while (!o->go) {
+					std::this_thread::yield();
+				}
+				o->finished = true;
+			},
+			owned);
 	}
 	EXPECT_TRUE(owned->finished);
 	delete owned;
@@ -233,12 +233,12 @@ TEST(ThreadThreads, AThreadMayDestroyItsOwnObject) {
 		Semaphore done;
 	} self;
 	self.thread->start(
-			[](void *p_self) {
-				Self *s = static_cast<Self *>(p_self);
-				delete s->thread;
-				s->done.post();
-			},
-			&self);
+		[](void *p_self) {
+			Self *s = static_cast<Self *>(p_self);
+			delete s->thread;
+			s->done.post();
+		},
+		&self);
 	self.done.wait();
 	EXPECT_TRUE(errors.contains("WARNING: A Thread object is being destroyed without its completion having been realized."));
 }

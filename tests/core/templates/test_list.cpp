@@ -38,7 +38,7 @@ TEST(List, PushBackAndFrontKeepOrder) {
 	l.push_back(2);
 	l.push_back(3);
 	l.push_front(1);
-	EXPECT_EQ(values_of(l), (std::vector<int>{ 1, 2, 3 }));
+	EXPECT_EQ(values_of(l), (std::vector<int> { 1, 2, 3 }));
 	EXPECT_EQ(l.front()->get(), 1);
 	EXPECT_EQ(l.back()->get(), 3);
 	expect_consistent(l);
@@ -81,7 +81,7 @@ TEST(List, InsertAfterAndBefore) {
 	l.insert_after(b, 4);
 	l.insert_before(b, 1);
 	List<int>::Element *c = l.insert_after(b, 3);
-	EXPECT_EQ(values_of(l), (std::vector<int>{ 1, 2, 3, 4 }));
+	EXPECT_EQ(values_of(l), (std::vector<int> { 1, 2, 3, 4 }));
 	EXPECT_EQ(c->prev(), b);
 	EXPECT_EQ(l.back()->get(), 4);
 	expect_consistent(l);
@@ -127,8 +127,8 @@ TEST(List, EraseRefusesForeignElement) {
 	ErrorCapture errors;
 	EXPECT_FALSE(a.erase(foreign));
 	EXPECT_TRUE(errors.contains("Condition \"p_I->data != this\" is true. Returning: false"));
-	EXPECT_EQ(values_of(a), std::vector<int>{ 1 });
-	EXPECT_EQ(values_of(b), std::vector<int>{ 2 });
+	EXPECT_EQ(values_of(a), std::vector<int> { 1 });
+	EXPECT_EQ(values_of(b), std::vector<int> { 2 });
 }
 
 TEST(List, EraseOnEmptyListIsRefused) {
@@ -141,7 +141,7 @@ TEST(List, EraseOnEmptyListIsRefused) {
 	EXPECT_FALSE(a.erase(nullptr));
 	EXPECT_EQ(errors.count_reports(), 2u);
 	EXPECT_TRUE(a.is_empty());
-	EXPECT_EQ(values_of(b), std::vector<int>{ 2 });
+	EXPECT_EQ(values_of(b), std::vector<int> { 2 });
 }
 
 TEST(List, MoveToFrontAndBack) {
@@ -203,8 +203,8 @@ TEST(List, MoveRefusesForeignElement) {
 	a.move_to_back(foreign);
 	EXPECT_EQ(errors.count_reports(), 2u);
 	EXPECT_TRUE(errors.contains("Condition \"p_I->data != _data\" is true."));
-	EXPECT_EQ(values_of(a), (std::vector<int>{ 1, 2 }));
-	EXPECT_EQ(values_of(b), (std::vector<int>{ 3, 4 }));
+	EXPECT_EQ(values_of(a), (std::vector<int> { 1, 2 }));
+	EXPECT_EQ(values_of(b), (std::vector<int> { 3, 4 }));
 }
 
 TEST(List, AssignmentCopiesIntoNewElements) {
@@ -214,13 +214,13 @@ TEST(List, AssignmentCopiesIntoNewElements) {
 	List<int> dst;
 	dst.push_back(9);
 	dst = src;
-	EXPECT_EQ(values_of(dst), (std::vector<int>{ 1, 2 }));
+	EXPECT_EQ(values_of(dst), (std::vector<int> { 1, 2 }));
 	EXPECT_NE(dst.front(), src.front());
 	dst.front()->set(5);
 	EXPECT_EQ(src.front()->get(), 1);
 
 	List<int> copy(src);
-	EXPECT_EQ(values_of(copy), (std::vector<int>{ 1, 2 }));
+	EXPECT_EQ(values_of(copy), (std::vector<int> { 1, 2 }));
 	EXPECT_NE(copy.front(), src.front());
 }
 
@@ -240,7 +240,7 @@ TEST(List, SelfAssignmentKeepsContents) {
 	l.push_back(2);
 	List<int> &alias = l;
 	l = alias;
-	EXPECT_EQ(values_of(l), (std::vector<int>{ 1, 2 }));
+	EXPECT_EQ(values_of(l), (std::vector<int> { 1, 2 }));
 	EXPECT_EQ(l.front(), e);
 }
 

@@ -54,8 +54,8 @@ TEST(RBMap, InsertFindIterate) {
 	EXPECT_EQ(m.find(2)->value(), 20);
 	EXPECT_TRUE(m.has(3));
 	EXPECT_FALSE(m.has(4));
-	EXPECT_EQ(contents(m), (std::vector<std::pair<int, int>>{ { 1, 10 }, { 2, 20 }, { 3, 30 } }));
-	EXPECT_EQ(keys_backwards(m), (std::vector<int>{ 3, 2, 1 }));
+	EXPECT_EQ(contents(m), (std::vector<std::pair<int, int>> { { 1, 10 }, { 2, 20 }, { 3, 30 } }));
+	EXPECT_EQ(keys_backwards(m), (std::vector<int> { 3, 2, 1 }));
 }
 
 TEST(RBMap, FreshMapOwnsNothing) {
@@ -100,7 +100,7 @@ TEST(RBMap, InsertingPresentKeyReplacesValueInPlace) {
 	EXPECT_EQ(m.insert(2, 99), two);
 	EXPECT_EQ(two->value(), 99);
 	EXPECT_EQ(m.size(), 3);
-	EXPECT_EQ(contents(m), (std::vector<std::pair<int, int>>{ { 1, 10 }, { 2, 99 }, { 3, 30 } }));
+	EXPECT_EQ(contents(m), (std::vector<std::pair<int, int>> { { 1, 10 }, { 2, 99 }, { 3, 30 } }));
 }
 
 TEST(RBMap, SubscriptInsertsDefaultValue) {
@@ -122,7 +122,7 @@ TEST(RBMap, MonotonicInsertionStaysBalanced) {
 		const char *name;
 		bool rising;
 	};
-	for (const Case c : { Case{ "rising", true }, Case{ "falling", false } }) {
+	for (const Case c : { Case { "rising", true }, Case { "falling", false } }) {
 		SCOPED_TRACE(c.name);
 		IntMap m;
 		for (int i = 1; i <= 1000; i++) {
@@ -245,7 +245,7 @@ TEST(RBMap, SelfAssignmentKeepsContents) {
 	m.insert(3, 4);
 	IntMap &alias = m;
 	m = alias;
-	EXPECT_EQ(contents(m), (std::vector<std::pair<int, int>>{ { 1, 2 }, { 3, 4 } }));
+	EXPECT_EQ(contents(m), (std::vector<std::pair<int, int>> { { 1, 2 }, { 3, 4 } }));
 	EXPECT_EQ(m.find(1), e);
 	EXPECT_TRUE(m._validate());
 }
@@ -263,7 +263,7 @@ TEST(RBMap, CustomComparatorOrders) {
 	for (auto *e = m.front(); e; e = e->next()) {
 		keys.push_back(e->key());
 	}
-	EXPECT_EQ(keys, (std::vector<int>{ 9, 6, 5, 4, 3, 2, 1 }));
+	EXPECT_EQ(keys, (std::vector<int> { 9, 6, 5, 4, 3, 2, 1 }));
 }
 
 TEST(RBMap, ValidateReportsBrokenOrder) {
@@ -289,9 +289,9 @@ TEST(RBMap, KeysAndValuesDestroyedOnce) {
 		int v = 0;
 		Counted() { live++; }
 		Counted(int p_v) :
-				v(p_v) { live++; }
+			v(p_v) { live++; }
 		Counted(const Counted &p_o) :
-				v(p_o.v) { live++; }
+			v(p_o.v) { live++; }
 		Counted &operator=(const Counted &p_o) {
 			v = p_o.v;
 			return *this;

@@ -26,7 +26,7 @@ TEST(RBSet, InsertFindIterate) {
 	s.insert("apple");
 	s.insert("fig");
 	ASSERT_TRUE(s._validate());
-	EXPECT_EQ(values_of(s), (std::vector<std::string>{ "apple", "fig", "pear" }));
+	EXPECT_EQ(values_of(s), (std::vector<std::string> { "apple", "fig", "pear" }));
 	EXPECT_TRUE(s.has("fig"));
 	EXPECT_FALSE(s.has("kiwi"));
 	EXPECT_EQ(s.front()->next()->prev(), s.front());
@@ -105,13 +105,13 @@ TEST(RBSet, AssignmentAndSelfAssignment) {
 	RBSet<int> b;
 	b.insert(42);
 	b = a;
-	EXPECT_EQ(values_of(b), (std::vector<int>{ 3, 5, 8 }));
+	EXPECT_EQ(values_of(b), (std::vector<int> { 3, 5, 8 }));
 	EXPECT_NE(b.front(), a.front());
 	EXPECT_TRUE(b._validate());
 
 	RBSet<int> &alias = a;
 	a = alias;
-	EXPECT_EQ(values_of(a), (std::vector<int>{ 3, 5, 8 }));
+	EXPECT_EQ(values_of(a), (std::vector<int> { 3, 5, 8 }));
 
 	RBSet<int> c(a);
 	EXPECT_EQ(values_of(c), values_of(a));

@@ -12,7 +12,7 @@ struct Item {
 	int id;
 	SelfList<Item> node;
 	explicit Item(int p_id) :
-			id(p_id), node(this) {}
+		id(p_id), node(this) {}
 };
 
 std::vector<int> ids_of(SelfList<Item>::List &p_list) {
@@ -28,14 +28,14 @@ TEST(SelfList, AddPutsFrontAddLastPutsBack) {
 	SelfList<Item>::List front_list;
 	front_list.add(&a.node);
 	front_list.add(&b.node);
-	EXPECT_EQ(ids_of(front_list), (std::vector<int>{ 2, 1 }));
+	EXPECT_EQ(ids_of(front_list), (std::vector<int> { 2, 1 }));
 	EXPECT_TRUE(a.node.in_list());
 
 	Item c(3), d(4);
 	SelfList<Item>::List back_list;
 	back_list.add_last(&c.node);
 	back_list.add_last(&d.node);
-	EXPECT_EQ(ids_of(back_list), (std::vector<int>{ 3, 4 }));
+	EXPECT_EQ(ids_of(back_list), (std::vector<int> { 3, 4 }));
 	EXPECT_EQ(back_list.first()->self(), &c);
 }
 
@@ -76,7 +76,7 @@ TEST(SelfList, RemovingOnlyNodeEmptiesList) {
 	// Both ends were cleared: a new node becomes first and last.
 	Item b(2);
 	l.add_last(&b.node);
-	EXPECT_EQ(ids_of(l), std::vector<int>{ 2 });
+	EXPECT_EQ(ids_of(l), std::vector<int> { 2 });
 	l.remove(&b.node);
 }
 
@@ -94,8 +94,8 @@ TEST(SelfList, MisuseIsRefusedAndChangesNothing) {
 
 	one.remove(&b.node);
 	EXPECT_TRUE(errors.contains("Condition \"p_elem->_root != this\" is true."));
-	EXPECT_EQ(ids_of(one), std::vector<int>{ 1 });
-	EXPECT_EQ(ids_of(other), std::vector<int>{ 2 });
+	EXPECT_EQ(ids_of(one), std::vector<int> { 1 });
+	EXPECT_EQ(ids_of(other), std::vector<int> { 2 });
 
 	one.remove(&a.node);
 	const size_t before = errors.count_reports();
@@ -113,7 +113,7 @@ TEST(SelfList, DestroyedNodeUnlinksItself) {
 		l.add_last(&b.node);
 		l.add_last(&c.node);
 	}
-	EXPECT_EQ(ids_of(l), (std::vector<int>{ 1, 3 }));
+	EXPECT_EQ(ids_of(l), (std::vector<int> { 1, 3 }));
 	l.remove(&c.node);
 	l.remove(&a.node);
 	EXPECT_EQ(l.first(), nullptr);
@@ -131,7 +131,7 @@ TEST(SelfList, DestroyedListReleasesItsNodes) {
 	// The nodes can join another list; their destruction touches nothing freed.
 	SelfList<Item>::List l2;
 	l2.add(&a.node);
-	EXPECT_EQ(ids_of(l2), std::vector<int>{ 1 });
+	EXPECT_EQ(ids_of(l2), std::vector<int> { 1 });
 	l2.remove(&a.node);
 }
 
