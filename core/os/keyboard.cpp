@@ -1,6 +1,8 @@
 #include "core/os/keyboard.h"
 
 #include "core/error_reporting/error_macros.h"
+#include "core/os/os.h"
+#include "core/string/ustring.h"
 
 namespace {
 
@@ -208,7 +210,115 @@ constexpr KeyName KEY_NAMES[] = {
 constexpr int KEY_NAME_COUNT = int(sizeof(KEY_NAMES) / sizeof(KEY_NAMES[0]));
 static_assert(KEY_NAME_COUNT == 192);
 
+// Name of the first row with this code.
+const char *find_keycode_name(uint32_t p_keycode) {
+	for (const KeyName &row : KEY_NAMES) {
+		if (row.keycode == p_keycode) {
+			return row.name;
+		}
+	}
+	return nullptr;
+}
+
+constexpr char32_t ascii_upper(char32_t p_char) {
+	return (p_char >= 'a' && p_char <= 'z') ? p_char - ('a' - 'A') : p_char;
+}
+
+// Case-insensitive equality of [p_from, p_to) of p_text with an ASCII name.
+// Every table name is ASCII.
+bool piece_equals_name(const String &p_text, int p_from, int p_to, const char *p_name) {
+	int i = p_from;
+	for (const char *n = p_name; *n; n++, i++) {
+		if (i >= p_to || ascii_upper(p_text[i]) != ascii_upper(char32_t(uint8_t(*n)))) {
+			return false;
+		}
+	}
+	return i == p_to;
+}
+
 } // namespace
+
+String keycode_to_string(Key p_code) {
+	String codestr;
+	auto add_part = [&codestr](const String &p_part) {
+		if (!codestr.is_empty()) {
+			codestr += "+";
+		}
+		codestr += p_part;
+	};
+	const uint32_t code = p_code;
+	// Modifier names come from the table, in the order of these steps, not of
+	// the bits; duplicates are kept.
+	if ((code & KEY_MASK_CMD_OR_CTRL) && !OS::command_key_is_meta()) {
+		add_part(find_keycode_name(KEY_CTRL));
+	}
+	if (code & KEY_MASK_CTRL) {
+		add_part(find_keycode_name(KEY_CTRL));
+	}
+	if (code & KEY_MASK_ALT) {
+		add_part(find_keycode_name(KEY_ALT));
+	}
+	if (code & KEY_MASK_SHIFT) {
+		add_part(find_keycode_name(KEY_SHIFT));
+	}
+	if ((code & KEY_MASK_CMD_OR_CTRL) && OS::command_key_is_meta()) {
+		add_part(find_keycode_name(KEY_META));
+	}
+	if (code & KEY_MASK_META) {
+		add_part(find_keycode_name(KEY_META));
+	}
+	const uint32_t keycode = code & KEY_CODE_MASK;
+	if (keycode != 0) {
+		const char *name = find_keycode_name(keycode);
+		if (name) {
+			add_part(name);
+		} else {
+			// Validated: a surrogate becomes U+FFFD with a report.
+			const char32_t chr[2] = { char32_t(keycode), 0 };
+			String character;
+			character.append_utf32(Span<char32_t>(chr, 1));
+			add_part(character);
+		}
+	}
+	return codestr;
+}
+
+Key keycode_from_string(const String &p_code) {
+	const int len = p_code.length();
+	// Pieces between "+" separators, empty ones kept; the last names the key.
+	int last_from = 0;
+	for (int i = 0; i < len; i++) {
+		if (p_code[i] == '+') {
+			last_from = i + 1;
+		}
+	}
+	uint32_t modifiers = 0;
+	int from = 0;
+	while (from < last_from) {
+		int to = from;
+		while (p_code[to] != '+') {
+			to++;
+		}
+		if (piece_equals_name(p_code, from, to, find_keycode_name(KEY_SHIFT))) {
+			modifiers |= KEY_MASK_SHIFT;
+		} else if (piece_equals_name(p_code, from, to, find_keycode_name(KEY_CTRL))) {
+			modifiers |= KEY_MASK_CTRL;
+		} else if (piece_equals_name(p_code, from, to, find_keycode_name(KEY_META))) {
+			modifiers |= KEY_MASK_META;
+		} else if (piece_equals_name(p_code, from, to, find_keycode_name(KEY_ALT))) {
+			modifiers |= KEY_MASK_ALT;
+		}
+		from = to + 1;
+	}
+	uint32_t keycode = 0;
+	for (const KeyName &row : KEY_NAMES) {
+		if (piece_equals_name(p_code, last_from, len, row.name)) {
+			keycode = row.keycode;
+			break;
+		}
+	}
+	return Key(keycode | modifiers);
+}
 
 bool keycode_is_unicode(Key p_keycode) {
 	const uint32_t k = p_keycode;
@@ -225,12 +335,8 @@ bool keycode_is_unicode(Key p_keycode) {
 }
 
 const char *keycode_name(Key p_keycode) {
-	for (const KeyName &row : KEY_NAMES) {
-		if (row.keycode == p_keycode) {
-			return row.name;
-		}
-	}
-	return "";
+	const char *name = find_keycode_name(p_keycode);
+	return name ? name : "";
 }
 
 int keycode_table_count() {
@@ -252,4 +358,11 @@ char32_t unicode_or_zero(char32_t p_char) {
 		return 0;
 	}
 	return p_char;
+}
+
+Key keycode_from_printable(char32_t p_char, Key p_fallback) {
+	if (p_char >= 32 && p_char <= 126) {
+		return Key(ascii_upper(p_char));
+	}
+	return p_fallback;
 }

@@ -251,6 +251,14 @@ constexpr Key operator&(Key a, Key b) { return Key(uint32_t(a) & uint32_t(b)); }
 constexpr Key &operator|=(Key &a, KeyModifierMask b) { return a = a | b; }
 constexpr Key &operator|=(Key &a, Key b) { return a = a | b; }
 
+// The key with its modifiers as text, modifiers first in a fixed order:
+// "Ctrl+Alt+Shift+Windows+F5". A code without a row is written as its
+// character; KEY_MASK_KPAD and KEY_MASK_GROUP_SWITCH give no text.
+String keycode_to_string(Key p_code);
+// The reverse: the last "+"-separated piece names the key (table names,
+// ignoring case), earlier pieces Shift, Ctrl, Windows or Alt; anything else
+// is ignored. An unknown key name gives 0 with the recognised modifiers.
+Key keycode_from_string(const String &p_code);
 // False exactly for the keys that never stand for a typed character: Escape
 // through F35, Menu, Hyper, Help, Back through VolumeUp, MediaPlay through
 // JIS Kana. True for everything else, including codes without a row and
@@ -267,3 +275,6 @@ const char *keycode_table_name(int p_index);
 
 // p_char, or 0 for control characters (below 32) and 127.
 char32_t unicode_or_zero(char32_t p_char);
+// The key of a printable ASCII character (letters in upper case), else
+// p_fallback.
+Key keycode_from_printable(char32_t p_char, Key p_fallback);

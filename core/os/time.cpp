@@ -1,6 +1,8 @@
 #include "core/os/time.h"
 
 #include "core/error_reporting/error_macros.h"
+#include "core/os/os.h"
+#include "core/string/ustring.h"
 
 #include <cstdio>
 
@@ -97,6 +99,149 @@ struct TimeInternal {
 		}
 		r_unix = int64_t(seconds);
 		return true;
+	}
+
+	// --- ISO 8601 splitting -------------------------------------------------
+
+	enum Parsed {
+		PARSED_FAILED,
+		PARSED_NOTHING,
+		PARSED_FIELDS,
+	};
+
+	static int find(const char32_t *p_text, int p_len, char32_t p_char, int p_from) {
+		for (int i = p_from; i < p_len; i++) {
+			if (p_text[i] == p_char) {
+				return i;
+			}
+		}
+		return -1;
+	}
+
+	// One piece as an integer: leading characters other than a sign or a
+	// digit are skipped, an optional sign is taken, and the digits run to the
+	// first non-digit. False when the value does not fit in 32 bits: a wider
+	// value cut to 32 bits could turn into a different, valid field.
+	static bool piece_to_int(const char32_t *p_text, int p_len, int32_t &r_value) {
+		int i = 0;
+		int64_t sign = 1;
+		for (; i < p_len; i++) {
+			const char32_t c = p_text[i];
+			if (c >= '0' && c <= '9') {
+				break;
+			}
+			if (c == '-' || c == '+') {
+				sign = c == '-' ? -1 : 1;
+				i++;
+				break;
+			}
+		}
+		int64_t value = 0;
+		for (; i < p_len && p_text[i] >= '0' && p_text[i] <= '9'; i++) {
+			value = value * 10 + (p_text[i] - '0');
+			if (value > int64_t(INT32_MAX) + 1) {
+				return false;
+			}
+		}
+		value *= sign;
+		if (value > INT32_MAX || value < INT32_MIN) {
+			return false;
+		}
+		r_value = int32_t(value);
+		return true;
+	}
+
+	// The first three integers of [p_from, p_to) split at p_separator, empty
+	// pieces dropped. False when there are fewer than three or one of them is
+	// out of range.
+	static bool three_ints(const char32_t *p_text, int p_from, int p_to, char32_t p_separator, int32_t r_values[3]) {
+		int count = 0;
+		int from = p_from;
+		while (from <= p_to && count < 3) {
+			int end = find(p_text, p_to, p_separator, from);
+			if (end < 0) {
+				end = p_to;
+			}
+			if (end > from) {
+				if (!piece_to_int(p_text + from, end - from, r_values[count])) {
+					return false;
+				}
+				count++;
+			}
+			from = end + 1;
+		}
+		return count == 3;
+	}
+
+	// Splits the text into a date part, a time part or both, looking for the
+	// separators in the order "T", " ", "-" (from index 1, so a year's sign
+	// does not count) and ":". Fields not in the text keep their defaults.
+	static Parsed parse(const String &p_text, const char *p_function, const char *p_returning, Time::DateTime &r_dt) {
+		const char32_t *text = p_text.get_data();
+		const int len = p_text.length();
+		int date_from = -1, date_to = -1, time_from = -1, time_to = -1;
+
+		const int t_pos = find(text, len, 'T', 0);
+		const int space_pos = t_pos > 0 ? -1 : find(text, len, ' ', 0);
+		if (t_pos > 0 || space_pos > 0) {
+			// The first two pieces; further pieces are ignored.
+			const int sep_pos = t_pos > 0 ? t_pos : space_pos;
+			const char32_t sep = text[sep_pos];
+			date_from = 0;
+			date_to = sep_pos;
+			time_from = sep_pos + 1;
+			const int next = find(text, len, sep, time_from);
+			time_to = next < 0 ? len : next;
+		} else if (find(text, len, '-', 1) >= 1) {
+			date_from = 0;
+			date_to = len;
+		} else if (find(text, len, ':', 0) > 0) {
+			time_from = 0;
+			time_to = len;
+		} else {
+			return PARSED_NOTHING;
+		}
+
+		if (date_from >= 0) {
+			int32_t values[3];
+			if (!three_ints(text, date_from, date_to, '-', values)) {
+				report(p_function, __LINE__, "array.size() < 3", p_returning, "Invalid ISO 8601 date string.");
+				return PARSED_FAILED;
+			}
+			r_dt.year = (len > 0 && text[0] == '-') ? -int64_t(values[0]) : int64_t(values[0]);
+			r_dt.month = values[1];
+			r_dt.day = values[2];
+		}
+		if (time_from >= 0) {
+			int32_t values[3];
+			if (!three_ints(text, time_from, time_to, ':', values)) {
+				report(p_function, __LINE__, "array.size() < 3", p_returning, "Invalid ISO 8601 time string.");
+				return PARSED_FAILED;
+			}
+			r_dt.hour = values[0];
+			r_dt.minute = values[1];
+			r_dt.second = values[2];
+		}
+		return PARSED_FIELDS;
+	}
+
+	static String format_datetime(const Time::DateTime &p_dt, bool p_use_space) {
+		char buf[96];
+		snprintf(buf, sizeof(buf), p_use_space ? "%04lld-%02d-%02d %02d:%02d:%02d" : "%04lld-%02d-%02dT%02d:%02d:%02d",
+				(long long)p_dt.year, p_dt.month, p_dt.day, p_dt.hour, p_dt.minute, p_dt.second);
+		return String(buf);
+	}
+
+	static String format_date(const Time::DateTime &p_dt) {
+		char buf[48];
+		snprintf(buf, sizeof(buf), "%04lld-%02d-%02d", (long long)p_dt.year, p_dt.month, p_dt.day);
+		return String(buf);
+	}
+
+	static String format_time(const Time::DateTime &p_dt) {
+		char buf[48];
+		snprintf(buf, sizeof(buf), "%02d:%02d:%02d", p_dt.hour, p_dt.minute, p_dt.second);
+		return String(buf);
 	}
 };
 
@@ -211,6 +356,126 @@ int64_t Time::get_unix_time_from_datetime(const DateTime &p_datetime, Error *r_e
 		*r_error = ok ? OK : ERR_INVALID_PARAMETER;
 	}
 	return ok ? unix_time : 0;
+}
+
+Time::DateTime Time::get_datetime_from_datetime_string(const String &p_datetime, bool p_weekday, Error *r_error) const {
+	DateTime dt;
+	dt.weekday = -1;
+	const TimeInternal::Parsed parsed = TimeInternal::parse(p_datetime, FUNCTION_STR, "DateTime()", dt);
+	if (parsed != TimeInternal::PARSED_FIELDS) {
+		if (parsed == TimeInternal::PARSED_NOTHING) {
+			// The defaults would pass for a parsed epoch.
+			_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed.", "Invalid ISO 8601 date/time string.");
+		}
+		if (r_error) {
+			*r_error = ERR_INVALID_PARAMETER;
+		}
+		DateTime epoch;
+		epoch.weekday = -1;
+		return epoch;
+	}
+	if (p_weekday) {
+		int64_t days;
+		// The fields are unchecked: a month outside 1-12 has no row in the
+		// month table, so it gets no weekday.
+		if (days_from_date(dt.year, dt.month, dt.day, days)) {
+			dt.weekday = weekday_from_days(days);
+		} else {
+			char msg[160];
+			snprintf(msg, sizeof(msg), "Invalid month value of: %d, the weekday cannot be computed. See the Time.Month enum for valid values.", dt.month);
+			_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"!days_from_date(dt.year, dt.month, dt.day, days)\" is true.", msg);
+		}
+	}
+	if (r_error) {
+		*r_error = OK;
+	}
+	return dt;
+}
+
+String Time::get_datetime_string_from_datetime(const DateTime &p_datetime, bool p_use_space, Error *r_error) const {
+	const bool ok = TimeInternal::check(p_datetime, FUNCTION_STR, "\"\"");
+	if (r_error) {
+		*r_error = ok ? OK : ERR_INVALID_PARAMETER;
+	}
+	return ok ? TimeInternal::format_datetime(p_datetime, p_use_space) : String();
+}
+
+String Time::get_datetime_string_from_unix_time(int64_t p_unix_time_val, bool p_use_space) const {
+	return TimeInternal::format_datetime(datetime_from_unix_time(p_unix_time_val), p_use_space);
+}
+
+String Time::get_date_string_from_unix_time(int64_t p_unix_time_val) const {
+	return TimeInternal::format_date(datetime_from_unix_time(p_unix_time_val));
+}
+
+String Time::get_time_string_from_unix_time(int64_t p_unix_time_val) const {
+	return TimeInternal::format_time(datetime_from_unix_time(p_unix_time_val));
+}
+
+int64_t Time::get_unix_time_from_datetime_string(const String &p_datetime) const {
+	DateTime dt;
+	const TimeInternal::Parsed parsed = TimeInternal::parse(p_datetime, FUNCTION_STR, "-1", dt);
+	if (parsed == TimeInternal::PARSED_FAILED) {
+		return -1;
+	}
+	// No separator: nothing was read. The answer stays 0, but reported, since
+	// 0 is also the epoch.
+	ERR_FAIL_COND_V_MSG(parsed == TimeInternal::PARSED_NOTHING, 0, "Invalid ISO 8601 date/time string.");
+	int64_t unix_time = 0;
+	if (!TimeInternal::check(dt, FUNCTION_STR, "0") || !TimeInternal::unix_time(dt, FUNCTION_STR, "0", unix_time)) {
+		return 0;
+	}
+	return unix_time;
+}
+
+String Time::get_offset_string_from_offset_minutes(int64_t p_offset_minutes) const {
+	// The magnitude in unsigned arithmetic: the lowest value has no positive
+	// counterpart.
+	const uint64_t magnitude = p_offset_minutes < 0 ? uint64_t(0) - uint64_t(p_offset_minutes) : uint64_t(p_offset_minutes);
+	char buf[48];
+	snprintf(buf, sizeof(buf), "%s%02llu:%02llu", p_offset_minutes < 0 ? "-" : "+", (unsigned long long)(magnitude / 60), (unsigned long long)(magnitude % 60));
+	return String(buf);
+}
+
+namespace {
+
+Time::DateTime datetime_from_system(bool p_utc) {
+	const OS::DateTime os_dt = OS::get_singleton()->get_datetime(p_utc);
+	Time::DateTime dt;
+	dt.year = os_dt.year;
+	dt.month = os_dt.month;
+	dt.day = os_dt.day;
+	dt.weekday = os_dt.weekday;
+	dt.hour = os_dt.hour;
+	dt.minute = os_dt.minute;
+	dt.second = os_dt.second;
+	return dt;
+}
+
+} // namespace
+
+String Time::get_datetime_string_from_system(bool p_utc, bool p_use_space) const {
+	return TimeInternal::format_datetime(datetime_from_system(p_utc), p_use_space);
+}
+
+String Time::get_date_string_from_system(bool p_utc) const {
+	return TimeInternal::format_date(datetime_from_system(p_utc));
+}
+
+String Time::get_time_string_from_system(bool p_utc) const {
+	return TimeInternal::format_time(datetime_from_system(p_utc));
+}
+
+double Time::get_unix_time_from_system() const {
+	return OS::get_singleton()->get_unix_time();
+}
+
+uint64_t Time::get_ticks_msec() const {
+	return OS::get_singleton()->get_ticks_msec();
+}
+
+uint64_t Time::get_ticks_usec() const {
+	return OS::get_singleton()->get_ticks_usec();
 }
 
 Time::Time() {

@@ -21,6 +21,8 @@
 #include "core/error_reporting/error_list.h"
 #include "core/typedefs.h"
 
+class String;
+
 class Time {
 	static Time *singleton;
 
@@ -62,18 +64,12 @@ public:
 		int64_t year = 1970;
 		int32_t month = MONTH_JANUARY;
 		int32_t day = 1;
-		int32_t weekday = WEEKDAY_THURSDAY; // Set by the conversions from Unix time only.
+		// Set by the conversions from Unix time; from a text only on request
+		// (else -1). Never read as input.
+		int32_t weekday = WEEKDAY_THURSDAY;
 		int32_t hour = 0;
 		int32_t minute = 0;
 		int32_t second = 0;
-	};
-
-	// What the ISO 8601 splitter found in a text.
-	enum ParsedParts {
-		PARSED_NOTHING,
-		PARSED_DATE = 1,
-		PARSED_TIME = 2,
-		PARSED_DATE_AND_TIME = 3,
 	};
 
 	// --- Calendar arithmetic (pure, never reports) ---------------------------
@@ -97,6 +93,35 @@ public:
 	// Range-checks the date and time (month, hour, minute, second, then day)
 	// and gives its Unix time. On failure reports, sets r_error and returns 0.
 	int64_t get_unix_time_from_datetime(const DateTime &p_datetime, Error *r_error = nullptr) const;
+	// The fields of an ISO 8601 text, as parsed: no range check (a month of 13
+	// stays 13). A text that does not split into its parts is reported and
+	// gives the epoch with r_error set; so does a text with no separator at all.
+	DateTime get_datetime_from_datetime_string(const String &p_datetime, bool p_weekday, Error *r_error = nullptr) const;
+	// Range-checked fields as "YYYY-MM-DDTHH:MM:SS" (a space instead of the
+	// "T" with p_use_space); "" after a report.
+	String get_datetime_string_from_datetime(const DateTime &p_datetime, bool p_use_space, Error *r_error = nullptr) const;
+
+	// --- Texts and Unix times -------------------------------------------------
+
+	String get_datetime_string_from_unix_time(int64_t p_unix_time_val, bool p_use_space = false) const;
+	String get_date_string_from_unix_time(int64_t p_unix_time_val) const;
+	String get_time_string_from_unix_time(int64_t p_unix_time_val) const;
+	// -1 when the text does not split into its parts, 0 when the fields are
+	// out of range or the text has no separator at all; each is reported.
+	int64_t get_unix_time_from_datetime_string(const String &p_datetime) const;
+	// "+HH:MM" or "-HH:MM"; hours are not wrapped (1440 gives "+24:00").
+	String get_offset_string_from_offset_minutes(int64_t p_offset_minutes) const;
+
+	// --- The system clock, through the OS singleton ---------------------------
+
+	// Local time, or UTC with p_utc; one OS query per call.
+	String get_datetime_string_from_system(bool p_utc = false, bool p_use_space = false) const;
+	String get_date_string_from_system(bool p_utc = false) const;
+	String get_time_string_from_system(bool p_utc = false) const;
+	// Seconds since the epoch with a fraction.
+	double get_unix_time_from_system() const;
+	uint64_t get_ticks_msec() const;
+	uint64_t get_ticks_usec() const;
 
 	static Time *get_singleton() { return singleton; }
 

@@ -140,3 +140,91 @@ TEST(Keyboard, UnicodeOrZero) {
 }
 
 } // namespace
+
+namespace {
+
+std::string str(const String &p_text) {
+	return std::string(p_text.utf8().get_data());
+}
+
+TEST(KeyboardText, KeycodeToString) {
+	struct {
+		uint32_t code;
+		const char *text;
+	} cases[] = {
+		{ KEY_A | KEY_MASK_CTRL | KEY_MASK_SHIFT, "Ctrl+Shift+A" },
+		{ KEY_F5 | KEY_MASK_SHIFT | KEY_MASK_ALT | KEY_MASK_CTRL | KEY_MASK_META, "Ctrl+Alt+Shift+Windows+F5" },
+		{ KEY_S | KEY_MASK_CMD_OR_CTRL, "Ctrl+S" },
+		{ KEY_S | KEY_MASK_CMD_OR_CTRL | KEY_MASK_CTRL, "Ctrl+Ctrl+S" },
+		{ 0x61, "a" },
+		{ 0, "" },
+		{ KEY_MASK_SHIFT, "Shift" },
+		{ KEY_CTRL, "Ctrl" },
+		{ KEY_KP_5 | KEY_MASK_KPAD | KEY_MASK_GROUP_SWITCH, "Kp 5" },
+		{ KEY_KEYBOARD, "On-screen keyboard" },
+		{ 0xE9, "\xc3\xa9" },
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(str(keycode_to_string(Key(c.code))), c.text) << std::hex << c.code;
+	}
+	// Codes without a row that are no valid character (a surrogate, a special
+	// code beyond Unicode) are written as U+FFFD, with a report.
+	const struct {
+		uint32_t code;
+		const char *report;
+	} invalid[] = {
+		{ 0xD800, "Unpaired surrogate (d800)" },
+		{ 0x400044, "Invalid unicode codepoint (400044)" },
+	};
+	for (const auto &c : invalid) {
+		ErrorCapture errors;
+		EXPECT_EQ(str(keycode_to_string(Key(c.code | KEY_MASK_ALT))), "Alt+\xef\xbf\xbd");
+		EXPECT_TRUE(errors.contains(c.report)) << std::hex << c.code;
+	}
+}
+
+TEST(KeyboardText, KeycodeFromString) {
+	struct {
+		const char *text;
+		uint32_t code;
+	} cases[] = {
+		{ "ctrl+shift+a", 0x12000041 },
+		{ "CTRL+SHIFT+A", 0x12000041 },
+		{ "Shift", 0x400015 },
+		{ "Command+A", 0x41 },
+		{ "Ctrl+", KEY_MASK_CTRL },
+		{ "", 0 },
+		{ "Kp 5", 0x40008B },
+		{ "On-screen keyboard", 0x400071 },
+		{ "Alt+Windows+F12", KEY_F12 | KEY_MASK_ALT | KEY_MASK_META },
+		{ "Shift+NoSuchKey", KEY_MASK_SHIFT },
+		{ "Kp", 0 },
+		{ "Kp 55", 0 },
+		{ "+", 0 },
+		{ "Ctrl++", KEY_MASK_CTRL },
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(uint32_t(keycode_from_string(c.text)), c.code) << c.text;
+	}
+	// Every row's name reads back as the first row with that name.
+	for (int i = 0; i < keycode_table_count(); i++) {
+		EXPECT_EQ(keycode_from_string(keycode_table_name(i)), keycode_table_value(i)) << keycode_table_name(i);
+	}
+	// Formatting and parsing agree for the modifiers the parser knows.
+	const uint32_t round_trip[] = { KEY_A | KEY_MASK_CTRL | KEY_MASK_SHIFT, KEY_F5 | KEY_MASK_ALT | KEY_MASK_META, KEY_SPACE, KEY_ESCAPE | KEY_MASK_SHIFT };
+	for (uint32_t code : round_trip) {
+		EXPECT_EQ(uint32_t(keycode_from_string(keycode_to_string(Key(code)))), code);
+	}
+}
+
+TEST(KeyboardText, KeycodeFromPrintable) {
+	EXPECT_EQ(keycode_from_printable('a', KEY_UNKNOWN), KEY_A);
+	EXPECT_EQ(keycode_from_printable('A', KEY_UNKNOWN), KEY_A);
+	EXPECT_EQ(keycode_from_printable('~', KEY_UNKNOWN), KEY_ASCIITILDE);
+	EXPECT_EQ(keycode_from_printable(' ', KEY_UNKNOWN), KEY_SPACE);
+	EXPECT_EQ(keycode_from_printable(0xE9, KEY_UNKNOWN), KEY_UNKNOWN);
+	EXPECT_EQ(keycode_from_printable(127, KEY_NONE), KEY_NONE);
+	EXPECT_EQ(keycode_from_printable(31, KEY_ESCAPE), KEY_ESCAPE);
+}
+
+} // namespace

@@ -276,3 +276,166 @@ TEST(Time, SecondObjectReportsAndLeavesTheSingleton) {
 }
 
 } // namespace
+
+namespace {
+
+std::string str(const String &p_text) {
+	return std::string(p_text.utf8().get_data());
+}
+
+TEST(TimeText, StringsFromUnixTime) {
+	Time time;
+	EXPECT_EQ(str(time.get_datetime_string_from_unix_time(0)), "1970-01-01T00:00:00");
+	EXPECT_EQ(str(time.get_datetime_string_from_unix_time(0, true)), "1970-01-01 00:00:00");
+	EXPECT_EQ(str(time.get_datetime_string_from_unix_time(1710510330)), "2024-03-15T13:45:30");
+	EXPECT_EQ(str(time.get_date_string_from_unix_time(-62167219201)), "-001-12-31");
+	EXPECT_EQ(str(time.get_date_string_from_unix_time(2147483648)), "2038-01-19");
+	EXPECT_EQ(str(time.get_time_string_from_unix_time(2147483648)), "03:14:08");
+	EXPECT_EQ(str(time.get_time_string_from_unix_time(-1)), "23:59:59");
+	EXPECT_EQ(str(time.get_datetime_string_from_unix_time(std::numeric_limits<int64_t>::max())), "292277026596-12-04T15:30:07");
+}
+
+TEST(TimeText, OffsetStrings) {
+	Time time;
+	struct {
+		int64_t minutes;
+		const char *text;
+	} cases[] = {
+		{ 0, "+00:00" },
+		{ 330, "+05:30" },
+		{ -90, "-01:30" },
+		{ 1440, "+24:00" },
+		{ -1, "-00:01" },
+		{ std::numeric_limits<int64_t>::min(), "-153722867280912930:08" },
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(str(time.get_offset_string_from_offset_minutes(c.minutes)), c.text) << c.minutes;
+	}
+}
+
+TEST(TimeText, UnixTimeFromString) {
+	Time time;
+	struct {
+		const char *text;
+		int64_t expected;
+		const char *report; // nullptr: no report
+	} cases[] = {
+		{ "2024-03-15T13:45:30", 1710510330, nullptr },
+		{ "2024-03-15 13:45:30", 1710510330, nullptr },
+		{ "13:45:30", 49530, nullptr },
+		{ "2024-03-15", 1710460800, nullptr },
+		{ "2024-03-15T13:45:30Z", 1710510330, nullptr }, // no zone is read
+		{ "2024-03-15T13:45:30T99", 1710510330, nullptr },
+		{ "-0044-03-15", -63549360000, nullptr },
+		{ "2024-03-15T", -1, "ERROR: Invalid ISO 8601 time string." },
+		{ "2024-03", -1, "ERROR: Invalid ISO 8601 date string." },
+		{ "2024--03", -1, "ERROR: Invalid ISO 8601 date string." },
+		{ "2023-02-29", 0, "ERROR: Invalid day value of: 29 which is larger than the maximum for this month, 28." },
+		{ "2024-13-01", 0, "ERROR: Invalid month value of: 13. See the Time.Month enum for valid values." },
+		{ "12:60:00", 0, "ERROR: Invalid minute value of: 60." },
+		// Values that do not fit in 32 bits would wrap into valid fields.
+		{ "2024-4294967297-01", -1, "ERROR: Invalid ISO 8601 date string." },
+		{ "12:00:99999999999", -1, "ERROR: Invalid ISO 8601 time string." },
+		// Nothing to read: still 0, but no longer a silent answer.
+		{ "hello", 0, "ERROR: Invalid ISO 8601 date/time string." },
+		{ "", 0, "ERROR: Invalid ISO 8601 date/time string." },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.text);
+		ErrorCapture errors;
+		EXPECT_EQ(time.get_unix_time_from_datetime_string(c.text), c.expected);
+		if (c.report) {
+			EXPECT_EQ(errors.count_reports(), 1u);
+			EXPECT_TRUE(errors.contains(c.report));
+			EXPECT_TRUE(errors.contains("at: get_unix_time_from_datetime_string (core/os/time.cpp:"));
+		} else {
+			EXPECT_EQ(errors.count_reports(), 0u);
+		}
+	}
+}
+
+TEST(TimeText, SplitFailuresNameTheirCondition) {
+	Time time;
+	ConditionCapture conditions;
+	ErrorCapture errors;
+	EXPECT_EQ(time.get_unix_time_from_datetime_string("2024-03"), -1);
+	Error err = OK;
+	time.get_datetime_from_datetime_string("10:00", false, &err);
+	EXPECT_EQ(err, ERR_INVALID_PARAMETER);
+	ASSERT_EQ(conditions.conditions.size(), 2u);
+	EXPECT_EQ(conditions.conditions[0], "Condition \"array.size() < 3\" is true. Returning: -1");
+	EXPECT_EQ(conditions.functions[1], "get_datetime_from_datetime_string");
+}
+
+TEST(TimeText, FieldsFromStringAreUnchecked) {
+	Time time;
+	Error err = FAILED;
+	Time::DateTime dt = time.get_datetime_from_datetime_string("-0044-03-15", true, &err);
+	EXPECT_EQ(err, OK);
+	EXPECT_EQ(dt.year, -44);
+	EXPECT_EQ(dt.month, 3);
+	EXPECT_EQ(dt.day, 15);
+	EXPECT_EQ(dt.weekday, 4);
+	EXPECT_EQ(dt.hour, 0);
+	dt = time.get_datetime_from_datetime_string("-0044-03-15", false, &err);
+	EXPECT_EQ(dt.weekday, -1);
+
+	// Out-of-range fields stay as parsed, at full width.
+	ErrorCapture errors;
+	dt = time.get_datetime_from_datetime_string("2024-300-40 25:61:61", false, &err);
+	EXPECT_EQ(err, OK);
+	EXPECT_EQ(dt.month, 300);
+	EXPECT_EQ(dt.day, 40);
+	EXPECT_EQ(dt.hour, 25);
+	EXPECT_EQ(dt.second, 61);
+	EXPECT_EQ(errors.count_reports(), 0u);
+
+	// No row in the month table: no weekday, and said so.
+	dt = time.get_datetime_from_datetime_string("2024-13-01", true, &err);
+	EXPECT_EQ(err, OK);
+	EXPECT_EQ(dt.month, 13);
+	EXPECT_EQ(dt.weekday, -1);
+	EXPECT_EQ(errors.count_reports(), 1u);
+	EXPECT_TRUE(errors.contains("Invalid month value of: 13"));
+
+	// A day beyond its month still has a weekday: 2024-02-30 is 2024-03-01.
+	dt = time.get_datetime_from_datetime_string("2024-02-30", true, &err);
+	EXPECT_EQ(dt.weekday, Time::WEEKDAY_FRIDAY);
+
+	dt = time.get_datetime_from_datetime_string("hello", true, &err);
+	EXPECT_EQ(err, ERR_INVALID_PARAMETER);
+	EXPECT_EQ(dt.year, 1970);
+}
+
+TEST(TimeText, StringFromFields) {
+	Time time;
+	Error err = FAILED;
+	EXPECT_EQ(str(time.get_datetime_string_from_datetime({ 2024, 2, 29, 0, 1, 2, 3 }, false, &err)), "2024-02-29T01:02:03");
+	EXPECT_EQ(err, OK);
+	EXPECT_EQ(str(time.get_datetime_string_from_datetime({ 2024, 2, 29, 0, 1, 2, 3 }, true)), "2024-02-29 01:02:03");
+	ConditionCapture conditions;
+	ErrorCapture errors;
+	EXPECT_TRUE(time.get_datetime_string_from_datetime({ 2023, 2, 29 }, false, &err).is_empty());
+	EXPECT_EQ(err, ERR_INVALID_PARAMETER);
+	EXPECT_TRUE(errors.contains("ERROR: Invalid day value of: 29 which is larger than the maximum for this month, 28."));
+	ASSERT_EQ(conditions.conditions.size(), 1u);
+	EXPECT_EQ(conditions.conditions[0], "Condition \"day > days_in_this_month\" is true. Returning: \"\"");
+}
+
+TEST(TimeText, SystemClockThroughTheOS) {
+	Time time;
+	TestOS *os = TestOS::get();
+	os->datetime_local = { 2024, 7, 4, 4, 9, 5, 7, true };
+	os->datetime_utc = { 2024, 7, 4, 4, 7, 5, 7, false };
+	os->unix_time = 1720076707.25;
+	EXPECT_EQ(str(time.get_datetime_string_from_system()), "2024-07-04T09:05:07");
+	EXPECT_EQ(str(time.get_datetime_string_from_system(true, true)), "2024-07-04 07:05:07");
+	EXPECT_EQ(str(time.get_date_string_from_system(true)), "2024-07-04");
+	EXPECT_EQ(str(time.get_time_string_from_system()), "09:05:07");
+	EXPECT_EQ(time.get_unix_time_from_system(), 1720076707.25);
+	os->ticks_usec = 5002999;
+	EXPECT_EQ(time.get_ticks_usec(), 5002999u);
+	EXPECT_EQ(time.get_ticks_msec(), 5002u);
+}
+
+} // namespace
