@@ -186,6 +186,21 @@ String path_join(const String &p_base, const String &p_file) {
 	return p_base.substr(0, base_end) + "/" + p_file.substr(file_from);
 }
 
+// The directory part of a path: up to its last "/", the root kept.
+String base_dir(const String &p_path) {
+	for (int i = p_path.length() - 1; i >= 0; i--) {
+		if (p_path[i] == '/') {
+			return p_path.substr(0, i == 0 ? 1 : i);
+		}
+	}
+	return String();
+}
+
+bool dir_exists(const String &p_path) {
+	struct stat st;
+	return stat(p_path.utf8().get_data(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 } // namespace
 
 void OS::set_cmdline(const char *p_execpath, const List<String> &p_args, const List<String> &p_user_args) {
@@ -273,6 +288,17 @@ Error OS::create_instance(const List<String> &p_arguments, ProcessID *r_child_id
 
 Error OS::open_with_program(const String &p_program_path, const List<String> &p_paths) {
 	return create_process(p_program_path, p_paths, nullptr, false);
+}
+
+Error OS::shell_show_in_file_manager(String p_path, bool p_open_folder) {
+	(void)p_open_folder;
+	if (starts_with(p_path, "file://")) {
+		p_path = p_path.substr(7);
+	}
+	if (!dir_exists(p_path)) {
+		p_path = base_dir(p_path);
+	}
+	return shell_open("file://" + p_path);
 }
 
 String OS::get_identifier() const {
@@ -493,11 +519,10 @@ String OS::get_safe_dir_name(const String &p_dir_name, bool p_allow_paths) {
 
 Error OS::ensure_user_data_dir() {
 	const String dd = get_user_data_dir();
-	const CharString path = dd.utf8();
-	struct stat st;
-	if (stat(path.get_data(), &st) == 0 && S_ISDIR(st.st_mode)) {
+	if (dir_exists(dd)) {
 		return OK;
 	}
+	const CharString path = dd.utf8();
 	// Every missing parent first, then the directory itself.
 	Error err = OK;
 	const int64_t len = path.length();
@@ -516,7 +541,7 @@ Error OS::ensure_user_data_dir() {
 		buf[i] = saved;
 	}
 	Memory::free_static(buf);
-	if (err == OK && !(stat(path.get_data(), &st) == 0 && S_ISDIR(st.st_mode))) {
+	if (err == OK && !dir_exists(dd)) {
 		err = ERR_CANT_CREATE;
 	}
 	if (err != OK) {

@@ -167,7 +167,7 @@ public:
 	// give an empty rectangle at the area's centre.
 	virtual FittedRect fit_centered_rect(float p_area_width, float p_area_height, float p_image_width, float p_image_height) const;
 	// Title, ": ", text and a line break on standard error.
-	virtual void alert(const String &p_alert, const String &p_title = "ALERT!");
+	virtual void alert(const String &p_alert, const String &p_title);
 	virtual Error open_dynamic_library(const String &p_path, void *&r_library_handle) {
 		(void)p_path;
 		(void)r_library_handle;
@@ -189,8 +189,8 @@ public:
 	virtual void set_low_processor_usage_mode_sleep_usec(int p_usec) { _low_processor_usage_mode_sleep_usec = p_usec; }
 	virtual int get_low_processor_usage_mode_sleep_usec() const { return _low_processor_usage_mode_sleep_usec; }
 	virtual Vector<String> get_system_fonts() const { return Vector<String>(); }
-	virtual String get_system_font_path(const String &p_font_name, int p_weight = 400, int p_stretch = 100, bool p_italic = false) const;
-	virtual Vector<String> get_system_font_path_for_text(const String &p_font_name, const String &p_text, const String &p_locale = String(), const String &p_script = String(), int p_weight = 400, int p_stretch = 100, bool p_italic = false) const;
+	virtual String get_system_font_path(const String &p_font_name, int p_weight, int p_stretch, bool p_italic) const;
+	virtual Vector<String> get_system_font_path_for_text(const String &p_font_name, const String &p_text, const String &p_locale, const String &p_script, int p_weight, int p_stretch, bool p_italic) const;
 	virtual String get_executable_path() const { return _execpath; }
 	// r_pipe receives the output (under p_pipe_mutex when given).
 	virtual Error execute(const String &p_path, const List<String> &p_arguments, String *r_pipe = nullptr, int *r_exitcode = nullptr, bool p_read_stderr = false, Mutex *p_pipe_mutex = nullptr, bool p_open_console = false) = 0;
@@ -201,7 +201,7 @@ public:
 	virtual int get_process_id() const { return -1; }
 	virtual bool is_process_running(const ProcessID &p_pid) const = 0;
 	virtual int get_process_exit_code(const ProcessID &p_pid) const = 0;
-	virtual void vibrate_handheld(int p_duration_ms = 500, float p_amplitude = -1.0) {
+	virtual void vibrate_handheld(int p_duration_ms, float p_amplitude) {
 		(void)p_duration_ms;
 		(void)p_amplitude;
 	}
@@ -209,6 +209,9 @@ public:
 		(void)p_uri;
 		return ERR_UNAVAILABLE;
 	}
+	// Opens the folder of p_path (p_path itself when it is a directory)
+	// through shell_open as a "file://" address.
+	virtual Error shell_show_in_file_manager(String p_path, bool p_open_folder);
 	virtual Error set_cwd(const String &p_cwd) {
 		(void)p_cwd;
 		return ERR_CANT_OPEN;
@@ -270,7 +273,7 @@ public:
 	// The directory of this project, from its name settings.
 	virtual String get_user_data_dir() const;
 	virtual String get_resource_dir() const;
-	virtual String get_system_dir(int p_dir, bool p_shared_storage = true) const;
+	virtual String get_system_dir(int p_dir, bool p_shared_storage) const;
 	virtual Error move_to_trash(const String &p_path) {
 		(void)p_path;
 		return FAILED;

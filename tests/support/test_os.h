@@ -36,6 +36,8 @@ public:
 	String user_data_root;
 	String locale = "en";
 	MainLoop *main_loop = nullptr;
+	// What shell_open was last asked to open.
+	String shell_opened;
 
 	void advance_ticks(uint64_t p_usec) { ticks_usec += p_usec; }
 
@@ -70,6 +72,10 @@ public:
 	void delay_usec(uint32_t p_usec) const override;
 	uint64_t get_ticks_usec() const override { return ticks_usec; }
 	String get_locale() const override { return locale; }
+	Error shell_open(const String &p_uri) override {
+		shell_opened = p_uri;
+		return OK;
+	}
 	String get_user_data_dir(const String &p_user_dir) const override;
 	using OS::get_user_data_dir;
 

@@ -484,6 +484,30 @@ TEST_F(OSServicesFiles, FailuresAreReported) {
 	EXPECT_EQ(errors.count_reports(), 2u);
 }
 
+TEST_F(OSServicesFiles, ShowInFileManagerOpensTheFolder) {
+	std::filesystem::create_directories(root / "dir");
+	{
+		std::ofstream(root / "dir" / "file.txt") << "x";
+	}
+	const std::string dir = (root / "dir").string();
+	const struct {
+		std::string path;
+		std::string opened;
+	} cases[] = {
+		{ dir + "/file.txt", "file://" + dir },
+		{ "file://" + dir + "/file.txt", "file://" + dir },
+		{ dir, "file://" + dir },
+		{ "file://" + dir, "file://" + dir },
+		{ dir + "/missing/deeper", "file://" + dir + "/missing" },
+		{ "/", "file:///" },
+		{ "relative", "file://" },
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(state.os->shell_show_in_file_manager(String(c.path.c_str()), true), OK);
+		EXPECT_EQ(str(state.os->shell_opened), c.opened) << c.path;
+	}
+}
+
 TEST(OSServices, MidiWithoutDriverReports) {
 	ErrorCapture errors;
 	EXPECT_EQ(OS::get_singleton()->get_connected_midi_inputs().size(), 0);
