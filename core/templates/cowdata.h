@@ -29,7 +29,6 @@
 #include "core/error_reporting/error_list.h"
 #include "core/error_reporting/error_macros.h"
 #include "core/os/memory.h"
-#include "core/os/os.h"
 #include "core/templates/relocatable.h"
 #include "core/templates/safe_refcount.h"
 
@@ -37,10 +36,9 @@
 
 namespace cowdata_detail {
 // The verbose printing flag of the OS object (false while none exists).
-_FORCE_INLINE_ bool verbose_enabled() {
-	const OS *os = OS::get_singleton();
-	return os != nullptr && os->is_stdout_verbose();
-}
+// Defined with the OS (core/os/os.cpp): the OS header holds Strings, which
+// sit on CowData, so it cannot be included here.
+bool verbose_enabled();
 } // namespace cowdata_detail
 
 template <typename T>
