@@ -30,7 +30,7 @@ class Vector;
 template <typename T>
 class VectorWriteAccess {
 public:
-	_FORCE_INLINE_ T &operator[](typename Vector<T>::Size p_index) {
+	_FORCE_INLINE_ T &operator[](int64_t p_index) {
 		CRASH_BAD_INDEX(p_index, ((Vector<T> *)(this))->_cowdata.size());
 		return ((Vector<T> *)(this))->_cowdata.ptrw()[p_index];
 	}
