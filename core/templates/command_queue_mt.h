@@ -29,6 +29,7 @@
 #include <new>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 namespace command_queue_detail {
 
@@ -78,9 +79,11 @@ public:
 		Command(T *p_instance, M p_method, FwdArgs &&...p_args) :
 				CommandBase(NeedsSync), instance(p_instance), method(p_method), args(std::forward<FwdArgs>(p_args)...) {}
 
-		void call() override {
-			std::apply([this](Args &...p_args) { (instance->*method)(p_args...); }, args);
+		template <size_t... I>
+		_FORCE_INLINE_ void _call(std::index_sequence<I...>) {
+			(instance->*method)(std::get<I>(args)...);
 		}
+		void call() override { _call(std::index_sequence_for<Args...>{}); }
 	};
 
 	template <typename T, typename M, typename R, typename... Args>
@@ -94,9 +97,11 @@ public:
 		CommandRet(T *p_instance, M p_method, R *p_ret, FwdArgs &&...p_args) :
 				CommandBase(true), instance(p_instance), method(p_method), ret(p_ret), args(std::forward<FwdArgs>(p_args)...) {}
 
-		void call() override {
-			std::apply([this](Args &...p_args) { *ret = (instance->*method)(p_args...); }, args);
+		template <size_t... I>
+		_FORCE_INLINE_ void _call(std::index_sequence<I...>) {
+			*ret = (instance->*method)(std::get<I>(args)...);
 		}
+		void call() override { _call(std::index_sequence_for<Args...>{}); }
 	};
 
 private:
