@@ -44,7 +44,7 @@ TEST(PagedArray, PushIndexPopAcrossPages) {
 	}
 	EXPECT_EQ(a.size(), 0u);
 	fill(a, 100, 3);
-	EXPECT_EQ(contents(a), (std::vector<int>{ 100, 101, 102 }));
+	EXPECT_EQ(contents(a), (std::vector<int> { 100, 101, 102 }));
 }
 
 TEST(PagedArray, PagesGoBackToThePoolAndAreReused) {
@@ -104,8 +104,8 @@ TEST(PagedArray, RefusedCalls) {
 	a.merge_unordered(a);
 	EXPECT_TRUE(errors.contains("Condition \"&p_array == this\" is true."));
 	EXPECT_EQ(errors.count_reports(), 4u);
-	EXPECT_EQ(contents(a), (std::vector<int>{ 0, 1, 2, 3, 4 }));
-	EXPECT_EQ(contents(b), (std::vector<int>{ 10, 11 }));
+	EXPECT_EQ(contents(a), (std::vector<int> { 0, 1, 2, 3, 4 }));
+	EXPECT_EQ(contents(b), (std::vector<int> { 10, 11 }));
 }
 
 // Every (destination, source) size pair around page boundaries: the result
