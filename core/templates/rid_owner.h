@@ -363,7 +363,7 @@ public:
 	_FORCE_INLINE_ RID allocate_rid() { return alloc.allocate_rid(); }
 	_FORCE_INLINE_ void initialize_rid(RID p_rid) { alloc.initialize_rid(p_rid); }
 	_FORCE_INLINE_ void initialize_rid(RID p_rid, const T &p_value) { alloc.initialize_rid(p_rid, p_value); }
-	_FORCE_INLINE_ T *get_or_null(const RID &p_rid) { return alloc.get_or_null(p_rid); }
+	_FORCE_INLINE_ T *get_or_null(const RID &p_rid, bool p_initialize = false) { return alloc.get_or_null(p_rid, p_initialize); }
 	_FORCE_INLINE_ bool owns(const RID &p_rid) const { return alloc.owns(p_rid); }
 	_FORCE_INLINE_ void free(const RID &p_rid) { alloc.free(p_rid); }
 	_FORCE_INLINE_ LocalVector<RID> get_owned_list() const { return alloc.get_owned_list(); }
