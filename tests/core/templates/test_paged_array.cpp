@@ -200,6 +200,21 @@ TEST(PagedArrayPool, FreePageRefusesBadIds) {
 	pool.free_page(again);
 }
 
+TEST(PagedArrayPool, PageSizeIsRoundedUpToAPowerOfTwo) {
+	ErrorCapture errors;
+	PagedArrayPool<int> pool(5);
+	EXPECT_TRUE(errors.contains("Page size must be a power of two; rounding up."));
+	EXPECT_EQ(pool.get_page_size(), 8u);
+	PagedArray<int> a;
+	a.set_page_pool(&pool);
+	fill(a, 0, 20);
+	for (int i = 0; i < 20; i++) {
+		EXPECT_EQ(a[i], i);
+	}
+	EXPECT_EQ(&a[9], &a[8] + 1);
+	a.reset();
+}
+
 TEST(PagedArrayPool, DestroyedWithPagesLentOutReportsAndKeepsThem) {
 	alignas(PagedArrayPool<int>) unsigned char storage[sizeof(PagedArrayPool<int>)];
 	PagedArrayPool<int> *pool = new (storage) PagedArrayPool<int>(4);
