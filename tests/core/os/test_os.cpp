@@ -373,7 +373,7 @@ TEST(OSServices, FrameTargetStaysNearTheClock) {
 		uint64_t target, now, dynamic, expected;
 	} cases[] = {
 		{ 10000, 10000, 10000, 10000 },
-		{ 5000, 30000, 10000, 20000 }, // fell behind: pulled up
+		{ 5000, 30000, 10000, 20000 },	// fell behind: pulled up
 		{ 90000, 30000, 10000, 40000 }, // ran ahead: pulled down
 		// At start-up the clock is below one delay: no wrap-around below 0.
 		{ 0, 3000, 10000, 0 },
