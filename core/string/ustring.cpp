@@ -107,12 +107,12 @@ String &String::operator+=(const String &p_str) {
 		return *this;
 	}
 	const int old_len = length();
-	// Reading p_str after the resize is safe even when it is *this: the
-	// first old_len code points are kept (and p_str == *this shares them).
-	String keep = p_str;
 	resize(int64_t(old_len) + other_len + 1);
 	char32_t *dst = ptrw();
-	memcpy(dst + old_len, keep.ptr(), size_t(other_len) * sizeof(char32_t));
+	// p_str is read after the resize: when it is this very String, its first
+	// old_len code points are the ones just kept; a buffer that was shared
+	// stays alive with its other owner.
+	memcpy(dst + old_len, p_str.ptr(), size_t(other_len) * sizeof(char32_t));
 	dst[old_len + other_len] = 0;
 	return *this;
 }

@@ -9,7 +9,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -151,7 +150,8 @@ double built_in_strtod(const C *p_string, const C **r_end = nullptr) {
 		memcpy(text, digits, size_t(kept));
 		int len = kept;
 		text[len++] = 'e';
-		len += snprintf(text + len, sizeof(text) - size_t(len), "%lld", (long long)exp10);
+		const std::to_chars_result written = std::to_chars(text + len, text + sizeof(text), exp10);
+		len = int(written.ptr - text);
 		const std::from_chars_result r = std::from_chars(text, text + len, value, std::chars_format::general);
 		if (r.ec == std::errc::result_out_of_range) {
 			// Beyond the double range on one side or the other.

@@ -29,6 +29,7 @@
 #include <new>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 namespace command_queue_detail {
 
@@ -78,9 +79,11 @@ public:
 		Command(T *p_instance, M p_method, FwdArgs &&...p_args) :
 				CommandBase(NeedsSync), instance(p_instance), method(p_method), args(std::forward<FwdArgs>(p_args)...) {}
 
-		void call() override {
-			std::apply([this](Args &...p_args) { (instance->*method)(p_args...); }, args);
+		template <size_t... I>
+		_FORCE_INLINE_ void _call(std::index_sequence<I...>) {
+			(instance->*method)(std::get<I>(args)...);
 		}
+		void call() override { _call(std::index_sequence_for<Args...>{}); }
 	};
 
 	template <typename T, typename M, typename R, typename... Args>
@@ -94,9 +97,11 @@ public:
 		CommandRet(T *p_instance, M p_method, R *p_ret, FwdArgs &&...p_args) :
 				CommandBase(true), instance(p_instance), method(p_method), ret(p_ret), args(std::forward<FwdArgs>(p_args)...) {}
 
-		void call() override {
-			std::apply([this](Args &...p_args) { *ret = (instance->*method)(p_args...); }, args);
+		template <size_t... I>
+		_FORCE_INLINE_ void _call(std::index_sequence<I...>) {
+			*ret = (instance->*method)(std::get<I>(args)...);
 		}
+		void call() override { _call(std::index_sequence_for<Args...>{}); }
 	};
 
 private:
@@ -132,7 +137,8 @@ private:
 		static_assert(alignof(CMD) <= 8, "Commands start at multiples of 8 bytes.");
 		constexpr uint64_t size = _record_size(sizeof(CMD));
 		const uint32_t old = command_mem.size();
-		command_mem.resize(old + 8 + uint32_t(size));
+		const uint64_t needed = uint64_t(old) + 8 + size;
+		CRASH_COND_MSG(needed > UINT32_MAX || command_mem.resize(uint32_t(needed)) != OK, "Out of memory");
 		uint8_t *at = command_mem.ptr() + old;
 		memcpy(at, &size, sizeof(uint64_t));
 		memnew_placement(at + 8, CMD(std::forward<CtorArgs>(p_args)...));

@@ -130,7 +130,7 @@ private:
 			memcpy(static_cast<void *>(p_dst), static_cast<const void *>(p_src), p_count * sizeof(T));
 		} else {
 			for (USize i = 0; i < p_count; i++) {
-				new (&p_dst[i]) T(p_src[i]);
+				new (static_cast<void *>(&p_dst[i])) T(p_src[i]);
 			}
 		}
 	}
@@ -151,7 +151,7 @@ private:
 			}
 		} else {
 			for (USize i = p_from; i < p_to; i++) {
-				new (&p_ptr[i]) T;
+				new (static_cast<void *>(&p_ptr[i])) T;
 			}
 		}
 	}
@@ -176,7 +176,7 @@ private:
 		}
 		ERR_FAIL_NULL_V(mem_new, ERR_OUT_OF_MEMORY);
 		uint8_t *header = static_cast<uint8_t *>(mem_new);
-		new (header + REF_COUNT_OFFSET) SafeNumeric<USize>(1);
+		new (static_cast<void *>(header + REF_COUNT_OFFSET)) SafeNumeric<USize>(1);
 		_ptr = reinterpret_cast<T *>(header + DATA_OFFSET);
 		*_cap(_ptr) = p_capacity;
 		*_size(_ptr) = 0;
@@ -281,7 +281,7 @@ private:
 				return err;
 			}
 		}
-		new (&_ptr[pos]) T(p_value);
+		new (static_cast<void *>(&_ptr[pos])) T(p_value);
 		return OK;
 	}
 

@@ -21,7 +21,8 @@
 // written whole. A RID is initialised before other threads look it up, and is
 // not freed while another thread may still use its element.
 //
-// Costs: lookup is a bound test, a division, two loads and one compare; make
+// Costs: lookup is a bound test, a multiply-high division by the chunk size,
+// two loads and one compare; make
 // and free are O(1) amortised; get_owned_list and destruction walk every slot.
 #pragma once
 
@@ -46,6 +47,14 @@ protected:
 	// uninitialised slot (validator | bit 31) would read as free.
 	static _FORCE_INLINE_ uint32_t _validator_of(uint64_t p_id) { return uint32_t(p_id % 0x7FFFFFFE) + 1; }
 
+	// Division by a slot count fixed at construction without a divide
+	// instruction: with p_magic = ceil(2^64 / d) for d >= 2, the high half of
+	// p_magic * a is a / d for every 32-bit a. d == 1 has p_magic 0.
+	static constexpr uint64_t _div_magic(uint32_t p_divisor) { return p_divisor < 2 ? 0 : UINT64_MAX / p_divisor + 1; }
+	static _FORCE_INLINE_ uint32_t _div(uint32_t p_value, uint64_t p_magic) {
+		return p_magic ? uint32_t((__uint128_t(p_magic) * p_value) >> 64) : p_value;
+	}
+
 	// Prints the leak line for p_count live slots of the named type.
 	static void _report_leaks(uint32_t p_count, const char *p_type_name);
 	// Builds the element-limit message into r_buffer.
@@ -68,6 +77,7 @@ class RID_Alloc : public RID_AllocBase {
 	Chunk **chunks = nullptr;
 	uint32_t **free_list_chunks = nullptr;
 	uint32_t elements_in_chunk;
+	uint64_t div_magic; // _div_magic(elements_in_chunk)
 	std::atomic<uint32_t> max_alloc{ 0 };
 	uint32_t alloc_count = 0;
 	uint32_t chunk_limit = 0;
@@ -89,10 +99,12 @@ class RID_Alloc : public RID_AllocBase {
 		}
 	}
 	_FORCE_INLINE_ Chunk &_slot(uint32_t p_index) const {
-		return chunks[p_index / elements_in_chunk][p_index % elements_in_chunk];
+		const uint32_t chunk = _div(p_index, div_magic);
+		return chunks[chunk][p_index - chunk * elements_in_chunk];
 	}
 	_FORCE_INLINE_ uint32_t &_free_entry(uint32_t p_pos) const {
-		return free_list_chunks[p_pos / elements_in_chunk][p_pos % elements_in_chunk];
+		const uint32_t chunk = _div(p_pos, div_magic);
+		return free_list_chunks[chunk][p_pos - chunk * elements_in_chunk];
 	}
 	_FORCE_INLINE_ void _lock() const {
 		if constexpr (THREAD_SAFE) {
@@ -272,6 +284,7 @@ public:
 	// chunk pointer arrays are allocated once here and never move.
 	RID_Alloc(uint32_t p_target_chunk_byte_size = 65536, uint32_t p_maximum_number_of_elements = 262144) {
 		elements_in_chunk = MAX<uint32_t>(uint32_t(p_target_chunk_byte_size / sizeof(T)), 1);
+		div_magic = _div_magic(elements_in_chunk);
 		if constexpr (THREAD_SAFE) {
 			chunk_limit = p_maximum_number_of_elements / elements_in_chunk + 1;
 			chunks = static_cast<Chunk **>(Memory::alloc_static(sizeof(Chunk *) * chunk_limit));

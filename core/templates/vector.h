@@ -16,6 +16,7 @@
 #include "core/error_reporting/error_macros.h"
 #include "core/templates/cowdata.h"
 #include "core/templates/sort_array.h"
+#include "core/templates/span.h"
 
 #include <initializer_list>
 #include <utility>
@@ -193,6 +194,9 @@ public:
 		}
 		return lo;
 	}
+
+	// A view of the elements; (null, 0) when empty. Invalid after a write.
+	_FORCE_INLINE_ operator Span<T>() const { return Span<T>(ptr(), uint64_t(size())); }
 
 	// A copy sharing the buffer until one of them writes.
 	_FORCE_INLINE_ Vector<T> duplicate() const { return *this; }

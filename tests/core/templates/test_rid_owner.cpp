@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <atomic>
 #include <set>
 #include <string>
@@ -363,8 +364,50 @@ TEST(RIDPtrOwner, StoresPointersAndReplaces) {
 }
 
 struct ValidatorProbe : RID_AllocBase {
+	using RID_AllocBase::_div;
+	using RID_AllocBase::_div_magic;
 	using RID_AllocBase::_validator_of;
 };
+
+TEST(RIDAllocBase, SlotDivisionMatchesIntegerDivision) {
+	std::mt19937 rng(99);
+	std::vector<uint32_t> divisors = { 1, 2, 3, 7, 130, 160, 248, 455, 630, 819, 8192, 16384, 65536, 0x7FFFFFFF, 0xFFFFFFFF };
+	for (int i = 0; i < 50; i++) {
+		divisors.push_back(rng() | 1);
+		divisors.push_back(rng() % 100000 + 1);
+	}
+	for (uint32_t d : divisors) {
+		const uint64_t magic = ValidatorProbe::_div_magic(d);
+		std::vector<uint32_t> values = { 0, 1, d - 1, d, d + 1, 0xFFFFFFFE, 0xFFFFFFFF, 2 * d - 1 };
+		for (int i = 0; i < 2000; i++) {
+			values.push_back(rng());
+		}
+		for (uint32_t v : values) {
+			ASSERT_EQ(ValidatorProbe::_div(v, magic), v / d) << v << " / " << d;
+		}
+	}
+}
+
+TEST(RIDOwner, OddChunkSizesAddressEverySlot) {
+	// 3 slots per chunk (a 12-byte target over 4-byte elements) and 1 per chunk.
+	for (uint32_t target : { 12u, 4u, 1u }) {
+		RID_Owner<int> owner(target);
+		std::vector<RID> rids;
+		std::vector<int *> ptrs;
+		for (int i = 0; i < 40; i++) {
+			rids.push_back(owner.make_rid(i));
+			ptrs.push_back(owner.get_or_null(rids.back()));
+		}
+		std::set<int *> distinct(ptrs.begin(), ptrs.end());
+		EXPECT_EQ(distinct.size(), ptrs.size());
+		for (int i = 0; i < 40; i++) {
+			EXPECT_EQ(*owner.get_or_null(rids[i]), i);
+		}
+		for (const RID &r : rids) {
+			owner.free(r);
+		}
+	}
+}
 
 TEST(RIDAllocBase, ValidatorsNeverReachTheFreeMarkerWithoutBit31) {
 	const std::pair<uint64_t, uint32_t> cases[] = {
