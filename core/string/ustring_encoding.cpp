@@ -305,7 +305,7 @@ Error String::append_utf16(const char16_t *p_utf16, int p_len, bool p_default_li
 	char32_t prev = 0;
 	for (; p_len < 0 || units < p_len; units++) {
 		const char32_t c = unit(units);
-		if (c == 0) {
+		if (c == 0 && p_len < 0) {
 			break;
 		}
 		if (pending) {
@@ -321,7 +321,11 @@ Error String::append_utf16(const char16_t *p_utf16, int p_len, bool p_default_li
 		if (is_lead_surrogate(c)) {
 			pending = true;
 		} else {
-			if (is_trail_surrogate(c)) {
+			if (c == 0) {
+				// A 0 unit inside the given length is data, not the end.
+				print_unicode_error("Unexpected NUL character", true);
+				bad = true;
+			} else if (is_trail_surrogate(c)) {
 				print_unicode_error(String("Unpaired trail surrogate (") + hx(prev) + " [lead?] " + hx(c) + ")", true);
 				bad = true;
 			}
@@ -350,7 +354,7 @@ Error String::append_utf16(const char16_t *p_utf16, int p_len, bool p_default_li
 		if (is_lead_surrogate(c) && i + 1 < units && is_trail_surrogate(unit(i + 1))) {
 			dst[out++] = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
 			i++;
-		} else if (is_surrogate(c)) {
+		} else if (is_surrogate(c) || c == 0) {
 			dst[out++] = REPLACEMENT;
 		} else {
 			dst[out++] = c;
