@@ -57,7 +57,9 @@ void String::append_latin1(const Span<char> &p_cstr) {
 	}
 	const int old = length();
 	ERR_FAIL_COND_MSG(exceeds_int_range(old, n), "Text too long for a String.");
-	resize(int64_t(old) + int64_t(n) + 1);
+	if (resize(int64_t(old) + int64_t(n) + 1) != OK) {
+		return; // reported by the buffer; the text is unchanged
+	}
 	char32_t *dst = ptrw() + old;
 	const char *src = p_cstr.ptr();
 	for (uint64_t i = 0; i < n; i++) {
@@ -79,7 +81,9 @@ Error String::append_ascii(const Span<char> &p_range) {
 	}
 	const int old = length();
 	ERR_FAIL_COND_V_MSG(exceeds_int_range(old, n), ERR_INVALID_DATA, "Text too long for a String.");
-	resize(int64_t(old) + int64_t(n) + 1);
+	if (resize(int64_t(old) + int64_t(n) + 1) != OK) {
+		return ERR_OUT_OF_MEMORY;
+	}
 	char32_t *dst = ptrw() + old;
 	const char *src = p_range.ptr();
 	Error err = OK;
@@ -107,7 +111,9 @@ Error String::append_utf32(const Span<char32_t> &p_cstr) {
 	}
 	const int old = length();
 	ERR_FAIL_COND_V_MSG(exceeds_int_range(old, n), ERR_PARSE_ERROR, "Text too long for a String.");
-	resize(int64_t(old) + int64_t(n) + 1);
+	if (resize(int64_t(old) + int64_t(n) + 1) != OK) {
+		return ERR_OUT_OF_MEMORY;
+	}
 	char32_t *dst = ptrw() + old;
 	const char32_t *src = p_cstr.ptr();
 	Error err = OK;
@@ -161,7 +167,9 @@ Error String::append_utf8(const char *p_utf8, int p_len) {
 	const int old = length();
 	ERR_FAIL_COND_V_MSG(exceeds_int_range(old, uint64_t(p_len)), ERR_INVALID_DATA, "Text too long for a String.");
 	// One code point per byte at most; shrunk to the decoded length at the end.
-	resize(int64_t(old) + p_len + 1);
+	if (resize(int64_t(old) + p_len + 1) != OK) {
+		return ERR_OUT_OF_MEMORY;
+	}
 	char32_t *dst = ptrw() + old;
 	int out = 0;
 	int pos = 0;
@@ -346,7 +354,9 @@ Error String::append_utf16(const char16_t *p_utf16, int p_len, bool p_default_li
 	// character and is replaced, so the String stays valid Unicode.
 	const int old = length();
 	ERR_FAIL_COND_V_MSG(exceeds_int_range(old, uint64_t(count)), ERR_PARSE_ERROR, "Text too long for a String.");
-	resize(int64_t(old) + count + 1);
+	if (resize(int64_t(old) + count + 1) != OK) {
+		return ERR_OUT_OF_MEMORY;
+	}
 	char32_t *dst = ptrw() + old;
 	int out = 0;
 	for (int i = 0; i < units; i++) {
@@ -372,10 +382,10 @@ CharString String::utf8(Vector<uint8_t> *r_ch_length_map) const {
 		return CharString();
 	}
 	const char32_t *src = get_data();
-	if (r_ch_length_map) {
-		r_ch_length_map->resize(len);
+	uint8_t *map = nullptr;
+	if (r_ch_length_map && r_ch_length_map->resize(len) == OK) {
+		map = r_ch_length_map->ptrw();
 	}
-	uint8_t *map = r_ch_length_map ? r_ch_length_map->ptrw() : nullptr;
 
 	// Counting pass. Surrogates and values above U+10FFFF are not scalar
 	// values: UTF-8 cannot carry them, so they become U+FFFD (three bytes).
@@ -405,7 +415,9 @@ CharString String::utf8(Vector<uint8_t> *r_ch_length_map) const {
 	}
 
 	CharString utf8s;
-	utf8s.resize(bytes + 1);
+	if (utf8s.resize(bytes + 1) != OK) {
+		return CharString();
+	}
 	uint8_t *dst = reinterpret_cast<uint8_t *>(utf8s.ptrw());
 	for (int i = 0; i < len; i++) {
 		char32_t c = src[i];
@@ -456,7 +468,9 @@ Char16String String::utf16() const {
 	}
 
 	Char16String utf16s;
-	utf16s.resize(units + 1);
+	if (utf16s.resize(units + 1) != OK) {
+		return Char16String();
+	}
 	char16_t *dst = utf16s.ptrw();
 	for (int i = 0; i < len; i++) {
 		const char32_t c = src[i];
@@ -481,7 +495,9 @@ CharString String::ascii(bool p_allow_extended) const {
 	const char32_t *src = get_data();
 	const char32_t limit = p_allow_extended ? 0xFF : 0x7F;
 	CharString cs;
-	cs.resize(int64_t(len) + 1);
+	if (cs.resize(int64_t(len) + 1) != OK) {
+		return CharString();
+	}
 	char *dst = cs.ptrw();
 	for (int i = 0; i < len; i++) {
 		const char32_t c = src[i];
@@ -505,7 +521,9 @@ Vector<uint8_t> bytes_of(const void *p_data, int64_t p_bytes) {
 	if (p_bytes <= 0) {
 		return ret;
 	}
-	ret.resize(p_bytes);
+	if (ret.resize(p_bytes) != OK) {
+		return Vector<uint8_t>();
+	}
 	memcpy(ret.ptrw(), p_data, size_t(p_bytes));
 	return ret;
 }
