@@ -59,7 +59,8 @@ class LocalVector {
 				new_capacity = MAX<uint64_t>(MAX<uint64_t>(p_request, 2), MIN<uint64_t>(grown, max_count));
 			}
 			size_t bytes;
-			ERR_FAIL_COND_V_MSG(mul_overflows<size_t>(size_t(new_capacity), sizeof(T), &bytes), ERR_OUT_OF_MEMORY, "LocalVector cannot address that many elements.");
+			const bool too_large = mul_overflows<size_t>(size_t(new_capacity), sizeof(T), &bytes) || bytes > size_t(PTRDIFF_MAX) - Memory::HEADER_SIZE;
+			ERR_FAIL_COND_V_MSG(too_large, ERR_OUT_OF_MEMORY, "LocalVector cannot address that many elements.");
 			T *new_data = static_cast<T *>(Memory::realloc_static(data, bytes));
 			CRASH_COND_MSG(!new_data, "Out of memory");
 			data = new_data;
@@ -70,15 +71,17 @@ class LocalVector {
 		return OK;
 	}
 
-	template <typename V>
-	Error _push_back(V &&p_val) {
-		if (count == capacity) {
-			const Error err = reserve(uint64_t(count) + 1, false);
-			if (err != OK) {
-				return err;
-			}
+	_NO_INLINE_ Error _push_back_growing(const T &p_val) {
+		if (unlikely(_holds(&p_val))) {
+			// The block is about to move: copy a value that lives in it first.
+			const T copy(p_val);
+			return _push_back_growing(copy);
 		}
-		new (static_cast<void *>(&data[count])) T(std::forward<V>(p_val));
+		const Error err = reserve(uint64_t(count) + 1, false);
+		if (err != OK) {
+			return err;
+		}
+		new (static_cast<void *>(&data[count])) T(p_val);
 		count++;
 		return OK;
 	}
@@ -121,12 +124,14 @@ public:
 
 	// ERR_OUT_OF_MEMORY (reported) when the count cannot grow; the vector is
 	// then unchanged.
-	Error push_back(const T &p_val) {
-		if (unlikely(_holds(&p_val))) {
-			T copy(p_val);
-			return _push_back(std::move(copy));
+	_FORCE_INLINE_ Error push_back(const T &p_val) {
+		if (likely(count < capacity)) {
+			// No growth: a value from this block stays valid.
+			new (static_cast<void *>(&data[count])) T(p_val);
+			count++;
+			return OK;
 		}
-		return _push_back(p_val);
+		return _push_back_growing(p_val);
 	}
 
 	// Inserts before p_pos; p_pos == size() appends.
@@ -253,9 +258,7 @@ public:
 		if (resize(p_from.count) != OK) {
 			return *this;
 		}
-		for (U i = 0; i < count; i++) {
-			data[i] = p_from.data[i];
-		}
+		_assign_from(p_from.data);
 		return *this;
 	}
 	LocalVector &operator=(LocalVector &&p_from) {
@@ -292,15 +295,26 @@ public:
 		if (p_from.count == 0 || resize(p_from.count) != OK) {
 			return;
 		}
-		for (U i = 0; i < count; i++) {
-			data[i] = p_from.data[i];
-		}
+		_assign_from(p_from.data);
 	}
 	LocalVector(LocalVector &&p_from) { *this = std::move(p_from); }
 
 	~LocalVector() { reset(); }
 
 private:
+	// Assigns the first `count` elements from p_src (a different block).
+	void _assign_from(const T *p_src) {
+		if constexpr (std::is_trivially_copyable_v<T>) {
+			if (count > 0) {
+				memcpy(static_cast<void *>(data), static_cast<const void *>(p_src), size_t(count) * sizeof(T));
+			}
+		} else {
+			for (U i = 0; i < count; i++) {
+				data[i] = p_src[i];
+			}
+		}
+	}
+
 	void reset() {
 		if (data == nullptr) {
 			return;

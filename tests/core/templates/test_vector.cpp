@@ -30,16 +30,19 @@ TEST(Vector, AppendAndRead) {
 	EXPECT_EQ(contents(v), (std::vector<int>{ 1, 2, 3 }));
 }
 
-// Large enough that two elements can't be addressed, so the first append
-// fails without touching the system allocator.
+// Large enough that a block of two can't be addressed, so the first append
+// fails without asking the system allocator.
 struct alignas(16) Oversized {
-	uint8_t bytes[(size_t(1) << 63) - 16];
+	uint8_t bytes[size_t(1) << 62];
 };
 
 TEST(Vector, FailedAppendIsReportedAsFailure) {
 	Vector<Oversized> v;
+	// No such value can exist; the append fails before it would be read. The
+	// address goes through a volatile so the compiler does not track it.
 	alignas(16) static uint8_t storage[16];
-	const Oversized &never_read = *reinterpret_cast<const Oversized *>(storage);
+	static volatile uintptr_t address = reinterpret_cast<uintptr_t>(storage);
+	const Oversized &never_read = *reinterpret_cast<const Oversized *>(address);
 	ErrorCapture errors;
 	const Error err = v.push_back(never_read);
 	EXPECT_EQ(err, ERR_OUT_OF_MEMORY);
