@@ -226,6 +226,9 @@ public:
 	Vector<uint8_t> to_utf16_buffer() const;
 	Vector<uint8_t> to_utf32_buffer() const;
 	Vector<uint8_t> to_wchar_buffer() const;
+	// The bytes of this text in the named code page, as the OS layer converts
+	// them (empty, with the OS layer's report, when it cannot).
+	Vector<uint8_t> to_multibyte_char_buffer(const String &p_encoding = String()) const;
 
 	static void print_unicode_error(const String &p_message, bool p_critical = false);
 

@@ -6,6 +6,7 @@
 // encoding cannot hold is reported and substituted. The resulting texts are
 // always valid in their encoding: unpaired surrogates and values above
 // U+10FFFF never pass through.
+#include "core/os/os.h"
 #include "core/string/print_string.h"
 #include "core/string/ustring.h"
 #include "core/templates/vector.h"
@@ -547,6 +548,12 @@ Vector<uint8_t> String::to_utf16_buffer() const {
 
 Vector<uint8_t> String::to_wchar_buffer() const {
 	return to_utf16_buffer();
+}
+
+Vector<uint8_t> String::to_multibyte_char_buffer(const String &p_encoding) const {
+	const OS *os = OS::get_singleton();
+	ERR_FAIL_NULL_V(os, Vector<uint8_t>());
+	return os->string_to_multibyte(p_encoding, *this);
 }
 
 Vector<uint8_t> String::to_utf32_buffer() const {
