@@ -1,28 +1,59 @@
 #include "core/math/rect2.h"
 
+#include "core/error_reporting/error_macros.h"
 #include "core/math/rect2i.h"
 #include "core/math/transform_2d.h"
 
-void Rect2::_report_negative_size(const char *p_function, const char *p_file, int p_line) {
-	_err_print_error(p_function, p_file, p_line, "Rect2 size is negative, this is not supported. Use Rect2.abs() to get a Rect2 with a positive size.");
+namespace {
+
+const char *const NEGATIVE_SIZE = "Rect2 size is negative, this is not supported. Use Rect2.abs() to get a Rect2 with a positive size.";
+
+bool has_negative_size(const Rect2 &p_rect) {
+	return p_rect.size.x < 0 || p_rect.size.y < 0;
 }
 
-bool Rect2::is_equal_approx(const Rect2 &p_rect) const {
-	return position.is_equal_approx(p_rect.position) && size.is_equal_approx(p_rect.size);
-}
+} // namespace
 
-bool Rect2::is_same(const Rect2 &p_rect) const {
-	return position.is_same(p_rect.position) && size.is_same(p_rect.size);
-}
+#define REPORT_NEGATIVE_SIZE(m_cond)                                                   \
+	if (unlikely(m_cond)) {                                                             \
+		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, NEGATIVE_SIZE); \
+	} else                                                                              \
+		((void)0)
 
-bool Rect2::is_finite() const {
-	return position.is_finite() && size.is_finite();
+bool Rect2::intersects(const Rect2 &p_rect, bool p_include_borders) const {
+	REPORT_NEGATIVE_SIZE(has_negative_size(*this) || has_negative_size(p_rect));
+	if (p_include_borders) {
+		if (position.x > (p_rect.position.x + p_rect.size.x)) {
+			return false;
+		}
+		if ((position.x + size.x) < p_rect.position.x) {
+			return false;
+		}
+		if (position.y > (p_rect.position.y + p_rect.size.y)) {
+			return false;
+		}
+		if ((position.y + size.y) < p_rect.position.y) {
+			return false;
+		}
+	} else {
+		if (position.x >= (p_rect.position.x + p_rect.size.x)) {
+			return false;
+		}
+		if ((position.x + size.x) <= p_rect.position.x) {
+			return false;
+		}
+		if (position.y >= (p_rect.position.y + p_rect.size.y)) {
+			return false;
+		}
+		if ((position.y + size.y) <= p_rect.position.y) {
+			return false;
+		}
+	}
+	return true;
 }
 
 bool Rect2::intersects_segment(const Vector2 &p_from, const Vector2 &p_to, Vector2 *r_pos, Vector2 *r_normal) const {
-	if (unlikely(_size_negative())) {
-		_report_negative_size(FUNCTION_STR, __FILE__, __LINE__);
-	}
+	REPORT_NEGATIVE_SIZE(has_negative_size(*this));
 
 	real_t min = 0, max = 1;
 	int axis = 0;
@@ -43,7 +74,7 @@ bool Rect2::intersects_segment(const Vector2 &p_from, const Vector2 &p_to, Vecto
 			const real_t length = seg_to - seg_from;
 			cmin = (seg_from < box_begin) ? ((box_begin - seg_from) / length) : 0;
 			cmax = (seg_to > box_end) ? ((box_end - seg_from) / length) : 1;
-			csign = -1.0;
+			csign = -1.0f;
 		} else {
 			if (seg_to > box_end || seg_from < box_begin) {
 				return false;
@@ -51,7 +82,7 @@ bool Rect2::intersects_segment(const Vector2 &p_from, const Vector2 &p_to, Vecto
 			const real_t length = seg_to - seg_from;
 			cmin = (seg_from > box_end) ? (box_end - seg_from) / length : 0;
 			cmax = (seg_to < box_begin) ? (box_begin - seg_from) / length : 1;
-			csign = 1.0;
+			csign = 1.0f;
 		}
 
 		if (cmin > min) {
@@ -78,10 +109,129 @@ bool Rect2::intersects_segment(const Vector2 &p_from, const Vector2 &p_to, Vecto
 	return true;
 }
 
-bool Rect2::intersects_transformed(const Transform2D &p_xform, const Rect2 &p_rect) const {
-	if (unlikely(_size_negative() || p_rect._size_negative())) {
-		_report_negative_size(FUNCTION_STR, __FILE__, __LINE__);
+bool Rect2::encloses(const Rect2 &p_rect) const {
+	REPORT_NEGATIVE_SIZE(has_negative_size(*this) || has_negative_size(p_rect));
+	return (p_rect.position.x >= position.x) && (p_rect.position.y >= position.y) &&
+			((p_rect.position.x + p_rect.size.x) <= (position.x + size.x)) &&
+			((p_rect.position.y + p_rect.size.y) <= (position.y + size.y));
+}
+
+Rect2 Rect2::intersection(const Rect2 &p_rect) const {
+	Rect2 new_rect = p_rect;
+	if (!intersects(new_rect)) {
+		return Rect2();
 	}
+	new_rect.position = position.max(p_rect.position);
+	const Vector2 end = position + size;
+	const Vector2 p_rect_end = p_rect.position + p_rect.size;
+	new_rect.size = end.min(p_rect_end) - new_rect.position;
+	return new_rect;
+}
+
+Rect2 Rect2::merge(const Rect2 &p_rect) const {
+	REPORT_NEGATIVE_SIZE(has_negative_size(*this) || has_negative_size(p_rect));
+	Rect2 new_rect;
+	new_rect.position = position.min(p_rect.position);
+	new_rect.size = (position + size).max(p_rect.position + p_rect.size) - new_rect.position;
+	return new_rect;
+}
+
+bool Rect2::has_point(const Vector2 &p_point) const {
+	REPORT_NEGATIVE_SIZE(has_negative_size(*this));
+	if (p_point.x < position.x) {
+		return false;
+	}
+	if (p_point.y < position.y) {
+		return false;
+	}
+	if (p_point.x >= (position.x + size.x)) {
+		return false;
+	}
+	if (p_point.y >= (position.y + size.y)) {
+		return false;
+	}
+	return true;
+}
+
+bool Rect2::is_equal_approx(const Rect2 &p_rect) const {
+	return position.is_equal_approx(p_rect.position) && size.is_equal_approx(p_rect.size);
+}
+
+bool Rect2::is_same(const Rect2 &p_rect) const {
+	return position.is_same(p_rect.position) && size.is_same(p_rect.size);
+}
+
+bool Rect2::is_finite() const {
+	return position.is_finite() && size.is_finite();
+}
+
+Rect2 Rect2::grow(real_t p_amount) const {
+	Rect2 g = *this;
+	g.position.x -= p_amount;
+	g.position.y -= p_amount;
+	g.size.x += p_amount + p_amount;
+	g.size.y += p_amount + p_amount;
+	return g;
+}
+
+Rect2 Rect2::grow_side(Side p_side, real_t p_amount) const {
+	switch (p_side) {
+		case SIDE_LEFT:
+			return grow_individual(p_amount, 0, 0, 0);
+		case SIDE_TOP:
+			return grow_individual(0, p_amount, 0, 0);
+		case SIDE_RIGHT:
+			return grow_individual(0, 0, p_amount, 0);
+		case SIDE_BOTTOM:
+			return grow_individual(0, 0, 0, p_amount);
+	}
+	return *this;
+}
+
+Rect2 Rect2::grow_individual(real_t p_left, real_t p_top, real_t p_right, real_t p_bottom) const {
+	Rect2 g = *this;
+	g.position.x -= p_left;
+	g.position.y -= p_top;
+	g.size.x += p_left + p_right;
+	g.size.y += p_top + p_bottom;
+	return g;
+}
+
+Rect2 Rect2::expand(const Vector2 &p_vector) const {
+	Rect2 r = *this;
+	r.expand_to(p_vector);
+	return r;
+}
+
+void Rect2::expand_to(const Vector2 &p_vector) {
+	REPORT_NEGATIVE_SIZE(has_negative_size(*this));
+	const Vector2 begin = position.min(p_vector);
+	const Vector2 end = (position + size).max(p_vector);
+	position = begin;
+	size = end - begin;
+}
+
+Rect2 Rect2::abs() const {
+	return Rect2(position + size.minf(0), size.abs());
+}
+
+Vector2 Rect2::get_support(const Vector2 &p_direction) const {
+	Vector2 support = position;
+	if (p_direction.x > 0.0f) {
+		support.x += size.x;
+	}
+	if (p_direction.y > 0.0f) {
+		support.y += size.y;
+	}
+	return support;
+}
+
+Rect2::operator Rect2i() const {
+	return Rect2i(Vector2i(position), Vector2i(size));
+}
+
+bool Rect2::intersects_transformed(const Transform2D &p_xform, const Rect2 &p_rect) const {
+	REPORT_NEGATIVE_SIZE(has_negative_size(*this) || has_negative_size(p_rect));
 
 	// The other rectangle's corners, transformed.
 	const Vector2 xf_points[4] = {
@@ -172,8 +322,4 @@ bool Rect2::intersects_transformed(const Transform2D &p_xform, const Rect2 &p_re
 	}
 
 	return true;
-}
-
-Rect2::operator Rect2i() const {
-	return Rect2i(Vector2i(position), Vector2i(size));
 }

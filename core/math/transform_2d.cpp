@@ -1,5 +1,7 @@
 #include "core/math/transform_2d.h"
 
+#include "core/error_reporting/error_macros.h"
+
 namespace {
 
 // The float nearest pi / 2.

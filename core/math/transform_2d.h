@@ -10,7 +10,6 @@
 // it was. Plain value: any thread, no allocation.
 #pragma once
 
-#include "core/math/rect2.h"
 #include "core/math/vector2.h"
 
 struct [[nodiscard]] Transform2D {

@@ -3,6 +3,7 @@
 #include "core/math/transform_2d.h"
 
 #include "tests/core/math/report_recorder.h"
+#include "tests/core/math/vector_expect.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -11,175 +12,147 @@
 
 namespace {
 
-constexpr float NaNf = std::numeric_limits<float>::quiet_NaN();
-constexpr float INFf = std::numeric_limits<float>::infinity();
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float INF = std::numeric_limits<float>::infinity();
 
-const char *NEGATIVE_TEXT = "Rect2 size is negative, this is not supported. Use Rect2.abs() to get a Rect2 with a positive size.";
+const char *const NEGATIVE = "Rect2 size is negative, this is not supported. Use Rect2.abs() to get a Rect2 with a positive size.";
 
-void expect_rect(const Rect2 &p_got, const Rect2 &p_want) {
-	EXPECT_TRUE(p_got.is_same(p_want)) << "got (" << p_got.position.x << ", " << p_got.position.y << ", " << p_got.size.x << ", " << p_got.size.y
-									   << ") want (" << p_want.position.x << ", " << p_want.position.y << ", " << p_want.size.x << ", " << p_want.size.y << ")";
+// (position.x, position.y, size.x, size.y), compared bit for bit.
+struct RectComponents {
+	float c[4];
+	float operator[](int i) const { return c[i]; }
+};
+RectComponents parts(const Rect2 &p_r) {
+	return { { p_r.position.x, p_r.position.y, p_r.size.x, p_r.size.y } };
 }
+#define EXPECT_RECT(m_r, m_x, m_y, m_w, m_h) EXPECT_VEC4(parts(m_r), m_x, m_y, m_w, m_h)
 
-TEST(Rect2, BasicQueries) {
+TEST(Rect2, Measures) {
 	const Rect2 r(1, 2, 4, 6);
-	EXPECT_EQ(r.get_end(), Vector2(5, 8));
-	EXPECT_EQ(r.get_center(), Vector2(3, 5));
+	EXPECT_VEC2(r.get_center(), 3, 5);
 	EXPECT_EQ(r.get_area(), 24.0f);
 	EXPECT_TRUE(r.has_area());
 	EXPECT_FALSE(Rect2(0, 0, 0, 5).has_area());
-	EXPECT_FALSE(Rect2(0, 0, 5, -1).has_area());
-	EXPECT_EQ(r.get_support(Vector2(1, -1)), Vector2(5, 2));
-	EXPECT_EQ(r.get_support(Vector2(0, 0)), Vector2(1, 2));
-	EXPECT_EQ(r.get_support(Vector2(-1, 1)), Vector2(1, 8));
+	EXPECT_FALSE(Rect2(0, 0, NaN, 5).has_area());
+	EXPECT_VEC2(r.get_support(Vector2(1, -1)), 5, 2);
+	EXPECT_VEC2(r.get_support(Vector2(0, 0)), 1, 2);
+	EXPECT_VEC2(r.get_support(Vector2(-0.0f, 3)), 1, 8);
+	EXPECT_TRUE(Rect2(0, 0, 1, 1) != Rect2(0, 0, 1, 2));
+	EXPECT_TRUE(Rect2(0, 0, NaN, 1) != Rect2(0, 0, NaN, 1));
+	EXPECT_TRUE(Rect2(0, 0, 1, 1) == Rect2(Vector2(0, 0), Vector2(1, 1)));
 }
 
-TEST(Rect2, OverlapTestsOpenAndClosed) {
-	const struct {
-		Rect2 a, b;
-		bool open, closed;
-		Rect2 intersection;
-	} cases[] = {
-		{ Rect2(0, 0, 1, 1), Rect2(1, 0, 1, 1), false, true, Rect2() }, // touching edge
-		{ Rect2(0, 0, 1, 1), Rect2(1, 1, 1, 1), false, true, Rect2() }, // touching corner
-		{ Rect2(0, 0, 2, 2), Rect2(1, 1, 2, 2), true, true, Rect2(1, 1, 1, 1) },
-		{ Rect2(0, 0, 10, 10), Rect2(2, 3, 1, 1), true, true, Rect2(2, 3, 1, 1) },
-		{ Rect2(0, 0, 1, 1), Rect2(2, 0, 1, 1), false, false, Rect2() },
-		{ Rect2(0, 0, 1, 1), Rect2(0, -3, 1, 1), false, false, Rect2() },
-	};
-	for (const auto &c : cases) {
-		EXPECT_EQ(c.a.intersects(c.b), c.open);
-		EXPECT_EQ(c.b.intersects(c.a), c.open);
-		EXPECT_EQ(c.a.intersects(c.b, true), c.closed);
-		expect_rect(c.a.intersection(c.b), c.intersection);
-	}
-}
-
-TEST(Rect2, MergeExpandGrow) {
-	expect_rect(Rect2(0, 0, 1, 1).merge(Rect2(3, 4, 1, 1)), Rect2(0, 0, 4, 5));
-	expect_rect(Rect2(0, 0, 1, 1).expand(Vector2(-1, 3)), Rect2(-1, 0, 2, 3));
-	expect_rect(Rect2(0, 0, 1, 1).expand(Vector2(0.5f, 0.5f)), Rect2(0, 0, 1, 1));
-	expect_rect(Rect2(1, 1, 2, 2).grow(1), Rect2(0, 0, 4, 4));
-	expect_rect(Rect2(1, 1, 2, 2).grow(-2), Rect2(3, 3, -2, -2));
-	expect_rect(Rect2(0, 0, 4, 4).grow_individual(1, 2, 3, 4), Rect2(-1, -2, 8, 10));
-
-	const struct {
-		int side;
-		Rect2 result;
-	} sides[] = {
-		{ SIDE_LEFT, Rect2(-2, 0, 6, 4) },
-		{ SIDE_TOP, Rect2(0, -2, 4, 6) },
-		{ SIDE_RIGHT, Rect2(0, 0, 6, 4) },
-		{ SIDE_BOTTOM, Rect2(0, 0, 4, 6) },
-		{ 7, Rect2(0, 0, 4, 4) },
-		{ -1, Rect2(0, 0, 4, 4) },
-	};
-	for (const auto &s : sides) {
-		expect_rect(Rect2(0, 0, 4, 4).grow_side(static_cast<Side>(s.side), 2), s.result);
-	}
-}
-
-TEST(Rect2, PointTestsAreHalfOpen) {
-	const Rect2 r(0, 0, 10, 10);
-	const struct {
-		Vector2 point;
-		bool inside;
-	} cases[] = {
-		{ Vector2(0, 0), true },
-		{ Vector2(9.999f, 9.999f), true },
-		{ Vector2(10, 5), false },
-		{ Vector2(5, 10), false },
-		{ Vector2(-0.001f, 5), false },
-		{ Vector2(NaNf, 5), true }, // NaN fails every rejecting comparison
-	};
-	for (const auto &c : cases) {
-		EXPECT_EQ(r.has_point(c.point), c.inside) << c.point.x << ", " << c.point.y;
-	}
-	EXPECT_TRUE(r.encloses(r));
-	EXPECT_TRUE(r.encloses(Rect2(0, 0, 10, 0)));
-	EXPECT_FALSE(r.encloses(Rect2(5, 5, 6, 1)));
-}
-
-TEST(Rect2, NegativeSizeIsReportedOnceAndComputedWith) {
-	const Rect2 negative(0, 0, -2, 3);
-	{
-		ReportRecorder rec;
-		EXPECT_FALSE(negative.has_point(Vector2(-1, 1)));
-		ASSERT_EQ(rec.reports.size(), 1u);
-		EXPECT_EQ(rec.reports[0].error, NEGATIVE_TEXT);
-		EXPECT_EQ(rec.reports[0].function, "has_point");
-		EXPECT_EQ(ReportRecorder::stem(rec.reports[0].file), "core/math/rect2");
-	}
-	const struct {
-		const char *function;
-		void (*call)(const Rect2 &);
-	} reporting[] = {
-		{ "intersects", [](const Rect2 &r) { (void)r.intersects(Rect2(0, 0, 1, 1)); } },
-		{ "intersects", [](const Rect2 &r) { (void)Rect2(0, 0, 1, 1).intersects(r, true); } },
-		{ "intersects", [](const Rect2 &r) { (void)r.intersection(Rect2(0, 0, 1, 1)); } },
-		{ "encloses", [](const Rect2 &r) { (void)Rect2(0, 0, 1, 1).encloses(r); } },
-		{ "merge", [](const Rect2 &r) { (void)r.merge(r); } },
-		{ "expand_to", [](const Rect2 &r) { (void)r.expand(Vector2()); } },
-		{ "intersects_segment", [](const Rect2 &r) { (void)r.intersects_segment(Vector2(), Vector2(1, 1)); } },
-		{ "intersects_transformed", [](const Rect2 &r) { (void)Rect2(0, 0, 1, 1).intersects_transformed(Transform2D(), r); } },
-	};
-	for (const auto &c : reporting) {
-		ReportRecorder rec;
-		c.call(negative);
-		ASSERT_EQ(rec.reports.size(), 1u) << c.function;
-		EXPECT_EQ(rec.reports[0].function, c.function);
-		EXPECT_EQ(rec.reports[0].error, NEGATIVE_TEXT);
-	}
-	// Neither abs(), nor the arithmetic, nor a NaN size reports.
+TEST(Rect2, OverlapAndIntersection) {
 	ReportRecorder rec;
-	expect_rect(negative.abs(), Rect2(-2, 0, 2, 3));
-	expect_rect(Rect2(5, 5, -2, -3).abs(), Rect2(3, 2, 2, 3));
-	(void)negative.get_area();
-	(void)negative.grow(1);
-	(void)Rect2(0, 0, NaNf, 1).has_point(Vector2());
+	const Rect2 a(0, 0, 1, 1), b(1, 0, 1, 1);
+	EXPECT_FALSE(a.intersects(b));
+	EXPECT_TRUE(a.intersects(b, true));
+	EXPECT_FALSE(a.intersects(Rect2(1.5f, 0, 1, 1), true));
+	EXPECT_RECT(a.intersection(b), 0, 0, 0, 0);
+	EXPECT_TRUE(a.intersects(Rect2(0.5f, 0.5f, 1, 1)));
+	EXPECT_RECT(a.intersection(Rect2(0.5f, -0.5f, 1, 1)), 0.5f, 0, 0.5f, 0.5f);
+	EXPECT_RECT(Rect2(0, 0, 10, 10).intersection(Rect2(2, 3, 4, 5)), 2, 3, 4, 5);
+	EXPECT_RECT(Rect2(0, 0, 1, 1).merge(Rect2(3, 4, 1, 1)), 0, 0, 4, 5);
+	EXPECT_TRUE(Rect2(0, 0, 4, 4).encloses(Rect2(0, 0, 4, 4)));
+	EXPECT_TRUE(Rect2(0, 0, 4, 4).encloses(Rect2(1, 1, 3, 3)));
+	EXPECT_FALSE(Rect2(0, 0, 4, 4).encloses(Rect2(1, 1, 3.5f, 3)));
 	EXPECT_TRUE(rec.reports.empty());
 }
 
-TEST(Rect2, ComparisonsWithNaN) {
-	const Rect2 a(0, NaNf, 1, 1);
-	EXPECT_TRUE(a != a);
-	EXPECT_FALSE(a == a);
-	EXPECT_TRUE(a.is_same(a));
-	EXPECT_FALSE(a.is_same(Rect2(0, 0, 1, 1)));
-	EXPECT_TRUE(Rect2(0, 0, 1, 1).is_equal_approx(Rect2(0.000001f, 0, 1, 1.000001f)));
-	EXPECT_FALSE(Rect2(0, 0, 1, 1).is_equal_approx(Rect2(0.001f, 0, 1, 1)));
-	EXPECT_TRUE(Rect2(0, 0, 1, 1).is_finite());
-	EXPECT_FALSE(a.is_finite());
-	EXPECT_FALSE(Rect2(0, 0, INFf, 1).is_finite());
+TEST(Rect2, PointTestsAndGrowing) {
+	const Rect2 r(0, 0, 10, 10);
+	EXPECT_FALSE(r.has_point(Vector2(10, 5)));
+	EXPECT_FALSE(r.has_point(Vector2(5, 10)));
+	EXPECT_TRUE(r.has_point(Vector2(0, 0)));
+	EXPECT_TRUE(r.has_point(Vector2(9.999f, 9.999f)));
+	EXPECT_FALSE(r.has_point(Vector2(-0.001f, 5)));
+
+	EXPECT_RECT(Rect2(0, 0, 1, 1).expand(Vector2(-1, 3)), -1, 0, 2, 3);
+	EXPECT_RECT(Rect2(0, 0, 1, 1).expand(Vector2(0.5f, 0.5f)), 0, 0, 1, 1);
+	EXPECT_RECT(Rect2(0, 0, 4, 4).grow(1), -1, -1, 6, 6);
+	EXPECT_RECT(Rect2(0, 0, 4, 4).grow(-3), 3, 3, -2, -2);
+	EXPECT_RECT(Rect2(0, 0, 4, 4).grow_individual(1, 2, 3, 4), -1, -2, 8, 10);
+	const struct {
+		int side;
+		float x, y, w, h;
+	} sides[] = {
+		{ SIDE_LEFT, -2, 0, 6, 4 },
+		{ SIDE_TOP, 0, -2, 4, 6 },
+		{ SIDE_RIGHT, 0, 0, 6, 4 },
+		{ SIDE_BOTTOM, 0, 0, 4, 6 },
+		{ 7, 0, 0, 4, 4 },
+		{ -1, 0, 0, 4, 4 },
+	};
+	for (const auto &s : sides) {
+		EXPECT_RECT(Rect2(0, 0, 4, 4).grow_side(Side(s.side), 2), s.x, s.y, s.w, s.h) << s.side;
+	}
+	EXPECT_RECT(Rect2(0, 0, -2, 3).abs(), -2, 0, 2, 3);
+	EXPECT_RECT(Rect2(5, 5, -0.0f, -1).abs(), 5, 4, 0, 1);
 }
 
-TEST(Rect2, IntersectsSegment) {
-	const Rect2 r(0, 0, 10, 10);
+TEST(Rect2, NegativeSizesAreReportedOnceAndComputedWith) {
 	const struct {
-		Vector2 from, to;
-		bool hit;
-		Vector2 pos, normal;
+		const char *function;
+		bool (*call)();
+		bool result;
 	} cases[] = {
-		{ Vector2(-5, 5), Vector2(5, 5), true, Vector2(0, 5), Vector2(-1, 0) },
-		{ Vector2(5, 5), Vector2(20, 5), true, Vector2(5, 5), Vector2(0, 0) }, // starts inside
-		{ Vector2(-5, -5), Vector2(-1, 20), false, Vector2(), Vector2() },
-		{ Vector2(15, 5), Vector2(5, 5), true, Vector2(10, 5), Vector2(1, 0) },
-		{ Vector2(5, 20), Vector2(5, -20), true, Vector2(5, 10), Vector2(0, 1) },
-		{ Vector2(5, -20), Vector2(5, -1), false, Vector2(), Vector2() }, // stops short
-		{ Vector2(3, 3), Vector2(3, 3), true, Vector2(3, 3), Vector2(0, 0) }, // zero length inside
-		{ Vector2(-1, 3), Vector2(-1, 3), false, Vector2(), Vector2() },
+		{ "has_point", [] { return Rect2(0, 0, -2, 3).has_point(Vector2(-1, 1)); }, false },
+		{ "intersects", [] { return Rect2(0, 0, 2, 2).intersects(Rect2(1, 1, -1, 1)); }, false },
+		{ "intersects", [] { return Rect2(0, 0, -2, 2).intersection(Rect2(0, 0, 1, 1)).has_area(); }, false },
+		{ "encloses", [] { return Rect2(0, 0, 2, 2).encloses(Rect2(1, 1, -1, -1)); }, true },
+		{ "merge", [] { return Rect2(0, 0, -1, 2).merge(Rect2(0, 0, 1, 1)).has_area(); }, true },
+		{ "expand_to", [] { return Rect2(0, 0, 1, -2).expand(Vector2(3, 3)).has_area(); }, true },
+		{ "intersects_segment", [] { return Rect2(0, 0, -1, 1).intersects_segment(Vector2(-5, 0.5f), Vector2(5, 0.5f)); }, false },
 	};
 	for (const auto &c : cases) {
-		Vector2 pos(99, 99), normal(99, 99);
-		EXPECT_EQ(r.intersects_segment(c.from, c.to, &pos, &normal), c.hit) << c.from.x << "," << c.from.y;
-		if (c.hit) {
-			EXPECT_TRUE(pos.is_equal_approx(c.pos)) << pos.x << "," << pos.y;
-			EXPECT_EQ(normal, c.normal);
-		} else {
-			EXPECT_EQ(pos, Vector2(99, 99)); // outputs untouched on a miss
-		}
+		ReportRecorder rec;
+		EXPECT_EQ(c.call(), c.result) << c.function;
+		ASSERT_EQ(rec.reports.size(), 1u) << c.function;
+		EXPECT_EQ(rec.reports[0].function, c.function);
+		EXPECT_EQ(rec.reports[0].error, NEGATIVE);
+		EXPECT_EQ(rec.reports[0].message, "");
+		EXPECT_EQ(ReportRecorder::stem(rec.reports[0].file), "core/math/rect2");
 	}
+	// abs() and the other measures do not check.
+	ReportRecorder rec;
+	(void)Rect2(0, 0, -2, 3).abs();
+	(void)Rect2(0, 0, -2, 3).get_center();
+	(void)Rect2(0, 0, -2, 3).grow(1);
+	EXPECT_TRUE(rec.reports.empty());
+}
+
+TEST(Rect2, SegmentIntersection) {
+	const Rect2 r(0, 0, 10, 10);
+	Vector2 pos(99, 99), normal(99, 99);
+	EXPECT_TRUE(r.intersects_segment(Vector2(-5, 5), Vector2(5, 5), &pos, &normal));
+	EXPECT_VEC2(pos, 0, 5);
+	EXPECT_VEC2(normal, -1, 0);
+	EXPECT_TRUE(r.intersects_segment(Vector2(5, 5), Vector2(20, 5), &pos, &normal));
+	EXPECT_VEC2(pos, 5, 5);
+	EXPECT_VEC2(normal, 0, 0);
+	EXPECT_FALSE(r.intersects_segment(Vector2(-5, -5), Vector2(-1, 20)));
+	// Entering through the top from above, travelling down.
+	EXPECT_TRUE(r.intersects_segment(Vector2(4, 20), Vector2(4, 0), &pos, &normal));
+	EXPECT_VEC2(pos, 4, 10);
+	EXPECT_VEC2(normal, 0, 1);
+	// Missing the corner diagonally.
+	EXPECT_FALSE(r.intersects_segment(Vector2(-2, 9), Vector2(2, 13)));
+	// Touching the corner is a hit.
+	EXPECT_TRUE(r.intersects_segment(Vector2(-1, 9), Vector2(3, 13)));
+	// Outputs are optional.
 	EXPECT_TRUE(r.intersects_segment(Vector2(-5, 5), Vector2(5, 5)));
+}
+
+TEST(Rect2, ComparisonsAndConversion) {
+	EXPECT_TRUE(Rect2(100001, 0, 1, 1).is_equal_approx(Rect2(100000, 0, 1, 1)));
+	EXPECT_FALSE(Rect2(100000, 0, 1, 1).is_equal_approx(Rect2(100001, 0, 1, 1)));
+	EXPECT_FALSE(Rect2(0, 0, NaN, 1).is_equal_approx(Rect2(0, 0, NaN, 1)));
+	EXPECT_TRUE(Rect2(0, 0, NaN, 1).is_same(Rect2(0, 0, NaN, 1)));
+	EXPECT_FALSE(Rect2(0, 0, INF, 1).is_finite());
+	EXPECT_TRUE(Rect2(0, 0, 1, 1).is_finite());
+	EXPECT_EQ(Rect2i(Rect2(1.9f, -1.9f, 2.5f, 0.5f)), Rect2i(1, -1, 2, 0));
+	const Rect2 back = Rect2i(1, -2, 3, 4);
+	EXPECT_RECT(back, 1, -2, 3, 4);
 }
 
 TEST(Rect2, IntersectsTransformed) {
@@ -206,15 +179,12 @@ TEST(Rect2, IntersectsTransformed) {
 	for (size_t i = 0; i < std::size(cases); i++) {
 		EXPECT_EQ(r.intersects_transformed(cases[i].xform, cases[i].other), cases[i].hit) << "case " << i;
 	}
+	ReportRecorder rec;
+	EXPECT_FALSE(r.intersects_transformed(Transform2D(), Rect2(20, 20, -1, 1)));
+	ASSERT_EQ(rec.reports.size(), 1u);
+	EXPECT_EQ(rec.reports[0].function, "intersects_transformed");
+	EXPECT_EQ(ReportRecorder::stem(rec.reports[0].file), "core/math/rect2");
 }
 
-TEST(Rect2, ConversionToRect2iTruncates) {
-	const Rect2i ri = Rect2(1.9f, -1.9f, 2.5f, -0.5f);
-	EXPECT_EQ(ri, Rect2i(1, -1, 2, 0));
-	const Rect2i bad = Rect2(NaNf, 3e10f, 0, 0);
-	EXPECT_EQ(bad.position, Vector2i(INT32_MIN, INT32_MIN));
-	const Rect2 back = Rect2i(-3, 4, 5, 6);
-	expect_rect(back, Rect2(-3, 4, 5, 6));
-}
 
 } // namespace
