@@ -1,5 +1,8 @@
 #include "core/math/color.h"
 
+#include "core/error_reporting/error_macros.h"
+#include "thirdparty/misc/ok_color.h"
+
 namespace {
 
 // Scaled, rounded half away from zero, then only the low bits are kept: no
@@ -41,6 +44,26 @@ float bits_float(uint32_t p_bits) {
 	float value;
 	memcpy(&value, &p_bits, sizeof(value));
 	return value;
+}
+
+struct NamedColor {
+	const char *name;
+	uint8_t r, g, b, a;
+};
+
+const NamedColor named_colors[] = {
+#include "core/math/color_names.inc"
+};
+
+constexpr int NAMED_COLOR_COUNT = static_cast<int>(std::size(named_colors));
+static_assert(NAMED_COLOR_COUNT == 146);
+
+// An Okhsl component as the accessors give it: NaN as 0, else within [0, 1].
+real_t ok_component(float p_value) {
+	if (std::isnan(p_value)) {
+		return 0.0f;
+	}
+	return CLAMP(p_value, 0.0f, 1.0f);
 }
 
 } // namespace
@@ -296,4 +319,48 @@ Color Color::from_hsv(real_t p_h, real_t p_s, real_t p_v, real_t p_alpha) {
 	Color c;
 	c.set_hsv(p_h, p_s, p_v, p_alpha);
 	return c;
+}
+
+void Color::set_ok_hsl(real_t p_h, real_t p_s, real_t p_l, real_t p_alpha) {
+	const ok_color::RGB rgb = ok_color::okhsl_to_rgb({ p_h, p_s, p_l });
+	*this = Color(rgb.r, rgb.g, rgb.b, p_alpha).clamp(Color(0, 0, 0, 0), Color(1, 1, 1, 1));
+}
+
+void Color::set_ok_hsv(real_t p_h, real_t p_s, real_t p_v, real_t p_alpha) {
+	const ok_color::RGB rgb = ok_color::okhsv_to_rgb({ p_h, p_s, p_v });
+	*this = Color(rgb.r, rgb.g, rgb.b, p_alpha).clamp(Color(0, 0, 0, 0), Color(1, 1, 1, 1));
+}
+
+real_t Color::get_ok_hsl_h() const {
+	return ok_component(ok_color::rgb_to_okhsl({ r, g, b }).h);
+}
+
+real_t Color::get_ok_hsl_s() const {
+	return ok_component(ok_color::rgb_to_okhsl({ r, g, b }).s);
+}
+
+real_t Color::get_ok_hsl_l() const {
+	return ok_component(ok_color::rgb_to_okhsl({ r, g, b }).l);
+}
+
+Color Color::from_ok_hsl(real_t p_h, real_t p_s, real_t p_l, real_t p_alpha) {
+	Color c;
+	c.set_ok_hsl(p_h, p_s, p_l, p_alpha);
+	return c;
+}
+
+Color Color::from_ok_hsv(real_t p_h, real_t p_s, real_t p_v, real_t p_alpha) {
+	Color c;
+	c.set_ok_hsv(p_h, p_s, p_v, p_alpha);
+	return c;
+}
+
+int Color::get_named_color_count() {
+	return NAMED_COLOR_COUNT;
+}
+
+Color Color::get_named_color(int p_idx) {
+	ERR_FAIL_INDEX_V(p_idx, get_named_color_count(), Color());
+	const NamedColor &entry = named_colors[p_idx];
+	return from_rgba8(entry.r, entry.g, entry.b, entry.a);
 }

@@ -5,7 +5,8 @@
 // arithmetic (overbright and negative values stay). The default colour is
 // opaque black. Packing scales by 255 or 65535, rounds half away from zero and
 // keeps the low bits without clamping, so out-of-range channels wrap; NaN
-// packs as 0. Plain value: any thread, no allocation.
+// packs as 0. The named-colour table is constant. Plain value: any thread, no
+// allocation.
 #pragma once
 
 #include "core/math/math_funcs.h"
@@ -30,6 +31,15 @@ struct [[nodiscard]] Color {
 	real_t get_s() const;
 	real_t get_v() const;
 	void set_hsv(real_t p_h, real_t p_s, real_t p_v, real_t p_alpha);
+
+	// Okhsl and Okhsv (perceptual hue in turns, saturation, lightness or
+	// value): all four channels, alpha included, end up clamped to [0, 1].
+	void set_ok_hsl(real_t p_h, real_t p_s, real_t p_l, real_t p_alpha);
+	void set_ok_hsv(real_t p_h, real_t p_s, real_t p_v, real_t p_alpha);
+	// Okhsl components of r, g, b, clamped to [0, 1]; NaN gives 0.
+	real_t get_ok_hsl_h() const;
+	real_t get_ok_hsl_s() const;
+	real_t get_ok_hsl_l() const;
 
 	// 0.2126 r + 0.7152 g + 0.0722 b.
 	_FORCE_INLINE_ real_t get_luminance() const {
@@ -78,6 +88,14 @@ struct [[nodiscard]] Color {
 	// Each / 255 without a range test.
 	static Color from_rgba8(int64_t p_r8, int64_t p_g8, int64_t p_b8, int64_t p_a8);
 	static Color from_hsv(real_t p_h, real_t p_s, real_t p_v, real_t p_alpha);
+
+	static Color from_ok_hsl(real_t p_h, real_t p_s, real_t p_l, real_t p_alpha);
+	static Color from_ok_hsv(real_t p_h, real_t p_s, real_t p_v, real_t p_alpha);
+
+	// The fixed table of named colours, alphabetical by name, addressed by
+	// index from scripts. A bad index reports and gives Color().
+	static int get_named_color_count();
+	static Color get_named_color(int p_idx);
 
 	bool operator==(const Color &p_color) const { return r == p_color.r && g == p_color.g && b == p_color.b && a == p_color.a; }
 	// Any channel differs; a NaN channel always differs.

@@ -1,5 +1,6 @@
 #include "core/math/color.h"
 
+#include "tests/core/math/report_recorder.h"
 #include "tests/core/math/vector_expect.h"
 #include "tests/support/test_os.h"
 
@@ -143,6 +144,92 @@ TEST(Color, SharedExponentFormat) {
 		EXPECT_NEAR(back.g, c.g, step);
 		EXPECT_NEAR(back.b, c.b, step);
 		EXPECT_EQ(back.a, 1.0f);
+	}
+}
+
+TEST(Color, OkhslAndOkhsv) {
+	const Color red(1, 0, 0, 1);
+	EXPECT_NEAR(red.get_ok_hsl_h(), 29.23f / 360.0f, 1e-3);
+	EXPECT_NEAR(red.get_ok_hsl_s(), 1.0f, 2e-3);
+	EXPECT_NEAR(red.get_ok_hsl_l(), 0.568f, 1e-3);
+
+	// Back again, and the setters clamp all four channels, alpha included.
+	const Color back = Color::from_ok_hsl(red.get_ok_hsl_h(), red.get_ok_hsl_s(), red.get_ok_hsl_l(), 1.5f);
+	EXPECT_NEAR(back.r, 1.0f, 2e-3);
+	EXPECT_NEAR(back.g, 0.0f, 2e-3);
+	EXPECT_NEAR(back.b, 0.0f, 2e-3);
+	EXPECT_EQ(back.a, 1.0f);
+	EXPECT_GE(back.g, 0.0f);
+	EXPECT_LE(back.r, 1.0f);
+	EXPECT_EQ(Color::from_ok_hsl(0.3f, 0.5f, 0.5f, -2).a, 0.0f);
+
+	Color c(9, 9, 9, 9);
+	c.set_ok_hsl(0.7f, 0.4f, 1, 0.25f);
+	EXPECT_COLOR(c, 1, 1, 1, 0.25f);
+	c.set_ok_hsv(0.7f, 0.4f, 0, 0.5f);
+	EXPECT_COLOR(c, 0, 0, 0, 0.5f);
+	const Color v = Color::from_ok_hsv(29.23f / 360.0f, 1, 1, 1);
+	EXPECT_NEAR(v.r, 1.0f, 5e-3);
+	EXPECT_NEAR(v.g, 0.0f, 5e-3);
+
+	// Greys and black: hue and saturation 0, never NaN.
+	for (float g : { 0.0f, 0.5f, 1.0f }) {
+		const Color grey(g, g, g, 1);
+		EXPECT_EQ(grey.get_ok_hsl_h(), 0.0f) << g;
+		EXPECT_EQ(grey.get_ok_hsl_s(), 0.0f) << g;
+	}
+	EXPECT_EQ(Color(0.5f, 0.5f, 0.5f, 1).get_ok_hsl_l(), Color(0.5f, 0.5f, 0.5f, 0).get_ok_hsl_l());
+	// Overbright and NaN channels: limited to [0, 1], NaN as 0.
+	EXPECT_EQ(Color(4, 4, 4, 1).get_ok_hsl_l(), 1.0f);
+	EXPECT_EQ(Color(NaN, 0, 0, 1).get_ok_hsl_h(), 0.0f);
+	EXPECT_EQ(Color(NaN, 0, 0, 1).get_ok_hsl_l(), 0.0f);
+}
+
+TEST(Color, NamedColorTable) {
+	EXPECT_EQ(Color::get_named_color_count(), 146);
+	const struct {
+		int index;
+		int r, g, b, a;
+	} rows[] = {
+		{ 0, 240, 248, 255, 255 }, // ALICE_BLUE
+		{ 7, 0, 0, 0, 255 }, // BLACK
+		{ 50, 190, 190, 190, 255 }, // GRAY (X11)
+		{ 51, 0, 255, 0, 255 }, // GREEN (X11)
+		{ 80, 176, 48, 96, 255 }, // MAROON (X11)
+		{ 112, 160, 32, 240, 255 }, // PURPLE (X11)
+		{ 113, 102, 51, 153, 255 }, // REBECCA_PURPLE
+		{ 134, 255, 255, 255, 0 }, // TRANSPARENT
+		{ 137, 128, 128, 128, 255 }, // WEB_GRAY
+		{ 138, 0, 128, 0, 255 }, // WEB_GREEN
+		{ 139, 128, 0, 0, 255 }, // WEB_MAROON
+		{ 140, 128, 0, 128, 255 }, // WEB_PURPLE
+		{ 145, 154, 205, 50, 255 }, // YELLOW_GREEN
+	};
+	for (const auto &row : rows) {
+		const Color c = Color::get_named_color(row.index);
+		EXPECT_COLOR(c, row.r / 255.0f, row.g / 255.0f, row.b / 255.0f, row.a / 255.0f);
+	}
+	// Only TRANSPARENT is not opaque.
+	for (int i = 0; i < Color::get_named_color_count(); i++) {
+		EXPECT_EQ(Color::get_named_color(i).a, i == 134 ? 0.0f : 1.0f) << i;
+	}
+}
+
+TEST(Color, NamedColorBadIndex) {
+	const struct {
+		int index;
+		const char *text;
+	} cases[] = {
+		{ 146, "Index p_idx = 146 is out of bounds (get_named_color_count() = 146)." },
+		{ -1, "Index p_idx = -1 is out of bounds (get_named_color_count() = 146)." },
+	};
+	for (const auto &c : cases) {
+		ReportRecorder rec;
+		EXPECT_COLOR(Color::get_named_color(c.index), 0, 0, 0, 1);
+		ASSERT_EQ(rec.reports.size(), 1u);
+		EXPECT_EQ(rec.reports[0].error, c.text);
+		EXPECT_EQ(rec.reports[0].function, "get_named_color");
+		EXPECT_EQ(ReportRecorder::stem(rec.reports[0].file), "core/math/color");
 	}
 }
 
