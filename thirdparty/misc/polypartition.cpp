@@ -1,0 +1,604 @@
+#include "thirdparty/misc/polypartition.h"
+
+#include "core/os/memory.h"
+
+#include <cmath>
+
+namespace {
+
+bool same_point(const Vector2 &p_a, const Vector2 &p_b) {
+	return p_a.x == p_b.x && p_a.y == p_b.y;
+}
+
+float cross3(const Vector2 &p_p1, const Vector2 &p_p2, const Vector2 &p_p3) {
+	return (p_p3.y - p_p1.y) * (p_p2.x - p_p1.x) - (p_p3.x - p_p1.x) * (p_p2.y - p_p1.y);
+}
+
+// Owns a memnew_arr block for the length of one call.
+template <typename T>
+struct ScopedArray {
+	T *data = nullptr;
+	explicit ScopedArray(int64_t p_count) :
+			data(p_count > 0 ? memnew_arr(T, p_count) : nullptr) {}
+	~ScopedArray() {
+		if (data) {
+			memdelete_arr(data);
+		}
+	}
+	ScopedArray(const ScopedArray &) = delete;
+	ScopedArray &operator=(const ScopedArray &) = delete;
+	T &operator[](int64_t p_index) { return data[p_index]; }
+};
+
+} // namespace
+
+// PartitionPolygon
+
+PartitionPolygon::PartitionPolygon(const PartitionPolygon &p_src) {
+	hole = p_src.hole;
+	num_points = p_src.num_points;
+	if (num_points > 0) {
+		points = memnew_arr(Vector2, num_points);
+		for (int32_t i = 0; i < num_points; i++) {
+			points[i] = p_src.points[i];
+		}
+	}
+}
+
+PartitionPolygon &PartitionPolygon::operator=(const PartitionPolygon &p_src) {
+	if (this == &p_src) {
+		return *this;
+	}
+	ReleasePoints();
+	hole = p_src.hole;
+	num_points = p_src.num_points;
+	if (num_points > 0) {
+		points = memnew_arr(Vector2, num_points);
+		for (int32_t i = 0; i < num_points; i++) {
+			points[i] = p_src.points[i];
+		}
+	}
+	return *this;
+}
+
+PartitionPolygon::~PartitionPolygon() {
+	ReleasePoints();
+}
+
+void PartitionPolygon::ResetPoints(int32_t p_count) {
+	ReleasePoints();
+	if (p_count > 0) {
+		points = memnew_arr(Vector2, p_count);
+		num_points = p_count;
+	}
+}
+
+void PartitionPolygon::ReleasePoints() {
+	if (points) {
+		memdelete_arr(points);
+	}
+	points = nullptr;
+	num_points = 0;
+	hole = false;
+}
+
+void PartitionPolygon::MakeTriangle(const Vector2 &p_p1, const Vector2 &p_p2, const Vector2 &p_p3) {
+	ResetPoints(3);
+	points[0] = p_p1;
+	points[1] = p_p2;
+	points[2] = p_p3;
+}
+
+PolygonWinding PartitionPolygon::Winding() const {
+	if (num_points < 1) {
+		return WINDING_NONE;
+	}
+	double area = 0.0;
+	for (int32_t i = 1; i < num_points; i++) {
+		const float term = points[i - 1].x * points[i].y - points[i - 1].y * points[i].x;
+		area += term;
+	}
+	const float closing = points[num_points - 1].x * points[0].y - points[num_points - 1].y * points[0].x;
+	area += closing;
+	if (area > 0) {
+		return WINDING_CCW;
+	}
+	if (area < 0) {
+		return WINDING_CW;
+	}
+	return WINDING_NONE;
+}
+
+void PartitionPolygon::SetWinding(PolygonWinding p_winding) {
+	const PolygonWinding current = Winding();
+	if (current != WINDING_NONE && current != p_winding) {
+		ReversePoints();
+	}
+}
+
+void PartitionPolygon::ReversePoints() {
+	for (int32_t i = 0, j = num_points - 1; i < j; i++, j--) {
+		SWAP(points[i], points[j]);
+	}
+}
+
+// Predicates
+
+bool PolygonPartitioner::TurnsLeft(const Vector2 &p_p1, const Vector2 &p_p2, const Vector2 &p_p3) {
+	return cross3(p_p1, p_p2, p_p3) > 0;
+}
+
+bool PolygonPartitioner::TurnsRight(const Vector2 &p_p1, const Vector2 &p_p2, const Vector2 &p_p3) {
+	return cross3(p_p1, p_p2, p_p3) < 0;
+}
+
+bool PolygonPartitioner::InTriangle(const Vector2 &p_p1, const Vector2 &p_p2, const Vector2 &p_p3, const Vector2 &p_p) {
+	if (TurnsLeft(p_p1, p_p, p_p2)) {
+		return false;
+	}
+	if (TurnsLeft(p_p2, p_p, p_p3)) {
+		return false;
+	}
+	if (TurnsLeft(p_p3, p_p, p_p1)) {
+		return false;
+	}
+	return true;
+}
+
+bool PolygonPartitioner::InsideCone(const Vector2 &p_p1, const Vector2 &p_p2, const Vector2 &p_p3, const Vector2 &p_p) {
+	if (TurnsLeft(p_p1, p_p2, p_p3)) {
+		return TurnsLeft(p_p1, p_p2, p_p) && TurnsLeft(p_p2, p_p3, p_p);
+	}
+	return TurnsLeft(p_p1, p_p2, p_p) || TurnsLeft(p_p2, p_p3, p_p);
+}
+
+bool PolygonPartitioner::InsideCone(const ClipVertex *p_vertex, const Vector2 &p_p) {
+	return InsideCone(p_vertex->previous->position, p_vertex->position, p_vertex->next->position, p_p);
+}
+
+bool PolygonPartitioner::SegmentsCross(const Vector2 &p_a1, const Vector2 &p_a2, const Vector2 &p_b1, const Vector2 &p_b2) {
+	if (same_point(p_a1, p_b1) || same_point(p_a1, p_b2) || same_point(p_a2, p_b1) || same_point(p_a2, p_b2)) {
+		return false;
+	}
+	const Vector2 nb(p_b2.y - p_b1.y, p_b1.x - p_b2.x);
+	const Vector2 na(p_a2.y - p_a1.y, p_a1.x - p_a2.x);
+	const float d11 = (p_a1.x - p_b1.x) * nb.x + (p_a1.y - p_b1.y) * nb.y;
+	const float d12 = (p_a2.x - p_b1.x) * nb.x + (p_a2.y - p_b1.y) * nb.y;
+	const float d21 = (p_b1.x - p_a1.x) * na.x + (p_b1.y - p_a1.y) * na.y;
+	const float d22 = (p_b2.x - p_a1.x) * na.x + (p_b2.y - p_a1.y) * na.y;
+	if (double(d11) * double(d12) > 0) {
+		return false;
+	}
+	if (double(d21) * double(d22) > 0) {
+		return false;
+	}
+	return true;
+}
+
+Vector2 PolygonPartitioner::UnitDirection(const Vector2 &p_v) {
+	const float length = std::sqrt(p_v.x * p_v.x + p_v.y * p_v.y);
+	if (length == 0) {
+		return Vector2();
+	}
+	return Vector2(p_v.x / length, p_v.y / length);
+}
+
+double PolygonPartitioner::PointDistance(const Vector2 &p_p1, const Vector2 &p_p2) {
+	const double dx = p_p2.x - p_p1.x;
+	const double dy = p_p2.y - p_p1.y;
+	return std::sqrt(dx * dx + dy * dy);
+}
+
+// Holes
+
+int PolygonPartitioner::MergeHoles(const PartitionPolygonList &p_input, PartitionPolygonList &r_output) {
+	// A hole of fewer than three points covers nothing; bridging to it would
+	// read points it does not have, so it is left out.
+	PartitionPolygonList polys;
+	bool has_hole = false;
+	for (const PartitionPolygonList::Element *E = p_input.front(); E; E = E->next()) {
+		if (E->get().HoleFlag()) {
+			if (E->get().GetNumPoints() < 3) {
+				continue;
+			}
+			has_hole = true;
+		}
+		polys.push_back(E->get());
+	}
+	if (!has_hole) {
+		for (const PartitionPolygonList::Element *E = polys.front(); E; E = E->next()) {
+			r_output.push_back(E->get());
+		}
+		return 1;
+	}
+
+	while (true) {
+		PartitionPolygonList::Element *hole_e = nullptr;
+		int32_t hole_index = 0;
+		for (PartitionPolygonList::Element *E = polys.front(); E; E = E->next()) {
+			const PartitionPolygon &poly = E->get();
+			if (!poly.HoleFlag()) {
+				continue;
+			}
+			if (!hole_e) {
+				hole_e = E;
+				hole_index = 0;
+			}
+			for (int32_t i = 0; i < poly.GetNumPoints(); i++) {
+				if (poly.PointAt(i).x > hole_e->get().PointAt(hole_index).x) {
+					hole_e = E;
+					hole_index = i;
+				}
+			}
+		}
+		if (!hole_e) {
+			break;
+		}
+		const Vector2 hole_point = hole_e->get().PointAt(hole_index);
+
+		PartitionPolygonList::Element *best_e = nullptr;
+		int32_t best_index = 0;
+		Vector2 best_point;
+		for (PartitionPolygonList::Element *E = polys.front(); E; E = E->next()) {
+			const PartitionPolygon &poly = E->get();
+			if (poly.HoleFlag()) {
+				continue;
+			}
+			const int32_t n = poly.GetNumPoints();
+			for (int32_t i = 0; i < n; i++) {
+				const Vector2 &p = poly.PointAt(i);
+				if (p.x <= hole_point.x) {
+					continue;
+				}
+				if (!InsideCone(poly.PointAt((i + n - 1) % n), p, poly.PointAt((i + 1) % n), hole_point)) {
+					continue;
+				}
+				if (best_e) {
+					const Vector2 u = UnitDirection(p - hole_point);
+					const Vector2 b = UnitDirection(best_point - hole_point);
+					if (b.x > u.x) {
+						continue;
+					}
+				}
+				bool visible = true;
+				for (const PartitionPolygonList::Element *F = polys.front(); F && visible; F = F->next()) {
+					const PartitionPolygon &other = F->get();
+					if (other.HoleFlag()) {
+						continue;
+					}
+					const int32_t m = other.GetNumPoints();
+					for (int32_t k = 0; k < m; k++) {
+						if (SegmentsCross(hole_point, p, other.PointAt(k), other.PointAt((k + 1) % m))) {
+							visible = false;
+							break;
+						}
+					}
+				}
+				if (visible) {
+					best_e = E;
+					best_index = i;
+					best_point = p;
+				}
+			}
+		}
+		if (!best_e) {
+			return 0;
+		}
+
+		const PartitionPolygon &outer = best_e->get();
+		const PartitionPolygon &hole = hole_e->get();
+		const int32_t outer_count = outer.GetNumPoints();
+		const int32_t hole_count = hole.GetNumPoints();
+		PartitionPolygon merged;
+		merged.ResetPoints(outer_count + hole_count + 2);
+		int32_t k = 0;
+		for (int32_t i = 0; i <= best_index; i++) {
+			merged.PointAt(k++) = outer.PointAt(i);
+		}
+		for (int32_t i = 0; i <= hole_count; i++) {
+			merged.PointAt(k++) = hole.PointAt((i + hole_index) % hole_count);
+		}
+		for (int32_t i = best_index; i < outer_count; i++) {
+			merged.PointAt(k++) = outer.PointAt(i);
+		}
+		polys.erase(hole_e);
+		polys.erase(best_e);
+		polys.push_back(merged);
+	}
+
+	for (const PartitionPolygonList::Element *E = polys.front(); E; E = E->next()) {
+		r_output.push_back(E->get());
+	}
+	return 1;
+}
+
+// Ear clipping
+
+void PolygonPartitioner::UpdateEarState(ClipVertex *p_vertex, const ClipVertex *p_vertices, int32_t p_count) {
+	const ClipVertex *a = p_vertex->previous;
+	const ClipVertex *c = p_vertex->next;
+	p_vertex->convex = TurnsLeft(a->position, p_vertex->position, c->position);
+	const Vector2 u = UnitDirection(a->position - p_vertex->position);
+	const Vector2 w = UnitDirection(c->position - p_vertex->position);
+	const float cosine = u.x * w.x + u.y * w.y;
+	p_vertex->angle = cosine;
+	if (!p_vertex->convex) {
+		p_vertex->ear = false;
+		return;
+	}
+	p_vertex->ear = true;
+	for (int32_t i = 0; i < p_count; i++) {
+		const Vector2 &p = p_vertices[i].position;
+		if (same_point(p, p_vertex->position) || same_point(p, a->position) || same_point(p, c->position)) {
+			continue;
+		}
+		if (InTriangle(a->position, p_vertex->position, c->position, p)) {
+			p_vertex->ear = false;
+			break;
+		}
+	}
+}
+
+int PolygonPartitioner::TriangulateEarClipping(const PartitionPolygon &p_polygon, PartitionPolygonList &r_triangles) {
+	const int32_t n = p_polygon.GetNumPoints();
+	if (n < 3) {
+		return 0;
+	}
+	if (n == 3) {
+		r_triangles.push_back(p_polygon);
+		return 1;
+	}
+
+	ScopedArray<ClipVertex> vertices(n);
+	for (int32_t i = 0; i < n; i++) {
+		vertices[i].active = true;
+		vertices[i].position = p_polygon.PointAt(i);
+		vertices[i].next = &vertices[i == n - 1 ? 0 : i + 1];
+		vertices[i].previous = &vertices[i == 0 ? n - 1 : i - 1];
+	}
+	for (int32_t i = 0; i < n; i++) {
+		UpdateEarState(&vertices[i], vertices.data, n);
+	}
+
+	for (int32_t step = 0; step < n - 3; step++) {
+		ClipVertex *ear = nullptr;
+		for (int32_t j = 0; j < n; j++) {
+			ClipVertex *v = &vertices[j];
+			if (!v->active || !v->ear) {
+				continue;
+			}
+			if (!ear || v->angle > ear->angle) {
+				ear = v;
+			}
+		}
+		if (!ear) {
+			return 0;
+		}
+		PartitionPolygon triangle;
+		triangle.MakeTriangle(ear->previous->position, ear->position, ear->next->position);
+		r_triangles.push_back(triangle);
+
+		ear->active = false;
+		ear->previous->next = ear->next;
+		ear->next->previous = ear->previous;
+		if (step == n - 4) {
+			break;
+		}
+		UpdateEarState(ear->previous, vertices.data, n);
+		UpdateEarState(ear->next, vertices.data, n);
+	}
+	for (int32_t i = 0; i < n; i++) {
+		if (vertices[i].active) {
+			PartitionPolygon triangle;
+			triangle.MakeTriangle(vertices[i].previous->position, vertices[i].position, vertices[i].next->position);
+			r_triangles.push_back(triangle);
+			break;
+		}
+	}
+	return 1;
+}
+
+int PolygonPartitioner::TriangulateEarClipping(const PartitionPolygonList &p_input, PartitionPolygonList &r_triangles) {
+	PartitionPolygonList outputs;
+	if (!MergeHoles(p_input, outputs)) {
+		return 0;
+	}
+	for (const PartitionPolygonList::Element *E = outputs.front(); E; E = E->next()) {
+		if (!TriangulateEarClipping(E->get(), r_triangles)) {
+			return 0;
+		}
+	}
+	return 1;
+}
+
+// Convex partition by diagonal removal
+
+int PolygonPartitioner::ConvexPartitionByDiagonals(const PartitionPolygon &p_polygon, PartitionPolygonList &r_parts) {
+	const int32_t n = p_polygon.GetNumPoints();
+	if (n < 3) {
+		return 0;
+	}
+	bool reflex = false;
+	for (int32_t i = 0; i < n; i++) {
+		const int32_t prev = i == 0 ? n - 1 : i - 1;
+		const int32_t next = i == n - 1 ? 0 : i + 1;
+		if (TurnsRight(p_polygon.PointAt(prev), p_polygon.PointAt(i), p_polygon.PointAt(next))) {
+			reflex = true;
+			break;
+		}
+	}
+	if (!reflex) {
+		r_parts.push_back(p_polygon);
+		return 1;
+	}
+
+	PartitionPolygonList triangles;
+	if (!TriangulateEarClipping(p_polygon, triangles)) {
+		return 0;
+	}
+
+	for (PartitionPolygonList::Element *E1 = triangles.front(); E1; E1 = E1->next()) {
+		PartitionPolygon &poly1 = E1->get();
+		for (int32_t e = 0; e < poly1.GetNumPoints(); e++) {
+			const int32_t n1 = poly1.GetNumPoints();
+			const Vector2 d1 = poly1.PointAt(e);
+			const int32_t f = (e + 1) % n1;
+			const Vector2 d2 = poly1.PointAt(f);
+
+			PartitionPolygonList::Element *E2 = nullptr;
+			int32_t g = 0;
+			int32_t h = 0;
+			for (PartitionPolygonList::Element *F = E1->next(); F && !E2; F = F->next()) {
+				const PartitionPolygon &candidate = F->get();
+				const int32_t m = candidate.GetNumPoints();
+				for (int32_t k = 0; k < m; k++) {
+					if (!same_point(candidate.PointAt(k), d2) || !same_point(candidate.PointAt((k + 1) % m), d1)) {
+						continue;
+					}
+					E2 = F;
+					g = k;
+					h = (k + 1) % m;
+					break;
+				}
+			}
+			if (!E2) {
+				continue;
+			}
+			PartitionPolygon &poly2 = E2->get();
+			const int32_t n2 = poly2.GetNumPoints();
+
+			if (!TurnsLeft(poly1.PointAt((e + n1 - 1) % n1), d1, poly2.PointAt((h + 1) % n2))) {
+				continue;
+			}
+			if (!TurnsLeft(poly2.PointAt((g + n2 - 1) % n2), d2, poly1.PointAt((f + 1) % n1))) {
+				continue;
+			}
+
+			PartitionPolygon joined;
+			joined.ResetPoints(n1 + n2 - 2);
+			int32_t k = 0;
+			for (int32_t j = f; j != e; j = (j + 1) % n1) {
+				joined.PointAt(k++) = poly1.PointAt(j);
+			}
+			for (int32_t j = h; j != g; j = (j + 1) % n2) {
+				joined.PointAt(k++) = poly2.PointAt(j);
+			}
+			triangles.erase(E2);
+			poly1 = joined;
+			e = -1;
+		}
+	}
+
+	for (const PartitionPolygonList::Element *E = triangles.front(); E; E = E->next()) {
+		r_parts.push_back(E->get());
+	}
+	return 1;
+}
+
+int PolygonPartitioner::ConvexPartitionByDiagonals(const PartitionPolygonList &p_input, PartitionPolygonList &r_parts) {
+	PartitionPolygonList outputs;
+	if (!MergeHoles(p_input, outputs)) {
+		return 0;
+	}
+	for (const PartitionPolygonList::Element *E = outputs.front(); E; E = E->next()) {
+		if (!ConvexPartitionByDiagonals(E->get(), r_parts)) {
+			return 0;
+		}
+	}
+	return 1;
+}
+
+// Optimal triangulation
+
+int PolygonPartitioner::TriangulateOptimal(const PartitionPolygon &p_polygon, PartitionPolygonList &r_triangles) {
+	const int32_t n = p_polygon.GetNumPoints();
+	if (n < 3) {
+		return 0;
+	}
+	const Vector2 *p = p_polygon.PointArray();
+	// State (j, i), i < j, lives at j (j - 1) / 2 + i.
+	ScopedArray<TriangulationState> states(int64_t(n) * (n - 1) / 2);
+	auto state = [&](int32_t p_j, int32_t p_i) -> TriangulationState & {
+		return states[int64_t(p_j) * (p_j - 1) / 2 + p_i];
+	};
+
+	for (int32_t i = 0; i < n - 1; i++) {
+		for (int32_t j = i + 1; j < n; j++) {
+			TriangulationState &s = state(j, i);
+			s.visible = true;
+			s.weight = 0;
+			s.best_vertex = -1;
+			if (j == i + 1) {
+				continue;
+			}
+			const Vector2 &before_i = p[i == 0 ? n - 1 : i - 1];
+			const Vector2 &after_j = p[j == n - 1 ? 0 : j + 1];
+			if (!InsideCone(before_i, p[i], p[i + 1], p[j])) {
+				s.visible = false;
+				continue;
+			}
+			if (!InsideCone(p[j - 1], p[j], after_j, p[i])) {
+				s.visible = false;
+				continue;
+			}
+			for (int32_t k = 0; k < n; k++) {
+				if (SegmentsCross(p[i], p[j], p[k], p[k == n - 1 ? 0 : k + 1])) {
+					s.visible = false;
+					break;
+				}
+			}
+		}
+	}
+	state(n - 1, 0).visible = true;
+	state(n - 1, 0).weight = 0;
+	state(n - 1, 0).best_vertex = -1;
+
+	for (int32_t gap = 2; gap < n; gap++) {
+		for (int32_t i = 0; i < n - gap; i++) {
+			const int32_t j = i + gap;
+			if (!state(j, i).visible) {
+				continue;
+			}
+			int32_t best = -1;
+			double min_weight = 0;
+			for (int32_t k = i + 1; k < j; k++) {
+				if (!state(k, i).visible || !state(j, k).visible) {
+					continue;
+				}
+				const double d1 = k <= i + 1 ? 0.0 : PointDistance(p[i], p[k]);
+				const double d2 = j <= k + 1 ? 0.0 : PointDistance(p[k], p[j]);
+				const double weight = state(k, i).weight + state(j, k).weight + d1 + d2;
+				if (best == -1 || weight < min_weight) {
+					best = k;
+					min_weight = weight;
+				}
+			}
+			if (best == -1) {
+				return 0;
+			}
+			state(j, i).best_vertex = best;
+			state(j, i).weight = min_weight;
+		}
+	}
+
+	List<VertexPair> diagonals;
+	diagonals.push_back(VertexPair{ 0, n - 1 });
+	while (!diagonals.is_empty()) {
+		const VertexPair d = diagonals.front()->get();
+		diagonals.erase(diagonals.front());
+		const int32_t best = state(d.second, d.first).best_vertex;
+		if (best == -1) {
+			return 0;
+		}
+		PartitionPolygon triangle;
+		triangle.MakeTriangle(p[d.first], p[best], p[d.second]);
+		r_triangles.push_back(triangle);
+		if (best > d.first + 1) {
+			diagonals.push_back(VertexPair{ d.first, best });
+		}
+		if (d.second > best + 1) {
+			diagonals.push_back(VertexPair{ best, d.second });
+		}
+	}
+	return 1;
+}

@@ -1,0 +1,119 @@
+// Polygon partitioner: splitting polygons (outer outlines with holes) into
+// triangles, convex parts or y-monotone parts.
+//
+// Polygons are `PartitionPolygon` records travelling in a `List`; outer
+// outlines are counter-clockwise with the hole flag clear, holes clockwise with
+// it set. Every operation of `PolygonPartitioner` appends copies to a caller
+// given output list (never clearing it) and returns 1 on success or 0 on
+// failure; a failure prints nothing and may leave parts already appended.
+// The geometric predicates are exact float tests with no tolerance.
+//
+// Threads: no shared state; each call owns its working arrays and lists.
+// Costs: ear clipping and hole merging are quadratic in the point count, the
+// optimal triangulation and optimal convex partition cubic; the monotone
+// partition is O(n log n).
+#pragma once
+
+#include "core/math/vector2.h"
+#include "core/templates/list.h"
+
+#include <cstdint>
+
+enum PolygonWinding {
+	WINDING_CW = -1,
+	WINDING_NONE = 0,
+	WINDING_CCW = 1,
+};
+
+// A polygon owning a plain array of its points (null when it has none).
+class PartitionPolygon {
+	Vector2 *points = nullptr;
+	int32_t num_points = 0;
+	bool hole = false;
+
+public:
+	PartitionPolygon() = default;
+	PartitionPolygon(const PartitionPolygon &p_src);
+	PartitionPolygon &operator=(const PartitionPolygon &p_src);
+	~PartitionPolygon();
+
+	// Frees the old points, clears the hole flag and makes p_count points (0, 0).
+	void ResetPoints(int32_t p_count);
+	void ReleasePoints();
+	void MakeTriangle(const Vector2 &p_p1, const Vector2 &p_p2, const Vector2 &p_p3);
+
+	int32_t GetNumPoints() const { return num_points; }
+	// p_index must lie in 0 .. count - 1.
+	Vector2 &PointAt(int32_t p_index) { return points[p_index]; }
+	const Vector2 &PointAt(int32_t p_index) const { return points[p_index]; }
+	Vector2 *PointArray() { return points; }
+	const Vector2 *PointArray() const { return points; }
+	bool HoleFlag() const { return hole; }
+	void MarkHole(bool p_hole) { hole = p_hole; }
+
+	// Sign of the shoelace sum; WINDING_NONE for collinear or empty polygons.
+	PolygonWinding Winding() const;
+	// Reverses the point order only when the polygon has a definite winding
+	// that differs from p_winding.
+	void SetWinding(PolygonWinding p_winding);
+	void ReversePoints();
+};
+
+typedef List<PartitionPolygon> PartitionPolygonList;
+
+class PolygonPartitioner {
+public:
+	// Working record of ear clipping and of the optimal convex partition.
+	struct ClipVertex {
+		bool active = false;
+		bool convex = false;
+		bool ear = false;
+		Vector2 position;
+		double angle = 0.0; // Cosine of the corner angle; larger is sharper.
+		ClipVertex *previous = nullptr;
+		ClipVertex *next = nullptr;
+	};
+
+	struct VertexPair {
+		int32_t first = 0;
+		int32_t second = 0;
+	};
+
+	struct TriangulationState {
+		bool visible = false;
+		double weight = 0.0;
+		int32_t best_vertex = -1;
+	};
+
+	// Shared predicates (float arithmetic, no tolerance).
+	static bool TurnsLeft(const Vector2 &p_p1, const Vector2 &p_p2, const Vector2 &p_p3);
+	static bool TurnsRight(const Vector2 &p_p1, const Vector2 &p_p2, const Vector2 &p_p3);
+	// Points on an edge or a corner of a counter-clockwise triangle are inside.
+	static bool InTriangle(const Vector2 &p_p1, const Vector2 &p_p2, const Vector2 &p_p3, const Vector2 &p_p);
+	static bool InsideCone(const Vector2 &p_p1, const Vector2 &p_p2, const Vector2 &p_p3, const Vector2 &p_p);
+	static bool InsideCone(const ClipVertex *p_vertex, const Vector2 &p_p);
+	// Segments sharing an end point never cross; touching or collinear overlap does.
+	static bool SegmentsCross(const Vector2 &p_a1, const Vector2 &p_a2, const Vector2 &p_b1, const Vector2 &p_b2);
+	static Vector2 UnitDirection(const Vector2 &p_v);
+	static double PointDistance(const Vector2 &p_p1, const Vector2 &p_p2);
+
+	// Joins every hole into the outer polygon around it. Returns 0, leaving the
+	// output untouched, when a hole has no visible outer vertex to its right.
+	int MergeHoles(const PartitionPolygonList &p_input, PartitionPolygonList &r_output);
+
+	// One counter-clockwise polygon without holes into count - 2 triangles.
+	int TriangulateEarClipping(const PartitionPolygon &p_polygon, PartitionPolygonList &r_triangles);
+	// MergeHoles, then the one-polygon form on each merged polygon.
+	int TriangulateEarClipping(const PartitionPolygonList &p_input, PartitionPolygonList &r_triangles);
+
+	// Ear clipping, then removal of every diagonal whose removal keeps both
+	// corners convex.
+	int ConvexPartitionByDiagonals(const PartitionPolygon &p_polygon, PartitionPolygonList &r_parts);
+	int ConvexPartitionByDiagonals(const PartitionPolygonList &p_input, PartitionPolygonList &r_parts);
+
+	// Triangulation of least total inner diagonal length.
+	int TriangulateOptimal(const PartitionPolygon &p_polygon, PartitionPolygonList &r_triangles);
+
+private:
+	void UpdateEarState(ClipVertex *p_vertex, const ClipVertex *p_vertices, int32_t p_count);
+};
