@@ -142,8 +142,15 @@ Vector<Vector<Point2>> Geometry2D::decompose_polygon_in_convex(const Vector<Poin
 void Geometry2D::make_atlas(const Vector<Size2i> &p_rects, Vector<Point2i> &r_result, Size2i &r_size) {
 	ERR_FAIL_COND(p_rects.is_empty());
 	for (int64_t i = 0; i < p_rects.size(); i++) {
-		ERR_FAIL_COND(p_rects[i].x <= 0);
-		ERR_FAIL_COND(p_rects[i].y <= 0);
+		// Sizes are Vector2i, so the reports name width and height themselves.
+		if (unlikely(p_rects[i].x <= 0)) {
+			_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"p_rects[i].width <= 0\" is true.");
+			return;
+		}
+		if (unlikely(p_rects[i].y <= 0)) {
+			_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"p_rects[i].height <= 0\" is true.");
+			return;
+		}
 	}
 
 	Vector<AtlasItem> items;
