@@ -1,6 +1,7 @@
 #include "thirdparty/misc/polypartition.h"
 
 #include "core/os/memory.h"
+#include "core/templates/sort_array.h"
 
 #include <cmath>
 
@@ -601,4 +602,463 @@ int PolygonPartitioner::TriangulateOptimal(const PartitionPolygon &p_polygon, Pa
 		}
 	}
 	return 1;
+}
+
+// Monotone partition
+
+namespace {
+
+// a is below b: lower y, or equal y and lower x.
+bool is_below(const Vector2 &p_a, const Vector2 &p_b) {
+	return p_a.y < p_b.y || (p_a.y == p_b.y && p_a.x < p_b.x);
+}
+
+struct SweepOrder {
+	const PolygonPartitioner::SweepVertex *vertices = nullptr;
+	bool operator()(int32_t p_a, int32_t p_b) const {
+		const Vector2 &a = vertices[p_a].position;
+		const Vector2 &b = vertices[p_b].position;
+		return a.y > b.y || (a.y == b.y && a.x > b.x);
+	}
+};
+
+} // namespace
+
+bool PolygonPartitioner::SweepEdgeLess::compare(const SweepEdge &p_a, const SweepEdge &p_b) {
+	if (p_b.p1.y == p_b.p2.y) {
+		if (p_a.p1.y == p_a.p2.y) {
+			return p_a.p1.y < p_b.p1.y;
+		}
+		return TurnsLeft(p_a.p1, p_a.p2, p_b.p1);
+	}
+	if (p_a.p1.y == p_a.p2.y || p_a.p1.y < p_b.p1.y) {
+		return !TurnsLeft(p_b.p1, p_b.p2, p_a.p1);
+	}
+	return TurnsLeft(p_a.p1, p_a.p2, p_b.p1);
+}
+
+// Working state of one PartitionMonotone call. Handles refer to elements of
+// `tree`; each element is held by exactly one vertex (its edge's `index`),
+// and a handle is emptied when its edge leaves the tree or moves to a copy of
+// its vertex, so malformed input fails the sweep instead of reaching a freed
+// element.
+struct PolygonPartitioner::MonotoneSweep {
+	SweepVertex *vertices = nullptr;
+	int32_t *types = nullptr;
+	int32_t *anchors = nullptr;
+	SweepTree::Element **handles = nullptr;
+	int32_t count = 0;
+	int32_t capacity = 0;
+	SweepTree tree;
+
+	~MonotoneSweep() {
+		if (vertices) {
+			memdelete_arr(vertices);
+		}
+		if (types) {
+			memdelete_arr(types);
+		}
+		if (anchors) {
+			memdelete_arr(anchors);
+		}
+		if (handles) {
+			memdelete_arr(handles);
+		}
+	}
+
+	SweepTree::Element *insert_edge(int32_t p_vertex) {
+		SweepEdge edge;
+		edge.index = p_vertex;
+		edge.p1 = vertices[p_vertex].position;
+		edge.p2 = vertices[vertices[p_vertex].next].position;
+		const int before = tree.size();
+		SweepTree::Element *e = tree.insert(edge);
+		// An edge the order cannot tell from one already there (overlapping
+		// edges) would be shared by two vertices: refuse it.
+		if (tree.size() == before) {
+			return nullptr;
+		}
+		handles[p_vertex] = e;
+		return e;
+	}
+
+	void remove_edge(SweepTree::Element *p_edge) {
+		handles[p_edge->get().index] = nullptr;
+		tree.erase(p_edge);
+	}
+
+	// The edge left of vertex v, or null when there is none.
+	SweepTree::Element *edge_left_of(int32_t p_vertex) {
+		SweepEdge key;
+		key.p1 = vertices[p_vertex].position;
+		key.p2 = key.p1;
+		SweepTree::Element *lower = tree.lower_bound(key);
+		if (lower == tree.front()) {
+			return nullptr;
+		}
+		// Every edge is less than the key: the greatest one is on the left.
+		if (!lower) {
+			return tree.back();
+		}
+		return lower->prev();
+	}
+};
+
+bool PolygonPartitioner::SplitRing(MonotoneSweep &r_sweep, int32_t p_index1, int32_t p_index2) {
+	if (r_sweep.count > r_sweep.capacity - 2) {
+		return false;
+	}
+	SweepVertex *v = r_sweep.vertices;
+	const int32_t m1 = r_sweep.count;
+	const int32_t m2 = r_sweep.count + 1;
+	r_sweep.count += 2;
+
+	v[m1].position = v[p_index1].position;
+	v[m2].position = v[p_index2].position;
+	v[m2].next = v[p_index2].next;
+	v[m1].next = v[p_index1].next;
+	v[v[p_index2].next].previous = m2;
+	v[v[p_index1].next].previous = m1;
+	v[p_index1].next = m2;
+	v[m2].previous = p_index1;
+	v[p_index2].next = m1;
+	v[m1].previous = p_index2;
+
+	const int32_t sources[2] = { p_index1, p_index2 };
+	const int32_t copies[2] = { m1, m2 };
+	for (int k = 0; k < 2; k++) {
+		const int32_t from = sources[k];
+		const int32_t to = copies[k];
+		r_sweep.types[to] = r_sweep.types[from];
+		r_sweep.anchors[to] = r_sweep.anchors[from];
+		SweepTree::Element *handle = r_sweep.handles[from];
+		r_sweep.handles[to] = handle;
+		if (handle) {
+			handle->get().index = to;
+			r_sweep.handles[from] = nullptr;
+		}
+	}
+	return true;
+}
+
+int PolygonPartitioner::PartitionMonotone(const PartitionPolygonList &p_input, PartitionPolygonList &r_pieces) {
+	int64_t total = 0;
+	for (const PartitionPolygonList::Element *E = p_input.front(); E; E = E->next()) {
+		total += E->get().GetNumPoints();
+	}
+	if (total == 0) {
+		return 1;
+	}
+	if (total > INT32_MAX / 3) {
+		return 0;
+	}
+	const int32_t n = int32_t(total);
+
+	MonotoneSweep sweep;
+	sweep.capacity = 3 * n;
+	sweep.vertices = memnew_arr(SweepVertex, sweep.capacity);
+	sweep.types = memnew_arr(int32_t, sweep.capacity);
+	sweep.anchors = memnew_arr(int32_t, sweep.capacity);
+	sweep.handles = memnew_arr(SweepTree::Element *, sweep.capacity);
+	for (int32_t i = 0; i < sweep.capacity; i++) {
+		sweep.types[i] = SWEEP_REGULAR;
+		sweep.anchors[i] = 0;
+		sweep.handles[i] = nullptr;
+	}
+	SweepVertex *v = sweep.vertices;
+
+	int32_t base = 0;
+	for (const PartitionPolygonList::Element *E = p_input.front(); E; E = E->next()) {
+		const PartitionPolygon &poly = E->get();
+		const int32_t m = poly.GetNumPoints();
+		for (int32_t j = 0; j < m; j++) {
+			v[base + j].position = poly.PointAt(j);
+			v[base + j].previous = base + (j == 0 ? m - 1 : j - 1);
+			v[base + j].next = base + (j == m - 1 ? 0 : j + 1);
+		}
+		base += m;
+	}
+	sweep.count = n;
+
+	ScopedArray<int32_t> order(n);
+	for (int32_t i = 0; i < n; i++) {
+		order[i] = i;
+	}
+	SortArray<int32_t, SweepOrder> sorter;
+	sorter.compare.vertices = v;
+	sorter.sort(order.data, n);
+
+	for (int32_t i = 0; i < n; i++) {
+		const Vector2 &a = v[v[i].previous].position;
+		const Vector2 &p = v[i].position;
+		const Vector2 &c = v[v[i].next].position;
+		if (is_below(a, p) && is_below(c, p)) {
+			sweep.types[i] = TurnsLeft(c, a, p) ? SWEEP_START : SWEEP_SPLIT;
+		} else if (is_below(p, a) && is_below(p, c)) {
+			sweep.types[i] = TurnsLeft(c, a, p) ? SWEEP_END : SWEEP_MERGE;
+		} else {
+			sweep.types[i] = SWEEP_REGULAR;
+		}
+	}
+
+	for (int32_t k = 0; k < n; k++) {
+		const int32_t vi = order[k];
+		const int32_t prev = v[vi].previous;
+		switch (sweep.types[vi]) {
+			case SWEEP_START: {
+				if (!sweep.insert_edge(vi)) {
+					return 0;
+				}
+				sweep.anchors[vi] = vi;
+			} break;
+			case SWEEP_END: {
+				SweepTree::Element *previous_edge = sweep.handles[prev];
+				if (!previous_edge) {
+					return 0;
+				}
+				if (sweep.types[sweep.anchors[prev]] == SWEEP_MERGE) {
+					if (!SplitRing(sweep, vi, sweep.anchors[prev])) {
+						return 0;
+					}
+				}
+				sweep.remove_edge(previous_edge);
+			} break;
+			case SWEEP_SPLIT: {
+				SweepTree::Element *left = sweep.edge_left_of(vi);
+				if (!left) {
+					return 0;
+				}
+				if (!SplitRing(sweep, vi, sweep.anchors[left->get().index])) {
+					return 0;
+				}
+				const int32_t w = sweep.count - 2;
+				sweep.anchors[left->get().index] = vi;
+				if (!sweep.insert_edge(w)) {
+					return 0;
+				}
+				sweep.anchors[w] = w;
+			} break;
+			case SWEEP_MERGE: {
+				SweepTree::Element *previous_edge = sweep.handles[prev];
+				if (!previous_edge) {
+					return 0;
+				}
+				int32_t w = vi;
+				if (sweep.types[sweep.anchors[prev]] == SWEEP_MERGE) {
+					if (!SplitRing(sweep, vi, sweep.anchors[prev])) {
+						return 0;
+					}
+					w = sweep.count - 2;
+				}
+				sweep.remove_edge(previous_edge);
+				SweepTree::Element *left = sweep.edge_left_of(vi);
+				if (!left) {
+					return 0;
+				}
+				if (sweep.types[sweep.anchors[left->get().index]] == SWEEP_MERGE) {
+					if (!SplitRing(sweep, w, sweep.anchors[left->get().index])) {
+						return 0;
+					}
+				}
+				sweep.anchors[left->get().index] = w;
+			} break;
+			default: {
+				if (is_below(v[vi].position, v[prev].position)) {
+					SweepTree::Element *previous_edge = sweep.handles[prev];
+					if (!previous_edge) {
+						return 0;
+					}
+					int32_t w = vi;
+					if (sweep.types[sweep.anchors[prev]] == SWEEP_MERGE) {
+						if (!SplitRing(sweep, vi, sweep.anchors[prev])) {
+							return 0;
+						}
+						w = sweep.count - 2;
+					}
+					sweep.remove_edge(previous_edge);
+					if (!sweep.insert_edge(w)) {
+						return 0;
+					}
+					// The anchor is the copy w: after a diagonal, v itself
+					// belongs to the ring above, and a later diagonal to v
+					// would join two finished rings into one.
+					sweep.anchors[w] = w;
+				} else {
+					SweepTree::Element *left = sweep.edge_left_of(vi);
+					if (!left) {
+						return 0;
+					}
+					if (sweep.types[sweep.anchors[left->get().index]] == SWEEP_MERGE) {
+						if (!SplitRing(sweep, vi, sweep.anchors[left->get().index])) {
+							return 0;
+						}
+					}
+					sweep.anchors[left->get().index] = vi;
+				}
+			} break;
+		}
+	}
+
+	ScopedArray<bool> used(sweep.count);
+	for (int32_t i = 0; i < sweep.count; i++) {
+		used[i] = false;
+	}
+	for (int32_t i = 0; i < sweep.count; i++) {
+		if (used[i]) {
+			continue;
+		}
+		int32_t size = 1;
+		for (int32_t j = v[i].next; j != i && size <= sweep.count; j = v[j].next) {
+			size++;
+		}
+		PartitionPolygon piece;
+		piece.ResetPoints(size);
+		int32_t j = i;
+		for (int32_t k = 0; k < size; k++) {
+			piece.PointAt(k) = v[j].position;
+			used[j] = true;
+			j = v[j].next;
+		}
+		r_pieces.push_back(piece);
+	}
+	return 1;
+}
+
+int PolygonPartitioner::TriangulateMonotonePiece(const PartitionPolygon &p_polygon, PartitionPolygonList &r_triangles) {
+	const int32_t n = p_polygon.GetNumPoints();
+	if (n < 3) {
+		return 0;
+	}
+	if (n == 3) {
+		r_triangles.push_back(p_polygon);
+		return 1;
+	}
+	const Vector2 *p = p_polygon.PointArray();
+
+	int32_t top = 0;
+	int32_t bottom = 0;
+	for (int32_t i = 1; i < n; i++) {
+		if (is_below(p[i], p[bottom])) {
+			bottom = i;
+		}
+		if (is_below(p[top], p[i])) {
+			top = i;
+		}
+	}
+
+	for (int32_t i = top; i != bottom;) {
+		const int32_t next = i == n - 1 ? 0 : i + 1;
+		if (!is_below(p[next], p[i])) {
+			return 0;
+		}
+		i = next;
+	}
+	for (int32_t i = bottom; i != top;) {
+		const int32_t next = i == n - 1 ? 0 : i + 1;
+		if (!is_below(p[i], p[next])) {
+			return 0;
+		}
+		i = next;
+	}
+
+	ScopedArray<int32_t> priority(n);
+	ScopedArray<int32_t> chain(n);
+	priority[0] = top;
+	chain[top] = 0;
+	int32_t left = top == n - 1 ? 0 : top + 1;
+	int32_t right = top == 0 ? n - 1 : top - 1;
+	for (int32_t i = 1; i < n - 1; i++) {
+		bool take_right;
+		if (left == bottom) {
+			take_right = true;
+		} else if (right == bottom) {
+			take_right = false;
+		} else {
+			take_right = is_below(p[left], p[right]);
+		}
+		if (take_right) {
+			priority[i] = right;
+			chain[right] = -1;
+			right = right == 0 ? n - 1 : right - 1;
+		} else {
+			priority[i] = left;
+			chain[left] = 1;
+			left = left == n - 1 ? 0 : left + 1;
+		}
+	}
+	priority[n - 1] = bottom;
+	chain[bottom] = 0;
+
+	ScopedArray<int32_t> stack(n);
+	int32_t stack_size = 2;
+	stack[0] = priority[0];
+	stack[1] = priority[1];
+	PartitionPolygon triangle;
+	for (int32_t i = 2; i < n - 1; i++) {
+		const int32_t vi = priority[i];
+		if (chain[vi] != chain[stack[stack_size - 1]]) {
+			for (int32_t j = 0; j < stack_size - 1; j++) {
+				if (chain[vi] == 1) {
+					triangle.MakeTriangle(p[stack[j + 1]], p[stack[j]], p[vi]);
+				} else {
+					triangle.MakeTriangle(p[stack[j]], p[stack[j + 1]], p[vi]);
+				}
+				r_triangles.push_back(triangle);
+			}
+			stack[0] = priority[i - 1];
+			stack[1] = priority[i];
+			stack_size = 2;
+		} else {
+			stack_size--;
+			int32_t popped = stack[stack_size];
+			while (stack_size > 0) {
+				const int32_t a = stack[stack_size - 1];
+				if (chain[vi] == 1) {
+					if (!TurnsLeft(p[vi], p[a], p[popped])) {
+						break;
+					}
+					triangle.MakeTriangle(p[vi], p[a], p[popped]);
+				} else {
+					if (!TurnsLeft(p[vi], p[popped], p[a])) {
+						break;
+					}
+					triangle.MakeTriangle(p[vi], p[popped], p[a]);
+				}
+				r_triangles.push_back(triangle);
+				stack_size--;
+				popped = a;
+			}
+			stack[stack_size++] = popped;
+			stack[stack_size++] = vi;
+		}
+	}
+	const int32_t vi = priority[n - 1];
+	for (int32_t j = 0; j < stack_size - 1; j++) {
+		if (chain[stack[j + 1]] == 1) {
+			triangle.MakeTriangle(p[stack[j]], p[stack[j + 1]], p[vi]);
+		} else {
+			triangle.MakeTriangle(p[stack[j + 1]], p[stack[j]], p[vi]);
+		}
+		r_triangles.push_back(triangle);
+	}
+	return 1;
+}
+
+int PolygonPartitioner::TriangulateMonotoneList(const PartitionPolygonList &p_input, PartitionPolygonList &r_triangles) {
+	PartitionPolygonList pieces;
+	if (!PartitionMonotone(p_input, pieces)) {
+		return 0;
+	}
+	for (const PartitionPolygonList::Element *E = pieces.front(); E; E = E->next()) {
+		if (!TriangulateMonotonePiece(E->get(), r_triangles)) {
+			return 0;
+		}
+	}
+	return 1;
+}
+
+int PolygonPartitioner::TriangulateMonotoneList(const PartitionPolygon &p_polygon, PartitionPolygonList &r_triangles) {
+	PartitionPolygonList input;
+	input.push_back(p_polygon);
+	return TriangulateMonotoneList(input, r_triangles);
 }

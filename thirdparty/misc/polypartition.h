@@ -16,6 +16,7 @@
 
 #include "core/math/vector2.h"
 #include "core/templates/list.h"
+#include "core/templates/rb_set.h"
 
 #include <cstdint>
 
@@ -85,6 +86,34 @@ public:
 		int32_t best_vertex = -1;
 	};
 
+	enum SweepVertexKind {
+		SWEEP_REGULAR = 0,
+		SWEEP_START = 1,
+		SWEEP_END = 2,
+		SWEEP_SPLIT = 3,
+		SWEEP_MERGE = 4,
+	};
+
+	struct SweepVertex {
+		Vector2 position;
+		int32_t previous = 0;
+		int32_t next = 0;
+	};
+
+	// The edge from vertex `index` to its next vertex. `index` takes no part
+	// in the order, so it may change while the edge is in the sweep tree.
+	struct SweepEdge {
+		mutable int32_t index = 0;
+		Vector2 p1;
+		Vector2 p2;
+	};
+
+	struct SweepEdgeLess {
+		static bool compare(const SweepEdge &p_a, const SweepEdge &p_b);
+	};
+
+	typedef RBSet<SweepEdge, SweepEdgeLess> SweepTree;
+
 	// Shared predicates (float arithmetic, no tolerance).
 	static bool TurnsLeft(const Vector2 &p_p1, const Vector2 &p_p2, const Vector2 &p_p3);
 	static bool TurnsRight(const Vector2 &p_p1, const Vector2 &p_p2, const Vector2 &p_p3);
@@ -114,6 +143,19 @@ public:
 	// Triangulation of least total inner diagonal length.
 	int TriangulateOptimal(const PartitionPolygon &p_polygon, PartitionPolygonList &r_triangles);
 
+	// Downward sweep into y-monotone pieces. Outer polygons must be
+	// counter-clockwise and holes clockwise; the hole flag is not read.
+	int PartitionMonotone(const PartitionPolygonList &p_input, PartitionPolygonList &r_pieces);
+	// One y-monotone polygon into n - 2 triangles; 0 when it is not monotone.
+	int TriangulateMonotonePiece(const PartitionPolygon &p_polygon, PartitionPolygonList &r_triangles);
+	int TriangulateMonotoneList(const PartitionPolygonList &p_input, PartitionPolygonList &r_triangles);
+	int TriangulateMonotoneList(const PartitionPolygon &p_polygon, PartitionPolygonList &r_triangles);
+
 private:
+	struct MonotoneSweep;
+
 	void UpdateEarState(ClipVertex *p_vertex, const ClipVertex *p_vertices, int32_t p_count);
+	// Splits the vertex ring along the diagonal p_index1 - p_index2; false
+	// when the vertex array has no room for the two new vertices.
+	bool SplitRing(MonotoneSweep &r_sweep, int32_t p_index1, int32_t p_index2);
 };

@@ -342,3 +342,126 @@ TEST(PolygonPartitioner, TriangulateOptimal) {
 	}
 	EXPECT_NEAR(inner / 2, std::sqrt(104.0) + 4, 1e-4);
 }
+
+namespace {
+
+bool y_monotone(const Pts &p_pts) {
+	// Exactly one local maximum and one local minimum in the y-then-x order.
+	auto below = [](const Vector2 &a, const Vector2 &b) { return a.y < b.y || (a.y == b.y && a.x < b.x); };
+	int turns = 0;
+	const size_t n = p_pts.size();
+	for (size_t i = 0; i < n; i++) {
+		const Vector2 &a = p_pts[(i + n - 1) % n], &b = p_pts[i], &c = p_pts[(i + 1) % n];
+		if ((below(a, b) && below(c, b)) || (below(b, a) && below(b, c))) {
+			turns++;
+		}
+	}
+	return turns == 2;
+}
+
+double total_area(const PartitionPolygonList &p_list) {
+	double sum = 0;
+	for (const Pts &p : to_vectors(p_list)) {
+		sum += signed_area(p);
+	}
+	return sum;
+}
+
+} // namespace
+
+TEST(PolygonPartitionerMonotone, PartitionsIntoMonotonePieces) {
+	PolygonPartitioner pp;
+	PartitionPolygonList in, out;
+	in.push_back(make_poly(SQUARE));
+	ASSERT_EQ(pp.PartitionMonotone(in, out), 1);
+	EXPECT_EQ(to_vectors(out), (std::vector<Pts>{ SQUARE }));
+
+	// (1, 1) is a split vertex: it gets a diagonal up to the top.
+	const Pts notch = { { 0, 0 }, { 1, 1 }, { 2, 0 }, { 2, 2 }, { 0, 2 } };
+	PartitionPolygonList notch_in, notch_out;
+	notch_in.push_back(make_poly(notch));
+	ASSERT_EQ(pp.PartitionMonotone(notch_in, notch_out), 1);
+	EXPECT_EQ(notch_out.size(), 2);
+	for (const Pts &piece : to_vectors(notch_out)) {
+		EXPECT_TRUE(y_monotone(piece));
+		EXPECT_GT(signed_area(piece), 0);
+	}
+	EXPECT_DOUBLE_EQ(total_area(notch_out), signed_area(notch));
+
+	// A clockwise outline fails at once.
+	PartitionPolygonList cw_in, cw_out;
+	cw_in.push_back(make_poly(SQUARE_CW));
+	EXPECT_EQ(pp.PartitionMonotone(cw_in, cw_out), 0);
+	EXPECT_TRUE(cw_out.is_empty());
+}
+
+TEST(PolygonPartitionerMonotone, TriangulatesPiecesAndHoles) {
+	PolygonPartitioner pp;
+	PartitionPolygonList in;
+	in.push_back(make_poly({ { 0, 0 }, { 4, 0 }, { 4, 4 }, { 0, 4 } }));
+	in.push_back(make_poly({ { 1, 1 }, { 1, 3 }, { 3, 3 }, { 3, 1 } }, true));
+	PartitionPolygonList triangles;
+	ASSERT_EQ(pp.TriangulateMonotoneList(in, triangles), 1);
+	EXPECT_EQ(triangles.size(), 8);
+	for (const Pts &t : to_vectors(triangles)) {
+		EXPECT_GT(signed_area(t), 0);
+	}
+	EXPECT_DOUBLE_EQ(total_area(triangles), 12.0);
+
+	// Random stars, some with a square hole in the middle.
+	std::mt19937 rng(77);
+	for (int round = 0; round < 60; round++) {
+		const Pts star = random_star(rng, 4 + round % 30);
+		PartitionPolygonList list;
+		list.push_back(make_poly(star));
+		double expected = signed_area(star);
+		if (round % 2) {
+			list.push_back(make_poly({ { -0.1f, -0.1f }, { -0.1f, 0.1f }, { 0.1f, 0.1f }, { 0.1f, -0.1f } }, true));
+			expected -= 0.04;
+		}
+		PartitionPolygonList tris;
+		ASSERT_EQ(pp.TriangulateMonotoneList(list, tris), 1) << round;
+		for (const Pts &t : to_vectors(tris)) {
+			EXPECT_GE(signed_area(t), -1e-7) << round;
+		}
+		EXPECT_NEAR(total_area(tris), expected, 1e-4) << round;
+	}
+}
+
+TEST(PolygonPartitionerMonotone, PieceChecks) {
+	PolygonPartitioner pp;
+	PartitionPolygonList out;
+	EXPECT_EQ(pp.TriangulateMonotonePiece(make_poly({ { 0, 0 }, { 1, 1 } }), out), 0);
+	// Down, up and down again along one chain: not monotone.
+	EXPECT_EQ(pp.TriangulateMonotonePiece(make_poly({ { 0, 0 }, { 2, 0 }, { 2, 3 }, { 1, 1 }, { 0.5f, 2 }, { 0, 3 } }), out), 0);
+	EXPECT_TRUE(out.is_empty());
+	const Pts hexagon = { { 0, 0 }, { 2, -1 }, { 4, 0 }, { 4, 2 }, { 2, 3 }, { 0, 2 } };
+	ASSERT_EQ(pp.TriangulateMonotonePiece(make_poly(hexagon), out), 1);
+	EXPECT_EQ(out.size(), 4);
+	EXPECT_DOUBLE_EQ(total_area(out), signed_area(hexagon));
+	PartitionPolygonList one;
+	ASSERT_EQ(pp.TriangulateMonotoneList(make_poly(hexagon), one), 1);
+	EXPECT_DOUBLE_EQ(total_area(one), signed_area(hexagon));
+}
+
+// Self-intersecting, duplicated and wrongly wound input must fail or
+// succeed without touching freed sweep state (run under the sanitizers).
+TEST(PolygonPartitionerMonotone, MalformedInputIsSurvived) {
+	PolygonPartitioner pp;
+	std::mt19937 rng(3);
+	std::uniform_int_distribution<int> coord(0, 6);
+	for (int round = 0; round < 400; round++) {
+		PartitionPolygonList in;
+		const int polys = 1 + round % 3;
+		for (int k = 0; k < polys; k++) {
+			Pts pts;
+			const int n = 3 + int(rng() % 6);
+			for (int i = 0; i < n; i++) {
+				pts.push_back(Vector2(float(coord(rng)), float(coord(rng))));
+			}
+			in.push_back(make_poly(pts, k > 0));
+		}
+		PartitionPolygonList out;
+		pp.TriangulateMonotoneList(in, out);
+	}
+}
