@@ -1062,3 +1062,332 @@ int PolygonPartitioner::TriangulateMonotoneList(const PartitionPolygon &p_polygo
 	input.push_back(p_polygon);
 	return TriangulateMonotoneList(input, r_triangles);
 }
+
+// Optimal convex partition
+
+struct PolygonPartitioner::OptimalTable {
+	const Vector2 *points = nullptr;
+	int32_t n = 0;
+	ConvexPartitionState *states = nullptr;
+
+	~OptimalTable() {
+		if (states) {
+			memdelete_arr(states);
+		}
+	}
+	// Only entries with i < j are used.
+	ConvexPartitionState &at(int32_t p_i, int32_t p_j) { return states[int64_t(p_i) * n + p_j]; }
+};
+
+void PolygonPartitioner::UpdateVertexConvexity(ClipVertex *p_vertex) {
+	p_vertex->convex = !TurnsRight(p_vertex->previous->position, p_vertex->position, p_vertex->next->position);
+}
+
+void PolygonPartitioner::OfferDiagonalPair(OptimalTable &r_table, int32_t p_a, int32_t p_b, int32_t p_weight, int32_t p_i, int32_t p_j) {
+	ConvexPartitionState &state = r_table.at(p_a, p_b);
+	if (p_weight > state.weight) {
+		return;
+	}
+	List<VertexPair> &pairs = state.pairs;
+	if (p_weight < state.weight) {
+		pairs.clear();
+		pairs.push_front(VertexPair{ p_i, p_j });
+		state.weight = p_weight;
+		return;
+	}
+	if (!pairs.is_empty() && p_i <= pairs.front()->get().first) {
+		return;
+	}
+	while (!pairs.is_empty() && pairs.front()->get().second >= p_j) {
+		pairs.erase(pairs.front());
+	}
+	pairs.push_front(VertexPair{ p_i, p_j });
+}
+
+void PolygonPartitioner::CombineAtReflexStart(OptimalTable &r_table, int32_t p_i, int32_t p_j, int32_t p_k) {
+	const Vector2 *p = r_table.points;
+	if (!r_table.at(p_i, p_j).visible) {
+		return;
+	}
+	int32_t w = r_table.at(p_i, p_j).weight;
+	if (p_k - p_j > 1) {
+		if (!r_table.at(p_j, p_k).visible) {
+			return;
+		}
+		w += r_table.at(p_j, p_k).weight + 1;
+	}
+	int32_t top = p_j;
+	if (p_j - p_i > 1) {
+		const List<VertexPair> &pairs = r_table.at(p_i, p_j).pairs;
+		const List<VertexPair>::Element *passed = nullptr;
+		for (const List<VertexPair>::Element *E = pairs.back(); E; E = E->prev()) {
+			if (TurnsRight(p[E->get().second], p[p_j], p[p_k])) {
+				break;
+			}
+			passed = E;
+		}
+		if (!passed) {
+			w++;
+		} else if (TurnsRight(p[p_k], p[p_i], p[passed->get().first])) {
+			w++;
+		} else {
+			top = passed->get().first;
+		}
+	}
+	OfferDiagonalPair(r_table, p_i, p_k, w, top, p_j);
+}
+
+void PolygonPartitioner::CombineAtReflexEnd(OptimalTable &r_table, int32_t p_i, int32_t p_j, int32_t p_k) {
+	const Vector2 *p = r_table.points;
+	if (!r_table.at(p_j, p_k).visible) {
+		return;
+	}
+	int32_t w = r_table.at(p_j, p_k).weight;
+	if (p_j - p_i > 1) {
+		if (!r_table.at(p_i, p_j).visible) {
+			return;
+		}
+		w += r_table.at(p_i, p_j).weight + 1;
+	}
+	int32_t top = p_j;
+	if (p_k - p_j > 1) {
+		const List<VertexPair> &pairs = r_table.at(p_j, p_k).pairs;
+		if (pairs.is_empty() || TurnsRight(p[p_i], p[p_j], p[pairs.front()->get().first])) {
+			w++;
+		} else {
+			const List<VertexPair>::Element *passed = nullptr;
+			for (const List<VertexPair>::Element *E = pairs.front(); E; E = E->next()) {
+				if (TurnsRight(p[p_i], p[p_j], p[E->get().first])) {
+					break;
+				}
+				passed = E;
+			}
+			if (TurnsRight(p[passed->get().second], p[p_k], p[p_i])) {
+				w++;
+			} else {
+				top = passed->get().second;
+			}
+		}
+	}
+	OfferDiagonalPair(r_table, p_i, p_k, w, p_j, top);
+}
+
+int PolygonPartitioner::ConvexPartitionOptimal(const PartitionPolygon &p_polygon, PartitionPolygonList &r_parts) {
+	const int32_t n = p_polygon.GetNumPoints();
+	if (n < 3) {
+		return 0;
+	}
+	const Vector2 *p = p_polygon.PointArray();
+	// The table seeds no pair for the closing diagonal of a triangle, which
+	// would make every triangle fail; a counter-clockwise triangle is its own
+	// single convex part.
+	if (n == 3) {
+		if (!TurnsLeft(p[0], p[1], p[2])) {
+			return 0;
+		}
+		PartitionPolygon triangle;
+		triangle.MakeTriangle(p[0], p[1], p[2]);
+		r_parts.push_back(triangle);
+		return 1;
+	}
+
+	ScopedArray<ClipVertex> vertices(n);
+	for (int32_t i = 0; i < n; i++) {
+		vertices[i].active = true;
+		vertices[i].position = p[i];
+		vertices[i].previous = &vertices[i == 0 ? n - 1 : i - 1];
+		vertices[i].next = &vertices[i == n - 1 ? 0 : i + 1];
+	}
+	for (int32_t i = 1; i < n; i++) {
+		UpdateVertexConvexity(&vertices[i]);
+	}
+
+	OptimalTable table;
+	table.points = p;
+	table.n = n;
+	table.states = memnew_arr(ConvexPartitionState, int64_t(n) * n);
+
+	for (int32_t i = 0; i < n - 1; i++) {
+		for (int32_t j = i + 1; j < n; j++) {
+			ConvexPartitionState &state = table.at(i, j);
+			state.visible = true;
+			state.weight = j == i + 1 ? 0 : INT32_MAX;
+			if (j == i + 1) {
+				continue;
+			}
+			if (!InsideCone(&vertices[i], p[j]) || !InsideCone(&vertices[j], p[i])) {
+				state.visible = false;
+				continue;
+			}
+			for (int32_t k = 0; k < n; k++) {
+				if (SegmentsCross(p[i], p[j], p[k], p[k == n - 1 ? 0 : k + 1])) {
+					state.visible = false;
+					break;
+				}
+			}
+		}
+	}
+	for (int32_t i = 0; i < n - 2; i++) {
+		ConvexPartitionState &state = table.at(i, i + 2);
+		if (state.visible) {
+			state.weight = 0;
+			state.pairs.push_back(VertexPair{ i + 1, i + 1 });
+		}
+	}
+	table.at(0, n - 1).visible = true;
+	vertices[0].convex = false;
+
+	for (int32_t gap = 3; gap < n; gap++) {
+		for (int32_t i = 0; i < n - gap; i++) {
+			const int32_t k = i + gap;
+			if (vertices[i].convex || !table.at(i, k).visible) {
+				continue;
+			}
+			if (!vertices[k].convex) {
+				for (int32_t j = i + 1; j < k; j++) {
+					CombineAtReflexStart(table, i, j, k);
+				}
+			} else {
+				for (int32_t j = i + 1; j < k - 1; j++) {
+					if (!vertices[j].convex) {
+						CombineAtReflexStart(table, i, j, k);
+					}
+				}
+				CombineAtReflexStart(table, i, k - 1, k);
+			}
+		}
+		for (int32_t k = gap; k < n; k++) {
+			const int32_t i = k - gap;
+			if (vertices[k].convex || !vertices[i].convex || !table.at(i, k).visible) {
+				continue;
+			}
+			CombineAtReflexEnd(table, i, i + 1, k);
+			for (int32_t j = i + 2; j < k; j++) {
+				if (!vertices[j].convex) {
+					CombineAtReflexEnd(table, i, j, k);
+				}
+			}
+		}
+	}
+
+	// First pass: check the choice and trim the pair lists to it.
+	List<VertexPair> stack;
+	stack.push_back(VertexPair{ 0, n - 1 });
+	while (!stack.is_empty()) {
+		const VertexPair d = stack.back()->get();
+		stack.erase(stack.back());
+		if (d.second - d.first <= 1) {
+			continue;
+		}
+		List<VertexPair> &pairs = table.at(d.first, d.second).pairs;
+		if (pairs.is_empty()) {
+			return 0;
+		}
+		if (!vertices[d.first].convex) {
+			const VertexPair pair = pairs.back()->get();
+			const int32_t j = pair.second;
+			stack.push_back(VertexPair{ j, d.second });
+			if (j - d.first > 1) {
+				if (pair.first != pair.second) {
+					List<VertexPair> &inner = table.at(d.first, j).pairs;
+					while (true) {
+						if (inner.is_empty()) {
+							return 0;
+						}
+						if (inner.back()->get().first == pair.first) {
+							break;
+						}
+						inner.erase(inner.back());
+					}
+				}
+				stack.push_back(VertexPair{ d.first, j });
+			}
+		} else {
+			const VertexPair pair = pairs.front()->get();
+			const int32_t j = pair.first;
+			stack.push_back(VertexPair{ d.first, j });
+			if (d.second - j > 1) {
+				if (pair.first != pair.second) {
+					List<VertexPair> &inner = table.at(j, d.second).pairs;
+					while (true) {
+						if (inner.is_empty()) {
+							return 0;
+						}
+						if (inner.front()->get().second == pair.second) {
+							break;
+						}
+						inner.erase(inner.front());
+					}
+				}
+				stack.push_back(VertexPair{ j, d.second });
+			}
+		}
+	}
+
+	// Second pass: each real diagonal starts a part, the others only split
+	// the part being gathered.
+	// Parts are gathered locally: the pair-list choice can, on some inputs,
+	// leave a reflex corner inside a part, and such a result is a failure
+	// rather than a partition into convex parts.
+	PartitionPolygonList gathered;
+	List<VertexPair> diagonals;
+	diagonals.push_back(VertexPair{ 0, n - 1 });
+	ScopedArray<int32_t> indices(n);
+	while (!diagonals.is_empty()) {
+		const VertexPair d = diagonals.front()->get();
+		diagonals.erase(diagonals.front());
+		if (d.second - d.first <= 1) {
+			continue;
+		}
+		int32_t index_count = 0;
+		indices[index_count++] = d.first;
+		indices[index_count++] = d.second;
+		List<VertexPair> pieces;
+		pieces.push_back(d);
+		while (!pieces.is_empty()) {
+			const VertexPair e = pieces.front()->get();
+			pieces.erase(pieces.front());
+			if (e.second - e.first <= 1) {
+				continue;
+			}
+			const List<VertexPair> &pairs = table.at(e.first, e.second).pairs;
+			if (pairs.is_empty() || index_count >= n) {
+				return 0;
+			}
+			int32_t j;
+			bool first_real = true;
+			bool second_real = true;
+			if (!vertices[e.first].convex) {
+				const VertexPair pair = pairs.back()->get();
+				j = pair.second;
+				first_real = pair.first == pair.second;
+			} else {
+				const VertexPair pair = pairs.front()->get();
+				j = pair.first;
+				second_real = pair.first == pair.second;
+			}
+			(first_real ? diagonals : pieces).push_back(VertexPair{ e.first, j });
+			(second_real ? diagonals : pieces).push_back(VertexPair{ j, e.second });
+			indices[index_count++] = j;
+		}
+		SortArray<int32_t> sorter;
+		sorter.sort(indices.data, index_count);
+		PartitionPolygon part;
+		part.ResetPoints(index_count);
+		for (int32_t k = 0; k < index_count; k++) {
+			part.PointAt(k) = p[indices[k]];
+		}
+		for (int32_t k = 0; k < index_count; k++) {
+			const Vector2 &before = part.PointAt(k == 0 ? index_count - 1 : k - 1);
+			const Vector2 &after = part.PointAt(k == index_count - 1 ? 0 : k + 1);
+			if (TurnsRight(before, part.PointAt(k), after)) {
+				return 0;
+			}
+		}
+		gathered.push_back(part);
+	}
+	for (const PartitionPolygonList::Element *E = gathered.front(); E; E = E->next()) {
+		r_parts.push_back(E->get());
+	}
+	return 1;
+}

@@ -86,6 +86,12 @@ public:
 		int32_t best_vertex = -1;
 	};
 
+	struct ConvexPartitionState {
+		bool visible = false;
+		int32_t weight = 0;
+		List<VertexPair> pairs; // Newest first; both indices fall towards the back.
+	};
+
 	enum SweepVertexKind {
 		SWEEP_REGULAR = 0,
 		SWEEP_START = 1,
@@ -143,6 +149,11 @@ public:
 	// Triangulation of least total inner diagonal length.
 	int TriangulateOptimal(const PartitionPolygon &p_polygon, PartitionPolygonList &r_triangles);
 
+	// Fewest convex parts of one counter-clockwise polygon without holes,
+	// each listed in increasing vertex index. 0 for triangles and for
+	// clockwise or degenerate input.
+	int ConvexPartitionOptimal(const PartitionPolygon &p_polygon, PartitionPolygonList &r_parts);
+
 	// Downward sweep into y-monotone pieces. Outer polygons must be
 	// counter-clockwise and holes clockwise; the hole flag is not read.
 	int PartitionMonotone(const PartitionPolygonList &p_input, PartitionPolygonList &r_pieces);
@@ -154,7 +165,13 @@ public:
 private:
 	struct MonotoneSweep;
 
+	struct OptimalTable;
+
 	void UpdateEarState(ClipVertex *p_vertex, const ClipVertex *p_vertices, int32_t p_count);
+	void UpdateVertexConvexity(ClipVertex *p_vertex);
+	void OfferDiagonalPair(OptimalTable &r_table, int32_t p_a, int32_t p_b, int32_t p_weight, int32_t p_i, int32_t p_j);
+	void CombineAtReflexStart(OptimalTable &r_table, int32_t p_i, int32_t p_j, int32_t p_k);
+	void CombineAtReflexEnd(OptimalTable &r_table, int32_t p_i, int32_t p_j, int32_t p_k);
 	// Splits the vertex ring along the diagonal p_index1 - p_index2; false
 	// when the vertex array has no room for the two new vertices.
 	bool SplitRing(MonotoneSweep &r_sweep, int32_t p_index1, int32_t p_index2);

@@ -465,3 +465,59 @@ TEST(PolygonPartitionerMonotone, MalformedInputIsSurvived) {
 		pp.TriangulateMonotoneList(in, out);
 	}
 }
+
+TEST(PolygonPartitionerOptimal, ConvexPartitionOptimal) {
+	PolygonPartitioner pp;
+	PartitionPolygonList square;
+	ASSERT_EQ(pp.ConvexPartitionOptimal(make_poly(SQUARE), square), 1);
+	EXPECT_EQ(to_vectors(square), (std::vector<Pts>{ SQUARE }));
+
+	PartitionPolygonList l_out;
+	ASSERT_EQ(pp.ConvexPartitionOptimal(make_poly(L_SHAPE), l_out), 1);
+	const std::vector<Pts> expected = {
+		{ { 0, 0 }, { 1, 1 }, { 1, 2 }, { 0, 2 } },
+		{ { 0, 0 }, { 2, 0 }, { 2, 1 }, { 1, 1 } },
+	};
+	EXPECT_EQ(to_vectors(l_out), expected);
+
+	PartitionPolygonList fail;
+	EXPECT_EQ(pp.ConvexPartitionOptimal(make_poly(SQUARE_CW), fail), 0);
+	EXPECT_EQ(pp.ConvexPartitionOptimal(make_poly({ { 0, 0 }, { 0, 1 }, { 1, 0 } }), fail), 0);
+	EXPECT_EQ(pp.ConvexPartitionOptimal(make_poly({ { 0, 0 }, { 1, 0 }, { 2, 0 } }), fail), 0);
+	EXPECT_EQ(pp.ConvexPartitionOptimal(make_poly({ { 0, 0 }, { 1, 0 } }), fail), 0);
+	EXPECT_TRUE(fail.is_empty());
+
+	// A counter-clockwise triangle is its own single part.
+	const Pts triangle = { { 0, 0 }, { 1, 0 }, { 0, 1 } };
+	PartitionPolygonList tri_out;
+	ASSERT_EQ(pp.ConvexPartitionOptimal(make_poly(triangle), tri_out), 1);
+	EXPECT_EQ(to_vectors(tri_out), (std::vector<Pts>{ triangle }));
+
+	// A star whose pair lists lead the reconstruction to a part with the
+	// reflex corner (0.138812, 0.42722) inside it: reported as a failure
+	// rather than returned as convex.
+	const Pts star6 = { { 0.663311f, 0 }, { 0.476303f, 0.346054f }, { 0.138812f, 0.42722f }, { -0.225976f, 0.695484f }, { -0.641805f, 0.466299f },
+		{ -0.524992f, 0 }, { -0.604279f, -0.439035f }, { -0.218354f, -0.672025f }, { 0.248335f, -0.764296f }, { 0.467312f, -0.339522f } };
+	PartitionPolygonList star6_parts;
+	EXPECT_EQ(pp.ConvexPartitionOptimal(make_poly(star6), star6_parts), 0);
+	EXPECT_TRUE(star6_parts.is_empty());
+
+	// Random stars: whenever it succeeds, convex parts covering the polygon,
+	// never more than the diagonal-removal partition gives.
+	std::mt19937 rng(555);
+	for (int round = 0; round < 40; round++) {
+		const Pts star = random_star(rng, 4 + round % 16);
+		PartitionPolygonList parts;
+		if (!pp.ConvexPartitionOptimal(make_poly(star), parts)) {
+			EXPECT_TRUE(parts.is_empty());
+			continue;
+		}
+		for (const Pts &part : to_vectors(parts)) {
+			EXPECT_TRUE(is_convex_ccw(part)) << round;
+		}
+		EXPECT_NEAR(total_area(parts), signed_area(star), 1e-4) << round;
+		PartitionPolygonList by_diagonals;
+		ASSERT_EQ(pp.ConvexPartitionByDiagonals(make_poly(star), by_diagonals), 1);
+		EXPECT_LE(parts.size(), by_diagonals.size()) << round;
+	}
+}
