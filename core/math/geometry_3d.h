@@ -58,4 +58,7 @@ public:
 	// the segments; zero-length segments are handled.
 	static void get_closest_points_between_segments(const Vector3 &p_p0, const Vector3 &p_p1, const Vector3 &p_q0, const Vector3 &p_q1, Vector3 &r_ps, Vector3 &r_qt);
 	static real_t get_closest_distance_between_segments(const Vector3 &p_p0, const Vector3 &p_p1, const Vector3 &p_q0, const Vector3 &p_q1);
+
+	// Four indices into p_points per tetrahedron (delaunay_3d.cpp).
+	static Vector<int32_t> tetrahedralize_delaunay(const Vector<Vector3> &p_points);
 };

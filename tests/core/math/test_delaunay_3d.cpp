@@ -1,0 +1,222 @@
+#include "core/math/delaunay_3d.h"
+#include "core/math/geometry_3d.h"
+
+#include "tests/support/test_os.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <random>
+#include <vector>
+
+namespace {
+
+Vector<Vector3> points_of(const std::vector<Vector3> &p_pts) {
+	Vector<Vector3> v;
+	for (const Vector3 &p : p_pts) {
+		v.push_back(p);
+	}
+	return v;
+}
+
+using D3 = std::array<double, 3>;
+
+D3 sub(const D3 &a, const D3 &b) {
+	return { a[0] - b[0], a[1] - b[1], a[2] - b[2] };
+}
+
+double det3(const D3 &a, const D3 &b, const D3 &c) {
+	return a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) + a[2] * (b[0] * c[1] - b[1] * c[0]);
+}
+
+double orient(const D3 &a, const D3 &b, const D3 &c, const D3 &d) {
+	return det3(sub(b, a), sub(c, a), sub(d, a));
+}
+
+// Positive when e lies strictly inside the sphere through a, b, c, d.
+double insphere(const D3 &a, const D3 &b, const D3 &c, const D3 &d, const D3 &e) {
+	const D3 p[4] = { sub(a, e), sub(b, e), sub(c, e), sub(d, e) };
+	double m[4][4];
+	for (int i = 0; i < 4; i++) {
+		m[i][0] = p[i][0];
+		m[i][1] = p[i][1];
+		m[i][2] = p[i][2];
+		m[i][3] = p[i][0] * p[i][0] + p[i][1] * p[i][1] + p[i][2] * p[i][2];
+	}
+	auto minor = [&](int skip) {
+		D3 r[3];
+		int k = 0;
+		for (int i = 0; i < 4; i++) {
+			if (i == skip) {
+				continue;
+			}
+			r[k++] = { m[i][1], m[i][2], m[i][3] };
+		}
+		return det3(r[0], r[1], r[2]);
+	};
+	const double det = m[0][0] * minor(0) - m[1][0] * minor(1) + m[2][0] * minor(2) - m[3][0] * minor(3);
+	return orient(a, b, c, d) > 0 ? -det : det;
+}
+
+} // namespace
+
+TEST(Delaunay3D, SmallAndDegenerateInputs) {
+	const std::vector<Vector3> four = { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 } };
+	for (size_t n = 0; n < 4; n++) {
+		EXPECT_TRUE(BowyerWatson3D::build_tetrahedra(points_of(std::vector<Vector3>(four.begin(), four.begin() + n))).is_empty()) << n;
+	}
+	const Vector<int32_t> one = Geometry3D::tetrahedralize_delaunay(points_of(four));
+	ASSERT_EQ(one.size(), 4);
+	EXPECT_EQ(std::vector<int32_t>(one.ptr(), one.ptr() + 4), (std::vector<int32_t>{ 0, 1, 2, 3 }));
+
+	struct Case {
+		const char *name;
+		std::vector<Vector3> points;
+	};
+	const Case empty_cases[] = {
+		{ "coplanar", { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 }, { 1, 1, 0 }, { 0.5f, 0.3f, 0 } } },
+		{ "all equal", { { 2, 2, 2 }, { 2, 2, 2 }, { 2, 2, 2 }, { 2, 2, 2 }, { 2, 2, 2 } } },
+		{ "tilted plane", { { 0, 0, 0 }, { 1, 0, 1 }, { 0, 1, 1 }, { 1, 1, 2 }, { 0.5f, 0.5f, 1 } } },
+		{ "within 0.001", { { 0, 0, 0 }, { 0.0005f, 0, 0 }, { 0, 0.0005f, 0 }, { 0, 0, 0.0005f }, { 0.0004f, 0.0004f, 0.0004f } } },
+	};
+	for (const Case &c : empty_cases) {
+		EXPECT_TRUE(BowyerWatson3D::build_tetrahedra(points_of(c.points)).is_empty()) << c.name;
+	}
+
+	// Of two equal points only the later one is used.
+	std::vector<Vector3> dup = four;
+	dup.push_back(four[0]);
+	const Vector<BowyerWatson3D::TetraIndices> d = BowyerWatson3D::build_tetrahedra(points_of(dup));
+	ASSERT_EQ(d.size(), 1);
+	std::vector<uint32_t> idx(d[0].indices, d[0].indices + 4);
+	std::sort(idx.begin(), idx.end());
+	EXPECT_EQ(idx, (std::vector<uint32_t>{ 1, 2, 3, 4 }));
+
+	EXPECT_TRUE(BowyerWatson3D::is_flat(points_of({ { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 }, { 1, 1, 0.0009f } }), BowyerWatson3D::TetraIndices{ { 0, 1, 2, 3 } }));
+	EXPECT_FALSE(BowyerWatson3D::is_flat(points_of(four), BowyerWatson3D::TetraIndices{ { 0, 1, 2, 3 } }));
+}
+
+// Random sets: every tetrahedron has volume and an empty circumsphere (on
+// the snapped points), and no two overlap.
+TEST(Delaunay3D, RandomSetsAreDelaunayTetrahedralizations) {
+	std::mt19937 rng(90210);
+	std::uniform_real_distribution<float> coord(-5.0f, 5.0f);
+	for (int round = 0; round < 6; round++) {
+		std::vector<Vector3> pts;
+		const int n = 8 + round * 12;
+		for (int i = 0; i < n; i++) {
+			pts.push_back(Vector3(coord(rng), coord(rng), coord(rng)));
+		}
+		// The snapped working points the builder uses.
+		Vector3 lo = pts[0], hi = pts[0];
+		for (const Vector3 &p : pts) {
+			lo = Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+			hi = Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+		}
+		const Vector3 size = hi - lo;
+		const float longest = size.z > size.x && size.z > size.y ? size.z : (size.y > size.x ? size.y : size.x);
+		std::vector<D3> w;
+		for (const Vector3 &p : pts) {
+			D3 q;
+			for (int a = 0; a < 3; a++) {
+				q[a] = double(int32_t(((p[a] - lo[a]) / longest) * 65536.0f)) / 65536.0;
+			}
+			w.push_back(q);
+		}
+
+		const Vector<BowyerWatson3D::TetraIndices> tets = BowyerWatson3D::build_tetrahedra(points_of(pts));
+		ASSERT_FALSE(tets.is_empty());
+		std::map<std::array<uint32_t, 3>, int> face_count;
+		for (int64_t t = 0; t < tets.size(); t++) {
+			const uint32_t *ix = tets[t].indices;
+			ASSERT_LT(ix[0], uint32_t(n));
+			ASSERT_LT(ix[3], uint32_t(n));
+			EXPECT_NE(orient(w[ix[0]], w[ix[1]], w[ix[2]], w[ix[3]]), 0.0);
+			for (int p = 0; p < n; p++) {
+				if (uint32_t(p) == ix[0] || uint32_t(p) == ix[1] || uint32_t(p) == ix[2] || uint32_t(p) == ix[3]) {
+					continue;
+				}
+				EXPECT_LE(insphere(w[ix[0]], w[ix[1]], w[ix[2]], w[ix[3]], w[p]), 1e-9) << round << " t" << t << " p" << p;
+			}
+			static const int F[4][3] = { { 0, 1, 2 }, { 0, 1, 3 }, { 0, 2, 3 }, { 1, 2, 3 } };
+			for (const auto &f : F) {
+				std::array<uint32_t, 3> key = { ix[f[0]], ix[f[1]], ix[f[2]] };
+				std::sort(key.begin(), key.end());
+				face_count[key]++;
+			}
+		}
+		// No face is shared by more than two tetrahedra (no overlap). Faces
+		// used once are mostly on the hull; near-flat hull tetrahedra whose
+		// sphere reaches the enclosing vertices can be missing, so hull
+		// completeness is not asserted.
+		for (const auto &[face, count] : face_count) {
+			EXPECT_LE(count, 2) << round << ": face " << face[0] << " " << face[1] << " " << face[2];
+		}
+	}
+}
+
+// A plane of grid points between two apexes: cavity faces in the plane plus
+// a new point in the same plane make flat tetrahedra, whose circumsphere
+// does not exist. They must neither open for later points nor be output;
+// the result fills the double pyramid exactly once.
+TEST(Delaunay3D, CoplanarGridBetweenApexes) {
+	std::vector<Vector3> pts;
+	for (int x = 0; x < 4; x++) {
+		for (int y = 0; y < 4; y++) {
+			pts.push_back(Vector3(float(x), float(y), 0));
+		}
+	}
+	pts.push_back(Vector3(1.5f, 1.5f, 3));
+	pts.push_back(Vector3(1.5f, 1.5f, -3));
+	const Vector<BowyerWatson3D::TetraIndices> tets = BowyerWatson3D::build_tetrahedra(points_of(pts));
+	ASSERT_FALSE(tets.is_empty());
+	double volume = 0;
+	std::map<std::array<uint32_t, 3>, int> face_count;
+	for (int64_t t = 0; t < tets.size(); t++) {
+		const uint32_t *ix = tets[t].indices;
+		D3 q[4];
+		for (int k = 0; k < 4; k++) {
+			q[k] = { pts[ix[k]].x, pts[ix[k]].y, pts[ix[k]].z };
+		}
+		const double v = std::fabs(orient(q[0], q[1], q[2], q[3])) / 6;
+		EXPECT_GT(v, 0);
+		volume += v;
+		static const int F[4][3] = { { 0, 1, 2 }, { 0, 1, 3 }, { 0, 2, 3 }, { 1, 2, 3 } };
+		for (const auto &f : F) {
+			std::array<uint32_t, 3> key = { ix[f[0]], ix[f[1]], ix[f[2]] };
+			std::sort(key.begin(), key.end());
+			face_count[key]++;
+		}
+	}
+	for (const auto &[face, count] : face_count) {
+		EXPECT_LE(count, 2);
+	}
+	// Two pyramids of base 3 x 3 and height 3.
+	EXPECT_NEAR(volume, 2 * 9.0 * 3.0 / 3.0, 1e-6);
+}
+
+// A cluster far smaller than the whole set's extent: snapping to 1/65536 of
+// the extent puts its points on common planes, and flat tetrahedra (no
+// circumsphere) appear during the build. They are neither divided by zero
+// nor output: every tetrahedron returned has valid indices and volume.
+TEST(Delaunay3D, SnappedClusterGivesNoFlatTetrahedra) {
+	std::mt19937 rng(1);
+	std::uniform_real_distribution<float> small(0.0f, 40.0f);
+	for (int round = 0; round < 10; round++) {
+		std::vector<Vector3> pts = { { 0, 0, 0 }, { 1e6f, 1e6f, 1e6f } };
+		for (int i = 0; i < 60; i++) {
+			pts.push_back(Vector3(5e5f + small(rng), 5e5f + small(rng), 5e5f + small(rng)));
+		}
+		const Vector<Vector3> input = points_of(pts);
+		const Vector<BowyerWatson3D::TetraIndices> tets = BowyerWatson3D::build_tetrahedra(input);
+		for (int64_t t = 0; t < tets.size(); t++) {
+			for (int k = 0; k < 4; k++) {
+				ASSERT_LT(tets[t].indices[k], uint32_t(pts.size()));
+			}
+			EXPECT_FALSE(BowyerWatson3D::is_flat(input, tets[t])) << round;
+		}
+	}
+}
