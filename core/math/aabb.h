@@ -92,8 +92,8 @@ struct [[nodiscard]] AABB {
 
 	AABB() = default;
 	AABB(const Vector3 &p_pos, const Vector3 &p_size) :
-			position(p_pos),
-			size(p_size) {
+		position(p_pos),
+		size(p_size) {
 	}
 
 private:
@@ -138,12 +138,12 @@ inline bool AABB::encloses(const AABB &p_aabb) const {
 	const Vector3 dst_max = p_aabb.position + p_aabb.size;
 
 	return (
-			(src_min.x <= dst_min.x) &&
-			(src_max.x >= dst_max.x) &&
-			(src_min.y <= dst_min.y) &&
-			(src_max.y >= dst_max.y) &&
-			(src_min.z <= dst_min.z) &&
-			(src_max.z >= dst_max.z));
+		(src_min.x <= dst_min.x) &&
+		(src_max.x >= dst_max.x) &&
+		(src_min.y <= dst_min.y) &&
+		(src_max.y >= dst_max.y) &&
+		(src_min.z <= dst_min.z) &&
+		(src_max.z >= dst_max.z));
 }
 
 Vector3 AABB::get_support(const Vector3 &p_direction) const {

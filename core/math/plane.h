@@ -58,9 +58,9 @@ struct [[nodiscard]] Plane {
 
 	Plane() = default;
 	_FORCE_INLINE_ Plane(real_t p_a, real_t p_b, real_t p_c, real_t p_d) :
-			normal(p_a, p_b, p_c),
-			d(p_d) {}
+		normal(p_a, p_b, p_c),
+		d(p_d) {}
 	_FORCE_INLINE_ Plane(const Vector3 &p_normal, real_t p_d = 0.0) :
-			normal(p_normal),
-			d(p_d) {}
+		normal(p_normal),
+		d(p_d) {}
 };

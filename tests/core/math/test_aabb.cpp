@@ -81,7 +81,10 @@ TEST(AABB, PointAndContainment) {
 		Vector3 p;
 		bool inside;
 	} cases[] = {
-		{ Vector3(0, 0, 0), true }, { Vector3(10, 10, 10), true }, { Vector3(5, 5, 10.001f), false }, { Vector3(-0.001f, 5, 5), false },
+		{ Vector3(0, 0, 0), true },
+		{ Vector3(10, 10, 10), true },
+		{ Vector3(5, 5, 10.001f), false },
+		{ Vector3(-0.001f, 5, 5), false },
 	};
 	for (const auto &c : cases) {
 		EXPECT_EQ(a.has_point(c.p), c.inside);
@@ -192,7 +195,7 @@ TEST(AABB, FindIntersectsRay) {
 		{ Vector3(0.5f, 0.5f, 0.5f), Vector3(1, 0, 0), true, true, Vector3(0, 0.5f, 0.5f), Vector3(-1, 0, 0) },
 		{ Vector3(0.5f, 3, 0.5f), Vector3(0, -2, 0), true, false, Vector3(0.5f, 1, 0.5f), Vector3(0, 1, 0) },
 		{ Vector3(-1, 0.5f, 0.5f), Vector3(-1, 0, 0), false, false, Vector3(), Vector3() }, // pointing away
-		{ Vector3(-1, 2, 0.5f), Vector3(1, 0, 0), false, false, Vector3(), Vector3() }, // parallel outside
+		{ Vector3(-1, 2, 0.5f), Vector3(1, 0, 0), false, false, Vector3(), Vector3() },		// parallel outside
 		{ Vector3(0.5f, 0.5f, 0.5f), Vector3(0, 0, 0), true, true, Vector3(0.5f, 0.5f, 0), Vector3(-1, 0, 0) },
 		{ Vector3(2, 2, 2), Vector3(0, 0, 0), false, false, Vector3(), Vector3() },
 	};
@@ -224,8 +227,8 @@ TEST(AABB, IntersectsSegment) {
 		{ Vector3(2, 0.5f, 0.5f), Vector3(-1, 0.5f, 0.5f), true, Vector3(1, 0.5f, 0.5f), Vector3(1, 0, 0) },
 		{ Vector3(-1, 0.5f, 0.5f), Vector3(2, 0.5f, 0.5f), true, Vector3(0, 0.5f, 0.5f), Vector3(-1, 0, 0) },
 		{ Vector3(0.5f, 0.5f, 0.5f), Vector3(3, 0.5f, 0.5f), true, Vector3(0.5f, 0.5f, 0.5f), Vector3(0, 0, 0) }, // starts inside
-		{ Vector3(-3, 0.5f, 0.5f), Vector3(-1, 0.5f, 0.5f), false, Vector3(), Vector3() }, // stops short
-		{ Vector3(0.5f, 0.5f, 0.5f), Vector3(0.5f, 0.5f, 0.5f), true, Vector3(0.5f, 0.5f, 0.5f), Vector3() }, // zero length inside
+		{ Vector3(-3, 0.5f, 0.5f), Vector3(-1, 0.5f, 0.5f), false, Vector3(), Vector3() },						  // stops short
+		{ Vector3(0.5f, 0.5f, 0.5f), Vector3(0.5f, 0.5f, 0.5f), true, Vector3(0.5f, 0.5f, 0.5f), Vector3() },	  // zero length inside
 		{ Vector3(0.5f, 2, 0.5f), Vector3(0.5f, 2, 0.5f), false, Vector3(), Vector3() },
 		{ Vector3(-1, -1, 0.5f), Vector3(2, 2, 0.5f), true, Vector3(0, 0, 0.5f), Vector3(-1, 0, 0) }, // equal entry: earlier axis
 	};

@@ -192,19 +192,19 @@ TEST(Color, NamedColorTable) {
 		int index;
 		int r, g, b, a;
 	} rows[] = {
-		{ 0, 240, 248, 255, 255 }, // ALICE_BLUE
-		{ 7, 0, 0, 0, 255 }, // BLACK
-		{ 50, 190, 190, 190, 255 }, // GRAY (X11)
-		{ 51, 0, 255, 0, 255 }, // GREEN (X11)
-		{ 80, 176, 48, 96, 255 }, // MAROON (X11)
-		{ 112, 160, 32, 240, 255 }, // PURPLE (X11)
-		{ 113, 102, 51, 153, 255 }, // REBECCA_PURPLE
-		{ 134, 255, 255, 255, 0 }, // TRANSPARENT
+		{ 0, 240, 248, 255, 255 },	 // ALICE_BLUE
+		{ 7, 0, 0, 0, 255 },		 // BLACK
+		{ 50, 190, 190, 190, 255 },	 // GRAY (X11)
+		{ 51, 0, 255, 0, 255 },		 // GREEN (X11)
+		{ 80, 176, 48, 96, 255 },	 // MAROON (X11)
+		{ 112, 160, 32, 240, 255 },	 // PURPLE (X11)
+		{ 113, 102, 51, 153, 255 },	 // REBECCA_PURPLE
+		{ 134, 255, 255, 255, 0 },	 // TRANSPARENT
 		{ 137, 128, 128, 128, 255 }, // WEB_GRAY
-		{ 138, 0, 128, 0, 255 }, // WEB_GREEN
-		{ 139, 128, 0, 0, 255 }, // WEB_MAROON
-		{ 140, 128, 0, 128, 255 }, // WEB_PURPLE
-		{ 145, 154, 205, 50, 255 }, // YELLOW_GREEN
+		{ 138, 0, 128, 0, 255 },	 // WEB_GREEN
+		{ 139, 128, 0, 0, 255 },	 // WEB_MAROON
+		{ 140, 128, 0, 128, 255 },	 // WEB_PURPLE
+		{ 145, 154, 205, 50, 255 },	 // YELLOW_GREEN
 	};
 	for (const auto &row : rows) {
 		const Color c = Color::get_named_color(row.index);

@@ -121,7 +121,7 @@ TEST(Transform2D, ScaleAndRotationDecomposition) {
 		{ Transform2D(), Vector2(1, 1) },
 		{ Transform2D(2, 0, 0, 3, 0, 0), Vector2(2, 3) },
 		{ Transform2D(2, 0, 0, -3, 0, 0), Vector2(2, -3) }, // flipped: negative Y scale
-		{ Transform2D(1, 0, 2, 0, 0, 0), Vector2(1, 0) }, // determinant 0: Y scale 0
+		{ Transform2D(1, 0, 2, 0, 0, 0), Vector2(1, 0) },	// determinant 0: Y scale 0
 		{ Transform2D(0, 0, 0, 0, 0, 0), Vector2(0, 0) },
 	};
 	for (const auto &c : cases) {
