@@ -90,6 +90,10 @@ void seed(uint64_t p_seed) {
 	default_rand.seed(p_seed);
 }
 
+void randomize() {
+	default_rand.randomize();
+}
+
 uint32_t rand() {
 	return default_rand.rand();
 }
