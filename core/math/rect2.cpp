@@ -2,6 +2,7 @@
 
 #include "core/error_reporting/error_macros.h"
 #include "core/math/rect2i.h"
+#include "core/string/ustring.h"
 
 namespace {
 
@@ -227,4 +228,8 @@ Vector2 Rect2::get_support(const Vector2 &p_direction) const {
 
 Rect2::operator Rect2i() const {
 	return Rect2i(Vector2i(position), Vector2i(size));
+}
+
+Rect2::operator String() const {
+	return "[P: " + String(position) + ", S: " + String(size) + "]";
 }
