@@ -28,6 +28,13 @@ TEST(Color, DefaultIsOpaqueBlack) {
 	EXPECT_COLOR(Color(2, -1, 0.5f, 3), 2, -1, 0.5f, 3); // Never clamped.
 }
 
+TEST(Color, TextForm) {
+	EXPECT_EQ(text(Color(1, 0.5f, 0, 1)), "(1.0, 0.5, 0.0, 1.0)");
+	EXPECT_EQ(text(Color(0.123456f, -2, 0.00004f, 1)), "(0.1235, -2.0, 0.0, 1.0)");
+	EXPECT_EQ(text(Color::hex(0xff8000ff)), "(1.0, 0.502, 0.0, 1.0)");
+	EXPECT_EQ(text(Color(100, 0, 0, 0.99999f)), "(100.0, 0.0, 0.0, 1.0)");
+}
+
 TEST(Color, PackingRoundsAndWraps) {
 	const Color c(1, 0.5f, 0, 1);
 	EXPECT_EQ(c.to_rgba32(), 0xFF8000FFu); // 127.5 rounds to 128.
@@ -383,12 +390,6 @@ TEST(Color, NamesAndFromString) {
 	EXPECT_COLOR(Color::from_string("abc", fallback), 10 / 15.0f, 11 / 15.0f, 12 / 15.0f, 1);
 	EXPECT_COLOR(Color::from_string("transparent", fallback), 1, 1, 1, 0);
 	EXPECT_TRUE(rec.reports.empty());
-}
-
-TEST(Color, TextForm) {
-	EXPECT_EQ(String(Color(1, 0.5f, 0, 1)), "(1.0, 0.5, 0.0, 1.0)");
-	EXPECT_EQ(String(Color::hex(0xff8000ff)), "(1.0, 0.502, 0.0, 1.0)");
-	EXPECT_EQ(String(Color(0.123456f, -2, 100, 0.99999f)), "(0.1235, -2.0, 100.0, 1.0)");
 }
 
 } // namespace
