@@ -14,6 +14,8 @@
 #include "core/math/plane.h"
 #include "core/math/vector3.h"
 
+class String;
+
 struct [[nodiscard]] AABB {
 	Vector3 position;
 	Vector3 size;
@@ -89,6 +91,9 @@ struct [[nodiscard]] AABB {
 	}
 
 	_FORCE_INLINE_ Vector3 get_center() const { return position + (size * 0.5f); }
+
+	// "[P: (x, y, z), S: (x, y, z)]".
+	operator String() const;
 
 	AABB() = default;
 	AABB(const Vector3 &p_pos, const Vector3 &p_size) :

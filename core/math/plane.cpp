@@ -1,5 +1,7 @@
 #include "core/math/plane.h"
 
+#include "core/string/ustring.h"
+
 namespace {
 
 // The float just above 1 + 1e-5: how far past its end a segment may reach.
@@ -116,4 +118,8 @@ bool Plane::is_same(const Plane &p_plane) const {
 
 bool Plane::is_finite() const {
 	return normal.is_finite() && Math::is_finite(d);
+}
+
+Plane::operator String() const {
+	return "[N: " + String(normal) + ", D: " + String::num_real(d, false) + "]";
 }

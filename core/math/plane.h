@@ -10,6 +10,8 @@
 
 #include "core/math/vector3.h"
 
+class String;
+
 struct [[nodiscard]] Plane {
 	Vector3 normal;
 	real_t d = 0;
@@ -52,6 +54,9 @@ struct [[nodiscard]] Plane {
 	// Exact comparison in which NaN equals NaN.
 	bool is_same(const Plane &p_plane) const;
 	bool is_finite() const;
+
+	// "[N: (x, y, z), D: d]"; an integral d prints without ".0".
+	operator String() const;
 
 	_FORCE_INLINE_ bool operator==(const Plane &p_plane) const { return normal == p_plane.normal && d == p_plane.d; }
 	_FORCE_INLINE_ bool operator!=(const Plane &p_plane) const { return normal != p_plane.normal || d != p_plane.d; }

@@ -1,4 +1,5 @@
 #include "core/math/aabb.h"
+#include "core/string/ustring.h"
 
 #include "tests/core/math/report_recorder.h"
 #include "tests/support/test_os.h"
@@ -289,6 +290,11 @@ TEST(AABB, ComparisonsWithNaN) {
 	EXPECT_TRUE(box(0, 0, 0, 1, 1, 1).is_finite());
 	EXPECT_TRUE(box(0, 0, 0, 1, 1, 1).is_equal_approx(box(0.000001f, 0, 0, 1, 1, 1.000001f)));
 	EXPECT_FALSE(box(0, 0, 0, 1, 1, 1).is_equal_approx(box(0, 0, 0, 1.01f, 1, 1)));
+}
+
+TEST(AABB, TextForm) {
+	EXPECT_EQ(String(box(0, 0, 0, 1, 2, 3)), "[P: (0.0, 0.0, 0.0), S: (1.0, 2.0, 3.0)]");
+	EXPECT_EQ(String(box(-1.5f, 0, 0, 0.25f, 0, 0)), "[P: (-1.5, 0.0, 0.0), S: (0.25, 0.0, 0.0)]");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/math/plane.h"
+#include "core/string/ustring.h"
 
 #include "tests/core/math/report_recorder.h"
 #include "tests/support/test_os.h"
@@ -152,6 +153,12 @@ TEST(Plane, Comparisons) {
 	EXPECT_FALSE(n.is_finite());
 	EXPECT_FALSE(Plane(Vector3(INFf, 0, 0), 0).is_finite());
 	EXPECT_TRUE(p.is_finite());
+}
+
+TEST(Plane, TextForm) {
+	// The distance has no trailing ".0"; the normal's components do.
+	EXPECT_EQ(String(Plane(Vector3(0, 1, 0), 5)), "[N: (0.0, 1.0, 0.0), D: 5]");
+	EXPECT_EQ(String(Plane(Vector3(1, 0, 0), -2.5f)), "[N: (1.0, 0.0, 0.0), D: -2.5]");
 }
 
 } // namespace
