@@ -1,0 +1,69 @@
+#include "core/math/random_pcg.h"
+
+#include "core/math/math_defs.h"
+
+#include <cmath>
+
+RandomPCG::RandomPCG(uint64_t p_seed, uint64_t p_inc) :
+		start_seed(p_seed), stream_inc(p_inc) {
+	seed(p_seed);
+}
+
+void RandomPCG::seed(uint64_t p_seed) {
+	start_seed = p_seed;
+	pcg32_seed(&pcg, start_seed, stream_inc);
+}
+
+double RandomPCG::randd() {
+	const uint32_t proto_exp_offset = rand();
+	if (unlikely(proto_exp_offset == 0)) {
+		return 0;
+	}
+	// The high word is drawn before the low one.
+	const uint64_t hi = rand();
+	const uint64_t lo = rand();
+	const uint64_t significand = (hi << 32) | lo | 0x8000000000000001ULL;
+	return std::ldexp(static_cast<double>(significand), -64 - __builtin_clz(proto_exp_offset));
+}
+
+float RandomPCG::randf() {
+	const uint32_t proto_exp_offset = rand();
+	if (unlikely(proto_exp_offset == 0)) {
+		return 0;
+	}
+	const uint32_t significand = rand() | 0x80000001U;
+	return std::ldexp(static_cast<float>(significand), -32 - __builtin_clz(proto_exp_offset));
+}
+
+double RandomPCG::randfn(double p_mean, double p_deviation) {
+	double u1 = randd();
+	if (u1 < CMP_EPSILON) {
+		u1 += CMP_EPSILON; // The logarithm must never see 0.
+	}
+	const double u2 = randd();
+	return std::sqrt(-2.0 * std::log(u1)) * std::cos(Math_TAU * u2) * p_deviation + p_mean;
+}
+
+float RandomPCG::randfn(float p_mean, float p_deviation) {
+	float u1 = randf();
+	if (static_cast<double>(u1) < CMP_EPSILON) {
+		u1 = static_cast<float>(static_cast<double>(u1) + CMP_EPSILON);
+	}
+	const float u2 = randf();
+	const float ln_u1 = std::log(u1);
+	const float cos_u2 = std::cos(u2 * static_cast<float>(Math_TAU));
+	return static_cast<float>(std::sqrt(-2.0 * ln_u1) * cos_u2 * p_deviation + p_mean);
+}
+
+int RandomPCG::random(int p_from, int p_to) {
+	if (p_from == p_to) {
+		return p_from;
+	}
+	const int lo = MIN(p_from, p_to);
+	const int hi = MAX(p_from, p_to);
+	const uint32_t diff = static_cast<uint32_t>(hi) - static_cast<uint32_t>(lo);
+	if (diff == UINT32_MAX) {
+		return wrapping_add(lo, static_cast<int>(rand()));
+	}
+	return static_cast<int>(static_cast<uint32_t>(lo) + rand(diff + 1));
+}
