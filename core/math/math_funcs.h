@@ -126,6 +126,16 @@ _FORCE_INLINE_ float bezier_derivative(float p_start, float p_control_1, float p
 	return 3.0f * (p_control_1 - p_start) * u2 + 6.0f * (p_control_2 - p_control_1) * u * p_t + 3.0f * (p_end - p_control_2) * t2;
 }
 
+// Integer quotient and remainder that wrap like the other component
+// arithmetic: the minimum divided by -1 is the minimum (remainder 0) instead
+// of a trap. The divisor must not be 0.
+_FORCE_INLINE_ int32_t wrapping_div(int32_t p_a, int32_t p_b) {
+	return p_b == -1 ? wrapping_neg(p_a) : p_a / p_b;
+}
+_FORCE_INLINE_ int32_t wrapping_mod(int32_t p_a, int32_t p_b) {
+	return p_b == -1 ? 0 : p_a % p_b;
+}
+
 // floor(value / step + 0.5) * step in double precision; a zero step (either
 // sign) returns the value, a NaN step counts as non-zero. Halfway values go
 // towards positive infinity.
