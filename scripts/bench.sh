@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release (build-bench/) and runs them; each benchmark
-# prints its own ratio table against the baselines it names.
+# Builds the benchmarks in Release (build-bench/), runs them and prints, per
+# benchmark executable, the ratio table of each baseline against the engine's
+# implementation (see scripts/bench_ratios.py for the naming rule).
 # Usage: scripts/bench.sh [benchmark-regex]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,5 +13,5 @@ fi
 cmake --build build-bench -j"$(nproc)"
 for b in $(find build-bench/bench -maxdepth 1 -type f -name 'bench_*' -perm -u+x | sort); do
 	echo "== $(basename "$b")"
-	"$b" --benchmark_filter="${1:-.}"
+	"$b" --benchmark_filter="${1:-.}" --benchmark_format=json 2>/dev/null | python3 scripts/bench_ratios.py
 done

@@ -5,7 +5,8 @@
 
 namespace Math {
 
-RandomPCG default_rand(RandomPCG::DEFAULT_SEED, RandomPCG::DEFAULT_INC);
+// Constant-initialised, so it is ready before any other static initialiser.
+constinit RandomPCG default_rand(RandomPCG::DEFAULT_SEED, RandomPCG::DEFAULT_INC);
 
 double snapped(double p_value, double p_step) {
 	if (p_step != 0) {

@@ -4,16 +4,6 @@
 
 #include <cmath>
 
-RandomPCG::RandomPCG(uint64_t p_seed, uint64_t p_inc) :
-		start_seed(p_seed), stream_inc(p_inc) {
-	seed(p_seed);
-}
-
-void RandomPCG::seed(uint64_t p_seed) {
-	start_seed = p_seed;
-	pcg32_seed(&pcg, start_seed, stream_inc);
-}
-
 double RandomPCG::randd() {
 	const uint32_t proto_exp_offset = rand();
 	if (unlikely(proto_exp_offset == 0)) {

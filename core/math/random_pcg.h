@@ -22,10 +22,16 @@ public:
 	static constexpr uint64_t DEFAULT_SEED = 0xa7323897838d73dbULL;
 	static constexpr uint64_t DEFAULT_INC = 0x14057b7ef767814fULL;
 
-	RandomPCG(uint64_t p_seed = DEFAULT_SEED, uint64_t p_inc = DEFAULT_INC);
+	constexpr RandomPCG(uint64_t p_seed = DEFAULT_SEED, uint64_t p_inc = DEFAULT_INC) :
+			start_seed(p_seed), stream_inc(p_inc) {
+		seed(p_seed);
+	}
 
 	// Restarts the current stream at p_seed.
-	void seed(uint64_t p_seed);
+	constexpr void seed(uint64_t p_seed) {
+		start_seed = p_seed;
+		pcg32_seed(&pcg, start_seed, stream_inc);
+	}
 	uint64_t get_seed() const { return start_seed; }
 
 	// The LCG state word alone; the seed and the stream stay.

@@ -4,6 +4,15 @@
 
 namespace {
 
+constexpr uint32_t first_output(uint64_t p_initial_state, uint64_t p_sequence) {
+	pcg32_random_t rng;
+	pcg32_seed(&rng, p_initial_state, p_sequence);
+	return pcg32_next(&rng);
+}
+// Seeding and stepping work at compile time, which lets generators built
+// during static initialisation be constant-initialised.
+static_assert(first_output(42u, 54u) == 0xa15c02b7u);
+
 TEST(Pcg32, MatchesThePublishedReferenceSequence) {
 	// The reference generator's demo output for initial state 42, sequence 54.
 	pcg32_random_t rng;

@@ -1,0 +1,588 @@
+// HashMap: the general keyed container. Iteration follows insertion order.
+//
+// An open-addressing table (a prime number of slots from hash_table_primes,
+// Robin Hood linear probing, backward-shift removal, no tombstones) whose
+// slots hold a stored 32-bit hash and a pointer to a heap entry. Entries are
+// also chained in a doubly linked list, which gives the iteration order.
+//
+// Invariants: _elements and _hashes are both null or both hold the prime at
+// _capacity_idx slots; a stored hash is never 0 (a hasher's 0 is stored as 1,
+// 0 marks an empty slot); exactly _size slots are occupied and the list holds
+// the same _size entries; every slot between a key's home slot and the slot
+// holding it is occupied.
+//
+// Entries never move while they live: growth only redistributes pointers and
+// stored hashes, so pointers from getptr and iterators stay valid until their
+// entry is erased or the map is cleared or destroyed. Storage only grows;
+// clear and erase keep it, the destructor frees it.
+//
+// Costs: lookup, insert and erase are expected constant time; a lookup calls
+// the comparator only on a full stored-hash match. The map holds at most
+// floor(0.75 x slots) entries before growing (17 in the default 23 slots).
+//
+// No locking: one writer at a time, or lookups only from several threads.
+#pragma once
+
+#include "core/error_reporting/error_macros.h"
+#include "core/os/memory.h"
+#include "core/templates/hashfuncs.h"
+
+
+// Table sizes of HashMap and HashSet, each prime roughly twice the one before.
+static constexpr uint32_t HASH_TABLE_SIZE_MAX = 29;
+inline constexpr uint32_t hash_table_primes[HASH_TABLE_SIZE_MAX] = {
+	5,
+	13,
+	23,
+	47,
+	97,
+	193,
+	389,
+	769,
+	1543,
+	3079,
+	6151,
+	12289,
+	24593,
+	49157,
+	98317,
+	196613,
+	393241,
+	786433,
+	1572869,
+	3145739,
+	6291469,
+	12582917,
+	25165843,
+	50331653,
+	100663319,
+	201326611,
+	402653189,
+	805306457,
+	1610612741,
+};
+
+// True when verbose output is on; gates the hashed containers' warnings about
+// likely mistakes.
+bool _hashed_container_verbose_reports();
+
+template <typename K, typename V>
+struct KeyValuePair {
+	K key;
+	V value;
+
+	KeyValuePair(const K &p_key, const V &p_value) :
+			key(p_key), value(p_value) {}
+};
+
+template <typename K, typename V>
+struct HashMapEntry {
+	HashMapEntry *next = nullptr;
+	HashMapEntry *prev = nullptr;
+	KeyValuePair<K, V> data;
+
+	HashMapEntry(const K &p_key, const V &p_value) :
+			data(p_key, p_value) {}
+};
+
+// Entry allocator of a map: creates entries through memnew and releases them
+// through memdelete. A PagedAllocator (without locking) may be used instead.
+template <typename T>
+class DefaultTypedAllocator {
+public:
+	template <typename... Args>
+	_FORCE_INLINE_ T *alloc(Args &&...p_args) { return memnew(T(std::forward<Args>(p_args)...)); }
+	_FORCE_INLINE_ void free(T *p_mem) { memdelete(p_mem); }
+};
+
+template <typename K, typename V,
+		typename Hasher = HashMapDefaultHasher,
+		typename Comparator = HashMapDefaultComparator<K>,
+		typename Allocator = DefaultTypedAllocator<HashMapEntry<K, V>>>
+class HashMap {
+public:
+	static constexpr uint32_t MIN_CAPACITY_INDEX = 2; // 23 slots.
+	static constexpr float MAX_OCCUPANCY = 0.75f;
+	static constexpr uint32_t EMPTY_HASH = 0;
+
+	using Entry = HashMapEntry<K, V>;
+
+private:
+	[[no_unique_address]] Allocator element_alloc;
+	Entry **_elements = nullptr;
+	uint32_t *_hashes = nullptr;
+	Entry *_head_element = nullptr;
+	Entry *_tail_element = nullptr;
+
+	uint32_t _capacity_idx = MIN_CAPACITY_INDEX;
+	uint32_t _size = 0;
+
+	_FORCE_INLINE_ static uint32_t _hash(const K &p_key) {
+		uint32_t hash = Hasher::hash(p_key);
+		if (unlikely(hash == EMPTY_HASH)) {
+			hash = EMPTY_HASH + 1;
+		}
+		return hash;
+	}
+
+	_FORCE_INLINE_ static uint32_t _get_probe_length(uint32_t p_pos, uint32_t p_hash, uint32_t p_capacity) {
+		const uint32_t original_pos = p_hash % p_capacity;
+		return (p_pos - original_pos + p_capacity) % p_capacity;
+	}
+
+	bool _lookup_idx_unchecked(const K &p_key, uint32_t p_hash, uint32_t &r_pos) const {
+		const uint32_t capacity = hash_table_primes[_capacity_idx];
+		uint32_t pos = p_hash % capacity;
+		uint32_t distance = 0;
+
+		while (true) {
+			if (_hashes[pos] == EMPTY_HASH) {
+				return false;
+			}
+			if (distance > _get_probe_length(pos, _hashes[pos], capacity)) {
+				return false;
+			}
+			if (_hashes[pos] == p_hash && Comparator::compare(_elements[pos]->data.key, p_key)) {
+				r_pos = pos;
+				return true;
+			}
+			pos++;
+			if (pos == capacity) {
+				pos = 0;
+			}
+			distance++;
+		}
+	}
+
+	_FORCE_INLINE_ bool _lookup_idx(const K &p_key, uint32_t &r_pos) const {
+		if (_elements == nullptr || _size == 0) {
+			return false;
+		}
+		return _lookup_idx_unchecked(p_key, _hash(p_key), r_pos);
+	}
+
+	void _insert_hashed(uint32_t p_hash, Entry *p_value) {
+		const uint32_t capacity = hash_table_primes[_capacity_idx];
+		uint32_t hash = p_hash;
+		Entry *value = p_value;
+		uint32_t distance = 0;
+		uint32_t pos = hash % capacity;
+
+		while (_hashes[pos] != EMPTY_HASH) {
+			const uint32_t existing_probe_len = _get_probe_length(pos, _hashes[pos], capacity);
+			if (existing_probe_len < distance) {
+				SWAP(hash, _hashes[pos]);
+				SWAP(value, _elements[pos]);
+				distance = existing_probe_len;
+			}
+			pos++;
+			if (pos == capacity) {
+				pos = 0;
+			}
+			distance++;
+		}
+
+		_hashes[pos] = hash;
+		_elements[pos] = value;
+		_size++;
+	}
+
+	// Backward shift from slot p_pos, leaving the last shifted slot empty.
+	void _remove_slot(uint32_t p_pos) {
+		const uint32_t capacity = hash_table_primes[_capacity_idx];
+		uint32_t pos = p_pos;
+		uint32_t next_pos = pos + 1 == capacity ? 0 : pos + 1;
+		while (_hashes[next_pos] != EMPTY_HASH && _get_probe_length(next_pos, _hashes[next_pos], capacity) != 0) {
+			SWAP(_hashes[next_pos], _hashes[pos]);
+			SWAP(_elements[next_pos], _elements[pos]);
+			pos = next_pos;
+			next_pos = pos + 1 == capacity ? 0 : pos + 1;
+		}
+		_hashes[pos] = EMPTY_HASH;
+		_elements[pos] = nullptr;
+	}
+
+	void _allocate_arrays(uint32_t p_capacity, uint32_t *&r_hashes, Entry **&r_elements) {
+		r_hashes = static_cast<uint32_t *>(Memory::alloc_static<true>(sizeof(uint32_t) * size_t(p_capacity)));
+		r_elements = static_cast<Entry **>(Memory::alloc_static(sizeof(Entry *) * size_t(p_capacity)));
+		CRASH_COND_MSG(r_hashes == nullptr || r_elements == nullptr, "Out of memory while allocating a HashMap table.");
+	}
+
+	void _rehash(uint32_t p_new_capacity_idx) {
+		const uint32_t old_capacity = hash_table_primes[_capacity_idx];
+		uint32_t *old_hashes = _hashes;
+		Entry **old_elements = _elements;
+
+		_capacity_idx = MAX(p_new_capacity_idx, MIN_CAPACITY_INDEX);
+		_size = 0;
+		_allocate_arrays(hash_table_primes[_capacity_idx], _hashes, _elements);
+
+		for (uint32_t i = 0; i < old_capacity; i++) {
+			if (old_hashes[i] == EMPTY_HASH) {
+				continue;
+			}
+			_insert_hashed(old_hashes[i], old_elements[i]);
+		}
+
+		Memory::free_static(old_elements);
+		Memory::free_static(old_hashes);
+	}
+
+	// Null when the table is at its largest size and full (after a report).
+	Entry *_insert(const K &p_key, const V &p_value, bool p_front_insert = false) {
+		const uint32_t hash = _hash(p_key);
+		if (unlikely(_elements == nullptr)) {
+			_allocate_arrays(hash_table_primes[_capacity_idx], _hashes, _elements);
+		} else if (_size != 0) {
+			uint32_t pos = 0;
+			if (_lookup_idx_unchecked(p_key, hash, pos)) {
+				_elements[pos]->data.value = p_value;
+				return _elements[pos];
+			}
+		}
+
+		const uint32_t capacity = hash_table_primes[_capacity_idx];
+		if (float(_size + 1) > float(capacity) * MAX_OCCUPANCY) {
+			ERR_FAIL_COND_V_MSG(_capacity_idx + 1 == HASH_TABLE_SIZE_MAX, nullptr, "Hash table maximum capacity reached, aborting insertion.");
+			_rehash(_capacity_idx + 1);
+		}
+
+		Entry *elem = element_alloc.alloc(p_key, p_value);
+		CRASH_COND_MSG(elem == nullptr, "Out of memory while allocating a HashMap entry.");
+
+		if (_tail_element == nullptr) {
+			_head_element = elem;
+			_tail_element = elem;
+		} else if (p_front_insert) {
+			_head_element->prev = elem;
+			elem->next = _head_element;
+			_head_element = elem;
+		} else {
+			_tail_element->next = elem;
+			elem->prev = _tail_element;
+			_tail_element = elem;
+		}
+
+		_insert_hashed(hash, elem);
+		return elem;
+	}
+
+	// Destroys the entries of a detached list, last to first.
+	void _free_list_from_tail(Entry *p_tail) {
+		Entry *current = p_tail;
+		while (current) {
+			Entry *prev = current->prev;
+			element_alloc.free(current);
+			current = prev;
+		}
+	}
+
+	void _insert_all_from(const HashMap &p_other) {
+		for (const Entry *E = p_other._head_element; E; E = E->next) {
+			_insert(E->data.key, E->data.value);
+		}
+	}
+
+public:
+	_FORCE_INLINE_ uint32_t size() const { return _size; }
+	_FORCE_INLINE_ bool is_empty() const { return _size == 0; }
+
+	// Removes every entry; keeps the storage and the table size.
+	void clear() {
+		if (_elements == nullptr || _size == 0) {
+			return;
+		}
+		_free_list_from_tail(_tail_element);
+		memset(_hashes, 0, sizeof(uint32_t) * size_t(hash_table_primes[_capacity_idx]));
+		_tail_element = nullptr;
+		_head_element = nullptr;
+		_size = 0;
+	}
+
+	// The key must be present: a missing key stops the program.
+	V &get(const K &p_key) {
+		uint32_t pos = 0;
+		const bool exists = _lookup_idx(p_key, pos);
+		CRASH_COND_MSG(!exists, "HashMap key not found.");
+		return _elements[pos]->data.value;
+	}
+	const V &get(const K &p_key) const {
+		uint32_t pos = 0;
+		const bool exists = _lookup_idx(p_key, pos);
+		CRASH_COND_MSG(!exists, "HashMap key not found.");
+		return _elements[pos]->data.value;
+	}
+
+	// Null when the key is absent.
+	const V *getptr(const K &p_key) const {
+		uint32_t pos = 0;
+		if (_lookup_idx(p_key, pos)) {
+			return &_elements[pos]->data.value;
+		}
+		return nullptr;
+	}
+	V *getptr(const K &p_key) {
+		uint32_t pos = 0;
+		if (_lookup_idx(p_key, pos)) {
+			return &_elements[pos]->data.value;
+		}
+		return nullptr;
+	}
+
+	_FORCE_INLINE_ bool has(const K &p_key) const {
+		uint32_t pos = 0;
+		return _lookup_idx(p_key, pos);
+	}
+
+	bool erase(const K &p_key) {
+		uint32_t pos = 0;
+		if (!_lookup_idx(p_key, pos)) {
+			return false;
+		}
+
+		Entry *elem = _elements[pos];
+		_remove_slot(pos);
+
+		if (elem == _head_element) {
+			_head_element = elem->next;
+		}
+		if (elem == _tail_element) {
+			_tail_element = elem->prev;
+		}
+		if (elem->prev) {
+			elem->prev->next = elem->next;
+		}
+		if (elem->next) {
+			elem->next->prev = elem->prev;
+		}
+
+		element_alloc.free(elem);
+		_size--;
+		return true;
+	}
+
+	// Gives an entry a new key; its place in iteration order and its value stay.
+	bool replace_key(const K &p_old_key, const K &p_new_key) {
+		ERR_FAIL_COND_V(_elements == nullptr || _size == 0, false);
+		if (Comparator::compare(p_old_key, p_new_key)) {
+			return true;
+		}
+		const uint32_t new_hash = _hash(p_new_key);
+		uint32_t idx = 0;
+		ERR_FAIL_COND_V(_lookup_idx_unchecked(p_new_key, new_hash, idx), false);
+		ERR_FAIL_COND_V(!_lookup_idx(p_old_key, idx), false);
+
+		Entry *element = _elements[idx];
+		_remove_slot(idx);
+		_size--;
+
+		element->data.key = p_new_key;
+		_insert_hashed(new_hash, element);
+		return true;
+	}
+
+	// Grows the table to at least p_new_capacity slots; never shrinks. Without
+	// storage only the size is recorded.
+	void reserve(uint32_t p_new_capacity) {
+		uint32_t new_idx = _capacity_idx;
+		while (hash_table_primes[new_idx] < p_new_capacity) {
+			ERR_FAIL_COND(new_idx + 1 == (uint32_t)HASH_TABLE_SIZE_MAX);
+			new_idx++;
+		}
+
+		if (new_idx == _capacity_idx) {
+			if (p_new_capacity < _size && _hashed_container_verbose_reports()) {
+				WARN_PRINT("reserve() called with a capacity smaller than the current size. This is likely a mistake.");
+			}
+			return;
+		}
+
+		if (_elements == nullptr) {
+			_capacity_idx = new_idx;
+			return;
+		}
+		_rehash(new_idx);
+	}
+
+	/* Iteration, in insertion order */
+
+	struct ConstIterator {
+		_FORCE_INLINE_ const KeyValuePair<K, V> &operator*() const { return E->data; }
+		_FORCE_INLINE_ const KeyValuePair<K, V> *operator->() const { return &E->data; }
+		_FORCE_INLINE_ ConstIterator &operator++() {
+			if (E) {
+				E = E->next;
+			}
+			return *this;
+		}
+		_FORCE_INLINE_ bool operator==(const ConstIterator &p_it) const { return E == p_it.E; }
+		_FORCE_INLINE_ bool operator!=(const ConstIterator &p_it) const { return E != p_it.E; }
+		_FORCE_INLINE_ explicit operator bool() const { return E != nullptr; }
+
+		ConstIterator() = default;
+		explicit ConstIterator(const Entry *p_E) :
+				E(p_E) {}
+
+	private:
+		const Entry *E = nullptr;
+	};
+
+	struct Iterator {
+		_FORCE_INLINE_ KeyValuePair<K, V> &operator*() const { return E->data; }
+		_FORCE_INLINE_ KeyValuePair<K, V> *operator->() const { return &E->data; }
+		_FORCE_INLINE_ Iterator &operator++() {
+			if (E) {
+				E = E->next;
+			}
+			return *this;
+		}
+		_FORCE_INLINE_ bool operator==(const Iterator &p_it) const { return E == p_it.E; }
+		_FORCE_INLINE_ bool operator!=(const Iterator &p_it) const { return E != p_it.E; }
+		_FORCE_INLINE_ explicit operator bool() const { return E != nullptr; }
+		_FORCE_INLINE_ operator ConstIterator() const { return ConstIterator(E); }
+
+		Iterator() = default;
+		explicit Iterator(Entry *p_E) :
+				E(p_E) {}
+
+	private:
+		Entry *E = nullptr;
+	};
+
+	_FORCE_INLINE_ Iterator begin() { return Iterator(_head_element); }
+	_FORCE_INLINE_ Iterator end() { return Iterator(nullptr); }
+	_FORCE_INLINE_ ConstIterator begin() const { return ConstIterator(_head_element); }
+	_FORCE_INLINE_ ConstIterator end() const { return ConstIterator(nullptr); }
+
+	Iterator find(const K &p_key) {
+		uint32_t pos = 0;
+		if (!_lookup_idx(p_key, pos)) {
+			return end();
+		}
+		return Iterator(_elements[pos]);
+	}
+	ConstIterator find(const K &p_key) const {
+		uint32_t pos = 0;
+		if (!_lookup_idx(p_key, pos)) {
+			return end();
+		}
+		return ConstIterator(_elements[pos]);
+	}
+
+	/* Indexing */
+
+	// The key must be present: a missing key stops the program.
+	const V &operator[](const K &p_key) const {
+		uint32_t pos = 0;
+		const bool exists = _lookup_idx(p_key, pos);
+		CRASH_COND(!exists);
+		return _elements[pos]->data.value;
+	}
+
+	// A missing key is first inserted at the back with a default value.
+	V &operator[](const K &p_key) {
+		uint32_t pos = 0;
+		if (_lookup_idx(p_key, pos)) {
+			return _elements[pos]->data.value;
+		}
+		Entry *elem = _insert(p_key, V());
+		// Only refused at the largest table size, beyond any 64-bit use.
+		CRASH_COND_MSG(elem == nullptr, "HashMap insertion refused at maximum capacity.");
+		return elem->data.value;
+	}
+
+	// An existing key gets the new value and keeps its place, whatever
+	// p_front_insert says. Returns end() when the insertion was refused.
+	Iterator insert(const K &p_key, const V &p_value, bool p_front_insert = false) {
+		return Iterator(_insert(p_key, p_value, p_front_insert));
+	}
+
+	/* Constructors */
+
+	HashMap(const HashMap &p_other) :
+			_capacity_idx(0) {
+		reserve(hash_table_primes[p_other._capacity_idx]);
+		if (p_other._size == 0) {
+			return;
+		}
+		_insert_all_from(p_other);
+	}
+
+	// The source may live inside one of this map's own values: the old entries
+	// are detached first and destroyed only after the copy is made.
+	HashMap &operator=(const HashMap &p_other) {
+		if (this == &p_other) {
+			return *this;
+		}
+
+		Entry *old_tail = _tail_element;
+		if (_elements != nullptr && _size != 0) {
+			memset(_hashes, 0, sizeof(uint32_t) * size_t(hash_table_primes[_capacity_idx]));
+		}
+		_head_element = nullptr;
+		_tail_element = nullptr;
+		_size = 0;
+
+		reserve(hash_table_primes[p_other._capacity_idx]);
+		if (p_other._elements != nullptr) {
+			_insert_all_from(p_other);
+		}
+
+		_free_list_from_tail(old_tail);
+		return *this;
+	}
+
+	HashMap() = default;
+
+	~HashMap() {
+		_free_list_from_tail(_tail_element);
+		if (_elements != nullptr) {
+			Memory::free_static(_elements);
+			Memory::free_static(_hashes);
+		}
+	}
+
+	// Checks every invariant of the table and the list; for tests.
+	bool _validate() const {
+		if ((_elements == nullptr) != (_hashes == nullptr)) {
+			return false;
+		}
+		uint32_t listed = 0;
+		const Entry *prev = nullptr;
+		for (const Entry *E = _head_element; E; E = E->next) {
+			if (E->prev != prev) {
+				return false;
+			}
+			prev = E;
+			listed++;
+		}
+		if (prev != _tail_element || listed != _size) {
+			return false;
+		}
+		if (_elements == nullptr) {
+			return _size == 0;
+		}
+		const uint32_t capacity = hash_table_primes[_capacity_idx];
+		uint32_t occupied = 0;
+		for (uint32_t i = 0; i < capacity; i++) {
+			if (_hashes[i] == EMPTY_HASH) {
+				continue;
+			}
+			occupied++;
+			if (_hashes[i] != _hash(_elements[i]->data.key)) {
+				return false;
+			}
+			// Every slot from the home slot up to here is occupied.
+			for (uint32_t p = _hashes[i] % capacity; p != i; p = (p + 1) % capacity) {
+				if (_hashes[p] == EMPTY_HASH) {
+					return false;
+				}
+			}
+			uint32_t found = 0;
+			if (!_lookup_idx_unchecked(_elements[i]->data.key, _hashes[i], found) || found != i) {
+				return false;
+			}
+		}
+		return occupied == _size;
+	}
+};

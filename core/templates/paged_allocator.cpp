@@ -1,0 +1,3 @@
+#include "core/templates/paged_allocator.h"
+
+bool leak_reporting_enabled = true;
