@@ -18,6 +18,8 @@
 #pragma once
 
 #include "core/error_reporting/error_list.h"
+#include "core/string/ustring.h"
+#include "core/templates/vector.h"
 #include "core/typedefs.h"
 
 // The value of a channel message is the high nibble of its status byte; the
@@ -48,6 +50,11 @@ enum MIDIMessage : int {
 
 class MIDIDriver {
 	static MIDIDriver *singleton;
+
+protected:
+	// Names of the opened inputs in opening order; an input's position is the
+	// device number its events carry. Written only by open() and close().
+	Vector<String> connected_input_names;
 
 public:
 	// The fields of one MIDI input event, all 0 unless the message sets them.
@@ -89,6 +96,8 @@ public:
 	};
 
 	static MIDIDriver *get_singleton() { return singleton; }
+
+	Vector<String> list_connected_inputs() const { return connected_input_names; }
 
 	// Builds one event from a status byte and its data bytes. Too few data
 	// bytes for the message type, or a data byte of 0x80 or above (which no

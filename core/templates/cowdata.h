@@ -29,7 +29,6 @@
 #include "core/error_reporting/error_list.h"
 #include "core/error_reporting/error_macros.h"
 #include "core/os/memory.h"
-#include "core/os/os.h"
 #include "core/templates/relocatable.h"
 #include "core/templates/safe_refcount.h"
 
@@ -37,10 +36,9 @@
 
 namespace cowdata_detail {
 // The verbose printing flag of the OS object (false while none exists).
-_FORCE_INLINE_ bool verbose_enabled() {
-	const OS *os = OS::get_singleton();
-	return os != nullptr && os->is_stdout_verbose();
-}
+// Defined with the OS (core/os/os.cpp): the OS header holds Strings, which
+// sit on CowData, so it cannot be included here.
+bool verbose_enabled();
 } // namespace cowdata_detail
 
 template <typename T>
@@ -56,14 +54,14 @@ private:
 	static constexpr size_t DATA_OFFSET = 32;
 	static_assert(sizeof(SafeNumeric<USize>) == 8 && alignof(SafeNumeric<USize>) <= 16);
 
-	// Largest capacity whose block (header included) fits in size_t and whose
-	// size fits the signed interface type. T must be complete here, so the
-	// checks on T live in a function rather than on the class (an element may
-	// hold a CowData of its own type).
+	// Largest capacity whose block (with both headers) stays addressable by
+	// pointer differences, so no byte count can wrap. T must be complete here,
+	// so the checks on T live in a function rather than on the class (an
+	// element may hold a CowData of its own type).
 	static constexpr USize _max_capacity() {
 		static_assert(is_relocatable_v<T>, "CowData moves its elements as raw bytes; this element type keeps pointers into itself.");
 		static_assert(alignof(T) <= 16, "CowData's header keeps elements 16-byte aligned at most.");
-		return MIN<USize>((SIZE_MAX - DATA_OFFSET - Memory::HEADER_SIZE) / sizeof(T), USize(INT64_MAX));
+		return (USize(PTRDIFF_MAX) - DATA_OFFSET - Memory::HEADER_SIZE) / sizeof(T);
 	}
 
 	T *_ptr = nullptr;
@@ -132,7 +130,7 @@ private:
 			memcpy(static_cast<void *>(p_dst), static_cast<const void *>(p_src), p_count * sizeof(T));
 		} else {
 			for (USize i = 0; i < p_count; i++) {
-				new (&p_dst[i]) T(p_src[i]);
+				new (static_cast<void *>(&p_dst[i])) T(p_src[i]);
 			}
 		}
 	}
@@ -153,7 +151,7 @@ private:
 			}
 		} else {
 			for (USize i = p_from; i < p_to; i++) {
-				new (&p_ptr[i]) T;
+				new (static_cast<void *>(&p_ptr[i])) T;
 			}
 		}
 	}
@@ -178,7 +176,7 @@ private:
 		}
 		ERR_FAIL_NULL_V(mem_new, ERR_OUT_OF_MEMORY);
 		uint8_t *header = static_cast<uint8_t *>(mem_new);
-		new (header + REF_COUNT_OFFSET) SafeNumeric<USize>(1);
+		new (static_cast<void *>(header + REF_COUNT_OFFSET)) SafeNumeric<USize>(1);
 		_ptr = reinterpret_cast<T *>(header + DATA_OFFSET);
 		*_cap(_ptr) = p_capacity;
 		*_size(_ptr) = 0;
@@ -283,8 +281,27 @@ private:
 				return err;
 			}
 		}
-		new (&_ptr[pos]) T(p_value);
+		new (static_cast<void *>(&_ptr[pos])) T(p_value);
 		return OK;
+	}
+
+	// The copy lives in its own frame, built only when the value is inside.
+	_NO_INLINE_ Error _insert_copy(Size p_pos, const T &p_value) {
+		const T copy(p_value);
+		return _insert(p_pos, copy);
+	}
+
+	_NO_INLINE_ void _set_copy(Size p_index, const T &p_value) {
+		const T copy(p_value);
+		CRASH_COND(_copy_on_write());
+		_ptr[p_index] = copy;
+	}
+
+	_NO_INLINE_ Error _push_back_slow(const T &p_value) {
+		if (unlikely(_holds(&p_value))) {
+			return _insert_copy(size(), p_value);
+		}
+		return _insert(size(), p_value);
 	}
 
 public:
@@ -309,9 +326,7 @@ public:
 	void set(Size p_index, const T &p_value) {
 		ERR_FAIL_INDEX(p_index, size());
 		if (unlikely(_holds(&p_value)) && !_is_unique()) {
-			const T copy(p_value);
-			CRASH_COND(_copy_on_write());
-			_ptr[p_index] = copy;
+			_set_copy(p_index, p_value);
 			return;
 		}
 		CRASH_COND(_copy_on_write());
@@ -431,19 +446,24 @@ public:
 		const Size new_size = size() + 1;
 		ERR_FAIL_INDEX_V(p_pos, new_size, ERR_INVALID_PARAMETER);
 		if (unlikely(_holds(&p_value))) {
-			const T copy(p_value);
-			return _insert(p_pos, copy);
+			return _insert_copy(p_pos, p_value);
 		}
 		return _insert(p_pos, p_value);
 	}
 
 	// ERR_OUT_OF_MEMORY leaves the buffer as it was.
-	Error push_back(const T &p_value) {
-		if (unlikely(_holds(&p_value))) {
-			const T copy(p_value);
-			return _insert(size(), copy);
+	_FORCE_INLINE_ Error push_back(const T &p_value) {
+		// Fast path: a private block with a free slot. Nothing moves, so a value
+		// from this block stays valid.
+		if (likely(_ptr != nullptr)) {
+			const USize s = *_size(_ptr);
+			if (likely(s < *_cap(_ptr) && _is_unique())) {
+				new (static_cast<void *>(&_ptr[s])) T(p_value);
+				*_size(_ptr) = s + 1;
+				return OK;
+			}
 		}
-		return _insert(size(), p_value);
+		return _push_back_slow(p_value);
 	}
 
 	void remove_at(Size p_index) {

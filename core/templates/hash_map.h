@@ -125,9 +125,10 @@ private:
 		return hash;
 	}
 
+	// How far slot p_pos lies past the home slot of p_hash, wrapping at the end.
 	_FORCE_INLINE_ static uint32_t _get_probe_length(uint32_t p_pos, uint32_t p_hash, uint32_t p_capacity) {
 		const uint32_t original_pos = p_hash % p_capacity;
-		return (p_pos - original_pos + p_capacity) % p_capacity;
+		return p_pos >= original_pos ? p_pos - original_pos : p_pos + p_capacity - original_pos;
 	}
 
 	bool _lookup_idx_unchecked(const K &p_key, uint32_t p_hash, uint32_t &r_pos) const {
@@ -136,15 +137,19 @@ private:
 		uint32_t distance = 0;
 
 		while (true) {
-			if (_hashes[pos] == EMPTY_HASH) {
+			const uint32_t slot_hash = _hashes[pos];
+			if (slot_hash == EMPTY_HASH) {
 				return false;
 			}
-			if (distance > _get_probe_length(pos, _hashes[pos], capacity)) {
+			// A slot with our stored hash shares our home slot, so its probe
+			// length equals distance: the early-stop test can only fail on others.
+			if (slot_hash == p_hash) {
+				if (Comparator::compare(_elements[pos]->data.key, p_key)) {
+					r_pos = pos;
+					return true;
+				}
+			} else if (distance > _get_probe_length(pos, slot_hash, capacity)) {
 				return false;
-			}
-			if (_hashes[pos] == p_hash && Comparator::compare(_elements[pos]->data.key, p_key)) {
-				r_pos = pos;
-				return true;
 			}
 			pos++;
 			if (pos == capacity) {

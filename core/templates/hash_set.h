@@ -45,9 +45,10 @@ private:
 		return hash;
 	}
 
+	// How far slot p_pos lies past the home slot of p_hash, wrapping at the end.
 	_FORCE_INLINE_ static uint32_t _get_probe_length(uint32_t p_pos, uint32_t p_hash, uint32_t p_capacity) {
 		const uint32_t original_pos = p_hash % p_capacity;
-		return (p_pos - original_pos + p_capacity) % p_capacity;
+		return p_pos >= original_pos ? p_pos - original_pos : p_pos + p_capacity - original_pos;
 	}
 
 	// Finds the key's index (not its slot).
@@ -61,15 +62,19 @@ private:
 		uint32_t distance = 0;
 
 		while (true) {
-			if (_hashes[pos] == EMPTY_HASH) {
+			const uint32_t slot_hash = _hashes[pos];
+			if (slot_hash == EMPTY_HASH) {
 				return false;
 			}
-			if (distance > _get_probe_length(pos, _hashes[pos], capacity)) {
+			// A slot with our stored hash shares our home slot, so its probe
+			// length equals distance: the early-stop test can only fail on others.
+			if (slot_hash == hash) {
+				if (Comparator::compare(_keys[_hash_to_key[pos]], p_key)) {
+					r_key_idx = _hash_to_key[pos];
+					return true;
+				}
+			} else if (distance > _get_probe_length(pos, slot_hash, capacity)) {
 				return false;
-			}
-			if (_hashes[pos] == hash && Comparator::compare(_keys[_hash_to_key[pos]], p_key)) {
-				r_key_idx = _hash_to_key[pos];
-				return true;
 			}
 			pos++;
 			if (pos == capacity) {

@@ -11,6 +11,7 @@
 // All functions are pure and may be called from any thread.
 #pragma once
 
+#include "core/string/ustring.h"
 #include "core/typedefs.h"
 
 #include <cmath>
@@ -165,6 +166,14 @@ struct HashMapDefaultHasher {
 
 	static _FORCE_INLINE_ uint32_t hash(double p_double) {
 		return hash_murmur3_double(p_double, HASH_MURMUR3_DEFAULT_SEED);
+	}
+
+	static _FORCE_INLINE_ uint32_t hash(const String &p_string) {
+		return p_string.hash();
+	}
+
+	static _FORCE_INLINE_ uint32_t hash(const CharString &p_cstr) {
+		return hash_djb2_bytes(p_cstr.get_data());
 	}
 };
 

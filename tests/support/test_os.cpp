@@ -46,6 +46,18 @@ TestOS::TestOS() {
 	Thread::claim_main_id();
 }
 
+void TestOS::delay_usec(uint32_t p_usec) const {
+	ticks_usec += p_usec;
+	total_delay_usec += p_usec;
+}
+
+String TestOS::get_user_data_dir(const String &p_user_dir) const {
+	if (user_data_root.is_empty()) {
+		return OS::get_user_data_dir(p_user_dir);
+	}
+	return user_data_root + "/" + p_user_dir;
+}
+
 void TestOS::reset_logger() {
 	_set_logger(memnew(CompositeLogger({ memnew(CaptureLogger(this)) })));
 }

@@ -7,6 +7,7 @@
 
 #include "core/os/os.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -22,6 +23,62 @@ class TestOS : public OS {
 	void _capture(bool p_err, const char *p_text);
 
 public:
+	// --- Stands in for platform/ (the platform OS class) ----------------------
+	// Deterministic answers for the operations a platform must supply. The
+	// tick clock is fake: it moves only by delay_usec() and advance_ticks().
+	mutable std::atomic<uint64_t> ticks_usec{ 1000000 };
+	mutable std::atomic<uint64_t> total_delay_usec{ 0 };
+	DateTime datetime_local;
+	DateTime datetime_utc;
+	TimeZoneInfo time_zone;
+	double unix_time = 0.0;
+	// When not empty, get_user_data_dir(name) gives this root joined with name.
+	String user_data_root;
+	String locale = "en";
+	MainLoop *main_loop = nullptr;
+	// What shell_open was last asked to open.
+	String shell_opened;
+
+	void advance_ticks(uint64_t p_usec) { ticks_usec += p_usec; }
+
+	void initialize() override {}
+	void input_created() override {}
+	void set_main_loop(MainLoop *p_main_loop) override { main_loop = p_main_loop; }
+	void delete_main_loop() override { main_loop = nullptr; }
+	void finalize() override {}
+	void finalize_core() override {}
+	// As the platform layer answers it.
+	bool check_platform_feature(const String &p_feature) override { return p_feature == "pc"; }
+	Vector<String> get_video_adapter_driver_info() const override { return Vector<String>(); }
+	String read_string_from_stdin(int64_t) override { return String(); }
+	Vector<uint8_t> read_buffer_from_stdin(int64_t) override { return Vector<uint8_t>(); }
+	Error get_entropy(uint8_t *, int) override { return ERR_UNAVAILABLE; }
+	Error execute(const String &, const List<String> &, String *, int *, bool, Mutex *, bool) override { return ERR_UNAVAILABLE; }
+	Error create_process(const String &, const List<String> &, ProcessID *, bool) override { return ERR_UNAVAILABLE; }
+	Error kill(const ProcessID &) override { return ERR_UNAVAILABLE; }
+	bool is_process_running(const ProcessID &) const override { return false; }
+	int get_process_exit_code(const ProcessID &) const override { return -1; }
+	bool has_environment(const String &) const override { return false; }
+	String get_environment(const String &) const override { return String(); }
+	void set_environment(const String &, const String &) const override {}
+	void unset_environment(const String &) const override {}
+	String get_name() const override { return "Windows"; }
+	String get_distribution_name() const override { return String(); }
+	String get_version() const override { return String(); }
+	MainLoop *get_main_loop() const override { return main_loop; }
+	DateTime get_datetime(bool p_utc) const override { return p_utc ? datetime_utc : datetime_local; }
+	TimeZoneInfo get_time_zone_info() const override { return time_zone; }
+	double get_unix_time() const override { return unix_time; }
+	void delay_usec(uint32_t p_usec) const override;
+	uint64_t get_ticks_usec() const override { return ticks_usec; }
+	String get_locale() const override { return locale; }
+	Error shell_open(const String &p_uri) override {
+		shell_opened = p_uri;
+		return OK;
+	}
+	String get_user_data_dir(const String &p_user_dir) const override;
+	using OS::get_user_data_dir;
+
 	static TestOS *get() { return static_cast<TestOS *>(OS::get_singleton()); }
 
 	// Puts back a chain holding only the capturing logger, for tests that

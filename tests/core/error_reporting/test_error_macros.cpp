@@ -199,7 +199,7 @@ template <typename F>
 [[noreturn]] void run_without_os(F p_body, const std::string &p_expected) {
 	{
 		// A second OS takes the singleton and clears it when it ends.
-		OS gone;
+		TestOS gone;
 	}
 	if (OS::get_singleton() != nullptr) {
 		_exit(2);

@@ -33,8 +33,12 @@ void expect_same(const Event &p_got, const Event &p_want) {
 
 class TestDriver : public MIDIDriver {
 public:
-	Error open() override { return OK; }
-	void close() override {}
+	Error open() override {
+		connected_input_names.push_back(String("Keys"));
+		connected_input_names.push_back(String("Pads"));
+		return OK;
+	}
+	void close() override { connected_input_names.clear(); }
 };
 
 TEST(MIDIDriver, NoteOnSetsPitchVelocityChannelAndDevice) {
@@ -202,6 +206,19 @@ TEST(MIDIParser, StatusByteEndsSystemExclusive) {
 	ASSERT_EQ(ev.size(), 1u);
 	EXPECT_EQ(ev[0].channel, 1);
 	EXPECT_EQ(ev[0].pitch, 0x40);
+}
+
+TEST(MIDIDriver, ConnectedInputsInOpeningOrder) {
+	TestDriver driver;
+	EXPECT_EQ(driver.list_connected_inputs().size(), 0);
+	driver.open();
+	const Vector<String> names = driver.list_connected_inputs();
+	ASSERT_EQ(names.size(), 2);
+	EXPECT_TRUE(names[0] == String("Keys"));
+	EXPECT_TRUE(names[1] == String("Pads"));
+	driver.close();
+	EXPECT_EQ(driver.list_connected_inputs().size(), 0);
+	EXPECT_EQ(names.size(), 2); // The copy stays.
 }
 
 TEST(MIDIDriver, SingletonLivesWithTheDriver) {

@@ -75,6 +75,20 @@ TEST(CowData, AppendAndRead) {
 	EXPECT_EQ(c.get(1), 20);
 }
 
+// A char pointer must not pick the engine's described-allocation operator new
+// instead of placement new.
+TEST(CowData, CharElementsAreConstructedInPlace) {
+	const uint64_t base = Memory::get_mem_usage();
+	{
+		CowData<char> c;
+		c.push_back('b');
+		c.insert(0, 'a');
+		c.push_back('c');
+		EXPECT_EQ(std::string(c.ptr(), size_t(c.size())), "abc");
+	}
+	EXPECT_EQ(Memory::get_mem_usage(), base);
+}
+
 TEST(CowData, EmptyStateAllocatesNothing) {
 	const uint64_t base = Memory::get_mem_usage();
 	CowData<int> c;

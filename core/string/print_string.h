@@ -1,0 +1,82 @@
+// The engine's message printing: plain lines, raw text and error lines go
+// through the OS logger chain, then to every registered print handler.
+//
+// Process-wide state: the handler list (newest first, guarded by the global
+// lock), the print-line and print-error switches (on by default) and a
+// per-thread guard that sends a print made from inside a print to the
+// standard streams instead of re-entering the loggers and handlers.
+//
+// Threads: any thread may print. Handlers are called under the global lock, so
+// they run one at a time; the lock is recursive, so a handler may add or remove
+// handlers. Handler records belong to whoever registers them.
+#pragma once
+
+#include "core/string/ustring.h"
+
+typedef void (*PrintHandlerFunc)(void *p_userdata, const String &p_string, bool p_error, bool p_rich);
+
+struct PrintHandlerList {
+	PrintHandlerFunc printfunc = nullptr;
+	void *userdata = nullptr;
+	PrintHandlerList *next = nullptr;
+};
+
+void add_print_handler(PrintHandlerList *p_handler);
+// Reports when the record is not registered; the list is then unchanged.
+void remove_print_handler(const PrintHandlerList *p_handler);
+
+// The print-line switch gates __print_line and print_line; the print-error
+// switch gates print_error. Both are on by default.
+extern bool _print_line_enabled;
+extern bool _print_error_enabled;
+
+void __print_line(const String &p_string);
+// No newline, no handlers, no switch.
+void print_raw(const String &p_string);
+void print_error(const String &p_string);
+// Writes straight to stdout or stderr with the nested-print heading.
+void _print_message_reentrant(const String &p_string, bool p_error);
+
+bool is_print_verbose_enabled();
+
+// Text forms joined by single blanks; the argument kinds are those with a
+// String conversion below.
+_FORCE_INLINE_ String stringify_print_arg(const String &p_value) {
+	return p_value;
+}
+_FORCE_INLINE_ String stringify_print_arg(const char *p_value) {
+	return String(p_value);
+}
+template <typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> && std::is_signed_v<T>, int> = 0>
+_FORCE_INLINE_ String stringify_print_arg(T p_value) {
+	return itos(p_value);
+}
+template <typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> && std::is_unsigned_v<T>, int> = 0>
+_FORCE_INLINE_ String stringify_print_arg(T p_value) {
+	return uitos(p_value);
+}
+_FORCE_INLINE_ String stringify_print_arg(bool p_value) {
+	return p_value ? "true" : "false";
+}
+_FORCE_INLINE_ String stringify_print_arg(double p_value) {
+	return String::num_real(p_value, true);
+}
+_FORCE_INLINE_ String stringify_print_arg(float p_value) {
+	return String::num_real(p_value, true);
+}
+
+template <typename... Args>
+void print_line(const Args &...p_args) {
+	String text;
+	bool first = true;
+	((text += (first ? String() : String(" ")) + stringify_print_arg(p_args), first = false), ...);
+	__print_line(text);
+}
+
+// print_line only in verbose mode; the arguments are not converted otherwise.
+template <typename... Args>
+void print_verbose(const Args &...p_args) {
+	if (is_print_verbose_enabled()) {
+		print_line(p_args...);
+	}
+}

@@ -1,0 +1,316 @@
+// String: the engine's text type, 32-bit code points in one copy-on-write
+// buffer; CharString / Char16String: 8-bit and 16-bit encoded text buffers.
+//
+// Invariants:
+// - String's only member is a CowData<char32_t>. The buffer holds the code
+//   points and one terminating 0, and the CowData size counts it (size =
+//   length + 1). No buffer and a buffer of size 1 are both the empty text.
+// - A String holds no 0 code point before its terminator: every entry point
+//   for outside text replaces NUL by U+FFFD and reports it. String-to-String
+//   operations copy code points without re-checking them.
+// - Copies share the buffer; every write copies a shared buffer first, so a
+//   String never sees another's writes.
+// - 8-bit C strings are Latin-1, wide (char16_t) strings are UTF-16, encoded
+//   byte text (files, network) is UTF-8.
+//
+// Threads: one String object must not be written by two threads at once;
+// distinct Strings sharing a buffer may be used on any threads (the count is
+// atomic and a shared buffer is never written).
+//
+// Costs: copy is O(1); += on an empty String shares the other buffer; substr,
+// left, right and repeat(1) return the receiver's buffer when the result is
+// the whole text. Decoders size the result once for the worst case.
+//
+// Sections: CharStringT; String (storage and core operations, ustring.cpp;
+// encodings, ustring_encoding.cpp; number to text, ustring_number.cpp; text to
+// number, ustring_parse.cpp); free operators.
+#pragma once
+
+#include "core/error_reporting/error_list.h"
+#include "core/error_reporting/error_macros.h"
+#include "core/string/char_utils.h"
+#include "core/templates/cowdata.h"
+#include "core/templates/span.h"
+#include "core/typedefs.h"
+
+template <typename T>
+class Vector;
+
+// ---------------------------------------------------------------------------
+// CharStringT: encoded text (char for UTF-8/ASCII/Latin-1, char16_t for
+// UTF-16). The size counts one terminating 0 unit; the empty text has no buffer.
+
+template <typename T>
+class CharStringT {
+	CowData<T> _cowdata;
+	static constexpr T _null = 0;
+
+public:
+	_FORCE_INLINE_ T *ptrw() { return _cowdata.ptrw(); }
+	_FORCE_INLINE_ const T *ptr() const { return _cowdata.ptr(); }
+	_FORCE_INLINE_ int64_t size() const { return _cowdata.size(); }
+	_FORCE_INLINE_ Error resize(int64_t p_size) { return _cowdata.resize(p_size); }
+
+	_FORCE_INLINE_ T get(int64_t p_index) const { return _cowdata.get(p_index); }
+	_FORCE_INLINE_ void set(int64_t p_index, const T &p_elem) { _cowdata.set(p_index, p_elem); }
+	_FORCE_INLINE_ const T &operator[](int64_t p_index) const { return _cowdata.get(p_index); }
+
+	_FORCE_INLINE_ int64_t length() const { return size() ? size() - 1 : 0; }
+	_FORCE_INLINE_ bool is_empty() const { return length() == 0; }
+	// Never null: "" when empty.
+	_FORCE_INLINE_ const T *get_data() const { return size() ? ptr() : &_null; }
+
+	// Equal lengths and equal units.
+	bool operator==(const CharStringT &p_other) const {
+		const int64_t len = length();
+		return len == p_other.length() && memcmp(get_data(), p_other.get_data(), size_t(len) * sizeof(T)) == 0;
+	}
+	bool operator!=(const CharStringT &p_other) const { return !(*this == p_other); }
+
+	// Null or empty text empties the buffer. A failed resize is reported and
+	// nothing is copied.
+	void copy_from(const T *p_cstr) {
+		if (!p_cstr) {
+			resize(0);
+			return;
+		}
+		size_t len = 0;
+		while (p_cstr[len]) {
+			len++;
+		}
+		if (len == 0) {
+			resize(0);
+			return;
+		}
+		Error err = resize(int64_t(len) + 1);
+		ERR_FAIL_COND_MSG(err != OK, "Failed to copy C-string.");
+		memcpy(ptrw(), p_cstr, (len + 1) * sizeof(T));
+	}
+
+	CharStringT() = default;
+	CharStringT(const CharStringT &p_other) = default;
+	CharStringT(CharStringT &&p_other) = default;
+	CharStringT &operator=(const CharStringT &p_other) = default;
+	CharStringT &operator=(CharStringT &&p_other) = default;
+	CharStringT(const T *p_cstr) { copy_from(p_cstr); }
+	CharStringT &operator=(const T *p_cstr) {
+		copy_from(p_cstr);
+		return *this;
+	}
+};
+
+using CharString = CharStringT<char>;
+using Char16String = CharStringT<char16_t>;
+
+// ---------------------------------------------------------------------------
+
+class String {
+	CowData<char32_t> _cowdata;
+	static constexpr char32_t _null = 0;
+
+	// Shared by the C-string, wide and code-point comparisons.
+	template <typename C>
+	bool _equals_units(const C *p_units, int64_t p_len) const;
+
+public:
+	// --- Storage and element access ---------------------------------------
+
+	_FORCE_INLINE_ char32_t *ptrw() { return _cowdata.ptrw(); }
+	// Null when there is no buffer.
+	_FORCE_INLINE_ const char32_t *ptr() const { return _cowdata.ptr(); }
+	// Never null: a static 0 code point when empty.
+	_FORCE_INLINE_ const char32_t *get_data() const { return size() ? ptr() : &_null; }
+	// Counts the terminator; a caller that resizes writes the terminator.
+	_FORCE_INLINE_ int64_t size() const { return _cowdata.size(); }
+	_FORCE_INLINE_ Error resize(int64_t p_size) { return _cowdata.resize(p_size); }
+
+	_FORCE_INLINE_ char32_t get(int64_t p_index) const { return _cowdata.get(p_index); }
+	_FORCE_INLINE_ void set(int64_t p_index, char32_t p_elem) { _cowdata.set(p_index, p_elem); }
+	_FORCE_INLINE_ const char32_t &operator[](int64_t p_index) const { return _cowdata.get(p_index); }
+
+	_FORCE_INLINE_ int length() const {
+		int64_t s = size();
+		return s ? int(s - 1) : 0;
+	}
+	_FORCE_INLINE_ bool is_empty() const { return size() < 2; }
+
+	// Reports an index error and returns 0 for p_idx outside [0, length()).
+	char32_t unicode_at(int p_idx) const;
+
+	// --- Concatenation ----------------------------------------------------
+
+	String &operator+=(const String &p_str);
+	String &operator+=(const char *p_str);
+	String &operator+=(const char16_t *p_str);
+	String &operator+=(const char32_t *p_str);
+	String &operator+=(char32_t p_char);
+
+	String operator+(const String &p_str) const;
+	String operator+(const char *p_str) const;
+	String operator+(const char16_t *p_str) const;
+	String operator+(const char32_t *p_str) const;
+	String operator+(char32_t p_char) const;
+
+	// --- Equality and order -----------------------------------------------
+
+	bool operator==(const String &p_str) const;
+	bool operator!=(const String &p_str) const { return !(*this == p_str); }
+	bool operator==(const char *p_str) const;
+	bool operator!=(const char *p_str) const { return !(*this == p_str); }
+	bool operator==(const char16_t *p_str) const;
+	bool operator!=(const char16_t *p_str) const { return !(*this == p_str); }
+	bool operator==(const char32_t *p_str) const;
+	bool operator!=(const char32_t *p_str) const { return !(*this == p_str); }
+	bool operator==(const Span<char32_t> &p_span) const;
+	bool operator!=(const Span<char32_t> &p_span) const { return !(*this == p_span); }
+
+	// Code-point order: unsigned values, a proper prefix first.
+	bool operator<(const String &p_str) const;
+	bool operator<(const char *p_str) const;
+	bool operator<(const char16_t *p_str) const;
+	bool operator<(const char32_t *p_str) const;
+	bool operator<=(const String &p_str) const { return !(p_str < *this); }
+	bool operator>(const String &p_str) const { return p_str < *this; }
+	bool operator>=(const String &p_str) const { return !(*this < p_str); }
+
+	// --- Hashing (djb2) ---------------------------------------------------
+
+	uint32_t hash() const;
+	uint64_t hash64() const;
+	static uint32_t hash(const char *p_cstr);
+	static uint32_t hash(const char *p_cstr, int p_len);
+	static uint32_t hash(const char16_t *p_cstr);
+	static uint32_t hash(const char16_t *p_cstr, int p_len);
+	static uint32_t hash(const char32_t *p_cstr);
+	static uint32_t hash(const char32_t *p_cstr, int p_len);
+
+	// --- Substrings and editing primitives --------------------------------
+
+	String substr(int p_from, int p_chars = -1) const;
+	String left(int p_len) const;
+	String right(int p_len) const;
+	String insert(int p_at_pos, const String &p_string) const;
+	// Reports and returns an empty String for a negative position or count.
+	String erase(int p_pos, int p_chars = 1) const;
+	// Reports and returns an empty String for a negative count.
+	String repeat(int p_count) const;
+	String reverse() const;
+
+	// --- Encodings --------------------------------------------------------
+	// Decoders append to this String, report each problem through
+	// print_unicode_error and put U+FFFD in place of what they cannot decode.
+
+	void append_latin1(const Span<char> &p_cstr);
+	// OK, or ERR_INVALID_DATA when a byte above 0x7F was replaced.
+	Error append_ascii(const Span<char> &p_range);
+	// p_len < 0: up to the first NUL. OK, or ERR_INVALID_DATA when anything
+	// was replaced (a NUL byte inside p_len bytes included) or p_utf8 is null.
+	Error append_utf8(const char *p_utf8, int p_len = -1);
+	// p_len < 0: up to the first 0 unit. OK, ERR_PARSE_ERROR when a surrogate
+	// was unpaired (replaced by U+FFFD), ERR_INVALID_DATA for a null pointer.
+	Error append_utf16(const char16_t *p_utf16, int p_len = -1, bool p_default_little_endian = true);
+	// OK, or ERR_PARSE_ERROR when NUL, a surrogate or a value above U+10FFFF
+	// was replaced.
+	Error append_utf32(const Span<char32_t> &p_cstr);
+	Error append_utf32(const char32_t *p_cstr);
+
+	// Encoders never fail; what cannot be encoded is reported and substituted.
+	CharString utf8(Vector<uint8_t> *r_ch_length_map = nullptr) const;
+	Char16String utf16() const;
+	CharString ascii(bool p_allow_extended = false) const;
+	CharString latin1() const { return ascii(true); }
+
+	Vector<uint8_t> to_ascii_buffer() const;
+	Vector<uint8_t> to_utf8_buffer() const;
+	Vector<uint8_t> to_utf16_buffer() const;
+	Vector<uint8_t> to_utf32_buffer() const;
+	Vector<uint8_t> to_wchar_buffer() const;
+
+	static void print_unicode_error(const String &p_message, bool p_critical = false);
+
+	// --- Number to text ---------------------------------------------------
+
+	static String num(double p_num, int p_decimals = -1);
+	static String num_real(double p_num, bool p_trailing = true);
+	static String num_real(float p_num, bool p_trailing = true);
+	static String num_scientific(double p_num);
+	static String num_scientific(float p_num);
+	static String num_int64(int64_t p_num, int base = 10, bool capitalize_hex = false);
+	static String num_uint64(uint64_t p_num, int base = 10, bool capitalize_hex = false);
+	static int num_characters(int64_t p_int);
+	static String humanize_size(uint64_t p_size);
+	String pad_zeros(int p_digits) const;
+	String pad_decimals(int p_digits) const;
+
+	// --- Text to number ---------------------------------------------------
+	// No scan fails as a whole: other characters are skipped or end the scan,
+	// and a value outside the int64 range is reported and replaced by the
+	// nearest limit.
+
+	// Lenient: the code points before the first '.'.
+	int64_t to_int() const;
+	// Lenient; p_len < 0: up to the first NUL or '.'.
+	static int64_t to_int(const char *p_str, int p_len = -1);
+	static int64_t to_int(const char16_t *p_str, int p_len = -1);
+	// Strict: an optional sign, then digits up to the first other code point.
+	// p_clamp gives the limit without a report.
+	static int64_t to_int(const char32_t *p_str, int p_len = -1, bool p_clamp = false);
+	// Optional '-' and "0x"; an invalid character is reported and gives 0.
+	int64_t hex_to_int() const;
+	// Optional '-' and "0b"; an invalid character gives 0 silently.
+	int64_t bin_to_int() const;
+	// Correctly rounded; r_end receives the first code point not used (the
+	// start of the text when no digit was found).
+	double to_float() const;
+	static double to_float(const char *p_str);
+	static double to_float(const char32_t *p_str, const char32_t **r_end = nullptr);
+	static double to_float(const char16_t *p_str, const char16_t **r_end = nullptr);
+
+	// --- Construction -----------------------------------------------------
+
+	String() = default;
+	String(const String &p_str) = default;
+	String(String &&p_str) = default;
+	String &operator=(const String &p_str) = default;
+	String &operator=(String &&p_str) = default;
+	~String() = default;
+
+	// Latin-1 bytes up to the first NUL; null gives the empty String.
+	String(const char *p_cstr);
+	// Code points up to the first 0, validated; null gives the empty String.
+	String(const char32_t *p_cstr);
+	String &operator=(const char *p_cstr);
+};
+
+// --- Free operators with the C string on the left ---------------------------
+
+bool operator==(const char *p_chr, const String &p_str);
+bool operator==(const char16_t *p_chr, const String &p_str);
+bool operator==(const char32_t *p_chr, const String &p_str);
+bool operator!=(const char *p_chr, const String &p_str);
+bool operator!=(const char16_t *p_chr, const String &p_str);
+bool operator!=(const char32_t *p_chr, const String &p_str);
+
+bool operator<(const char *p_chr, const String &p_str);
+bool operator<(const char16_t *p_chr, const String &p_str);
+bool operator<(const char32_t *p_chr, const String &p_str);
+
+String operator+(const char *p_chr, const String &p_str);
+String operator+(const char16_t *p_chr, const String &p_str);
+String operator+(char32_t p_chr, const String &p_str);
+
+_FORCE_INLINE_ String itos(int64_t p_val) {
+	return String::num_int64(p_val);
+}
+
+_FORCE_INLINE_ String uitos(uint64_t p_val) {
+	return String::num_uint64(p_val);
+}
+
+_FORCE_INLINE_ String rtos(double p_val) {
+	return String::num(p_val);
+}
+
+_FORCE_INLINE_ String rtoss(double p_val) {
+	return String::num_scientific(p_val);
+}

@@ -1,0 +1,60 @@
+#include "core/os/main_loop.h"
+
+#include "tests/support/test_os.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MainLoop, NotificationNumbers) {
+	const int expected[] = {
+		MainLoop::NOTIFICATION_OS_MEMORY_WARNING,
+		MainLoop::NOTIFICATION_TRANSLATION_CHANGED,
+		MainLoop::NOTIFICATION_WM_ABOUT,
+		MainLoop::NOTIFICATION_CRASH,
+		MainLoop::NOTIFICATION_OS_IME_UPDATE,
+		MainLoop::NOTIFICATION_APPLICATION_RESUMED,
+		MainLoop::NOTIFICATION_APPLICATION_PAUSED,
+		MainLoop::NOTIFICATION_APPLICATION_FOCUS_IN,
+		MainLoop::NOTIFICATION_APPLICATION_FOCUS_OUT,
+		MainLoop::NOTIFICATION_TEXT_SERVER_CHANGED,
+	};
+	for (int i = 0; i < 10; i++) {
+		EXPECT_EQ(expected[i], 2009 + i);
+	}
+}
+
+TEST(MainLoop, BaseStepsNeverAskToQuit) {
+	MainLoop loop;
+	loop.initialize();
+	loop.iteration_prepare();
+	EXPECT_FALSE(loop.physics_process(1.0 / 60.0));
+	loop.iteration_end();
+	EXPECT_FALSE(loop.process(1.0 / 60.0));
+	loop.finalize();
+}
+
+// A loop that overrides only the process step keeps the base's answer for the
+// physics step, and its own result reaches the caller through the base type.
+TEST(MainLoop, SubclassDrivenThroughBase) {
+	struct ProcessOnly : MainLoop {
+		int frames = 0;
+		bool process(double) override { return ++frames == 3; }
+	};
+	ProcessOnly impl;
+	MainLoop *loop = &impl;
+	loop->initialize();
+	int frames = 0;
+	bool quit = false;
+	while (!quit && frames < 10) {
+		loop->iteration_prepare();
+		quit = loop->physics_process(0.016);
+		loop->iteration_end();
+		quit = loop->process(0.016) || quit;
+		frames++;
+	}
+	loop->finalize();
+	EXPECT_EQ(frames, 3);
+}
+
+} // namespace
