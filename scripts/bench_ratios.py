@@ -24,7 +24,10 @@ def split(name):
 
 
 def main():
-    data = json.load(sys.stdin)
+    text = sys.stdin.read()
+    if not text.strip():
+        return
+    data = json.loads(text)
     groups = {}
     order = []
     for b in data.get('benchmarks', []):

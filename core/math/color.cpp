@@ -1,5 +1,7 @@
 #include "core/math/color.h"
 
+#include "core/string/ustring.h"
+
 namespace {
 
 // Scaled, rounded half away from zero, then only the low bits are kept: no
@@ -296,4 +298,8 @@ Color Color::from_hsv(real_t p_h, real_t p_s, real_t p_v, real_t p_alpha) {
 	Color c;
 	c.set_hsv(p_h, p_s, p_v, p_alpha);
 	return c;
+}
+
+Color::operator String() const {
+	return "(" + String::num(r, 4) + ", " + String::num(g, 4) + ", " + String::num(b, 4) + ", " + String::num(a, 4) + ")";
 }

@@ -10,6 +10,8 @@
 
 #include "core/math/math_funcs.h"
 
+class String;
+
 struct [[nodiscard]] Color {
 	real_t r = 0;
 	real_t g = 0;
@@ -78,6 +80,9 @@ struct [[nodiscard]] Color {
 	// Each / 255 without a range test.
 	static Color from_rgba8(int64_t p_r8, int64_t p_g8, int64_t p_b8, int64_t p_a8);
 	static Color from_hsv(real_t p_h, real_t p_s, real_t p_v, real_t p_alpha);
+
+	// "(" r ", " g ", " b ", " a ")", each with 4 decimals at most.
+	operator String() const;
 
 	bool operator==(const Color &p_color) const { return r == p_color.r && g == p_color.g && b == p_color.b && a == p_color.a; }
 	// Any channel differs; a NaN channel always differs.

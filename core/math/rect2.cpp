@@ -3,6 +3,7 @@
 #include "core/error_reporting/error_macros.h"
 #include "core/math/rect2i.h"
 #include "core/math/transform_2d.h"
+#include "core/string/ustring.h"
 
 namespace {
 
@@ -322,4 +323,8 @@ bool Rect2::intersects_transformed(const Transform2D &p_xform, const Rect2 &p_re
 	}
 
 	return true;
+}
+
+Rect2::operator String() const {
+	return "[P: " + String(position) + ", S: " + String(size) + "]";
 }

@@ -9,6 +9,7 @@
 
 #include "core/math/vector2.h"
 
+class String;
 struct Rect2i;
 struct Transform2D;
 
@@ -64,6 +65,8 @@ struct [[nodiscard]] Rect2 {
 	bool operator==(const Rect2 &p_rect) const { return position == p_rect.position && size == p_rect.size; }
 	bool operator!=(const Rect2 &p_rect) const { return position != p_rect.position || size != p_rect.size; }
 
+	// "[P: " position ", S: " size "]".
+	operator String() const;
 	// Position and size each truncated toward zero.
 	operator Rect2i() const;
 

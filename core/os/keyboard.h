@@ -242,14 +242,30 @@ enum KeyLocation : uint32_t {
 static_assert(uint32_t(KEY_UNKNOWN) == uint32_t(KEY_CODE_MASK));
 static_assert((KEY_CODE_MASK & KEY_MODIFIER_MASK) == 0);
 
-constexpr Key operator|(Key a, KeyModifierMask b) { return Key(uint32_t(a) | uint32_t(b)); }
-constexpr Key operator|(KeyModifierMask a, Key b) { return Key(uint32_t(a) | uint32_t(b)); }
-constexpr KeyModifierMask operator|(KeyModifierMask a, KeyModifierMask b) { return KeyModifierMask(uint32_t(a) | uint32_t(b)); }
-constexpr Key operator&(Key a, KeyModifierMask b) { return Key(uint32_t(a) & uint32_t(b)); }
-constexpr Key operator|(Key a, Key b) { return Key(uint32_t(a) | uint32_t(b)); }
-constexpr Key operator&(Key a, Key b) { return Key(uint32_t(a) & uint32_t(b)); }
-constexpr Key &operator|=(Key &a, KeyModifierMask b) { return a = a | b; }
-constexpr Key &operator|=(Key &a, Key b) { return a = a | b; }
+constexpr Key operator|(Key a, KeyModifierMask b) {
+	return Key(uint32_t(a) | uint32_t(b));
+}
+constexpr Key operator|(KeyModifierMask a, Key b) {
+	return Key(uint32_t(a) | uint32_t(b));
+}
+constexpr KeyModifierMask operator|(KeyModifierMask a, KeyModifierMask b) {
+	return KeyModifierMask(uint32_t(a) | uint32_t(b));
+}
+constexpr Key operator&(Key a, KeyModifierMask b) {
+	return Key(uint32_t(a) & uint32_t(b));
+}
+constexpr Key operator|(Key a, Key b) {
+	return Key(uint32_t(a) | uint32_t(b));
+}
+constexpr Key operator&(Key a, Key b) {
+	return Key(uint32_t(a) & uint32_t(b));
+}
+constexpr Key &operator|=(Key &a, KeyModifierMask b) {
+	return a = a | b;
+}
+constexpr Key &operator|=(Key &a, Key b) {
+	return a = a | b;
+}
 
 // The key with its modifiers as text, modifiers first in a fixed order:
 // "Ctrl+Alt+Shift+Windows+F5". A code without a row is written as its

@@ -60,6 +60,9 @@ public:
 // The allocations behind memnew and memnew_allocator.
 void *operator new(size_t p_size, const char *p_description);
 void *operator new(size_t p_size, void *(*p_allocfunc)(size_t p_size));
+// A placement new on a char buffer would otherwise pick the description form
+// above and allocate a new block; placement news pass a void pointer instead.
+void *operator new(size_t p_size, char *p_buffer) = delete;
 // Matching deletes, only used by the compiler if a constructor throws (never).
 void operator delete(void *p_mem, const char *p_description);
 void operator delete(void *p_mem, void *(*p_allocfunc)(size_t p_size));

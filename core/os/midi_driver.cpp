@@ -8,7 +8,7 @@ MIDIDriver *MIDIDriver::singleton = nullptr;
 
 namespace {
 // Written at start-up, read from whatever thread delivers MIDI.
-std::atomic<MIDIDriver::EventSink> event_sink{ nullptr };
+std::atomic<MIDIDriver::EventSink> event_sink { nullptr };
 } // namespace
 
 void MIDIDriver::_set_event_sink(EventSink p_sink) {

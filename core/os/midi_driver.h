@@ -92,7 +92,7 @@ public:
 		void feed_byte(uint8_t p_byte);
 
 		explicit Parser(int32_t p_device_index = 0) :
-				device_index(p_device_index) {}
+			device_index(p_device_index) {}
 	};
 
 	static MIDIDriver *get_singleton() { return singleton; }

@@ -213,11 +213,10 @@ void OS::set_cmdline(const char *p_execpath, const List<String> &p_args, const L
 }
 
 Vector<String> OS::get_connected_midi_inputs() {
-	Vector<String> list;
 	if (MIDIDriver::get_singleton()) {
-		// The driver does not keep its input names yet: nothing to list.
-		return list;
+		return MIDIDriver::get_singleton()->list_connected_inputs();
 	}
+	Vector<String> list;
 	ERR_FAIL_V_MSG(list, "MIDI input isn't supported on " + get_name() + ".");
 }
 

@@ -326,7 +326,10 @@ public:
 
 	// First match wins: the platform identifier, "movie", the build's own
 	// tags, the platform's features, the server callback, then the project's
-	// custom features.
+	// custom features. The platform layer keeps its Windows identity (name
+	// "Windows", tags "windows" and "pc") so that ".windows" and ".pc" setting
+	// overrides apply; the tags that describe the build itself (architecture,
+	// word size) tell the truth about the machine it was built for.
 	bool has_feature(const String &p_feature);
 	void set_server_feature_callback(HasServerFeatureCallback p_callback) { _has_server_feature_callback = p_callback; }
 

@@ -50,11 +50,11 @@ struct TimeInternal {
 	// Tests in the documented order; the first failure reports and ends the check.
 	static bool check(const Time::DateTime &p_dt, const char *p_function, const char *p_returning) {
 		char msg[200];
-#define TIME_CHECK(m_cond, ...)                              \
-	if (unlikely(m_cond)) {                                  \
-		snprintf(msg, sizeof(msg), __VA_ARGS__);             \
+#define TIME_CHECK(m_cond, ...)                                  \
+	if (unlikely(m_cond)) {                                      \
+		snprintf(msg, sizeof(msg), __VA_ARGS__);                 \
 		report(p_function, __LINE__, #m_cond, p_returning, msg); \
-		return false;                                        \
+		return false;                                            \
 	}
 		const int32_t month = p_dt.month;
 		const int32_t hour = p_dt.hour;
@@ -228,7 +228,7 @@ struct TimeInternal {
 	static String format_datetime(const Time::DateTime &p_dt, bool p_use_space) {
 		char buf[96];
 		snprintf(buf, sizeof(buf), p_use_space ? "%04lld-%02d-%02d %02d:%02d:%02d" : "%04lld-%02d-%02dT%02d:%02d:%02d",
-				(long long)p_dt.year, p_dt.month, p_dt.day, p_dt.hour, p_dt.minute, p_dt.second);
+			(long long)p_dt.year, p_dt.month, p_dt.day, p_dt.hour, p_dt.minute, p_dt.second);
 		return String(buf);
 	}
 
@@ -334,8 +334,8 @@ bool Time::days_from_date(int64_t p_year, int64_t p_month, int64_t p_day, int64_
 	// day is; check every step.
 	int64_t days;
 	if (add_overflows(before, days_before_month(is_leap_year(p_year), p_month), &days) ||
-			add_overflows(days, p_day, &days) ||
-			add_overflows(days, int64_t(-1 - UNIX_EPOCH_DAYS), &days)) {
+		add_overflows(days, p_day, &days) ||
+		add_overflows(days, int64_t(-1 - UNIX_EPOCH_DAYS), &days)) {
 		return false;
 	}
 	r_days = days;

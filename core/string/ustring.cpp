@@ -5,6 +5,9 @@
 
 namespace {
 
+// Positions and lengths are 32-bit; one slot is the terminator's.
+constexpr int64_t MAX_LENGTH = INT32_MAX - 1;
+
 // djb2 over units taken unsigned, up to the first 0.
 template <typename H, typename C>
 H djb2_terminated(const C *p_str) {
@@ -107,7 +110,10 @@ String &String::operator+=(const String &p_str) {
 		return *this;
 	}
 	const int old_len = length();
-	resize(int64_t(old_len) + other_len + 1);
+	ERR_FAIL_COND_V_MSG(int64_t(old_len) + other_len > MAX_LENGTH, *this, "Text too long for a String.");
+	if (resize(int64_t(old_len) + other_len + 1) != OK) {
+		return *this; // reported by the buffer; the text is unchanged
+	}
 	char32_t *dst = ptrw();
 	// p_str is read after the resize: when it is this very String, its first
 	// old_len code points are the ones just kept; a buffer that was shared
@@ -357,7 +363,9 @@ String String::substr(int p_from, int p_chars) const {
 		return *this;
 	}
 	String s;
-	s.resize(int64_t(p_chars) + 1);
+	if (s.resize(int64_t(p_chars) + 1) != OK) {
+		return String();
+	}
 	char32_t *dst = s.ptrw();
 	memcpy(dst, ptr() + p_from, size_t(p_chars) * sizeof(char32_t));
 	dst[p_chars] = 0;
@@ -411,7 +419,10 @@ String String::insert(int p_at_pos, const String &p_string) const {
 		p_at_pos = len;
 	}
 	String s;
-	s.resize(int64_t(len) + ins + 1);
+	ERR_FAIL_COND_V_MSG(int64_t(len) + ins > MAX_LENGTH, *this, "Text too long for a String.");
+	if (s.resize(int64_t(len) + ins + 1) != OK) {
+		return *this;
+	}
 	char32_t *dst = s.ptrw();
 	const char32_t *src = ptr();
 	memcpy(dst, src, size_t(p_at_pos) * sizeof(char32_t));
@@ -439,7 +450,10 @@ String String::repeat(int p_count) const {
 	}
 	const int64_t len = length();
 	String res = *this;
-	res.resize(int64_t(p_count) * len + 1);
+	ERR_FAIL_COND_V_MSG(int64_t(p_count) * len > MAX_LENGTH, String(), "Text too long for a String.");
+	if (res.resize(int64_t(p_count) * len + 1) != OK) {
+		return String();
+	}
 	char32_t *dst = res.ptrw();
 	int64_t done = 1;
 	int64_t block = 1;
@@ -458,7 +472,9 @@ String String::reverse() const {
 		return *this;
 	}
 	String res;
-	res.resize(int64_t(len) + 1);
+	if (res.resize(int64_t(len) + 1) != OK) {
+		return *this;
+	}
 	char32_t *dst = res.ptrw();
 	const char32_t *src = ptr();
 	for (int i = 0; i < len; i++) {
@@ -485,7 +501,9 @@ String integer_text(T p_num, int base, bool capitalize_hex) {
 		chars++;
 	}
 	String s;
-	s.resize(chars + 1);
+	if (s.resize(chars + 1) != OK) {
+		return String();
+	}
 	char32_t *c = s.ptrw();
 	c[chars] = 0;
 	n = p_num;

@@ -207,7 +207,8 @@ public:
 	// was replaced (a NUL byte inside p_len bytes included) or p_utf8 is null.
 	Error append_utf8(const char *p_utf8, int p_len = -1);
 	// p_len < 0: up to the first 0 unit. OK, ERR_PARSE_ERROR when a surrogate
-	// was unpaired (replaced by U+FFFD), ERR_INVALID_DATA for a null pointer.
+	// was unpaired or a 0 unit lay inside p_len (both replaced by U+FFFD),
+	// ERR_INVALID_DATA for a null pointer.
 	Error append_utf16(const char16_t *p_utf16, int p_len = -1, bool p_default_little_endian = true);
 	// OK, or ERR_PARSE_ERROR when NUL, a surrogate or a value above U+10FFFF
 	// was replaced.
@@ -225,6 +226,9 @@ public:
 	Vector<uint8_t> to_utf16_buffer() const;
 	Vector<uint8_t> to_utf32_buffer() const;
 	Vector<uint8_t> to_wchar_buffer() const;
+	// The bytes of this text in the named code page, as the OS layer converts
+	// them (empty, with the OS layer's report, when it cannot).
+	Vector<uint8_t> to_multibyte_char_buffer(const String &p_encoding = String()) const;
 
 	static void print_unicode_error(const String &p_message, bool p_critical = false);
 

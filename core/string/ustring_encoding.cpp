@@ -6,6 +6,7 @@
 // encoding cannot hold is reported and substituted. The resulting texts are
 // always valid in their encoding: unpaired surrogates and values above
 // U+10FFFF never pass through.
+#include "core/os/os.h"
 #include "core/string/print_string.h"
 #include "core/string/ustring.h"
 #include "core/templates/vector.h"
@@ -57,7 +58,9 @@ void String::append_latin1(const Span<char> &p_cstr) {
 	}
 	const int old = length();
 	ERR_FAIL_COND_MSG(exceeds_int_range(old, n), "Text too long for a String.");
-	resize(int64_t(old) + int64_t(n) + 1);
+	if (resize(int64_t(old) + int64_t(n) + 1) != OK) {
+		return; // reported by the buffer; the text is unchanged
+	}
 	char32_t *dst = ptrw() + old;
 	const char *src = p_cstr.ptr();
 	for (uint64_t i = 0; i < n; i++) {
@@ -79,7 +82,9 @@ Error String::append_ascii(const Span<char> &p_range) {
 	}
 	const int old = length();
 	ERR_FAIL_COND_V_MSG(exceeds_int_range(old, n), ERR_INVALID_DATA, "Text too long for a String.");
-	resize(int64_t(old) + int64_t(n) + 1);
+	if (resize(int64_t(old) + int64_t(n) + 1) != OK) {
+		return ERR_OUT_OF_MEMORY;
+	}
 	char32_t *dst = ptrw() + old;
 	const char *src = p_range.ptr();
 	Error err = OK;
@@ -107,7 +112,9 @@ Error String::append_utf32(const Span<char32_t> &p_cstr) {
 	}
 	const int old = length();
 	ERR_FAIL_COND_V_MSG(exceeds_int_range(old, n), ERR_PARSE_ERROR, "Text too long for a String.");
-	resize(int64_t(old) + int64_t(n) + 1);
+	if (resize(int64_t(old) + int64_t(n) + 1) != OK) {
+		return ERR_OUT_OF_MEMORY;
+	}
 	char32_t *dst = ptrw() + old;
 	const char32_t *src = p_cstr.ptr();
 	Error err = OK;
@@ -161,7 +168,9 @@ Error String::append_utf8(const char *p_utf8, int p_len) {
 	const int old = length();
 	ERR_FAIL_COND_V_MSG(exceeds_int_range(old, uint64_t(p_len)), ERR_INVALID_DATA, "Text too long for a String.");
 	// One code point per byte at most; shrunk to the decoded length at the end.
-	resize(int64_t(old) + p_len + 1);
+	if (resize(int64_t(old) + p_len + 1) != OK) {
+		return ERR_OUT_OF_MEMORY;
+	}
 	char32_t *dst = ptrw() + old;
 	int out = 0;
 	int pos = 0;
@@ -305,7 +314,7 @@ Error String::append_utf16(const char16_t *p_utf16, int p_len, bool p_default_li
 	char32_t prev = 0;
 	for (; p_len < 0 || units < p_len; units++) {
 		const char32_t c = unit(units);
-		if (c == 0) {
+		if (c == 0 && p_len < 0) {
 			break;
 		}
 		if (pending) {
@@ -321,7 +330,11 @@ Error String::append_utf16(const char16_t *p_utf16, int p_len, bool p_default_li
 		if (is_lead_surrogate(c)) {
 			pending = true;
 		} else {
-			if (is_trail_surrogate(c)) {
+			if (c == 0) {
+				// A 0 unit inside the given length is data, not the end.
+				print_unicode_error("Unexpected NUL character", true);
+				bad = true;
+			} else if (is_trail_surrogate(c)) {
 				print_unicode_error(String("Unpaired trail surrogate (") + hx(prev) + " [lead?] " + hx(c) + ")", true);
 				bad = true;
 			}
@@ -342,7 +355,9 @@ Error String::append_utf16(const char16_t *p_utf16, int p_len, bool p_default_li
 	// character and is replaced, so the String stays valid Unicode.
 	const int old = length();
 	ERR_FAIL_COND_V_MSG(exceeds_int_range(old, uint64_t(count)), ERR_PARSE_ERROR, "Text too long for a String.");
-	resize(int64_t(old) + count + 1);
+	if (resize(int64_t(old) + count + 1) != OK) {
+		return ERR_OUT_OF_MEMORY;
+	}
 	char32_t *dst = ptrw() + old;
 	int out = 0;
 	for (int i = 0; i < units; i++) {
@@ -350,7 +365,7 @@ Error String::append_utf16(const char16_t *p_utf16, int p_len, bool p_default_li
 		if (is_lead_surrogate(c) && i + 1 < units && is_trail_surrogate(unit(i + 1))) {
 			dst[out++] = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
 			i++;
-		} else if (is_surrogate(c)) {
+		} else if (is_surrogate(c) || c == 0) {
 			dst[out++] = REPLACEMENT;
 		} else {
 			dst[out++] = c;
@@ -368,10 +383,10 @@ CharString String::utf8(Vector<uint8_t> *r_ch_length_map) const {
 		return CharString();
 	}
 	const char32_t *src = get_data();
-	if (r_ch_length_map) {
-		r_ch_length_map->resize(len);
+	uint8_t *map = nullptr;
+	if (r_ch_length_map && r_ch_length_map->resize(len) == OK) {
+		map = r_ch_length_map->ptrw();
 	}
-	uint8_t *map = r_ch_length_map ? r_ch_length_map->ptrw() : nullptr;
 
 	// Counting pass. Surrogates and values above U+10FFFF are not scalar
 	// values: UTF-8 cannot carry them, so they become U+FFFD (three bytes).
@@ -401,7 +416,9 @@ CharString String::utf8(Vector<uint8_t> *r_ch_length_map) const {
 	}
 
 	CharString utf8s;
-	utf8s.resize(bytes + 1);
+	if (utf8s.resize(bytes + 1) != OK) {
+		return CharString();
+	}
 	uint8_t *dst = reinterpret_cast<uint8_t *>(utf8s.ptrw());
 	for (int i = 0; i < len; i++) {
 		char32_t c = src[i];
@@ -452,7 +469,9 @@ Char16String String::utf16() const {
 	}
 
 	Char16String utf16s;
-	utf16s.resize(units + 1);
+	if (utf16s.resize(units + 1) != OK) {
+		return Char16String();
+	}
 	char16_t *dst = utf16s.ptrw();
 	for (int i = 0; i < len; i++) {
 		const char32_t c = src[i];
@@ -477,7 +496,9 @@ CharString String::ascii(bool p_allow_extended) const {
 	const char32_t *src = get_data();
 	const char32_t limit = p_allow_extended ? 0xFF : 0x7F;
 	CharString cs;
-	cs.resize(int64_t(len) + 1);
+	if (cs.resize(int64_t(len) + 1) != OK) {
+		return CharString();
+	}
 	char *dst = cs.ptrw();
 	for (int i = 0; i < len; i++) {
 		const char32_t c = src[i];
@@ -501,7 +522,9 @@ Vector<uint8_t> bytes_of(const void *p_data, int64_t p_bytes) {
 	if (p_bytes <= 0) {
 		return ret;
 	}
-	ret.resize(p_bytes);
+	if (ret.resize(p_bytes) != OK) {
+		return Vector<uint8_t>();
+	}
 	memcpy(ret.ptrw(), p_data, size_t(p_bytes));
 	return ret;
 }
@@ -525,6 +548,12 @@ Vector<uint8_t> String::to_utf16_buffer() const {
 
 Vector<uint8_t> String::to_wchar_buffer() const {
 	return to_utf16_buffer();
+}
+
+Vector<uint8_t> String::to_multibyte_char_buffer(const String &p_encoding) const {
+	const OS *os = OS::get_singleton();
+	ERR_FAIL_NULL_V(os, Vector<uint8_t>());
+	return os->string_to_multibyte(p_encoding, *this);
 }
 
 Vector<uint8_t> String::to_utf32_buffer() const {

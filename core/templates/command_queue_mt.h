@@ -29,6 +29,7 @@
 #include <new>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 namespace command_queue_detail {
 
@@ -63,7 +64,7 @@ public:
 		virtual ~CommandBase() = default;
 
 		CommandBase(bool p_sync) :
-				sync(p_sync) {}
+			sync(p_sync) {}
 		CommandBase(const CommandBase &) = delete;
 		CommandBase &operator=(const CommandBase &) = delete;
 	};
@@ -76,11 +77,13 @@ public:
 
 		template <typename... FwdArgs>
 		Command(T *p_instance, M p_method, FwdArgs &&...p_args) :
-				CommandBase(NeedsSync), instance(p_instance), method(p_method), args(std::forward<FwdArgs>(p_args)...) {}
+			CommandBase(NeedsSync), instance(p_instance), method(p_method), args(std::forward<FwdArgs>(p_args)...) {}
 
-		void call() override {
-			std::apply([this](Args &...p_args) { (instance->*method)(p_args...); }, args);
+		template <size_t... I>
+		_FORCE_INLINE_ void _call(std::index_sequence<I...>) {
+			(instance->*method)(std::get<I>(args)...);
 		}
+		void call() override { _call(std::index_sequence_for<Args...> {}); }
 	};
 
 	template <typename T, typename M, typename R, typename... Args>
@@ -92,11 +95,13 @@ public:
 
 		template <typename... FwdArgs>
 		CommandRet(T *p_instance, M p_method, R *p_ret, FwdArgs &&...p_args) :
-				CommandBase(true), instance(p_instance), method(p_method), ret(p_ret), args(std::forward<FwdArgs>(p_args)...) {}
+			CommandBase(true), instance(p_instance), method(p_method), ret(p_ret), args(std::forward<FwdArgs>(p_args)...) {}
 
-		void call() override {
-			std::apply([this](Args &...p_args) { *ret = (instance->*method)(p_args...); }, args);
+		template <size_t... I>
+		_FORCE_INLINE_ void _call(std::index_sequence<I...>) {
+			*ret = (instance->*method)(std::get<I>(args)...);
 		}
+		void call() override { _call(std::index_sequence_for<Args...> {}); }
 	};
 
 private:
@@ -123,7 +128,7 @@ private:
 	uint32_t sync_awaiters = 0;
 	int64_t pump_task_id = -1;
 	uint64_t flush_read_ptr = 0;
-	std::atomic<bool> pending{ false };
+	std::atomic<bool> pending { false };
 
 	// Constructs a command of type CMD at the end of command_mem; mutex held.
 	template <typename CMD, typename... CtorArgs>

@@ -17,9 +17,7 @@ public:
 	_FORCE_INLINE_ bool operator!=(const RID &p_rid) const { return _id != p_rid._id; }
 
 	_FORCE_INLINE_ bool is_valid() const { return _id != 0; }
-	_FORCE_INLINE_ bool is_null() const { return _id == 0; }
 	_FORCE_INLINE_ uint64_t get_id() const { return _id; }
-	_FORCE_INLINE_ uint32_t get_local_index() const { return uint32_t(_id & 0xFFFFFFFF); }
 	_FORCE_INLINE_ uint32_t get_validator() const { return uint32_t(_id >> 32); }
 
 	// Any raw id, including ones no allocator issued; allocators refuse those.

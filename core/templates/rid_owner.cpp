@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-constinit SafeNumeric<uint64_t> RID_AllocBase::base_id{ 1 };
+constinit SafeNumeric<uint64_t> RID_AllocBase::base_id { 1 };
 
 void RID_AllocBase::_report_leaks(uint32_t p_count, const char *p_type_name) {
 	char text[512];

@@ -78,7 +78,7 @@ class RID_Alloc : public RID_AllocBase {
 	uint32_t **free_list_chunks = nullptr;
 	uint32_t elements_in_chunk;
 	uint64_t div_magic; // _div_magic(elements_in_chunk)
-	std::atomic<uint32_t> max_alloc{ 0 };
+	std::atomic<uint32_t> max_alloc { 0 };
 	uint32_t alloc_count = 0;
 	uint32_t chunk_limit = 0;
 	const char *description = nullptr;
@@ -349,7 +349,7 @@ public:
 	_FORCE_INLINE_ void set_description(const char *p_description) { alloc.set_description(p_description); }
 
 	RID_PtrOwner(uint32_t p_target_chunk_byte_size = 65536, uint32_t p_maximum_number_of_elements = 262144) :
-			alloc(p_target_chunk_byte_size, p_maximum_number_of_elements) {}
+		alloc(p_target_chunk_byte_size, p_maximum_number_of_elements) {}
 };
 
 // Elements stored by value.
@@ -363,12 +363,12 @@ public:
 	_FORCE_INLINE_ RID allocate_rid() { return alloc.allocate_rid(); }
 	_FORCE_INLINE_ void initialize_rid(RID p_rid) { alloc.initialize_rid(p_rid); }
 	_FORCE_INLINE_ void initialize_rid(RID p_rid, const T &p_value) { alloc.initialize_rid(p_rid, p_value); }
-	_FORCE_INLINE_ T *get_or_null(const RID &p_rid) { return alloc.get_or_null(p_rid); }
+	_FORCE_INLINE_ T *get_or_null(const RID &p_rid, bool p_initialize = false) { return alloc.get_or_null(p_rid, p_initialize); }
 	_FORCE_INLINE_ bool owns(const RID &p_rid) const { return alloc.owns(p_rid); }
 	_FORCE_INLINE_ void free(const RID &p_rid) { alloc.free(p_rid); }
 	_FORCE_INLINE_ LocalVector<RID> get_owned_list() const { return alloc.get_owned_list(); }
 	_FORCE_INLINE_ void set_description(const char *p_description) { alloc.set_description(p_description); }
 
 	RID_Owner(uint32_t p_target_chunk_byte_size = 65536, uint32_t p_maximum_number_of_elements = 262144) :
-			alloc(p_target_chunk_byte_size, p_maximum_number_of_elements) {}
+		alloc(p_target_chunk_byte_size, p_maximum_number_of_elements) {}
 };

@@ -18,8 +18,8 @@
 template <typename T>
 class RingBuffer {
 	LocalVector<T> data;
-	std::atomic<int32_t> read_pos{ 0 };
-	std::atomic<int32_t> write_pos{ 0 };
+	std::atomic<int32_t> read_pos { 0 };
+	std::atomic<int32_t> write_pos { 0 };
 	int32_t size_mask = 0;
 
 	_FORCE_INLINE_ int32_t _size() const { return int32_t(data.size()); }

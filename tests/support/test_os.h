@@ -26,8 +26,8 @@ public:
 	// --- Stands in for platform/ (the platform OS class) ----------------------
 	// Deterministic answers for the operations a platform must supply. The
 	// tick clock is fake: it moves only by delay_usec() and advance_ticks().
-	mutable std::atomic<uint64_t> ticks_usec{ 1000000 };
-	mutable std::atomic<uint64_t> total_delay_usec{ 0 };
+	mutable std::atomic<uint64_t> ticks_usec { 1000000 };
+	mutable std::atomic<uint64_t> total_delay_usec { 0 };
 	DateTime datetime_local;
 	DateTime datetime_utc;
 	TimeZoneInfo time_zone;

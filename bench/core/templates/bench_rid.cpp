@@ -1,6 +1,6 @@
 // RID_Alloc make/get/free against a std::vector slot array with a free list
 // and generation-checked handles (the same work: validated lookups, slot
-// reuse). Read the ratio of each RID_Alloc row to its StdSlots row.
+// reuse). scripts/bench.sh prints each adapter's time over RID_Alloc's.
 #include "core/templates/rid_owner.h"
 
 #include <benchmark/benchmark.h>
@@ -18,6 +18,19 @@ struct Payload {
 	uint32_t c = 3;
 };
 
+template <bool THREAD_SAFE>
+class RIDAllocAdapter {
+	RID_Alloc<Payload, THREAD_SAFE> alloc { 65536, 1 << 20 };
+
+public:
+	typedef RID Handle;
+	Handle make(const Payload &p_value) { return alloc.make_rid(p_value); }
+	Payload *get(Handle p_handle) { return alloc.get_or_null(p_handle); }
+	void free(Handle p_handle) { alloc.free(p_handle); }
+};
+typedef RIDAllocAdapter<false> RIDAlloc;
+typedef RIDAllocAdapter<true> RIDAllocThreadSafe;
+
 // Baseline: slots in a std::vector, free indices on a std::vector stack,
 // handle = (generation << 32) | index.
 class StdSlots {
@@ -31,7 +44,8 @@ class StdSlots {
 	uint32_t next_generation = 1;
 
 public:
-	uint64_t make(const Payload &p_value) {
+	typedef uint64_t Handle;
+	Handle make(const Payload &p_value) {
 		uint32_t index;
 		if (!free_list.empty()) {
 			index = free_list.back();
@@ -46,7 +60,7 @@ public:
 		s.live = true;
 		return (uint64_t(s.generation) << 32) | index;
 	}
-	Payload *get(uint64_t p_handle) {
+	Payload *get(Handle p_handle) {
 		const uint32_t index = uint32_t(p_handle);
 		if (index >= slots.size()) {
 			return nullptr;
@@ -54,7 +68,7 @@ public:
 		Slot &s = slots[index];
 		return (s.live && s.generation == uint32_t(p_handle >> 32)) ? &s.value : nullptr;
 	}
-	void free(uint64_t p_handle) {
+	void free(Handle p_handle) {
 		const uint32_t index = uint32_t(p_handle);
 		if (index >= slots.size() || !slots[index].live || slots[index].generation != uint32_t(p_handle >> 32)) {
 			return;
@@ -64,81 +78,50 @@ public:
 	}
 };
 
-template <bool THREAD_SAFE>
-void BM_RID_Alloc_MakeFree(benchmark::State &state) {
-	const int n = int(state.range(0));
-	RID_Alloc<Payload, THREAD_SAFE> alloc(65536, 1 << 20);
-	std::vector<RID> rids(static_cast<size_t>(n));
+// Makes n handles, then frees them all.
+template <typename A>
+void BM_MakeFree(benchmark::State &state) {
+	const size_t n = size_t(state.range(0));
+	A alloc;
+	std::vector<typename A::Handle> handles(n);
 	for (auto _ : state) {
-		for (int i = 0; i < n; i++) {
-			rids[size_t(i)] = alloc.make_rid(Payload());
+		for (size_t i = 0; i < n; i++) {
+			handles[i] = alloc.make(Payload());
 		}
-		for (int i = 0; i < n; i++) {
-			alloc.free(rids[size_t(i)]);
+		for (size_t i = 0; i < n; i++) {
+			alloc.free(handles[i]);
 		}
 	}
-	state.SetItemsProcessed(state.iterations() * n);
+	state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
 }
-BENCHMARK_TEMPLATE(BM_RID_Alloc_MakeFree, false)->Arg(1000)->Arg(100000);
-BENCHMARK_TEMPLATE(BM_RID_Alloc_MakeFree, true)->Arg(1000)->Arg(100000);
+BENCHMARK_TEMPLATE(BM_MakeFree, RIDAlloc)->Arg(1000)->Arg(100000);
+BENCHMARK_TEMPLATE(BM_MakeFree, RIDAllocThreadSafe)->Arg(1000)->Arg(100000);
+BENCHMARK_TEMPLATE(BM_MakeFree, StdSlots)->Arg(1000)->Arg(100000);
 
-void BM_StdSlots_MakeFree(benchmark::State &state) {
-	const int n = int(state.range(0));
-	StdSlots slots;
-	std::vector<uint64_t> handles(static_cast<size_t>(n));
-	for (auto _ : state) {
-		for (int i = 0; i < n; i++) {
-			handles[size_t(i)] = slots.make(Payload());
-		}
-		for (int i = 0; i < n; i++) {
-			slots.free(handles[size_t(i)]);
-		}
-	}
-	state.SetItemsProcessed(state.iterations() * n);
-}
-BENCHMARK(BM_StdSlots_MakeFree)->Arg(1000)->Arg(100000);
-
-template <bool THREAD_SAFE>
-void BM_RID_Alloc_Get(benchmark::State &state) {
-	const int n = int(state.range(0));
-	RID_Alloc<Payload, THREAD_SAFE> alloc(65536, 1 << 20);
-	std::vector<RID> rids;
-	for (int i = 0; i < n; i++) {
-		rids.push_back(alloc.make_rid(Payload()));
-	}
-	std::shuffle(rids.begin(), rids.end(), std::mt19937(7));
-	for (auto _ : state) {
-		uint64_t sum = 0;
-		for (const RID &r : rids) {
-			sum += alloc.get_or_null(r)->c;
-		}
-		benchmark::DoNotOptimize(sum);
-	}
-	state.SetItemsProcessed(state.iterations() * n);
-	for (const RID &r : rids) {
-		alloc.free(r);
-	}
-}
-BENCHMARK_TEMPLATE(BM_RID_Alloc_Get, false)->Arg(1000)->Arg(100000);
-BENCHMARK_TEMPLATE(BM_RID_Alloc_Get, true)->Arg(1000)->Arg(100000);
-
-void BM_StdSlots_Get(benchmark::State &state) {
-	const int n = int(state.range(0));
-	StdSlots slots;
-	std::vector<uint64_t> handles;
-	for (int i = 0; i < n; i++) {
-		handles.push_back(slots.make(Payload()));
+// Looks up n live handles in a random order.
+template <typename A>
+void BM_Get(benchmark::State &state) {
+	const size_t n = size_t(state.range(0));
+	A alloc;
+	std::vector<typename A::Handle> handles;
+	for (size_t i = 0; i < n; i++) {
+		handles.push_back(alloc.make(Payload()));
 	}
 	std::shuffle(handles.begin(), handles.end(), std::mt19937(7));
 	for (auto _ : state) {
 		uint64_t sum = 0;
-		for (uint64_t h : handles) {
-			sum += slots.get(h)->c;
+		for (const typename A::Handle &h : handles) {
+			sum += alloc.get(h)->c;
 		}
 		benchmark::DoNotOptimize(sum);
 	}
-	state.SetItemsProcessed(state.iterations() * n);
+	state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+	for (const typename A::Handle &h : handles) {
+		alloc.free(h);
+	}
 }
-BENCHMARK(BM_StdSlots_Get)->Arg(1000)->Arg(100000);
+BENCHMARK_TEMPLATE(BM_Get, RIDAlloc)->Arg(1000)->Arg(100000);
+BENCHMARK_TEMPLATE(BM_Get, RIDAllocThreadSafe)->Arg(1000)->Arg(100000);
+BENCHMARK_TEMPLATE(BM_Get, StdSlots)->Arg(1000)->Arg(100000);
 
 } // namespace

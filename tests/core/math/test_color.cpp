@@ -26,6 +26,11 @@ TEST(Color, DefaultIsOpaqueBlack) {
 	EXPECT_COLOR(Color(2, -1, 0.5f, 3), 2, -1, 0.5f, 3); // Never clamped.
 }
 
+TEST(Color, TextForm) {
+	EXPECT_EQ(text(Color(1, 0.5f, 0, 1)), "(1.0, 0.5, 0.0, 1.0)");
+	EXPECT_EQ(text(Color(0.123456f, -2, 0.00004f, 1)), "(0.1235, -2.0, 0.0, 1.0)");
+}
+
 TEST(Color, PackingRoundsAndWraps) {
 	const Color c(1, 0.5f, 0, 1);
 	EXPECT_EQ(c.to_rgba32(), 0xFF8000FFu); // 127.5 rounds to 128.

@@ -143,6 +143,10 @@ TEST(Rect2, SegmentIntersection) {
 	EXPECT_TRUE(r.intersects_segment(Vector2(-5, 5), Vector2(5, 5)));
 }
 
+TEST(Rect2, TextForm) {
+	EXPECT_EQ(text(Rect2(0, -1.5f, 1, 2)), "[P: (0.0, -1.5), S: (1.0, 2.0)]");
+}
+
 TEST(Rect2, ComparisonsAndConversion) {
 	EXPECT_TRUE(Rect2(100001, 0, 1, 1).is_equal_approx(Rect2(100000, 0, 1, 1)));
 	EXPECT_FALSE(Rect2(100000, 0, 1, 1).is_equal_approx(Rect2(100001, 0, 1, 1)));

@@ -143,7 +143,11 @@ TEST(MIDIDriver, ClassificationTables) {
 		EXPECT_EQ(P::expected_data_of_status(s), want_len);
 		EXPECT_EQ(P::message_type_of(s), b < 0x80 ? 0 : (b < 0xF0 ? b >> 4 : b));
 		EXPECT_EQ(P::channel_of(s), (b >= 0x80 && b < 0xF0) ? b & 0xF : 0);
-		const int want_class = b < 0x80 ? 0 : b < 0xF0 ? 1 : b == 0xF0 ? 2 : b < 0xF7 ? 3 : b == 0xF7 ? 4 : 5;
+		const int want_class = b < 0x80 ? 0 : b < 0xF0 ? 1
+										  : b == 0xF0  ? 2
+										  : b < 0xF7   ? 3
+										  : b == 0xF7  ? 4
+													   : 5;
 		EXPECT_EQ(P::byte_class(s), want_class);
 	}
 }

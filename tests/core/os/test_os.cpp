@@ -1,5 +1,7 @@
 #include "core/os/os.h"
 
+#include "core/os/midi_driver.h"
+
 #include "core/io/logger.h"
 #include "core/os/memory.h"
 #include "tests/support/test_os.h"
@@ -373,7 +375,7 @@ TEST(OSServices, FrameTargetStaysNearTheClock) {
 		uint64_t target, now, dynamic, expected;
 	} cases[] = {
 		{ 10000, 10000, 10000, 10000 },
-		{ 5000, 30000, 10000, 20000 }, // fell behind: pulled up
+		{ 5000, 30000, 10000, 20000 },	// fell behind: pulled up
 		{ 90000, 30000, 10000, 40000 }, // ran ahead: pulled down
 		// At start-up the clock is below one delay: no wrap-around below 0.
 		{ 0, 3000, 10000, 0 },
@@ -519,6 +521,34 @@ TEST(OSServices, MidiWithoutDriverReports) {
 	EXPECT_EQ(errors.count_reports(), 3u);
 	EXPECT_TRUE(errors.contains("at: open_midi_inputs (core/os/os.cpp:"));
 	EXPECT_TRUE(errors.contains("at: close_midi_inputs (core/os/os.cpp:"));
+}
+
+TEST(OSServices, MidiGoesThroughTheDriver) {
+	struct FakeDriver : MIDIDriver {
+		int opened = 0;
+		Error open() override {
+			opened++;
+			connected_input_names.push_back("Keys");
+			connected_input_names.push_back("Pads");
+			return OK;
+		}
+		void close() override { connected_input_names.clear(); }
+	};
+	ErrorCapture errors;
+	{
+		FakeDriver driver;
+		OS *os = OS::get_singleton();
+		EXPECT_EQ(os->get_connected_midi_inputs().size(), 0);
+		os->open_midi_inputs();
+		EXPECT_EQ(driver.opened, 1);
+		const Vector<String> inputs = os->get_connected_midi_inputs();
+		ASSERT_EQ(inputs.size(), 2);
+		EXPECT_EQ(str(inputs[0]), "Keys");
+		EXPECT_EQ(str(inputs[1]), "Pads");
+		os->close_midi_inputs();
+		EXPECT_EQ(os->get_connected_midi_inputs().size(), 0);
+	}
+	EXPECT_EQ(errors.count_reports(), 0u);
 }
 
 TEST(OSServices, CommandLineAndRunState) {

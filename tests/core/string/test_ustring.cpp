@@ -305,6 +305,14 @@ TEST(String, Repeat) {
 	EXPECT_TRUE(errors.contains("Parameter count should be a positive number."));
 }
 
+TEST(String, RepeatBeyondTheLengthLimitIsRefused) {
+	// 2 * INT32_MAX code points cannot be indexed by the 32-bit positions;
+	// refused before any allocation instead of overrunning the buffer.
+	ErrorCapture errors;
+	EXPECT_TRUE(String("ab").repeat(INT32_MAX).is_empty());
+	EXPECT_TRUE(errors.contains("Text too long for a String."));
+}
+
 TEST(String, Reverse) {
 	EXPECT_EQ(String("abc").reverse(), "cba");
 	EXPECT_EQ(String(U"a\U0001F600").reverse(), U"\U0001F600a");

@@ -151,6 +151,18 @@ TEST(StringEncoding, Utf16Decoding) {
 	}
 }
 
+TEST(StringEncoding, Utf16NulInsideGivenLengthIsReportedNotDropped) {
+	ErrorCapture errors;
+	String s;
+	const char16_t data[] = { u'a', 0, u'b', 0xD83D, 0 };
+	EXPECT_EQ(s.append_utf16(data, 5), ERR_PARSE_ERROR);
+	EXPECT_EQ(u32(s), U"a\uFFFDb\uFFFD\uFFFD");
+	EXPECT_EQ(unicode_reports(errors), (std::vector<std::string> { "!Unexpected NUL character", "!Unpaired lead surrogate (d83d [trail?] 0)", "!Unexpected NUL character" }));
+	String t;
+	EXPECT_EQ(t.append_utf16(data), OK);
+	EXPECT_EQ(t, "a");
+}
+
 TEST(StringEncoding, Utf16EmptyInputLeavesTextUnchanged) {
 	String s = "keep";
 	EXPECT_EQ(s.append_utf16(u"x", 0), OK);

@@ -25,7 +25,7 @@ protected:
 };
 
 struct Fixture {
-	PagedArrayPool<int> pool{ 4 };
+	PagedArrayPool<int> pool { 4 };
 	Tracking bins;
 	Fixture() { bins.set_page_pool(&pool); }
 	~Fixture() { bins.reset(); }
@@ -50,7 +50,7 @@ TEST(BinSortedArray, InsertIntoAHighBinAndRemoveIt) {
 	EXPECT_EQ(f.bins.insert(b, 2), 0u);
 	EXPECT_EQ(f.bins[0], b);
 	EXPECT_EQ(f.bins[1], a);
-	EXPECT_EQ(f.bins.calls, (std::vector<std::pair<int, uint64_t>>{ { b, 1 }, { a, 1 }, { b, 0 } }));
+	EXPECT_EQ(f.bins.calls, (std::vector<std::pair<int, uint64_t>> { { b, 1 }, { a, 1 }, { b, 0 } }));
 	EXPECT_EQ(f.bins.get_bin_count(), 3u);
 	EXPECT_EQ(f.bins.get_bin_start(2), 0u);
 	EXPECT_EQ(f.bins.get_bin_size(2), 1u);

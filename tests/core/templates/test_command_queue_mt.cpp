@@ -17,9 +17,9 @@ struct Counted {
 	int value = 0;
 	Counted() = default;
 	Counted(int *p_refs, int p_value) :
-			refs(p_refs), value(p_value) { ++*refs; }
+		refs(p_refs), value(p_value) { ++*refs; }
 	Counted(const Counted &p_o) :
-			refs(p_o.refs), value(p_o.value) {
+		refs(p_o.refs), value(p_o.value) {
 		if (refs) {
 			++*refs;
 		}
@@ -72,13 +72,13 @@ TEST(CommandQueueMT, CommandsRunInPushOrderOnTheFlushingThread) {
 	q.push(&t, &Target::record, 3);
 	EXPECT_TRUE(t.calls.empty());
 	q.flush_if_pending();
-	EXPECT_EQ(t.calls, (std::vector<int>{ 1, 2, 3 }));
+	EXPECT_EQ(t.calls, (std::vector<int> { 1, 2, 3 }));
 	q.flush_all();
 	EXPECT_EQ(t.calls.size(), 3u);
 	// The buffer is reused after a flush.
 	q.push(&t, &Target::record, 4);
 	q.flush_all();
-	EXPECT_EQ(t.calls, (std::vector<int>{ 1, 2, 3, 4 }));
+	EXPECT_EQ(t.calls, (std::vector<int> { 1, 2, 3, 4 }));
 }
 
 TEST(CommandQueueMT, CommandPushedByARunningCommandRunsInTheSameFlush) {
@@ -88,7 +88,7 @@ TEST(CommandQueueMT, CommandPushedByARunningCommandRunsInTheSameFlush) {
 	q.push(&t, &Target::push_more, 10);
 	q.push(&t, &Target::record, 20);
 	q.flush_all();
-	EXPECT_EQ(t.calls, (std::vector<int>{ 10, 20, 11 }));
+	EXPECT_EQ(t.calls, (std::vector<int> { 10, 20, 11 }));
 }
 
 TEST(CommandQueueMT, FlushFromInsideACommandReturnsAtOnce) {
@@ -100,9 +100,9 @@ TEST(CommandQueueMT, FlushFromInsideACommandReturnsAtOnce) {
 	q.push(&t, &Target::record, 2);
 	other.push(&t, &Target::record, 100);
 	q.flush_all();
-	EXPECT_EQ(t.calls, (std::vector<int>{ 1, 2 }));
+	EXPECT_EQ(t.calls, (std::vector<int> { 1, 2 }));
 	other.flush_all();
-	EXPECT_EQ(t.calls, (std::vector<int>{ 1, 2, 100 }));
+	EXPECT_EQ(t.calls, (std::vector<int> { 1, 2, 100 }));
 }
 
 TEST(CommandQueueMT, ArgumentsAreOwnedCopiesReleasedAfterTheCall) {
@@ -118,7 +118,7 @@ TEST(CommandQueueMT, ArgumentsAreOwnedCopiesReleasedAfterTheCall) {
 	q.push(&t, &Target::record_counted, Counted(&refs, 6));
 	EXPECT_EQ(refs, 2);
 	q.flush_all();
-	EXPECT_EQ(t.calls, (std::vector<int>{ 5, 6 }));
+	EXPECT_EQ(t.calls, (std::vector<int> { 5, 6 }));
 	EXPECT_EQ(refs, 0);
 }
 
@@ -175,7 +175,7 @@ TEST(CommandQueueMT, DestroyingAQueueReleasesUnrunCommands) {
 TEST(CommandQueueMTThreads, PushAndRetFromAnotherThread) {
 	CommandQueueMT q;
 	Target t;
-	std::atomic<bool> done{ false };
+	std::atomic<bool> done { false };
 	int result = 0;
 	double half = 0;
 	std::thread caller([&] {
@@ -199,7 +199,7 @@ TEST(CommandQueueMTThreads, SynchronousPushesFromManyThreads) {
 		int n = 0;
 		void add(int p_v) { n += p_v; }
 	} count;
-	std::atomic<int> finished{ 0 };
+	std::atomic<int> finished { 0 };
 	constexpr int THREADS = 4;
 	constexpr int PER_THREAD = 200;
 	std::vector<std::thread> threads;
@@ -235,8 +235,8 @@ TEST(CommandQueueMTThreads, SynchronousPushesFromManyThreads) {
 TEST(CommandQueueMTThreads, SecondFlusherWaitsForTheFirst) {
 	CommandQueueMT q;
 	struct Work {
-		std::atomic<bool> started{ false };
-		std::atomic<bool> release{ false };
+		std::atomic<bool> started { false };
+		std::atomic<bool> release { false };
 		std::vector<std::thread::id> ran_on;
 		void block() {
 			ran_on.push_back(std::this_thread::get_id());
@@ -257,7 +257,7 @@ TEST(CommandQueueMTThreads, SecondFlusherWaitsForTheFirst) {
 		std::this_thread::yield();
 	}
 	q.push(&w, &Work::note);
-	std::atomic<bool> b_done{ false };
+	std::atomic<bool> b_done { false };
 	std::thread b([&] {
 		q.flush_all();
 		b_done = true;

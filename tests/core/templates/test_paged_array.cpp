@@ -44,7 +44,7 @@ TEST(PagedArray, PushIndexPopAcrossPages) {
 	}
 	EXPECT_EQ(a.size(), 0u);
 	fill(a, 100, 3);
-	EXPECT_EQ(contents(a), (std::vector<int>{ 100, 101, 102 }));
+	EXPECT_EQ(contents(a), (std::vector<int> { 100, 101, 102 }));
 }
 
 TEST(PagedArray, PagesGoBackToThePoolAndAreReused) {
@@ -104,8 +104,8 @@ TEST(PagedArray, RefusedCalls) {
 	a.merge_unordered(a);
 	EXPECT_TRUE(errors.contains("Condition \"&p_array == this\" is true."));
 	EXPECT_EQ(errors.count_reports(), 4u);
-	EXPECT_EQ(contents(a), (std::vector<int>{ 0, 1, 2, 3, 4 }));
-	EXPECT_EQ(contents(b), (std::vector<int>{ 10, 11 }));
+	EXPECT_EQ(contents(a), (std::vector<int> { 0, 1, 2, 3, 4 }));
+	EXPECT_EQ(contents(b), (std::vector<int> { 10, 11 }));
 }
 
 // Every (destination, source) size pair around page boundaries: the result
@@ -198,6 +198,21 @@ TEST(PagedArrayPool, FreePageRefusesBadIds) {
 	pool.alloc_page(again);
 	EXPECT_EQ(again, id);
 	pool.free_page(again);
+}
+
+TEST(PagedArrayPool, PageSizeIsRoundedUpToAPowerOfTwo) {
+	ErrorCapture errors;
+	PagedArrayPool<int> pool(5);
+	EXPECT_TRUE(errors.contains("Page size must be a power of two; rounding up."));
+	EXPECT_EQ(pool.get_page_size(), 8u);
+	PagedArray<int> a;
+	a.set_page_pool(&pool);
+	fill(a, 0, 20);
+	for (int i = 0; i < 20; i++) {
+		EXPECT_EQ(a[i], i);
+	}
+	EXPECT_EQ(&a[9], &a[8] + 1);
+	a.reset();
 }
 
 TEST(PagedArrayPool, DestroyedWithPagesLentOutReportsAndKeepsThem) {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <atomic>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -20,9 +20,9 @@ struct Tracked {
 	int value = 7;
 	Tracked() { constructed++; }
 	Tracked(int p_value) :
-			value(p_value) { constructed++; }
+		value(p_value) { constructed++; }
 	Tracked(const Tracked &p_other) :
-			value(p_other.value) { constructed++; }
+		value(p_other.value) { constructed++; }
 	~Tracked() { destroyed++; }
 	static void reset() { constructed = destroyed = 0; }
 };
@@ -124,7 +124,7 @@ TEST(RIDOwner, FreedSlotIsReusedWithANewValidator) {
 	EXPECT_FALSE(errors.contains("Attempted to free"));
 	EXPECT_EQ(*owner.get_or_null(c), 3);
 	owner.free(c);
-	owner.free(RID::from_uint64(1)); // Slot 1 still live, validator wrong.
+	owner.free(RID::from_uint64(1));					   // Slot 1 still live, validator wrong.
 	owner.free(RID::from_uint64(uint64_t(1) << 32 | 999)); // Beyond max_alloc.
 	EXPECT_EQ(errors.count_reports(), 3u);
 	owner.free(owner.get_owned_list()[0]);
@@ -246,7 +246,7 @@ TEST(RIDOwner, ForgedIdsAreRefused) {
 	for (const RID &r : owned(owner)) {
 		ids.push_back(r.get_id());
 	}
-	EXPECT_EQ(ids, (std::vector<uint64_t>{ live.get_id(), reserved.get_id() }));
+	EXPECT_EQ(ids, (std::vector<uint64_t> { live.get_id(), reserved.get_id() }));
 	EXPECT_EQ(index_of(owner.make_rid(4)), index_of(spare));
 	owner.initialize_rid(reserved);
 	for (const RID &r : owned(owner)) {
@@ -438,7 +438,7 @@ TEST(RIDOwnerThreads, ConcurrentMakeLookupFree) {
 	constexpr int THREADS = 4;
 	constexpr int PER_THREAD = 5000;
 	std::vector<std::vector<RID>> kept(THREADS);
-	std::atomic<int> wrong{ 0 };
+	std::atomic<int> wrong { 0 };
 	std::vector<std::thread> threads;
 	for (int t = 0; t < THREADS; t++) {
 		threads.emplace_back([&, t] {

@@ -43,7 +43,7 @@ TEST(RingBuffer, WriteAndReadBackInOrder) {
 	EXPECT_EQ(out[2], 3);
 	// Wraps around the end.
 	EXPECT_EQ(rb.write(in, 10), 3);
-	EXPECT_EQ(drain(rb), (std::vector<int>{ 4, 5, 6, 7, 1, 2, 3 }));
+	EXPECT_EQ(drain(rb), (std::vector<int> { 4, 5, 6, 7, 1, 2, 3 }));
 	EXPECT_EQ(rb.read(out, 1), 0);
 	EXPECT_EQ(rb.data_left(), 0);
 }
@@ -61,11 +61,11 @@ TEST(RingBuffer, GrowingKeepsWrappedElementsInOrder) {
 	rb.resize(4);
 	EXPECT_EQ(rb.size(), 16u);
 	EXPECT_EQ(rb.data_left(), 4);
-	EXPECT_EQ(drain(rb), (std::vector<int>{ 1, 2, 3, 4 }));
+	EXPECT_EQ(drain(rb), (std::vector<int> { 1, 2, 3, 4 }));
 	// Writing continues behind the moved elements.
 	const int v = 9;
 	rb.write(&v, 1);
-	EXPECT_EQ(drain(rb), (std::vector<int>{ 9 }));
+	EXPECT_EQ(drain(rb), (std::vector<int> { 9 }));
 }
 
 TEST(RingBuffer, ShrinkingKeepsWhatFitsAndRefusesToLoseData) {
@@ -95,7 +95,7 @@ TEST(RingBuffer, ShrinkingKeepsWhatFitsAndRefusesToLoseData) {
 	rb.resize(2);
 	EXPECT_TRUE(errors.contains("Ring buffer holds more elements than the new size can keep."));
 	EXPECT_EQ(rb.size(), 8u);
-	EXPECT_EQ(drain(rb), (std::vector<int>{ 1, 2, 3, 4, 5 }));
+	EXPECT_EQ(drain(rb), (std::vector<int> { 1, 2, 3, 4, 5 }));
 }
 
 TEST(RingBuffer, BadPowersAreRefused) {
