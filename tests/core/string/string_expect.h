@@ -1,17 +1,12 @@
-// Test helpers for String: readable failure output and conversions of
-// results to std types so that tables of cases compare in one EXPECT.
+// Test helpers for String: conversions of results to std types, so that
+// tables of cases compare in one EXPECT and failures print readable text.
 #pragma once
 
 #include "core/string/ustring.h"
 #include "core/templates/vector.h"
 
-#include <ostream>
 #include <string>
 #include <vector>
-
-inline void PrintTo(const String &p_str, std::ostream *p_out) {
-	*p_out << '"' << p_str.utf8().get_data() << '"';
-}
 
 namespace string_expect {
 
