@@ -203,9 +203,9 @@ String split_compound_words(const String &p_str) {
 		const CharClass cur = classify(s[i]);
 		const bool next_lower = i + 1 < len && classify(s[i + 1]) == CharClass::LOWER;
 		const bool boundary = (prev == CharClass::LOWER && cur == CharClass::UPPER) ||
-				((prev == CharClass::UPPER || prev == CharClass::DIGIT) && cur == CharClass::UPPER && next_lower) ||
-				(prev == CharClass::DIGIT && cur == CharClass::LOWER && next_lower) ||
-				((prev == CharClass::UPPER || prev == CharClass::LOWER) && cur == CharClass::DIGIT);
+							  ((prev == CharClass::UPPER || prev == CharClass::DIGIT) && cur == CharClass::UPPER && next_lower) ||
+							  (prev == CharClass::DIGIT && cur == CharClass::LOWER && next_lower) ||
+							  ((prev == CharClass::UPPER || prev == CharClass::LOWER) && cur == CharClass::DIGIT);
 		if (boundary) {
 			result += p_str.substr(start, i - start) + " ";
 			start = i;

@@ -633,26 +633,26 @@ Vector<int> String::split_ints(const String &p_splitter, bool p_allow_empty) con
 	const int splitter_len = p_splitter.length();
 	const char32_t *s = get_data();
 	return split_pieces<int>(
-			*this, p_allow_empty,
-			[&](int p_from, int &r_step) {
-				r_step = splitter_len;
-				return find(p_splitter, p_from);
-			},
-			[s](int p_from, int p_end) { return int(String::to_int(s + p_from, p_end - p_from)); });
+		*this, p_allow_empty,
+		[&](int p_from, int &r_step) {
+			r_step = splitter_len;
+			return find(p_splitter, p_from);
+		},
+		[s](int p_from, int p_end) { return int(String::to_int(s + p_from, p_end - p_from)); });
 }
 
 Vector<int> String::split_ints_mk(const Vector<String> &p_splitters, bool p_allow_empty) const {
 	const Vector<String> splitters = non_empty(p_splitters);
 	const char32_t *s = get_data();
 	return split_pieces<int>(
-			*this, p_allow_empty,
-			[&](int p_from, int &r_step) {
-				int key = 0;
-				const int end = find_any(splitters, p_from, &key);
-				r_step = end < 0 ? 0 : splitters[key].length();
-				return end;
-			},
-			[s](int p_from, int p_end) { return int(String::to_int(s + p_from, p_end - p_from)); });
+		*this, p_allow_empty,
+		[&](int p_from, int &r_step) {
+			int key = 0;
+			const int end = find_any(splitters, p_from, &key);
+			r_step = end < 0 ? 0 : splitters[key].length();
+			return end;
+		},
+		[s](int p_from, int p_end) { return int(String::to_int(s + p_from, p_end - p_from)); });
 }
 
 String String::join(const Vector<String> &p_parts) const {

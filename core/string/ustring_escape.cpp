@@ -202,15 +202,15 @@ bool is_ipv6(const String &p_str) {
 
 String String::c_escape() const {
 	return replace("\\", "\\\\")
-			.replace("\a", "\\a")
-			.replace("\b", "\\b")
-			.replace("\f", "\\f")
-			.replace("\n", "\\n")
-			.replace("\r", "\\r")
-			.replace("\t", "\\t")
-			.replace("\v", "\\v")
-			.replace("'", "\\'")
-			.replace("\"", "\\\"");
+		.replace("\a", "\\a")
+		.replace("\b", "\\b")
+		.replace("\f", "\\f")
+		.replace("\n", "\\n")
+		.replace("\r", "\\r")
+		.replace("\t", "\\t")
+		.replace("\v", "\\v")
+		.replace("'", "\\'")
+		.replace("\"", "\\\"");
 }
 
 // One left-to-right pass, so that an escaped backslash is never read as the
@@ -279,13 +279,13 @@ String String::c_escape_quotes() const {
 
 String String::json_escape() const {
 	return replace("\\", "\\\\")
-			.replace("\b", "\\b")
-			.replace("\f", "\\f")
-			.replace("\n", "\\n")
-			.replace("\r", "\\r")
-			.replace("\t", "\\t")
-			.replace("\v", "\\v")
-			.replace("\"", "\\\"");
+		.replace("\b", "\\b")
+		.replace("\f", "\\f")
+		.replace("\n", "\\n")
+		.replace("\r", "\\r")
+		.replace("\t", "\\t")
+		.replace("\v", "\\v")
+		.replace("\"", "\\\"");
 }
 
 String String::xml_escape(bool p_escape_quotes) const {

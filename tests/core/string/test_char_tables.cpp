@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 template <typename T, int N>
@@ -89,13 +88,13 @@ TEST(CharTables, SimpleCaseMappings) {
 		{ U'a', U'A', U'a' },
 		{ U'Z', U'Z', U'z' },
 		{ U'1', U'1', U'1' },
-		{ 0x00FF, 0x0178, 0x00FF }, // y with diaeresis
-		{ 0x0131, 0x0049, 0x0131 }, // dotless i
-		{ 0x00DF, 0x00DF, 0x00DF }, // sharp s has no simple uppercase
-		{ 0x1E9E, 0x1E9E, 0x00DF }, // capital sharp s
-		{ 0x212A, 0x212A, 0x006B }, // Kelvin sign
-		{ 0x0130, 0x0130, 0x0069 }, // I with dot above
-		{ 0x01C5, 0x01C4, 0x01C6 }, // titlecase letters map both ways
+		{ 0x00FF, 0x0178, 0x00FF },	   // y with diaeresis
+		{ 0x0131, 0x0049, 0x0131 },	   // dotless i
+		{ 0x00DF, 0x00DF, 0x00DF },	   // sharp s has no simple uppercase
+		{ 0x1E9E, 0x1E9E, 0x00DF },	   // capital sharp s
+		{ 0x212A, 0x212A, 0x006B },	   // Kelvin sign
+		{ 0x0130, 0x0130, 0x0069 },	   // I with dot above
+		{ 0x01C5, 0x01C4, 0x01C6 },	   // titlecase letters map both ways
 		{ 0x10400, 0x10400, 0x10428 }, // Deseret, outside the BMP
 		{ 0x10428, 0x10400, 0x10428 },
 		{ 0x1E943, 0x1E921, 0x1E943 }, // last rows
@@ -122,7 +121,7 @@ TEST(CharTables, CaseAndIdentifierProperties) {
 		{ U'-', false, false, false, false },
 		{ 0x00B7, false, false, false, true }, // middle dot continues only
 		{ 0x00E9, false, true, true, true },
-		{ 0x01C5, false, false, true, true }, // titlecase: neither property
+		{ 0x01C5, false, false, true, true },	// titlecase: neither property
 		{ 0x1F170, true, false, false, false }, // squared Latin capital A
 		{ 0x1F189, true, false, false, false },
 		{ 0x1F18A, false, false, false, false },

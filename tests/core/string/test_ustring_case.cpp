@@ -131,7 +131,7 @@ TEST(StringCase, FileOrderSortsDotsThenUnderscoresThenNames) {
 	}
 	// A2 and a2 are equal without case; the stable pair order is not checked.
 	ASSERT_EQ(got.size(), 8u);
-	EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + 4), (std::vector<std::string>{ ".b", ".git", "_a", "_z" }));
+	EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + 4), (std::vector<std::string> { ".b", ".git", "_a", "_z" }));
 	EXPECT_EQ(got[6], "a10");
 	EXPECT_EQ(got[7], "b");
 }

@@ -174,47 +174,47 @@ TEST(StringEdit, Split) {
 		EXPECT_EQ(u8(text.rsplit(c.splitter, c.allow_empty, c.maxsplit)), c.rsplit) << c.text << " / " << c.splitter;
 		EXPECT_EQ(u8(text.rsplit(String(c.splitter), c.allow_empty, c.maxsplit)), c.rsplit) << c.text << " / " << c.splitter;
 	}
-	EXPECT_EQ(u8(s8("𐐀,é").split(",")), (std::vector<std::string>{ "𐐀", "é" }));
+	EXPECT_EQ(u8(s8("𐐀,é").split(",")), (std::vector<std::string> { "𐐀", "é" }));
 }
 
 TEST(StringEdit, SplitSpaces) {
-	EXPECT_EQ(u8(String(" a  b\tc ").split_spaces()), (std::vector<std::string>{ "a", "b", "c" }));
-	EXPECT_EQ(u8(String("a b c").split_spaces(1)), (std::vector<std::string>{ "a", "b c" }));
-	EXPECT_EQ(u8(String("a b  c ").split_spaces(1)), (std::vector<std::string>{ "a", "b  c " }));
-	EXPECT_EQ(u8(String("abc").split_spaces()), (std::vector<std::string>{ "abc" }));
+	EXPECT_EQ(u8(String(" a  b\tc ").split_spaces()), (std::vector<std::string> { "a", "b", "c" }));
+	EXPECT_EQ(u8(String("a b c").split_spaces(1)), (std::vector<std::string> { "a", "b c" }));
+	EXPECT_EQ(u8(String("a b  c ").split_spaces(1)), (std::vector<std::string> { "a", "b  c " }));
+	EXPECT_EQ(u8(String("abc").split_spaces()), (std::vector<std::string> { "abc" }));
 	EXPECT_TRUE(String().split_spaces().is_empty());
 	EXPECT_TRUE(String(" \n ").split_spaces().is_empty());
 }
 
 TEST(StringEdit, SplitNumbers) {
-	EXPECT_EQ(to_std(String("1.5,,2").split_floats(",", false)), (std::vector<double>{ 1.5, 2.0 }));
-	EXPECT_EQ(to_std(String("1.5,,2").split_floats(",", true)), (std::vector<double>{ 1.5, 0.0, 2.0 }));
-	EXPECT_EQ(to_std(String("1,").split_floats(",", true)), (std::vector<double>{ 1.0, 0.0 }));
-	EXPECT_EQ(to_std(String("1,").split_floats(",", false)), (std::vector<double>{ 1.0 }));
+	EXPECT_EQ(to_std(String("1.5,,2").split_floats(",", false)), (std::vector<double> { 1.5, 2.0 }));
+	EXPECT_EQ(to_std(String("1.5,,2").split_floats(",", true)), (std::vector<double> { 1.5, 0.0, 2.0 }));
+	EXPECT_EQ(to_std(String("1,").split_floats(",", true)), (std::vector<double> { 1.0, 0.0 }));
+	EXPECT_EQ(to_std(String("1,").split_floats(",", false)), (std::vector<double> { 1.0 }));
 	// The piece ends at the splitter even when the splitter could be read as part of a number.
-	EXPECT_EQ(to_std(String("152").split_floats("5")), (std::vector<double>{ 1.0, 2.0 }));
-	EXPECT_EQ(to_std(String(" 1e3, -2.5x").split_floats(",")), (std::vector<double>{ 1000.0, -2.5 }));
+	EXPECT_EQ(to_std(String("152").split_floats("5")), (std::vector<double> { 1.0, 2.0 }));
+	EXPECT_EQ(to_std(String(" 1e3, -2.5x").split_floats(",")), (std::vector<double> { 1000.0, -2.5 }));
 	// An empty splitter is never found: the whole text is one number.
-	EXPECT_EQ(to_std(String("1,2").split_floats("")), (std::vector<double>{ 1.0 }));
-	EXPECT_EQ(to_std(String().split_floats(",", true)), (std::vector<double>{ 0.0 }));
+	EXPECT_EQ(to_std(String("1,2").split_floats("")), (std::vector<double> { 1.0 }));
+	EXPECT_EQ(to_std(String().split_floats(",", true)), (std::vector<double> { 0.0 }));
 
 	const Vector<String> seps = strings({ ",", ";;" });
-	EXPECT_EQ(to_std(String("1;;2,3").split_floats_mk(seps)), (std::vector<double>{ 1.0, 2.0, 3.0 }));
-	EXPECT_EQ(to_std(String("1;;2,,3").split_ints_mk(seps, false)), (std::vector<int>{ 1, 2, 3 }));
-	EXPECT_EQ(to_std(String("1,,-2").split_ints(",", true)), (std::vector<int>{ 1, 0, -2 }));
-	EXPECT_EQ(to_std(String("1,,-2").split_ints(",", false)), (std::vector<int>{ 1, -2 }));
-	EXPECT_EQ(to_std(String("7x,+8").split_ints(",")), (std::vector<int>{ 7, 8 }));
+	EXPECT_EQ(to_std(String("1;;2,3").split_floats_mk(seps)), (std::vector<double> { 1.0, 2.0, 3.0 }));
+	EXPECT_EQ(to_std(String("1;;2,,3").split_ints_mk(seps, false)), (std::vector<int> { 1, 2, 3 }));
+	EXPECT_EQ(to_std(String("1,,-2").split_ints(",", true)), (std::vector<int> { 1, 0, -2 }));
+	EXPECT_EQ(to_std(String("1,,-2").split_ints(",", false)), (std::vector<int> { 1, -2 }));
+	EXPECT_EQ(to_std(String("7x,+8").split_ints(",")), (std::vector<int> { 7, 8 }));
 	// The 64-bit value is truncated to 32 bits.
-	EXPECT_EQ(to_std(String("4294967297").split_ints(",")), (std::vector<int>{ 1 }));
+	EXPECT_EQ(to_std(String("4294967297").split_ints(",")), (std::vector<int> { 1 }));
 }
 
 TEST(StringEdit, EmptySplitterInListMakesProgress) {
 	// An empty splitter would match everywhere without moving on.
 	const Vector<String> seps = strings({ "", "," });
-	EXPECT_EQ(to_std(String("1,2").split_floats_mk(seps)), (std::vector<double>{ 1.0, 2.0 }));
-	EXPECT_EQ(to_std(String("1,2").split_ints_mk(seps)), (std::vector<int>{ 1, 2 }));
-	EXPECT_EQ(to_std(String("1,2").split_ints_mk(strings({ "" }))), (std::vector<int>{ 1 }));
-	EXPECT_EQ(to_std(String("1,2").split_floats_mk(Vector<String>())), (std::vector<double>{ 1.0 }));
+	EXPECT_EQ(to_std(String("1,2").split_floats_mk(seps)), (std::vector<double> { 1.0, 2.0 }));
+	EXPECT_EQ(to_std(String("1,2").split_ints_mk(seps)), (std::vector<int> { 1, 2 }));
+	EXPECT_EQ(to_std(String("1,2").split_ints_mk(strings({ "" }))), (std::vector<int> { 1 }));
+	EXPECT_EQ(to_std(String("1,2").split_floats_mk(Vector<String>())), (std::vector<double> { 1.0 }));
 }
 
 TEST(StringEdit, Join) {

@@ -8,8 +8,8 @@ using namespace string_expect;
 TEST(StringHex, EncodeAndDecode) {
 	const uint8_t bytes[] = { 0x00, 0xff, 0x10 };
 	EXPECT_EQ(u8(String::hex_encode_buffer(bytes, 3)), "00ff10");
-	EXPECT_EQ(to_std(String("00FF10").hex_decode()), (std::vector<uint8_t>{ 0x00, 0xff, 0x10 }));
-	EXPECT_EQ(to_std(String("00ff10").hex_decode()), (std::vector<uint8_t>{ 0x00, 0xff, 0x10 }));
+	EXPECT_EQ(to_std(String("00FF10").hex_decode()), (std::vector<uint8_t> { 0x00, 0xff, 0x10 }));
+	EXPECT_EQ(to_std(String("00ff10").hex_decode()), (std::vector<uint8_t> { 0x00, 0xff, 0x10 }));
 
 	const String none = String::hex_encode_buffer(bytes, 0);
 	EXPECT_TRUE(none.is_empty());

@@ -86,7 +86,7 @@ TEST(StringPath, Simplify) {
 		{ "a/b/..", "a" },
 		{ "./a/.", "a" },
 		{ "", "" },
-		{ "1a+b://x/../y", "1a+b:/y" }, // '+' is no scheme letter: no scheme prefix
+		{ "1a+b://x/../y", "1a+b:/y" },	 // '+' is no scheme letter: no scheme prefix
 		{ "C:\\a\\..\\..\\b", "C:\\b" }, // a backslash-only drive keeps its drive
 		{ "C:\\a\\b", "C:\\a/b" },
 		{ "a/b:/c/../d", "a/b:/d" }, // ':/' after the first separator is no drive

@@ -12,7 +12,7 @@ TEST(StringSearch, FindStartPositions) {
 		int find, rfind;
 	} cases[] = {
 		{ "lo", 0, 3, -1 },
-		{ "lo", -1, 3, 3 }, // -1: the last position where the needle fits
+		{ "lo", -1, 3, 3 },	 // -1: the last position where the needle fits
 		{ "lo", -4, 3, -1 }, // start 0: -4 + (last + 1 = 4)
 		{ "lo", -5, -1, -1 },
 		{ "lo", -10, -1, -1 },
@@ -196,7 +196,7 @@ TEST(StringSearch, WildcardMatch) {
 		{ "a.txt", "*.txt", true, true },
 		{ "a.txt", "?.txt", true, true },
 		{ "a.txt", "a?txt", false, false }, // '?' refuses '.'
-		{ "a.txt", "a*txt", true, true }, // '*' takes '.'
+		{ "a.txt", "a*txt", true, true },	// '*' takes '.'
 		{ "", "*", false, false },
 		{ "abc", "", false, false },
 		{ "abc", "A*", false, true },
@@ -233,7 +233,7 @@ TEST(StringSearch, SimilarityAndBigrams) {
 	// Each pair of this counts once, a pair of the other may serve several.
 	EXPECT_FLOAT_EQ(String("aaa").similarity("aa"), 2.0f * 2 / (2 + 1));
 
-	EXPECT_EQ(u8(String("abc").bigrams()), (std::vector<std::string>{ "ab", "bc" }));
+	EXPECT_EQ(u8(String("abc").bigrams()), (std::vector<std::string> { "ab", "bc" }));
 	EXPECT_TRUE(String("a").bigrams().is_empty());
 	EXPECT_TRUE(String().bigrams().is_empty());
 }
