@@ -65,18 +65,62 @@ bool alloc_result(String &r_result, int64_t p_len) {
 	return true;
 }
 
-// p_key is searched as a String; the replacement is copied from its units.
-template <bool CASE_INSENSITIVE, typename W>
-String _replace_common(const String &p_this, const String &p_key, const W &p_with) {
+// First position at or after p_from where p_key occurs in p_text, -1 when
+// none; the search of String::find / findn over runs of either unit type, so
+// that C-string keys need no String of their own.
+template <bool CASE_INSENSITIVE, typename K>
+int find_run(const Run<char32_t> &p_text, const Run<K> &p_key, int p_from) {
+	const int last = p_text.len - p_key.len;
+	for (int i = p_from; i <= last; i++) {
+		int j = 0;
+		if constexpr (CASE_INSENSITIVE) {
+			while (j < p_key.len && char_to_lower(p_text.str[i + j]) == char_to_lower(unit(p_key.str[j]))) {
+				j++;
+			}
+		} else {
+			while (j < p_key.len && p_text.str[i + j] == unit(p_key.str[j])) {
+				j++;
+			}
+		}
+		if (j == p_key.len) {
+			return i;
+		}
+	}
+	return -1;
+}
+
+// Match positions: the first few on the stack, so a replacement with few
+// matches allocates only its result.
+class HitList {
+	static constexpr uint32_t LOCAL = 32;
+	int _local[LOCAL];
+	LocalVector<int> _more;
+	uint32_t _count = 0;
+
+public:
+	void push_back(int p_pos) {
+		if (_count < LOCAL) {
+			_local[_count] = p_pos;
+		} else {
+			_more.push_back(p_pos);
+		}
+		_count++;
+	}
+	uint32_t size() const { return _count; }
+	int operator[](uint32_t p_index) const { return p_index < LOCAL ? _local[p_index] : _more[p_index - LOCAL]; }
+};
+
+template <bool CASE_INSENSITIVE, typename K, typename W>
+String _replace_common(const String &p_this, const Run<K> &p_key, const W &p_with) {
 	const Run<char32_t> text = run_of(p_this);
-	const int64_t key_length = p_key.length();
+	const int64_t key_length = p_key.len;
 	if (key_length == 0 || text.len == 0) {
 		return p_this;
 	}
-	LocalVector<int> hits;
+	HitList hits;
 	int64_t pos = 0;
-	while (true) {
-		const int64_t result = CASE_INSENSITIVE ? p_this.findn(p_key, int(pos)) : p_this.find(p_key, int(pos));
+	while (pos <= text.len) {
+		const int64_t result = find_run<CASE_INSENSITIVE>(text, p_key, int(pos));
 		if (result < 0) {
 			break;
 		}
@@ -103,17 +147,17 @@ String _replace_common(const String &p_this, const String &p_key, const W &p_wit
 	return result;
 }
 
-template <typename W>
-String replace_first_impl(const String &p_this, const String &p_key, const W &p_with) {
-	const int key_length = p_key.length();
+template <typename K, typename W>
+String replace_first_impl(const String &p_this, const Run<K> &p_key, const W &p_with) {
+	const int key_length = p_key.len;
 	if (key_length == 0) {
 		return p_this;
 	}
-	const int hit = p_this.find(p_key);
+	const Run<char32_t> text = run_of(p_this);
+	const int hit = find_run<false>(text, p_key, 0);
 	if (hit < 0) {
 		return p_this;
 	}
-	const Run<char32_t> text = run_of(p_this);
 	String result;
 	if (!alloc_result(result, int64_t(text.len) + p_with.len - key_length)) {
 		return p_this;
@@ -261,27 +305,27 @@ Vector<String> non_empty(const Vector<String> &p_splitters) {
 // --- Replacing and removing -------------------------------------------------
 
 String String::replace(const String &p_key, const String &p_with) const {
-	return _replace_common<false>(*this, p_key, run_of(p_with));
+	return _replace_common<false>(*this, run_of(p_key), run_of(p_with));
 }
 
 String String::replace(const char *p_key, const char *p_with) const {
-	return _replace_common<false>(*this, String(p_key), run_of(p_with));
+	return _replace_common<false>(*this, run_of(p_key), run_of(p_with));
 }
 
 String String::replacen(const String &p_key, const String &p_with) const {
-	return _replace_common<true>(*this, p_key, run_of(p_with));
+	return _replace_common<true>(*this, run_of(p_key), run_of(p_with));
 }
 
 String String::replacen(const char *p_key, const char *p_with) const {
-	return _replace_common<true>(*this, String(p_key), run_of(p_with));
+	return _replace_common<true>(*this, run_of(p_key), run_of(p_with));
 }
 
 String String::replace_first(const String &p_key, const String &p_with) const {
-	return replace_first_impl(*this, p_key, run_of(p_with));
+	return replace_first_impl(*this, run_of(p_key), run_of(p_with));
 }
 
 String String::replace_first(const char *p_key, const char *p_with) const {
-	return replace_first_impl(*this, String(p_key), run_of(p_with));
+	return replace_first_impl(*this, run_of(p_key), run_of(p_with));
 }
 
 String String::replace_char(char32_t p_key, char32_t p_with) const {

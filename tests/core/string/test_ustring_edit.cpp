@@ -31,6 +31,10 @@ TEST(StringEdit, Replace) {
 	}
 	EXPECT_EQ(String("abc").replace("b", nullptr), "ac");
 	EXPECT_EQ(u8(s8("x𐐀x").replace(s8("𐐀"), s8("ÿ"))), "xÿx");
+	EXPECT_EQ(u8(s8("x𐐀x𐐨").replacen(s8("𐐨"), "-")), "x-x-");
+	// Many matches, beyond any small fixed list of positions.
+	EXPECT_EQ(String("a,").repeat(1000).replace(",", ", "), String("a, ").repeat(1000));
+	EXPECT_EQ(String("aA").repeat(500).replacen("a", "b"), String("b").repeat(1000));
 
 	// No match: the receiver's own buffer comes back.
 	const String text = "hello";
