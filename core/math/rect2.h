@@ -9,7 +9,9 @@
 
 #include "core/math/vector2.h"
 
+class String;
 struct Rect2i;
+struct Transform2D;
 
 // Sides of a rectangle, for grow_side. The fixed underlying type keeps any
 // integer a valid value (unknown sides leave the rectangle unchanged).
@@ -34,6 +36,9 @@ struct [[nodiscard]] Rect2 {
 	// r_normal the outward normal of the entered side ((0, 0) when the segment
 	// starts inside).
 	bool intersects_segment(const Vector2 &p_from, const Vector2 &p_to, Vector2 *r_pos = nullptr, Vector2 *r_normal = nullptr) const;
+	// Separating-axis test of this rectangle against p_rect transformed by
+	// p_xform. Rectangles that only touch do not intersect.
+	bool intersects_transformed(const Transform2D &p_xform, const Rect2 &p_rect) const;
 	// Closed containment: equal edges count as enclosed.
 	bool encloses(const Rect2 &p_rect) const;
 	// The overlap, or the all-zero rectangle when the open test fails.
@@ -60,12 +65,14 @@ struct [[nodiscard]] Rect2 {
 	bool operator==(const Rect2 &p_rect) const { return position == p_rect.position && size == p_rect.size; }
 	bool operator!=(const Rect2 &p_rect) const { return position != p_rect.position || size != p_rect.size; }
 
+	// "[P: " position ", S: " size "]".
+	operator String() const;
 	// Position and size each truncated toward zero.
 	operator Rect2i() const;
 
 	constexpr Rect2() = default;
 	constexpr Rect2(real_t p_x, real_t p_y, real_t p_width, real_t p_height) :
-			position(Vector2(p_x, p_y)), size(Vector2(p_width, p_height)) {}
+		position(Vector2(p_x, p_y)), size(Vector2(p_width, p_height)) {}
 	constexpr Rect2(const Vector2 &p_pos, const Vector2 &p_size) :
-			position(p_pos), size(p_size) {}
+		position(p_pos), size(p_size) {}
 };
