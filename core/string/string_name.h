@@ -72,6 +72,8 @@ class StringName {
 	// Under the lock.
 	static void _unlink(_Data *p_data);
 	static void _free(_Data *p_data);
+	// Under both locks; collects the lines cleanup prints.
+	static void _cleanup_table(Vector<String> &r_report);
 	template <typename T>
 	void _intern(const T &p_text, uint32_t p_hash, bool p_static);
 
