@@ -138,10 +138,10 @@ void StringName::_cleanup_table(Vector<String> &r_report) {
 			}
 			char text[256];
 			snprintf(text, sizeof(text), "\nOut of %lld StringNames, %lld StringNames were never referenced during this run (0 times) (%.2f%%).",
-					(long long)data_count, (long long)unreferenced, double(float(unreferenced) / float(data_count) * 100.0f));
+				(long long)data_count, (long long)unreferenced, double(float(unreferenced) / float(data_count) * 100.0f));
 			r_report.push_back(text);
 			snprintf(text, sizeof(text), "Out of %lld StringNames, %lld StringNames were rarely referenced during this run (1-4 times) (%.2f%%).",
-					(long long)data_count, (long long)rarely_referenced, double(float(rarely_referenced) / float(data_count) * 100.0f));
+				(long long)data_count, (long long)rarely_referenced, double(float(rarely_referenced) / float(data_count) * 100.0f));
 			r_report.push_back(text);
 			Memory::free_static(data);
 		} else {

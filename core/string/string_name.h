@@ -162,7 +162,7 @@ public:
 	_FORCE_INLINE_ operator const StringName &() const { return get(); }
 
 	explicit constexpr LazyStringName(const char *p_text) :
-			_text(p_text) {}
+		_text(p_text) {}
 	LazyStringName(const LazyStringName &) = delete;
 	LazyStringName &operator=(const LazyStringName &) = delete;
 	~LazyStringName();

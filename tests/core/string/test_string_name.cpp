@@ -156,7 +156,7 @@ TEST(StringName, StaticNameReleasedToZeroIsReported) {
 		bool leak_reporting;
 		bool reported;
 	};
-	for (const Case c : { Case{ true, true }, Case{ false, false } }) {
+	for (const Case c : { Case { true, true }, Case { false, false } }) {
 		leak_reporting_enabled = c.leak_reporting;
 		ErrorCapture errors;
 		StringName s("sn_static_released", true);
