@@ -623,6 +623,24 @@ TEST(ConvexHullShrink, MovesFacesInward) {
 	EXPECT_EQ(errors.count_reports(), 0);
 }
 
+TEST(ConvexHullShrink, ClampOnACubeIsHalfTheCentreDistance) {
+	std::vector<Vector3> pts;
+	for (int i = 0; i < 8; i++) {
+		pts.push_back(Vector3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1));
+	}
+	HalfEdgeHull hull;
+	EXPECT_FLOAT_EQ(hull.compute(pts.data(), 8, 0.9f, 0.5f), 0.5f);
+	ASSERT_EQ(hull.vertices.size(), 8u);
+	for (const Vector3 &v : all(hull.vertices)) {
+		EXPECT_NEAR(std::fabs(v.x), 0.5f, 2e-3f);
+		EXPECT_NEAR(std::fabs(v.y), 0.5f, 2e-3f);
+		EXPECT_NEAR(std::fabs(v.z), 0.5f, 2e-3f);
+	}
+	// Without a clamp the amount is taken as given.
+	HalfEdgeHull unclamped;
+	EXPECT_EQ(unclamped.compute(pts.data(), 8, 0.9f, 0), 0.9f);
+}
+
 TEST(ConvexHullShrink, FlatHullIsLeftAlone) {
 	const Vector3 pts[4] = { Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(1, 1, 0) };
 	HalfEdgeHull hull;
