@@ -72,6 +72,8 @@ class StringName {
 	// Under the lock.
 	static void _unlink(_Data *p_data);
 	static void _free(_Data *p_data);
+	// Under both locks; collects the lines cleanup prints.
+	static void _cleanup_table(Vector<String> &r_report);
 	template <typename T>
 	void _intern(const T &p_text, uint32_t p_hash, bool p_static);
 
@@ -160,7 +162,7 @@ public:
 	_FORCE_INLINE_ operator const StringName &() const { return get(); }
 
 	explicit constexpr LazyStringName(const char *p_text) :
-			_text(p_text) {}
+		_text(p_text) {}
 	LazyStringName(const LazyStringName &) = delete;
 	LazyStringName &operator=(const LazyStringName &) = delete;
 	~LazyStringName();
