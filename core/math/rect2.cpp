@@ -2,6 +2,7 @@
 
 #include "core/error_reporting/error_macros.h"
 #include "core/math/rect2i.h"
+#include "core/math/transform_2d.h"
 
 namespace {
 
@@ -227,4 +228,98 @@ Vector2 Rect2::get_support(const Vector2 &p_direction) const {
 
 Rect2::operator Rect2i() const {
 	return Rect2i(Vector2i(position), Vector2i(size));
+}
+
+bool Rect2::intersects_transformed(const Transform2D &p_xform, const Rect2 &p_rect) const {
+	REPORT_NEGATIVE_SIZE(has_negative_size(*this) || has_negative_size(p_rect));
+
+	// The other rectangle's corners, transformed.
+	const Vector2 xf_points[4] = {
+		p_xform.xform(p_rect.position),
+		p_xform.xform(Vector2(p_rect.position.x + p_rect.size.x, p_rect.position.y)),
+		p_xform.xform(Vector2(p_rect.position.x, p_rect.position.y + p_rect.size.y)),
+		p_xform.xform(Vector2(p_rect.position.x + p_rect.size.x, p_rect.position.y + p_rect.size.y)),
+	};
+
+	// First the axes of this rectangle: some transformed corner must lie
+	// strictly inside each of its four half-planes.
+	bool found = false;
+	for (const Vector2 &p : xf_points) {
+		if (p.y > position.y) {
+			found = true;
+			break;
+		}
+	}
+	if (!found) {
+		return false;
+	}
+
+	found = false;
+	for (const Vector2 &p : xf_points) {
+		if (p.y < position.y + size.y) {
+			found = true;
+			break;
+		}
+	}
+	if (!found) {
+		return false;
+	}
+
+	found = false;
+	for (const Vector2 &p : xf_points) {
+		if (p.x > position.x) {
+			found = true;
+			break;
+		}
+	}
+	if (!found) {
+		return false;
+	}
+
+	found = false;
+	for (const Vector2 &p : xf_points) {
+		if (p.x < position.x + size.x) {
+			found = true;
+			break;
+		}
+	}
+	if (!found) {
+		return false;
+	}
+
+	// Then the two axes of the transform.
+	const Vector2 own_points[4] = {
+		position,
+		Vector2(position.x + size.x, position.y),
+		Vector2(position.x, position.y + size.y),
+		Vector2(position.x + size.x, position.y + size.y),
+	};
+	for (int axis_index = 0; axis_index < 2; axis_index++) {
+		const Vector2 axis = p_xform.columns[axis_index];
+
+		real_t mina = axis.dot(own_points[0]);
+		real_t maxa = mina;
+		for (int i = 1; i < 4; i++) {
+			const real_t d = axis.dot(own_points[i]);
+			mina = MIN(mina, d);
+			maxa = MAX(maxa, d);
+		}
+
+		real_t minb = axis.dot(xf_points[0]);
+		real_t maxb = minb;
+		for (int i = 1; i < 4; i++) {
+			const real_t d = axis.dot(xf_points[i]);
+			minb = MIN(minb, d);
+			maxb = MAX(maxb, d);
+		}
+
+		if (mina > maxb) {
+			return false;
+		}
+		if (minb > maxa) {
+			return false;
+		}
+	}
+
+	return true;
 }

@@ -10,6 +10,7 @@
 #include "core/math/vector2.h"
 
 struct Rect2i;
+struct Transform2D;
 
 // Sides of a rectangle, for grow_side. The fixed underlying type keeps any
 // integer a valid value (unknown sides leave the rectangle unchanged).
@@ -34,6 +35,9 @@ struct [[nodiscard]] Rect2 {
 	// r_normal the outward normal of the entered side ((0, 0) when the segment
 	// starts inside).
 	bool intersects_segment(const Vector2 &p_from, const Vector2 &p_to, Vector2 *r_pos = nullptr, Vector2 *r_normal = nullptr) const;
+	// Separating-axis test of this rectangle against p_rect transformed by
+	// p_xform. Rectangles that only touch do not intersect.
+	bool intersects_transformed(const Transform2D &p_xform, const Rect2 &p_rect) const;
 	// Closed containment: equal edges count as enclosed.
 	bool encloses(const Rect2 &p_rect) const;
 	// The overlap, or the all-zero rectangle when the open test fails.

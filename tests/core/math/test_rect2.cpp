@@ -1,5 +1,6 @@
 #include "core/math/rect2.h"
 #include "core/math/rect2i.h"
+#include "core/math/transform_2d.h"
 
 #include "tests/core/math/report_recorder.h"
 #include "tests/core/math/vector_expect.h"
@@ -153,5 +154,37 @@ TEST(Rect2, ComparisonsAndConversion) {
 	const Rect2 back = Rect2i(1, -2, 3, 4);
 	EXPECT_RECT(back, 1, -2, 3, 4);
 }
+
+TEST(Rect2, IntersectsTransformed) {
+	const Rect2 r(0, 0, 10, 10);
+	const struct {
+		Transform2D xform;
+		Rect2 other;
+		bool hit;
+	} cases[] = {
+		{ Transform2D(), Rect2(10, 0, 5, 5), false }, // touching edge
+		{ Transform2D(), Rect2(9, 0, 5, 5), true },
+		{ Transform2D(), Rect2(2, 2, 1, 1), true }, // inside
+		{ Transform2D(), Rect2(-5, -5, 30, 30), true }, // around
+		{ Transform2D(0, Vector2(20, 0)), Rect2(0, 0, 5, 5), false },
+		{ Transform2D(0, Vector2(8, 8)), Rect2(0, 0, 5, 5), true },
+		// A diamond (a square turned by 45 degrees) beside the corner (10, 10):
+		// it reaches left of x = 10 and below y = 10, so only the transform's
+		// diagonal axes separate it.
+		{ Transform2D(static_cast<real_t>(Math_PI / 4), Vector2(11.2f, 9.2f)), Rect2(0, 0, 2.828427f, 2.828427f), false },
+		{ Transform2D(static_cast<real_t>(Math_PI / 4), Vector2(10.5f, 8.5f)), Rect2(0, 0, 2.828427f, 2.828427f), true },
+		{ Transform2D().scaled(Vector2(2, 2)), Rect2(4, 4, 1, 1), true },
+		{ Transform2D().scaled(Vector2(2, 2)), Rect2(5, 0, 1, 1), false },
+	};
+	for (size_t i = 0; i < std::size(cases); i++) {
+		EXPECT_EQ(r.intersects_transformed(cases[i].xform, cases[i].other), cases[i].hit) << "case " << i;
+	}
+	ReportRecorder rec;
+	EXPECT_FALSE(r.intersects_transformed(Transform2D(), Rect2(20, 20, -1, 1)));
+	ASSERT_EQ(rec.reports.size(), 1u);
+	EXPECT_EQ(rec.reports[0].function, "intersects_transformed");
+	EXPECT_EQ(ReportRecorder::stem(rec.reports[0].file), "core/math/rect2");
+}
+
 
 } // namespace
