@@ -132,6 +132,31 @@ TEST(BVHTree, FullLeafSplitsAlongThePrimaryAxis) {
 	}
 }
 
+// The longest axis does not separate the items: the split falls back to
+// the axis with the best balance.
+TEST(BVHTree, SplitFallsBackToTheBestBalancedAxis) {
+	Tree3 t;
+	Obj o;
+	t.add_item(&o, AABB(Vector3(0, 0, 0), Vector3(400, 1, 1)), 0, 0, 1);
+	for (int i = 1; i < 128; i++) {
+		t.add_item(&o, cube(0, float(i), 0), 0, 0, 1);
+	}
+	t.add_item(&o, cube(0, 128, 0), 0, 0, 1);
+	ASSERT_TRUE(t._validate());
+	const auto &root = t.nodes[t.root_node_id[0]];
+	ASSERT_FALSE(root.is_leaf());
+	const auto left = items_under(t, root.children[0]);
+	const auto right = items_under(t, root.children[1]);
+	EXPECT_GE(MIN(left.size(), right.size()), 32u);
+	// y spans [-0.5, 128.5]: centre 64.
+	for (uint32_t id : left) {
+		EXPECT_LE(t.get_item_stored_bounds(id).get_min(1), 64.0f);
+	}
+	for (uint32_t id : right) {
+		EXPECT_GT(t.get_item_stored_bounds(id).get_min(1), 64.0f);
+	}
+}
+
 TEST(BVHTree, InseparableItemsStillSplit) {
 	Tree2 t;
 	Obj o;
@@ -149,6 +174,62 @@ TEST(BVHTree, InseparableItemsStillSplit) {
 	// children[1].
 	const BVHPackedBounds<Rect2> q = BVHPackedBounds<Rect2>::make(Rect2(5, 5, 1, 1));
 	EXPECT_EQ(t._logic_choose_item_add_node(t.root_node_id[1], q), root.children[1]);
+}
+
+// A full leaf handed straight to _leaf_add_item refuses the item instead of
+// overwriting a slot.
+TEST(BVHTree, FullLeafRefusesAnotherItem) {
+	Tree3 t;
+	Obj o;
+	for (int i = 0; i < 128; i++) {
+		t.add_item(&o, cube(float(i), 0, 0), 0, 0, 1);
+	}
+	const uint32_t root = t.root_node_id[0];
+	const auto &leaf = t._node_get_leaf(t.nodes[root]);
+	ASSERT_EQ(leaf.num_items, 128);
+	const std::vector<uint32_t> before(leaf.item_ids, leaf.item_ids + 128);
+	uint32_t extra;
+	t.item_links.request(extra);
+	ErrorCapture errors;
+	t._leaf_add_item(root, extra, BVHPackedBounds<AABB>::make(cube(3, 0, 0)));
+	EXPECT_TRUE(errors.contains("BVH request_item error."));
+	EXPECT_EQ(leaf.num_items, 128);
+	EXPECT_EQ(std::vector<uint32_t>(leaf.item_ids, leaf.item_ids + 128), before);
+	EXPECT_EQ(t.item_links[extra].tnode_id, BVH_NONE);
+}
+
+// A damaged node with one child is passed through (with a one-time warning).
+TEST(BVHTree, SingleChildNodeIsPassedThroughWithOneWarning) {
+	Tree3 t;
+	Obj o;
+	t.add_item(&o, cube(0, 0, 0), 0, 0, 1);
+	const uint32_t leaf_node = t.root_node_id[0];
+	uint32_t top;
+	auto *n = t.nodes.request(top);
+	n->clear();
+	n->num_children = 1;
+	n->height = 1;
+	n->children[0] = leaf_node;
+	t.nodes[leaf_node].parent_id = top;
+	t.root_node_id[0] = top;
+	ErrorCapture errors;
+	const auto q = BVHPackedBounds<AABB>::make(cube(0, 0, 0));
+	EXPECT_EQ(t._logic_choose_item_add_node(top, q), leaf_node);
+	EXPECT_EQ(t._logic_choose_item_add_node(top, q), leaf_node);
+	EXPECT_EQ(errors.count_reports(), 1u);
+	EXPECT_TRUE(errors.contains("BVH::recursive_choose_item_add_node, node with 1 child, recovering"));
+}
+
+TEST(BVHTreeDeathTest, ItemLinkedToAnInternalNodeIsFatal) {
+	Tree3 t;
+	Obj o;
+	std::vector<uint32_t> ids;
+	for (int i = 0; i < 129; i++) {
+		ids.push_back(t.add_item(&o, cube(float(i), 0, 0), 0, 0, 1));
+	}
+	ASSERT_FALSE(t.nodes[t.root_node_id[0]].is_leaf());
+	t.item_links[ids[0]].tnode_id = t.root_node_id[0];
+	EXPECT_DEATH(t.node_remove_item(ids[0], 0), "FATAL: Condition \"!tnode.is_leaf..\" is true.");
 }
 
 // Hand-built node layouts for the two rotations; heights and bounds are set
