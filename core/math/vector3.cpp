@@ -2,13 +2,14 @@
 
 #include "core/error_reporting/error_macros.h"
 #include "core/math/vector3i.h"
+#include "core/string/ustring.h"
 
 namespace {
 
 // The rows of the rotation matrix of a unit axis and an angle; a non-unit axis
 // is reported and leaves r_rows as they were.
 void set_axis_angle(Vector3 r_rows[3], const Vector3 &p_axis, real_t p_angle) {
-	ERR_FAIL_COND_MSG(!p_axis.is_normalized(), "The axis Vector3 must be normalized.");
+	ERR_FAIL_COND_MSG(!p_axis.is_normalized(), "The axis Vector3 " + String(p_axis) + " must be normalized.");
 	const real_t x = p_axis.x;
 	const real_t y = p_axis.y;
 	const real_t z = p_axis.z;
@@ -153,7 +154,7 @@ Vector3 Vector3::project(const Vector3 &p_to) const {
 }
 
 Vector3 Vector3::slide(const Vector3 &p_normal) const {
-	ERR_FAIL_COND_V_MSG(!p_normal.is_normalized(), Vector3(), "The normal Vector3 must be normalized.");
+	ERR_FAIL_COND_V_MSG(!p_normal.is_normalized(), Vector3(), "The normal Vector3 " + String(p_normal) + " must be normalized.");
 	return *this - p_normal * p_normal.dot(*this);
 }
 
@@ -162,7 +163,7 @@ Vector3 Vector3::bounce(const Vector3 &p_normal) const {
 }
 
 Vector3 Vector3::reflect(const Vector3 &p_normal) const {
-	ERR_FAIL_COND_V_MSG(!p_normal.is_normalized(), Vector3(), "The normal Vector3 must be normalized.");
+	ERR_FAIL_COND_V_MSG(!p_normal.is_normalized(), Vector3(), "The normal Vector3 " + String(p_normal) + " must be normalized.");
 	return p_normal * 2.0f * p_normal.dot(*this) - *this;
 }
 
@@ -192,4 +193,8 @@ bool Vector3::is_finite() const {
 
 Vector3::operator Vector3i() const {
 	return Vector3i(float_to_int<int32_t>(x), float_to_int<int32_t>(y), float_to_int<int32_t>(z));
+}
+
+Vector3::operator String() const {
+	return "(" + String::num_real(x, true) + ", " + String::num_real(y, true) + ", " + String::num_real(z, true) + ")";
 }

@@ -12,6 +12,7 @@
 
 struct Vector3i;
 
+class String;
 struct [[nodiscard]] Vector3 {
 	static const int AXIS_COUNT = 3;
 
@@ -170,6 +171,9 @@ struct [[nodiscard]] Vector3 {
 
 	// Each component truncated toward zero; NaN and values outside the 32-bit
 	// range give the integer minimum.
+	// "(" components ")" joined by ", ", each written with a trailing ".0"
+	// when whole.
+	operator String() const;
 	operator Vector3i() const;
 
 	constexpr Vector3() :
