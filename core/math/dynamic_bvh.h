@@ -39,18 +39,18 @@ public:
 
 		Bounds() = default;
 		Bounds(const Vector3 &p_min, const Vector3 &p_max) :
-				min(p_min), max(p_max) {}
+			min(p_min), max(p_max) {}
 		// A negative size is taken as given, without a report.
 		static Bounds from_aabb(const AABB &p_box) { return Bounds(p_box.position, p_box.position + p_box.size); }
 
 		_FORCE_INLINE_ Bounds merge(const Bounds &p_other) const {
 			return Bounds(Vector3(MIN(min.x, p_other.min.x), MIN(min.y, p_other.min.y), MIN(min.z, p_other.min.z)),
-					Vector3(MAX(max.x, p_other.max.x), MAX(max.y, p_other.max.y), MAX(max.z, p_other.max.z)));
+				Vector3(MAX(max.x, p_other.max.x), MAX(max.y, p_other.max.y), MAX(max.z, p_other.max.z)));
 		}
 		// Closed: equal faces are contained.
 		_FORCE_INLINE_ bool contains(const Bounds &p_other) const {
 			return min.x <= p_other.min.x && min.y <= p_other.min.y && min.z <= p_other.min.z &&
-					max.x >= p_other.max.x && max.y >= p_other.max.y && max.z >= p_other.max.z;
+				   max.x >= p_other.max.x && max.y >= p_other.max.y && max.z >= p_other.max.z;
 		}
 		_FORCE_INLINE_ Vector3 get_center() const { return (min + max) * 0.5f; }
 		// Twice the L1 distance of the centres (sums of the corners are compared).
@@ -66,7 +66,7 @@ public:
 		// All six numbers equal; a NaN makes two bounds unequal.
 		_FORCE_INLINE_ bool operator==(const Bounds &p_other) const {
 			return min.x == p_other.min.x && min.y == p_other.min.y && min.z == p_other.min.z &&
-					max.x == p_other.max.x && max.y == p_other.max.y && max.z == p_other.max.z;
+				   max.x == p_other.max.x && max.y == p_other.max.y && max.z == p_other.max.z;
 		}
 		_FORCE_INLINE_ bool operator!=(const Bounds &p_other) const { return !(*this == p_other); }
 	};
@@ -99,7 +99,7 @@ public:
 		bool operator!=(const LeafID &p_other) const { return !(*this == p_other); }
 		LeafID() = default;
 		explicit LeafID(Node *p_node) :
-				node(p_node), serial(p_node ? p_node->serial : 0) {}
+			node(p_node), serial(p_node ? p_node->serial : 0) {}
 	};
 
 private:

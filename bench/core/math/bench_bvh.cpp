@@ -42,7 +42,7 @@ bool overlap(const AABB &a, const AABB &b) {
 	const Vector3 ae = a.position + a.size;
 	const Vector3 be = b.position + b.size;
 	return a.position.x <= be.x && b.position.x <= ae.x && a.position.y <= be.y && b.position.y <= ae.y &&
-			a.position.z <= be.z && b.position.z <= ae.z;
+		   a.position.z <= be.z && b.position.z <= ae.z;
 }
 
 class DynamicBVHAdapter {
@@ -242,8 +242,8 @@ void BM_Pairs(benchmark::State &state) {
 	state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-#define BVH_BENCH(m_name)                                                              \
-	BENCHMARK_TEMPLATE(m_name, DynamicBVHAdapter)->Arg(256)->Arg(1024)->Arg(4096);   \
+#define BVH_BENCH(m_name)                                                           \
+	BENCHMARK_TEMPLATE(m_name, DynamicBVHAdapter)->Arg(256)->Arg(1024)->Arg(4096);  \
 	BENCHMARK_TEMPLATE(m_name, PairingTreeAdapter)->Arg(256)->Arg(1024)->Arg(4096); \
 	BENCHMARK_TEMPLATE(m_name, BruteForce)->Arg(256)->Arg(1024)->Arg(4096)
 

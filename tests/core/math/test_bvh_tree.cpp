@@ -51,7 +51,7 @@ std::vector<float> lanes_of(const BVHPackedBounds<AABB> &p) {
 template <typename TREE>
 std::set<uint32_t> items_under(const TREE &t, uint32_t p_node) {
 	std::set<uint32_t> out;
-	std::vector<uint32_t> stack{ p_node };
+	std::vector<uint32_t> stack { p_node };
 	while (!stack.empty()) {
 		const auto &n = t.nodes[stack.back()];
 		stack.pop_back();

@@ -37,7 +37,7 @@ bool same_bounds(const DynamicBVH::Bounds &b, const AABB &a) {
 // Closed overlap, as a caller's culling walk would test it.
 bool overlaps(const DynamicBVH::Bounds &a, const DynamicBVH::Bounds &b) {
 	return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
-			a.min.z <= b.max.z && b.min.z <= a.max.z;
+		   a.min.z <= b.max.z && b.min.z <= a.max.z;
 }
 
 // A caller's query walk over the public nodes.
@@ -391,7 +391,7 @@ TEST(DynamicBVH, DeepTreeNeedsNoDeepStack) {
 	for (int i = 0; i < n; i++) {
 		t->insert(box(float(i), 0, 0), tag(uintptr_t(i)));
 	}
-	Work work{ t };
+	Work work { t };
 	pthread_attr_t attr;
 	pthread_attr_init(&attr);
 	pthread_attr_setstacksize(&attr, 128 * 1024);
