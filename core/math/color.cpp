@@ -291,10 +291,10 @@ Color Color::inverted() const {
 
 Color Color::clamp(const Color &p_min, const Color &p_max) const {
 	return Color(
-			CLAMP(r, p_min.r, p_max.r),
-			CLAMP(g, p_min.g, p_max.g),
-			CLAMP(b, p_min.b, p_max.b),
-			CLAMP(a, p_min.a, p_max.a));
+		CLAMP(r, p_min.r, p_max.r),
+		CLAMP(g, p_min.g, p_max.g),
+		CLAMP(b, p_min.b, p_max.b),
+		CLAMP(a, p_min.a, p_max.a));
 }
 
 Color Color::blend(const Color &p_over) const {

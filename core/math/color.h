@@ -57,7 +57,7 @@ struct [[nodiscard]] Color {
 	// All four channels, alpha included; the weight is not clamped.
 	_FORCE_INLINE_ Color lerp(const Color &p_to, real_t p_weight) const {
 		return Color(Math::lerp(r, p_to.r, p_weight), Math::lerp(g, p_to.g, p_weight),
-				Math::lerp(b, p_to.b, p_weight), Math::lerp(a, p_to.a, p_weight));
+			Math::lerp(b, p_to.b, p_weight), Math::lerp(a, p_to.a, p_weight));
 	}
 	// r, g, b scaled by (1 - amount); alpha kept.
 	_FORCE_INLINE_ Color darkened(real_t p_amount) const {
@@ -131,5 +131,5 @@ struct [[nodiscard]] Color {
 
 	constexpr Color() = default;
 	constexpr Color(real_t p_r, real_t p_g, real_t p_b, real_t p_a) :
-			r(p_r), g(p_g), b(p_b), a(p_a) {}
+		r(p_r), g(p_g), b(p_b), a(p_a) {}
 };

@@ -2,6 +2,7 @@
 
 #include "core/error_reporting/error_macros.h"
 #include "core/math/random_pcg.h"
+#include "core/templates/hash_map.h"
 
 namespace Math {
 
@@ -74,51 +75,23 @@ double ease(double p_x, double p_c) {
 }
 
 uint32_t larger_prime(uint32_t p_val) {
-	static const uint32_t primes[] = {
-		5,
-		13,
-		23,
-		47,
-		97,
-		193,
-		389,
-		769,
-		1543,
-		3079,
-		6151,
-		12289,
-		24593,
-		49157,
-		98317,
-		196613,
-		393241,
-		786433,
-		1572869,
-		3145739,
-		6291469,
-		12582917,
-		25165843,
-		50331653,
-		100663319,
-		201326611,
-		402653189,
-		805306457,
-		1610612741,
-		0,
-	};
-
-	int idx = 0;
-	while (true) {
-		ERR_FAIL_COND_V(primes[idx] == 0, 0);
-		if (primes[idx] > p_val) {
-			return primes[idx];
+	// The same prime sequence as the hash tables' sizes.
+	for (uint32_t idx = 0; idx < HASH_TABLE_SIZE_MAX; idx++) {
+		if (hash_table_primes[idx] > p_val) {
+			return hash_table_primes[idx];
 		}
-		idx++;
 	}
+	// Past the last prime, at the sequence's end mark.
+	_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"primes[idx] == 0\" is true. Returning: 0");
+	return 0;
 }
 
 void seed(uint64_t p_seed) {
 	default_rand.seed(p_seed);
+}
+
+void randomize() {
+	default_rand.randomize();
 }
 
 uint32_t rand() {

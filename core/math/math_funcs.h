@@ -156,6 +156,7 @@ uint32_t larger_prime(uint32_t p_val);
 
 // The process-wide generator.
 void seed(uint64_t p_seed);
+void randomize();
 uint32_t rand();
 // rand() as a float times 2^-32: 1.0 is reachable through rounding.
 float randf();

@@ -1,6 +1,8 @@
 #include "core/math/random_pcg.h"
 
+#include "core/error_reporting/error_macros.h"
 #include "core/math/math_defs.h"
+#include "core/os/os.h"
 
 #include <cmath>
 
@@ -56,4 +58,37 @@ int RandomPCG::random(int p_from, int p_to) {
 		return wrapping_add(lo, static_cast<int>(rand()));
 	}
 	return static_cast<int>(static_cast<uint32_t>(lo) + rand(diff + 1));
+}
+
+void RandomPCG::randomize() {
+	// The clock is read before the tick counter.
+	const OS *os = OS::get_singleton();
+	const uint64_t time = float_to_int<uint64_t>(os->get_unix_time());
+	const uint64_t ticks = os->get_ticks_usec();
+	seed((time + ticks) * pcg.state + DEFAULT_INC);
+}
+
+int64_t RandomPCG::rand_weighted(const Vector<float> &p_weights) {
+	ERR_FAIL_COND_V_MSG(p_weights.is_empty(), -1, "Weights array is empty.");
+	const int64_t count = p_weights.size();
+	const float *weights = p_weights.ptr();
+	float sum = 0.0f;
+	for (int64_t i = 0; i < count; i++) {
+		sum += weights[i];
+	}
+	float remaining = randf() * sum;
+	for (int64_t i = 0; i < count; i++) {
+		remaining -= weights[i];
+		if (remaining < 0) {
+			return i;
+		}
+	}
+	// Rounding, or weights that never bring the rest below 0: fall back to the
+	// last index that can be chosen at all.
+	for (int64_t i = count - 1; i >= 0; i--) {
+		if (weights[i] > 0) {
+			return i;
+		}
+	}
+	return -1;
 }

@@ -8,7 +8,7 @@
 // at once. Every draw is a few integer steps and allocates nothing.
 #pragma once
 
-#include "core/error_reporting/error_macros.h"
+#include "core/templates/vector.h"
 #include "core/typedefs.h"
 #include "thirdparty/misc/pcg.h"
 
@@ -27,6 +27,9 @@ public:
 		seed(p_seed);
 	}
 
+	// Reseeds from the clock and the current state; the stream stays. Needs
+	// the OS object.
+	void randomize();
 	// Restarts the current stream at p_seed.
 	constexpr void seed(uint64_t p_seed) {
 		start_seed = p_seed;
@@ -60,33 +63,6 @@ public:
 	int random(int p_from, int p_to);
 
 	// An index chosen with probability proportional to its weight, or -1 when
-	// no weight is positive. Takes any array with is_empty(), size() and
-	// operator[] giving floats.
-	template <typename T>
-	int64_t rand_weighted(const T &p_weights);
+	// no weight is positive (or, with a report, when there are no weights).
+	int64_t rand_weighted(const Vector<float> &p_weights);
 };
-
-template <typename T>
-int64_t RandomPCG::rand_weighted(const T &p_weights) {
-	ERR_FAIL_COND_V_MSG(p_weights.is_empty(), -1, "Weights array is empty.");
-	const int64_t count = static_cast<int64_t>(p_weights.size());
-	float sum = 0.0f;
-	for (int64_t i = 0; i < count; i++) {
-		sum += static_cast<float>(p_weights[i]);
-	}
-	float remaining = randf() * sum;
-	for (int64_t i = 0; i < count; i++) {
-		remaining -= static_cast<float>(p_weights[i]);
-		if (remaining < 0) {
-			return i;
-		}
-	}
-	// Rounding, or weights that never bring the rest below 0: fall back to the
-	// last index that can be chosen at all.
-	for (int64_t i = count - 1; i >= 0; i--) {
-		if (static_cast<float>(p_weights[i]) > 0) {
-			return i;
-		}
-	}
-	return -1;
-}

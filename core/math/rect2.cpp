@@ -3,6 +3,7 @@
 #include "core/error_reporting/error_macros.h"
 #include "core/math/rect2i.h"
 #include "core/math/transform_2d.h"
+#include "core/string/ustring.h"
 
 namespace {
 
@@ -14,10 +15,10 @@ bool has_negative_size(const Rect2 &p_rect) {
 
 } // namespace
 
-#define REPORT_NEGATIVE_SIZE(m_cond)                                                   \
-	if (unlikely(m_cond)) {                                                             \
+#define REPORT_NEGATIVE_SIZE(m_cond)                                       \
+	if (unlikely(m_cond)) {                                                \
 		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, NEGATIVE_SIZE); \
-	} else                                                                              \
+	} else                                                                 \
 		((void)0)
 
 bool Rect2::intersects(const Rect2 &p_rect, bool p_include_borders) const {
@@ -112,8 +113,8 @@ bool Rect2::intersects_segment(const Vector2 &p_from, const Vector2 &p_to, Vecto
 bool Rect2::encloses(const Rect2 &p_rect) const {
 	REPORT_NEGATIVE_SIZE(has_negative_size(*this) || has_negative_size(p_rect));
 	return (p_rect.position.x >= position.x) && (p_rect.position.y >= position.y) &&
-			((p_rect.position.x + p_rect.size.x) <= (position.x + size.x)) &&
-			((p_rect.position.y + p_rect.size.y) <= (position.y + size.y));
+		   ((p_rect.position.x + p_rect.size.x) <= (position.x + size.x)) &&
+		   ((p_rect.position.y + p_rect.size.y) <= (position.y + size.y));
 }
 
 Rect2 Rect2::intersection(const Rect2 &p_rect) const {
@@ -322,4 +323,8 @@ bool Rect2::intersects_transformed(const Transform2D &p_xform, const Rect2 &p_re
 	}
 
 	return true;
+}
+
+Rect2::operator String() const {
+	return "[P: " + String(position) + ", S: " + String(size) + "]";
 }

@@ -9,6 +9,7 @@
 
 #include "core/math/vector2.h"
 
+class String;
 struct Rect2i;
 struct Transform2D;
 
@@ -64,12 +65,14 @@ struct [[nodiscard]] Rect2 {
 	bool operator==(const Rect2 &p_rect) const { return position == p_rect.position && size == p_rect.size; }
 	bool operator!=(const Rect2 &p_rect) const { return position != p_rect.position || size != p_rect.size; }
 
+	// "[P: " position ", S: " size "]".
+	operator String() const;
 	// Position and size each truncated toward zero.
 	operator Rect2i() const;
 
 	constexpr Rect2() = default;
 	constexpr Rect2(real_t p_x, real_t p_y, real_t p_width, real_t p_height) :
-			position(Vector2(p_x, p_y)), size(Vector2(p_width, p_height)) {}
+		position(Vector2(p_x, p_y)), size(Vector2(p_width, p_height)) {}
 	constexpr Rect2(const Vector2 &p_pos, const Vector2 &p_size) :
-			position(p_pos), size(p_size) {}
+		position(p_pos), size(p_size) {}
 };

@@ -1,6 +1,7 @@
 #include "core/math/rect2i.h"
 
 #include "core/error_reporting/error_macros.h"
+#include "core/string/ustring.h"
 
 namespace {
 
@@ -136,4 +137,8 @@ Vector2i Rect2i::get_support(const Vector2i &p_direction) const {
 		support.y = wrapping_add(support.y, size.y);
 	}
 	return support;
+}
+
+Rect2i::operator String() const {
+	return "[P: " + String(position) + ", S: " + String(size) + "]";
 }

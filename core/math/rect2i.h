@@ -42,6 +42,8 @@ struct [[nodiscard]] Rect2i {
 	bool operator==(const Rect2i &p_rect) const { return position == p_rect.position && size == p_rect.size; }
 	bool operator!=(const Rect2i &p_rect) const { return position != p_rect.position || size != p_rect.size; }
 
+	// "[P: " position ", S: " size "]".
+	operator String() const;
 	operator Rect2() const { return Rect2(Vector2(position), Vector2(size)); }
 
 	constexpr Rect2i() = default;

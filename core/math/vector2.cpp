@@ -2,6 +2,7 @@
 
 #include "core/error_reporting/error_macros.h"
 #include "core/math/vector2i.h"
+#include "core/string/ustring.h"
 
 real_t Vector2::angle() const {
 	return std::atan2(y, x);
@@ -141,7 +142,7 @@ Vector2 Vector2::move_toward(const Vector2 &p_to, real_t p_delta) const {
 }
 
 Vector2 Vector2::slide(const Vector2 &p_normal) const {
-	ERR_FAIL_COND_V_MSG(!p_normal.is_normalized(), Vector2(), "The normal Vector2 must be normalized.");
+	ERR_FAIL_COND_V_MSG(!p_normal.is_normalized(), Vector2(), "The normal Vector2 " + String(p_normal) + " must be normalized.");
 	return *this - p_normal * p_normal.dot(*this);
 }
 
@@ -150,7 +151,7 @@ Vector2 Vector2::bounce(const Vector2 &p_normal) const {
 }
 
 Vector2 Vector2::reflect(const Vector2 &p_normal) const {
-	ERR_FAIL_COND_V_MSG(!p_normal.is_normalized(), Vector2(), "The normal Vector2 must be normalized.");
+	ERR_FAIL_COND_V_MSG(!p_normal.is_normalized(), Vector2(), "The normal Vector2 " + String(p_normal) + " must be normalized.");
 	return p_normal * 2.0f * p_normal.dot(*this) - *this;
 }
 
@@ -172,4 +173,8 @@ bool Vector2::is_finite() const {
 
 Vector2::operator Vector2i() const {
 	return Vector2i(float_to_int<int32_t>(x), float_to_int<int32_t>(y));
+}
+
+Vector2::operator String() const {
+	return "(" + String::num_real(x, true) + ", " + String::num_real(y, true) + ")";
 }

@@ -13,6 +13,7 @@
 
 struct Vector2i;
 
+class String;
 struct [[nodiscard]] Vector2 {
 	static const int AXIS_COUNT = 2;
 
@@ -138,6 +139,9 @@ struct [[nodiscard]] Vector2 {
 
 	// Each component truncated toward zero; NaN and values outside the 32-bit
 	// range give the integer minimum.
+	// "(" components ")" joined by ", ", each written with a trailing ".0"
+	// when whole.
+	operator String() const;
 	operator Vector2i() const;
 
 	constexpr Vector2() :

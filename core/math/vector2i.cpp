@@ -1,6 +1,7 @@
 #include "core/math/vector2i.h"
 
 #include "core/math/vector2.h"
+#include "core/string/ustring.h"
 
 namespace {
 int32_t snap_component(int32_t p_value, int32_t p_step) {
@@ -34,4 +35,8 @@ Vector2i Vector2i::snappedi(int32_t p_step) const {
 
 Vector2i::operator Vector2() const {
 	return Vector2(static_cast<real_t>(x), static_cast<real_t>(y));
+}
+
+Vector2i::operator String() const {
+	return "(" + itos(x) + ", " + itos(y) + ")";
 }

@@ -9,6 +9,7 @@
 
 struct Vector2;
 
+class String;
 struct [[nodiscard]] Vector2i {
 	static const int AXIS_COUNT = 2;
 
@@ -77,6 +78,8 @@ struct [[nodiscard]] Vector2i {
 	Vector2i snappedi(int32_t p_step) const;
 
 	// Each component to the nearest float.
+	// "(" components ")" joined by ", " as decimal integers.
+	operator String() const;
 	operator Vector2() const;
 
 	constexpr Vector2i() :

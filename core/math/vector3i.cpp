@@ -1,6 +1,7 @@
 #include "core/math/vector3i.h"
 
 #include "core/math/vector3.h"
+#include "core/string/ustring.h"
 
 namespace {
 int32_t snap_component(int32_t p_value, int32_t p_step) {
@@ -38,4 +39,8 @@ Vector3i Vector3i::snappedi(int32_t p_step) const {
 
 Vector3i::operator Vector3() const {
 	return Vector3(static_cast<real_t>(x), static_cast<real_t>(y), static_cast<real_t>(z));
+}
+
+Vector3i::operator String() const {
+	return "(" + itos(x) + ", " + itos(y) + ", " + itos(z) + ")";
 }

@@ -10,6 +10,7 @@
 
 struct Vector3;
 
+class String;
 struct [[nodiscard]] Vector3i {
 	static const int AXIS_COUNT = 3;
 
@@ -88,6 +89,8 @@ struct [[nodiscard]] Vector3i {
 	bool operator!=(const Vector3i &p_v) const { return x != p_v.x || y != p_v.y || z != p_v.z; }
 
 	// Each component to the nearest float.
+	// "(" components ")" joined by ", " as decimal integers.
+	operator String() const;
 	operator Vector3() const;
 
 	constexpr Vector3i() :

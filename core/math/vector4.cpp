@@ -1,6 +1,7 @@
 #include "core/math/vector4.h"
 
 #include "core/math/vector4i.h"
+#include "core/string/ustring.h"
 
 Vector4::Axis Vector4::max_axis_index() const {
 	uint32_t max_index = 0;
@@ -182,4 +183,8 @@ Vector4 Vector4::clampf(real_t p_min, real_t p_max) const {
 
 Vector4::operator Vector4i() const {
 	return Vector4i(*this);
+}
+
+Vector4::operator String() const {
+	return "(" + String::num_real(x, true) + ", " + String::num_real(y, true) + ", " + String::num_real(z, true) + ", " + String::num_real(w, true) + ")";
 }

@@ -10,6 +10,7 @@
 
 struct Vector4i;
 
+class String;
 struct [[nodiscard]] Vector4 {
 	static const int AXIS_COUNT = 4;
 
@@ -103,6 +104,9 @@ struct [[nodiscard]] Vector4 {
 
 	// Each component truncated toward zero; NaN and values outside the 32-bit
 	// range give the integer minimum.
+	// "(" components ")" joined by ", ", each written with a trailing ".0"
+	// when whole.
+	operator String() const;
 	operator Vector4i() const;
 
 	constexpr Vector4() :

@@ -1,6 +1,7 @@
 #include "core/math/vector4i.h"
 
 #include "core/math/vector4.h"
+#include "core/string/ustring.h"
 
 namespace {
 int32_t snap_component(int32_t p_value, int32_t p_step) {
@@ -73,3 +74,7 @@ Vector4i::Vector4i(const Vector4 &p_vec4) :
 		y(float_to_int<int32_t>(p_vec4.y)),
 		z(float_to_int<int32_t>(p_vec4.z)),
 		w(float_to_int<int32_t>(p_vec4.w)) {}
+
+Vector4i::operator String() const {
+	return "(" + itos(x) + ", " + itos(y) + ", " + itos(z) + ", " + itos(w) + ")";
+}

@@ -10,6 +10,7 @@
 
 struct Vector4;
 
+class String;
 struct [[nodiscard]] Vector4i {
 	static const int AXIS_COUNT = 4;
 
@@ -86,6 +87,8 @@ struct [[nodiscard]] Vector4i {
 	bool operator!=(const Vector4i &p_v) const { return x != p_v.x || y != p_v.y || z != p_v.z || w != p_v.w; }
 
 	// Each component to the nearest float.
+	// "(" components ")" joined by ", " as decimal integers.
+	operator String() const;
 	operator Vector4() const;
 
 	constexpr Vector4i() :

@@ -28,6 +28,13 @@ TEST(Color, DefaultIsOpaqueBlack) {
 	EXPECT_COLOR(Color(2, -1, 0.5f, 3), 2, -1, 0.5f, 3); // Never clamped.
 }
 
+TEST(Color, TextForm) {
+	EXPECT_EQ(text(Color(1, 0.5f, 0, 1)), "(1.0, 0.5, 0.0, 1.0)");
+	EXPECT_EQ(text(Color(0.123456f, -2, 0.00004f, 1)), "(0.1235, -2.0, 0.0, 1.0)");
+	EXPECT_EQ(text(Color::hex(0xff8000ff)), "(1.0, 0.502, 0.0, 1.0)");
+	EXPECT_EQ(text(Color(100, 0, 0, 0.99999f)), "(100.0, 0.0, 0.0, 1.0)");
+}
+
 TEST(Color, PackingRoundsAndWraps) {
 	const Color c(1, 0.5f, 0, 1);
 	EXPECT_EQ(c.to_rgba32(), 0xFF8000FFu); // 127.5 rounds to 128.
@@ -192,19 +199,19 @@ TEST(Color, NamedColorTable) {
 		int index;
 		int r, g, b, a;
 	} rows[] = {
-		{ 0, 240, 248, 255, 255 }, // ALICE_BLUE
-		{ 7, 0, 0, 0, 255 }, // BLACK
-		{ 50, 190, 190, 190, 255 }, // GRAY (X11)
-		{ 51, 0, 255, 0, 255 }, // GREEN (X11)
-		{ 80, 176, 48, 96, 255 }, // MAROON (X11)
-		{ 112, 160, 32, 240, 255 }, // PURPLE (X11)
-		{ 113, 102, 51, 153, 255 }, // REBECCA_PURPLE
-		{ 134, 255, 255, 255, 0 }, // TRANSPARENT
+		{ 0, 240, 248, 255, 255 },	 // ALICE_BLUE
+		{ 7, 0, 0, 0, 255 },		 // BLACK
+		{ 50, 190, 190, 190, 255 },	 // GRAY (X11)
+		{ 51, 0, 255, 0, 255 },		 // GREEN (X11)
+		{ 80, 176, 48, 96, 255 },	 // MAROON (X11)
+		{ 112, 160, 32, 240, 255 },	 // PURPLE (X11)
+		{ 113, 102, 51, 153, 255 },	 // REBECCA_PURPLE
+		{ 134, 255, 255, 255, 0 },	 // TRANSPARENT
 		{ 137, 128, 128, 128, 255 }, // WEB_GRAY
-		{ 138, 0, 128, 0, 255 }, // WEB_GREEN
-		{ 139, 128, 0, 0, 255 }, // WEB_MAROON
-		{ 140, 128, 0, 128, 255 }, // WEB_PURPLE
-		{ 145, 154, 205, 50, 255 }, // YELLOW_GREEN
+		{ 138, 0, 128, 0, 255 },	 // WEB_GREEN
+		{ 139, 128, 0, 0, 255 },	 // WEB_MAROON
+		{ 140, 128, 0, 128, 255 },	 // WEB_PURPLE
+		{ 145, 154, 205, 50, 255 },	 // YELLOW_GREEN
 	};
 	for (const auto &row : rows) {
 		const Color c = Color::get_named_color(row.index);
@@ -383,12 +390,6 @@ TEST(Color, NamesAndFromString) {
 	EXPECT_COLOR(Color::from_string("abc", fallback), 10 / 15.0f, 11 / 15.0f, 12 / 15.0f, 1);
 	EXPECT_COLOR(Color::from_string("transparent", fallback), 1, 1, 1, 0);
 	EXPECT_TRUE(rec.reports.empty());
-}
-
-TEST(Color, TextForm) {
-	EXPECT_EQ(String(Color(1, 0.5f, 0, 1)), "(1.0, 0.5, 0.0, 1.0)");
-	EXPECT_EQ(String(Color::hex(0xff8000ff)), "(1.0, 0.502, 0.0, 1.0)");
-	EXPECT_EQ(String(Color(0.123456f, -2, 100, 0.99999f)), "(0.1235, -2.0, 100.0, 1.0)");
 }
 
 } // namespace

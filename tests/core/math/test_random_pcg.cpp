@@ -1,5 +1,7 @@
 #include "core/math/random_pcg.h"
 
+#include "core/math/math_funcs.h"
+
 #include "tests/core/math/report_recorder.h"
 #include "tests/support/test_os.h"
 
@@ -58,14 +60,6 @@ RandomPCG generator_before(uint32_t p_second) {
 		}
 	}
 }
-
-// The smallest array the weighted draw accepts.
-struct Weights {
-	std::vector<float> w;
-	bool is_empty() const { return w.empty(); }
-	size_t size() const { return w.size(); }
-	float operator[](size_t i) const { return w[i]; }
-};
 
 TEST(RandomPCG, SameSeedGivesSameSequenceAndSeedIsKept) {
 	RandomPCG a(1234);
@@ -266,15 +260,15 @@ TEST(RandomPCG, NormalDraws) {
 TEST(RandomPCG, WeightedDraws) {
 	RandomPCG g(6);
 	for (int i = 0; i < 200; i++) {
-		ASSERT_EQ(g.rand_weighted(Weights{ { 0.0f, 1.0f } }), 1);
-		ASSERT_EQ(g.rand_weighted(Weights{ { 1.0f } }), 0);
-		ASSERT_EQ(g.rand_weighted(Weights{ { 0.0f, 0.0f } }), -1);
-		ASSERT_EQ(g.rand_weighted(Weights{ { 0.0f, 0.0f, 0.0f } }), -1);
+		ASSERT_EQ(g.rand_weighted(Vector<float>{ 0.0f, 1.0f }), 1);
+		ASSERT_EQ(g.rand_weighted(Vector<float>{ 1.0f }), 0);
+		ASSERT_EQ(g.rand_weighted(Vector<float>{ 0.0f, 0.0f }), -1);
+		ASSERT_EQ(g.rand_weighted(Vector<float>{ 0.0f, 0.0f, 0.0f }), -1);
 	}
 	// Proportions follow the weights.
 	int counts[3] = {};
 	for (int i = 0; i < 30000; i++) {
-		counts[g.rand_weighted(Weights{ { 1.0f, 2.0f, 7.0f } })]++;
+		counts[g.rand_weighted(Vector<float>{ 1.0f, 2.0f, 7.0f })]++;
 	}
 	EXPECT_NEAR(counts[0] / 30000.0, 0.1, 0.02);
 	EXPECT_NEAR(counts[1] / 30000.0, 0.2, 0.02);
@@ -282,15 +276,44 @@ TEST(RandomPCG, WeightedDraws) {
 
 	// Negative weights take part in the sum; the fallback picks the last
 	// positive weight when the rest never drops below 0.
-	EXPECT_EQ(g.rand_weighted(Weights{ { 1.0f, -5.0f } }), 0);
-	EXPECT_EQ(g.rand_weighted(Weights{ { 2.0f, -1.0f, 0.0f } }), 0);
+	EXPECT_EQ(g.rand_weighted(Vector<float>{ 1.0f, -5.0f }), 0);
+	EXPECT_EQ(g.rand_weighted(Vector<float>{ 2.0f, -1.0f, 0.0f }), 0);
+}
+
+TEST(RandomPCG, RandomizeSeedsFromTheClockAndTheState) {
+	TestOS *os = TestOS::get();
+	const double saved_time = os->unix_time;
+	os->unix_time = 1700000000.75; // Truncated to whole seconds.
+	const uint64_t ticks = os->get_ticks_usec();
+
+	RandomPCG g(5, 77);
+	g.rand();
+	const uint64_t state = g.get_state();
+	g.randomize();
+	const uint64_t expected = (1700000000ULL + ticks) * state + 0x14057b7ef767814fULL;
+	EXPECT_EQ(g.get_seed(), expected);
+	// The stream is kept: the same seed on the same stream replays it.
+	RandomPCG same(expected, 77);
+	EXPECT_EQ(g.rand(), same.rand());
+
+	// Another state at the same moment gives another seed.
+	RandomPCG h(6, 77);
+	h.randomize();
+	EXPECT_NE(h.get_seed(), expected);
+
+	// The process-wide generator.
+	const uint64_t global_state = Math::default_rand.get_state();
+	Math::randomize();
+	EXPECT_EQ(Math::default_rand.get_seed(), (1700000000ULL + ticks) * global_state + 0x14057b7ef767814fULL);
+	Math::seed(RandomPCG::DEFAULT_SEED);
+	os->unix_time = saved_time;
 }
 
 TEST(RandomPCG, WeightedDrawOfNothingReportsAndDrawsNothing) {
 	RandomPCG g(6);
 	const uint64_t state = g.get_state();
 	ReportRecorder rec;
-	EXPECT_EQ(g.rand_weighted(Weights{}), -1);
+	EXPECT_EQ(g.rand_weighted(Vector<float>()), -1);
 	EXPECT_EQ(g.get_state(), state);
 	ASSERT_EQ(rec.reports.size(), 1u);
 	EXPECT_EQ(rec.reports[0].error, "Condition \"p_weights.is_empty()\" is true. Returning: -1");

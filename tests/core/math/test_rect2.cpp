@@ -143,6 +143,10 @@ TEST(Rect2, SegmentIntersection) {
 	EXPECT_TRUE(r.intersects_segment(Vector2(-5, 5), Vector2(5, 5)));
 }
 
+TEST(Rect2, TextForm) {
+	EXPECT_EQ(text(Rect2(0, -1.5f, 1, 2)), "[P: (0.0, -1.5), S: (1.0, 2.0)]");
+}
+
 TEST(Rect2, ComparisonsAndConversion) {
 	EXPECT_TRUE(Rect2(100001, 0, 1, 1).is_equal_approx(Rect2(100000, 0, 1, 1)));
 	EXPECT_FALSE(Rect2(100000, 0, 1, 1).is_equal_approx(Rect2(100001, 0, 1, 1)));
@@ -164,7 +168,7 @@ TEST(Rect2, IntersectsTransformed) {
 	} cases[] = {
 		{ Transform2D(), Rect2(10, 0, 5, 5), false }, // touching edge
 		{ Transform2D(), Rect2(9, 0, 5, 5), true },
-		{ Transform2D(), Rect2(2, 2, 1, 1), true }, // inside
+		{ Transform2D(), Rect2(2, 2, 1, 1), true },		// inside
 		{ Transform2D(), Rect2(-5, -5, 30, 30), true }, // around
 		{ Transform2D(0, Vector2(20, 0)), Rect2(0, 0, 5, 5), false },
 		{ Transform2D(0, Vector2(8, 8)), Rect2(0, 0, 5, 5), true },
@@ -185,6 +189,5 @@ TEST(Rect2, IntersectsTransformed) {
 	EXPECT_EQ(rec.reports[0].function, "intersects_transformed");
 	EXPECT_EQ(ReportRecorder::stem(rec.reports[0].file), "core/math/rect2");
 }
-
 
 } // namespace

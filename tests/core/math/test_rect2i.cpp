@@ -1,6 +1,7 @@
 #include "core/math/rect2i.h"
 
 #include "tests/core/math/report_recorder.h"
+#include "tests/core/math/vector_expect.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,10 @@ TEST(Rect2i, OverlapContainmentAndPoints) {
 	EXPECT_EQ(Rect2i(0, 0, 2, 2).expand(Vector2i(2, 2)), Rect2i(0, 0, 2, 2));
 	EXPECT_EQ(Rect2i(0, 0, 1, 1).expand(Vector2i(-1, 3)), Rect2i(-1, 0, 2, 3));
 	EXPECT_TRUE(rec.reports.empty());
+}
+
+TEST(Rect2i, TextForm) {
+	EXPECT_EQ(text(Rect2i(0, -1, 3, 4)), "[P: (0, -1), S: (3, 4)]");
 }
 
 TEST(Rect2i, Growing) {

@@ -214,9 +214,15 @@ TEST(Vector2, SlideReflectBounce) {
 		ASSERT_EQ(rec.reports.size(), 1u);
 		EXPECT_EQ(rec.reports[0].function, c.function);
 		EXPECT_EQ(rec.reports[0].error, "Condition \"!p_normal.is_normalized()\" is true. Returning: Vector2()");
-		EXPECT_EQ(rec.reports[0].message.rfind("The normal Vector2 ", 0), 0u);
+		EXPECT_EQ(rec.reports[0].message, "The normal Vector2 (0.0, 2.0) must be normalized.");
 		EXPECT_EQ(ReportRecorder::stem(rec.reports[0].file), "core/math/vector2");
 	}
+}
+
+TEST(Vector2, TextForm) {
+	EXPECT_EQ(text(Vector2(1, 2.5f)), "(1.0, 2.5)");
+	EXPECT_EQ(text(Vector2(-0.25f, 100)), "(-0.25, 100.0)");
+	EXPECT_EQ(text(Vector2(NaN, -INF)), "(nan, -inf)");
 }
 
 TEST(Vector2, ConversionToIntegers) {

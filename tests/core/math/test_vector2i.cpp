@@ -50,6 +50,11 @@ TEST(Vector2i, ArithmeticWraps) {
 	EXPECT_EQ(Vector2i(-7, 7) % 3, Vector2i(-1, 1));
 }
 
+TEST(Vector2i, TextForm) {
+	EXPECT_EQ(text(Vector2i(3, -4)), "(3, -4)");
+	EXPECT_EQ(text(Vector2i(INT_MIN, INT_MAX)), "(-2147483648, 2147483647)");
+}
+
 TEST(Vector2i, ConversionToFloats) {
 	const Vector2 v = Vector2i(3, -4);
 	EXPECT_VEC2(v, 3, -4);

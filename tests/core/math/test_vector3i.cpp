@@ -32,6 +32,10 @@ TEST(Vector3i, ComponentRules) {
 	EXPECT_EQ(Vector3i(0, 0, 0).max_axis_index(), Vector3i::AXIS_X);
 }
 
+TEST(Vector3i, TextForm) {
+	EXPECT_EQ(text(Vector3i(1, -2, 0)), "(1, -2, 0)");
+}
+
 TEST(Vector3i, ArithmeticWrapsAndConverts) {
 	EXPECT_EQ(Vector3i(INT_MAX, 0, INT_MIN) + Vector3i(1, 0, -1), Vector3i(INT_MIN, 0, INT_MAX));
 	EXPECT_EQ(Vector3i(INT_MIN, 4, 9) / -1, Vector3i(INT_MIN, -4, -9));

@@ -89,6 +89,10 @@ TEST(Vector4, Interpolation) {
 	EXPECT_VEC4(a.cubic_interpolate_in_time(b, pre, post, 0.5f, 1, -1, 2), 1.5f, 15, -1.5f, 6);
 }
 
+TEST(Vector4, TextForm) {
+	EXPECT_EQ(text(Vector4(1, 2, 3, 4.5f)), "(1.0, 2.0, 3.0, 4.5)");
+}
+
 TEST(Vector4, ArithmeticAndConversion) {
 	Vector4 v(1, 2, 3, 4);
 	v += Vector4(1, 1, 1, 1);

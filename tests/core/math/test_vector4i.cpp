@@ -29,6 +29,10 @@ TEST(Vector4i, ComponentRules) {
 	EXPECT_EQ(Vector4i(1, 5, 3, 0).maxi(2), Vector4i(2, 5, 3, 2));
 }
 
+TEST(Vector4i, TextForm) {
+	EXPECT_EQ(text(Vector4i(1, -2, 0, 40)), "(1, -2, 0, 40)");
+}
+
 TEST(Vector4i, ArithmeticWrapsAndConverts) {
 	EXPECT_EQ(Vector4i(INT_MAX, 0, 0, INT_MIN) + Vector4i(1, 0, 0, -1), Vector4i(INT_MIN, 0, 0, INT_MAX));
 	EXPECT_EQ(Vector4i(INT_MIN, 4, 9, -9) / -1, Vector4i(INT_MIN, -4, -9, 9));

@@ -2,6 +2,8 @@
 // bit, so that -0 differs from +0 and NaN matches NaN.
 #pragma once
 
+#include "core/string/ustring.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,6 +39,10 @@ template <typename V, int N>
 	}
 	want << ")";
 	return ::testing::AssertionFailure() << "got " << got.str() << ", expected " << want.str();
+}
+
+inline std::string text(const String &p_string) {
+	return std::string(p_string.utf8().get_data());
 }
 
 #define EXPECT_VEC2(m_v, m_x, m_y) EXPECT_TRUE(components_are(m_v, { float(m_x), float(m_y) }))

@@ -99,7 +99,14 @@ TEST(OkColor, GreysHaveNoNaN) {
 
 TEST(OkColor, OkhslRoundTrip) {
 	const RGB colours[] = {
-		{ 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 }, { 1, 1, 0 }, { 0.2f, 0.4f, 0.6f }, { 0.9f, 0.3f, 0.5f }, { 0.05f, 0.02f, 0.01f }, { 0.5f, 0.5f, 0.4f },
+		{ 1, 0, 0 },
+		{ 0, 1, 0 },
+		{ 0, 0, 1 },
+		{ 1, 1, 0 },
+		{ 0.2f, 0.4f, 0.6f },
+		{ 0.9f, 0.3f, 0.5f },
+		{ 0.05f, 0.02f, 0.01f },
+		{ 0.5f, 0.5f, 0.4f },
 	};
 	for (const RGB &c : colours) {
 		const HSL hsl = rgb_to_okhsl(c);
