@@ -244,21 +244,34 @@ Vector<Vector3i> Geometry2D::skyline_pack_rects(const Vector<Vector2i> &p_sizes,
 	stbrp_context context;
 	stbrp_init_target(&context, p_atlas_size.x, p_atlas_size.y, nodes.ptr(), p_atlas_size.x);
 
+	// The packer has no meaning for negative sizes; those are reported and
+	// left unpacked instead of being handed to it.
+	const Vector3i unpacked(STBRP__MAXVAL, STBRP__MAXVAL, 0);
+	result.resize(p_sizes.size());
 	LocalVector<stbrp_rect> rects;
-	rects.resize(uint32_t(p_sizes.size()));
+	rects.reserve(uint32_t(p_sizes.size()));
+	bool reported = false;
 	for (int64_t i = 0; i < p_sizes.size(); i++) {
-		rects[i].id = int(i);
-		rects[i].w = p_sizes[i].x;
-		rects[i].h = p_sizes[i].y;
-		rects[i].x = 0;
-		rects[i].y = 0;
-		rects[i].was_packed = 0;
+		if (p_sizes[i].x < 0 || p_sizes[i].y < 0) {
+			if (!reported) {
+				ERR_PRINT("Rectangle sizes must not be negative; such rectangles are not packed.");
+				reported = true;
+			}
+			result.write[i] = unpacked;
+			continue;
+		}
+		stbrp_rect rect;
+		rect.id = int(i);
+		rect.w = p_sizes[i].x;
+		rect.h = p_sizes[i].y;
+		rect.x = 0;
+		rect.y = 0;
+		rect.was_packed = 0;
+		rects.push_back(rect);
 	}
 	if (rects.size() > 0) {
 		stbrp_pack_rects(&context, rects.ptr(), int(rects.size()));
 	}
-
-	result.resize(p_sizes.size());
 	for (uint32_t i = 0; i < rects.size(); i++) {
 		result.write[rects[i].id] = Vector3i(rects[i].x, rects[i].y, rects[i].was_packed != 0 ? 1 : 0);
 	}

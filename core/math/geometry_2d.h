@@ -186,7 +186,8 @@ public:
 	static void make_atlas(const Vector<Size2i> &p_rects, Vector<Point2i> &r_result, Size2i &r_size);
 	// Skyline packing into a fixed atlas: (x, y, 1) per packed size, in input
 	// order, or (2147483647, 2147483647, 0) when it did not fit. An atlas
-	// width of 0 or less is reported and gives an empty result.
+	// width of 0 or less is reported and gives an empty result; sizes with a
+	// negative side are reported and left unpacked.
 	static Vector<Vector3i> skyline_pack_rects(const Vector<Vector2i> &p_sizes, const Size2i &p_atlas_size);
 
 	// Three indices into p_points per triangle.

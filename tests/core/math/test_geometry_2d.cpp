@@ -310,6 +310,19 @@ TEST(Geometry2DAtlas, SkylinePacking) {
 	}
 	EXPECT_GT(packed_count, 10);
 
+	// Negative sizes are reported and left unpacked; the others still pack.
+	Vector<Vector2i> mixed;
+	mixed.push_back(Vector2i(-2, 3));
+	mixed.push_back(Vector2i(2, 2));
+	{
+		ErrorCapture errors;
+		const Vector<Vector3i> r_mixed = Geometry2D::skyline_pack_rects(mixed, Size2i(4, 4));
+		EXPECT_EQ(errors.count_reports(), 1u);
+		ASSERT_EQ(r_mixed.size(), 2);
+		EXPECT_EQ(r_mixed[0], unpacked);
+		EXPECT_EQ(r_mixed[1], Vector3i(0, 0, 1));
+	}
+
 	// The packer divides by the atlas width: 0 or less is refused.
 	for (int width : { 0, -3 }) {
 		ReportRecorder recorder;

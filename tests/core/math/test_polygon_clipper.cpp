@@ -134,6 +134,13 @@ TEST(PolygonClipper, TwoPolygonBooleans) {
 	ASSERT_EQ(fine.size(), 1);
 	EXPECT_NEAR(area(fine[0]), 0.01, 1e-5);
 
+	// Degenerate paths go to the library as they are.
+	const Paths with_empty = Geometry2D::merge_polygons(Path(), a);
+	ASSERT_EQ(with_empty.size(), 1);
+	EXPECT_NEAR(area(with_empty[0]), 4.0, 1e-4);
+	EXPECT_TRUE(Geometry2D::intersect_polygons(path({ { 0, 0 }, { 1, 1 } }), a).is_empty());
+	EXPECT_TRUE(Geometry2D::intersect_polyline_with_polygon(path({ { 1, 1 } }), a).is_empty());
+
 	// An operation value outside the enumeration acts as union.
 	const Paths fallback = Geometry2D::_polygon_boolean(Geometry2D::PolyBooleanOperation(7), a, b);
 	ASSERT_EQ(fallback.size(), 1);
