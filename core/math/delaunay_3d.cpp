@@ -35,6 +35,15 @@ struct CellRef {
 
 struct Tetrahedron {
 	uint32_t points[4] = {};
+	// Corners that are enclosing vertices. Such a tetrahedron is tested
+	// against the limit of its sphere as those vertices move away without
+	// bound: a half-space (p - anchor) . normal > 0, plus, with one enclosing
+	// corner, the open disc of the input face's circumcircle on its plane.
+	int far_count = 0;
+	double anchor[3] = {};
+	double normal[3] = {};
+	double disc_center[3] = {};
+	double disc_radius_squared = 0.0;
 	Fixed128 center_x;
 	Fixed128 center_y;
 	Fixed128 center_z;
@@ -143,9 +152,156 @@ void compute_circumsphere(Tetrahedron *p_tetra, const Vector3 *p_points) {
 	p_tetra->radius_squared = add(add(mul(dx, dx), mul(dy, dy)), mul(dz, dz));
 }
 
+// Directions of the enclosing vertices from the centre of the unit box.
+const double ENCLOSING_DIRECTIONS[4][3] = { { 0, 1, 0 }, { 0, -1, 1 }, { 1, -1, -1 }, { -1, -1, -1 } };
+
+void cross3(const double *p_a, const double *p_b, double *r_out) {
+	r_out[0] = p_a[1] * p_b[2] - p_a[2] * p_b[1];
+	r_out[1] = p_a[2] * p_b[0] - p_a[0] * p_b[2];
+	r_out[2] = p_a[0] * p_b[1] - p_a[1] * p_b[0];
+}
+
+double dot3(const double *p_a, const double *p_b) {
+	return p_a[0] * p_b[0] + p_a[1] * p_b[1] + p_a[2] * p_b[2];
+}
+
+void to_double(const Vector3 &p_v, double *r_out) {
+	r_out[0] = p_v.x;
+	r_out[1] = p_v.y;
+	r_out[2] = p_v.z;
+}
+
+// Sets up the limit test of a tetrahedron with enclosing corners (p_n is the
+// input point count). A finite enclosing tetrahedron has spheres that reach
+// past it, which made tetrahedra on the hull of nearly flat faces go missing.
+void setup_limit(Tetrahedron *p_tetra, const Vector3 *p_points, uint32_t p_n) {
+	uint32_t real[4];
+	uint32_t far[4];
+	int real_count = 0;
+	int far_count = 0;
+	for (int k = 0; k < 4; k++) {
+		if (p_tetra->points[k] < p_n) {
+			real[real_count++] = p_tetra->points[k];
+		} else {
+			far[far_count++] = p_tetra->points[k] - p_n;
+		}
+	}
+	p_tetra->far_count = far_count;
+	if (far_count == 0 || far_count == 4) {
+		return;
+	}
+	double a[3];
+	to_double(p_points[real[0]], a);
+	for (int k = 0; k < 3; k++) {
+		p_tetra->anchor[k] = a[k];
+	}
+	double w[3] = {};
+	if (far_count == 1) {
+		double b[3], c[3], ab[3], ac[3];
+		to_double(p_points[real[1]], b);
+		to_double(p_points[real[2]], c);
+		for (int k = 0; k < 3; k++) {
+			ab[k] = b[k] - a[k];
+			ac[k] = c[k] - a[k];
+		}
+		cross3(ab, ac, w);
+		const double w2 = dot3(w, w);
+		if (w2 == 0) {
+			p_tetra->degenerate = true;
+			return;
+		}
+		// Circumcentre of the face: a + (|ac|^2 (n x ab) + |ab|^2 (ac x n)) / (2 |n|^2).
+		double n_ab[3], ac_n[3];
+		cross3(w, ab, n_ab);
+		cross3(ac, w, ac_n);
+		const double lab = dot3(ab, ab);
+		const double lac = dot3(ac, ac);
+		for (int k = 0; k < 3; k++) {
+			p_tetra->disc_center[k] = a[k] + (lac * n_ab[k] + lab * ac_n[k]) / (2 * w2);
+		}
+		const double d[3] = { p_tetra->disc_center[0] - a[0], p_tetra->disc_center[1] - a[1], p_tetra->disc_center[2] - a[2] };
+		p_tetra->disc_radius_squared = dot3(d, d);
+		// The half-space lies on the side the enclosing vertex heads to.
+		double side = dot3(ENCLOSING_DIRECTIONS[far[0]], w);
+		if (side == 0) {
+			const double to_center[3] = { 0.5 - a[0], 0.5 - a[1], 0.5 - a[2] };
+			side = dot3(to_center, w);
+		}
+		if (side == 0) {
+			p_tetra->degenerate = true;
+			return;
+		}
+		if (side < 0) {
+			for (double &x : w) {
+				x = -x;
+			}
+		}
+	} else if (far_count == 2) {
+		const double *u = ENCLOSING_DIRECTIONS[far[0]];
+		const double *v = ENCLOSING_DIRECTIONS[far[1]];
+		double n[3], uv[3];
+		cross3(u, v, n);
+		const double n2 = dot3(n, n);
+		// Circumcentre of (0, u, v): ((|u|^2 v - |v|^2 u) x (u x v)) / (2 |u x v|^2).
+		const double lu = dot3(u, u);
+		const double lv = dot3(v, v);
+		for (int k = 0; k < 3; k++) {
+			uv[k] = lu * v[k] - lv * u[k];
+		}
+		double cc[3];
+		cross3(uv, n, cc);
+		for (double &x : cc) {
+			x /= 2 * n2;
+		}
+		double b[3], ab[3];
+		to_double(p_points[real[1]], b);
+		for (int k = 0; k < 3; k++) {
+			ab[k] = b[k] - a[k];
+		}
+		const double along = dot3(n, ab);
+		if (along == 0) {
+			p_tetra->degenerate = true;
+			return;
+		}
+		const double t = -dot3(cc, ab) / along;
+		for (int k = 0; k < 3; k++) {
+			w[k] = cc[k] + t * n[k];
+		}
+	} else {
+		// Circumcentre of (0, u, v, x): solves 2 w . d = |d|^2 for d = u, v, x.
+		const double *u = ENCLOSING_DIRECTIONS[far[0]];
+		const double *v = ENCLOSING_DIRECTIONS[far[1]];
+		const double *x = ENCLOSING_DIRECTIONS[far[2]];
+		double vx[3], xu[3], uv[3];
+		cross3(v, x, vx);
+		cross3(x, u, xu);
+		cross3(u, v, uv);
+		const double det = dot3(u, vx);
+		const double lu = dot3(u, u), lv = dot3(v, v), lx = dot3(x, x);
+		for (int k = 0; k < 3; k++) {
+			w[k] = (lu * vx[k] + lv * xu[k] + lx * uv[k]) / (2 * det);
+		}
+	}
+	for (int k = 0; k < 3; k++) {
+		p_tetra->normal[k] = w[k];
+	}
+}
+
 bool contains(const Tetrahedron *p_tetra, const Vector3 &p_point, const Fixed128 &p_margin) {
 	if (p_tetra->degenerate) {
 		return false;
+	}
+	if (p_tetra->far_count == 4) {
+		return true;
+	}
+	if (p_tetra->far_count > 0) {
+		const double rel[3] = { p_point.x - p_tetra->anchor[0], p_point.y - p_tetra->anchor[1], p_point.z - p_tetra->anchor[2] };
+		const double side = dot3(rel, p_tetra->normal);
+		if (side != 0 || p_tetra->far_count != 1) {
+			return side > 0;
+		}
+		const double d[3] = { p_point.x - p_tetra->disc_center[0], p_point.y - p_tetra->disc_center[1], p_point.z - p_tetra->disc_center[2] };
+		return dot3(d, d) < p_tetra->disc_radius_squared;
 	}
 	const Fixed128 dx = sub(p_tetra->center_x, fx(p_point.x));
 	const Fixed128 dy = sub(p_tetra->center_y, fx(p_point.y));
@@ -191,6 +347,10 @@ struct Grid {
 		if (p_tetra->degenerate) {
 			return;
 		}
+		if (p_tetra->far_count > 0) {
+			register_half_space(p_tetra);
+			return;
+		}
 		const Vector3 c(float(fixed_to_double(p_tetra->center_x)), float(fixed_to_double(p_tetra->center_y)), float(fixed_to_double(p_tetra->center_z)));
 		const float r = float(std::sqrt(fixed_to_double(p_tetra->radius_squared)) + 0.0001);
 		const int32_t from[3] = { cell_of(c.x - r, proportions.x), cell_of(c.y - r, proportions.y), cell_of(c.z - r, proportions.z) };
@@ -199,6 +359,32 @@ struct Grid {
 			for (int32_t y = from[1]; y <= to[1]; y++) {
 				for (int32_t z = from[2]; z <= to[2]; z++) {
 					add(p_tetra, x, y, z);
+				}
+			}
+		}
+	}
+
+	// Every cell whose box reaches the closed half-space of a limit test.
+	void register_half_space(Tetrahedron *p_tetra) {
+		const double *w = p_tetra->normal;
+		const double offset = dot3(p_tetra->anchor, w);
+		const double prop[3] = { proportions.x, proportions.y, proportions.z };
+		// Per axis and cell, the largest value of p . w over the cell.
+		double lo[3][GRID_SIZE];
+		for (int a = 0; a < 3; a++) {
+			for (int c = 0; c < GRID_SIZE; c++) {
+				// An axis of zero extent has every point at 0.
+				const double from = std::isfinite(prop[a]) ? c / (GRID_SIZE * prop[a]) : 0.0;
+				const double to = std::isfinite(prop[a]) ? (c + 1) / (GRID_SIZE * prop[a]) : 0.0;
+				lo[a][c] = MAX(from * w[a], to * w[a]);
+			}
+		}
+		for (int32_t x = 0; x < GRID_SIZE; x++) {
+			for (int32_t y = 0; y < GRID_SIZE; y++) {
+				for (int32_t z = 0; z < GRID_SIZE; z++) {
+					if (lo[0][x] + lo[1][y] + lo[2][z] - offset >= -1e-9) {
+						add(p_tetra, x, y, z);
+					}
 				}
 			}
 		}
@@ -291,6 +477,7 @@ Vector<BowyerWatson3D::TetraIndices> BowyerWatson3D::build_tetrahedra(const Vect
 		}
 	}
 	compute_circumsphere(root, points.ptr());
+	root->far_count = 4;
 
 	const Fixed128 margin = fixed_from_double(1e-10);
 	static const int FACES[4][3] = { { 0, 1, 2 }, { 0, 1, 3 }, { 0, 2, 3 }, { 1, 2, 3 } };
@@ -357,7 +544,10 @@ Vector<BowyerWatson3D::TetraIndices> BowyerWatson3D::build_tetrahedra(const Vect
 			tetra->points[1] = faces[f].points[1];
 			tetra->points[2] = faces[f].points[2];
 			tetra->points[3] = i;
-			compute_circumsphere(tetra, points.ptr());
+			setup_limit(tetra, points.ptr(), n);
+			if (tetra->far_count == 0) {
+				compute_circumsphere(tetra, points.ptr());
+			}
 			tetra->live = live.push_back(tetra);
 			grid.register_tetra(tetra);
 		}

@@ -4,7 +4,10 @@
 // cavity of tetrahedra whose circumsphere holds the point. Circumspheres are
 // computed and tested in 128-bit fixed point; a 16x16x16 grid lists, per
 // cell, the tetrahedra whose sphere may reach it, so an insertion tests only
-// its cell's list.
+// its cell's list. A tetrahedron with enclosing corners is tested against
+// the limit of its sphere as those corners move away without bound (a
+// half-space), so thin tetrahedra on the hull are not lost to the finite
+// enclosing tetrahedron. Flat tetrahedra (no sphere) open for no point.
 //
 // Stateless; any thread. Working records are allocated per call and freed
 // before it returns. The duplicate scan is quadratic in the point count.

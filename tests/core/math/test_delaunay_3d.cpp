@@ -100,13 +100,14 @@ TEST(Delaunay3D, SmallAndDegenerateInputs) {
 }
 
 // Random sets: every tetrahedron has volume and an empty circumsphere (on
-// the snapped points), and no two overlap.
+// the snapped points), and together they fill the hull once, thin
+// tetrahedra on the hull included, apart from those left out as flat.
 TEST(Delaunay3D, RandomSetsAreDelaunayTetrahedralizations) {
 	std::mt19937 rng(90210);
 	std::uniform_real_distribution<float> coord(-5.0f, 5.0f);
-	for (int round = 0; round < 6; round++) {
+	for (int round = 0; round < 12; round++) {
 		std::vector<Vector3> pts;
-		const int n = 8 + round * 12;
+		const int n = 8 + round * 8;
 		for (int i = 0; i < n; i++) {
 			pts.push_back(Vector3(coord(rng), coord(rng), coord(rng)));
 		}
@@ -148,12 +149,26 @@ TEST(Delaunay3D, RandomSetsAreDelaunayTetrahedralizations) {
 				face_count[key]++;
 			}
 		}
-		// No face is shared by more than two tetrahedra (no overlap). Faces
-		// used once are mostly on the hull; near-flat hull tetrahedra whose
-		// sphere reaches the enclosing vertices can be missing, so hull
-		// completeness is not asserted.
+		// No face is shared by more than two tetrahedra, and a face used once
+		// lies on the hull (all points on one side of it) or borders a
+		// tetrahedron left out as flat (within 0.001 of a plane).
+		const Vector<Vector3> input = points_of(pts);
 		for (const auto &[face, count] : face_count) {
-			EXPECT_LE(count, 2) << round << ": face " << face[0] << " " << face[1] << " " << face[2];
+			ASSERT_LE(count, 2);
+			if (count == 2) {
+				continue;
+			}
+			int above = 0, below = 0;
+			bool flat_neighbour = false;
+			for (int p = 0; p < n; p++) {
+				const double o = orient(w[face[0]], w[face[1]], w[face[2]], w[p]);
+				above += o > 0;
+				below += o < 0;
+				if (o != 0) {
+					flat_neighbour |= BowyerWatson3D::is_flat(input, BowyerWatson3D::TetraIndices{ { face[0], face[1], face[2], uint32_t(p) } });
+				}
+			}
+			EXPECT_TRUE(above == 0 || below == 0 || flat_neighbour) << round << ": open face " << face[0] << " " << face[1] << " " << face[2];
 		}
 	}
 }
