@@ -41,9 +41,19 @@ struct Tetrahedron {
 	// corner, the open disc of the input face's circumcircle on its plane.
 	int far_count = 0;
 	double anchor[3] = {};
-	double normal[3] = {};
-	double disc_center[3] = {};
-	double disc_radius_squared = 0.0;
+	double normal[3] = {}; // Approximate, for choosing cells.
+	// The exact form of the test, in 1/65536 grid steps: with one enclosing
+	// corner, the oriented normal of the input face, its corners and an
+	// integer point off its plane (for points on the plane); with two, the
+	// numerators below; with three, a numerator and the sign of its divisor.
+	int64_t grid_anchor[3] = {};
+	int64_t exact_a[3] = {};
+	int64_t exact_b[3] = {};
+	int64_t exact_c = 0;
+	int64_t exact_d = 0;
+	uint32_t face[3] = {};
+	int64_t off_plane[3] = {};
+	int64_t edge[3] = {}; // b - a, with two enclosing corners.
 	Fixed128 center_x;
 	Fixed128 center_y;
 	Fixed128 center_z;
@@ -153,27 +163,93 @@ void compute_circumsphere(Tetrahedron *p_tetra, const Vector3 *p_points) {
 }
 
 // Directions of the enclosing vertices from the centre of the unit box.
-const double ENCLOSING_DIRECTIONS[4][3] = { { 0, 1, 0 }, { 0, -1, 1 }, { 1, -1, -1 }, { -1, -1, -1 } };
+double dot3(const double *p_a, const double *p_b) {
+	return p_a[0] * p_b[0] + p_a[1] * p_b[1] + p_a[2] * p_b[2];
+}
 
-void cross3(const double *p_a, const double *p_b, double *r_out) {
+typedef __int128 i128;
+
+// A working coordinate of an input point as its integer count of 1/65536
+// steps (exact: snapping made it one).
+int64_t grid_steps(float p_value) {
+	return int64_t(p_value * SNAP_SCALE);
+}
+
+bool strictly_inside_grid(const int64_t (*p_corners)[3], const int64_t *p_point) {
+	int64_t m[4][4];
+	for (int k = 0; k < 4; k++) {
+		m[k][0] = p_corners[k][0] - p_point[0];
+		m[k][1] = p_corners[k][1] - p_point[1];
+		m[k][2] = p_corners[k][2] - p_point[2];
+		m[k][3] = m[k][0] * m[k][0] + m[k][1] * m[k][1] + m[k][2] * m[k][2];
+	}
+	auto minor = [&](int p_skip) -> i128 {
+		const int64_t *r[3];
+		int k = 0;
+		for (int i = 0; i < 4; i++) {
+			if (i != p_skip) {
+				r[k++] = m[i];
+			}
+		}
+		return i128(r[0][1]) * (i128(r[1][2]) * r[2][3] - i128(r[1][3]) * r[2][2]) -
+				i128(r[0][2]) * (i128(r[1][1]) * r[2][3] - i128(r[1][3]) * r[2][1]) +
+				i128(r[0][3]) * (i128(r[1][1]) * r[2][2] - i128(r[1][2]) * r[2][1]);
+	};
+	const i128 det = i128(m[0][0]) * minor(0) - i128(m[1][0]) * minor(1) + i128(m[2][0]) * minor(2) - i128(m[3][0]) * minor(3);
+	int64_t e[3][3];
+	for (int k = 0; k < 3; k++) {
+		for (int a = 0; a < 3; a++) {
+			e[k][a] = m[k + 1][a] - m[0][a];
+		}
+	}
+	const i128 orientation = i128(e[0][0]) * (i128(e[1][1]) * e[2][2] - i128(e[1][2]) * e[2][1]) -
+			i128(e[0][1]) * (i128(e[1][0]) * e[2][2] - i128(e[1][2]) * e[2][0]) +
+			i128(e[0][2]) * (i128(e[1][0]) * e[2][1] - i128(e[1][1]) * e[2][0]);
+	if (orientation == 0) {
+		return false;
+	}
+	return orientation > 0 ? det < 0 : det > 0;
+}
+
+void to_grid(const Vector3 &p_v, int64_t *r_out) {
+	r_out[0] = grid_steps(p_v.x);
+	r_out[1] = grid_steps(p_v.y);
+	r_out[2] = grid_steps(p_v.z);
+}
+
+// Exact sign test on the snapped integer coordinates: whether p lies
+// strictly inside the sphere through the four corners. The fixed-point
+// sphere rounds to 2^-64, which for corners a few grid steps apart is most
+// of the quantities involved, and tetrahedra sharing a face then disagree
+// about points on it; exact signs keep every cavity consistent.
+bool strictly_inside(const Tetrahedron *p_tetra, const Vector3 *p_points, const Vector3 &p_point) {
+	int64_t corners[4][3];
+	for (int k = 0; k < 4; k++) {
+		to_grid(p_points[p_tetra->points[k]], corners[k]);
+	}
+	int64_t p[3];
+	to_grid(p_point, p);
+	return strictly_inside_grid(corners, p);
+}
+
+// Directions of the enclosing vertices from the centre of the unit box.
+const int64_t ENCLOSING_STEPS[4][3] = { { 0, 1, 0 }, { 0, -1, 1 }, { 1, -1, -1 }, { -1, -1, -1 } };
+
+void cross_i(const int64_t *p_a, const int64_t *p_b, int64_t *r_out) {
 	r_out[0] = p_a[1] * p_b[2] - p_a[2] * p_b[1];
 	r_out[1] = p_a[2] * p_b[0] - p_a[0] * p_b[2];
 	r_out[2] = p_a[0] * p_b[1] - p_a[1] * p_b[0];
 }
 
-double dot3(const double *p_a, const double *p_b) {
+int64_t dot_i(const int64_t *p_a, const int64_t *p_b) {
 	return p_a[0] * p_b[0] + p_a[1] * p_b[1] + p_a[2] * p_b[2];
-}
-
-void to_double(const Vector3 &p_v, double *r_out) {
-	r_out[0] = p_v.x;
-	r_out[1] = p_v.y;
-	r_out[2] = p_v.z;
 }
 
 // Sets up the limit test of a tetrahedron with enclosing corners (p_n is the
 // input point count). A finite enclosing tetrahedron has spheres that reach
 // past it, which made tetrahedra on the hull of nearly flat faces go missing.
+// Everything is integer: input corners in grid steps (at most 2^16), and
+// the small integer directions of the enclosing corners.
 void setup_limit(Tetrahedron *p_tetra, const Vector3 *p_points, uint32_t p_n) {
 	uint32_t real[4];
 	uint32_t far[4];
@@ -190,104 +266,103 @@ void setup_limit(Tetrahedron *p_tetra, const Vector3 *p_points, uint32_t p_n) {
 	if (far_count == 0 || far_count == 4) {
 		return;
 	}
-	double a[3];
-	to_double(p_points[real[0]], a);
+	int64_t a[3];
+	to_grid(p_points[real[0]], a);
 	for (int k = 0; k < 3; k++) {
-		p_tetra->anchor[k] = a[k];
+		p_tetra->grid_anchor[k] = a[k];
+		p_tetra->anchor[k] = double(p_points[real[0]][k]);
 	}
 	double w[3] = {};
 	if (far_count == 1) {
-		double b[3], c[3], ab[3], ac[3];
-		to_double(p_points[real[1]], b);
-		to_double(p_points[real[2]], c);
+		int64_t b[3], c[3], ab[3], ac[3], n[3];
+		to_grid(p_points[real[1]], b);
+		to_grid(p_points[real[2]], c);
 		for (int k = 0; k < 3; k++) {
 			ab[k] = b[k] - a[k];
 			ac[k] = c[k] - a[k];
 		}
-		cross3(ab, ac, w);
-		const double w2 = dot3(w, w);
-		if (w2 == 0) {
+		cross_i(ab, ac, n);
+		// The half-space lies on the side the enclosing corner heads to.
+		int64_t side = dot_i(ENCLOSING_STEPS[far[0]], n);
+		if (side == 0) {
+			const int64_t to_center[3] = { 32768 - a[0], 32768 - a[1], 32768 - a[2] };
+			side = dot_i(to_center, n);
+		}
+		if (side == 0) {
 			p_tetra->degenerate = true;
 			return;
 		}
-		// Circumcentre of the face: a + (|ac|^2 (n x ab) + |ab|^2 (ac x n)) / (2 |n|^2).
-		double n_ab[3], ac_n[3];
-		cross3(w, ab, n_ab);
-		cross3(ac, w, ac_n);
-		const double lab = dot3(ab, ab);
-		const double lac = dot3(ac, ac);
+		int axis = 0;
 		for (int k = 0; k < 3; k++) {
-			p_tetra->disc_center[k] = a[k] + (lac * n_ab[k] + lab * ac_n[k]) / (2 * w2);
-		}
-		const double d[3] = { p_tetra->disc_center[0] - a[0], p_tetra->disc_center[1] - a[1], p_tetra->disc_center[2] - a[2] };
-		p_tetra->disc_radius_squared = dot3(d, d);
-		// The half-space lies on the side the enclosing vertex heads to.
-		double side = dot3(ENCLOSING_DIRECTIONS[far[0]], w);
-		if (side == 0) {
-			const double to_center[3] = { 0.5 - a[0], 0.5 - a[1], 0.5 - a[2] };
-			side = dot3(to_center, w);
-		}
-		if (side == 0) {
-			p_tetra->degenerate = true;
-			return;
-		}
-		if (side < 0) {
-			for (double &x : w) {
-				x = -x;
+			if (side < 0) {
+				n[k] = -n[k];
 			}
+			p_tetra->exact_a[k] = n[k];
+			w[k] = double(n[k]);
+			if (std::llabs(n[k]) > std::llabs(n[axis])) {
+				axis = k;
+			}
+			p_tetra->face[k] = real[k];
+			p_tetra->off_plane[k] = a[k];
 		}
+		p_tetra->off_plane[axis] += 1;
 	} else if (far_count == 2) {
-		const double *u = ENCLOSING_DIRECTIONS[far[0]];
-		const double *v = ENCLOSING_DIRECTIONS[far[1]];
-		double n[3], uv[3];
-		cross3(u, v, n);
-		const double n2 = dot3(n, n);
-		// Circumcentre of (0, u, v): ((|u|^2 v - |v|^2 u) x (u x v)) / (2 |u x v|^2).
-		const double lu = dot3(u, u);
-		const double lv = dot3(v, v);
+		const int64_t *u = ENCLOSING_STEPS[far[0]];
+		const int64_t *v = ENCLOSING_STEPS[far[1]];
+		int64_t n[3], uv[3], num[3], b[3], ab[3];
+		cross_i(u, v, n);
+		// The circle through 0, u and v has its centre at
+		// ((|u|^2 v - |v|^2 u) x n) / (2 |n|^2); the limit centre adds the
+		// multiple of n that keeps it as far from a as from b.
+		const int64_t lu = dot_i(u, u);
+		const int64_t lv = dot_i(v, v);
 		for (int k = 0; k < 3; k++) {
 			uv[k] = lu * v[k] - lv * u[k];
 		}
-		double cc[3];
-		cross3(uv, n, cc);
-		for (double &x : cc) {
-			x /= 2 * n2;
-		}
-		double b[3], ab[3];
-		to_double(p_points[real[1]], b);
+		cross_i(uv, n, num);
+		to_grid(p_points[real[1]], b);
 		for (int k = 0; k < 3; k++) {
 			ab[k] = b[k] - a[k];
 		}
-		const double along = dot3(n, ab);
+		const int64_t along = dot_i(n, ab);
 		if (along == 0) {
 			p_tetra->degenerate = true;
 			return;
 		}
-		const double t = -dot3(cc, ab) / along;
+		const int64_t num_ab = dot_i(num, ab);
 		for (int k = 0; k < 3; k++) {
-			w[k] = cc[k] + t * n[k];
+			p_tetra->edge[k] = ab[k];
+			p_tetra->exact_a[k] = num[k];
+			p_tetra->exact_b[k] = n[k];
+			w[k] = (double(along) * double(num[k]) - double(num_ab) * double(n[k])) * (along > 0 ? 1.0 : -1.0);
 		}
+		p_tetra->exact_c = along;
+		p_tetra->exact_d = num_ab;
 	} else {
-		// Circumcentre of (0, u, v, x): solves 2 w . d = |d|^2 for d = u, v, x.
-		const double *u = ENCLOSING_DIRECTIONS[far[0]];
-		const double *v = ENCLOSING_DIRECTIONS[far[1]];
-		const double *x = ENCLOSING_DIRECTIONS[far[2]];
-		double vx[3], xu[3], uv[3];
-		cross3(v, x, vx);
-		cross3(x, u, xu);
-		cross3(u, v, uv);
-		const double det = dot3(u, vx);
-		const double lu = dot3(u, u), lv = dot3(v, v), lx = dot3(x, x);
+		// The sphere through 0, u, v and x has its centre at
+		// (|u|^2 (v x x) + |v|^2 (x x u) + |x|^2 (u x v)) / (2 u . (v x x)).
+		const int64_t *u = ENCLOSING_STEPS[far[0]];
+		const int64_t *v = ENCLOSING_STEPS[far[1]];
+		const int64_t *x = ENCLOSING_STEPS[far[2]];
+		int64_t vx[3], xu[3], uv[3];
+		cross_i(v, x, vx);
+		cross_i(x, u, xu);
+		cross_i(u, v, uv);
+		const int64_t det = dot_i(u, vx);
+		const int64_t lu = dot_i(u, u), lv = dot_i(v, v), lx = dot_i(x, x);
 		for (int k = 0; k < 3; k++) {
-			w[k] = (lu * vx[k] + lv * xu[k] + lx * uv[k]) / (2 * det);
+			p_tetra->exact_a[k] = lu * vx[k] + lv * xu[k] + lx * uv[k];
+			w[k] = double(p_tetra->exact_a[k]) * (det > 0 ? 1.0 : -1.0);
 		}
+		p_tetra->exact_c = det;
 	}
+	const double length = std::sqrt(dot3(w, w));
 	for (int k = 0; k < 3; k++) {
-		p_tetra->normal[k] = w[k];
+		p_tetra->normal[k] = w[k] / length;
 	}
 }
 
-bool contains(const Tetrahedron *p_tetra, const Vector3 &p_point, const Fixed128 &p_margin) {
+bool contains(const Tetrahedron *p_tetra, const Vector3 *p_points, const Vector3 &p_point) {
 	if (p_tetra->degenerate) {
 		return false;
 	}
@@ -295,19 +370,49 @@ bool contains(const Tetrahedron *p_tetra, const Vector3 &p_point, const Fixed128
 		return true;
 	}
 	if (p_tetra->far_count > 0) {
-		const double rel[3] = { p_point.x - p_tetra->anchor[0], p_point.y - p_tetra->anchor[1], p_point.z - p_tetra->anchor[2] };
-		const double side = dot3(rel, p_tetra->normal);
-		if (side != 0 || p_tetra->far_count != 1) {
-			return side > 0;
+		int64_t p[3];
+		to_grid(p_point, p);
+		const int64_t d[3] = { p[0] - p_tetra->grid_anchor[0], p[1] - p_tetra->grid_anchor[1], p[2] - p_tetra->grid_anchor[2] };
+		const int64_t *a = p_tetra->exact_a;
+		const int64_t *b = p_tetra->exact_b;
+		if (p_tetra->far_count == 1) {
+			const i128 side = i128(a[0]) * d[0] + i128(a[1]) * d[1] + i128(a[2]) * d[2];
+			if (side != 0) {
+				return side > 0;
+			}
+			// On the face's plane: inside the face's circumcircle, which is
+			// where any sphere through the face meets the plane.
+			int64_t corners[4][3];
+			for (int k = 0; k < 3; k++) {
+				to_grid(p_points[p_tetra->face[k]], corners[k]);
+			}
+			for (int k = 0; k < 3; k++) {
+				corners[3][k] = p_tetra->off_plane[k];
+			}
+			return strictly_inside_grid(corners, p);
 		}
-		const double d[3] = { p_point.x - p_tetra->disc_center[0], p_point.y - p_tetra->disc_center[1], p_point.z - p_tetra->disc_center[2] };
-		return dot3(d, d) < p_tetra->disc_radius_squared;
+		if (p_tetra->far_count == 2) {
+			const i128 along = p_tetra->exact_c;
+			const i128 value = along * (i128(a[0]) * d[0] + i128(a[1]) * d[1] + i128(a[2]) * d[2]) -
+					i128(p_tetra->exact_d) * (i128(b[0]) * d[0] + i128(b[1]) * d[1] + i128(b[2]) * d[2]);
+			if (value != 0) {
+				return along > 0 ? value > 0 : value < 0;
+			}
+			// On the limit plane, which holds the edge a-b: every sphere
+			// through a and b holds the open segment between them.
+			const int64_t *e = p_tetra->edge;
+			int64_t c[3];
+			cross_i(d, e, c);
+			if (c[0] != 0 || c[1] != 0 || c[2] != 0) {
+				return false;
+			}
+			const int64_t t = dot_i(d, e);
+			return t > 0 && t < dot_i(e, e);
+		}
+		const i128 value = i128(a[0]) * d[0] + i128(a[1]) * d[1] + i128(a[2]) * d[2];
+		return p_tetra->exact_c > 0 ? value > 0 : value < 0;
 	}
-	const Fixed128 dx = sub(p_tetra->center_x, fx(p_point.x));
-	const Fixed128 dy = sub(p_tetra->center_y, fx(p_point.y));
-	const Fixed128 dz = sub(p_tetra->center_z, fx(p_point.z));
-	const Fixed128 d2 = add(add(mul(dx, dx), mul(dy, dy)), mul(dz, dz));
-	return fixed_compare(d2, sub(p_tetra->radius_squared, p_margin)) < 0;
+	return strictly_inside(p_tetra, p_points, p_point);
 }
 
 // Cell index along one axis; values beyond the grid clamp to its edge cells
@@ -382,7 +487,7 @@ struct Grid {
 		for (int32_t x = 0; x < GRID_SIZE; x++) {
 			for (int32_t y = 0; y < GRID_SIZE; y++) {
 				for (int32_t z = 0; z < GRID_SIZE; z++) {
-					if (lo[0][x] + lo[1][y] + lo[2][z] - offset >= -1e-9) {
+					if (lo[0][x] + lo[1][y] + lo[2][z] - offset >= -1e-6) {
 						add(p_tetra, x, y, z);
 					}
 				}
@@ -479,7 +584,6 @@ Vector<BowyerWatson3D::TetraIndices> BowyerWatson3D::build_tetrahedra(const Vect
 	compute_circumsphere(root, points.ptr());
 	root->far_count = 4;
 
-	const Fixed128 margin = fixed_from_double(1e-10);
 	static const int FACES[4][3] = { { 0, 1, 2 }, { 0, 1, 3 }, { 0, 2, 3 }, { 1, 2, 3 } };
 	LocalVector<CavityFace> faces;
 	AHashMap<CavityFace, uint32_t, CavityFaceHasher, CavityFaceEqual> face_map;
@@ -502,7 +606,7 @@ Vector<BowyerWatson3D::TetraIndices> BowyerWatson3D::build_tetrahedra(const Vect
 		while (E) {
 			TetraList::Element *next = E->next();
 			Tetrahedron *tetra = E->get();
-			if (contains(tetra, p, margin)) {
+			if (contains(tetra, points.ptr(), p)) {
 				for (int f = 0; f < 4; f++) {
 					CavityFace face;
 					uint32_t a = tetra->points[FACES[f][0]];

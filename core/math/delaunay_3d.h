@@ -4,8 +4,11 @@
 // cavity of tetrahedra whose circumsphere holds the point. Circumspheres are
 // computed and tested in 128-bit fixed point; a 16x16x16 grid lists, per
 // cell, the tetrahedra whose sphere may reach it, so an insertion tests only
-// its cell's list. A tetrahedron with enclosing corners is tested against
-// the limit of its sphere as those corners move away without bound (a
+// its cell's list. Which tetrahedra an insertion opens is decided with exact
+// integer signs on the snapped coordinates (the fixed-point spheres only
+// choose the cells), so neighbours never disagree about a point on their
+// common face. A tetrahedron with enclosing corners is tested against the
+// limit of its sphere as those corners move away without bound (a
 // half-space), so thin tetrahedra on the hull are not lost to the finite
 // enclosing tetrahedron. Flat tetrahedra (no sphere) open for no point.
 //

@@ -214,10 +214,11 @@ TEST(Delaunay3D, CoplanarGridBetweenApexes) {
 }
 
 // A cluster far smaller than the whole set's extent: snapping to 1/65536 of
-// the extent puts its points on common planes, and flat tetrahedra (no
-// circumsphere) appear during the build. They are neither divided by zero
-// nor output: every tetrahedron returned has valid indices and volume.
-TEST(Delaunay3D, SnappedClusterGivesNoFlatTetrahedra) {
+// the extent leaves its points a few grid steps apart, on common planes and
+// spheres. Sphere tests rounded to 2^-64 disagree there between neighbours
+// and the cavities overlap; the result must stay non-overlapping, with no
+// flat tetrahedron.
+TEST(Delaunay3D, SnappedClusterKeepsTetrahedraApart) {
 	std::mt19937 rng(1);
 	std::uniform_real_distribution<float> small(0.0f, 40.0f);
 	for (int round = 0; round < 10; round++) {
@@ -227,11 +228,22 @@ TEST(Delaunay3D, SnappedClusterGivesNoFlatTetrahedra) {
 		}
 		const Vector<Vector3> input = points_of(pts);
 		const Vector<BowyerWatson3D::TetraIndices> tets = BowyerWatson3D::build_tetrahedra(input);
+		std::map<std::array<uint32_t, 3>, int> face_count;
 		for (int64_t t = 0; t < tets.size(); t++) {
+			const uint32_t *ix = tets[t].indices;
 			for (int k = 0; k < 4; k++) {
-				ASSERT_LT(tets[t].indices[k], uint32_t(pts.size()));
+				ASSERT_LT(ix[k], uint32_t(pts.size()));
 			}
 			EXPECT_FALSE(BowyerWatson3D::is_flat(input, tets[t])) << round;
+			static const int F[4][3] = { { 0, 1, 2 }, { 0, 1, 3 }, { 0, 2, 3 }, { 1, 2, 3 } };
+			for (const auto &f : F) {
+				std::array<uint32_t, 3> key = { ix[f[0]], ix[f[1]], ix[f[2]] };
+				std::sort(key.begin(), key.end());
+				face_count[key]++;
+			}
+		}
+		for (const auto &[face, count] : face_count) {
+			EXPECT_LE(count, 2) << round << ": face " << face[0] << " " << face[1] << " " << face[2];
 		}
 	}
 }
