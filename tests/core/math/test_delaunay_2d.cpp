@@ -160,3 +160,32 @@ TEST(Delaunay2D, NearlyFlatHullTrianglesAreKept) {
 		EXPECT_NEAR(sum, 15.0, 1e-9) << eps;
 	}
 }
+
+// Grid points put later points exactly on the limit lines of triangles with
+// two enclosing corners (rows and columns through earlier points); the
+// result must still cover the grid's square exactly once.
+TEST(Delaunay2D, GridsAreCoveredOnce) {
+	for (int size = 2; size <= 6; size++) {
+		std::vector<Vector2> pts;
+		for (int y = 0; y < size; y++) {
+			for (int x = 0; x < size; x++) {
+				pts.push_back(Vector2(float(x), float(y)));
+			}
+		}
+		for (int order = 0; order < 2; order++) {
+			if (order == 1) {
+				std::mt19937 rng(size);
+				std::shuffle(pts.begin(), pts.end(), rng);
+			}
+			const Vector<int> idx = Geometry2D::triangulate_delaunay(points_of(pts));
+			double sum = 0;
+			for (int64_t t = 0; t < idx.size() / 3; t++) {
+				const double a = std::abs(area2(pts[idx[3 * t]], pts[idx[3 * t + 1]], pts[idx[3 * t + 2]])) / 2;
+				EXPECT_GT(a, 0);
+				sum += a;
+			}
+			EXPECT_EQ(idx.size() / 3, 2 * (size - 1) * (size - 1)) << size << " " << order;
+			EXPECT_DOUBLE_EQ(sum, double((size - 1) * (size - 1))) << size << " " << order;
+		}
+	}
+}

@@ -247,3 +247,40 @@ TEST(Delaunay3D, SnappedClusterKeepsTetrahedraApart) {
 		}
 	}
 }
+
+// A box lattice: eight cospherical corners per cell, points on the limit
+// planes of tetrahedra with enclosing corners. The cells are filled once.
+TEST(Delaunay3D, LatticeIsFilledOnce) {
+	for (int size = 2; size <= 5; size++) {
+		std::vector<Vector3> pts;
+		for (int x = 0; x < size; x++) {
+			for (int y = 0; y < size; y++) {
+				for (int z = 0; z < size; z++) {
+					pts.push_back(Vector3(x * 0.5f, y * 0.25f, z * 0.75f));
+				}
+			}
+		}
+		const Vector<BowyerWatson3D::TetraIndices> tets = BowyerWatson3D::build_tetrahedra(points_of(pts));
+		double volume = 0;
+		std::map<std::array<uint32_t, 3>, int> face_count;
+		for (int64_t t = 0; t < tets.size(); t++) {
+			const uint32_t *ix = tets[t].indices;
+			D3 q[4];
+			for (int k = 0; k < 4; k++) {
+				q[k] = { pts[ix[k]].x, pts[ix[k]].y, pts[ix[k]].z };
+			}
+			volume += std::fabs(orient(q[0], q[1], q[2], q[3])) / 6;
+			static const int F[4][3] = { { 0, 1, 2 }, { 0, 1, 3 }, { 0, 2, 3 }, { 1, 2, 3 } };
+			for (const auto &f : F) {
+				std::array<uint32_t, 3> key = { ix[f[0]], ix[f[1]], ix[f[2]] };
+				std::sort(key.begin(), key.end());
+				face_count[key]++;
+			}
+		}
+		for (const auto &[face, count] : face_count) {
+			EXPECT_LE(count, 2) << size;
+		}
+		const double cells = double((size - 1) * (size - 1) * (size - 1));
+		EXPECT_NEAR(volume, cells * 0.5 * 0.25 * 0.75, 1e-9) << size;
+	}
+}
