@@ -37,30 +37,22 @@ struct Tetrahedron {
 	uint32_t points[4] = {};
 	// Corners that are enclosing vertices. Such a tetrahedron is tested
 	// against the limit of its sphere as those vertices move away without
-	// bound: a half-space (p - anchor) . normal > 0, plus, with one enclosing
-	// corner, the open disc of the input face's circumcircle on its plane.
+	// bound (inside_limit), and listed in the cells its half-space reaches.
 	int far_count = 0;
+	uint32_t point_count = 0; // Input points; higher indices are enclosing corners.
 	double anchor[3] = {};
-	double normal[3] = {}; // Approximate, for choosing cells.
-	// The exact form of the test, in 1/65536 grid steps: with one enclosing
-	// corner, the oriented normal of the input face, its corners and an
-	// integer point off its plane (for points on the plane); with two, the
-	// numerators below; with three, a numerator and the sign of its divisor.
-	int64_t grid_anchor[3] = {};
-	int64_t exact_a[3] = {};
-	int64_t exact_b[3] = {};
-	int64_t exact_c = 0;
-	int64_t exact_d = 0;
-	uint32_t face[3] = {};
-	int64_t off_plane[3] = {};
-	int64_t edge[3] = {}; // b - a, with two enclosing corners.
+	double normal[3] = {}; // Unit, for choosing cells.
+	// Fixed-point circumsphere of a tetrahedron of input points; it only
+	// chooses the cells the tetrahedron is listed in.
 	Fixed128 center_x;
 	Fixed128 center_y;
 	Fixed128 center_z;
 	Fixed128 radius_squared;
-	// No usable circumsphere (flat, or one too large for fixed point): it
-	// opens for no point, sits in no cell and is not output.
-	bool degenerate = false;
+	// Four corners on a plane (in the snapped coordinates): no sphere, never
+	// opened by the exact test, not output.
+	bool flat = false;
+	// A sphere beyond the fixed-point range: listed in every cell.
+	bool everywhere = false;
 	LocalVector<CellRef> cells;
 	TetraList::Element *live = nullptr;
 };
@@ -133,7 +125,7 @@ void compute_circumsphere(Tetrahedron *p_tetra, const Vector3 *p_points) {
 	// Four coplanar corners: no sphere. Dividing by zero would saturate and
 	// the products after it would wrap into a meaningless centre.
 	if (is_zero(det)) {
-		p_tetra->degenerate = true;
+		p_tetra->flat = true;
 		return;
 	}
 	const Fixed128 volume = fixed_div(det, fixed_from_int(6));
@@ -150,7 +142,7 @@ void compute_circumsphere(Tetrahedron *p_tetra, const Vector3 *p_points) {
 	const double kd = fixed_to_double(k);
 	if (!(std::fabs(kd * fixed_to_double(nx)) < MAX_CENTER_OFFSET && std::fabs(kd * fixed_to_double(ny)) < MAX_CENTER_OFFSET &&
 				std::fabs(kd * fixed_to_double(nz)) < MAX_CENTER_OFFSET)) {
-		p_tetra->degenerate = true;
+		p_tetra->everywhere = true;
 		return;
 	}
 	const Fixed128 dx = mul(k, nx);
@@ -245,11 +237,10 @@ int64_t dot_i(const int64_t *p_a, const int64_t *p_b) {
 	return p_a[0] * p_b[0] + p_a[1] * p_b[1] + p_a[2] * p_b[2];
 }
 
-// Sets up the limit test of a tetrahedron with enclosing corners (p_n is the
-// input point count). A finite enclosing tetrahedron has spheres that reach
-// past it, which made tetrahedra on the hull of nearly flat faces go missing.
-// Everything is integer: input corners in grid steps (at most 2^16), and
-// the small integer directions of the enclosing corners.
+// For a tetrahedron with enclosing corners, the half-space that holds every
+// point its limit sphere can contain (see inside_limit), used only to choose
+// the cells it is listed in: (p - anchor) . normal >= 0. A zero normal lists
+// it everywhere. Corners in grid steps; directions are small integers.
 void setup_limit(Tetrahedron *p_tetra, const Vector3 *p_points, uint32_t p_n) {
 	uint32_t real[4];
 	uint32_t far[4];
@@ -263,17 +254,18 @@ void setup_limit(Tetrahedron *p_tetra, const Vector3 *p_points, uint32_t p_n) {
 		}
 	}
 	p_tetra->far_count = far_count;
+	p_tetra->point_count = p_n;
 	if (far_count == 0 || far_count == 4) {
 		return;
 	}
 	int64_t a[3];
 	to_grid(p_points[real[0]], a);
 	for (int k = 0; k < 3; k++) {
-		p_tetra->grid_anchor[k] = a[k];
 		p_tetra->anchor[k] = double(p_points[real[0]][k]);
 	}
 	double w[3] = {};
 	if (far_count == 1) {
+		// Beyond the input face, on the side its enclosing corner heads to.
 		int64_t b[3], c[3], ab[3], ac[3], n[3];
 		to_grid(p_points[real[1]], b);
 		to_grid(p_points[real[2]], c);
@@ -282,38 +274,21 @@ void setup_limit(Tetrahedron *p_tetra, const Vector3 *p_points, uint32_t p_n) {
 			ac[k] = c[k] - a[k];
 		}
 		cross_i(ab, ac, n);
-		// The half-space lies on the side the enclosing corner heads to.
 		int64_t side = dot_i(ENCLOSING_STEPS[far[0]], n);
 		if (side == 0) {
 			const int64_t to_center[3] = { 32768 - a[0], 32768 - a[1], 32768 - a[2] };
 			side = dot_i(to_center, n);
 		}
-		if (side == 0) {
-			p_tetra->degenerate = true;
-			return;
-		}
-		int axis = 0;
 		for (int k = 0; k < 3; k++) {
-			if (side < 0) {
-				n[k] = -n[k];
-			}
-			p_tetra->exact_a[k] = n[k];
-			w[k] = double(n[k]);
-			if (std::llabs(n[k]) > std::llabs(n[axis])) {
-				axis = k;
-			}
-			p_tetra->face[k] = real[k];
-			p_tetra->off_plane[k] = a[k];
+			w[k] = side < 0 ? -double(n[k]) : (side > 0 ? double(n[k]) : 0.0);
 		}
-		p_tetra->off_plane[axis] += 1;
 	} else if (far_count == 2) {
+		// The centre heads to ((|u|^2 v - |v|^2 u) x n) / (2 |n|^2) + t n,
+		// n = u x v, with t keeping it as far from a as from b.
 		const int64_t *u = ENCLOSING_STEPS[far[0]];
 		const int64_t *v = ENCLOSING_STEPS[far[1]];
 		int64_t n[3], uv[3], num[3], b[3], ab[3];
 		cross_i(u, v, n);
-		// The circle through 0, u and v has its centre at
-		// ((|u|^2 v - |v|^2 u) x n) / (2 |n|^2); the limit centre adds the
-		// multiple of n that keeps it as far from a as from b.
 		const int64_t lu = dot_i(u, u);
 		const int64_t lv = dot_i(v, v);
 		for (int k = 0; k < 3; k++) {
@@ -325,21 +300,14 @@ void setup_limit(Tetrahedron *p_tetra, const Vector3 *p_points, uint32_t p_n) {
 			ab[k] = b[k] - a[k];
 		}
 		const int64_t along = dot_i(n, ab);
-		if (along == 0) {
-			p_tetra->degenerate = true;
-			return;
-		}
 		const int64_t num_ab = dot_i(num, ab);
-		for (int k = 0; k < 3; k++) {
-			p_tetra->edge[k] = ab[k];
-			p_tetra->exact_a[k] = num[k];
-			p_tetra->exact_b[k] = n[k];
-			w[k] = (double(along) * double(num[k]) - double(num_ab) * double(n[k])) * (along > 0 ? 1.0 : -1.0);
+		if (along != 0) {
+			for (int k = 0; k < 3; k++) {
+				w[k] = (double(along) * double(num[k]) - double(num_ab) * double(n[k])) * (along > 0 ? 1.0 : -1.0);
+			}
 		}
-		p_tetra->exact_c = along;
-		p_tetra->exact_d = num_ab;
 	} else {
-		// The sphere through 0, u, v and x has its centre at
+		// The centre heads to the centre of the sphere through 0, u, v, x:
 		// (|u|^2 (v x x) + |v|^2 (x x u) + |x|^2 (u x v)) / (2 u . (v x x)).
 		const int64_t *u = ENCLOSING_STEPS[far[0]];
 		const int64_t *v = ENCLOSING_STEPS[far[1]];
@@ -351,19 +319,113 @@ void setup_limit(Tetrahedron *p_tetra, const Vector3 *p_points, uint32_t p_n) {
 		const int64_t det = dot_i(u, vx);
 		const int64_t lu = dot_i(u, u), lv = dot_i(v, v), lx = dot_i(x, x);
 		for (int k = 0; k < 3; k++) {
-			p_tetra->exact_a[k] = lu * vx[k] + lv * xu[k] + lx * uv[k];
-			w[k] = double(p_tetra->exact_a[k]) * (det > 0 ? 1.0 : -1.0);
+			w[k] = double(lu * vx[k] + lv * xu[k] + lx * uv[k]) * (det > 0 ? 1.0 : -1.0);
 		}
-		p_tetra->exact_c = det;
 	}
 	const double length = std::sqrt(dot3(w, w));
 	for (int k = 0; k < 3; k++) {
-		p_tetra->normal[k] = w[k] / length;
+		p_tetra->normal[k] = length > 0 ? w[k] / length : 0.0;
 	}
 }
 
+// Polynomial in M with exact integer coefficients, degree at most 4.
+struct PolyM {
+	i128 c[5] = {};
+};
+
+PolyM poly_add(const PolyM &p_a, const PolyM &p_b) {
+	PolyM r;
+	for (int k = 0; k < 5; k++) {
+		r.c[k] = p_a.c[k] + p_b.c[k];
+	}
+	return r;
+}
+
+PolyM poly_sub(const PolyM &p_a, const PolyM &p_b) {
+	PolyM r;
+	for (int k = 0; k < 5; k++) {
+		r.c[k] = p_a.c[k] - p_b.c[k];
+	}
+	return r;
+}
+
+// The degrees of the operands never sum past 4 here (see inside_limit).
+PolyM poly_mul(const PolyM &p_a, const PolyM &p_b) {
+	PolyM r;
+	for (int i = 0; i < 5; i++) {
+		if (p_a.c[i] == 0) {
+			continue;
+		}
+		for (int j = 0; i + j < 5; j++) {
+			r.c[i + j] += p_a.c[i] * p_b.c[j];
+		}
+	}
+	return r;
+}
+
+// Sign of the polynomial as M grows without bound.
+int poly_sign(const PolyM &p_a) {
+	for (int k = 4; k >= 0; k--) {
+		if (p_a.c[k] != 0) {
+			return p_a.c[k] > 0 ? 1 : -1;
+		}
+	}
+	return 0;
+}
+
+// Whether p lies strictly inside the sphere through the four corners, each
+// at base + M dir (grid steps; dir is zero for input points), in the limit
+// of M without bound. Exact: the sphere test is a polynomial in M (degree at
+// most 4 with three moving corners) and its leading coefficient decides, so
+// ties at any order are settled as the limit settles them.
+bool inside_limit(const int64_t (*p_base)[3], const int64_t (*p_dir)[3], const int64_t *p_point) {
+	PolyM m[4][4];
+	for (int k = 0; k < 4; k++) {
+		PolyM lift;
+		for (int a = 0; a < 3; a++) {
+			m[k][a].c[0] = p_base[k][a] - p_point[a];
+			m[k][a].c[1] = p_dir[k][a];
+			lift = poly_add(lift, poly_mul(m[k][a], m[k][a]));
+		}
+		m[k][3] = lift;
+	}
+	auto minor = [&](int p_skip) {
+		const PolyM *r[3];
+		int k = 0;
+		for (int i = 0; i < 4; i++) {
+			if (i != p_skip) {
+				r[k++] = m[i];
+			}
+		}
+		const PolyM t0 = poly_mul(r[0][1], poly_sub(poly_mul(r[1][2], r[2][3]), poly_mul(r[1][3], r[2][2])));
+		const PolyM t1 = poly_mul(r[0][2], poly_sub(poly_mul(r[1][1], r[2][3]), poly_mul(r[1][3], r[2][1])));
+		const PolyM t2 = poly_mul(r[0][3], poly_sub(poly_mul(r[1][1], r[2][2]), poly_mul(r[1][2], r[2][1])));
+		return poly_add(poly_sub(t0, t1), t2);
+	};
+	PolyM det;
+	for (int k = 0; k < 4; k++) {
+		const PolyM term = poly_mul(m[k][0], minor(k));
+		det = (k % 2) ? poly_sub(det, term) : poly_add(det, term);
+	}
+	PolyM e[3][3];
+	for (int k = 0; k < 3; k++) {
+		for (int a = 0; a < 3; a++) {
+			e[k][a] = poly_sub(m[k + 1][a], m[0][a]);
+		}
+	}
+	const PolyM orientation = poly_add(poly_sub(poly_mul(e[0][0], poly_sub(poly_mul(e[1][1], e[2][2]), poly_mul(e[1][2], e[2][1]))),
+											   poly_mul(e[0][1], poly_sub(poly_mul(e[1][0], e[2][2]), poly_mul(e[1][2], e[2][0])))),
+			poly_mul(e[0][2], poly_sub(poly_mul(e[1][0], e[2][1]), poly_mul(e[1][1], e[2][0]))));
+	const int o = poly_sign(orientation);
+	if (o == 0) {
+		return false;
+	}
+	const int d = poly_sign(det);
+	return o > 0 ? d < 0 : d > 0;
+}
+
 bool contains(const Tetrahedron *p_tetra, const Vector3 *p_points, const Vector3 &p_point) {
-	if (p_tetra->degenerate) {
+	if (p_tetra->flat) {
 		return false;
 	}
 	if (p_tetra->far_count == 4) {
@@ -372,45 +434,20 @@ bool contains(const Tetrahedron *p_tetra, const Vector3 *p_points, const Vector3
 	if (p_tetra->far_count > 0) {
 		int64_t p[3];
 		to_grid(p_point, p);
-		const int64_t d[3] = { p[0] - p_tetra->grid_anchor[0], p[1] - p_tetra->grid_anchor[1], p[2] - p_tetra->grid_anchor[2] };
-		const int64_t *a = p_tetra->exact_a;
-		const int64_t *b = p_tetra->exact_b;
-		if (p_tetra->far_count == 1) {
-			const i128 side = i128(a[0]) * d[0] + i128(a[1]) * d[1] + i128(a[2]) * d[2];
-			if (side != 0) {
-				return side > 0;
+		int64_t base[4][3];
+		int64_t dir[4][3] = {};
+		for (int k = 0; k < 4; k++) {
+			const uint32_t index = p_tetra->points[k];
+			if (index < p_tetra->point_count) {
+				to_grid(p_points[index], base[k]);
+			} else {
+				for (int a = 0; a < 3; a++) {
+					base[k][a] = 32768;
+					dir[k][a] = ENCLOSING_STEPS[index - p_tetra->point_count][a];
+				}
 			}
-			// On the face's plane: inside the face's circumcircle, which is
-			// where any sphere through the face meets the plane.
-			int64_t corners[4][3];
-			for (int k = 0; k < 3; k++) {
-				to_grid(p_points[p_tetra->face[k]], corners[k]);
-			}
-			for (int k = 0; k < 3; k++) {
-				corners[3][k] = p_tetra->off_plane[k];
-			}
-			return strictly_inside_grid(corners, p);
 		}
-		if (p_tetra->far_count == 2) {
-			const i128 along = p_tetra->exact_c;
-			const i128 value = along * (i128(a[0]) * d[0] + i128(a[1]) * d[1] + i128(a[2]) * d[2]) -
-					i128(p_tetra->exact_d) * (i128(b[0]) * d[0] + i128(b[1]) * d[1] + i128(b[2]) * d[2]);
-			if (value != 0) {
-				return along > 0 ? value > 0 : value < 0;
-			}
-			// On the limit plane, which holds the edge a-b: every sphere
-			// through a and b holds the open segment between them.
-			const int64_t *e = p_tetra->edge;
-			int64_t c[3];
-			cross_i(d, e, c);
-			if (c[0] != 0 || c[1] != 0 || c[2] != 0) {
-				return false;
-			}
-			const int64_t t = dot_i(d, e);
-			return t > 0 && t < dot_i(e, e);
-		}
-		const i128 value = i128(a[0]) * d[0] + i128(a[1]) * d[1] + i128(a[2]) * d[2];
-		return p_tetra->exact_c > 0 ? value > 0 : value < 0;
+		return inside_limit(base, dir, p);
 	}
 	return strictly_inside(p_tetra, p_points, p_point);
 }
@@ -449,7 +486,17 @@ struct Grid {
 	}
 
 	void register_tetra(Tetrahedron *p_tetra) {
-		if (p_tetra->degenerate) {
+		if (p_tetra->flat) {
+			return;
+		}
+		if (p_tetra->everywhere) {
+			for (int32_t x = 0; x < GRID_SIZE; x++) {
+				for (int32_t y = 0; y < GRID_SIZE; y++) {
+					for (int32_t z = 0; z < GRID_SIZE; z++) {
+						add(p_tetra, x, y, z);
+					}
+				}
+			}
 			return;
 		}
 		if (p_tetra->far_count > 0) {
@@ -665,7 +712,7 @@ Vector<BowyerWatson3D::TetraIndices> BowyerWatson3D::build_tetrahedra(const Vect
 	while (TetraList::Element *E = live.front()) {
 		Tetrahedron *tetra = E->get();
 		TetraIndices out;
-		bool keep = !tetra->degenerate;
+		bool keep = !tetra->flat;
 		for (int k = 0; k < 4; k++) {
 			out.indices[k] = tetra->points[k];
 			keep = keep && tetra->points[k] < n;

@@ -8,9 +8,10 @@
 // integer signs on the snapped coordinates (the fixed-point spheres only
 // choose the cells), so neighbours never disagree about a point on their
 // common face. A tetrahedron with enclosing corners is tested against the
-// limit of its sphere as those corners move away without bound (a
-// half-space), so thin tetrahedra on the hull are not lost to the finite
-// enclosing tetrahedron. Flat tetrahedra (no sphere) open for no point.
+// limit of its sphere as those corners move away without bound, exactly (as
+// the leading sign of a polynomial in their distance), so thin tetrahedra on
+// the hull are not lost to the finite enclosing tetrahedron. Flat
+// tetrahedra open for no point and are not output.
 //
 // Stateless; any thread. Working records are allocated per call and freed
 // before it returns. The duplicate scan is quadratic in the point count.

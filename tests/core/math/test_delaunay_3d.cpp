@@ -284,3 +284,53 @@ TEST(Delaunay3D, LatticeIsFilledOnce) {
 		EXPECT_NEAR(volume, cells * 0.5 * 0.25 * 0.75, 1e-9) << size;
 	}
 }
+
+namespace {
+
+void expect_no_overlap(const std::vector<Vector3> &p_pts, const char *p_what) {
+	const Vector<BowyerWatson3D::TetraIndices> tets = BowyerWatson3D::build_tetrahedra(points_of(p_pts));
+	std::map<std::array<uint32_t, 3>, int> face_count;
+	for (int64_t t = 0; t < tets.size(); t++) {
+		const uint32_t *ix = tets[t].indices;
+		static const int F[4][3] = { { 0, 1, 2 }, { 0, 1, 3 }, { 0, 2, 3 }, { 1, 2, 3 } };
+		for (const auto &f : F) {
+			std::array<uint32_t, 3> key = { ix[f[0]], ix[f[1]], ix[f[2]] };
+			std::sort(key.begin(), key.end());
+			face_count[key]++;
+		}
+	}
+	for (const auto &[face, count] : face_count) {
+		EXPECT_LE(count, 2) << p_what << ": face " << face[0] << " " << face[1] << " " << face[2];
+	}
+}
+
+} // namespace
+
+// Subsets of a lattice in shuffled order: exact ties everywhere, including
+// on the limit planes of tetrahedra with enclosing corners, where only the
+// next order of the limit decides. No two tetrahedra may overlap.
+TEST(Delaunay3D, LatticeSubsetsDoNotOverlap) {
+	// A subset where a point on the limit plane of a tetrahedron with two
+	// enclosing corners, but off its edge, lies inside the limit sphere.
+	const std::vector<Vector3> tie = { { 0, 3, 4 }, { 0, 1, 1 }, { 4, 0, 2 }, { 1, 2, 4 }, { 3, 0, 2 }, { 2, 2, 0 }, { 4, 0, 1 }, { 2, 2, 3 },
+		{ 2, 4, 3 }, { 1, 1, 2 }, { 0, 3, 3 }, { 4, 1, 4 }, { 1, 2, 3 }, { 4, 3, 1 }, { 4, 4, 4 }, { 3, 2, 1 }, { 4, 2, 3 }, { 0, 1, 3 },
+		{ 2, 0, 4 }, { 4, 1, 0 }, { 1, 4, 1 }, { 2, 4, 0 }, { 4, 2, 0 }, { 4, 1, 3 }, { 3, 0, 3 }, { 1, 1, 0 }, { 3, 3, 2 }, { 3, 1, 3 },
+		{ 0, 3, 2 }, { 4, 4, 1 }, { 3, 1, 4 } };
+	expect_no_overlap(tie, "fixed subset");
+
+	std::mt19937 rng(6);
+	for (int round = 0; round < 40; round++) {
+		std::vector<Vector3> pts;
+		for (int x = 0; x < 5; x++) {
+			for (int y = 0; y < 5; y++) {
+				for (int z = 0; z < 5; z++) {
+					if (rng() % 4 == 0) {
+						pts.push_back(Vector3(float(x), float(y), float(z)));
+					}
+				}
+			}
+		}
+		std::shuffle(pts.begin(), pts.end(), rng);
+		expect_no_overlap(pts, "random subset");
+	}
+}
