@@ -2,7 +2,7 @@
 // normalised into the unit box and snapped to a 1/65536 grid, inserted one at
 // a time into a large enclosing tetrahedron, and each insertion re-fills the
 // cavity of tetrahedra whose circumsphere holds the point. Circumspheres are
-// computed and tested in 128-bit fixed point; a 16x16x16 grid lists, per
+// computed in 128-bit fixed point; a 16x16x16 grid lists, per
 // cell, the tetrahedra whose sphere may reach it, so an insertion tests only
 // its cell's list. Which tetrahedra an insertion opens is decided with exact
 // integer signs on the snapped coordinates (the fixed-point spheres only
