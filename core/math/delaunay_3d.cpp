@@ -16,7 +16,7 @@ constexpr int GRID_SIZE = 16;
 constexpr float SNAP_SCALE = 65536.0f;
 constexpr float SNAP_STEP = 0.0000152587890625f; // 2^-16
 constexpr float ENCLOSING_CENTER = 0.5f;
-constexpr float ENCLOSING_FAR = 141.92136f; // 0.5 + 100 * sqrt(2)
+constexpr float ENCLOSING_FAR = 141.92136f;	  // 0.5 + 100 * sqrt(2)
 constexpr float ENCLOSING_NEAR = -140.92136f; // 0.5 - 100 * sqrt(2)
 constexpr double FLAT_DISTANCE = 0.001;
 // A circumcentre this far from its first corner (in unit-box units) has a
@@ -133,15 +133,15 @@ void compute_circumsphere(Tetrahedron *p_tetra, const Vector3 *p_points) {
 
 	const Fixed128 nx = add(sub(mul(m23x, s1), mul(m13x, s2)), mul(m12x, s3));
 	const Fixed128 ny = sub(add(mul(sub(mul(r3x, r2z), mul(r2x, r3z)), s1), mul(sub(mul(r1x, r3z), mul(r3x, r1z)), s2)),
-			mul(sub(mul(r1x, r2z), mul(r2x, r1z)), s3));
+		mul(sub(mul(r1x, r2z), mul(r2x, r1z)), s3));
 	const Fixed128 nz = add(sub(mul(sub(mul(r2x, r3y), mul(r3x, r2y)), s1), mul(sub(mul(r1x, r3y), mul(r3x, r1y)), s2)),
-			mul(sub(mul(r1x, r2y), mul(r2x, r1y)), s3));
+		mul(sub(mul(r1x, r2y), mul(r2x, r1y)), s3));
 
 	// A nearly flat tetrahedron has a centre beyond what fixed point holds;
 	// checked in double before the fixed-point products could wrap.
 	const double kd = fixed_to_double(k);
 	if (!(std::fabs(kd * fixed_to_double(nx)) < MAX_CENTER_OFFSET && std::fabs(kd * fixed_to_double(ny)) < MAX_CENTER_OFFSET &&
-				std::fabs(kd * fixed_to_double(nz)) < MAX_CENTER_OFFSET)) {
+			std::fabs(kd * fixed_to_double(nz)) < MAX_CENTER_OFFSET)) {
 		p_tetra->everywhere = true;
 		return;
 	}
@@ -184,8 +184,8 @@ bool strictly_inside_grid(const int64_t (*p_corners)[3], const int64_t *p_point)
 			}
 		}
 		return i128(r[0][1]) * (i128(r[1][2]) * r[2][3] - i128(r[1][3]) * r[2][2]) -
-				i128(r[0][2]) * (i128(r[1][1]) * r[2][3] - i128(r[1][3]) * r[2][1]) +
-				i128(r[0][3]) * (i128(r[1][1]) * r[2][2] - i128(r[1][2]) * r[2][1]);
+			   i128(r[0][2]) * (i128(r[1][1]) * r[2][3] - i128(r[1][3]) * r[2][1]) +
+			   i128(r[0][3]) * (i128(r[1][1]) * r[2][2] - i128(r[1][2]) * r[2][1]);
 	};
 	const i128 det = i128(m[0][0]) * minor(0) - i128(m[1][0]) * minor(1) + i128(m[2][0]) * minor(2) - i128(m[3][0]) * minor(3);
 	int64_t e[3][3];
@@ -195,8 +195,8 @@ bool strictly_inside_grid(const int64_t (*p_corners)[3], const int64_t *p_point)
 		}
 	}
 	const i128 orientation = i128(e[0][0]) * (i128(e[1][1]) * e[2][2] - i128(e[1][2]) * e[2][1]) -
-			i128(e[0][1]) * (i128(e[1][0]) * e[2][2] - i128(e[1][2]) * e[2][0]) +
-			i128(e[0][2]) * (i128(e[1][0]) * e[2][1] - i128(e[1][1]) * e[2][0]);
+							 i128(e[0][1]) * (i128(e[1][0]) * e[2][2] - i128(e[1][2]) * e[2][0]) +
+							 i128(e[0][2]) * (i128(e[1][0]) * e[2][1] - i128(e[1][1]) * e[2][0]);
 	if (orientation == 0) {
 		return false;
 	}
@@ -414,8 +414,8 @@ bool inside_limit(const int64_t (*p_base)[3], const int64_t (*p_dir)[3], const i
 		}
 	}
 	const PolyM orientation = poly_add(poly_sub(poly_mul(e[0][0], poly_sub(poly_mul(e[1][1], e[2][2]), poly_mul(e[1][2], e[2][1]))),
-											   poly_mul(e[0][1], poly_sub(poly_mul(e[1][0], e[2][2]), poly_mul(e[1][2], e[2][0])))),
-			poly_mul(e[0][2], poly_sub(poly_mul(e[1][0], e[2][1]), poly_mul(e[1][1], e[2][0]))));
+										   poly_mul(e[0][1], poly_sub(poly_mul(e[1][0], e[2][2]), poly_mul(e[1][2], e[2][0])))),
+		poly_mul(e[0][2], poly_sub(poly_mul(e[1][0], e[2][1]), poly_mul(e[1][1], e[2][0]))));
 	const int o = poly_sign(orientation);
 	if (o == 0) {
 		return false;

@@ -97,7 +97,7 @@ Vector<Vector<Point2>> PolygonClipper::boolean(Geometry2D::PolyBooleanOperation 
 			break;
 	}
 	ERR_FAIL_COND_V_MSG(!in_range(p_a, BOOLEAN_SCALE) || !in_range(p_b, BOOLEAN_SCALE), Vector<Vector<Point2>>(),
-			"Polygon coordinates must be finite and within the clipping range.");
+		"Polygon coordinates must be finite and within the clipping range.");
 
 	try {
 		ClipperLib::Clipper clipper;
@@ -148,7 +148,7 @@ Vector<Vector<Point2>> PolygonClipper::offset(const Vector<Point2> &p_path, real
 	}
 	const double delta = double(p_delta) * OFFSET_SCALE;
 	ERR_FAIL_COND_V_MSG(!in_range(p_path, OFFSET_SCALE) || !(std::fabs(delta) <= COORDINATE_LIMIT), Vector<Vector<Point2>>(),
-			"Polygon coordinates and offset must be finite and within the clipping range.");
+		"Polygon coordinates and offset must be finite and within the clipping range.");
 	// A delta below half a scaled unit changes nothing: the path comes back.
 	if (std::fabs(delta) < 0.5) {
 		Vector<Vector<Point2>> same;

@@ -20,7 +20,7 @@ template <typename T>
 struct ScopedArray {
 	T *data = nullptr;
 	explicit ScopedArray(int64_t p_count) :
-			data(p_count > 0 ? memnew_arr(T, p_count) : nullptr) {}
+		data(p_count > 0 ? memnew_arr(T, p_count) : nullptr) {}
 	~ScopedArray() {
 		if (data) {
 			memdelete_arr(data);
@@ -583,7 +583,7 @@ int PolygonPartitioner::TriangulateOptimal(const PartitionPolygon &p_polygon, Pa
 	}
 
 	List<VertexPair> diagonals;
-	diagonals.push_back(VertexPair{ 0, n - 1 });
+	diagonals.push_back(VertexPair { 0, n - 1 });
 	while (!diagonals.is_empty()) {
 		const VertexPair d = diagonals.front()->get();
 		diagonals.erase(diagonals.front());
@@ -595,10 +595,10 @@ int PolygonPartitioner::TriangulateOptimal(const PartitionPolygon &p_polygon, Pa
 		triangle.MakeTriangle(p[d.first], p[best], p[d.second]);
 		r_triangles.push_back(triangle);
 		if (best > d.first + 1) {
-			diagonals.push_back(VertexPair{ d.first, best });
+			diagonals.push_back(VertexPair { d.first, best });
 		}
 		if (d.second > best + 1) {
-			diagonals.push_back(VertexPair{ best, d.second });
+			diagonals.push_back(VertexPair { best, d.second });
 		}
 	}
 	return 1;
@@ -1091,7 +1091,7 @@ void PolygonPartitioner::OfferDiagonalPair(OptimalTable &r_table, int32_t p_a, i
 	List<VertexPair> &pairs = state.pairs;
 	if (p_weight < state.weight) {
 		pairs.clear();
-		pairs.push_front(VertexPair{ p_i, p_j });
+		pairs.push_front(VertexPair { p_i, p_j });
 		state.weight = p_weight;
 		return;
 	}
@@ -1101,7 +1101,7 @@ void PolygonPartitioner::OfferDiagonalPair(OptimalTable &r_table, int32_t p_a, i
 	while (!pairs.is_empty() && pairs.front()->get().second >= p_j) {
 		pairs.erase(pairs.front());
 	}
-	pairs.push_front(VertexPair{ p_i, p_j });
+	pairs.push_front(VertexPair { p_i, p_j });
 }
 
 void PolygonPartitioner::CombineAtReflexStart(OptimalTable &r_table, int32_t p_i, int32_t p_j, int32_t p_k) {
@@ -1231,7 +1231,7 @@ int PolygonPartitioner::ConvexPartitionOptimal(const PartitionPolygon &p_polygon
 		ConvexPartitionState &state = table.at(i, i + 2);
 		if (state.visible) {
 			state.weight = 0;
-			state.pairs.push_back(VertexPair{ i + 1, i + 1 });
+			state.pairs.push_back(VertexPair { i + 1, i + 1 });
 		}
 	}
 	table.at(0, n - 1).visible = true;
@@ -1272,7 +1272,7 @@ int PolygonPartitioner::ConvexPartitionOptimal(const PartitionPolygon &p_polygon
 
 	// First pass: check the choice and trim the pair lists to it.
 	List<VertexPair> stack;
-	stack.push_back(VertexPair{ 0, n - 1 });
+	stack.push_back(VertexPair { 0, n - 1 });
 	while (!stack.is_empty()) {
 		const VertexPair d = stack.back()->get();
 		stack.erase(stack.back());
@@ -1286,7 +1286,7 @@ int PolygonPartitioner::ConvexPartitionOptimal(const PartitionPolygon &p_polygon
 		if (!vertices[d.first].convex) {
 			const VertexPair pair = pairs.back()->get();
 			const int32_t j = pair.second;
-			stack.push_back(VertexPair{ j, d.second });
+			stack.push_back(VertexPair { j, d.second });
 			if (j - d.first > 1) {
 				if (pair.first != pair.second) {
 					List<VertexPair> &inner = table.at(d.first, j).pairs;
@@ -1300,12 +1300,12 @@ int PolygonPartitioner::ConvexPartitionOptimal(const PartitionPolygon &p_polygon
 						inner.erase(inner.back());
 					}
 				}
-				stack.push_back(VertexPair{ d.first, j });
+				stack.push_back(VertexPair { d.first, j });
 			}
 		} else {
 			const VertexPair pair = pairs.front()->get();
 			const int32_t j = pair.first;
-			stack.push_back(VertexPair{ d.first, j });
+			stack.push_back(VertexPair { d.first, j });
 			if (d.second - j > 1) {
 				if (pair.first != pair.second) {
 					List<VertexPair> &inner = table.at(j, d.second).pairs;
@@ -1319,7 +1319,7 @@ int PolygonPartitioner::ConvexPartitionOptimal(const PartitionPolygon &p_polygon
 						inner.erase(inner.front());
 					}
 				}
-				stack.push_back(VertexPair{ j, d.second });
+				stack.push_back(VertexPair { j, d.second });
 			}
 		}
 	}
@@ -1331,7 +1331,7 @@ int PolygonPartitioner::ConvexPartitionOptimal(const PartitionPolygon &p_polygon
 	// rather than a partition into convex parts.
 	PartitionPolygonList gathered;
 	List<VertexPair> diagonals;
-	diagonals.push_back(VertexPair{ 0, n - 1 });
+	diagonals.push_back(VertexPair { 0, n - 1 });
 	ScopedArray<int32_t> indices(n);
 	while (!diagonals.is_empty()) {
 		const VertexPair d = diagonals.front()->get();
@@ -1366,8 +1366,8 @@ int PolygonPartitioner::ConvexPartitionOptimal(const PartitionPolygon &p_polygon
 				j = pair.first;
 				second_real = pair.first == pair.second;
 			}
-			(first_real ? diagonals : pieces).push_back(VertexPair{ e.first, j });
-			(second_real ? diagonals : pieces).push_back(VertexPair{ j, e.second });
+			(first_real ? diagonals : pieces).push_back(VertexPair { e.first, j });
+			(second_real ? diagonals : pieces).push_back(VertexPair { j, e.second });
 			indices[index_count++] = j;
 		}
 		SortArray<int32_t> sorter;

@@ -73,7 +73,7 @@ TEST(Delaunay2D, SmallInputs) {
 	ASSERT_EQ(one.size(), 3);
 	std::vector<int> sorted(one.ptr(), one.ptr() + 3);
 	std::sort(sorted.begin(), sorted.end());
-	EXPECT_EQ(sorted, (std::vector<int>{ 0, 1, 2 }));
+	EXPECT_EQ(sorted, (std::vector<int> { 0, 1, 2 }));
 
 	// All points equal: the enclosing triangle itself is degenerate.
 	EXPECT_TRUE(Geometry2D::triangulate_delaunay(points_of({ { 2, 2 }, { 2, 2 }, { 2, 2 } })).is_empty());

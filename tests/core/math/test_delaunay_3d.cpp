@@ -70,7 +70,7 @@ TEST(Delaunay3D, SmallAndDegenerateInputs) {
 	}
 	const Vector<int32_t> one = Geometry3D::tetrahedralize_delaunay(points_of(four));
 	ASSERT_EQ(one.size(), 4);
-	EXPECT_EQ(std::vector<int32_t>(one.ptr(), one.ptr() + 4), (std::vector<int32_t>{ 0, 1, 2, 3 }));
+	EXPECT_EQ(std::vector<int32_t>(one.ptr(), one.ptr() + 4), (std::vector<int32_t> { 0, 1, 2, 3 }));
 
 	struct Case {
 		const char *name;
@@ -93,10 +93,10 @@ TEST(Delaunay3D, SmallAndDegenerateInputs) {
 	ASSERT_EQ(d.size(), 1);
 	std::vector<uint32_t> idx(d[0].indices, d[0].indices + 4);
 	std::sort(idx.begin(), idx.end());
-	EXPECT_EQ(idx, (std::vector<uint32_t>{ 1, 2, 3, 4 }));
+	EXPECT_EQ(idx, (std::vector<uint32_t> { 1, 2, 3, 4 }));
 
-	EXPECT_TRUE(BowyerWatson3D::is_flat(points_of({ { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 }, { 1, 1, 0.0009f } }), BowyerWatson3D::TetraIndices{ { 0, 1, 2, 3 } }));
-	EXPECT_FALSE(BowyerWatson3D::is_flat(points_of(four), BowyerWatson3D::TetraIndices{ { 0, 1, 2, 3 } }));
+	EXPECT_TRUE(BowyerWatson3D::is_flat(points_of({ { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 }, { 1, 1, 0.0009f } }), BowyerWatson3D::TetraIndices { { 0, 1, 2, 3 } }));
+	EXPECT_FALSE(BowyerWatson3D::is_flat(points_of(four), BowyerWatson3D::TetraIndices { { 0, 1, 2, 3 } }));
 }
 
 // Random sets: every tetrahedron has volume and an empty circumsphere (on
@@ -165,7 +165,7 @@ TEST(Delaunay3D, RandomSetsAreDelaunayTetrahedralizations) {
 				above += o > 0;
 				below += o < 0;
 				if (o != 0) {
-					flat_neighbour |= BowyerWatson3D::is_flat(input, BowyerWatson3D::TetraIndices{ { face[0], face[1], face[2], uint32_t(p) } });
+					flat_neighbour |= BowyerWatson3D::is_flat(input, BowyerWatson3D::TetraIndices { { face[0], face[1], face[2], uint32_t(p) } });
 				}
 			}
 			EXPECT_TRUE(above == 0 || below == 0 || flat_neighbour) << round << ": open face " << face[0] << " " << face[1] << " " << face[2];

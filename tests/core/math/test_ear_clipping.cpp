@@ -58,11 +58,11 @@ TEST(EarClipping, FailuresLeaveTheOutputAsItWas) {
 	// All corners on one line: no area, so no flat "success".
 	EXPECT_FALSE(EarClipping::triangulate(contour({ { 0, 0 }, { 1, 0 }, { 2, 0 } }), out));
 	EXPECT_FALSE(EarClipping::triangulate(contour({ { 1, 1 }, { 1, 1 }, { 1, 1 }, { 1, 1 } }), out));
-	EXPECT_EQ(to_std(out), (std::vector<int>{ 42 }));
+	EXPECT_EQ(to_std(out), (std::vector<int> { 42 }));
 
 	// Success appends after what is there.
 	EXPECT_TRUE(EarClipping::triangulate(contour({ { 0, 0 }, { 1, 0 }, { 0, 1 } }), out));
-	EXPECT_EQ(to_std(out), (std::vector<int>{ 42, 2, 0, 1 }));
+	EXPECT_EQ(to_std(out), (std::vector<int> { 42, 2, 0, 1 }));
 }
 
 TEST(EarClipping, SignedArea) {

@@ -24,20 +24,20 @@ TEST(DisjointSet, UnionByRankKeepsFirstRootOnTies) {
 	set.make_union(1, 3);
 	Vector<int> roots;
 	set.collect_roots(roots);
-	EXPECT_EQ(to_std(roots), (std::vector<int>{ 1 }));
+	EXPECT_EQ(to_std(roots), (std::vector<int> { 1 }));
 	Vector<int> members;
 	set.get_members(members, 1);
-	EXPECT_EQ(to_std(members), (std::vector<int>{ 1, 2, 3, 4 }));
+	EXPECT_EQ(to_std(members), (std::vector<int> { 1, 2, 3, 4 }));
 
 	// The lower-ranked root of the first argument goes under the second's.
 	set.make_union(7, 7);
 	set.make_union(7, 1);
 	Vector<int> after;
 	set.collect_roots(after);
-	EXPECT_EQ(to_std(after), (std::vector<int>{ 1 }));
+	EXPECT_EQ(to_std(after), (std::vector<int> { 1 }));
 	Vector<int> all;
 	set.get_members(all, 1);
-	EXPECT_EQ(to_std(all), (std::vector<int>{ 1, 2, 3, 4, 7 }));
+	EXPECT_EQ(to_std(all), (std::vector<int> { 1, 2, 3, 4, 7 }));
 }
 
 TEST(DisjointSet, GetMembersReportsUnknownOrNonRoot) {
@@ -63,7 +63,7 @@ TEST(DisjointSet, GetMembersReportsUnknownOrNonRoot) {
 	single.make_union(5, 5);
 	Vector<int> roots;
 	single.collect_roots(roots);
-	EXPECT_EQ(to_std(roots), (std::vector<int>{ 5 }));
+	EXPECT_EQ(to_std(roots), (std::vector<int> { 5 }));
 }
 
 // Random unions checked against a naive component labelling.

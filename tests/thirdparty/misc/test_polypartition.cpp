@@ -127,11 +127,11 @@ TEST(PolygonPartitioner, Predicates) {
 		bool cross;
 	};
 	const Case cases[] = {
-		{ { 0, 0 }, { 2, 2 }, { 0, 2 }, { 2, 0 }, true }, // proper crossing
-		{ { 0, 0 }, { 1, 1 }, { 1, 1 }, { 2, 0 }, false }, // shared end point
-		{ { 0, 0 }, { 2, 0 }, { 1, 0 }, { 1, 1 }, true }, // end touches interior
-		{ { 0, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 }, false }, // parallel
-		{ { 0, 0 }, { 2, 0 }, { 1, 0 }, { 3, 0 }, true }, // collinear overlap
+		{ { 0, 0 }, { 2, 2 }, { 0, 2 }, { 2, 0 }, true },	// proper crossing
+		{ { 0, 0 }, { 1, 1 }, { 1, 1 }, { 2, 0 }, false },	// shared end point
+		{ { 0, 0 }, { 2, 0 }, { 1, 0 }, { 1, 1 }, true },	// end touches interior
+		{ { 0, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 }, false },	// parallel
+		{ { 0, 0 }, { 2, 0 }, { 1, 0 }, { 3, 0 }, true },	// collinear overlap
 		{ { 0, 0 }, { 1, 0 }, { 2, 1 }, { 2, -1 }, false }, // would cross on the extension
 	};
 	for (const Case &t : cases) {
@@ -231,7 +231,7 @@ TEST(PolygonPartitioner, MergeHolesFailuresAndDegenerateHoles) {
 	plain.push_back(make_poly(SQUARE));
 	plain.push_back(make_poly(L_SHAPE));
 	ASSERT_EQ(pp.MergeHoles(plain, out), 1);
-	EXPECT_EQ(to_vectors(out), (std::vector<Pts>{ SQUARE, L_SHAPE }));
+	EXPECT_EQ(to_vectors(out), (std::vector<Pts> { SQUARE, L_SHAPE }));
 
 	// Holes of no, one or two points cover nothing and are left out rather
 	// than read past their end.
@@ -241,7 +241,7 @@ TEST(PolygonPartitioner, MergeHolesFailuresAndDegenerateHoles) {
 		with_empty.push_back(make_poly(Pts(SQUARE_CW.begin(), SQUARE_CW.begin() + count), true));
 		PartitionPolygonList result;
 		ASSERT_EQ(pp.MergeHoles(with_empty, result), 1) << count;
-		EXPECT_EQ(to_vectors(result), (std::vector<Pts>{ SQUARE })) << count;
+		EXPECT_EQ(to_vectors(result), (std::vector<Pts> { SQUARE })) << count;
 	}
 }
 
@@ -374,7 +374,7 @@ TEST(PolygonPartitionerMonotone, PartitionsIntoMonotonePieces) {
 	PartitionPolygonList in, out;
 	in.push_back(make_poly(SQUARE));
 	ASSERT_EQ(pp.PartitionMonotone(in, out), 1);
-	EXPECT_EQ(to_vectors(out), (std::vector<Pts>{ SQUARE }));
+	EXPECT_EQ(to_vectors(out), (std::vector<Pts> { SQUARE }));
 
 	// (1, 1) is a split vertex: it gets a diagonal up to the top.
 	const Pts notch = { { 0, 0 }, { 1, 1 }, { 2, 0 }, { 2, 2 }, { 0, 2 } };
@@ -470,7 +470,7 @@ TEST(PolygonPartitionerOptimal, ConvexPartitionOptimal) {
 	PolygonPartitioner pp;
 	PartitionPolygonList square;
 	ASSERT_EQ(pp.ConvexPartitionOptimal(make_poly(SQUARE), square), 1);
-	EXPECT_EQ(to_vectors(square), (std::vector<Pts>{ SQUARE }));
+	EXPECT_EQ(to_vectors(square), (std::vector<Pts> { SQUARE }));
 
 	PartitionPolygonList l_out;
 	ASSERT_EQ(pp.ConvexPartitionOptimal(make_poly(L_SHAPE), l_out), 1);
@@ -491,7 +491,7 @@ TEST(PolygonPartitionerOptimal, ConvexPartitionOptimal) {
 	const Pts triangle = { { 0, 0 }, { 1, 0 }, { 0, 1 } };
 	PartitionPolygonList tri_out;
 	ASSERT_EQ(pp.ConvexPartitionOptimal(make_poly(triangle), tri_out), 1);
-	EXPECT_EQ(to_vectors(tri_out), (std::vector<Pts>{ triangle }));
+	EXPECT_EQ(to_vectors(tri_out), (std::vector<Pts> { triangle }));
 
 	// A star whose pair lists lead the reconstruction to a part with the
 	// reflex corner (0.138812, 0.42722) inside it: reported as a failure

@@ -29,7 +29,7 @@ struct Decoded {
 
 Decoded decode(const std::vector<uint8_t> &p_bytes) {
 	const uint8_t *pos = p_bytes.data();
-	Decoded d{};
+	Decoded d {};
 	d.ok = smolv::read_length_and_opcode(pos, p_bytes.data() + p_bytes.size(), d.length, d.code);
 	d.consumed = size_t(pos - p_bytes.data());
 	return d;
@@ -59,7 +59,7 @@ TEST(Smolv, CompactHeader) {
 		{ 0x00010300, 24, true },
 		{ 0x00010000, 24, true },
 		{ 0x00010600, 24, true },
-		{ 0x01010600, 24, true }, // header version 1
+		{ 0x01010600, 24, true },  // header version 1
 		{ 0x00010601, 24, false }, // SPIR-V version too new
 		{ 0x0000FFFF, 24, false }, // too old (wraps in the unsigned test)
 		{ 0x02010000, 24, false }, // header version 2
@@ -115,7 +115,7 @@ TEST(Smolv, BytesAndCounts) {
 	bytes.push_back(7);
 	smolv::write_u32_bytes(bytes, 0x534D4F4C);
 	ASSERT_EQ(bytes.size(), 5u);
-	EXPECT_EQ(std::vector<uint8_t>(bytes.ptr(), bytes.ptr() + 5), (std::vector<uint8_t>{ 7, 0x4C, 0x4F, 0x4D, 0x53 }));
+	EXPECT_EQ(std::vector<uint8_t>(bytes.ptr(), bytes.ptr() + 5), (std::vector<uint8_t> { 7, 0x4C, 0x4F, 0x4D, 0x53 }));
 
 	std::vector<smolv::OpcodeCount> counts = { { 1, 5 }, { 2, 9 }, { 3, 1 } };
 	std::sort(counts.begin(), counts.end(), smolv::compare_count_descending);
