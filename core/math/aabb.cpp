@@ -1,5 +1,7 @@
 #include "core/math/aabb.h"
 
+#include "core/string/ustring.h"
+
 void AABB::_report_negative_size(const char *p_function, const char *p_file, int p_line) {
 	_err_print_error(p_function, p_file, p_line, "AABB size is negative, this is not supported. Use AABB.abs() to get an AABB with a positive size.");
 }
@@ -311,4 +313,8 @@ void AABB::get_edge(int p_edge, Vector3 &r_from, Vector3 &r_to) const {
 			r_to = Vector3(e.x, e.y, e.z);
 		} break;
 	}
+}
+
+AABB::operator String() const {
+	return "[P: " + String(position) + ", S: " + String(size) + "]";
 }

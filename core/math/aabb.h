@@ -14,6 +14,8 @@
 #include "core/math/plane.h"
 #include "core/math/vector3.h"
 
+class String;
+
 struct [[nodiscard]] AABB {
 	Vector3 position;
 	Vector3 size;
@@ -90,10 +92,13 @@ struct [[nodiscard]] AABB {
 
 	_FORCE_INLINE_ Vector3 get_center() const { return position + (size * 0.5f); }
 
+	// "[P: (x, y, z), S: (x, y, z)]".
+	operator String() const;
+
 	AABB() = default;
 	AABB(const Vector3 &p_pos, const Vector3 &p_size) :
-			position(p_pos),
-			size(p_size) {
+		position(p_pos),
+		size(p_size) {
 	}
 
 private:
@@ -138,12 +143,12 @@ inline bool AABB::encloses(const AABB &p_aabb) const {
 	const Vector3 dst_max = p_aabb.position + p_aabb.size;
 
 	return (
-			(src_min.x <= dst_min.x) &&
-			(src_max.x >= dst_max.x) &&
-			(src_min.y <= dst_min.y) &&
-			(src_max.y >= dst_max.y) &&
-			(src_min.z <= dst_min.z) &&
-			(src_max.z >= dst_max.z));
+		(src_min.x <= dst_min.x) &&
+		(src_max.x >= dst_max.x) &&
+		(src_min.y <= dst_min.y) &&
+		(src_max.y >= dst_max.y) &&
+		(src_min.z <= dst_min.z) &&
+		(src_max.z >= dst_max.z));
 }
 
 Vector3 AABB::get_support(const Vector3 &p_direction) const {

@@ -1,6 +1,11 @@
 #include "core/math/color.h"
 
+#include "core/error_reporting/error_macros.h"
 #include "core/string/ustring.h"
+#include "thirdparty/misc/ok_color.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -43,6 +48,113 @@ float bits_float(uint32_t p_bits) {
 	float value;
 	memcpy(&value, &p_bits, sizeof(value));
 	return value;
+}
+
+struct NamedColor {
+	const char *name;
+	uint8_t r, g, b, a;
+};
+
+const NamedColor named_colors[] = {
+#include "core/math/color_names.inc"
+};
+
+constexpr int NAMED_COLOR_COUNT = static_cast<int>(std::size(named_colors));
+static_assert(NAMED_COLOR_COUNT == 146);
+
+// An Okhsl component as the accessors give it: NaN as 0, else within [0, 1].
+real_t ok_component(float p_value) {
+	if (std::isnan(p_value)) {
+		return 0.0f;
+	}
+	return CLAMP(p_value, 0.0f, 1.0f);
+}
+
+// Value of one hex digit, -1 for any other code point.
+int hex_digit(char32_t p_char) {
+	if (p_char >= '0' && p_char <= '9') {
+		return int(p_char - '0');
+	}
+	if (p_char >= 'a' && p_char <= 'f') {
+		return int(p_char - 'a') + 10;
+	}
+	if (p_char >= 'A' && p_char <= 'F') {
+		return int(p_char - 'A') + 10;
+	}
+	return -1;
+}
+
+// A one-digit channel / 15 or a two-digit channel / 255; negative when a
+// digit is not a hex digit.
+float parse_channel(const String &p_code, int p_ofs, bool p_short) {
+	if (p_short) {
+		const int v = hex_digit(p_code[p_ofs]);
+		return v < 0 ? -1.0f : static_cast<float>(v) / 15.0f;
+	}
+	const int hi = hex_digit(p_code[p_ofs]);
+	const int lo = hex_digit(p_code[p_ofs + 1]);
+	if (hi < 0 || lo < 0) {
+		return -1.0f;
+	}
+	return static_cast<float>(hi * 16 + lo) / 255.0f;
+}
+
+// Longest table name, plus room for the terminator.
+constexpr int NAME_KEY_SIZE = 24;
+
+// A table name with its '_' removed; names compare by these keys.
+struct NameKey {
+	char text[NAME_KEY_SIZE] = {};
+	int index = -1;
+};
+
+// The keys of all table entries, sorted, built once on first use. A
+// function-local static, so concurrent first lookups wait for one builder.
+struct NameIndex {
+	NameKey keys[NAMED_COLOR_COUNT];
+
+	NameIndex() {
+		for (int i = 0; i < NAMED_COLOR_COUNT; i++) {
+			int len = 0;
+			for (const char *c = named_colors[i].name; *c; c++) {
+				if (*c != '_') {
+					CRASH_COND(len >= NAME_KEY_SIZE - 1);
+					keys[i].text[len++] = *c;
+				}
+			}
+			keys[i].index = i;
+		}
+		std::sort(keys, keys + NAMED_COLOR_COUNT, [](const NameKey &p_a, const NameKey &p_b) { return strcmp(p_a.text, p_b.text) < 0; });
+	}
+
+	int find(const char *p_key) const {
+		const NameKey *end = keys + NAMED_COLOR_COUNT;
+		const NameKey *it = std::lower_bound(keys, end, p_key, [](const NameKey &p_a, const char *p_k) { return strcmp(p_a.text, p_k) < 0; });
+		if (it != end && strcmp(it->text, p_key) == 0) {
+			return it->index;
+		}
+		return -1;
+	}
+};
+
+const NameIndex &name_index() {
+	static const NameIndex index;
+	return index;
+}
+
+// Upper case of one code point as far as it can reach an ASCII letter: a-z,
+// and the dotless i and long s, whose upper cases are I and S.
+char32_t upper_to_ascii(char32_t p_char) {
+	if (p_char >= 'a' && p_char <= 'z') {
+		return p_char - ('a' - 'A');
+	}
+	if (p_char == 0x0131) {
+		return 'I';
+	}
+	if (p_char == 0x017F) {
+		return 'S';
+	}
+	return p_char;
 }
 
 } // namespace
@@ -179,10 +291,10 @@ Color Color::inverted() const {
 
 Color Color::clamp(const Color &p_min, const Color &p_max) const {
 	return Color(
-			CLAMP(r, p_min.r, p_max.r),
-			CLAMP(g, p_min.g, p_max.g),
-			CLAMP(b, p_min.b, p_max.b),
-			CLAMP(a, p_min.a, p_max.a));
+		CLAMP(r, p_min.r, p_max.r),
+		CLAMP(g, p_min.g, p_max.g),
+		CLAMP(b, p_min.b, p_max.b),
+		CLAMP(a, p_min.a, p_max.a));
 }
 
 Color Color::blend(const Color &p_over) const {
@@ -298,6 +410,174 @@ Color Color::from_hsv(real_t p_h, real_t p_s, real_t p_v, real_t p_alpha) {
 	Color c;
 	c.set_hsv(p_h, p_s, p_v, p_alpha);
 	return c;
+}
+
+void Color::set_ok_hsl(real_t p_h, real_t p_s, real_t p_l, real_t p_alpha) {
+	const ok_color::RGB rgb = ok_color::okhsl_to_rgb({ p_h, p_s, p_l });
+	*this = Color(rgb.r, rgb.g, rgb.b, p_alpha).clamp(Color(0, 0, 0, 0), Color(1, 1, 1, 1));
+}
+
+void Color::set_ok_hsv(real_t p_h, real_t p_s, real_t p_v, real_t p_alpha) {
+	const ok_color::RGB rgb = ok_color::okhsv_to_rgb({ p_h, p_s, p_v });
+	*this = Color(rgb.r, rgb.g, rgb.b, p_alpha).clamp(Color(0, 0, 0, 0), Color(1, 1, 1, 1));
+}
+
+real_t Color::get_ok_hsl_h() const {
+	return ok_component(ok_color::rgb_to_okhsl({ r, g, b }).h);
+}
+
+real_t Color::get_ok_hsl_s() const {
+	return ok_component(ok_color::rgb_to_okhsl({ r, g, b }).s);
+}
+
+real_t Color::get_ok_hsl_l() const {
+	return ok_component(ok_color::rgb_to_okhsl({ r, g, b }).l);
+}
+
+Color Color::from_ok_hsl(real_t p_h, real_t p_s, real_t p_l, real_t p_alpha) {
+	Color c;
+	c.set_ok_hsl(p_h, p_s, p_l, p_alpha);
+	return c;
+}
+
+Color Color::from_ok_hsv(real_t p_h, real_t p_s, real_t p_v, real_t p_alpha) {
+	Color c;
+	c.set_ok_hsv(p_h, p_s, p_v, p_alpha);
+	return c;
+}
+
+int Color::get_named_color_count() {
+	return NAMED_COLOR_COUNT;
+}
+
+Color Color::get_named_color(int p_idx) {
+	ERR_FAIL_INDEX_V(p_idx, get_named_color_count(), Color());
+	const NamedColor &entry = named_colors[p_idx];
+	return from_rgba8(entry.r, entry.g, entry.b, entry.a);
+}
+
+String Color::get_named_color_name(int p_idx) {
+	ERR_FAIL_INDEX_V(p_idx, get_named_color_count(), String());
+	return String(named_colors[p_idx].name);
+}
+
+int Color::find_named_color(const String &p_name) {
+	// The name without spaces, '-', '_', '\'' and '.', upper-cased. Only an
+	// all-ASCII result short enough to be a key can match.
+	char key[NAME_KEY_SIZE];
+	int len = 0;
+	for (int i = 0; i < p_name.length(); i++) {
+		const char32_t c = p_name[i];
+		if (c == ' ' || c == '-' || c == '_' || c == '\'' || c == '.') {
+			continue;
+		}
+		const char32_t upper = upper_to_ascii(c);
+		if (upper == 0 || upper > 0x7F || len >= NAME_KEY_SIZE - 1) {
+			return -1;
+		}
+		key[len++] = static_cast<char>(upper);
+	}
+	key[len] = 0;
+	return name_index().find(key);
+}
+
+Color Color::named(const String &p_name) {
+	const int idx = find_named_color(p_name);
+	if (idx == -1) {
+		ERR_FAIL_V_MSG(Color(), "Invalid color name: " + p_name + ".");
+	}
+	return get_named_color(idx);
+}
+
+Color Color::named(const String &p_name, const Color &p_default) {
+	const int idx = find_named_color(p_name);
+	if (idx == -1) {
+		return p_default;
+	}
+	return get_named_color(idx);
+}
+
+Color Color::html(const String &p_rgba) {
+	String color = p_rgba;
+	if (color.length() == 0) {
+		return Color();
+	}
+	if (color[0] == '#') {
+		color = color.substr(1);
+	}
+
+	// Single-digit channels when the code is short.
+	bool alpha = false;
+	bool is_short = false;
+	if (color.length() == 8) {
+		alpha = true;
+	} else if (color.length() == 6) {
+		alpha = false;
+	} else if (color.length() == 4) {
+		alpha = true;
+		is_short = true;
+	} else if (color.length() == 3) {
+		alpha = false;
+		is_short = true;
+	} else {
+		ERR_FAIL_V_MSG(Color(), "Invalid color code: " + p_rgba + ".");
+	}
+
+	const int step = is_short ? 1 : 2;
+	const float r = parse_channel(color, 0, is_short);
+	const float g = parse_channel(color, step, is_short);
+	const float b = parse_channel(color, step * 2, is_short);
+	const float a = alpha ? parse_channel(color, step * 3, is_short) : 1.0f;
+
+	ERR_FAIL_COND_V_MSG(r < 0.0f, Color(), "Invalid color code: " + p_rgba + ".");
+	ERR_FAIL_COND_V_MSG(g < 0.0f, Color(), "Invalid color code: " + p_rgba + ".");
+	ERR_FAIL_COND_V_MSG(b < 0.0f, Color(), "Invalid color code: " + p_rgba + ".");
+	ERR_FAIL_COND_V_MSG(a < 0.0f, Color(), "Invalid color code: " + p_rgba + ".");
+
+	return Color(r, g, b, a);
+}
+
+bool Color::html_is_valid(const String &p_color) {
+	String color = p_color;
+	if (color.length() == 0) {
+		return false;
+	}
+	if (color[0] == '#') {
+		color = color.substr(1);
+	}
+	const int len = color.length();
+	if (len != 3 && len != 4 && len != 6 && len != 8) {
+		return false;
+	}
+	for (int i = 0; i < len; i++) {
+		if (hex_digit(color[i]) < 0) {
+			return false;
+		}
+	}
+	return true;
+}
+
+Color Color::from_string(const String &p_string, const Color &p_default) {
+	if (html_is_valid(p_string)) {
+		return html(p_string);
+	}
+	return named(p_string, p_default);
+}
+
+String Color::to_html(bool p_alpha) const {
+	static const char digits[] = "0123456789abcdef";
+	char text[9];
+	int len = 0;
+	const real_t channels[4] = { r, g, b, a };
+	const int count = p_alpha ? 4 : 3;
+	for (int i = 0; i < count; i++) {
+		// Rounded half away from zero, then limited; NaN ends up as 0.
+		const int v = CLAMP(float_to_int<int32_t>(CLAMP(std::round(channels[i] * 255.0f), 0.0f, 255.0f)), 0, 255);
+		text[len++] = digits[v >> 4];
+		text[len++] = digits[v & 0xF];
+	}
+	text[len] = 0;
+	return String(text);
 }
 
 Color::operator String() const {

@@ -1,5 +1,7 @@
 #include "core/math/plane.h"
 
+#include "core/string/ustring.h"
+
 namespace {
 
 // The float just above 1 + 1e-5: how far past its end a segment may reach.
@@ -54,9 +56,9 @@ bool Plane::intersect_3(const Plane &p_plane1, const Plane &p_plane2, Vector3 *r
 
 	if (r_result) {
 		*r_result = ((normal1.cross(normal2) * p_plane0.d) +
-							(normal2.cross(normal0) * p_plane1.d) +
-							(normal0.cross(normal1) * p_plane2.d)) /
-				denom;
+						(normal2.cross(normal0) * p_plane1.d) +
+						(normal0.cross(normal1) * p_plane2.d)) /
+					denom;
 	}
 	return true;
 }
@@ -116,4 +118,8 @@ bool Plane::is_same(const Plane &p_plane) const {
 
 bool Plane::is_finite() const {
 	return normal.is_finite() && Math::is_finite(d);
+}
+
+Plane::operator String() const {
+	return "[N: " + String(normal) + ", D: " + String::num_real(d, false) + "]";
 }

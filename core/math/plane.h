@@ -10,6 +10,8 @@
 
 #include "core/math/vector3.h"
 
+class String;
+
 struct [[nodiscard]] Plane {
 	Vector3 normal;
 	real_t d = 0;
@@ -53,14 +55,17 @@ struct [[nodiscard]] Plane {
 	bool is_same(const Plane &p_plane) const;
 	bool is_finite() const;
 
+	// "[N: (x, y, z), D: d]"; an integral d prints without ".0".
+	operator String() const;
+
 	_FORCE_INLINE_ bool operator==(const Plane &p_plane) const { return normal == p_plane.normal && d == p_plane.d; }
 	_FORCE_INLINE_ bool operator!=(const Plane &p_plane) const { return normal != p_plane.normal || d != p_plane.d; }
 
 	Plane() = default;
 	_FORCE_INLINE_ Plane(real_t p_a, real_t p_b, real_t p_c, real_t p_d) :
-			normal(p_a, p_b, p_c),
-			d(p_d) {}
+		normal(p_a, p_b, p_c),
+		d(p_d) {}
 	_FORCE_INLINE_ Plane(const Vector3 &p_normal, real_t p_d = 0.0) :
-			normal(p_normal),
-			d(p_d) {}
+		normal(p_normal),
+		d(p_d) {}
 };

@@ -15,10 +15,10 @@ bool has_negative_size(const Rect2 &p_rect) {
 
 } // namespace
 
-#define REPORT_NEGATIVE_SIZE(m_cond)                                                   \
-	if (unlikely(m_cond)) {                                                             \
+#define REPORT_NEGATIVE_SIZE(m_cond)                                       \
+	if (unlikely(m_cond)) {                                                \
 		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, NEGATIVE_SIZE); \
-	} else                                                                              \
+	} else                                                                 \
 		((void)0)
 
 bool Rect2::intersects(const Rect2 &p_rect, bool p_include_borders) const {
@@ -113,8 +113,8 @@ bool Rect2::intersects_segment(const Vector2 &p_from, const Vector2 &p_to, Vecto
 bool Rect2::encloses(const Rect2 &p_rect) const {
 	REPORT_NEGATIVE_SIZE(has_negative_size(*this) || has_negative_size(p_rect));
 	return (p_rect.position.x >= position.x) && (p_rect.position.y >= position.y) &&
-			((p_rect.position.x + p_rect.size.x) <= (position.x + size.x)) &&
-			((p_rect.position.y + p_rect.size.y) <= (position.y + size.y));
+		   ((p_rect.position.x + p_rect.size.x) <= (position.x + size.x)) &&
+		   ((p_rect.position.y + p_rect.size.y) <= (position.y + size.y));
 }
 
 Rect2 Rect2::intersection(const Rect2 &p_rect) const {

@@ -72,7 +72,7 @@ struct [[nodiscard]] Rect2 {
 
 	constexpr Rect2() = default;
 	constexpr Rect2(real_t p_x, real_t p_y, real_t p_width, real_t p_height) :
-			position(Vector2(p_x, p_y)), size(Vector2(p_width, p_height)) {}
+		position(Vector2(p_x, p_y)), size(Vector2(p_width, p_height)) {}
 	constexpr Rect2(const Vector2 &p_pos, const Vector2 &p_size) :
-			position(p_pos), size(p_size) {}
+		position(p_pos), size(p_size) {}
 };

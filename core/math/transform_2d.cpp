@@ -1,6 +1,7 @@
 #include "core/math/transform_2d.h"
 
 #include "core/error_reporting/error_macros.h"
+#include "core/string/ustring.h"
 
 namespace {
 
@@ -267,4 +268,8 @@ Transform2D Transform2D::interpolate_decomposed(const Transform2D &p_transform, 
 	const Vector2 scale = from_scale + (p_transform.get_scale() - from_scale) * p_c;
 	const real_t rotation = Math::lerp_angle(get_rotation(), p_transform.get_rotation(), p_c);
 	return Transform2D(rotation, scale, skew, origin);
+}
+
+Transform2D::operator String() const {
+	return "[X: " + String(columns[0]) + ", Y: " + String(columns[1]) + ", O: " + String(columns[2]) + "]";
 }

@@ -12,6 +12,8 @@
 
 #include "core/math/vector2.h"
 
+class String;
+
 struct [[nodiscard]] Transform2D {
 	Vector2 columns[3] = {
 		Vector2(1, 0),
@@ -86,6 +88,9 @@ struct [[nodiscard]] Transform2D {
 	// two transforms is mirrored, the result jumps to the other's basis.
 	Transform2D interpolate_with(const Transform2D &p_transform, real_t p_c) const;
 	Transform2D interpolate_decomposed(const Transform2D &p_transform, real_t p_c) const;
+
+	// "[X: (..), Y: (..), O: (..)]".
+	operator String() const;
 
 	_FORCE_INLINE_ Vector2 basis_xform(const Vector2 &p_vec) const;
 	_FORCE_INLINE_ Vector2 basis_xform_inv(const Vector2 &p_vec) const;

@@ -1,4 +1,5 @@
 #include "core/math/aabb.h"
+#include "core/string/ustring.h"
 
 #include "tests/core/math/report_recorder.h"
 #include "tests/support/test_os.h"
@@ -81,7 +82,10 @@ TEST(AABB, PointAndContainment) {
 		Vector3 p;
 		bool inside;
 	} cases[] = {
-		{ Vector3(0, 0, 0), true }, { Vector3(10, 10, 10), true }, { Vector3(5, 5, 10.001f), false }, { Vector3(-0.001f, 5, 5), false },
+		{ Vector3(0, 0, 0), true },
+		{ Vector3(10, 10, 10), true },
+		{ Vector3(5, 5, 10.001f), false },
+		{ Vector3(-0.001f, 5, 5), false },
 	};
 	for (const auto &c : cases) {
 		EXPECT_EQ(a.has_point(c.p), c.inside);
@@ -192,7 +196,7 @@ TEST(AABB, FindIntersectsRay) {
 		{ Vector3(0.5f, 0.5f, 0.5f), Vector3(1, 0, 0), true, true, Vector3(0, 0.5f, 0.5f), Vector3(-1, 0, 0) },
 		{ Vector3(0.5f, 3, 0.5f), Vector3(0, -2, 0), true, false, Vector3(0.5f, 1, 0.5f), Vector3(0, 1, 0) },
 		{ Vector3(-1, 0.5f, 0.5f), Vector3(-1, 0, 0), false, false, Vector3(), Vector3() }, // pointing away
-		{ Vector3(-1, 2, 0.5f), Vector3(1, 0, 0), false, false, Vector3(), Vector3() }, // parallel outside
+		{ Vector3(-1, 2, 0.5f), Vector3(1, 0, 0), false, false, Vector3(), Vector3() },		// parallel outside
 		{ Vector3(0.5f, 0.5f, 0.5f), Vector3(0, 0, 0), true, true, Vector3(0.5f, 0.5f, 0), Vector3(-1, 0, 0) },
 		{ Vector3(2, 2, 2), Vector3(0, 0, 0), false, false, Vector3(), Vector3() },
 	};
@@ -224,8 +228,8 @@ TEST(AABB, IntersectsSegment) {
 		{ Vector3(2, 0.5f, 0.5f), Vector3(-1, 0.5f, 0.5f), true, Vector3(1, 0.5f, 0.5f), Vector3(1, 0, 0) },
 		{ Vector3(-1, 0.5f, 0.5f), Vector3(2, 0.5f, 0.5f), true, Vector3(0, 0.5f, 0.5f), Vector3(-1, 0, 0) },
 		{ Vector3(0.5f, 0.5f, 0.5f), Vector3(3, 0.5f, 0.5f), true, Vector3(0.5f, 0.5f, 0.5f), Vector3(0, 0, 0) }, // starts inside
-		{ Vector3(-3, 0.5f, 0.5f), Vector3(-1, 0.5f, 0.5f), false, Vector3(), Vector3() }, // stops short
-		{ Vector3(0.5f, 0.5f, 0.5f), Vector3(0.5f, 0.5f, 0.5f), true, Vector3(0.5f, 0.5f, 0.5f), Vector3() }, // zero length inside
+		{ Vector3(-3, 0.5f, 0.5f), Vector3(-1, 0.5f, 0.5f), false, Vector3(), Vector3() },						  // stops short
+		{ Vector3(0.5f, 0.5f, 0.5f), Vector3(0.5f, 0.5f, 0.5f), true, Vector3(0.5f, 0.5f, 0.5f), Vector3() },	  // zero length inside
 		{ Vector3(0.5f, 2, 0.5f), Vector3(0.5f, 2, 0.5f), false, Vector3(), Vector3() },
 		{ Vector3(-1, -1, 0.5f), Vector3(2, 2, 0.5f), true, Vector3(0, 0, 0.5f), Vector3(-1, 0, 0) }, // equal entry: earlier axis
 	};
@@ -286,6 +290,11 @@ TEST(AABB, ComparisonsWithNaN) {
 	EXPECT_TRUE(box(0, 0, 0, 1, 1, 1).is_finite());
 	EXPECT_TRUE(box(0, 0, 0, 1, 1, 1).is_equal_approx(box(0.000001f, 0, 0, 1, 1, 1.000001f)));
 	EXPECT_FALSE(box(0, 0, 0, 1, 1, 1).is_equal_approx(box(0, 0, 0, 1.01f, 1, 1)));
+}
+
+TEST(AABB, TextForm) {
+	EXPECT_EQ(String(box(0, 0, 0, 1, 2, 3)), "[P: (0.0, 0.0, 0.0), S: (1.0, 2.0, 3.0)]");
+	EXPECT_EQ(String(box(-1.5f, 0, 0, 0.25f, 0, 0)), "[P: (-1.5, 0.0, 0.0), S: (0.25, 0.0, 0.0)]");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/math/plane.h"
+#include "core/string/ustring.h"
 
 #include "tests/core/math/report_recorder.h"
 #include "tests/support/test_os.h"
@@ -95,9 +96,9 @@ TEST(Plane, IntersectsRay) {
 		bool hit;
 		Vector3 point;
 	} cases[] = {
-		{ Vector3(1, 5, 2), Vector3(0, -1, 0), true, Vector3(1, 0, 2) }, // over, towards
-		{ Vector3(1, 5, 2), Vector3(0, 1, 0), false, Vector3() }, // over, away
-		{ Vector3(1, -5, 2), Vector3(0, 1, 0), true, Vector3(1, 0, 2) }, // under, towards
+		{ Vector3(1, 5, 2), Vector3(0, -1, 0), true, Vector3(1, 0, 2) },  // over, towards
+		{ Vector3(1, 5, 2), Vector3(0, 1, 0), false, Vector3() },		  // over, away
+		{ Vector3(1, -5, 2), Vector3(0, 1, 0), true, Vector3(1, 0, 2) },  // under, towards
 		{ Vector3(1, 5, 2), Vector3(1, 0.000001f, 0), false, Vector3() }, // parallel
 		{ Vector3(0, 2, 0), Vector3(1, -1, 0), true, Vector3(2, 0, 0) },
 		{ Vector3(0, 0, 0), Vector3(0, 1, 0), true, Vector3(0, 0, 0) }, // starting on the plane
@@ -124,7 +125,7 @@ TEST(Plane, IntersectsSegment) {
 		{ Vector3(0, 1, 0), Vector3(0, -1, 0), true, Vector3(0, 0, 0) },
 		{ Vector3(0, 2, 0), Vector3(0, 0, 0), true, Vector3(0, 0, 0) }, // ends on the plane
 		{ Vector3(0, 0, 0), Vector3(0, 3, 0), true, Vector3(0, 0, 0) }, // begins on the plane
-		{ Vector3(0, 2, 0), Vector3(0, 0.01f, 0), false, Vector3() }, // stops short
+		{ Vector3(0, 2, 0), Vector3(0, 0.01f, 0), false, Vector3() },	// stops short
 		{ Vector3(0, 2, 0), Vector3(0, 1, 0), false, Vector3() },
 		{ Vector3(0, 1, 0), Vector3(5, 1, 0), false, Vector3() }, // parallel
 		{ Vector3(-2, 1, 0), Vector3(2, -3, 0), true, Vector3(-1, 0, 0) },
@@ -152,6 +153,12 @@ TEST(Plane, Comparisons) {
 	EXPECT_FALSE(n.is_finite());
 	EXPECT_FALSE(Plane(Vector3(INFf, 0, 0), 0).is_finite());
 	EXPECT_TRUE(p.is_finite());
+}
+
+TEST(Plane, TextForm) {
+	// The distance has no trailing ".0"; the normal's components do.
+	EXPECT_EQ(String(Plane(Vector3(0, 1, 0), 5)), "[N: (0.0, 1.0, 0.0), D: 5]");
+	EXPECT_EQ(String(Plane(Vector3(1, 0, 0), -2.5f)), "[N: (1.0, 0.0, 0.0), D: -2.5]");
 }
 
 } // namespace

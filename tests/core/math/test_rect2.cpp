@@ -168,7 +168,7 @@ TEST(Rect2, IntersectsTransformed) {
 	} cases[] = {
 		{ Transform2D(), Rect2(10, 0, 5, 5), false }, // touching edge
 		{ Transform2D(), Rect2(9, 0, 5, 5), true },
-		{ Transform2D(), Rect2(2, 2, 1, 1), true }, // inside
+		{ Transform2D(), Rect2(2, 2, 1, 1), true },		// inside
 		{ Transform2D(), Rect2(-5, -5, 30, 30), true }, // around
 		{ Transform2D(0, Vector2(20, 0)), Rect2(0, 0, 5, 5), false },
 		{ Transform2D(0, Vector2(8, 8)), Rect2(0, 0, 5, 5), true },
@@ -189,6 +189,5 @@ TEST(Rect2, IntersectsTransformed) {
 	EXPECT_EQ(rec.reports[0].function, "intersects_transformed");
 	EXPECT_EQ(ReportRecorder::stem(rec.reports[0].file), "core/math/rect2");
 }
-
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/math/transform_2d.h"
+#include "core/string/ustring.h"
 
 #include "tests/core/math/report_recorder.h"
 #include "tests/support/test_os.h"
@@ -121,7 +122,7 @@ TEST(Transform2D, ScaleAndRotationDecomposition) {
 		{ Transform2D(), Vector2(1, 1) },
 		{ Transform2D(2, 0, 0, 3, 0, 0), Vector2(2, 3) },
 		{ Transform2D(2, 0, 0, -3, 0, 0), Vector2(2, -3) }, // flipped: negative Y scale
-		{ Transform2D(1, 0, 2, 0, 0, 0), Vector2(1, 0) }, // determinant 0: Y scale 0
+		{ Transform2D(1, 0, 2, 0, 0, 0), Vector2(1, 0) },	// determinant 0: Y scale 0
 		{ Transform2D(0, 0, 0, 0, 0, 0), Vector2(0, 0) },
 	};
 	for (const auto &c : cases) {
@@ -233,6 +234,11 @@ TEST(Transform2D, ComparisonsWithNaN) {
 	EXPECT_TRUE(Transform2D().is_finite());
 	EXPECT_TRUE(Transform2D().is_equal_approx(Transform2D(1.000001f, 0, 0, 1, 0.000001f, 0)));
 	EXPECT_FALSE(Transform2D().is_equal_approx(Transform2D(1.001f, 0, 0, 1, 0, 0)));
+}
+
+TEST(Transform2D, TextForm) {
+	EXPECT_EQ(String(Transform2D(1, 0, 0, 1, 1, 2)), "[X: (1.0, 0.0), Y: (0.0, 1.0), O: (1.0, 2.0)]");
+	EXPECT_EQ(String(Transform2D(2, 0.5f, -1, 3, 0, 0)), "[X: (2.0, 0.5), Y: (-1.0, 3.0), O: (0.0, 0.0)]");
 }
 
 } // namespace

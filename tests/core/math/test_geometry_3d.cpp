@@ -1,0 +1,222 @@
+#include "core/math/geometry_3d.h"
+
+#include "tests/core/math/report_recorder.h"
+#include "tests/support/test_os.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <tuple>
+
+namespace {
+
+::testing::AssertionResult approx(const Vector3 &p_got, const Vector3 &p_want) {
+	if ((p_got - p_want).length() < 1e-4f) {
+		return ::testing::AssertionSuccess();
+	}
+	return ::testing::AssertionFailure() << "got (" << p_got.x << ", " << p_got.y << ", " << p_got.z << ") want (" << p_want.x << ", " << p_want.y << ", " << p_want.z << ")";
+}
+
+TEST(Geometry3D, BoxPlanes) {
+	const Vector<Plane> planes = Geometry3D::build_box_planes(Vector3(1, 2, 3));
+	const Plane want[6] = {
+		Plane(Vector3(1, 0, 0), 1), Plane(Vector3(-1, 0, 0), 1),
+		Plane(Vector3(0, 1, 0), 2), Plane(Vector3(0, -1, 0), 2),
+		Plane(Vector3(0, 0, 1), 3), Plane(Vector3(0, 0, -1), 3)
+	};
+	ASSERT_EQ(planes.size(), 6);
+	for (int i = 0; i < 6; i++) {
+		EXPECT_EQ(planes[i], want[i]) << i;
+	}
+}
+
+TEST(Geometry3D, RoundedPlaneSets) {
+	const Vector<Plane> cyl = Geometry3D::build_cylinder_planes(2, 6, 8, 1);
+	ASSERT_EQ(cyl.size(), 10);
+	// On axis 1 the side normals turn from Z (u) towards X (v).
+	EXPECT_TRUE(approx(cyl[0].normal, Vector3(0, 0, 1)));
+	EXPECT_TRUE(approx(cyl[1].normal, Vector3(0.70710677f, 0, 0.70710677f)));
+	EXPECT_EQ(cyl[0].d, 2.0f);
+	EXPECT_EQ(cyl[8], Plane(Vector3(0, 1, 0), 3));
+	EXPECT_EQ(cyl[9], Plane(Vector3(0, -1, 0), 3));
+
+	const Vector<Plane> sphere = Geometry3D::build_sphere_planes(1.5f, 2, 4, 2);
+	ASSERT_EQ(sphere.size(), 20);
+	for (int i = 0; i < sphere.size(); i++) {
+		EXPECT_NEAR(sphere[i].normal.length(), 1.0f, 1e-6) << i;
+		EXPECT_EQ(sphere[i].d, 1.5f) << i;
+	}
+	// Per side: the side plane, then each latitude and its mirror; the last
+	// latitude is the pole.
+	EXPECT_TRUE(approx(sphere[1].normal, Vector3(0.70710677f, 0, 0.70710677f)));
+	EXPECT_TRUE(approx(sphere[2].normal, Vector3(0.70710677f, 0, -0.70710677f)));
+	EXPECT_TRUE(approx(sphere[3].normal, Vector3(0, 0, 1)));
+	EXPECT_TRUE(approx(sphere[4].normal, Vector3(0, 0, -1)));
+
+	// Capsule latitude planes touch the cap spheres centred at +-height / 2.
+	const Vector<Plane> capsule = Geometry3D::build_capsule_planes(1, 4, 6, 3, 0);
+	ASSERT_EQ(capsule.size(), 6 * (1 + 2 * 3));
+	for (int i = 0; i < capsule.size(); i++) {
+		const Plane &p = capsule[i];
+		const bool lateral = std::fabs(p.normal.x) < 1e-6f;
+		if (lateral) {
+			EXPECT_NEAR(p.d, 1.0f, 1e-6) << i;
+		} else {
+			const Vector3 cap_center(p.normal.x > 0 ? 2.0f : -2.0f, 0, 0);
+			EXPECT_NEAR(p.distance_to(cap_center), -1.0f, 1e-5) << i;
+		}
+	}
+	// The pole plane sits at height / 2 + radius.
+	EXPECT_TRUE(approx(capsule[5].normal, Vector3(1, 0, 0)));
+	EXPECT_NEAR(capsule[5].d, 3.0f, 1e-5);
+}
+
+TEST(Geometry3D, BadAxisReports) {
+	const struct {
+		const char *function;
+		Vector<Plane> (*call)();
+	} cases[] = {
+		{ "build_cylinder_planes", [] { return Geometry3D::build_cylinder_planes(1, 1, 8, 3); } },
+		{ "build_sphere_planes", [] { return Geometry3D::build_sphere_planes(1, 2, 4, 3); } },
+		{ "build_capsule_planes", [] { return Geometry3D::build_capsule_planes(1, 1, 8, 2, -1); } },
+	};
+	for (const auto &c : cases) {
+		ReportRecorder rec;
+		EXPECT_TRUE(c.call().is_empty()) << c.function;
+		ASSERT_EQ(rec.reports.size(), 1u);
+		EXPECT_EQ(rec.reports[0].function, c.function);
+		EXPECT_NE(rec.reports[0].error.find("Index p_axis = "), std::string::npos);
+		EXPECT_NE(rec.reports[0].error.find("is out of bounds (3 = 3)."), std::string::npos);
+	}
+}
+
+TEST(Geometry3D, ConvexMeshPoints) {
+	const Vector<Plane> box = Geometry3D::build_box_planes(Vector3(1, 1, 1));
+	const Vector<Vector3> points = Geometry3D::compute_convex_mesh_points(box.ptr(), box.size());
+	ASSERT_EQ(points.size(), 8);
+	std::set<std::tuple<float, float, float>> corners;
+	for (int i = 0; i < points.size(); i++) {
+		corners.insert({ points[i].x, points[i].y, points[i].z });
+	}
+	for (float x : { -1.0f, 1.0f }) {
+		for (float y : { -1.0f, 1.0f }) {
+			for (float z : { -1.0f, 1.0f }) {
+				EXPECT_EQ(corners.count({ x, y, z }), 1u);
+			}
+		}
+	}
+	EXPECT_TRUE(Geometry3D::compute_convex_mesh_points(box.ptr(), 2).is_empty());
+	EXPECT_TRUE(Geometry3D::compute_convex_mesh_points(nullptr, 0).is_empty());
+
+	// A plane cutting the corner (1, 1, 1) off replaces it by three points.
+	Vector<Plane> cut = box;
+	cut.push_back(Plane(Vector3(1, 1, 1).normalized(), 1.5f));
+	EXPECT_EQ(Geometry3D::compute_convex_mesh_points(cut.ptr(), cut.size()).size(), 7 + 3);
+}
+
+TEST(Geometry3D, ConvexMeshFromBoxPlanes) {
+	Geometry3D::MeshData mesh = Geometry3D::build_convex_mesh_from_planes(Geometry3D::build_box_planes(Vector3(1, 2, 3)));
+	ASSERT_EQ(mesh.vertices.size(), 8u);
+	ASSERT_EQ(mesh.faces.size(), 6u);
+	ASSERT_EQ(mesh.edges.size(), 12u);
+	for (uint32_t i = 0; i < mesh.vertices.size(); i++) {
+		const Vector3 v = mesh.vertices[i];
+		EXPECT_NEAR(std::fabs(v.x), 1, 1e-4);
+		EXPECT_NEAR(std::fabs(v.y), 2, 1e-4);
+		EXPECT_NEAR(std::fabs(v.z), 3, 1e-4);
+	}
+	for (uint32_t f = 0; f < mesh.faces.size(); f++) {
+		const Geometry3D::MeshData::Face &face = mesh.faces[f];
+		ASSERT_EQ(face.indices.size(), 4u);
+		// Each corner lies on the face's plane, and the corners turn
+		// clockwise seen from outside.
+		const Vector3 a = mesh.vertices[face.indices[0]];
+		const Vector3 b = mesh.vertices[face.indices[1]];
+		const Vector3 c = mesh.vertices[face.indices[2]];
+		EXPECT_LT((b - a).cross(c - a).dot(face.plane.normal), 0.0f) << f;
+		for (uint32_t k = 0; k < face.indices.size(); k++) {
+			EXPECT_NEAR(face.plane.distance_to(mesh.vertices[face.indices[k]]), 0, 1e-4);
+		}
+	}
+	for (uint32_t e = 0; e < mesh.edges.size(); e++) {
+		const Geometry3D::MeshData::Edge &edge = mesh.edges[e];
+		EXPECT_NE(edge.vertex_a, edge.vertex_b);
+		EXPECT_GE(edge.face_b, 0) << e;
+		EXPECT_NE(edge.face_a, edge.face_b) << e;
+	}
+
+	// Fewer than four planes leave no closed polygon for some faces.
+	Vector<Plane> open;
+	open.push_back(Plane(Vector3(1, 0, 0), 1));
+	const Geometry3D::MeshData half = Geometry3D::build_convex_mesh_from_planes(open);
+	EXPECT_EQ(half.faces.size(), 1u);
+	EXPECT_EQ(half.vertices.size(), 4u);
+	EXPECT_EQ(half.edges.size(), 4u);
+	EXPECT_EQ(half.edges[0].face_b, -1);
+	// Two opposite half-spaces that do not overlap: every polygon is clipped away.
+	Vector<Plane> apart;
+	apart.push_back(Plane(Vector3(1, 0, 0), -1));
+	apart.push_back(Plane(Vector3(-1, 0, 0), -1));
+	EXPECT_EQ(Geometry3D::build_convex_mesh_from_planes(apart).faces.size(), 0u);
+}
+
+TEST(Geometry3D, CompactVertices) {
+	Geometry3D::MeshData mesh;
+	for (int i = 0; i < 6; i++) {
+		mesh.vertices.push_back(Vector3(float(i), 0, 0));
+	}
+	Geometry3D::MeshData::Face face;
+	face.indices.push_back(4);
+	face.indices.push_back(2);
+	face.indices.push_back(4);
+	mesh.faces.push_back(face);
+	mesh.edges.push_back({ 2, 5, 0, -1 });
+	mesh.edges.push_back({ 9, 4, 0, -1 }); // 9 is no vertex
+
+	mesh.compact_vertices();
+	ASSERT_EQ(mesh.vertices.size(), 4u);
+	EXPECT_EQ(mesh.faces[0].indices[0], 0);
+	EXPECT_EQ(mesh.faces[0].indices[1], 1);
+	EXPECT_EQ(mesh.faces[0].indices[2], 0);
+	EXPECT_EQ(mesh.edges[0].vertex_a, 1);
+	EXPECT_EQ(mesh.edges[0].vertex_b, 2);
+	EXPECT_EQ(mesh.edges[1].vertex_a, 3);
+	EXPECT_EQ(mesh.edges[1].vertex_b, 0);
+	EXPECT_EQ(mesh.vertices[0], Vector3(4, 0, 0));
+	EXPECT_EQ(mesh.vertices[1], Vector3(2, 0, 0));
+	EXPECT_EQ(mesh.vertices[2], Vector3(5, 0, 0));
+	EXPECT_EQ(mesh.vertices[3], Vector3(0, 0, 0)); // the slot of index 9
+}
+
+TEST(Geometry3D, ClosestPointsBetweenSegments) {
+	const struct {
+		Vector3 p0, p1, q0, q1;
+		Vector3 ps, qt;
+	} cases[] = {
+		// Crossing perpendicular segments meet at the crossing.
+		{ Vector3(-1, 0, 0), Vector3(1, 0, 0), Vector3(0, -1, 0), Vector3(0, 1, 0), Vector3(0, 0, 0), Vector3(0, 0, 0) },
+		// Parallel: the point of the first nearest to the second's start.
+		{ Vector3(0, 0, 0), Vector3(2, 0, 0), Vector3(1, 1, 0), Vector3(3, 1, 0), Vector3(1, 0, 0), Vector3(1, 1, 0) },
+		// Skew lines one above the other.
+		{ Vector3(-1, 0, 0), Vector3(1, 0, 0), Vector3(0, -1, 1), Vector3(0, 1, 1), Vector3(0, 0, 0), Vector3(0, 0, 1) },
+		// Beyond the ends: both parameters limited.
+		{ Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(3, -1, 0), Vector3(3, 1, 0), Vector3(1, 0, 0), Vector3(3, 0, 0) },
+		{ Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(2, 1, 0), Vector3(2, 5, 0), Vector3(1, 0, 0), Vector3(2, 1, 0) },
+		// Zero-length segments (once NaN): the point itself.
+		{ Vector3(5, 5, 5), Vector3(5, 5, 5), Vector3(0, 0, 0), Vector3(10, 0, 0), Vector3(5, 5, 5), Vector3(5, 0, 0) },
+		{ Vector3(0, 0, 0), Vector3(10, 0, 0), Vector3(3, 4, 0), Vector3(3, 4, 0), Vector3(3, 0, 0), Vector3(3, 4, 0) },
+		{ Vector3(1, 2, 3), Vector3(1, 2, 3), Vector3(4, 6, 3), Vector3(4, 6, 3), Vector3(1, 2, 3), Vector3(4, 6, 3) },
+		{ Vector3(5, 5, 5), Vector3(5, 5, 5), Vector3(0, 0, 0), Vector3(-10, 0, 0), Vector3(5, 5, 5), Vector3(0, 0, 0) },
+	};
+	for (size_t i = 0; i < std::size(cases); i++) {
+		const auto &c = cases[i];
+		Vector3 ps, qt;
+		Geometry3D::get_closest_points_between_segments(c.p0, c.p1, c.q0, c.q1, ps, qt);
+		EXPECT_TRUE(approx(ps, c.ps)) << i;
+		EXPECT_TRUE(approx(qt, c.qt)) << i;
+		EXPECT_NEAR(Geometry3D::get_closest_distance_between_segments(c.p0, c.p1, c.q0, c.q1), c.ps.distance_to(c.qt), 1e-5) << i;
+	}
+}
+
+} // namespace
