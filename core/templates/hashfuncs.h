@@ -11,6 +11,7 @@
 // All functions are pure and may be called from any thread.
 #pragma once
 
+#include "core/string/string_name.h"
 #include "core/string/ustring.h"
 #include "core/typedefs.h"
 
@@ -174,6 +175,11 @@ struct HashMapDefaultHasher {
 
 	static _FORCE_INLINE_ uint32_t hash(const CharString &p_cstr) {
 		return hash_djb2_bytes(p_cstr.get_data());
+	}
+
+	// The hash stored in the interned entry; equal names share one entry.
+	static _FORCE_INLINE_ uint32_t hash(const StringName &p_string_name) {
+		return p_string_name.hash();
 	}
 };
 

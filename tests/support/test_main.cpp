@@ -1,5 +1,6 @@
 // Test main shared by every test executable. It installs a TestOS for the whole
 // run so that printed lines can be captured and checked.
+#include "core/string/string_name.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -10,5 +11,9 @@ int main(int argc, char **argv) {
 	// the worker threads some tests start.
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	TestOS os;
-	return RUN_ALL_TESTS();
+	// As core start-up does: the interned-name table exists for the whole run.
+	StringName::setup();
+	const int result = RUN_ALL_TESTS();
+	StringName::cleanup();
+	return result;
 }
