@@ -1,6 +1,7 @@
 #include "core/object/class_db.h"
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
+#include "tests/core/object/object_test_access.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -17,15 +18,6 @@ class ObjectDBTestAccess {
 public:
 	static uint32_t slot_max() { return ObjectDB::slot_max.load(); }
 	static void set_last_validator(uint64_t p_value) { ObjectDB::last_validator = p_value; }
-};
-
-// Sets the fields the extension layer sets when it attaches an instance.
-class ObjectTestAccess {
-public:
-	static void attach_extension(Object *p_object, ObjectVXExtension *p_extension, void *p_instance) {
-		p_object->_extension = p_extension;
-		p_object->_extension_instance = p_instance;
-	}
 };
 
 namespace {
