@@ -39,6 +39,15 @@ void _print_message_reentrant(const String &p_string, bool p_error);
 
 bool is_print_verbose_enabled();
 
+// --- Rich text ------------------------------------------------------------------
+// Square-bracket tags ([b], [i], [u], [s], [code], [indent], [center], [right],
+// [url], [color=...], [bgcolor=...], [fgcolor=...] and their closing forms)
+// become ANSI terminal codes; an unknown tag is kept as text, and the line
+// ends with the reset code. Prints the converted text and a newline through
+// the OS rich print (gated by the print-line switch), then hands the
+// unconverted text to the handlers with the rich flag set.
+void __print_line_rich(const String &p_string);
+
 // Text forms joined by single blanks; the argument kinds are those with a
 // String conversion below.
 _FORCE_INLINE_ String stringify_print_arg(const String &p_value) {

@@ -28,6 +28,7 @@
 
 #include "core/error_reporting/error_list.h"
 #include "core/error_reporting/error_macros.h"
+#include "core/string/char_tables.h"
 #include "core/string/char_utils.h"
 #include "core/templates/cowdata.h"
 #include "core/templates/span.h"
@@ -284,6 +285,183 @@ public:
 	// Code points up to the first 0, validated; null gives the empty String.
 	String(const char32_t *p_cstr);
 	String &operator=(const char *p_cstr);
+
+	// --- Search and matching (ustring_search.cpp) ---------------------------
+	// Positions are code-point indices, -1 means not found; an empty needle is
+	// never found. C-string needles are Latin-1. The n forms compare through
+	// char_to_lower (matchn: char_to_upper). A negative p_from counts from the
+	// last position where the needle fits (from the end for the _char forms).
+
+	int find(const String &p_str, int p_from = 0) const;
+	int find(const char *p_str, int p_from = 0) const;
+	int find_char(char32_t p_char, int p_from = 0) const;
+	int findn(const String &p_str, int p_from = 0) const;
+	int findn(const char *p_str, int p_from = 0) const;
+	int rfind(const String &p_str, int p_from = -1) const;
+	int rfind(const char *p_str, int p_from = -1) const;
+	int rfind_char(char32_t p_char, int p_from = -1) const;
+	int rfindn(const String &p_str, int p_from = -1) const;
+	int rfindn(const char *p_str, int p_from = -1) const;
+	// First position where one of p_keys occurs (an empty key matches at
+	// once); r_key receives that key's index and is left alone on -1.
+	int find_any(const Vector<String> &p_keys, int p_from = 0, int *r_key = nullptr) const;
+	bool contains(const String &p_str) const;
+	bool containsn(const String &p_str) const;
+	// Non-overlapping occurrences within [p_from, p_to); p_to 0 means the end.
+	int count(const String &p_str, int p_from = 0, int p_to = 0) const;
+	int count(const char *p_str, int p_from = 0, int p_to = 0) const;
+	int countn(const String &p_str, int p_from = 0, int p_to = 0) const;
+	int countn(const char *p_str, int p_from = 0, int p_to = 0) const;
+	bool begins_with(const String &p_str) const;
+	// A null pointer gives false.
+	bool begins_with(const char *p_str) const;
+	bool ends_with(const String &p_str) const;
+	bool ends_with(const char *p_str) const;
+	bool is_wrapped_in(const String &p_wrapper) const;
+	bool is_subsequence_of(const String &p_str) const;
+	bool is_subsequence_ofn(const String &p_str) const;
+	// Whole-text wildcard match: '*' any run, '?' one code point other than
+	// '.'. An empty text or pattern never matches.
+	bool match(const String &p_wildcard) const;
+	bool matchn(const String &p_wildcard) const;
+	// Shared adjacent pairs, in [0, 1].
+	float similarity(const String &p_str) const;
+	Vector<String> bigrams() const;
+	int get_slice_count(const String &p_splitter) const;
+	int get_slice_count(const char *p_splitter) const;
+	// A splitter that never occurs gives the whole text for any p_slice >= 0.
+	String get_slice(const String &p_splitter, int p_slice) const;
+	String get_slice(const char *p_splitter, int p_slice) const;
+	// A splitter that never occurs gives the whole text for p_slice 0 only.
+	String get_slicec(char32_t p_splitter, int p_slice) const;
+
+	// --- Editing and splitting (ustring_edit.cpp) ---------------------------
+	// Each returns the receiver's own buffer when it changes nothing.
+	// Whitespace here is every code point <= U+0020.
+
+	String replace(const String &p_key, const String &p_with) const;
+	// A null p_with replaces by nothing.
+	String replace(const char *p_key, const char *p_with) const;
+	String replacen(const String &p_key, const String &p_with) const;
+	String replacen(const char *p_key, const char *p_with) const;
+	String replace_first(const String &p_key, const String &p_with) const;
+	String replace_first(const char *p_key, const char *p_with) const;
+	// p_with 0 is reported and gives the receiver.
+	String replace_char(char32_t p_key, char32_t p_with) const;
+	String replace_chars(const String &p_keys, char32_t p_with) const;
+	String replace_chars(const char *p_keys, char32_t p_with) const;
+	String remove_char(char32_t p_char) const;
+	String remove_chars(const String &p_chars) const;
+	String remove_chars(const char *p_chars) const;
+	String strip_edges(bool p_left = true, bool p_right = true) const;
+	// Drops every code point below U+0020.
+	String strip_escapes() const;
+	String lstrip(const String &p_chars) const;
+	String rstrip(const String &p_chars) const;
+	String trim_prefix(const String &p_prefix) const;
+	String trim_prefix(const char *p_prefix) const;
+	String trim_suffix(const String &p_suffix) const;
+	String trim_suffix(const char *p_suffix) const;
+	// The filler is repeated whole, never cut.
+	String lpad(int p_min_length, const String &p_character = " ") const;
+	String rpad(int p_min_length, const String &p_character = " ") const;
+	String indent(const String &p_prefix) const;
+	String dedent() const;
+	String quote(const String &p_quotechar = "\"") const;
+	bool is_quoted() const;
+	String unquote() const;
+	// An empty splitter makes every code point a piece. p_maxsplit > 0 keeps
+	// the unsplit rest as the last piece (rsplit: the first).
+	Vector<String> split(const String &p_splitter, bool p_allow_empty = true, int p_maxsplit = 0) const;
+	Vector<String> split(const char *p_splitter, bool p_allow_empty = true, int p_maxsplit = 0) const;
+	Vector<String> rsplit(const String &p_splitter, bool p_allow_empty = true, int p_maxsplit = 0) const;
+	Vector<String> rsplit(const char *p_splitter, bool p_allow_empty = true, int p_maxsplit = 0) const;
+	Vector<String> split_spaces(int p_maxsplit = 0) const;
+	Vector<double> split_floats(const String &p_splitter, bool p_allow_empty = true) const;
+	// Empty splitters in the list are ignored.
+	Vector<double> split_floats_mk(const Vector<String> &p_splitters, bool p_allow_empty = true) const;
+	Vector<int> split_ints(const String &p_splitter, bool p_allow_empty = true) const;
+	Vector<int> split_ints_mk(const Vector<String> &p_splitters, bool p_allow_empty = true) const;
+	String join(const Vector<String> &p_parts) const;
+
+	// --- Path strings (ustring_path.cpp) ------------------------------------
+	// '/' and '\\' both separate when reading; results are written with '/'.
+	// Nothing here touches the file system.
+
+	bool is_absolute_path() const;
+	bool is_relative_path() const;
+	bool is_network_share_path() const;
+	bool is_resource_file() const;
+	String get_base_dir() const;
+	String get_file() const;
+	String get_basename() const;
+	String get_extension() const;
+	String path_join(const String &p_file) const;
+	String simplify_path() const;
+	// Relative directory path ending in '/'; p_path unchanged when the two
+	// share no root.
+	String path_to(const String &p_path) const;
+	String path_to_file(const String &p_path) const;
+	// OK or ERR_INVALID_PARAMETER; the outputs are filled as far as parsing got.
+	Error parse_url(String &r_scheme, String &r_host, int &r_port, String &r_path, String &r_fragment) const;
+
+	// --- Comparison orders and case (ustring_case.cpp) ----------------------
+	// Three-way results: -1, 0 or 1.
+
+	String to_upper() const;
+	String to_lower() const;
+	bool is_lowercase() const;
+	String to_snake_case() const;
+	String to_kebab_case() const;
+	String capitalize() const;
+	String to_pascal_case() const;
+	String to_camel_case() const;
+	signed char casecmp_to(const String &p_str) const;
+	signed char nocasecmp_to(const String &p_str) const;
+	// Digit runs compare by value; names starting with '.' come first.
+	signed char naturalcasecmp_to(const String &p_str) const;
+	signed char naturalnocasecmp_to(const String &p_str) const;
+	// Natural order with names starting with '.' first, then '_', then others.
+	signed char filecasecmp_to(const String &p_str) const;
+	signed char filenocasecmp_to(const String &p_str) const;
+
+	// --- Escaping and validation (ustring_escape.cpp) -----------------------
+
+	String c_escape() const;
+	String c_unescape() const;
+	String c_escape_quotes() const;
+	String json_escape() const;
+	String xml_escape(bool p_escape_quotes = false) const;
+	String xml_unescape() const;
+	String uri_encode() const;
+	String uri_decode() const;
+	// As uri_decode, but '+' stays '+'.
+	String uri_file_decode() const;
+	String quote_property_name() const;
+	bool is_valid_ascii_identifier() const;
+	bool is_valid_identifier() const;
+	bool is_valid_unicode_identifier() const;
+	String validate_ascii_identifier() const;
+	String validate_unicode_identifier() const;
+	bool is_valid_filename() const;
+	String validate_filename() const;
+	String validate_node_name() const;
+	static String get_invalid_node_name_characters(bool p_allow_internal = false);
+	bool is_valid_int() const;
+	bool is_valid_float() const;
+	bool is_valid_hex_number(bool p_with_prefix) const;
+	bool is_numeric() const;
+	bool is_valid_string() const;
+	bool is_valid_ip_address() const;
+
+	// --- Hexadecimal text (ustring_hex.cpp) ---------------------------------
+
+	// Lower-case digits, high nibble first.
+	static String hex_encode_buffer(const uint8_t *p_buffer, int p_len);
+	static String md5(const uint8_t *p_md5);
+	// Uneven length or a non-hexadecimal character is reported and gives an
+	// empty Vector.
+	Vector<uint8_t> hex_decode() const;
 };
 
 // --- Free operators with the C string on the left ---------------------------
