@@ -1,5 +1,7 @@
 #include "core/variant/variant.h"
 
+#include "core/object/class_db.h"
+#include "core/object/ref_counted.h"
 #include "core/templates/hash_map.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
@@ -88,6 +90,19 @@ std::vector<Variant> one_of_each_type() {
 		Variant(PackedVector4Array({ Vector4(1, 2, 3, 4) })),
 	};
 }
+
+// Shutdown as the engine's core does it, before the test main drops the
+// interned-name table.
+class VariantEnvironment : public ::testing::Environment {
+public:
+	void SetUp() override { Variant::register_tables(); }
+	void TearDown() override {
+		Variant::unregister_tables();
+		ObjectDB::cleanup();
+		ClassDB::cleanup();
+	}
+};
+const ::testing::Environment *const variant_environment = ::testing::AddGlobalTestEnvironment(new VariantEnvironment);
 
 class VariantTest : public testing::Test {
 protected:
@@ -954,4 +969,100 @@ TEST_F(VariantTest, BuiltInCallErrorReports) {
 		v._variant_call_error("m", CE{ CE::CALL_TOO_FEW_ARGUMENTS, 0, 0 });
 		EXPECT_EQ(errors.count_reports(), 0u);
 	}
+}
+
+// --- Objects ------------------------------------------------------------------------
+
+namespace {
+
+bool alive(ObjectID p_id) {
+	return ObjectDB::get_instance(p_id) != nullptr;
+}
+
+} // namespace
+
+TEST_F(VariantTest, CountedObjectsLiveAsLongAsTheirVariants) {
+	RefCounted *raw = memnew(RefCounted);
+	const ObjectID id = raw->get_instance_id();
+	{
+		Variant a(raw);
+		EXPECT_EQ(a.get_type(), Variant::OBJECT);
+		EXPECT_TRUE(a.is_ref_counted());
+		EXPECT_FALSE(a.is_null());
+		EXPECT_FALSE(a.is_zero());
+		EXPECT_EQ(raw->get_reference_count(), 1);
+		EXPECT_EQ(ObjectID(a), id);
+		{
+			Variant b(a);
+			Variant c;
+			c = b;
+			EXPECT_EQ(raw->get_reference_count(), 3);
+			// The same object again changes no count.
+			c = a;
+			c = Variant(static_cast<const Object *>(raw));
+			EXPECT_EQ(raw->get_reference_count(), 3);
+		}
+		EXPECT_EQ(raw->get_reference_count(), 1);
+		EXPECT_EQ(a.get_validated_object(), raw);
+		EXPECT_EQ(str(a.stringify()), str(raw->to_string()));
+	}
+	EXPECT_FALSE(alive(id));
+
+	// Overwriting the last holder with another type releases the object.
+	RefCounted *second = memnew(RefCounted);
+	const ObjectID second_id = second->get_instance_id();
+	Variant holder(second);
+	holder = Variant(5);
+	EXPECT_FALSE(alive(second_id));
+
+	// Moving keeps the one reference.
+	RefCounted *third = memnew(RefCounted);
+	Variant from(third);
+	Variant to(std::move(from));
+	EXPECT_EQ(third->get_reference_count(), 1);
+	to.clear();
+}
+
+TEST_F(VariantTest, PlainObjectsAreHeldWeakly) {
+	Object *object = memnew(Object);
+	const Variant a(object);
+	const Variant b(a);
+	EXPECT_FALSE(a.is_ref_counted());
+	EXPECT_EQ(a.get_validated_object(), object);
+	EXPECT_TRUE(a.hash_compare(b));
+	EXPECT_FALSE(a.is_zero());
+	memdelete(object);
+
+	// The raw pointer still reads back; every checked access sees it gone.
+	EXPECT_EQ(static_cast<Object *>(a), object);
+	EXPECT_FALSE(a.is_null());
+	EXPECT_EQ(a.get_validated_object(), nullptr);
+	bool freed = false;
+	EXPECT_EQ(a.get_validated_object_with_check(freed), nullptr);
+	EXPECT_TRUE(freed);
+	EXPECT_TRUE(a.is_zero());
+	EXPECT_EQ(str(a.stringify()), "<Freed Object>");
+
+	// A freed object equals a null one and another freed one, and hashes alike.
+	Object *other = memnew(Object);
+	const Variant c(other);
+	memdelete(other);
+	const Variant null_object(static_cast<const Object *>(nullptr));
+	EXPECT_TRUE(a.hash_compare(c));
+	EXPECT_EQ(a.hash(), c.hash());
+	EXPECT_TRUE(a.hash_compare(null_object));
+	EXPECT_EQ(a.hash(), null_object.hash());
+	EXPECT_FALSE(a.identity_compare(c));
+
+	ErrorCapture errors;
+	EXPECT_FALSE(RID(a).is_valid());
+	EXPECT_TRUE(errors.contains("Invalid pointer (object was freed)."));
+}
+
+TEST_F(VariantTest, LiveObjectsHashByAddress) {
+	Object *object = memnew(Object);
+	const Variant a(object);
+	EXPECT_EQ(a.hash(), hash_uint64_to_32(uint64_t(reinterpret_cast<intptr_t>(object))));
+	EXPECT_EQ(uint64_t(ObjectID(a)), uint64_t(object->get_instance_id()));
+	memdelete(object);
 }
