@@ -557,6 +557,29 @@ public:
 	// "<Class#id>".
 	String to_string() const;
 
+	// Calls a method by name: the class's method bind (ancestors included).
+	// "free" deletes a plain object. Reports nothing for ordinary call
+	// errors; r_error says what went wrong.
+	virtual Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	// Only const methods run; "free" is refused.
+	virtual Variant call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	// Reports a failed call and returns nil.
+	Variant callv(const StringName &p_method, const Array &p_args);
+	bool has_method(const StringName &p_method) const;
+
+	// Native fixed-argument call: nil when the call fails.
+	template <typename... VarArgs>
+	Variant call(const StringName &p_method, const VarArgs &...p_args) {
+		const Variant args[sizeof...(p_args) + 1] = { Variant(p_args)..., Variant() };
+		const Variant *argptrs[sizeof...(p_args) + 1];
+		for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+			argptrs[i] = &args[i];
+		}
+		Callable::CallError ce;
+		const Variant ret = callp(p_method, sizeof...(p_args) == 0 ? nullptr : argptrs, int(sizeof...(p_args)), ce);
+		return ce.error == Callable::CallError::CALL_OK ? ret : Variant();
+	}
+
 	Object();
 	virtual ~Object();
 
