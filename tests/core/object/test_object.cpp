@@ -74,17 +74,6 @@ void run_in_fresh_process(void (*p_body)()) {
 }
 #define IN_FRESH_PROCESS(...) run_in_fresh_process([]() __VA_ARGS__)
 
-// Shutdown as the engine's core does it, before the test main drops the
-// interned-name table: the database tables and the static type records go.
-class ObjectModelEnvironment : public ::testing::Environment {
-public:
-	void TearDown() override {
-		ObjectDB::cleanup();
-		ClassDB::cleanup();
-	}
-};
-const ::testing::Environment *const object_model_environment = ::testing::AddGlobalTestEnvironment(new ObjectModelEnvironment);
-
 } // namespace
 
 TEST(Object, CreationRegistersAndDeletionUnregisters) {
