@@ -517,9 +517,18 @@ void ObjectDB::cleanup() {
 			}
 			slot_lock.unlock();
 
+			MethodBind *node_get_path = ClassDB::get_method("Node", "get_path");
+			MethodBind *resource_get_path = ClassDB::get_method("Resource", "get_path");
+			Callable::CallError call_error;
 			for (uint32_t i = 0; i < leak_count; i++) {
 				Object *obj = leaks[i].object;
 				String extra_info;
+				if (node_get_path && obj->is_class("Node")) {
+					extra_info = " - Node path: " + String(node_get_path->call(obj, nullptr, 0, call_error));
+				}
+				if (resource_get_path && obj->is_class("Resource")) {
+					extra_info = " - Resource path: " + String(resource_get_path->call(obj, nullptr, 0, call_error));
+				}
 				const RefCounted *ref_counted = Object::cast_to<RefCounted>(obj);
 				if (ref_counted) {
 					extra_info = " - Reference count: " + itos(ref_counted->get_reference_count());
