@@ -108,6 +108,8 @@ private:
 	static APIType current_api;
 
 	static StringName _get_parent_class(const StringName &p_class);
+	static bool _can_instantiate(const ClassInfo *p_class_info, bool p_exposed_only);
+	static Object *_instantiate_internal(const StringName &p_class, bool p_require_real_class, bool p_notify_postinitialize, bool p_exposed_only);
 	static bool _is_parent_class(const StringName &p_class, const StringName &p_inherits);
 
 	// The non-template body of the registration entry points.
@@ -196,6 +198,24 @@ public:
 	static void set_method_flags(const StringName &p_class, const StringName &p_method, int p_flags);
 	static void set_method_error_return_values(const StringName &p_class, const StringName &p_method, const Vector<Error> &p_values);
 	static Vector<Error> get_method_error_return_values(const StringName &p_class, const StringName &p_method);
+
+	// Instantiation by name. The exposed-only forms refuse unexposed classes;
+	// the form without post-initialisation leaves that step to the caller.
+	static bool can_instantiate(const StringName &p_class);
+	static bool is_abstract(const StringName &p_class);
+	static bool is_virtual(const StringName &p_class);
+	static Object *instantiate(const StringName &p_class);
+	static Object *instantiate_no_placeholders(const StringName &p_class);
+	static Object *instantiate_without_postinitialization(const StringName &p_class);
+	static Object *instantiate_unexposed(const StringName &p_class);
+	static void set_object_extension_instance(Object *p_object, const StringName &p_class, void *p_instance);
+
+	// Extension classes, under the class table's write lock. The record must
+	// outlive the registration.
+	static void register_extension_class(ObjectVXExtension *p_extension);
+	// Refused while registered classes still derive from the class.
+	static void unregister_extension_class(const StringName &p_class, bool p_free_method_binds = true);
+	static void set_class_enabled(const StringName &p_class, bool p_enable);
 
 	static void set_current_api(APIType p_api) { current_api = p_api; }
 	static APIType get_current_api() { return current_api; }
