@@ -412,6 +412,49 @@ MethodBind *ClassDB::bind_methodfi(uint32_t p_flags, MethodBind *p_bind, bool p_
 	return p_bind;
 }
 
+MethodBind *ClassDB::_bind_vararg_method(MethodBind *p_bind, const StringName &p_name, const Vector<Variant> &p_default_args, bool p_compatibility) {
+	p_bind->set_name(p_name);
+	p_bind->set_default_arguments(p_default_args);
+	const StringName instance_type = p_bind->get_instance_class();
+	ClassInfo *type = classes.getptr(instance_type);
+	if (!type) {
+		memdelete(p_bind);
+		ERR_FAIL_NULL_V(type, nullptr);
+	}
+	if (p_compatibility) {
+		type->compat_method_map[p_name].push_back(p_bind);
+		return p_bind;
+	}
+	if (type->method_map.has(p_name)) {
+		memdelete(p_bind);
+		ERR_FAIL_V_MSG(nullptr, "Method already bound: '" + String(instance_type) + "::" + String(p_name) + "'.");
+	}
+	type->method_map[p_name] = p_bind;
+	type->method_order.push_back(p_name);
+	return p_bind;
+}
+
+void ClassDB::_bind_method_custom(const StringName &p_class, MethodBind *p_method, bool p_compatibility) {
+	Lock lock(LOCK_WRITE);
+	ERR_FAIL_NULL(p_method);
+	const StringName name = p_method->get_name();
+	ClassInfo *type = classes.getptr(p_class);
+	if (!type) {
+		memdelete(p_method);
+		ERR_FAIL_MSG("Couldn't bind custom method '" + String(name) + "' for instance '" + String(p_class) + "'.");
+	}
+	if (p_compatibility) {
+		type->compat_method_map[name].push_back(p_method);
+		return;
+	}
+	if (type->method_map.has(name)) {
+		memdelete(p_method);
+		ERR_FAIL_MSG("Method already bound '" + String(p_class) + "::" + String(name) + "'.");
+	}
+	type->method_order.push_back(name);
+	type->method_map[name] = p_method;
+}
+
 bool ClassDB::has_method(const StringName &p_class, const StringName &p_method, bool p_no_inheritance) {
 	for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_ptr) {
 		if (type->method_map.has(p_method)) {

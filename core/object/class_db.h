@@ -187,6 +187,21 @@ public:
 		return _bind_method_with_defaults(METHOD_FLAGS_DEFAULT, false, p_definition, bind, p_defaults...);
 	}
 
+	// p_info describes the leading arguments; the method checks its own.
+	template <typename T, typename R>
+	static MethodBind *bind_vararg_method(uint32_t p_flags, const StringName &p_name, R (T::*p_method)(const Variant **, int, Callable::CallError &), const MethodInfo &p_info = MethodInfo(), const Vector<Variant> &p_default_args = Vector<Variant>()) {
+		Lock lock(LOCK_WRITE);
+		MethodBind *bind = memnew((MethodBindVarArgTR<T, R>)(p_method, p_info));
+		bind->set_instance_class(T::get_class_static());
+		bind->set_hint_flags(p_flags);
+		return _bind_vararg_method(bind, p_name, p_default_args, false);
+	}
+	static MethodBind *_bind_vararg_method(MethodBind *p_bind, const StringName &p_name, const Vector<Variant> &p_default_args, bool p_compatibility);
+	// A bind whose name and class its creator set (extension libraries).
+	static void _bind_method_custom(const StringName &p_class, MethodBind *p_method, bool p_compatibility);
+	static void bind_method_custom(const StringName &p_class, MethodBind *p_method) { _bind_method_custom(p_class, p_method, false); }
+	static void bind_compatibility_method_custom(const StringName &p_class, MethodBind *p_method) { _bind_method_custom(p_class, p_method, true); }
+
 	static bool has_method(const StringName &p_class, const StringName &p_method, bool p_no_inheritance = false);
 	static MethodBind *get_method(const StringName &p_class, const StringName &p_name);
 	static int get_method_argument_count(const StringName &p_class, const StringName &p_method, bool *r_is_valid = nullptr, bool p_no_inheritance = false);

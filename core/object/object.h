@@ -565,6 +565,9 @@ public:
 	virtual Variant call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 	// Reports a failed call and returns nil.
 	Variant callv(const StringName &p_method, const Array &p_args);
+	// The script-facing call: the first argument names the method.
+	Variant _call_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	int get_method_argument_count(const StringName &p_method) const;
 	bool has_method(const StringName &p_method) const;
 
 	// Native fixed-argument call: nil when the call fails.
