@@ -1,5 +1,6 @@
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
+#include "tests/core/object/object_test_access.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -258,23 +259,15 @@ TEST_F(ClassDBTest, TypeRecordsNameTheAncestry) {
 	EXPECT_EQ(ClassDB::get_vxtype("Puppy"), &Puppy::get_vxtype_static());
 }
 
-// Gives a test access to the class chain walks Object keeps protected.
-class ChainProbe : public Object {
-public:
-	static bool can_revert(Object *p_object, const char *p_name) {
-		return static_cast<ChainProbe *>(p_object)->_property_can_revertv(p_name);
-	}
-};
-
 TEST_F(ClassDBTest, RevertChainAsksTheMostDerivedFirst) {
 	Puppy *puppy = memnew(Puppy);
-	EXPECT_TRUE(ChainProbe::can_revert(puppy, "legs"));
+	EXPECT_TRUE(ObjectTestAccess::property_can_revert(puppy, "legs"));
 	EXPECT_TRUE(puppy->asked_puppy);
 	puppy->asked_puppy = false;
-	EXPECT_TRUE(ChainProbe::can_revert(puppy, "tail"));
-	EXPECT_FALSE(ChainProbe::can_revert(puppy, "ears"));
+	EXPECT_TRUE(ObjectTestAccess::property_can_revert(puppy, "tail"));
+	EXPECT_FALSE(ObjectTestAccess::property_can_revert(puppy, "ears"));
 	Dog *dog = memnew(Dog);
-	EXPECT_FALSE(ChainProbe::can_revert(dog, "tail"));
+	EXPECT_FALSE(ObjectTestAccess::property_can_revert(dog, "tail"));
 	memdelete(puppy);
 	memdelete(dog);
 }
