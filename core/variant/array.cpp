@@ -320,12 +320,12 @@ uint32_t Array::recursive_hash(int p_recursion_count) const {
 		ERR_PRINT("Max recursion reached");
 		return 0;
 	}
-	uint32_t h = hash_murmur3_one_32(uint32_t(Variant::ARRAY));
+	uint32_t h = hash_murmur3_word(uint32_t(Variant::ARRAY), HASH_MURMUR3_DEFAULT_SEED);
 	p_recursion_count++;
 	for (int64_t i = 0; i < _p->array.size(); i++) {
-		h = hash_murmur3_one_32(_p->array[i].recursive_hash(p_recursion_count), h);
+		h = hash_murmur3_word(_p->array[i].recursive_hash(p_recursion_count), h);
 	}
-	return hash_fmix32(h);
+	return hash_murmur3_finalize(h);
 }
 
 uint32_t Array::hash() const {

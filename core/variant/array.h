@@ -26,13 +26,10 @@
 
 #include "core/error_reporting/error_list.h"
 #include "core/typedefs.h"
+#include "core/variant/variant.h"
 
 #include <initializer_list>
 
-class Variant;
-class String;
-class StringName;
-class Callable;
 struct ArrayShared;
 struct ContainerElementType;
 

@@ -372,21 +372,21 @@ uint32_t Dictionary::recursive_hash(int p_recursion_count) const {
 		ERR_PRINT("Max recursion reached");
 		return 0;
 	}
-	uint32_t h = hash_murmur3_one_32(uint32_t(Variant::DICTIONARY));
+	uint32_t h = hash_murmur3_word(uint32_t(Variant::DICTIONARY), HASH_MURMUR3_DEFAULT_SEED);
 	if (_p->variant_map.is_empty()) {
-		return hash_fmix32(h);
+		return hash_murmur3_finalize(h);
 	}
 	// Equality ignores the order of the entries, so the hash must too: each
 	// entry is hashed on its own and the entry hashes are summed.
 	p_recursion_count++;
 	uint32_t sum = 0;
 	for (const KeyValuePair<Variant, Variant> &E : _p->variant_map) {
-		uint32_t entry = hash_murmur3_one_32(E.key.recursive_hash(p_recursion_count));
-		entry = hash_murmur3_one_32(E.value.recursive_hash(p_recursion_count), entry);
-		sum += hash_fmix32(entry);
+		uint32_t entry = hash_murmur3_word(E.key.recursive_hash(p_recursion_count), HASH_MURMUR3_DEFAULT_SEED);
+		entry = hash_murmur3_word(E.value.recursive_hash(p_recursion_count), entry);
+		sum += hash_murmur3_finalize(entry);
 	}
-	h = hash_murmur3_one_32(sum, h);
-	return hash_fmix32(h);
+	h = hash_murmur3_word(sum, h);
+	return hash_murmur3_finalize(h);
 }
 
 uint32_t Dictionary::hash() const {

@@ -49,11 +49,16 @@ String get_class_name_with_script(Object *p_object) {
 }
 
 RID get_rid(Object *p_object) {
+#if defined(OBJECT_HAS_CALLP)
 	Callable::CallError ce;
 	const Variant result = p_object->callp("get_rid", nullptr, 0, ce);
 	if (ce.error == Callable::CallError::CALL_OK && result.get_type() == Variant::RID) {
 		return result;
 	}
+#else
+	// The object model does not call methods by name yet.
+	(void)p_object;
+#endif
 	return RID();
 }
 
