@@ -1,3 +1,4 @@
+#include "core/object/class_db.h"
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
 #include "core/variant/array.h"
@@ -33,6 +34,18 @@ Array range(int p_n) {
 	}
 	return a;
 }
+
+// Objects made by these tests register their classes; the registry is
+// released at the end of the run, as the engine does at shutdown.
+class ObjectModelEnvironment : public ::testing::Environment {
+public:
+	void TearDown() override {
+		ObjectDB::cleanup();
+		ClassDB::cleanup();
+	}
+};
+
+const ::testing::Environment *const object_model_environment = ::testing::AddGlobalTestEnvironment(new ObjectModelEnvironment);
 
 class ArrayTest : public ::testing::Test {
 protected:
