@@ -38,6 +38,27 @@ bool source_compatible(const ContainerTypeValidator &p_dest, const ContainerType
 	return p_dest.accepts_type_of(p_source);
 }
 
+// Calls p_callable with p_argc arguments; false (with r_error filled) when the
+// call failed.
+bool call_with(const Callable &p_callable, const Variant **p_args, int p_argc, Variant &r_ret, Callable::CallError &r_error) {
+	r_error = Callable::CallError();
+	p_callable.callp(p_args, p_argc, r_ret, r_error);
+	return r_error.error == Callable::CallError::CALL_OK;
+}
+
+struct CallableLess {
+	Callable func;
+
+	bool operator()(const Variant &p_l, const Variant &p_r) const {
+		const Variant *args[2] = { &p_l, &p_r };
+		Callable::CallError err;
+		Variant res;
+		func.callp(args, 2, res, err);
+		ERR_FAIL_COND_V_MSG(err.error != Callable::CallError::CALL_OK, false, "Error calling compare method: " + Variant::get_callable_error_text(func, args, 2, err));
+		return res.booleanize();
+	}
+};
+
 struct VariantLess {
 	_FORCE_INLINE_ bool operator()(const Variant &p_a, const Variant &p_b) const {
 		return container_internal::variant_less(p_a, p_b);
@@ -564,6 +585,139 @@ int Array::bsearch(const Variant &p_value, bool p_before) const {
 	return int(lo);
 }
 
+int Array::bsearch_custom(const Variant &p_value, const Callable &p_callable, bool p_before) const {
+	Variant value = p_value;
+	ERR_FAIL_COND_V(!_p->typed.validate(value, "custom binary search"), -1);
+	CallableLess less;
+	less.func = p_callable;
+	// Read through a handle of its own: a comparison that replaces this
+	// array's storage cannot free the buffer being searched.
+	const Vector<Variant> elements = _p->array;
+	int64_t lo = 0;
+	int64_t hi = elements.size();
+	while (lo < hi) {
+		const int64_t mid = (lo + hi) / 2;
+		if (p_before) {
+			if (less(elements[mid], value)) {
+				lo = mid + 1;
+			} else {
+				hi = mid;
+			}
+		} else {
+			if (less(value, elements[mid])) {
+				hi = mid;
+			} else {
+				lo = mid + 1;
+			}
+		}
+	}
+	return int(lo);
+}
+
+int Array::find_custom(const Callable &p_callable, int p_from) const {
+	int ret = -1;
+	if (p_from < 0 || size() == 0) {
+		return ret;
+	}
+	for (int i = p_from; i < size(); i++) {
+		const Variant element = _p->array[i];
+		const Variant *argptrs[1] = { &element };
+		Variant res;
+		Callable::CallError ce;
+		if (!call_with(p_callable, argptrs, 1, res, ce)) {
+			ERR_FAIL_V_MSG(ret, "Error calling method from 'find_custom': " + Variant::get_callable_error_text(p_callable, argptrs, 1, ce) + ".");
+		}
+		ERR_FAIL_COND_V_MSG(res.get_type() != Variant::Type::BOOL, ret, "Error on method from 'find_custom': Return type of callable must be boolean.");
+		if (res.operator bool()) {
+			return i;
+		}
+	}
+	return ret;
+}
+
+int Array::rfind_custom(const Callable &p_callable, int p_from) const {
+	if (_p->array.is_empty()) {
+		return -1;
+	}
+	int64_t from = p_from;
+	if (from < 0) {
+		from += size();
+	}
+	if (from < 0 || from >= size()) {
+		from = size() - 1;
+	}
+	for (int64_t i = from; i >= 0; i--) {
+		// The callable may shrink the array: stop at its current end.
+		if (i >= size()) {
+			continue;
+		}
+		const Variant element = _p->array[i];
+		const Variant *argptrs[1] = { &element };
+		Variant res;
+		Callable::CallError ce;
+		if (!call_with(p_callable, argptrs, 1, res, ce)) {
+			ERR_FAIL_V_MSG(-1, "Error calling method from 'rfind_custom': " + Variant::get_callable_error_text(p_callable, argptrs, 1, ce) + ".");
+		}
+		ERR_FAIL_COND_V_MSG(res.get_type() != Variant::Type::BOOL, -1, "Error on method from 'rfind_custom': Return type of callable must be boolean.");
+		if (res.operator bool()) {
+			return int(i);
+		}
+	}
+	return -1;
+}
+
+Variant Array::reduce(const Callable &p_callable, const Variant &p_accum) const {
+	int start = 0;
+	Variant ret = p_accum;
+	if (ret == Variant() && size() > 0) {
+		ret = _p->array[0];
+		start = 1;
+	}
+	for (int i = start; i < size(); i++) {
+		const Variant element = _p->array[i];
+		const Variant *argptrs[2] = { &ret, &element };
+		Variant result;
+		Callable::CallError ce;
+		if (!call_with(p_callable, argptrs, 2, result, ce)) {
+			ERR_FAIL_V_MSG(Variant(), "Error calling method from 'reduce': " + Variant::get_callable_error_text(p_callable, argptrs, 2, ce) + ".");
+		}
+		ret = result;
+	}
+	return ret;
+}
+
+bool Array::any(const Callable &p_callable) const {
+	for (int i = 0; i < size(); i++) {
+		const Variant element = _p->array[i];
+		const Variant *argptrs[1] = { &element };
+		Variant result;
+		Callable::CallError ce;
+		if (!call_with(p_callable, argptrs, 1, result, ce)) {
+			ERR_FAIL_V_MSG(false, "Error calling method from 'any': " + Variant::get_callable_error_text(p_callable, argptrs, 1, ce) + ".");
+		}
+		if (result.booleanize()) {
+			return true;
+		}
+	}
+	return false;
+}
+
+bool Array::all(const Callable &p_callable) const {
+	for (int i = 0; i < size(); i++) {
+		const Variant element = _p->array[i];
+		const Variant *argptrs[1] = { &element };
+		Variant result;
+		Callable::CallError ce;
+		if (!call_with(p_callable, argptrs, 1, result, ce)) {
+			ERR_FAIL_V_MSG(false, "Error calling method from 'all': " + Variant::get_callable_error_text(p_callable, argptrs, 1, ce) + ".");
+		}
+		if (!result.booleanize()) {
+			return false;
+		}
+	}
+	return true;
+}
+
 namespace {
 
 Variant extreme(const Vector<Variant> &p_array, Variant::Operator p_op) {
@@ -605,6 +759,66 @@ void Array::sort() {
 	}
 	SortArray<Variant, VariantLess> sorter;
 	sorter.sort(_p->array.ptrw(), n);
+}
+
+void Array::sort_custom(const Callable &p_callable) {
+	ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
+	const int64_t n = _p->array.size();
+	if (n < 2) {
+		return;
+	}
+	// The comparisons run on a buffer of their own: a callable that changes
+	// or replaces this array's storage meanwhile cannot free what is being
+	// sorted. The sorted buffer then becomes the array's contents.
+	Vector<Variant> work = _p->array;
+	SortArray<Variant, CallableLess> sorter;
+	sorter.compare.func = p_callable;
+	sorter.sort(work.ptrw(), n);
+	_p->array = work;
+}
+
+Array Array::filter(const Callable &p_callable) const {
+	Array new_arr;
+	new_arr.resize(size());
+	new_arr._p->typed = _p->typed;
+	// The callable may grow the array: the walk ends at the size it started
+	// with, which is also the room made for the result.
+	const int room = new_arr.size();
+	int accepted_count = 0;
+	for (int i = 0; i < size() && i < room; i++) {
+		const Variant element = _p->array[i];
+		const Variant *argptrs[1] = { &element };
+		Variant result;
+		Callable::CallError ce;
+		if (!call_with(p_callable, argptrs, 1, result, ce)) {
+			ERR_FAIL_V_MSG(Array(), "Error calling method from 'filter': " + Variant::get_callable_error_text(p_callable, argptrs, 1, ce) + ".");
+		}
+		if (result.booleanize()) {
+			new_arr._p->array.ptrw()[accepted_count] = element;
+			accepted_count++;
+		}
+	}
+	new_arr._p->array.resize(accepted_count);
+	return new_arr;
+}
+
+Array Array::map(const Callable &p_callable) const {
+	Array new_arr;
+	new_arr.resize(size());
+	// The callable may grow the array: the result keeps the size it started
+	// with.
+	const int room = new_arr.size();
+	for (int i = 0; i < size() && i < room; i++) {
+		const Variant element = _p->array[i];
+		const Variant *argptrs[1] = { &element };
+		Variant result;
+		Callable::CallError ce;
+		if (!call_with(p_callable, argptrs, 1, result, ce)) {
+			ERR_FAIL_V_MSG(Array(), "Error calling method from 'map': " + Variant::get_callable_error_text(p_callable, argptrs, 1, ce) + ".");
+		}
+		new_arr._p->array.ptrw()[i] = result;
+	}
+	return new_arr;
 }
 
 void Array::shuffle() {

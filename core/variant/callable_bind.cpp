@@ -103,7 +103,7 @@ const Callable *CallableCustomBind::get_comparison_base() const {
 
 void CallableCustomBind::call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const {
 	const int argcount = MAX(p_argcount, 0);
-	const int total = argcount + binds.size();
+	const int total = argcount + int(binds.size());
 	CallArgumentPointers args(total);
 	for (int i = 0; i < argcount; i++) {
 		args[i] = p_arguments[i];
@@ -116,7 +116,7 @@ void CallableCustomBind::call(const Variant **p_arguments, int p_argcount, Varia
 
 Error CallableCustomBind::rpc(int p_peer_id, const Variant **p_arguments, int p_argcount, Callable::CallError &r_call_error) const {
 	const int argcount = MAX(p_argcount, 0);
-	const int total = argcount + binds.size();
+	const int total = argcount + int(binds.size());
 	CallArgumentPointers args(total);
 	for (int i = 0; i < argcount; i++) {
 		args[i] = p_arguments[i];
@@ -132,11 +132,11 @@ int CallableCustomBind::get_argument_count(bool &r_is_valid) const {
 	if (!r_is_valid) {
 		return 0;
 	}
-	return count - binds.size();
+	return count - int(binds.size());
 }
 
 int CallableCustomBind::get_bound_arguments_count() const {
-	return callable.get_bound_arguments_count() + MAX(0, binds.size() - callable.get_unbound_arguments_count());
+	return callable.get_bound_arguments_count() + MAX(0, int(binds.size()) - callable.get_unbound_arguments_count());
 }
 
 void CallableCustomBind::get_bound_arguments(Vector<Variant> &r_arguments) const {
@@ -149,12 +149,12 @@ void CallableCustomBind::get_bound_arguments(Vector<Variant> &r_arguments) const
 	}
 	// This wrapper's values that survive the wrapped callable's dropping
 	// reach the target before the wrapped callable's own bound values.
-	const int surviving = MAX(0, binds.size() - unbound);
+	const int surviving = MAX(0, int(binds.size()) - unbound);
 	if (surviving == 0) {
 		r_arguments = inner;
 		return;
 	}
-	r_arguments.resize(surviving + inner.size());
+	r_arguments.resize(surviving + int(inner.size()));
 	Variant *w = r_arguments.ptrw();
 	for (int i = 0; i < surviving; i++) {
 		w[i] = binds[i];
@@ -165,7 +165,7 @@ void CallableCustomBind::get_bound_arguments(Vector<Variant> &r_arguments) const
 }
 
 int CallableCustomBind::get_unbound_arguments_count() const {
-	return MAX(0, callable.get_unbound_arguments_count() - binds.size());
+	return MAX(0, callable.get_unbound_arguments_count() - int(binds.size()));
 }
 
 // --- CallableCustomUnbind ---
