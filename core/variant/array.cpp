@@ -1,27 +1,17 @@
 // Array: record, sharing, typing, element access, insertion and removal,
-// search, ordering, assignment and copies.
+// search, shuffling, assignment and copies. Ordering: array_order.cpp.
 #include "core/variant/array.h"
 
 #include "core/math/math_funcs.h"
 #include "core/object/class_db.h"
 #include "core/templates/hashfuncs.h"
 #include "core/templates/safe_refcount.h"
-#include "core/templates/sort_array.h"
 #include "core/templates/vector.h"
+#include "core/variant/array_shared.h"
 #include "core/variant/container_internal.h"
 #include "core/variant/container_type_validate.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
-
-struct ArrayShared {
-	SafeRefCount refcount;
-	Vector<Variant> array;
-	// Non-null once read-only: the scratch slot writable access hands out.
-	Variant *read_only = nullptr;
-	ContainerTypeValidator typed;
-
-	ArrayShared() { refcount.init(); }
-};
 
 namespace {
 
@@ -46,24 +36,6 @@ bool call_with(const Callable &p_callable, const Variant **p_args, int p_argc, V
 	return r_error.error == Callable::CallError::CALL_OK;
 }
 
-struct CallableLess {
-	Callable func;
-
-	bool operator()(const Variant &p_l, const Variant &p_r) const {
-		const Variant *args[2] = { &p_l, &p_r };
-		Callable::CallError err;
-		Variant res;
-		func.callp(args, 2, res, err);
-		ERR_FAIL_COND_V_MSG(err.error != Callable::CallError::CALL_OK, false, "Error calling compare method: " + Variant::get_callable_error_text(func, args, 2, err));
-		return res.booleanize();
-	}
-};
-
-struct VariantLess {
-	_FORCE_INLINE_ bool operator()(const Variant &p_a, const Variant &p_b) const {
-		return container_internal::variant_less(p_a, p_b);
-	}
-};
 
 } // namespace
 
@@ -308,33 +280,6 @@ bool Array::operator!=(const Array &p_array) const {
 	return !recursive_equal(p_array, 0);
 }
 
-bool Array::operator<(const Array &p_array) const {
-	const int64_t a_len = _p->array.size();
-	const int64_t b_len = p_array._p->array.size();
-	const int64_t min_cmp = MIN(a_len, b_len);
-	for (int64_t i = 0; i < min_cmp; i++) {
-		const Variant &a = _p->array[i];
-		const Variant &b = p_array._p->array[i];
-		if (a < b) {
-			return true;
-		} else if (b < a) {
-			return false;
-		}
-	}
-	return a_len < b_len;
-}
-
-bool Array::operator<=(const Array &p_array) const {
-	return !(p_array < *this);
-}
-
-bool Array::operator>(const Array &p_array) const {
-	return p_array < *this;
-}
-
-bool Array::operator>=(const Array &p_array) const {
-	return !(*this < p_array);
-}
 
 uint32_t Array::recursive_hash(int p_recursion_count) const {
 	if (p_recursion_count > MAX_RECURSION) {
@@ -560,59 +505,6 @@ bool Array::has(const Variant &p_value) const {
 	return find(value) != -1;
 }
 
-int Array::bsearch(const Variant &p_value, bool p_before) const {
-	Variant value = p_value;
-	ERR_FAIL_COND_V(!_p->typed.validate(value, "binary search"), -1);
-	int64_t lo = 0;
-	int64_t hi = _p->array.size();
-	const Variant *elements = _p->array.ptr();
-	while (lo < hi) {
-		const int64_t mid = (lo + hi) / 2;
-		if (p_before) {
-			if (container_internal::variant_less(elements[mid], value)) {
-				lo = mid + 1;
-			} else {
-				hi = mid;
-			}
-		} else {
-			if (container_internal::variant_less(value, elements[mid])) {
-				hi = mid;
-			} else {
-				lo = mid + 1;
-			}
-		}
-	}
-	return int(lo);
-}
-
-int Array::bsearch_custom(const Variant &p_value, const Callable &p_callable, bool p_before) const {
-	Variant value = p_value;
-	ERR_FAIL_COND_V(!_p->typed.validate(value, "custom binary search"), -1);
-	CallableLess less;
-	less.func = p_callable;
-	// Read through a handle of its own: a comparison that replaces this
-	// array's storage cannot free the buffer being searched.
-	const Vector<Variant> elements = _p->array;
-	int64_t lo = 0;
-	int64_t hi = elements.size();
-	while (lo < hi) {
-		const int64_t mid = (lo + hi) / 2;
-		if (p_before) {
-			if (less(elements[mid], value)) {
-				lo = mid + 1;
-			} else {
-				hi = mid;
-			}
-		} else {
-			if (less(value, elements[mid])) {
-				hi = mid;
-			} else {
-				lo = mid + 1;
-			}
-		}
-	}
-	return int(lo);
-}
 
 int Array::find_custom(const Callable &p_callable, int p_from) const {
 	int ret = -1;
@@ -669,7 +561,8 @@ int Array::rfind_custom(const Callable &p_callable, int p_from) const {
 Variant Array::reduce(const Callable &p_callable, const Variant &p_accum) const {
 	int start = 0;
 	Variant ret = p_accum;
-	if (ret == Variant() && size() > 0) {
+	// Equal to NIL under the equality operator: only NIL is.
+	if (ret.get_type() == Variant::NIL && size() > 0) {
 		ret = _p->array[0];
 		start = 1;
 	}
@@ -718,64 +611,9 @@ bool Array::all(const Callable &p_callable) const {
 	return true;
 }
 
-namespace {
-
-Variant extreme(const Vector<Variant> &p_array, Variant::Operator p_op) {
-	const int64_t n = p_array.size();
-	if (n == 0) {
-		return Variant();
-	}
-	int64_t best = 0;
-	for (int64_t i = 1; i < n; i++) {
-		bool valid = false;
-		const bool better = container_internal::variant_compare(p_op, p_array[i], p_array[best], valid);
-		if (!valid) {
-			return Variant();
-		}
-		if (better) {
-			best = i;
-		}
-	}
-	return p_array[best];
-}
-
-} // namespace
-
-Variant Array::min() const {
-	return extreme(_p->array, Variant::OP_LESS);
-}
-
-Variant Array::max() const {
-	return extreme(_p->array, Variant::OP_GREATER);
-}
 
 // --- Ordering -----------------------------------------------------------------
 
-void Array::sort() {
-	ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
-	const int64_t n = _p->array.size();
-	if (n < 2) {
-		return;
-	}
-	SortArray<Variant, VariantLess> sorter;
-	sorter.sort(_p->array.ptrw(), n);
-}
-
-void Array::sort_custom(const Callable &p_callable) {
-	ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
-	const int64_t n = _p->array.size();
-	if (n < 2) {
-		return;
-	}
-	// The comparisons run on a buffer of their own: a callable that changes
-	// or replaces this array's storage meanwhile cannot free what is being
-	// sorted. The sorted buffer then becomes the array's contents.
-	Vector<Variant> work = _p->array;
-	SortArray<Variant, CallableLess> sorter;
-	sorter.compare.func = p_callable;
-	sorter.sort(work.ptrw(), n);
-	_p->array = work;
-}
 
 Array Array::filter(const Callable &p_callable) const {
 	Array new_arr;

@@ -1,5 +1,5 @@
 // Dictionary: record, sharing, typing, lookup and update, keyed access,
-// merging, assignment and copies.
+// merging, assignment and copies. Sorting: dictionary_sort.cpp.
 #include "core/variant/dictionary.h"
 
 #include "core/object/class_db.h"
@@ -7,27 +7,8 @@
 #include "core/templates/safe_refcount.h"
 #include "core/variant/container_internal.h"
 #include "core/variant/container_type_validate.h"
+#include "core/variant/dictionary_shared.h"
 
-struct DictionaryShared {
-	SafeRefCount refcount;
-	// Non-null once read-only: the scratch slot writable access hands out.
-	Variant *read_only = nullptr;
-	VariantDictionaryMap variant_map;
-	ContainerTypeValidator typed_key;
-	ContainerTypeValidator typed_value;
-	// Handed out by keyed access for a refused key; made on first need.
-	Variant *fallback_value = nullptr;
-
-	DictionaryShared() { refcount.init(); }
-	~DictionaryShared() {
-		if (read_only) {
-			memdelete(read_only);
-		}
-		if (fallback_value) {
-			memdelete(fallback_value);
-		}
-	}
-};
 
 namespace {
 
@@ -46,12 +27,6 @@ const Variant &empty_value() {
 	static const Variant empty;
 	return empty;
 }
-
-struct KeyLess {
-	_FORCE_INLINE_ bool operator()(const KeyValuePair<Variant, Variant> &p_a, const KeyValuePair<Variant, Variant> &p_b) const {
-		return container_internal::variant_less(p_a.key, p_b.key);
-	}
-};
 
 } // namespace
 
@@ -234,11 +209,6 @@ void Dictionary::reserve(int p_new_capacity) {
 	ERR_FAIL_COND_MSG(_p->read_only, "Dictionary is in read-only state.");
 	ERR_FAIL_COND_MSG(p_new_capacity < 0, "New capacity must be non-negative.");
 	_p->variant_map.reserve(uint32_t(p_new_capacity));
-}
-
-void Dictionary::sort() {
-	ERR_FAIL_COND_MSG(_p->read_only, "Dictionary is in read-only state.");
-	_p->variant_map.sort_custom<KeyLess>();
 }
 
 // --- Typing -------------------------------------------------------------------
