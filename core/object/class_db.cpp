@@ -710,7 +710,7 @@ void ClassDB::set_object_extension_instance(Object *p_object, const StringName &
 	}
 	p_object->_extension = extension;
 	p_object->_extension_instance = p_instance;
-	p_object->_vxtype_cache = extension->vxtype ? extension->vxtype : &p_object->_get_vxtypev();
+	p_object->refresh_vxtype_cache();
 }
 
 void ClassDB::register_extension_class(ObjectVXExtension *p_extension) {

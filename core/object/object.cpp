@@ -180,8 +180,8 @@ Object::~Object() {
 	_deletion_allowed = true;
 	if (_instance_bindings) {
 		for (uint32_t i = 0; i < _instance_binding_count; i++) {
-			if (_instance_bindings[i].callbacks.free_callback) {
-				_instance_bindings[i].callbacks.free_callback(_instance_bindings[i].token, this, _instance_bindings[i].binding);
+			if (_instance_bindings[i].on_free) {
+				_instance_bindings[i].on_free(_instance_bindings[i].token, this, _instance_bindings[i].binding);
 			}
 		}
 		Memory::free_static(_instance_bindings);
@@ -313,6 +313,106 @@ bool Object::is_class(const String &p_class) const {
 		}
 	}
 	return false;
+}
+
+void Object::set_instance_binding(void *p_token, void *p_binding, const InstanceBindingCallbacks *p_callbacks) {
+	if (_instance_bindings == nullptr) {
+		_instance_bindings = static_cast<InstanceBinding *>(Memory::alloc_static(sizeof(InstanceBinding)));
+		ERR_FAIL_NULL(_instance_bindings);
+		new (static_cast<void *>(_instance_bindings)) InstanceBinding;
+		_instance_binding_count = 1;
+	} else {
+		ERR_FAIL_COND(_instance_bindings != nullptr && _instance_bindings[0].binding != nullptr);
+	}
+	_instance_bindings[0].binding = p_binding;
+	_instance_bindings[0].token = p_token;
+	_instance_bindings[0].on_free = p_callbacks ? p_callbacks->on_free : nullptr;
+	_instance_bindings[0].on_reference = p_callbacks ? p_callbacks->on_reference : nullptr;
+}
+
+void *Object::get_instance_binding(void *p_token, const InstanceBindingCallbacks *p_callbacks) {
+	MutexLock lock(_instance_binding_mutex);
+	for (uint32_t i = 0; i < _instance_binding_count; i++) {
+		if (_instance_bindings[i].token != p_token) {
+			continue;
+		}
+		if (_instance_bindings[i].binding != nullptr || p_callbacks == nullptr) {
+			return _instance_bindings[i].binding;
+		}
+		// An earlier creation gave null: create again into the same entry,
+		// so the binding is found by later lookups and nothing piles up.
+		_instance_bindings[i].on_free = p_callbacks->on_free;
+		_instance_bindings[i].on_reference = p_callbacks->on_reference;
+		_instance_bindings[i].binding = p_callbacks->on_create ? p_callbacks->on_create(p_token, this) : nullptr;
+		return _instance_bindings[i].binding;
+	}
+	if (p_callbacks == nullptr) {
+		return nullptr;
+	}
+	const uint32_t capacity = _instance_binding_count ? next_power_of_2(_instance_binding_count) : 0;
+	if (_instance_binding_count + 1 > capacity) {
+		const uint32_t new_capacity = capacity ? capacity * 2 : 1;
+		InstanceBinding *grown = static_cast<InstanceBinding *>(Memory::realloc_static(_instance_bindings, sizeof(InstanceBinding) * new_capacity));
+		ERR_FAIL_NULL_V(grown, nullptr);
+		_instance_bindings = grown;
+	}
+	InstanceBinding &entry = _instance_bindings[_instance_binding_count];
+	new (static_cast<void *>(&entry)) InstanceBinding;
+	entry.token = p_token;
+	entry.on_free = p_callbacks->on_free;
+	entry.on_reference = p_callbacks->on_reference;
+	entry.binding = p_callbacks->on_create ? p_callbacks->on_create(p_token, this) : nullptr;
+	_instance_binding_count++;
+	return entry.binding;
+}
+
+bool Object::has_instance_binding(void *p_token) {
+	MutexLock lock(_instance_binding_mutex);
+	for (uint32_t i = 0; i < _instance_binding_count; i++) {
+		if (_instance_bindings[i].token == p_token) {
+			return true;
+		}
+	}
+	return false;
+}
+
+void Object::free_instance_binding(void *p_token) {
+	MutexLock lock(_instance_binding_mutex);
+	for (uint32_t i = 0; i < _instance_binding_count; i++) {
+		if (_instance_bindings[i].token != p_token) {
+			continue;
+		}
+		if (_instance_bindings[i].on_free) {
+			_instance_bindings[i].on_free(p_token, this, _instance_bindings[i].binding);
+		}
+		for (uint32_t j = i + 1; j < _instance_binding_count; j++) {
+			_instance_bindings[j - 1] = _instance_bindings[j];
+		}
+		_instance_bindings[_instance_binding_count - 1] = InstanceBinding();
+		_instance_binding_count--;
+		return;
+	}
+}
+
+void Object::refresh_vxtype_cache() {
+	_vxtype_cache = (_extension && _extension->vxtype) ? _extension->vxtype : &_get_vxtypev();
+}
+
+StringName Object::get_class_name_for_library(const void *p_library) const {
+	if (_extension && _extension->library == p_library) {
+		return _extension->class_name;
+	}
+	StringName class_name = get_class_name();
+	if (ClassDB::class_exists(class_name) && ClassDB::is_class_exposed(class_name)) {
+		return class_name;
+	}
+	for (class_name = ClassDB::get_parent_class_quiet(class_name); class_name; class_name = ClassDB::get_parent_class_quiet(class_name)) {
+		if (ClassDB::is_class_exposed(class_name)) {
+			return class_name;
+		}
+	}
+	static const LazyStringName object_name("Object");
+	return object_name;
 }
 
 void Object::release_instance_id() {

@@ -236,19 +236,25 @@ struct VXAncestorBit {
 		static constexpr uint32_t value = uint32_t(m_bit); \
 	};
 
-// Per-object state a script language or an extension library attaches.
+// Per-object state a script language or an extension library attaches,
+// one binding per owner token.
+typedef void *(*InstanceBindingCreateCallback)(void *p_token, void *p_instance);
+typedef void (*InstanceBindingFreeCallback)(void *p_token, void *p_instance, void *p_binding);
+// Told when the owner's reference count goes 1->2 (true) or to 1 or 0
+// (false); at 0 the answer says whether the owner may be deleted.
+typedef bool (*InstanceBindingReferenceCallback)(void *p_token, void *p_binding, bool p_reference);
+
 struct InstanceBindingCallbacks {
-	void *(*create_callback)(void *p_token, void *p_instance) = nullptr;
-	void (*free_callback)(void *p_token, void *p_instance, void *p_binding) = nullptr;
-	// Told when the owner's reference count crosses 1/2 (true) or reaches 1 or
-	// 0 (false); at 0 the answer says whether the owner may be deleted.
-	bool (*reference_callback)(void *p_token, void *p_binding, bool p_reference) = nullptr;
+	InstanceBindingCreateCallback on_create = nullptr;
+	InstanceBindingFreeCallback on_free = nullptr;
+	InstanceBindingReferenceCallback on_reference = nullptr;
 };
 
 struct InstanceBinding {
 	void *binding = nullptr;
 	void *token = nullptr;
-	InstanceBindingCallbacks callbacks;
+	InstanceBindingFreeCallback on_free = nullptr;
+	InstanceBindingReferenceCallback on_reference = nullptr;
 };
 
 // Hook thunks of one class level. Null means the class does not declare the
@@ -538,6 +544,21 @@ public:
 	void cancel_free() { _deletion_allowed = false; }
 
 	ScriptInstance *get_script_instance() const { return script_instance; }
+
+	// Language bindings. set_instance_binding installs the first binding
+	// (reported and refused when one is set); get_instance_binding creates
+	// the token's binding through p_callbacks when it has none. The
+	// callbacks run under the object's binding lock and must not call back
+	// into these operations on the same object.
+	void set_instance_binding(void *p_token, void *p_binding, const InstanceBindingCallbacks *p_callbacks);
+	void *get_instance_binding(void *p_token, const InstanceBindingCallbacks *p_callbacks);
+	bool has_instance_binding(void *p_token);
+	void free_instance_binding(void *p_token);
+	// Re-reads the type record after the extension fields changed.
+	void refresh_vxtype_cache();
+	// The class name an extension library sees: its own class, else the
+	// nearest exposed engine class.
+	StringName get_class_name_for_library(const void *p_library) const;
 
 	ObjectVXExtension *_get_extension() const { return _extension; }
 	void *_get_extension_instance() const { return _extension_instance; }
