@@ -781,3 +781,202 @@ void ClassDB::set_class_enabled(const StringName &p_class, bool p_enable) {
 	ERR_FAIL_COND_MSG(!classes.has(p_class), "Request for nonexistent class '" + String(p_class) + "'.");
 	classes[p_class].disabled = !p_enable;
 }
+
+// ---------------------------------------------------------------------------
+// Signals, constants and enumerations
+
+void ClassDB::add_signal(const StringName &p_class, const MethodInfo &p_signal) {
+	Lock lock(LOCK_WRITE);
+	ClassInfo *type = classes.getptr(p_class);
+	ERR_FAIL_NULL(type);
+	const StringName sname = p_signal.name;
+	for (const ClassInfo *check = type; check; check = check->parent_ptr) {
+		ERR_FAIL_COND_MSG(check->signal_map.has(sname), "Class '" + String(p_class) + "' already has signal '" + String(sname) + "'.");
+	}
+	type->signal_map[sname] = p_signal;
+}
+
+bool ClassDB::has_signal(const StringName &p_class, const StringName &p_signal, bool p_no_inheritance) {
+	Lock lock(LOCK_READ);
+	for (const ClassInfo *check = classes.getptr(p_class); check; check = check->parent_ptr) {
+		if (check->signal_map.has(p_signal)) {
+			return true;
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+	return false;
+}
+
+bool ClassDB::get_signal(const StringName &p_class, const StringName &p_signal, MethodInfo *r_signal) {
+	Lock lock(LOCK_READ);
+	for (const ClassInfo *check = classes.getptr(p_class); check; check = check->parent_ptr) {
+		if (const MethodInfo *found = check->signal_map.getptr(p_signal)) {
+			if (r_signal) {
+				*r_signal = *found;
+			}
+			return true;
+		}
+	}
+	return false;
+}
+
+void ClassDB::get_signal_list(const StringName &p_class, List<MethodInfo> *p_signals, bool p_no_inheritance) {
+	Lock lock(LOCK_READ);
+	const ClassInfo *type = classes.getptr(p_class);
+	ERR_FAIL_NULL(type);
+	for (const ClassInfo *check = type; check; check = check->parent_ptr) {
+		for (const KeyValuePair<StringName, MethodInfo> &E : check->signal_map) {
+			p_signals->push_back(E.value);
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+}
+
+void ClassDB::bind_integer_constant(const StringName &p_class, const StringName &p_enum, const StringName &p_name, int64_t p_constant, bool p_is_bitfield) {
+	Lock lock(LOCK_WRITE);
+	ClassInfo *type = classes.getptr(p_class);
+	ERR_FAIL_NULL(type);
+	if (type->constant_map.has(p_name)) {
+		ERR_FAIL();
+	}
+	type->constant_map[p_name] = p_constant;
+
+	String enum_name = p_enum;
+	if (!enum_name.is_empty()) {
+		if (enum_name.find(".") != -1) {
+			enum_name = enum_name.get_slicec('.', 1);
+		}
+		const StringName enum_key = enum_name;
+		if (ClassInfo::EnumInfo *info = type->enum_map.getptr(enum_key)) {
+			info->constants.push_back(p_name);
+			info->is_bitfield = p_is_bitfield;
+		} else {
+			ClassInfo::EnumInfo new_info;
+			new_info.is_bitfield = p_is_bitfield;
+			new_info.constants.push_back(p_name);
+			type->enum_map[enum_key] = new_info;
+		}
+	}
+	type->constant_order.push_back(p_name);
+}
+
+bool ClassDB::has_integer_constant(const StringName &p_class, const StringName &p_name, bool p_no_inheritance) {
+	Lock lock(LOCK_READ);
+	for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_ptr) {
+		if (type->constant_map.has(p_name)) {
+			return true;
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+	return false;
+}
+
+int64_t ClassDB::get_integer_constant(const StringName &p_class, const StringName &p_name, bool *p_success) {
+	Lock lock(LOCK_READ);
+	for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_ptr) {
+		if (const int64_t *value = type->constant_map.getptr(p_name)) {
+			if (p_success) {
+				*p_success = true;
+			}
+			return *value;
+		}
+	}
+	if (p_success) {
+		*p_success = false;
+	}
+	return 0;
+}
+
+void ClassDB::get_integer_constant_list(const StringName &p_class, List<String> *p_constants, bool p_no_inheritance) {
+	Lock lock(LOCK_READ);
+	for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_ptr) {
+		for (const List<StringName>::Element *E = type->constant_order.front(); E; E = E->next()) {
+			p_constants->push_back(E->get());
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+}
+
+void ClassDB::get_enum_list(const StringName &p_class, List<StringName> *p_enums, bool p_no_inheritance) {
+	Lock lock(LOCK_READ);
+	for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_ptr) {
+		for (const KeyValuePair<StringName, ClassInfo::EnumInfo> &E : type->enum_map) {
+			p_enums->push_back(E.key);
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+}
+
+void ClassDB::get_enum_constants(const StringName &p_class, const StringName &p_enum, List<StringName> *p_constants, bool p_no_inheritance) {
+	Lock lock(LOCK_READ);
+	for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_ptr) {
+		if (const ClassInfo::EnumInfo *info = type->enum_map.getptr(p_enum)) {
+			for (const List<StringName>::Element *E = info->constants.front(); E; E = E->next()) {
+				p_constants->push_back(E->get());
+			}
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+}
+
+bool ClassDB::has_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance) {
+	Lock lock(LOCK_READ);
+	for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_ptr) {
+		if (type->enum_map.has(p_name)) {
+			return true;
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+	return false;
+}
+
+bool ClassDB::is_enum_bitfield(const StringName &p_class, const StringName &p_name, bool p_no_inheritance) {
+	Lock lock(LOCK_READ);
+	for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_ptr) {
+		const ClassInfo::EnumInfo *info = type->enum_map.getptr(p_name);
+		if (info && info->is_bitfield) {
+			return true;
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+	return false;
+}
+
+StringName ClassDB::get_integer_constant_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance) {
+	Lock lock(LOCK_READ);
+	for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_ptr) {
+		for (const KeyValuePair<StringName, ClassInfo::EnumInfo> &E : type->enum_map) {
+			if (E.value.constants.find(p_name)) {
+				return E.key;
+			}
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+	return StringName();
+}
+
+String ClassDB::qualified_enum_name_to_dotted(const String &p_qualified) {
+	const Vector<String> parts = p_qualified.split("::", false);
+	if (parts.size() > 2) {
+		return parts[parts.size() - 2] + "." + parts[parts.size() - 1];
+	}
+	return String(".").join(parts);
+}

@@ -17,6 +17,7 @@
 
 #include "core/object/method_bind.h"
 #include "core/object/object.h"
+#include "core/templates/a_hash_map.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/hash_set.h"
 #include "core/templates/local_vector.h"
@@ -76,6 +77,15 @@ public:
 		List<MethodInfo> virtual_method_list;
 		HashMap<StringName, MethodInfo> virtual_method_map;
 		HashMap<StringName, Vector<Error>> method_error_returns;
+
+		struct EnumInfo {
+			List<StringName> constants;
+			bool is_bitfield = false;
+		};
+		AHashMap<StringName, int64_t> constant_map;
+		List<StringName> constant_order;
+		HashMap<StringName, EnumInfo> enum_map;
+		AHashMap<StringName, MethodInfo> signal_map;
 	};
 
 	struct NativeStruct {
@@ -231,6 +241,26 @@ public:
 	// Refused while registered classes still derive from the class.
 	static void unregister_extension_class(const StringName &p_class, bool p_free_method_binds = true);
 	static void set_class_enabled(const StringName &p_class, bool p_enable);
+
+	// Signals; a descendant may not declare a signal of an ancestor again.
+	static void add_signal(const StringName &p_class, const MethodInfo &p_signal);
+	static bool has_signal(const StringName &p_class, const StringName &p_signal, bool p_no_inheritance = false);
+	static bool get_signal(const StringName &p_class, const StringName &p_signal, MethodInfo *r_signal);
+	static void get_signal_list(const StringName &p_class, List<MethodInfo> *p_signals, bool p_no_inheritance = false);
+
+	// Integer constants, optionally grouped into enumerations. p_enum may be
+	// a dotted name ("Class.Enum"); the part after the dot is kept.
+	static void bind_integer_constant(const StringName &p_class, const StringName &p_enum, const StringName &p_name, int64_t p_constant, bool p_is_bitfield = false);
+	static bool has_integer_constant(const StringName &p_class, const StringName &p_name, bool p_no_inheritance = false);
+	static int64_t get_integer_constant(const StringName &p_class, const StringName &p_name, bool *p_success = nullptr);
+	static void get_integer_constant_list(const StringName &p_class, List<String> *p_constants, bool p_no_inheritance = false);
+	static void get_enum_list(const StringName &p_class, List<StringName> *p_enums, bool p_no_inheritance = false);
+	static void get_enum_constants(const StringName &p_class, const StringName &p_enum, List<StringName> *p_constants, bool p_no_inheritance = false);
+	static bool has_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance = false);
+	static bool is_enum_bitfield(const StringName &p_class, const StringName &p_name, bool p_no_inheritance = false);
+	static StringName get_integer_constant_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance = false);
+	// "A::B::C" -> "B.C"; "A::B" -> "A.B"; "A" -> "A".
+	static String qualified_enum_name_to_dotted(const String &p_qualified);
 
 	static void set_current_api(APIType p_api) { current_api = p_api; }
 	static APIType get_current_api() { return current_api; }

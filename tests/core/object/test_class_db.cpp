@@ -521,3 +521,113 @@ TEST_F(InstantiationTest, UnexposedExtensionClassMarkedInstantiable) {
 	memdelete(obj);
 	ClassDB::unregister_extension_class("ExtUnexposed");
 }
+
+// ---------------------------------------------------------------------------
+// Signals, constants and enumerations
+
+namespace {
+
+class Emitter : public Object {
+	VXCLASS(Emitter, Object);
+};
+
+class SubEmitter : public Emitter {
+	VXCLASS(SubEmitter, Emitter);
+};
+
+class MembersTest : public ::testing::Test {
+protected:
+	static void SetUpTestSuite() {
+		ClassDB::register_class<Emitter>();
+		ClassDB::register_class<SubEmitter>();
+		ClassDB::add_signal("Emitter", MethodInfo("fired", PropertyInfo(Variant::INT, "count")));
+		ClassDB::bind_integer_constant("Emitter", "Emitter.Mode", "MODE_A", 1);
+		ClassDB::bind_integer_constant("Emitter", "Mode", "MODE_B", 2);
+		ClassDB::bind_integer_constant("Emitter", StringName(), "LOOSE", 3);
+		ClassDB::bind_integer_constant("Emitter", "Flags", "FLAG_X", 1, true);
+		ClassDB::bind_integer_constant("Emitter", "Flags", "FLAG_Y", 2, false);
+		ClassDB::bind_integer_constant("SubEmitter", "Mode", "MODE_C", 4);
+	}
+};
+
+std::vector<std::string> names_of(const List<StringName> &p_list) {
+	std::vector<std::string> out;
+	for (const List<StringName>::Element *E = p_list.front(); E; E = E->next()) {
+		out.push_back(String(E->get()).utf8().get_data());
+	}
+	return out;
+}
+
+} // namespace
+
+TEST_F(MembersTest, SignalsAreDeclaredOncePerChain) {
+	EXPECT_TRUE(ClassDB::has_signal("SubEmitter", "fired"));
+	EXPECT_FALSE(ClassDB::has_signal("SubEmitter", "fired", true));
+	MethodInfo info;
+	ASSERT_TRUE(ClassDB::get_signal("SubEmitter", "fired", &info));
+	EXPECT_EQ(info.arguments[0].name, "count");
+	{
+		ErrorCapture errors;
+		ClassDB::add_signal("SubEmitter", MethodInfo("fired"));
+		EXPECT_TRUE(errors.contains("Class 'SubEmitter' already has signal 'fired'."));
+	}
+	List<MethodInfo> list;
+	ClassDB::get_signal_list("SubEmitter", &list);
+	EXPECT_EQ(list.size(), 1);
+	ErrorCapture errors;
+	ClassDB::add_signal("NoSuchEmitter", MethodInfo("x"));
+	EXPECT_TRUE(errors.contains("Parameter \"type\" is null."));
+}
+
+TEST_F(MembersTest, ConstantsAndEnumerations) {
+	List<String> constants;
+	ClassDB::get_integer_constant_list("Emitter", &constants, true);
+	std::vector<std::string> texts;
+	for (const List<String>::Element *E = constants.front(); E; E = E->next()) {
+		texts.push_back(E->get().utf8().get_data());
+	}
+	EXPECT_EQ(texts, (std::vector<std::string>{ "MODE_A", "MODE_B", "LOOSE", "FLAG_X", "FLAG_Y" }));
+
+	List<StringName> enums;
+	ClassDB::get_enum_list("Emitter", &enums);
+	EXPECT_EQ(names_of(enums), (std::vector<std::string>{ "Mode", "Flags" }));
+
+	// The class's own enumeration constants first, then each ancestor's.
+	List<StringName> mode;
+	ClassDB::get_enum_constants("SubEmitter", "Mode", &mode);
+	EXPECT_EQ(names_of(mode), (std::vector<std::string>{ "MODE_C", "MODE_A", "MODE_B" }));
+
+	EXPECT_FALSE(ClassDB::is_enum_bitfield("Emitter", "Flags"));
+	EXPECT_EQ(ClassDB::get_integer_constant_enum("Emitter", "LOOSE"), StringName());
+	EXPECT_EQ(ClassDB::get_integer_constant_enum("SubEmitter", "MODE_B"), StringName("Mode"));
+
+	bool found = true;
+	EXPECT_EQ(ClassDB::get_integer_constant("SubEmitter", "NOPE", &found), 0);
+	EXPECT_FALSE(found);
+	EXPECT_EQ(ClassDB::get_integer_constant("SubEmitter", "MODE_A"), 1);
+	EXPECT_EQ(ClassDB::get_integer_constant("SubEmitter", "NOPE"), 0);
+
+	ErrorCapture errors;
+	ClassDB::bind_integer_constant("Emitter", StringName(), "LOOSE", 99);
+	EXPECT_TRUE(errors.contains("Method/function failed."));
+	EXPECT_EQ(ClassDB::get_integer_constant("Emitter", "LOOSE"), 3);
+	// A child may bind a name its parent has.
+	ClassDB::bind_integer_constant("SubEmitter", StringName(), "LOOSE", 7);
+	EXPECT_EQ(ClassDB::get_integer_constant("SubEmitter", "LOOSE"), 7);
+}
+
+TEST(ClassDBNames, QualifiedEnumNameToDotted) {
+	struct Case {
+		const char *in;
+		const char *out;
+	};
+	const Case cases[] = {
+		{ "Object::ConnectFlags", "Object.ConnectFlags" },
+		{ "A::B::C", "B.C" },
+		{ "Plain", "Plain" },
+		{ "", "" },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(ClassDB::qualified_enum_name_to_dotted(c.in), c.out) << c.in;
+	}
+}
