@@ -619,14 +619,22 @@ bool ClassDB::_can_instantiate(const ClassInfo *p_class_info, bool p_exposed_onl
 bool ClassDB::can_instantiate(const StringName &p_class) {
 	Lock lock(LOCK_READ);
 	const ClassInfo *ti = classes.getptr(p_class);
-	ERR_FAIL_NULL_V_MSG(ti, false, String("Cannot get class '") + String(p_class) + "'.");
+	if (!ti) {
+		// Global script classes answer through their script, once scripts
+		// exist; any other name is unknown.
+		ERR_FAIL_V_MSG(false, String("Cannot get class '") + String(p_class) + "'.");
+	}
 	return _can_instantiate(ti, true);
 }
 
 bool ClassDB::is_abstract(const StringName &p_class) {
 	Lock lock(LOCK_READ);
 	const ClassInfo *ti = classes.getptr(p_class);
-	ERR_FAIL_NULL_V_MSG(ti, false, String("Cannot get class '") + String(p_class) + "'.");
+	if (!ti) {
+		// Global script classes answer through their script, once scripts
+		// exist; any other name is unknown.
+		ERR_FAIL_V_MSG(false, String("Cannot get class '") + String(p_class) + "'.");
+	}
 	if (ti->creation_func) {
 		return false;
 	}
@@ -639,7 +647,11 @@ bool ClassDB::is_abstract(const StringName &p_class) {
 bool ClassDB::is_virtual(const StringName &p_class) {
 	Lock lock(LOCK_READ);
 	const ClassInfo *ti = classes.getptr(p_class);
-	ERR_FAIL_NULL_V_MSG(ti, false, String("Cannot get class '") + String(p_class) + "'.");
+	if (!ti) {
+		// Global script classes answer through their script, once scripts
+		// exist; any other name is unknown.
+		ERR_FAIL_V_MSG(false, String("Cannot get class '") + String(p_class) + "'.");
+	}
 	return _can_instantiate(ti, true) && ti->is_virtual;
 }
 
@@ -657,8 +669,8 @@ Object *ClassDB::_instantiate_internal(const StringName &p_class, bool p_require
 		const String name = p_class;
 		ERR_FAIL_NULL_V_MSG(ti, nullptr, "Cannot get class '" + name + "'.");
 		ERR_FAIL_COND_V_MSG(ti->disabled, nullptr, "Class '" + name + "' is disabled.");
-		if (!ti->vxextension || !ti->vxextension->instantiable_unexposed) {
-			ERR_FAIL_COND_V_MSG(p_exposed_only && !ti->exposed, nullptr, "Class '" + name + "' isn't exposed.");
+		if (p_exposed_only && (!ti->vxextension || !ti->vxextension->instantiable_unexposed)) {
+			ERR_FAIL_COND_V_MSG(!ti->exposed, nullptr, "Class '" + name + "' isn't exposed.");
 		}
 		ERR_FAIL_NULL_V_MSG(ti->creation_func, nullptr, "Class '" + name + "' or its base class cannot be instantiated.");
 	}
@@ -718,13 +730,9 @@ void ClassDB::register_extension_class(ObjectVXExtension *p_extension) {
 	// The class table's own write lock keeps its readers out while it
 	// changes (the engine-wide lock would not).
 	Lock lock(LOCK_WRITE);
-	if (classes.has(p_extension->class_name)) {
-		ERR_FAIL_MSG("Class already registered: '" + String(p_extension->class_name) + "'.");
-	}
+	ERR_FAIL_COND_MSG(classes.has(p_extension->class_name), "Class already registered: '" + String(p_extension->class_name) + "'.");
+	ERR_FAIL_COND_MSG(!classes.has(p_extension->parent_class_name), "Parent class name for extension class not found: '" + String(p_extension->parent_class_name) + "'.");
 	ClassInfo *parent = classes.getptr(p_extension->parent_class_name);
-	if (!parent) {
-		ERR_FAIL_MSG("Parent class name for extension class not found: '" + String(p_extension->parent_class_name) + "'.");
-	}
 
 	ClassInfo c;
 	c.api = p_extension->editor_class ? API_EDITOR_EXTENSION : API_EXTENSION;
@@ -735,7 +743,7 @@ void ClassDB::register_extension_class(ObjectVXExtension *p_extension) {
 		ClassInfo *concrete_ancestor = parent;
 		while (concrete_ancestor->creation_func == nullptr) {
 			if (concrete_ancestor->parent_ptr == nullptr || concrete_ancestor->vxextension == nullptr) {
-				ERR_FAIL_MSG("Extension class '" + String(p_extension->class_name) + "' cannot extend native abstract class '" + String(concrete_ancestor->name) + "'.");
+				ERR_FAIL_NULL_MSG(concrete_ancestor->creation_func, "Extension class '" + String(p_extension->class_name) + "' cannot extend native abstract class '" + String(concrete_ancestor->name) + "'.");
 			}
 			concrete_ancestor = concrete_ancestor->parent_ptr;
 		}

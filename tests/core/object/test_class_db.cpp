@@ -411,6 +411,9 @@ TEST_F(InstantiationTest, Refusals) {
 		EXPECT_EQ(ClassDB::instantiate(c.name), nullptr);
 		EXPECT_TRUE(errors.contains(c.message));
 	}
+	ErrorCapture errors;
+	EXPECT_FALSE(ClassDB::can_instantiate("NoSuchWidget"));
+	EXPECT_TRUE(errors.contains("Cannot get class 'NoSuchWidget'."));
 }
 
 TEST_F(InstantiationTest, DisabledAndCompatibilityNames) {
