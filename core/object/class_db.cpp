@@ -478,6 +478,48 @@ MethodBind *ClassDB::get_method(const StringName &p_class, const StringName &p_n
 	return nullptr;
 }
 
+MethodBind *ClassDB::get_method_with_compatibility(const StringName &p_class, const StringName &p_name, uint64_t p_hash, bool *r_method_exists, bool *r_is_deprecated) {
+	Lock lock(LOCK_READ);
+	for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_ptr) {
+		if (MethodBind *const *method = type->method_map.getptr(p_name)) {
+			if (r_method_exists) {
+				*r_method_exists = true;
+			}
+			if ((*method)->get_hash() == p_hash) {
+				return *method;
+			}
+		}
+		if (const LocalVector<MethodBind *> *compat = type->compat_method_map.getptr(p_name)) {
+			if (r_method_exists) {
+				*r_method_exists = true;
+			}
+			for (uint32_t i = 0; i < compat->size(); i++) {
+				if ((*compat)[i]->get_hash() == p_hash) {
+					if (r_is_deprecated) {
+						*r_is_deprecated = true;
+					}
+					return (*compat)[i];
+				}
+			}
+		}
+	}
+	return nullptr;
+}
+
+Vector<uint32_t> ClassDB::get_method_compatibility_hashes(const StringName &p_class, const StringName &p_name) {
+	Lock lock(LOCK_READ);
+	Vector<uint32_t> hashes;
+	for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_ptr) {
+		if (const LocalVector<MethodBind *> *compat = type->compat_method_map.getptr(p_name)) {
+			for (uint32_t i = 0; i < compat->size(); i++) {
+				hashes.push_back((*compat)[i]->get_hash());
+			}
+			break;
+		}
+	}
+	return hashes;
+}
+
 int ClassDB::get_method_argument_count(const StringName &p_class, const StringName &p_method, bool *r_is_valid, bool p_no_inheritance) {
 	Lock lock(LOCK_READ);
 	for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_ptr) {

@@ -198,6 +198,10 @@ struct MethodInfo {
 	Dictionary to_dictionary() const;
 	// "id" and the metadata are not read.
 	static MethodInfo from_dictionary(const Dictionary &p_dict);
+
+	// Identifies the signature apart from names: return and argument types
+	// and classes, default values, const and vararg kind.
+	uint32_t get_compatibility_hash() const;
 };
 
 // One to_dictionary per entry, in order. p_list must not be null.
