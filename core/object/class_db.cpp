@@ -10,8 +10,13 @@ HashMap<StringName, StringName> ClassDB::compat_class_map;
 HashMap<StringName, ClassDB::NativeStruct> ClassDB::native_structs;
 LocalVector<std::atomic<VXType *> *> ClassDB::vxtype_autorelease_pool;
 ClassDB::APIType ClassDB::current_api = ClassDB::API_CORE;
+HashMap<StringName, HashMap<StringName, Variant>> ClassDB::default_value_cache;
+HashSet<StringName> ClassDB::default_value_cached_classes;
 
 namespace {
+// Guards the default-value tables, which are filled lazily from any thread.
+Mutex default_value_mutex;
+
 // Statically initialised, so it works before any constructor of this file ran.
 pthread_rwlock_t class_db_rwlock = PTHREAD_RWLOCK_INITIALIZER;
 thread_local ClassDB::LockMode lock_thread_state = ClassDB::LOCK_NONE;
@@ -824,6 +829,9 @@ void ClassDB::unregister_extension_class(const StringName &p_class, bool p_free_
 		}
 	}
 	classes.erase(p_class);
+	MutexLock defaults_lock(default_value_mutex);
+	default_value_cached_classes.erase(p_class);
+	default_value_cache.erase(p_class);
 }
 
 void ClassDB::set_class_enabled(const StringName &p_class, bool p_enable) {
@@ -1029,4 +1037,316 @@ String ClassDB::qualified_enum_name_to_dotted(const String &p_qualified) {
 		return parts[parts.size() - 2] + "." + parts[parts.size() - 1];
 	}
 	return String(".").join(parts);
+}
+
+// ---------------------------------------------------------------------------
+// Properties and default values
+
+void ClassDB::add_property(const StringName &p_class, const PropertyInfo &p_pinfo, const StringName &p_setter, const StringName &p_getter, int p_index) {
+	Lock lock(LOCK_WRITE);
+	ClassInfo *type = classes.getptr(p_class);
+	ERR_FAIL_NULL(type);
+
+	const String where_prop = "' for property '" + p_pinfo.name + "'.";
+	MethodBind *mb_set = nullptr;
+	if (p_setter) {
+		mb_set = get_method(p_class, p_setter);
+		ERR_FAIL_NULL_MSG(mb_set, "Invalid setter '" + String(p_class) + "::" + String(p_setter) + where_prop);
+		const int exp_args = p_index >= 0 ? 2 : 1;
+		ERR_FAIL_COND_MSG(mb_set->get_argument_count() != exp_args, "Invalid function for setter '" + String(p_class) + "::" + String(p_setter) + where_prop);
+	}
+	MethodBind *mb_get = nullptr;
+	if (p_getter) {
+		mb_get = get_method(p_class, p_getter);
+		ERR_FAIL_NULL_MSG(mb_get, "Invalid getter '" + String(p_class) + "::" + String(p_getter) + where_prop);
+		const int exp_args = p_index >= 0 ? 1 : 0;
+		ERR_FAIL_COND_MSG(mb_get->get_argument_count() != exp_args, "Invalid function for getter '" + String(p_class) + "::" + String(p_getter) + where_prop);
+	}
+	const StringName name = p_pinfo.name;
+	ERR_FAIL_COND_MSG(type->property_setget.has(name), "Object '" + String(p_class) + "' already has property '" + p_pinfo.name + "'.");
+
+	type->property_list.push_back(p_pinfo);
+	type->property_map[name] = p_pinfo;
+	if (mb_get) {
+		type->property_accessors.insert(p_getter);
+	}
+	if (mb_set) {
+		type->property_accessors.insert(p_setter);
+	}
+	PropertySetGet psg;
+	psg.index = p_index;
+	psg.setter = p_setter;
+	psg.getter = p_getter;
+	psg.setter_bind = mb_set;
+	psg.getter_bind = mb_get;
+	psg.type = p_pinfo.type;
+	type->property_setget[name] = psg;
+}
+
+namespace {
+String group_hint(const String &p_prefix, int p_indent_depth) {
+	return p_indent_depth > 0 ? p_prefix + "," + itos(p_indent_depth) : p_prefix;
+}
+} // namespace
+
+void ClassDB::add_property_group(const StringName &p_class, const String &p_name, const String &p_prefix, int p_indent_depth) {
+	Lock lock(LOCK_WRITE);
+	ClassInfo *type = classes.getptr(p_class);
+	ERR_FAIL_NULL(type);
+	type->property_list.push_back(PropertyInfo(Variant::NIL, p_name, PROPERTY_HINT_NONE, group_hint(p_prefix, p_indent_depth), PROPERTY_USAGE_GROUP));
+}
+
+void ClassDB::add_property_subgroup(const StringName &p_class, const String &p_name, const String &p_prefix, int p_indent_depth) {
+	Lock lock(LOCK_WRITE);
+	ClassInfo *type = classes.getptr(p_class);
+	ERR_FAIL_NULL(type);
+	type->property_list.push_back(PropertyInfo(Variant::NIL, p_name, PROPERTY_HINT_NONE, group_hint(p_prefix, p_indent_depth), PROPERTY_USAGE_SUBGROUP));
+}
+
+void ClassDB::add_property_array(const StringName &p_class, const StringName &p_path, const String &p_array_element_prefix) {
+	Lock lock(LOCK_WRITE);
+	ClassInfo *type = classes.getptr(p_class);
+	ERR_FAIL_NULL(type);
+	type->property_list.push_back(PropertyInfo(Variant::NIL, p_path, PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_EDITOR | PROPERTY_USAGE_ARRAY, p_array_element_prefix));
+}
+
+void ClassDB::add_property_array_count(const StringName &p_class, const String &p_label, const StringName &p_count_property, const StringName &p_count_setter, const StringName &p_count_getter, const String &p_array_element_prefix, uint32_t p_count_usage) {
+	add_property(p_class, PropertyInfo(Variant::INT, p_count_property, PROPERTY_HINT_NONE, String(), p_count_usage | PROPERTY_USAGE_ARRAY, p_label + "," + p_array_element_prefix), p_count_setter, p_count_getter, -1);
+}
+
+void ClassDB::set_property_default_value(const StringName &p_class, const StringName &p_name, const Variant &p_default) {
+	MutexLock lock(default_value_mutex);
+	default_value_cache[p_class][p_name] = p_default;
+}
+
+void ClassDB::get_property_list(const StringName &p_class, List<PropertyInfo> *p_list, bool p_no_inheritance, const Object *p_validator) {
+	Lock lock(LOCK_READ);
+	for (const ClassInfo *check = classes.getptr(p_class); check; check = check->parent_ptr) {
+		for (const List<PropertyInfo>::Element *E = check->property_list.front(); E; E = E->next()) {
+			List<PropertyInfo>::Element *added = p_list->push_back(E->get());
+			if (p_validator) {
+				p_validator->validate_property(added->get());
+			}
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+}
+
+bool ClassDB::get_property_info(const StringName &p_class, const StringName &p_property, PropertyInfo *r_info, bool p_no_inheritance, const Object *p_validator) {
+	Lock lock(LOCK_READ);
+	for (const ClassInfo *check = classes.getptr(p_class); check; check = check->parent_ptr) {
+		if (const PropertyInfo *found = check->property_map.getptr(p_property)) {
+			PropertyInfo pinfo = *found;
+			if (p_validator) {
+				p_validator->validate_property(pinfo);
+			}
+			if (r_info) {
+				*r_info = pinfo;
+			}
+			return true;
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+	return false;
+}
+
+bool ClassDB::has_property(const StringName &p_class, const StringName &p_property, bool p_no_inheritance) {
+	for (const ClassInfo *check = classes.getptr(p_class); check; check = check->parent_ptr) {
+		if (check->property_setget.has(p_property)) {
+			return true;
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+	return false;
+}
+
+namespace {
+const PropertySetGet *find_setget(const HashMap<StringName, ClassDB::ClassInfo> &p_classes, const StringName &p_class, const StringName &p_property) {
+	for (const ClassDB::ClassInfo *check = p_classes.getptr(p_class); check; check = check->parent_ptr) {
+		if (const PropertySetGet *psg = check->property_setget.getptr(p_property)) {
+			return psg;
+		}
+	}
+	return nullptr;
+}
+} // namespace
+
+StringName ClassDB::get_property_setter(const StringName &p_class, const StringName &p_property) {
+	const PropertySetGet *psg = find_setget(classes, p_class, p_property);
+	return psg ? psg->setter : StringName();
+}
+
+StringName ClassDB::get_property_getter(const StringName &p_class, const StringName &p_property) {
+	const PropertySetGet *psg = find_setget(classes, p_class, p_property);
+	return psg ? psg->getter : StringName();
+}
+
+int ClassDB::get_property_index(const StringName &p_class, const StringName &p_property, bool *r_is_valid) {
+	const PropertySetGet *psg = find_setget(classes, p_class, p_property);
+	if (r_is_valid) {
+		*r_is_valid = psg != nullptr;
+	}
+	return psg ? psg->index : -1;
+}
+
+Variant::Type ClassDB::get_property_type(const StringName &p_class, const StringName &p_property, bool *r_is_valid) {
+	const PropertySetGet *psg = find_setget(classes, p_class, p_property);
+	if (r_is_valid) {
+		*r_is_valid = psg != nullptr;
+	}
+	return psg ? psg->type : Variant::NIL;
+}
+
+bool ClassDB::set_property(Object *p_object, const StringName &p_property, const Variant &p_value, bool *r_valid) {
+	ERR_FAIL_NULL_V(p_object, false);
+	const PropertySetGet *psg = find_setget(classes, p_object->get_class_name(), p_property);
+	if (!psg) {
+		return false;
+	}
+	if (!psg->setter) {
+		if (r_valid) {
+			*r_valid = false;
+		}
+		return true;
+	}
+	Callable::CallError ce;
+	if (psg->index >= 0) {
+		const Variant index(int64_t(psg->index));
+		const Variant *args[2] = { &index, &p_value };
+		if (psg->setter_bind) {
+			psg->setter_bind->call(p_object, args, 2, ce);
+		} else {
+			p_object->callp(psg->setter, args, 2, ce);
+		}
+	} else {
+		const Variant *args[1] = { &p_value };
+		if (psg->setter_bind) {
+			psg->setter_bind->call(p_object, args, 1, ce);
+		} else {
+			p_object->callp(psg->setter, args, 1, ce);
+		}
+	}
+	if (r_valid) {
+		*r_valid = ce.error == Callable::CallError::CALL_OK;
+	}
+	return true;
+}
+
+bool ClassDB::get_property(Object *p_object, const StringName &p_property, Variant &r_value) {
+	ERR_FAIL_NULL_V(p_object, false);
+	for (const ClassInfo *check = classes.getptr(p_object->get_class_name()); check; check = check->parent_ptr) {
+		if (const PropertySetGet *psg = check->property_setget.getptr(p_property)) {
+			if (!psg->getter) {
+				return true;
+			}
+			Callable::CallError ce;
+			if (psg->index >= 0) {
+				const Variant index(int64_t(psg->index));
+				const Variant *args[1] = { &index };
+				r_value = p_object->callp(psg->getter, args, 1, ce);
+				if (ce.error != Callable::CallError::CALL_OK) {
+					r_value = Variant();
+				}
+			} else if (psg->getter_bind) {
+				r_value = psg->getter_bind->call(p_object, nullptr, 0, ce);
+			} else {
+				r_value = p_object->callp(psg->getter, nullptr, 0, ce);
+				if (ce.error != Callable::CallError::CALL_OK) {
+					r_value = Variant();
+				}
+			}
+			return true;
+		}
+		if (const int64_t *constant = check->constant_map.getptr(p_property)) {
+			r_value = *constant;
+			return true;
+		}
+		if (check->method_map.has(p_property)) {
+			r_value = Callable(p_object->get_instance_id(), p_property);
+			return true;
+		}
+		if (check->signal_map.has(p_property)) {
+			r_value = Signal(p_object->get_instance_id(), p_property);
+			return true;
+		}
+	}
+	static const LazyStringName free_name("free");
+	if (p_property == free_name.get()) {
+		r_value = Callable(p_object->get_instance_id(), p_property);
+		return true;
+	}
+	return false;
+}
+
+Variant ClassDB::class_get_default_property_value(const StringName &p_class, const StringName &p_property, bool *r_valid) {
+	bool cached;
+	{
+		MutexLock lock(default_value_mutex);
+		cached = default_value_cached_classes.has(p_class);
+	}
+	if (!cached) {
+		// Computed without the tables' lock (the instance may use the class
+		// database); merged under it, declared values winning.
+		HashMap<StringName, Variant> computed;
+		Object *instance = nullptr;
+		if (can_instantiate(p_class) && !is_virtual(p_class)) {
+			instance = instantiate_no_placeholders(p_class);
+		}
+		if (instance) {
+			List<PropertyInfo> plist;
+			instance->get_property_list(&plist);
+			for (const List<PropertyInfo>::Element *E = plist.front(); E; E = E->next()) {
+				if (E->get().usage & (PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_EDITOR)) {
+					const StringName name = E->get().name;
+					if (!computed.has(name)) {
+						computed[name] = instance->get(name);
+					}
+				}
+			}
+			memdelete(instance);
+		}
+		MutexLock lock(default_value_mutex);
+		if (!default_value_cached_classes.has(p_class)) {
+			HashMap<StringName, Variant> &defaults = default_value_cache[p_class];
+			for (const KeyValuePair<StringName, Variant> &E : computed) {
+				if (!defaults.has(E.key)) {
+					defaults[E.key] = E.value;
+				}
+			}
+			default_value_cached_classes.insert(p_class);
+		}
+	}
+
+	Variant value;
+	bool found = false;
+	{
+		MutexLock lock(default_value_mutex);
+		const HashMap<StringName, Variant> *defaults = default_value_cache.getptr(p_class);
+		const Variant *stored = defaults ? defaults->getptr(p_property) : nullptr;
+		if (stored) {
+			value = *stored;
+			found = true;
+		}
+	}
+	if (r_valid) {
+		*r_valid = found;
+	}
+	if (found && value.get_type() == Variant::OBJECT) {
+		if (Object *obj = value.get_validated_object()) {
+			WARN_PRINT("Instantiated " + String(obj->get_class_name()) + " used as default value for " + String(p_class) + "'s \"" + String(p_property) + "\" property.");
+		}
+	}
+	return value;
+}
+
+void ClassDB::cleanup_defaults() {
+	MutexLock lock(default_value_mutex);
+	default_value_cache.clear();
+	default_value_cached_classes.clear();
 }

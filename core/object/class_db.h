@@ -22,6 +22,16 @@
 #include "core/templates/hash_set.h"
 #include "core/templates/local_vector.h"
 
+// A registered property's accessors.
+struct PropertySetGet {
+	int index = -1;
+	StringName setter;
+	StringName getter;
+	MethodBind *setter_bind = nullptr;
+	MethodBind *getter_bind = nullptr;
+	Variant::Type type = Variant::NIL;
+};
+
 // A method's name and argument names, as a class's binding function gives
 // them; build it with D_METHOD("name", "arg", ...).
 struct MethodBindSignature {
@@ -86,6 +96,12 @@ public:
 		List<StringName> constant_order;
 		HashMap<StringName, EnumInfo> enum_map;
 		AHashMap<StringName, MethodInfo> signal_map;
+
+		// Properties with their group, subgroup and array markers, in
+		// registration order; the maps hold real properties only.
+		List<PropertyInfo> property_list;
+		HashMap<StringName, PropertyInfo> property_map;
+		AHashMap<StringName, PropertySetGet> property_setget;
 	};
 
 	struct NativeStruct {
@@ -115,6 +131,8 @@ private:
 	static HashMap<StringName, StringName> compat_class_map;
 	static HashMap<StringName, NativeStruct> native_structs;
 	static LocalVector<std::atomic<VXType *> *> vxtype_autorelease_pool;
+	static HashMap<StringName, HashMap<StringName, Variant>> default_value_cache;
+	static HashSet<StringName> default_value_cached_classes;
 	static APIType current_api;
 
 	static StringName _get_parent_class(const StringName &p_class);
@@ -265,6 +283,36 @@ public:
 	static StringName get_integer_constant_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance = false);
 	// "A::B::C" -> "B.C"; "A::B" -> "A.B"; "A" -> "A".
 	static String qualified_enum_name_to_dotted(const String &p_qualified);
+
+	// Properties. Setter and getter must be bound already (in the class or
+	// an ancestor); an index, when not -1, is their first argument.
+	static void add_property(const StringName &p_class, const PropertyInfo &p_pinfo, const StringName &p_setter, const StringName &p_getter, int p_index = -1);
+	static void add_property_group(const StringName &p_class, const String &p_name, const String &p_prefix = String(), int p_indent_depth = 0);
+	static void add_property_subgroup(const StringName &p_class, const String &p_name, const String &p_prefix = String(), int p_indent_depth = 0);
+	static void add_property_array(const StringName &p_class, const StringName &p_path, const String &p_array_element_prefix);
+	static void add_property_array_count(const StringName &p_class, const String &p_label, const StringName &p_count_property, const StringName &p_count_setter, const StringName &p_count_getter, const String &p_array_element_prefix, uint32_t p_count_usage = PROPERTY_USAGE_DEFAULT);
+	static void set_property_default_value(const StringName &p_class, const StringName &p_name, const Variant &p_default);
+
+	// The class's entries (markers included) before its ancestors'. A
+	// validator object adjusts each appended copy.
+	static void get_property_list(const StringName &p_class, List<PropertyInfo> *p_list, bool p_no_inheritance = false, const Object *p_validator = nullptr);
+	static bool get_property_info(const StringName &p_class, const StringName &p_property, PropertyInfo *r_info, bool p_no_inheritance = false, const Object *p_validator = nullptr);
+	static bool has_property(const StringName &p_class, const StringName &p_property, bool p_no_inheritance = false);
+	static StringName get_property_setter(const StringName &p_class, const StringName &p_property);
+	static StringName get_property_getter(const StringName &p_class, const StringName &p_property);
+	static int get_property_index(const StringName &p_class, const StringName &p_property, bool *r_is_valid = nullptr);
+	static Variant::Type get_property_type(const StringName &p_class, const StringName &p_property, bool *r_is_valid = nullptr);
+
+	// Property access through the registered accessors. True when the class
+	// chain knows the name; *r_valid tells whether the set succeeded (false
+	// for a read-only property). get_property also answers constants,
+	// methods (as callables) and signals by name.
+	static bool set_property(Object *p_object, const StringName &p_property, const Variant &p_value, bool *r_valid = nullptr);
+	static bool get_property(Object *p_object, const StringName &p_property, Variant &r_value);
+
+	// Declared defaults, else computed once per class from an instance.
+	static Variant class_get_default_property_value(const StringName &p_class, const StringName &p_property, bool *r_valid = nullptr);
+	static void cleanup_defaults();
 
 	static void set_current_api(APIType p_api) { current_api = p_api; }
 	static APIType get_current_api() { return current_api; }

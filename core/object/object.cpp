@@ -106,6 +106,30 @@ bool set_chain(const VXType *p_type, Object *p_object, const StringName &p_name,
 	return p_type->get_hooks().set && p_type->get_hooks().set(p_object, p_name, p_value);
 }
 
+void property_list_chain(const VXType *p_type, const Object *p_object, List<PropertyInfo> *p_list, bool p_reversed);
+
+void property_list_level(const VXType *p_type, const Object *p_object, List<PropertyInfo> *p_list) {
+	const String name = p_type->get_name();
+	p_list->push_back(PropertyInfo(Variant::NIL, name, PROPERTY_HINT_NONE, name, PROPERTY_USAGE_CATEGORY));
+	ClassDB::get_property_list(p_type->get_name(), p_list, true, p_object);
+	if (p_type->get_hooks().get_property_list) {
+		p_type->get_hooks().get_property_list(p_object, p_list);
+	}
+}
+
+void property_list_chain(const VXType *p_type, const Object *p_object, List<PropertyInfo> *p_list, bool p_reversed) {
+	if (p_type == nullptr) {
+		return;
+	}
+	if (!p_reversed) {
+		property_list_chain(p_type->get_parent_type(), p_object, p_list, p_reversed);
+	}
+	property_list_level(p_type, p_object, p_list);
+	if (p_reversed) {
+		property_list_chain(p_type->get_parent_type(), p_object, p_list, p_reversed);
+	}
+}
+
 void validate_chain(const VXType *p_type, const Object *p_object, PropertyInfo &p_property) {
 	if (p_type == nullptr) {
 		return;
@@ -131,6 +155,12 @@ const VXType &Object::get_vxtype_static() {
 void Object::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_class"), &Object::get_class);
 	ClassDB::bind_method(D_METHOD("is_class", "class"), &Object::is_class);
+	ClassDB::bind_method(D_METHOD("set", "property", "value"), &Object::_set_bind);
+	ClassDB::bind_method(D_METHOD("get", "property"), &Object::_get_bind);
+	ClassDB::bind_method(D_METHOD("get_property_list"), &Object::_get_property_list_bind);
+	ClassDB::bind_method(D_METHOD("get_method_list"), &Object::_get_method_list_bind);
+	ClassDB::bind_method(D_METHOD("property_can_revert", "property"), &Object::property_can_revert);
+	ClassDB::bind_method(D_METHOD("property_get_revert", "property"), &Object::property_get_revert);
 	ClassDB::bind_method(D_METHOD("notification", "what", "reversed"), &Object::notification, false);
 	ClassDB::bind_method(D_METHOD("to_string"), &Object::to_string);
 	ClassDB::bind_method(D_METHOD("get_instance_id"), &Object::get_instance_id);
@@ -305,6 +335,10 @@ bool Object::_property_get_revertv(const StringName &p_name, Variant &r_property
 	return false;
 }
 
+void Object::_get_property_listv(List<PropertyInfo> *p_list, bool p_reversed) const {
+	property_list_chain(&_get_vxtype(), this, p_list, p_reversed);
+}
+
 bool Object::is_class(const String &p_class) const {
 	const Vector<StringName> &names = _get_vxtype().get_ancestor_names();
 	for (int64_t i = 0; i < names.size(); i++) {
@@ -425,6 +459,166 @@ void Object::release_instance_id() {
 
 String Object::to_string() const {
 	return "<" + get_class() + "#" + uitos(uint64_t(_instance_id)) + ">";
+}
+
+// ---------------------------------------------------------------------------
+// Properties
+
+void Object::set(const StringName &p_name, const Variant &p_value, bool *r_valid) {
+	if (_extension && _extension->set && _extension->set(_extension_instance, &p_name, &p_value)) {
+		if (r_valid) {
+			*r_valid = true;
+		}
+		return;
+	}
+	if (ClassDB::set_property(this, p_name, p_value, r_valid)) {
+		return;
+	}
+	if (_setv(p_name, p_value)) {
+		if (r_valid) {
+			*r_valid = true;
+		}
+		return;
+	}
+	if (r_valid) {
+		*r_valid = false;
+	}
+}
+
+Variant Object::get(const StringName &p_name, bool *r_valid) const {
+	Variant ret;
+	if (_extension && _extension->get && _extension->get(_extension_instance, &p_name, &ret)) {
+		if (r_valid) {
+			*r_valid = true;
+		}
+		return ret;
+	}
+	if (ClassDB::get_property(const_cast<Object *>(this), p_name, ret)) {
+		if (r_valid) {
+			*r_valid = true;
+		}
+		return ret;
+	}
+	if (_getv(p_name, ret)) {
+		if (r_valid) {
+			*r_valid = true;
+		}
+		return ret;
+	}
+	if (r_valid) {
+		*r_valid = false;
+	}
+	return Variant();
+}
+
+void Object::setvar(const Variant &p_key, const Variant &p_value, bool *r_valid) {
+	if (r_valid) {
+		*r_valid = false;
+	}
+	if (p_key.get_type() == Variant::STRING || p_key.get_type() == Variant::STRING_NAME) {
+		set(StringName(p_key), p_value, r_valid);
+	}
+}
+
+Variant Object::getvar(const Variant &p_key, bool *r_valid) const {
+	if (r_valid) {
+		*r_valid = false;
+	}
+	if (p_key.get_type() == Variant::STRING || p_key.get_type() == Variant::STRING_NAME) {
+		return get(StringName(p_key), r_valid);
+	}
+	return Variant();
+}
+
+void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) const {
+	for (const ObjectVXExtension *current = _extension; current; current = current->parent) {
+		const String name = current->class_name;
+		p_list->push_back(PropertyInfo(Variant::NIL, name, PROPERTY_HINT_NONE, name, PROPERTY_USAGE_CATEGORY));
+		ClassDB::get_property_list(current->class_name, p_list, true, this);
+		if (current->get_property_list) {
+			uint32_t count = 0;
+			const ExtensionPropertyInfo *list = current->get_property_list(_extension_instance, &count);
+			for (uint32_t i = 0; list && i < count; i++) {
+				PropertyInfo pinfo;
+				pinfo.type = Variant::Type(list[i].type);
+				pinfo.name = list[i].name ? String(*list[i].name) : String();
+				pinfo.class_name = list[i].class_name ? *list[i].class_name : StringName();
+				pinfo.hint = PropertyHint(list[i].hint);
+				pinfo.hint_string = list[i].hint_string ? *list[i].hint_string : String();
+				pinfo.usage = list[i].usage;
+				p_list->push_back(pinfo);
+			}
+			if (current->free_property_list) {
+				current->free_property_list(_extension_instance, list, count);
+			} else if (current->free_property_list_basic) {
+				current->free_property_list_basic(_extension_instance, list);
+			}
+		}
+	}
+	_get_property_listv(p_list, p_reversed);
+	if (!is_class("Script")) {
+		p_list->push_back(PropertyInfo(Variant::OBJECT, "script", PROPERTY_HINT_RESOURCE_TYPE, "Script", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NEVER_DUPLICATE));
+	}
+}
+
+void Object::validate_property(PropertyInfo &p_property) const {
+	_validate_propertyv(p_property);
+	if (_extension && _extension->validate_property) {
+		const StringName name = p_property.name;
+		ExtensionPropertyInfo info;
+		info.type = uint32_t(p_property.type);
+		info.name = &name;
+		info.class_name = &p_property.class_name;
+		info.hint = uint32_t(p_property.hint);
+		info.hint_string = &p_property.hint_string;
+		info.usage = p_property.usage;
+		if (_extension->validate_property(_extension_instance, &info)) {
+			p_property.type = Variant::Type(info.type);
+			p_property.name = info.name ? String(*info.name) : String();
+			p_property.class_name = info.class_name ? *info.class_name : StringName();
+			p_property.hint = PropertyHint(info.hint);
+			p_property.hint_string = info.hint_string ? *info.hint_string : String();
+			p_property.usage = info.usage;
+		}
+	}
+}
+
+void Object::get_method_list(List<MethodInfo> *p_list) const {
+	ClassDB::get_method_list(get_class_name(), p_list);
+}
+
+Array Object::_get_property_list_bind() const {
+	List<PropertyInfo> list;
+	get_property_list(&list);
+	return property_list_to_array(&list);
+}
+
+Array Object::_get_method_list_bind() const {
+	List<MethodInfo> list;
+	get_method_list(&list);
+	Array ret;
+	for (const List<MethodInfo>::Element *E = list.front(); E; E = E->next()) {
+		ret.push_back(E->get().to_dictionary());
+	}
+	return ret;
+}
+
+bool Object::property_can_revert(const StringName &p_name) const {
+	if (_extension && _extension->property_can_revert && _extension->property_can_revert(_extension_instance, &p_name)) {
+		return true;
+	}
+	return _property_can_revertv(p_name);
+}
+
+Variant Object::property_get_revert(const StringName &p_name) const {
+	Variant ret;
+	if (_extension && _extension->property_get_revert && _extension->property_get_revert(_extension_instance, &p_name, &ret)) {
+		return ret;
+	}
+	if (_property_get_revertv(p_name, ret)) {
+		return ret;
+	}
+	return Variant();
 }
 
 // ---------------------------------------------------------------------------

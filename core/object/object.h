@@ -394,6 +394,17 @@ public:                                                                         
                                                                                                                                   \
 private:
 
+// A property description as exchanged with extension callbacks. The pointed
+// values belong to whoever built the record.
+struct ExtensionPropertyInfo {
+	uint32_t type = 0;
+	const StringName *name = nullptr;
+	const StringName *class_name = nullptr;
+	uint32_t hint = 0;
+	const String *hint_string = nullptr;
+	uint32_t usage = 0;
+};
+
 // The extension library's record of a class it defines. The extension layer
 // fills it and owns it while the class is registered; every callback may be
 // null. Only the fields the object model reads are here.
@@ -417,6 +428,15 @@ struct ObjectVXExtension {
 	void (*notify_basic)(void *p_instance, int32_t p_what) = nullptr;
 	void (*reference)(void *p_instance) = nullptr;
 	void (*unreference)(void *p_instance) = nullptr;
+
+	bool (*set)(void *p_instance, const StringName *p_name, const Variant *p_value) = nullptr;
+	bool (*get)(void *p_instance, const StringName *p_name, Variant *r_ret) = nullptr;
+	const ExtensionPropertyInfo *(*get_property_list)(void *p_instance, uint32_t *r_count) = nullptr;
+	void (*free_property_list)(void *p_instance, const ExtensionPropertyInfo *p_list, uint32_t p_count) = nullptr;
+	void (*free_property_list_basic)(void *p_instance, const ExtensionPropertyInfo *p_list) = nullptr;
+	bool (*property_can_revert)(void *p_instance, const StringName *p_name) = nullptr;
+	bool (*property_get_revert)(void *p_instance, const StringName *p_name, Variant *r_ret) = nullptr;
+	bool (*validate_property)(void *p_instance, ExtensionPropertyInfo *p_property) = nullptr;
 
 	VXType *vxtype = nullptr;
 
@@ -462,11 +482,18 @@ private:
 
 	void _construct_object(bool p_reference);
 
+	// Script-facing forms.
+	void _set_bind(const StringName &p_name, const Variant &p_value) { set(p_name, p_value); }
+	Variant _get_bind(const StringName &p_name) const { return get(p_name); }
+	Array _get_property_list_bind() const;
+	Array _get_method_list_bind() const;
+
 protected:
 	// Object's hooks end every chain: they do nothing or answer false.
 	bool _set(const StringName &, const Variant &) { return false; }
 	bool _get(const StringName &, Variant &) const { return false; }
 	void _get_property_list(List<PropertyInfo> *) const {}
+	void _get_property_listv(List<PropertyInfo> *p_list, bool p_reversed) const;
 	void _validate_property(PropertyInfo &) const {}
 	bool _property_can_revert(const StringName &) const { return false; }
 	bool _property_get_revert(const StringName &, Variant &) const { return false; }
@@ -580,6 +607,21 @@ public:
 
 	// "<Class#id>".
 	String to_string() const;
+
+	// Properties by name: the extension class, the class database's
+	// registered properties, then the class chain; the first that answers
+	// wins. *r_valid tells whether one did.
+	void set(const StringName &p_name, const Variant &p_value, bool *r_valid = nullptr);
+	Variant get(const StringName &p_name, bool *r_valid = nullptr) const;
+	// Keys that are not names are refused (invalid).
+	virtual void setvar(const Variant &p_key, const Variant &p_value, bool *r_valid = nullptr);
+	virtual Variant getvar(const Variant &p_key, bool *r_valid = nullptr) const;
+	void get_property_list(List<PropertyInfo> *p_list, bool p_reversed = false) const;
+	void validate_property(PropertyInfo &p_property) const;
+	// The class's bound methods, ancestors' included.
+	void get_method_list(List<MethodInfo> *p_list) const;
+	bool property_can_revert(const StringName &p_name) const;
+	Variant property_get_revert(const StringName &p_name) const;
 
 	// Calls a method by name: the class's method bind (ancestors included).
 	// "free" deletes a plain object. Reports nothing for ordinary call
