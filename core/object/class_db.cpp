@@ -1350,3 +1350,91 @@ void ClassDB::cleanup_defaults() {
 	default_value_cache.clear();
 	default_value_cached_classes.clear();
 }
+
+// ---------------------------------------------------------------------------
+// Virtual methods
+
+void ClassDB::add_virtual_method(const StringName &p_class, const MethodInfo &p_method, bool p_virtual, const Vector<String> &p_arg_names, bool p_object_core) {
+	ERR_FAIL_COND_MSG(!classes.has(p_class), "Request for nonexistent class '" + String(p_class) + "'.");
+	Lock lock(LOCK_WRITE);
+	MethodInfo mi = p_method;
+	if (p_virtual) {
+		mi.flags |= METHOD_FLAG_VIRTUAL;
+	}
+	if (p_object_core) {
+		mi.flags |= METHOD_FLAG_OBJECT_CORE;
+	} else if (p_arg_names.size() == mi.arguments.size()) {
+		for (int64_t i = 0; i < p_arg_names.size(); i++) {
+			mi.arguments.write[i].name = p_arg_names[i];
+		}
+	} else {
+		WARN_PRINT("Mismatch argument name count for virtual method: '" + String(p_class) + "::" + p_method.name + "'.");
+	}
+	ClassInfo &type = classes[p_class];
+	const StringName name = mi.name;
+	if (type.virtual_method_map.has(name)) {
+		ERR_FAIL_MSG("Virtual method already bound '" + String(p_class) + "::" + p_method.name + "'.");
+	}
+	type.virtual_method_list.push_back(mi);
+	type.virtual_method_map[name] = mi;
+}
+
+void ClassDB::add_virtual_compatibility_method(const StringName &p_class, const MethodInfo &p_method, bool, const Vector<String> &, bool) {
+	ERR_FAIL_COND_MSG(!classes.has(p_class), "Request for nonexistent class '" + String(p_class) + "'.");
+	Lock lock(LOCK_WRITE);
+	classes[p_class].virtual_method_compat_hashes[StringName(p_method.name)].push_back(p_method.get_compatibility_hash());
+}
+
+namespace {
+PropertyInfo property_from_extension(const ExtensionPropertyInfo &p_info) {
+	PropertyInfo pi;
+	pi.type = Variant::Type(p_info.type);
+	pi.name = p_info.name ? String(*p_info.name) : String();
+	pi.class_name = p_info.class_name ? *p_info.class_name : StringName();
+	pi.hint = PropertyHint(p_info.hint);
+	pi.hint_string = p_info.hint_string ? *p_info.hint_string : String();
+	pi.usage = p_info.usage;
+	return pi;
+}
+} // namespace
+
+void ClassDB::add_extension_class_virtual_method(const StringName &p_class, const ExtensionVirtualMethodInfo *p_method_info) {
+	ERR_FAIL_COND_MSG(!classes.has(p_class), "Request for nonexistent class '" + String(p_class) + "'.");
+	ERR_FAIL_NULL(p_method_info);
+	MethodInfo mi;
+	mi.name = p_method_info->name ? String(*p_method_info->name) : String();
+	mi.return_info = property_from_extension(p_method_info->return_value);
+	mi.return_metadata = int32_t(p_method_info->return_value_metadata);
+	mi.flags = p_method_info->method_flags;
+	Vector<String> arg_names;
+	const int32_t count = int32_t(p_method_info->argument_count);
+	for (int32_t i = 0; i < count; i++) {
+		const PropertyInfo arg = property_from_extension(p_method_info->arguments[i]);
+		mi.arguments.push_back(arg);
+		mi.argument_metadata.push_back(p_method_info->arguments_metadata ? int32_t(p_method_info->arguments_metadata[i]) : 0);
+		arg_names.push_back(arg.name);
+	}
+	add_virtual_method(p_class, mi, true, arg_names);
+}
+
+void ClassDB::get_virtual_methods(const StringName &p_class, List<MethodInfo> *p_methods, bool p_no_inheritance) {
+	ERR_FAIL_COND_MSG(!classes.has(p_class), "Request for nonexistent class '" + String(p_class) + "'.");
+	for (const ClassInfo *check = classes.getptr(p_class); check; check = check->parent_ptr) {
+		for (const List<MethodInfo>::Element *E = check->virtual_method_list.front(); E; E = E->next()) {
+			p_methods->push_back(E->get());
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+}
+
+Vector<uint32_t> ClassDB::get_virtual_method_compatibility_hashes(const StringName &p_class, const StringName &p_name) {
+	Lock lock(LOCK_READ);
+	for (const ClassInfo *check = classes.getptr(p_class); check; check = check->parent_ptr) {
+		if (const Vector<uint32_t> *hashes = check->virtual_method_compat_hashes.getptr(p_name)) {
+			return *hashes;
+		}
+	}
+	return Vector<uint32_t>();
+}

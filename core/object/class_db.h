@@ -102,6 +102,8 @@ public:
 		List<PropertyInfo> property_list;
 		HashMap<StringName, PropertyInfo> property_map;
 		AHashMap<StringName, PropertySetGet> property_setget;
+
+		HashMap<StringName, Vector<uint32_t>> virtual_method_compat_hashes;
 	};
 
 	struct NativeStruct {
@@ -313,6 +315,13 @@ public:
 	// Declared defaults, else computed once per class from an instance.
 	static Variant class_get_default_property_value(const StringName &p_class, const StringName &p_property, bool *r_valid = nullptr);
 	static void cleanup_defaults();
+
+	// Script-overridable virtual methods.
+	static void add_virtual_method(const StringName &p_class, const MethodInfo &p_method, bool p_virtual = true, const Vector<String> &p_arg_names = Vector<String>(), bool p_object_core = false);
+	static void add_virtual_compatibility_method(const StringName &p_class, const MethodInfo &p_method, bool p_virtual = true, const Vector<String> &p_arg_names = Vector<String>(), bool p_object_core = false);
+	static void add_extension_class_virtual_method(const StringName &p_class, const ExtensionVirtualMethodInfo *p_method_info);
+	static void get_virtual_methods(const StringName &p_class, List<MethodInfo> *p_methods, bool p_no_inheritance = false);
+	static Vector<uint32_t> get_virtual_method_compatibility_hashes(const StringName &p_class, const StringName &p_name);
 
 	static void set_current_api(APIType p_api) { current_api = p_api; }
 	static APIType get_current_api() { return current_api; }

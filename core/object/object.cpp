@@ -178,6 +178,18 @@ void Object::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("can_translate_messages"), &Object::can_translate_messages);
 	ClassDB::bind_method(D_METHOD("is_queued_for_deletion"), &Object::is_queued_for_deletion);
 	ClassDB::bind_method(D_METHOD("cancel_free"), &Object::cancel_free);
+
+	ClassDB::add_virtual_method("Object", MethodInfo("free"), false);
+	ClassDB::add_virtual_method("Object", MethodInfo("_init"), true, Vector<String>(), true);
+	MethodInfo to_string_info("_to_string");
+	to_string_info.return_info.type = Variant::STRING;
+	ClassDB::add_virtual_method("Object", to_string_info, true, Vector<String>(), true);
+	MethodInfo notification_info("_notification", PropertyInfo(Variant::INT, "what"));
+	notification_info.argument_metadata.push_back(ARG_META_INT32);
+	ClassDB::add_virtual_method("Object", notification_info, true, Vector<String>(), true);
+	MethodInfo set_info("_set", PropertyInfo(Variant::STRING_NAME, "property"), PropertyInfo(Variant::NIL, "value", PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NIL_IS_VARIANT));
+	set_info.return_info.type = Variant::BOOL;
+	ClassDB::add_virtual_method("Object", set_info, true, Vector<String>(), true);
 }
 
 void Object::_construct_object(bool p_reference) {
@@ -425,6 +437,31 @@ void Object::free_instance_binding(void *p_token) {
 		_instance_bindings[_instance_binding_count - 1] = InstanceBinding();
 		_instance_binding_count--;
 		return;
+	}
+}
+
+void Object::_vxvirtual_init_method_ptr(uint32_t p_hash, void *&r_slot, const StringName &p_name, bool p_compatibility) const {
+	r_slot = nullptr;
+	ERR_FAIL_NULL(_extension);
+	const ObjectVXExtension &ext = *_extension;
+	if (ext.virtual_data_lookup_with_hash && ext.virtual_call_with_data) {
+		r_slot = ext.virtual_data_lookup_with_hash(ext.class_userdata, &p_name, p_hash);
+	} else if (ext.virtual_lookup_with_hash) {
+		r_slot = ext.virtual_lookup_with_hash(ext.class_userdata, &p_name, p_hash);
+	} else {
+		// A name-only lookup cannot tell an older signature from the current
+		// one: it is not asked when older signatures exist.
+		const bool has_older = !p_compatibility && !ClassDB::get_virtual_method_compatibility_hashes(get_class_name(), p_name).is_empty();
+		if (!has_older) {
+			if (ext.virtual_data_lookup && ext.virtual_call_with_data) {
+				r_slot = ext.virtual_data_lookup(ext.class_userdata, &p_name);
+			} else if (ext.virtual_lookup) {
+				r_slot = ext.virtual_lookup(ext.class_userdata, &p_name);
+			}
+		}
+	}
+	if (r_slot == nullptr) {
+		r_slot = VIRTUAL_NOT_FOUND;
 	}
 }
 

@@ -405,6 +405,17 @@ struct ExtensionPropertyInfo {
 	uint32_t usage = 0;
 };
 
+// An extension class's declaration of a virtual method.
+struct ExtensionVirtualMethodInfo {
+	const StringName *name = nullptr;
+	uint32_t method_flags = 0;
+	ExtensionPropertyInfo return_value;
+	uint32_t return_value_metadata = 0;
+	uint32_t argument_count = 0;
+	const ExtensionPropertyInfo *arguments = nullptr;
+	const uint32_t *arguments_metadata = nullptr;
+};
+
 // The extension library's record of a class it defines. The extension layer
 // fills it and owns it while the class is registered; every callback may be
 // null. Only the fields the object model reads are here.
@@ -437,6 +448,14 @@ struct ObjectVXExtension {
 	bool (*property_can_revert)(void *p_instance, const StringName *p_name) = nullptr;
 	bool (*property_get_revert)(void *p_instance, const StringName *p_name, Variant *r_ret) = nullptr;
 	bool (*validate_property)(void *p_instance, ExtensionPropertyInfo *p_property) = nullptr;
+
+	// Lookups of a virtual's implementation (a function) or call data; the
+	// call-data forms are used when virtual_call_with_data is set.
+	void *(*virtual_lookup)(void *p_class_userdata, const StringName *p_name) = nullptr;
+	void *(*virtual_data_lookup)(void *p_class_userdata, const StringName *p_name) = nullptr;
+	void *(*virtual_lookup_with_hash)(void *p_class_userdata, const StringName *p_name, uint32_t p_hash) = nullptr;
+	void *(*virtual_data_lookup_with_hash)(void *p_class_userdata, const StringName *p_name, uint32_t p_hash) = nullptr;
+	void (*virtual_call_with_data)(void *p_instance, const StringName *p_name, void *p_data, const void **p_args, void *r_ret) = nullptr;
 
 	VXType *vxtype = nullptr;
 
@@ -590,6 +609,11 @@ public:
 	// The class name an extension library sees: its own class, else the
 	// nearest exposed engine class.
 	StringName get_class_name_for_library(const void *p_library) const;
+
+	// A virtual slot's value once the extension has no implementation.
+	static inline void *const VIRTUAL_NOT_FOUND = reinterpret_cast<void *>(~uintptr_t(0));
+	// Fills a virtual slot from the object's extension class, once.
+	void _vxvirtual_init_method_ptr(uint32_t p_hash, void *&r_slot, const StringName &p_name, bool p_compatibility) const;
 
 	ObjectVXExtension *_get_extension() const { return _extension; }
 	void *_get_extension_instance() const { return _extension_instance; }

@@ -864,3 +864,116 @@ TEST_F(PropertiesTest, ObjectPropertyListOrder) {
 	EXPECT_EQ(reversed.front()->get().name, "Lamp");
 	memdelete(lamp);
 }
+
+// ---------------------------------------------------------------------------
+// Virtual methods
+
+namespace {
+
+class Scriptable : public Object {
+	VXCLASS(Scriptable, Object);
+};
+
+class SubScriptable : public Scriptable {
+	VXCLASS(SubScriptable, Scriptable);
+};
+
+struct LookupLog {
+	std::vector<std::string> calls;
+	void *answer = nullptr;
+};
+LookupLog lookup_log;
+
+} // namespace
+
+TEST(ClassDBVirtuals, RegistrationAndListing) {
+	ClassDB::register_class<Scriptable>();
+	ClassDB::register_class<SubScriptable>();
+	ClassDB::add_virtual_method("Scriptable", MethodInfo("_process", PropertyInfo(Variant::FLOAT, "d")), true, { "delta" });
+	ClassDB::add_virtual_method("SubScriptable", MethodInfo("_ready"));
+	{
+		ErrorCapture errors;
+		ClassDB::add_virtual_method("Scriptable", MethodInfo("_two", PropertyInfo(Variant::INT, "a"), PropertyInfo(Variant::INT, "b")), true, { "only" });
+		EXPECT_TRUE(errors.contains("Mismatch argument name count for virtual method: 'Scriptable::_two'."));
+		ClassDB::add_virtual_method("Scriptable", MethodInfo("_process"));
+		EXPECT_TRUE(errors.contains("Virtual method already bound 'Scriptable::_process'."));
+		ClassDB::add_virtual_method("Nope", MethodInfo("_x"));
+		EXPECT_TRUE(errors.contains("Request for nonexistent class 'Nope'."));
+	}
+
+	List<MethodInfo> list;
+	ClassDB::get_virtual_methods("SubScriptable", &list);
+	std::vector<std::string> names;
+	for (const List<MethodInfo>::Element *E = list.front(); E; E = E->next()) {
+		names.push_back(E->get().name.utf8().get_data());
+	}
+	ASSERT_GE(names.size(), 3u);
+	EXPECT_EQ(names[0], "_ready");
+	EXPECT_EQ(names[1], "_process");
+	EXPECT_EQ(names[2], "_two");
+
+	MethodInfo info;
+	ASSERT_TRUE(ClassDB::get_method_info("SubScriptable", "_process", &info));
+	EXPECT_EQ(info.arguments[0].name, "delta");
+	EXPECT_TRUE(info.flags & METHOD_FLAG_VIRTUAL);
+	// Object's own virtuals are marked as such.
+	ASSERT_TRUE(ClassDB::get_method_info("Object", "_notification", &info));
+	EXPECT_TRUE(info.flags & METHOD_FLAG_OBJECT_CORE);
+}
+
+TEST(ClassDBVirtuals, ExtensionDeclarationsAndLookups) {
+	ClassDB::register_class<Scriptable>();
+	const StringName name("_draw");
+	const StringName arg_name("canvas");
+	ExtensionPropertyInfo arg;
+	arg.type = Variant::OBJECT;
+	arg.name = &arg_name;
+	const uint32_t meta = 0;
+	ExtensionVirtualMethodInfo vinfo;
+	vinfo.name = &name;
+	vinfo.method_flags = METHOD_FLAG_NORMAL;
+	vinfo.argument_count = 1;
+	vinfo.arguments = &arg;
+	vinfo.arguments_metadata = &meta;
+	ClassDB::add_extension_class_virtual_method("Scriptable", &vinfo);
+	MethodInfo info;
+	ASSERT_TRUE(ClassDB::get_method_info("Scriptable", "_draw", &info));
+	EXPECT_EQ(info.arguments[0].name, "canvas");
+
+	// An older signature of "_draw" is known: name-only lookups are skipped
+	// for the current signature and used for the old one.
+	ClassDB::add_virtual_compatibility_method("Scriptable", MethodInfo("_draw"));
+	EXPECT_EQ(ClassDB::get_virtual_method_compatibility_hashes("Scriptable", "_draw").size(), 1);
+
+	ObjectVXExtension ext;
+	ext.virtual_lookup = [](void *, const StringName *p_name) -> void * {
+		lookup_log.calls.push_back("name:" + std::string(String(*p_name).utf8().get_data()));
+		return lookup_log.answer;
+	};
+	Scriptable *obj = memnew(Scriptable);
+	ObjectTestAccess::attach_extension(obj, &ext, nullptr);
+
+	void *slot = nullptr;
+	lookup_log = LookupLog();
+	obj->_vxvirtual_init_method_ptr(info.get_compatibility_hash(), slot, "_draw", false);
+	EXPECT_EQ(slot, Object::VIRTUAL_NOT_FOUND);
+	EXPECT_TRUE(lookup_log.calls.empty());
+	int impl = 0;
+	lookup_log.answer = &impl;
+	obj->_vxvirtual_init_method_ptr(0, slot, "_draw", true);
+	EXPECT_EQ(slot, &impl);
+	EXPECT_EQ(lookup_log.calls, (std::vector<std::string>{ "name:_draw" }));
+
+	// With a hash lookup, a null answer is final.
+	ext.virtual_lookup_with_hash = [](void *, const StringName *, uint32_t p_hash) -> void * {
+		lookup_log.calls.push_back("hash:" + std::to_string(p_hash));
+		return nullptr;
+	};
+	lookup_log = LookupLog();
+	obj->_vxvirtual_init_method_ptr(7, slot, "_other", false);
+	EXPECT_EQ(slot, Object::VIRTUAL_NOT_FOUND);
+	EXPECT_EQ(lookup_log.calls, (std::vector<std::string>{ "hash:7" }));
+
+	ObjectTestAccess::attach_extension(obj, nullptr, nullptr);
+	memdelete(obj);
+}
