@@ -598,6 +598,36 @@ void ClassDB::get_method_list(const StringName &p_class, List<MethodInfo> *p_met
 	}
 }
 
+void ClassDB::get_method_list_with_compatibility(const StringName &p_class, List<MethodWithHash> *p_methods, bool p_no_inheritance, bool p_exclude_from_properties) {
+	Lock lock(LOCK_READ);
+	for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_ptr) {
+		if (type->disabled) {
+			if (p_no_inheritance) {
+				break;
+			}
+			continue;
+		}
+		for (const List<MethodInfo>::Element *E = type->virtual_method_list.front(); E; E = E->next()) {
+			p_methods->push_back(MethodWithHash(E->get(), E->get().get_compatibility_hash()));
+		}
+		for (const List<StringName>::Element *E = type->method_order.front(); E; E = E->next()) {
+			if (p_exclude_from_properties && type->property_accessors.has(E->get())) {
+				continue;
+			}
+			const MethodBind *method = type->method_map.get(E->get());
+			p_methods->push_back(MethodWithHash(method_info_from_bind(method), method->get_hash()));
+		}
+		for (const KeyValuePair<StringName, LocalVector<MethodBind *>> &E : type->compat_method_map) {
+			for (uint32_t i = 0; i < E.value.size(); i++) {
+				p_methods->push_back(MethodWithHash(method_info_from_bind(E.value[i]), E.value[i]->get_hash()));
+			}
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+}
+
 MethodInfo ClassDB::method_info_from_bind(const MethodBind *p_method) {
 	MethodInfo minfo;
 	minfo.name = p_method->get_name();

@@ -22,6 +22,16 @@
 #include "core/templates/hash_set.h"
 #include "core/templates/local_vector.h"
 
+// A method description with its signature hash.
+struct MethodWithHash {
+	MethodInfo first;
+	uint32_t second = 0;
+
+	MethodWithHash() = default;
+	MethodWithHash(const MethodInfo &p_info, uint32_t p_hash) :
+			first(p_info), second(p_hash) {}
+};
+
 // A registered property's accessors.
 struct PropertySetGet {
 	int index = -1;
@@ -243,6 +253,9 @@ public:
 	// Appends; a class's own methods before its ancestors', virtual ones
 	// first within each class.
 	static void get_method_list(const StringName &p_class, List<MethodInfo> *p_methods, bool p_no_inheritance = false, bool p_exclude_from_properties = false);
+	// As get_method_list, each with its signature hash, followed per class by
+	// the older signatures kept for compatibility.
+	static void get_method_list_with_compatibility(const StringName &p_class, List<MethodWithHash> *p_methods, bool p_no_inheritance = false, bool p_exclude_from_properties = false);
 	static MethodInfo method_info_from_bind(const MethodBind *p_method);
 	static void set_method_flags(const StringName &p_class, const StringName &p_method, int p_flags);
 	static void set_method_error_return_values(const StringName &p_class, const StringName &p_method, const Vector<Error> &p_values);

@@ -541,4 +541,13 @@ TEST_F(MethodBindTest, LookupBySignatureHash) {
 	EXPECT_EQ(hashes[0], old->get_hash());
 
 	EXPECT_EQ(ClassDB::get_method_with_compatibility("Gadget", "get_value", uint64_t(1) << 32), nullptr);
+
+	// Listed after the current binds, with its own hash.
+	List<MethodWithHash> with_hashes;
+	ClassDB::get_method_list_with_compatibility("Gadget", &with_hashes, true);
+	ASSERT_GT(with_hashes.size(), 0);
+	EXPECT_EQ(with_hashes.back()->get().first.name, "set_value");
+	EXPECT_EQ(with_hashes.back()->get().second, old->get_hash());
+	EXPECT_EQ(with_hashes.front()->get().first.name, "set_value");
+	EXPECT_EQ(with_hashes.front()->get().second, ClassDB::get_method("Gadget", "set_value")->get_hash());
 }
