@@ -1151,38 +1151,56 @@ void ClassDB::set_property_default_value(const StringName &p_class, const String
 }
 
 void ClassDB::get_property_list(const StringName &p_class, List<PropertyInfo> *p_list, bool p_no_inheritance, const Object *p_validator) {
-	Lock lock(LOCK_READ);
-	for (const ClassInfo *check = classes.getptr(p_class); check; check = check->parent_ptr) {
-		for (const List<PropertyInfo>::Element *E = check->property_list.front(); E; E = E->next()) {
-			List<PropertyInfo>::Element *added = p_list->push_back(E->get());
-			if (p_validator) {
-				p_validator->validate_property(added->get());
+	// The validator runs class code: it is called after the lock is given
+	// back, so that code may use the class database freely.
+	List<PropertyInfo>::Element *first_added = nullptr;
+	{
+		Lock lock(LOCK_READ);
+		for (const ClassInfo *check = classes.getptr(p_class); check; check = check->parent_ptr) {
+			for (const List<PropertyInfo>::Element *E = check->property_list.front(); E; E = E->next()) {
+				List<PropertyInfo>::Element *added = p_list->push_back(E->get());
+				if (!first_added) {
+					first_added = added;
+				}
+			}
+			if (p_no_inheritance) {
+				break;
 			}
 		}
-		if (p_no_inheritance) {
-			break;
+	}
+	if (p_validator) {
+		for (List<PropertyInfo>::Element *E = first_added; E; E = E->next()) {
+			p_validator->validate_property(E->get());
 		}
 	}
 }
 
 bool ClassDB::get_property_info(const StringName &p_class, const StringName &p_property, PropertyInfo *r_info, bool p_no_inheritance, const Object *p_validator) {
-	Lock lock(LOCK_READ);
-	for (const ClassInfo *check = classes.getptr(p_class); check; check = check->parent_ptr) {
-		if (const PropertyInfo *found = check->property_map.getptr(p_property)) {
-			PropertyInfo pinfo = *found;
-			if (p_validator) {
-				p_validator->validate_property(pinfo);
+	PropertyInfo pinfo;
+	bool found = false;
+	{
+		Lock lock(LOCK_READ);
+		for (const ClassInfo *check = classes.getptr(p_class); check; check = check->parent_ptr) {
+			if (const PropertyInfo *stored = check->property_map.getptr(p_property)) {
+				pinfo = *stored;
+				found = true;
+				break;
 			}
-			if (r_info) {
-				*r_info = pinfo;
+			if (p_no_inheritance) {
+				break;
 			}
-			return true;
-		}
-		if (p_no_inheritance) {
-			break;
 		}
 	}
-	return false;
+	if (!found) {
+		return false;
+	}
+	if (p_validator) {
+		p_validator->validate_property(pinfo);
+	}
+	if (r_info) {
+		*r_info = pinfo;
+	}
+	return true;
 }
 
 bool ClassDB::has_property(const StringName &p_class, const StringName &p_property, bool p_no_inheritance) {
