@@ -277,6 +277,10 @@ TEST_F(ArrayTest, ObjectTypedArrayChecksClassAndLiveness) {
 }
 
 TEST_F(ArrayTest, AcceptsTypeOfFollowsTheClassHierarchy) {
+	// Classes register on first use.
+	Ref<RefCounted> registers;
+	registers.instantiate();
+
 	ContainerTypeValidator object_base;
 	object_base.type = Variant::OBJECT;
 	object_base.class_name = "Object";
