@@ -15,23 +15,21 @@ bool binds_equal(const Vector<Variant> &p_a, const Vector<Variant> &p_b) {
 	return true;
 }
 
-// A strict order of two bound-value lists of the same size, consistent with
-// binds_equal: the first unequal pair decides, by the Variant order, or by
-// hash when the Variant order ranks neither first.
+// A strict weak order of two bound-value lists of the same size, consistent
+// with binds_equal (equal values have equal types and hashes): lexicographic
+// by each value's type, then its hash. It only has to be fixed, not meaningful.
 bool binds_less(const Vector<Variant> &p_a, const Vector<Variant> &p_b) {
 	for (int i = 0; i < p_a.size(); i++) {
 		const Variant &a = p_a[i];
 		const Variant &b = p_b[i];
-		if (a.hash_compare(b)) {
-			continue;
+		if (a.get_type() != b.get_type()) {
+			return a.get_type() < b.get_type();
 		}
-		if (a < b) {
-			return true;
+		const uint32_t hash_a = a.hash();
+		const uint32_t hash_b = b.hash();
+		if (hash_a != hash_b) {
+			return hash_a < hash_b;
 		}
-		if (b < a) {
-			return false;
-		}
-		return a.hash() < b.hash();
 	}
 	return false;
 }
@@ -103,7 +101,7 @@ const Callable *CallableCustomBind::get_comparison_base() const {
 
 void CallableCustomBind::call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const {
 	const int argcount = MAX(p_argcount, 0);
-	const int total = argcount + binds.size();
+	const int total = argcount + int(binds.size());
 	CallArgumentPointers args(total);
 	for (int i = 0; i < argcount; i++) {
 		args[i] = p_arguments[i];
@@ -116,7 +114,7 @@ void CallableCustomBind::call(const Variant **p_arguments, int p_argcount, Varia
 
 Error CallableCustomBind::rpc(int p_peer_id, const Variant **p_arguments, int p_argcount, Callable::CallError &r_call_error) const {
 	const int argcount = MAX(p_argcount, 0);
-	const int total = argcount + binds.size();
+	const int total = argcount + int(binds.size());
 	CallArgumentPointers args(total);
 	for (int i = 0; i < argcount; i++) {
 		args[i] = p_arguments[i];
@@ -132,11 +130,11 @@ int CallableCustomBind::get_argument_count(bool &r_is_valid) const {
 	if (!r_is_valid) {
 		return 0;
 	}
-	return count - binds.size();
+	return count - int(binds.size());
 }
 
 int CallableCustomBind::get_bound_arguments_count() const {
-	return callable.get_bound_arguments_count() + MAX(0, binds.size() - callable.get_unbound_arguments_count());
+	return callable.get_bound_arguments_count() + MAX(0, int(binds.size()) - callable.get_unbound_arguments_count());
 }
 
 void CallableCustomBind::get_bound_arguments(Vector<Variant> &r_arguments) const {
@@ -149,12 +147,12 @@ void CallableCustomBind::get_bound_arguments(Vector<Variant> &r_arguments) const
 	}
 	// This wrapper's values that survive the wrapped callable's dropping
 	// reach the target before the wrapped callable's own bound values.
-	const int surviving = MAX(0, binds.size() - unbound);
+	const int surviving = MAX(0, int(binds.size()) - unbound);
 	if (surviving == 0) {
 		r_arguments = inner;
 		return;
 	}
-	r_arguments.resize(surviving + inner.size());
+	r_arguments.resize(surviving + int(inner.size()));
 	Variant *w = r_arguments.ptrw();
 	for (int i = 0; i < surviving; i++) {
 		w[i] = binds[i];
@@ -165,7 +163,7 @@ void CallableCustomBind::get_bound_arguments(Vector<Variant> &r_arguments) const
 }
 
 int CallableCustomBind::get_unbound_arguments_count() const {
-	return MAX(0, callable.get_unbound_arguments_count() - binds.size());
+	return MAX(0, callable.get_unbound_arguments_count() - int(binds.size()));
 }
 
 // --- CallableCustomUnbind ---

@@ -48,13 +48,21 @@ String get_class_name_with_script(Object *p_object) {
 	return String(p_object->get_class_name());
 }
 
-RID get_rid(Object *p_object) {
-	Callable::CallError ce;
-	const Variant result = p_object->callp("get_rid", nullptr, 0, ce);
-	if (ce.error == Callable::CallError::CALL_OK && result.get_type() == Variant::RID) {
-		return result;
+// Taken only once Object offers callp; until then no object answers "get_rid".
+template <typename O = Object>
+RID get_rid_of(O *p_object) {
+	if constexpr (requires(Callable::CallError &r_ce) { p_object->callp("get_rid", nullptr, 0, r_ce); }) {
+		Callable::CallError ce;
+		const Variant result = p_object->callp("get_rid", nullptr, 0, ce);
+		if (ce.error == Callable::CallError::CALL_OK && result.get_type() == Variant::RID) {
+			return result;
+		}
 	}
 	return RID();
+}
+
+RID get_rid(Object *p_object) {
+	return get_rid_of(p_object);
 }
 
 #else
