@@ -108,7 +108,16 @@ void ClassDB::_register(const VXType &p_type, RegisterKind p_kind, Object *(*p_c
 }
 
 void ClassDB::cleanup() {
-	// Member tables (and the binds they own) are released with the records.
+	for (KeyValuePair<StringName, ClassInfo> &E : classes) {
+		for (KeyValuePair<StringName, MethodBind *> &M : E.value.method_map) {
+			memdelete(M.value);
+		}
+		for (KeyValuePair<StringName, LocalVector<MethodBind *>> &M : E.value.compat_method_map) {
+			for (uint32_t i = 0; i < M.value.size(); i++) {
+				memdelete(M.value[i]);
+			}
+		}
+	}
 	classes.clear();
 	resource_extensions.clear();
 	compat_class_map.clear();
@@ -344,4 +353,200 @@ void ClassDB::get_resource_extensions_for_class(const StringName &p_class, List<
 
 bool ClassDB::is_resource_extension(const StringName &p_extension) {
 	return resource_extensions.has(p_extension);
+}
+
+// ---------------------------------------------------------------------------
+// Methods
+
+MethodBindSignature D_METHODP(const char *p_name, const char *const *p_args, uint32_t p_argcount) {
+	MethodBindSignature md;
+	md.name = StringName(p_name);
+	md.args.resize(p_argcount);
+	for (uint32_t i = 0; i < p_argcount; i++) {
+		md.args.write[i] = StringName(p_args[i]);
+	}
+	return md;
+}
+
+MethodBind *ClassDB::bind_methodfi(uint32_t p_flags, MethodBind *p_bind, bool p_compatibility, const MethodBindSignature &p_definition, const Variant **p_defs, int p_defcount) {
+	Lock lock(LOCK_WRITE);
+	ERR_FAIL_NULL_V(p_bind, nullptr);
+	const StringName &mdname = p_definition.name;
+	p_bind->set_name(mdname);
+	const StringName instance_type = p_bind->get_instance_class();
+
+	const String where = String(instance_type) + "::" + String(mdname);
+	if (!p_compatibility && has_method(instance_type, mdname)) {
+		memdelete(p_bind);
+		ERR_FAIL_COND_V_MSG(!p_compatibility && has_method(instance_type, mdname), nullptr, "Class '" + String(instance_type) + "' already has a method '" + String(mdname) + "'.");
+	}
+	ClassInfo *type = classes.getptr(instance_type);
+	if (!type) {
+		memdelete(p_bind);
+		ERR_FAIL_V_MSG(nullptr, "Couldn't bind method '" + String(mdname) + "' for instance '" + String(instance_type) + "'.");
+	}
+	if (p_definition.args.size() > p_bind->get_argument_count()) {
+		memdelete(p_bind);
+		ERR_FAIL_V_MSG(nullptr, "Method definition provides more arguments than the method actually has '" + where + "'.");
+	}
+	if (p_defcount > p_bind->get_argument_count()) {
+		memdelete(p_bind);
+		ERR_FAIL_V_MSG(nullptr, "Method definition for '" + where + "' provides more default arguments than the method has arguments.");
+	}
+	p_bind->set_argument_names(p_definition.args);
+
+	if (p_compatibility) {
+		type->compat_method_map[mdname].push_back(p_bind);
+	} else {
+		type->method_order.push_back(mdname);
+		type->method_map[mdname] = p_bind;
+	}
+
+	Vector<Variant> defvals;
+	defvals.resize(p_defcount);
+	for (int i = 0; i < p_defcount; i++) {
+		defvals.write[i] = *p_defs[i];
+	}
+	p_bind->set_default_arguments(defvals);
+	p_bind->set_hint_flags(p_flags);
+	return p_bind;
+}
+
+bool ClassDB::has_method(const StringName &p_class, const StringName &p_method, bool p_no_inheritance) {
+	for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_ptr) {
+		if (type->method_map.has(p_method)) {
+			return true;
+		}
+		if (p_no_inheritance) {
+			return false;
+		}
+	}
+	return false;
+}
+
+MethodBind *ClassDB::get_method(const StringName &p_class, const StringName &p_name) {
+	Lock lock(LOCK_READ);
+	for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_ptr) {
+		MethodBind *const *method = type->method_map.getptr(p_name);
+		if (method && *method) {
+			return *method;
+		}
+	}
+	return nullptr;
+}
+
+int ClassDB::get_method_argument_count(const StringName &p_class, const StringName &p_method, bool *r_is_valid, bool p_no_inheritance) {
+	Lock lock(LOCK_READ);
+	for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_ptr) {
+		MethodBind *const *method = type->method_map.getptr(p_method);
+		if (method && *method) {
+			if (r_is_valid) {
+				*r_is_valid = true;
+			}
+			return (*method)->get_argument_count();
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+	if (r_is_valid) {
+		*r_is_valid = false;
+	}
+	return 0;
+}
+
+bool ClassDB::get_method_info(const StringName &p_class, const StringName &p_method, MethodInfo *r_info, bool p_no_inheritance) {
+	Lock lock(LOCK_READ);
+	for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_ptr) {
+		if (type->disabled) {
+			if (p_no_inheritance) {
+				return false;
+			}
+			continue;
+		}
+		MethodBind *const *method = type->method_map.getptr(p_method);
+		if (method && *method) {
+			if (r_info) {
+				*r_info = method_info_from_bind(*method);
+			}
+			return true;
+		}
+		if (const MethodInfo *virtual_info = type->virtual_method_map.getptr(p_method)) {
+			if (r_info) {
+				*r_info = *virtual_info;
+			}
+			return true;
+		}
+		if (p_no_inheritance) {
+			return false;
+		}
+	}
+	return false;
+}
+
+void ClassDB::get_method_list(const StringName &p_class, List<MethodInfo> *p_methods, bool p_no_inheritance, bool p_exclude_from_properties) {
+	Lock lock(LOCK_READ);
+	for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_ptr) {
+		if (type->disabled) {
+			if (p_no_inheritance) {
+				break;
+			}
+			continue;
+		}
+		for (const List<MethodInfo>::Element *E = type->virtual_method_list.front(); E; E = E->next()) {
+			p_methods->push_back(E->get());
+		}
+		for (const List<StringName>::Element *E = type->method_order.front(); E; E = E->next()) {
+			if (p_exclude_from_properties && type->property_accessors.has(E->get())) {
+				continue;
+			}
+			p_methods->push_back(method_info_from_bind(type->method_map.get(E->get())));
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+}
+
+MethodInfo ClassDB::method_info_from_bind(const MethodBind *p_method) {
+	MethodInfo minfo;
+	minfo.name = p_method->get_name();
+	minfo.id = p_method->get_method_id();
+	const int count = p_method->get_argument_count();
+	for (int i = 0; i < count; i++) {
+		minfo.arguments.push_back(p_method->get_argument_info(i));
+	}
+	minfo.return_info = p_method->get_return_info();
+	minfo.flags = p_method->get_hint_flags();
+	const Vector<Variant> &defaults = p_method->get_default_arguments();
+	for (int i = 0; i < count; i++) {
+		const int64_t index = i + defaults.size() - count;
+		if (index >= 0 && index < defaults.size()) {
+			minfo.default_args.push_back(defaults[index]);
+		}
+	}
+	return minfo;
+}
+
+void ClassDB::set_method_flags(const StringName &p_class, const StringName &p_method, int p_flags) {
+	Lock lock(LOCK_WRITE);
+	ClassInfo *check = classes.getptr(p_class);
+	ERR_FAIL_NULL(check);
+	ERR_FAIL_COND(!check->method_map.has(p_method));
+	check->method_map[p_method]->set_hint_flags(uint32_t(p_flags));
+}
+
+void ClassDB::set_method_error_return_values(const StringName &p_class, const StringName &p_method, const Vector<Error> &p_values) {
+	Lock lock(LOCK_WRITE);
+	ClassInfo *type = classes.getptr(p_class);
+	ERR_FAIL_NULL(type);
+	type->method_error_returns[p_method] = p_values;
+}
+
+Vector<Error> ClassDB::get_method_error_return_values(const StringName &p_class, const StringName &p_method) {
+	Lock lock(LOCK_READ);
+	ClassInfo *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_V(type, Vector<Error>());
+	const Vector<Error> *values = type->method_error_returns.getptr(p_method);
+	return values ? *values : Vector<Error>();
 }

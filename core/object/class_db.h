@@ -15,9 +15,25 @@
 // Lookups are hash lookups on interned names.
 #pragma once
 
+#include "core/object/method_bind.h"
 #include "core/object/object.h"
 #include "core/templates/hash_map.h"
+#include "core/templates/hash_set.h"
 #include "core/templates/local_vector.h"
+
+// A method's name and argument names, as a class's binding function gives
+// them; build it with D_METHOD("name", "arg", ...).
+struct MethodBindSignature {
+	StringName name;
+	Vector<StringName> args;
+};
+
+MethodBindSignature D_METHODP(const char *p_name, const char *const *p_args, uint32_t p_argcount);
+template <typename... VarArgs>
+MethodBindSignature D_METHOD(const char *p_name, const VarArgs *...p_args) {
+	const char *args[sizeof...(p_args) + 1] = { p_args..., nullptr };
+	return D_METHODP(p_name, args, sizeof...(p_args));
+}
 
 class ClassDB {
 	friend class VXType;
@@ -51,6 +67,15 @@ public:
 		bool reloadable = false;
 		bool is_virtual = false;
 		Object *(*creation_func)(bool p_notify_postinitialize) = nullptr;
+
+		// Member tables. The class database owns the binds.
+		HashMap<StringName, MethodBind *> method_map;
+		HashMap<StringName, LocalVector<MethodBind *>> compat_method_map;
+		List<StringName> method_order;
+		HashSet<StringName> property_accessors;
+		List<MethodInfo> virtual_method_list;
+		HashMap<StringName, MethodInfo> virtual_method_map;
+		HashMap<StringName, Vector<Error>> method_error_returns;
 	};
 
 	struct NativeStruct {
@@ -105,6 +130,16 @@ public:
 		}
 		return obj;
 	}
+	template <typename... VarArgs>
+	static MethodBind *_bind_method_with_defaults(uint32_t p_flags, bool p_compatibility, const MethodBindSignature &p_definition, MethodBind *p_bind, const VarArgs &...p_defaults) {
+		const Variant defaults[sizeof...(p_defaults) + 1] = { Variant(p_defaults)..., Variant() };
+		const Variant *ptrs[sizeof...(p_defaults) + 1];
+		for (uint32_t i = 0; i < sizeof...(p_defaults); i++) {
+			ptrs[i] = &defaults[i];
+		}
+		return bind_methodfi(p_flags, p_bind, p_compatibility, p_definition, ptrs, int(sizeof...(p_defaults)));
+	}
+
 	template <typename T>
 	static Object *custom_instance_factory(bool p_notify_postinitialize) {
 		return T::create(p_notify_postinitialize);
@@ -130,6 +165,37 @@ public:
 	static void register_custom_instance_class() {
 		_register(T::get_vxtype_static(), REGISTER_CUSTOM_INSTANCE, &custom_instance_factory<T>, false, "register_custom_instance_class");
 	}
+
+	// Method binding. bind_methodfi takes ownership of p_bind and deletes it
+	// when it refuses it (null result).
+	static MethodBind *bind_methodfi(uint32_t p_flags, MethodBind *p_bind, bool p_compatibility, const MethodBindSignature &p_definition, const Variant **p_defs, int p_defcount);
+
+	template <typename M, typename... VarArgs>
+	static MethodBind *bind_method(const MethodBindSignature &p_definition, M p_method, const VarArgs &...p_defaults) {
+		return _bind_method_with_defaults(METHOD_FLAGS_DEFAULT, false, p_definition, create_method_bind(p_method), p_defaults...);
+	}
+	template <typename M, typename... VarArgs>
+	static MethodBind *bind_compatibility_method(const MethodBindSignature &p_definition, M p_method, const VarArgs &...p_defaults) {
+		return _bind_method_with_defaults(METHOD_FLAGS_DEFAULT, true, p_definition, create_method_bind(p_method), p_defaults...);
+	}
+	template <typename M, typename... VarArgs>
+	static MethodBind *bind_static_method(const StringName &p_class, const MethodBindSignature &p_definition, M p_method, const VarArgs &...p_defaults) {
+		MethodBind *bind = create_static_method_bind(p_method);
+		bind->set_instance_class(p_class);
+		return _bind_method_with_defaults(METHOD_FLAGS_DEFAULT, false, p_definition, bind, p_defaults...);
+	}
+
+	static bool has_method(const StringName &p_class, const StringName &p_method, bool p_no_inheritance = false);
+	static MethodBind *get_method(const StringName &p_class, const StringName &p_name);
+	static int get_method_argument_count(const StringName &p_class, const StringName &p_method, bool *r_is_valid = nullptr, bool p_no_inheritance = false);
+	static bool get_method_info(const StringName &p_class, const StringName &p_method, MethodInfo *r_info, bool p_no_inheritance = false);
+	// Appends; a class's own methods before its ancestors', virtual ones
+	// first within each class.
+	static void get_method_list(const StringName &p_class, List<MethodInfo> *p_methods, bool p_no_inheritance = false, bool p_exclude_from_properties = false);
+	static MethodInfo method_info_from_bind(const MethodBind *p_method);
+	static void set_method_flags(const StringName &p_class, const StringName &p_method, int p_flags);
+	static void set_method_error_return_values(const StringName &p_class, const StringName &p_method, const Vector<Error> &p_values);
+	static Vector<Error> get_method_error_return_values(const StringName &p_class, const StringName &p_method);
 
 	static void set_current_api(APIType p_api) { current_api = p_api; }
 	static APIType get_current_api() { return current_api; }

@@ -40,6 +40,9 @@
 #include "core/templates/list.h"
 #include "core/templates/safe_refcount.h"
 #include "core/templates/vector.h"
+#include "core/variant/array.h"
+#include "core/variant/dictionary.h"
+#include "core/variant/variant.h"
 
 #include <atomic>
 #include <type_traits>
@@ -47,9 +50,157 @@
 class ClassDB;
 class Object;
 class ScriptInstance;
-class Variant;
-struct PropertyInfo;
 struct ObjectVXExtension;
+
+// ---------------------------------------------------------------------------
+// Member descriptions: PropertyInfo describes a property, an argument or a
+// return value; MethodInfo a method or a signal. Plain values; their
+// dictionary forms are what scripts receive.
+
+enum PropertyHint {
+	PROPERTY_HINT_NONE,
+	PROPERTY_HINT_RANGE,
+	PROPERTY_HINT_ENUM,
+	PROPERTY_HINT_ENUM_SUGGESTION,
+	PROPERTY_HINT_EXP_EASING,
+	PROPERTY_HINT_LINK,
+	PROPERTY_HINT_FLAGS,
+	PROPERTY_HINT_LAYERS_2D_RENDER,
+	PROPERTY_HINT_LAYERS_2D_PHYSICS,
+	PROPERTY_HINT_LAYERS_2D_NAVIGATION,
+	PROPERTY_HINT_LAYERS_3D_RENDER,
+	PROPERTY_HINT_LAYERS_3D_PHYSICS,
+	PROPERTY_HINT_LAYERS_3D_NAVIGATION,
+	PROPERTY_HINT_FILE,
+	PROPERTY_HINT_DIR,
+	PROPERTY_HINT_GLOBAL_FILE,
+	PROPERTY_HINT_GLOBAL_DIR,
+	PROPERTY_HINT_RESOURCE_TYPE,
+	PROPERTY_HINT_MULTILINE_TEXT,
+	PROPERTY_HINT_EXPRESSION,
+	PROPERTY_HINT_PLACEHOLDER_TEXT,
+	PROPERTY_HINT_COLOR_NO_ALPHA,
+	PROPERTY_HINT_OBJECT_ID,
+	PROPERTY_HINT_TYPE_STRING,
+	PROPERTY_HINT_NODE_PATH_TO_EDITED_NODE,
+	PROPERTY_HINT_OBJECT_TOO_BIG,
+	PROPERTY_HINT_NODE_PATH_VALID_TYPES,
+	PROPERTY_HINT_SAVE_FILE,
+	PROPERTY_HINT_GLOBAL_SAVE_FILE,
+	PROPERTY_HINT_INT_IS_OBJECTID,
+	PROPERTY_HINT_INT_IS_POINTER,
+	PROPERTY_HINT_ARRAY_TYPE,
+	PROPERTY_HINT_LOCALE_ID,
+	PROPERTY_HINT_LOCALIZABLE_STRING,
+	PROPERTY_HINT_NODE_TYPE,
+	PROPERTY_HINT_HIDE_QUATERNION_EDIT,
+	PROPERTY_HINT_PASSWORD,
+	PROPERTY_HINT_LAYERS_AVOIDANCE,
+	PROPERTY_HINT_DICTIONARY_TYPE,
+	PROPERTY_HINT_TOOL_BUTTON,
+	PROPERTY_HINT_ONESHOT,
+	PROPERTY_HINT_GROUP_ENABLE = 42,
+	PROPERTY_HINT_INPUT_NAME,
+	PROPERTY_HINT_FILE_PATH,
+	PROPERTY_HINT_MAX,
+};
+
+enum PropertyUsageFlags {
+	PROPERTY_USAGE_NONE = 0,
+	PROPERTY_USAGE_STORAGE = 1 << 1,
+	PROPERTY_USAGE_EDITOR = 1 << 2,
+	PROPERTY_USAGE_INTERNAL = 1 << 3,
+	PROPERTY_USAGE_CHECKABLE = 1 << 4,
+	PROPERTY_USAGE_CHECKED = 1 << 5,
+	PROPERTY_USAGE_GROUP = 1 << 6,
+	PROPERTY_USAGE_CATEGORY = 1 << 7,
+	PROPERTY_USAGE_SUBGROUP = 1 << 8,
+	PROPERTY_USAGE_CLASS_IS_BITFIELD = 1 << 9,
+	PROPERTY_USAGE_NO_INSTANCE_STATE = 1 << 10,
+	PROPERTY_USAGE_RESTART_IF_CHANGED = 1 << 11,
+	PROPERTY_USAGE_SCRIPT_VARIABLE = 1 << 12,
+	PROPERTY_USAGE_STORE_IF_NULL = 1 << 13,
+	PROPERTY_USAGE_UPDATE_ALL_IF_MODIFIED = 1 << 14,
+	PROPERTY_USAGE_SCRIPT_DEFAULT_VALUE = 1 << 15,
+	PROPERTY_USAGE_CLASS_IS_ENUM = 1 << 16,
+	PROPERTY_USAGE_NIL_IS_VARIANT = 1 << 17,
+	PROPERTY_USAGE_ARRAY = 1 << 18,
+	PROPERTY_USAGE_ALWAYS_DUPLICATE = 1 << 19,
+	PROPERTY_USAGE_NEVER_DUPLICATE = 1 << 20,
+	PROPERTY_USAGE_HIGH_END_GFX = 1 << 21,
+	PROPERTY_USAGE_NODE_PATH_FROM_SCENE_ROOT = 1 << 22,
+	PROPERTY_USAGE_RESOURCE_NOT_PERSISTENT = 1 << 23,
+	PROPERTY_USAGE_KEYING_INCREMENTS = 1 << 24,
+	PROPERTY_USAGE_DEFERRED_SET_RESOURCE = 1 << 25,
+	PROPERTY_USAGE_EDITOR_INSTANTIATE_OBJECT = 1 << 26,
+	PROPERTY_USAGE_EDITOR_BASIC_SETTING = 1 << 27,
+	PROPERTY_USAGE_READ_ONLY = 1 << 28,
+	PROPERTY_USAGE_SECRET = 1 << 29,
+
+	PROPERTY_USAGE_DEFAULT = PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_EDITOR,
+	PROPERTY_USAGE_NO_EDITOR = PROPERTY_USAGE_STORAGE,
+};
+
+enum MethodFlags {
+	METHOD_FLAG_NORMAL = 1,
+	METHOD_FLAG_EDITOR = 2,
+	METHOD_FLAG_CONST = 4,
+	METHOD_FLAG_VIRTUAL = 8,
+	METHOD_FLAG_VARARG = 16,
+	METHOD_FLAG_STATIC = 32,
+	METHOD_FLAG_OBJECT_CORE = 64,
+	METHOD_FLAG_VIRTUAL_REQUIRED = 128,
+	METHOD_FLAGS_DEFAULT = METHOD_FLAG_NORMAL,
+};
+
+struct PropertyInfo {
+	Variant::Type type = Variant::NIL;
+	String name;
+	StringName class_name;
+	PropertyHint hint = PROPERTY_HINT_NONE;
+	String hint_string;
+	uint32_t usage = PROPERTY_USAGE_DEFAULT;
+
+	// With PROPERTY_HINT_RESOURCE_TYPE the class name is the hint string and
+	// p_class_name is ignored.
+	PropertyInfo(Variant::Type p_type, const String &p_name, PropertyHint p_hint = PROPERTY_HINT_NONE, const String &p_hint_string = String(), uint32_t p_usage = PROPERTY_USAGE_DEFAULT, const StringName &p_class_name = StringName());
+	PropertyInfo() = default;
+
+	// Keys in this order: name, class_name, type, hint, hint_string, usage.
+	Dictionary to_dictionary() const;
+	// Missing keys keep their defaults; no resource-type rule here.
+	static PropertyInfo from_dictionary(const Dictionary &p_dict);
+};
+
+struct MethodInfo {
+	String name;
+	PropertyInfo return_info;
+	uint32_t flags = METHOD_FLAGS_DEFAULT;
+	int32_t id = 0;
+	Vector<PropertyInfo> arguments;
+	Vector<Variant> default_args;
+	int32_t return_metadata = 0;
+	Vector<int32_t> argument_metadata;
+
+	MethodInfo() = default;
+	explicit MethodInfo(const String &p_name) :
+			name(p_name) {}
+	template <typename... PropertyInfos>
+	MethodInfo(const String &p_name, const PropertyInfos &...p_args) :
+			name(p_name) {
+		(arguments.push_back(p_args), ...);
+	}
+
+	// Keys in this order: name, args, default_args, flags, id, return. The
+	// metadata is not written.
+	Dictionary to_dictionary() const;
+	// "id" and the metadata are not read.
+	static MethodInfo from_dictionary(const Dictionary &p_dict);
+};
+
+// One to_dictionary per entry, in order. p_list must not be null.
+Array property_list_to_array(const List<PropertyInfo> *p_list);
+Array property_list_to_array(const Vector<PropertyInfo> &p_vector);
 
 // One bit per built-in class whose casts test a bit instead of walking the
 // class chain. Each class's constructor ORs its bit after its base's ran.
@@ -405,6 +556,29 @@ public:
 
 	// "<Class#id>".
 	String to_string() const;
+
+	// Calls a method by name: the class's method bind (ancestors included).
+	// "free" deletes a plain object. Reports nothing for ordinary call
+	// errors; r_error says what went wrong.
+	virtual Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	// Only const methods run; "free" is refused.
+	virtual Variant call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	// Reports a failed call and returns nil.
+	Variant callv(const StringName &p_method, const Array &p_args);
+	bool has_method(const StringName &p_method) const;
+
+	// Native fixed-argument call: nil when the call fails.
+	template <typename... VarArgs>
+	Variant call(const StringName &p_method, const VarArgs &...p_args) {
+		const Variant args[sizeof...(p_args) + 1] = { Variant(p_args)..., Variant() };
+		const Variant *argptrs[sizeof...(p_args) + 1];
+		for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+			argptrs[i] = &args[i];
+		}
+		Callable::CallError ce;
+		const Variant ret = callp(p_method, sizeof...(p_args) == 0 ? nullptr : argptrs, int(sizeof...(p_args)), ce);
+		return ce.error == Callable::CallError::CALL_OK ? ret : Variant();
+	}
 
 	Object();
 	virtual ~Object();
