@@ -1,5 +1,6 @@
 #include "core/variant/callable.h"
 
+#include "core/object/class_db.h"
 #include "core/object/object.h"
 #include "core/templates/hashfuncs.h"
 #include "core/variant/array.h"
@@ -50,6 +51,42 @@ uint32_t expected_standard_hash(uint32_t p_name_hash, uint64_t p_slot) {
 	h ^= h >> 16;
 	return h;
 }
+
+// A target with bound methods for standard callables.
+class Adder : public Object {
+	VXCLASS(Adder, Object);
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method(D_METHOD("add", "a", "b"), &Adder::add);
+	}
+
+public:
+	std::vector<int64_t> calls;
+	int64_t add(int64_t p_a, int64_t p_b) {
+		calls.push_back(p_a);
+		calls.push_back(p_b);
+		return p_a + p_b;
+	}
+};
+
+// A node whose remote-call entry answers with the sum of the peer and the
+// argument, so the caller can see what reached it.
+class Node : public Object {
+	VXCLASS(Node, Object);
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method(D_METHOD("rpc_id", "peer", "method", "x"), &Node::rpc_id);
+	}
+
+public:
+	StringName last_method;
+	int64_t rpc_id(int64_t p_peer, const StringName &p_method, int64_t p_x) {
+		last_method = p_method;
+		return p_peer + p_x;
+	}
+};
 
 } // namespace
 
@@ -379,4 +416,57 @@ TEST(Callable, LessThanPredicateCallsTheCallable) {
 	const CallableLessThan broken{ Callable() };
 	EXPECT_FALSE(broken(Variant(1), Variant(2)));
 	EXPECT_TRUE(errors.contains("Error calling compare method: "));
+}
+
+TEST(Callable, StandardCallableCallsTheObjectsMethod) {
+	Adder *adder = memnew(Adder);
+	const Callable add(adder, "add");
+	EXPECT_TRUE(add.is_valid());
+	EXPECT_EQ(String(add), "Adder::add");
+	EXPECT_EQ(int64_t(add.call(2, 3)), 5);
+
+	// Bound values reach the method after the caller's arguments; an unbind
+	// drops the caller's last ones.
+	EXPECT_EQ(int64_t(add.bind(10).call(1)), 11);
+	EXPECT_EQ(int64_t(add.unbind(1).call(4, 5, 99)), 9);
+	EXPECT_EQ(adder->calls, (std::vector<int64_t>{ 2, 3, 1, 10, 4, 5 }));
+
+	ErrorCapture errors;
+	const Callable missing(adder, "no_such_method");
+	EXPECT_FALSE(missing.is_valid());
+	Variant ret = 1;
+	Callable::CallError ce;
+	missing.callp(nullptr, 0, ret, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_METHOD_NOT_FOUND);
+	EXPECT_EQ(ret.get_type(), Variant::NIL);
+	Array args;
+	args.push_back(1);
+	EXPECT_EQ(missing.callv(args).get_type(), Variant::NIL);
+	EXPECT_EQ(errors.count_reports(), 0u);
+
+	memdelete(adder);
+	EXPECT_FALSE(add.is_valid());
+}
+
+TEST(Callable, RemoteCallOnANode) {
+	Node *node = memnew(Node);
+	const Callable target(node, "on_remote");
+	const Variant x = 40;
+	const Variant *args[] = { &x };
+	Callable::CallError ce;
+	ce.error = Callable::CallError::CALL_INSTANCE_IS_NULL;
+	EXPECT_EQ(int(target.rpcp(2, args, 1, ce)), 42);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(node->last_method, StringName("on_remote"));
+
+	// A failure of the remote entry is handed back, not reported as success.
+	Callable::CallError failed;
+	EXPECT_EQ(target.rpcp(2, nullptr, 0, failed), ERR_UNCONFIGURED);
+	EXPECT_EQ(failed.error, Callable::CallError::CALL_TOO_FEW_ARGUMENTS);
+
+	// Bound values travel with the remote call.
+	Callable::CallError bound_ce;
+	EXPECT_EQ(int(target.bind(7).rpcp(1, nullptr, 0, bound_ce)), 8);
+	EXPECT_EQ(bound_ce.error, Callable::CallError::CALL_OK);
+	memdelete(node);
 }
