@@ -39,6 +39,12 @@ template <typename O = Object>
 int object_get_method_argument_count(const O *p_object, const StringName &p_method, bool *r_is_valid) {
 	if constexpr (requires { p_object->get_method_argument_count(p_method, r_is_valid); }) {
 		return p_object->get_method_argument_count(p_method, r_is_valid);
+	} else if constexpr (requires { p_object->get_method_argument_count(p_method); }) {
+		// Asked only for a method the object has, so the count is known.
+		if (r_is_valid) {
+			*r_is_valid = true;
+		}
+		return p_object->get_method_argument_count(p_method);
 	} else {
 		if (r_is_valid) {
 			*r_is_valid = false;

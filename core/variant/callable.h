@@ -194,7 +194,7 @@ struct CallableLessThan {
 
 	CallableLessThan() {}
 	explicit CallableLessThan(const Callable &p_func) :
-			func(p_func) {}
+		func(p_func) {}
 };
 
 class Signal {
@@ -233,7 +233,7 @@ public:
 	// tested.
 	Signal(const Object *p_object, const StringName &p_name);
 	Signal(ObjectID p_object, const StringName &p_name) :
-			name(p_name), object(p_object) {}
+		name(p_name), object(p_object) {}
 };
 
 static_assert(sizeof(Signal) == 16);

@@ -413,7 +413,7 @@ TEST(Callable, LessThanPredicateCallsTheCallable) {
 	EXPECT_GT(log->calls, 0);
 
 	ErrorCapture errors;
-	const CallableLessThan broken{ Callable() };
+	const CallableLessThan broken { Callable() };
 	EXPECT_FALSE(broken(Variant(1), Variant(2)));
 	EXPECT_TRUE(errors.contains("Error calling compare method: "));
 }
@@ -429,7 +429,7 @@ TEST(Callable, StandardCallableCallsTheObjectsMethod) {
 	// drops the caller's last ones.
 	EXPECT_EQ(int64_t(add.bind(10).call(1)), 11);
 	EXPECT_EQ(int64_t(add.unbind(1).call(4, 5, 99)), 9);
-	EXPECT_EQ(adder->calls, (std::vector<int64_t>{ 2, 3, 1, 10, 4, 5 }));
+	EXPECT_EQ(adder->calls, (std::vector<int64_t> { 2, 3, 1, 10, 4, 5 }));
 
 	ErrorCapture errors;
 	const Callable missing(adder, "no_such_method");
