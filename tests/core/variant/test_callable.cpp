@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -469,4 +470,27 @@ TEST(Callable, RemoteCallOnANode) {
 	EXPECT_EQ(int(target.bind(7).rpcp(1, nullptr, 0, bound_ce)), 8);
 	EXPECT_EQ(bound_ce.error, Callable::CallError::CALL_OK);
 	memdelete(node);
+}
+
+TEST(CallableThreads, CopiesOnManyThreadsDestroyTheCustomCallableOnce) {
+	auto log = std::make_shared<CallLog>();
+	{
+		Callable shared = make_test_callable(log);
+		std::vector<std::thread> threads;
+		for (int t = 0; t < 8; t++) {
+			threads.emplace_back([&shared]() {
+				for (int i = 0; i < 2000; i++) {
+					Callable copy = shared;
+					Callable other;
+					other = copy;
+					copy = Callable();
+				}
+			});
+		}
+		for (std::thread &t : threads) {
+			t.join();
+		}
+		EXPECT_EQ(log->destroyed, 0);
+	}
+	EXPECT_EQ(log->destroyed, 1);
 }
