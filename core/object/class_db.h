@@ -108,6 +108,8 @@ private:
 	static APIType current_api;
 
 	static StringName _get_parent_class(const StringName &p_class);
+	static bool _can_instantiate(const ClassInfo *p_class_info, bool p_exposed_only);
+	static Object *_instantiate_internal(const StringName &p_class, bool p_require_real_class, bool p_notify_postinitialize, bool p_exposed_only);
 	static bool _is_parent_class(const StringName &p_class, const StringName &p_inherits);
 
 	// The non-template body of the registration entry points.
@@ -185,6 +187,21 @@ public:
 		return _bind_method_with_defaults(METHOD_FLAGS_DEFAULT, false, p_definition, bind, p_defaults...);
 	}
 
+	// p_info describes the leading arguments; the method checks its own.
+	template <typename T, typename R>
+	static MethodBind *bind_vararg_method(uint32_t p_flags, const StringName &p_name, R (T::*p_method)(const Variant **, int, Callable::CallError &), const MethodInfo &p_info = MethodInfo(), const Vector<Variant> &p_default_args = Vector<Variant>()) {
+		Lock lock(LOCK_WRITE);
+		MethodBind *bind = memnew((MethodBindVarArgTR<T, R>)(p_method, p_info));
+		bind->set_instance_class(T::get_class_static());
+		bind->set_hint_flags(p_flags);
+		return _bind_vararg_method(bind, p_name, p_default_args, false);
+	}
+	static MethodBind *_bind_vararg_method(MethodBind *p_bind, const StringName &p_name, const Vector<Variant> &p_default_args, bool p_compatibility);
+	// A bind whose name and class its creator set (extension libraries).
+	static void _bind_method_custom(const StringName &p_class, MethodBind *p_method, bool p_compatibility);
+	static void bind_method_custom(const StringName &p_class, MethodBind *p_method) { _bind_method_custom(p_class, p_method, false); }
+	static void bind_compatibility_method_custom(const StringName &p_class, MethodBind *p_method) { _bind_method_custom(p_class, p_method, true); }
+
 	static bool has_method(const StringName &p_class, const StringName &p_method, bool p_no_inheritance = false);
 	static MethodBind *get_method(const StringName &p_class, const StringName &p_name);
 	static int get_method_argument_count(const StringName &p_class, const StringName &p_method, bool *r_is_valid = nullptr, bool p_no_inheritance = false);
@@ -196,6 +213,24 @@ public:
 	static void set_method_flags(const StringName &p_class, const StringName &p_method, int p_flags);
 	static void set_method_error_return_values(const StringName &p_class, const StringName &p_method, const Vector<Error> &p_values);
 	static Vector<Error> get_method_error_return_values(const StringName &p_class, const StringName &p_method);
+
+	// Instantiation by name. The exposed-only forms refuse unexposed classes;
+	// the form without post-initialisation leaves that step to the caller.
+	static bool can_instantiate(const StringName &p_class);
+	static bool is_abstract(const StringName &p_class);
+	static bool is_virtual(const StringName &p_class);
+	static Object *instantiate(const StringName &p_class);
+	static Object *instantiate_no_placeholders(const StringName &p_class);
+	static Object *instantiate_without_postinitialization(const StringName &p_class);
+	static Object *instantiate_unexposed(const StringName &p_class);
+	static void set_object_extension_instance(Object *p_object, const StringName &p_class, void *p_instance);
+
+	// Extension classes, under the class table's write lock. The record must
+	// outlive the registration.
+	static void register_extension_class(ObjectVXExtension *p_extension);
+	// Refused while registered classes still derive from the class.
+	static void unregister_extension_class(const StringName &p_class, bool p_free_method_binds = true);
+	static void set_class_enabled(const StringName &p_class, bool p_enable);
 
 	static void set_current_api(APIType p_api) { current_api = p_api; }
 	static APIType get_current_api() { return current_api; }

@@ -129,6 +129,25 @@ const VXType &Object::get_vxtype_static() {
 }
 
 void Object::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("get_class"), &Object::get_class);
+	ClassDB::bind_method(D_METHOD("is_class", "class"), &Object::is_class);
+	ClassDB::bind_method(D_METHOD("notification", "what", "reversed"), &Object::notification, false);
+	ClassDB::bind_method(D_METHOD("to_string"), &Object::to_string);
+	ClassDB::bind_method(D_METHOD("get_instance_id"), &Object::get_instance_id);
+
+	MethodInfo call_info("call", PropertyInfo(Variant::STRING_NAME, "method"));
+	call_info.return_info.usage |= PROPERTY_USAGE_NIL_IS_VARIANT;
+	ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "call", &Object::_call_bind, call_info);
+
+	ClassDB::bind_method(D_METHOD("callv", "method", "arg_array"), &Object::callv);
+	ClassDB::bind_method(D_METHOD("has_method", "method"), &Object::has_method);
+	ClassDB::bind_method(D_METHOD("get_method_argument_count", "method"), &Object::get_method_argument_count);
+	ClassDB::bind_method(D_METHOD("set_block_signals", "enable"), &Object::set_block_signals);
+	ClassDB::bind_method(D_METHOD("is_blocking_signals"), &Object::is_blocking_signals);
+	ClassDB::bind_method(D_METHOD("set_message_translation", "enable"), &Object::set_message_translation);
+	ClassDB::bind_method(D_METHOD("can_translate_messages"), &Object::can_translate_messages);
+	ClassDB::bind_method(D_METHOD("is_queued_for_deletion"), &Object::is_queued_for_deletion);
+	ClassDB::bind_method(D_METHOD("cancel_free"), &Object::cancel_free);
 }
 
 void Object::_construct_object(bool p_reference) {
@@ -393,6 +412,29 @@ Variant Object::callv(const StringName &p_method, const Array &p_args) {
 		ERR_FAIL_V_MSG(Variant(), "Error calling method from 'callv': " + Variant::get_call_error_text(this, p_method, argptrs, argc, ce) + ".");
 	}
 	return ret;
+}
+
+Variant Object::_call_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	if (p_argcount < 1) {
+		r_error.error = Callable::CallError::CALL_TOO_FEW_ARGUMENTS;
+		r_error.expected = 1;
+		return Variant();
+	}
+	const Variant::Type type = p_args[0]->get_type();
+	if (type != Variant::STRING && type != Variant::STRING_NAME) {
+		r_error.error = Callable::CallError::CALL_INVALID_ARGUMENT;
+		r_error.argument = 0;
+		r_error.expected = Variant::STRING_NAME;
+		return Variant();
+	}
+	const StringName method = *p_args[0];
+	return callp(method, p_argcount > 1 ? &p_args[1] : nullptr, p_argcount - 1, r_error);
+}
+
+int Object::get_method_argument_count(const StringName &p_method) const {
+	bool valid = false;
+	const int count = ClassDB::get_method_argument_count(get_class_name(), p_method, &valid);
+	return valid ? count : 0;
 }
 
 bool Object::has_method(const StringName &p_method) const {

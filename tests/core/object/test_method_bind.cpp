@@ -430,3 +430,61 @@ TEST(MethodInfo, DictionaryFormDropsIdAndMetadata) {
 	EXPECT_EQ(odd.arguments[0].type, Variant::NIL);
 	EXPECT_EQ(odd.arguments[0].usage, uint32_t(PROPERTY_USAGE_DEFAULT));
 }
+
+// ---------------------------------------------------------------------------
+// Object's own script-facing methods
+
+TEST_F(MethodBindTest, ScriptFacingCallNamesTheMethodFirst) {
+	Callable::CallError ce;
+	call("call", { Variant("set_value"), Variant(int64_t(12)) }, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(gadget->get_value(), 12);
+	call("call", { Variant(StringName("set_value")), Variant(int64_t(13)) }, ce);
+	EXPECT_EQ(gadget->get_value(), 13);
+
+	call("call", {}, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_TOO_FEW_ARGUMENTS);
+	EXPECT_EQ(ce.expected, 1);
+	call("call", { Variant(int64_t(1)) }, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_INVALID_ARGUMENT);
+	EXPECT_EQ(ce.argument, 0);
+	EXPECT_EQ(ce.expected, int32_t(Variant::STRING_NAME));
+
+	EXPECT_EQ(String(call("get_class", {}, ce)), "Gadget");
+	EXPECT_TRUE(bool(call("is_class", { Variant("Object") }, ce)));
+	EXPECT_EQ(int64_t(call("get_method_argument_count", { Variant("four") }, ce)), 4);
+	EXPECT_EQ(uint64_t(call("get_instance_id", {}, ce)), uint64_t(gadget->get_instance_id()));
+}
+
+TEST_F(MethodBindTest, VarArgBindDescriptions) {
+	MethodBind *bind = ClassDB::get_method("Object", "call");
+	ASSERT_NE(bind, nullptr);
+	EXPECT_TRUE(bind->is_vararg());
+	EXPECT_EQ(bind->get_hint_flags() & METHOD_FLAG_VARARG, uint32_t(METHOD_FLAG_VARARG));
+	EXPECT_EQ(bind->get_argument_info(0).name, "method");
+	const PropertyInfo extra = bind->_compute_argument_info(1);
+	EXPECT_EQ(extra.name, "arg_1");
+	EXPECT_EQ(extra.type, Variant::NIL);
+	EXPECT_EQ(extra.usage, 0x20006u);
+
+	ErrorCapture errors;
+	Variant untouched(int64_t(5));
+	bind->validated_call(gadget, nullptr, &untouched);
+	bind->ptrcall(gadget, nullptr, nullptr);
+	EXPECT_TRUE(errors.contains("Validated call can't be used with vararg methods. This is a bug."));
+	EXPECT_TRUE(errors.contains("ptrcall can't be used with vararg methods. This is a bug."));
+	EXPECT_EQ(int64_t(untouched), 5);
+}
+
+TEST_F(MethodBindTest, ScriptSideUnreferenceIsLimitedToScriptReferences) {
+	Ref<RefCounted> first;
+	first.instantiate();
+	Ref<RefCounted> second = first;
+	Callable::CallError ce;
+	EXPECT_FALSE(bool(first->callp("unreference", nullptr, 0, ce)));
+	EXPECT_EQ(first->get_reference_count(), 2);
+	EXPECT_TRUE(bool(first->callp("reference", nullptr, 0, ce)));
+	EXPECT_EQ(first->get_reference_count(), 3);
+	first->callp("unreference", nullptr, 0, ce);
+	EXPECT_EQ(first->get_reference_count(), 2);
+}
