@@ -425,6 +425,11 @@ TEST(Callable, StandardCallableCallsTheObjectsMethod) {
 	EXPECT_TRUE(add.is_valid());
 	EXPECT_EQ(String(add), "Adder::add");
 	EXPECT_EQ(int64_t(add.call(2, 3)), 5);
+	bool valid = false;
+	EXPECT_EQ(add.get_argument_count(&valid), 2);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(add.bind(1).get_argument_count(), 1);
+	EXPECT_EQ(add.unbind(2).get_argument_count(), 4);
 
 	// Bound values reach the method after the caller's arguments; an unbind
 	// drops the caller's last ones.
@@ -435,6 +440,9 @@ TEST(Callable, StandardCallableCallsTheObjectsMethod) {
 	ErrorCapture errors;
 	const Callable missing(adder, "no_such_method");
 	EXPECT_FALSE(missing.is_valid());
+	valid = true;
+	EXPECT_EQ(missing.get_argument_count(&valid), 0);
+	EXPECT_FALSE(valid);
 	Variant ret = 1;
 	Callable::CallError ce;
 	missing.callp(nullptr, 0, ret, ce);
