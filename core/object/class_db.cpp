@@ -1,5 +1,6 @@
 #include "core/object/class_db.h"
 
+#include "core/templates/hashfuncs.h"
 #include "core/templates/sort_array.h"
 
 #include <pthread.h>
@@ -1150,38 +1151,56 @@ void ClassDB::set_property_default_value(const StringName &p_class, const String
 }
 
 void ClassDB::get_property_list(const StringName &p_class, List<PropertyInfo> *p_list, bool p_no_inheritance, const Object *p_validator) {
-	Lock lock(LOCK_READ);
-	for (const ClassInfo *check = classes.getptr(p_class); check; check = check->parent_ptr) {
-		for (const List<PropertyInfo>::Element *E = check->property_list.front(); E; E = E->next()) {
-			List<PropertyInfo>::Element *added = p_list->push_back(E->get());
-			if (p_validator) {
-				p_validator->validate_property(added->get());
+	// The validator runs class code: it is called after the lock is given
+	// back, so that code may use the class database freely.
+	List<PropertyInfo>::Element *first_added = nullptr;
+	{
+		Lock lock(LOCK_READ);
+		for (const ClassInfo *check = classes.getptr(p_class); check; check = check->parent_ptr) {
+			for (const List<PropertyInfo>::Element *E = check->property_list.front(); E; E = E->next()) {
+				List<PropertyInfo>::Element *added = p_list->push_back(E->get());
+				if (!first_added) {
+					first_added = added;
+				}
+			}
+			if (p_no_inheritance) {
+				break;
 			}
 		}
-		if (p_no_inheritance) {
-			break;
+	}
+	if (p_validator) {
+		for (List<PropertyInfo>::Element *E = first_added; E; E = E->next()) {
+			p_validator->validate_property(E->get());
 		}
 	}
 }
 
 bool ClassDB::get_property_info(const StringName &p_class, const StringName &p_property, PropertyInfo *r_info, bool p_no_inheritance, const Object *p_validator) {
-	Lock lock(LOCK_READ);
-	for (const ClassInfo *check = classes.getptr(p_class); check; check = check->parent_ptr) {
-		if (const PropertyInfo *found = check->property_map.getptr(p_property)) {
-			PropertyInfo pinfo = *found;
-			if (p_validator) {
-				p_validator->validate_property(pinfo);
+	PropertyInfo pinfo;
+	bool found = false;
+	{
+		Lock lock(LOCK_READ);
+		for (const ClassInfo *check = classes.getptr(p_class); check; check = check->parent_ptr) {
+			if (const PropertyInfo *stored = check->property_map.getptr(p_property)) {
+				pinfo = *stored;
+				found = true;
+				break;
 			}
-			if (r_info) {
-				*r_info = pinfo;
+			if (p_no_inheritance) {
+				break;
 			}
-			return true;
-		}
-		if (p_no_inheritance) {
-			break;
 		}
 	}
-	return false;
+	if (!found) {
+		return false;
+	}
+	if (p_validator) {
+		p_validator->validate_property(pinfo);
+	}
+	if (r_info) {
+		*r_info = pinfo;
+	}
+	return true;
 }
 
 bool ClassDB::has_property(const StringName &p_class, const StringName &p_property, bool p_no_inheritance) {
@@ -1467,4 +1486,143 @@ Vector<uint32_t> ClassDB::get_virtual_method_compatibility_hashes(const StringNa
 		}
 	}
 	return Vector<uint32_t>();
+}
+
+// ---------------------------------------------------------------------------
+// API hash
+
+namespace {
+// The engine version the API hash is seeded with.
+constexpr const char *API_HASH_VERSION_TEXT = "4.6.1.stable";
+
+BinaryMutex api_hash_mutex;
+HashMap<int, uint32_t> api_hash_cache;
+
+_FORCE_INLINE_ uint32_t mix64(uint64_t p_value, uint32_t p_hash) {
+	return hash_murmur3_word(uint32_t(p_value >> 32), hash_murmur3_word(uint32_t(p_value & 0xFFFFFFFF), p_hash));
+}
+
+template <typename K, typename M>
+LocalVector<StringName> sorted_keys(const M &p_map) {
+	LocalVector<StringName> keys;
+	for (const auto &E : p_map) {
+		keys.push_back(E.key);
+	}
+	SortArray<StringName, StringNameAlphaCompare> sorter;
+	sorter.sort(keys.ptr(), keys.size());
+	return keys;
+}
+} // namespace
+
+uint32_t ClassDB::get_api_hash(APIType p_api) {
+	{
+		MutexLock cache_lock(api_hash_mutex);
+		if (const uint32_t *cached = api_hash_cache.getptr(int(p_api))) {
+			return *cached;
+		}
+	}
+	// The computation only reads the tables: the read lock serves, so the
+	// hash may also be asked for while the thread holds a read guard.
+	Lock lock(LOCK_READ);
+
+	uint32_t seed = 5381;
+	for (const char *c = API_HASH_VERSION_TEXT; *c; c++) {
+		seed = (seed * 33) ^ uint8_t(*c);
+	}
+	uint32_t hash = mix64(seed, 0x7F07C65);
+
+	const LocalVector<StringName> class_names = sorted_keys<StringName>(classes);
+	for (uint32_t ci = 0; ci < class_names.size(); ci++) {
+		const StringName &class_name = class_names[ci];
+		const ClassInfo *t = classes.getptr(class_name);
+		if (!t) {
+			_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"t\" is null.", "Cannot get class '" + String(class_name) + "'.");
+			return 0;
+		}
+		if (t->api != p_api || !t->exposed) {
+			continue;
+		}
+		hash = mix64(t->name.hash(), hash);
+		hash = mix64(t->inherits.hash(), hash);
+
+		LocalVector<StringName> method_names;
+		for (const KeyValuePair<StringName, MethodBind *> &E : t->method_map) {
+			const String name = E.key;
+			ERR_CONTINUE(name.is_empty());
+			if (name[0] == '_') {
+				continue;
+			}
+			method_names.push_back(E.key);
+		}
+		SortArray<StringName, StringNameAlphaCompare> sorter;
+		sorter.sort(method_names.ptr(), method_names.size());
+		for (uint32_t mi_index = 0; mi_index < method_names.size(); mi_index++) {
+			const StringName &method_name = method_names[mi_index];
+			const MethodBind *mb = t->method_map.get(method_name);
+			hash = mix64(mb->get_name().hash(), hash);
+			hash = mix64(uint64_t(int64_t(mb->get_argument_count())), hash);
+			hash = mix64(uint32_t(mb->get_argument_type(-1)), hash);
+			for (int i = 0; i < mb->get_argument_count(); i++) {
+				const PropertyInfo info = mb->get_argument_info(i);
+				hash = mix64(uint32_t(info.type), hash);
+				hash = mix64(info.name.hash(), hash);
+				hash = mix64(uint32_t(info.hint), hash);
+				hash = mix64(info.hint_string.hash(), hash);
+			}
+			hash = mix64(uint64_t(int64_t(mb->get_default_argument_count())), hash);
+			const Vector<Variant> &defaults = mb->get_default_arguments();
+			for (int i = 0; i < mb->get_argument_count(); i++) {
+				const int64_t index = i + defaults.size() - mb->get_argument_count();
+				if (index >= 0 && index < defaults.size()) {
+					hash = mix64(defaults[index].hash(), hash);
+				}
+			}
+			hash = mix64(mb->get_hint_flags(), hash);
+		}
+
+		const LocalVector<StringName> constants = sorted_keys<StringName>(t->constant_map);
+		for (uint32_t i = 0; i < constants.size(); i++) {
+			const StringName &constant = constants[i];
+			hash = mix64(constant.hash(), hash);
+			hash = mix64(uint64_t(*t->constant_map.getptr(constant)), hash);
+		}
+
+		const LocalVector<StringName> signals = sorted_keys<StringName>(t->signal_map);
+		for (uint32_t si = 0; si < signals.size(); si++) {
+			const StringName &signal = signals[si];
+			hash = mix64(signal.hash(), hash);
+			const MethodInfo &mi = *t->signal_map.getptr(signal);
+			for (int64_t i = 0; i < mi.arguments.size(); i++) {
+				hash = mix64(uint32_t(mi.arguments[i].type), hash);
+			}
+		}
+
+		const LocalVector<StringName> properties = sorted_keys<StringName>(t->property_setget);
+		for (uint32_t pi = 0; pi < properties.size(); pi++) {
+			const StringName &property = properties[pi];
+			hash = mix64(property.hash(), hash);
+			const PropertySetGet *psg = t->property_setget.getptr(property);
+			if (!psg) {
+				_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"psg\" is null.");
+				return 0;
+			}
+			hash = mix64(psg->setter.hash(), hash);
+			hash = mix64(psg->getter.hash(), hash);
+		}
+
+		for (const List<PropertyInfo>::Element *F = t->property_list.front(); F; F = F->next()) {
+			hash = mix64(F->get().name.hash(), hash);
+			hash = mix64(uint32_t(F->get().type), hash);
+			hash = mix64(uint32_t(F->get().hint), hash);
+			hash = mix64(F->get().hint_string.hash(), hash);
+			hash = mix64(F->get().usage, hash);
+		}
+	}
+
+	hash = hash_murmur3_finalize(hash);
+	if (p_api != API_EXTENSION && p_api != API_EDITOR_EXTENSION) {
+		MutexLock cache_lock(api_hash_mutex);
+		api_hash_cache[int(p_api)] = hash;
+	}
+	return hash;
 }

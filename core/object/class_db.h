@@ -336,6 +336,11 @@ public:
 	static void get_virtual_methods(const StringName &p_class, List<MethodInfo> *p_methods, bool p_no_inheritance = false);
 	static Vector<uint32_t> get_virtual_method_compatibility_hashes(const StringName &p_class, const StringName &p_name);
 
+	// One hash of everything exposed for an API type, seeded with the
+	// engine version; cached except for the extension types. 0 when the
+	// tables are inconsistent.
+	static uint32_t get_api_hash(APIType p_api);
+
 	static void set_current_api(APIType p_api) { current_api = p_api; }
 	static APIType get_current_api() { return current_api; }
 	static void add_linked_property(const StringName &, const String &, const String &) {}

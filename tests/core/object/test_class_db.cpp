@@ -977,3 +977,53 @@ TEST(ClassDBVirtuals, ExtensionDeclarationsAndLookups) {
 	ObjectTestAccess::attach_extension(obj, nullptr, nullptr);
 	memdelete(obj);
 }
+
+// ---------------------------------------------------------------------------
+// API hash
+
+namespace {
+
+class HashProbe : public Object {
+	VXCLASS(HashProbe, Object);
+
+public:
+	void visible() {}
+	void _hidden() {}
+	void other(int) {}
+};
+
+} // namespace
+
+TEST(ClassDBApiHash, SeedAloneForAnEmptyApi) {
+	// No editor-extension class exists in this process: the version seed only.
+	EXPECT_EQ(ClassDB::get_api_hash(ClassDB::API_EDITOR_EXTENSION), 0x51C8B3D2u);
+}
+
+TEST(ClassDBApiHash, WhatEntersTheHash) {
+	ClassDB::set_current_api(ClassDB::API_EXTENSION);
+	ClassDB::register_class<HashProbe>();
+	ClassDB::set_current_api(ClassDB::API_CORE);
+	const uint32_t base = ClassDB::get_api_hash(ClassDB::API_EXTENSION);
+	EXPECT_NE(base, 0x51C8B3D2u);
+
+	ClassDB::bind_method(D_METHOD("_hidden"), &HashProbe::_hidden);
+	EXPECT_EQ(ClassDB::get_api_hash(ClassDB::API_EXTENSION), base);
+	ClassDB::bind_method(D_METHOD("visible"), &HashProbe::visible);
+	const uint32_t with_method = ClassDB::get_api_hash(ClassDB::API_EXTENSION);
+	EXPECT_NE(with_method, base);
+
+	// Constant binding order does not matter; values do.
+	ClassDB::bind_integer_constant("HashProbe", StringName(), "B", 2);
+	ClassDB::bind_integer_constant("HashProbe", StringName(), "A", 1);
+	const uint32_t with_constants = ClassDB::get_api_hash(ClassDB::API_EXTENSION);
+	EXPECT_NE(with_constants, with_method);
+
+	// The core hash is cached: later registrations leave it as computed.
+	const uint32_t core = ClassDB::get_api_hash(ClassDB::API_CORE);
+	ClassDB::register_class<Scriptable>();
+	EXPECT_EQ(ClassDB::get_api_hash(ClassDB::API_CORE), core);
+
+	// Asking under a read guard works.
+	ClassDB::Lock read(ClassDB::LOCK_READ);
+	EXPECT_EQ(ClassDB::get_api_hash(ClassDB::API_EXTENSION), with_constants);
+}
