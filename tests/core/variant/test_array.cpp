@@ -584,6 +584,16 @@ TEST_F(ArrayTest, SelfContainingArraysStopAtTheRecursionLimit) {
 		EXPECT_TRUE(errors.contains("Max recursion reached"));
 		EXPECT_EQ(copy.size(), 1);
 	}
+	{
+		// Ordering two arrays that contain themselves stops at the limit.
+		Array b;
+		b.push_back(b);
+		EXPECT_FALSE(a < a);
+		ErrorCapture errors;
+		EXPECT_FALSE(a < b);
+		EXPECT_TRUE(errors.contains("Max recursion reached"));
+		b.clear();
+	}
 	a.clear(); // Breaks the cycle so the record is freed.
 }
 
