@@ -90,7 +90,8 @@ public:
 
 	// A callable for a method of a value: NIL gives a standard callable
 	// without object, OBJECT one on the value's object, anything else a
-	// custom callable of the value's built-in method.
+	// custom callable of the value's built-in method (a null callable while
+	// the built-in method tables are not part of the engine).
 	static Callable create(const Variant &p_variant, const StringName &p_method);
 
 	_FORCE_INLINE_ bool is_null() const { return method.is_empty() && object == 0; }
@@ -195,7 +196,7 @@ struct CallableLessThan {
 
 	CallableLessThan() {}
 	explicit CallableLessThan(const Callable &p_func) :
-			func(p_func) {}
+		func(p_func) {}
 };
 
 class Signal {
@@ -234,7 +235,7 @@ public:
 	// tested.
 	Signal(const Object *p_object, const StringName &p_name);
 	Signal(ObjectID p_object, const StringName &p_name) :
-			name(p_name), object(p_object) {}
+		name(p_name), object(p_object) {}
 };
 
 static_assert(sizeof(Signal) == 16);
