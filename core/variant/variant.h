@@ -70,7 +70,8 @@ typedef Vector<Vector4> PackedVector4Array;
 
 class Variant {
 public:
-	enum Type {
+	// 32-bit signed, so a negative code is seen as out of range, not wrapped.
+	enum Type : int32_t {
 		NIL,
 
 		// atomic types
