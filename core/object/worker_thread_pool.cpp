@@ -158,6 +158,11 @@ void WorkerThreadPool::_set_stage(Stage p_stage) {
 
 void WorkerThreadPool::leave_script_threads() {
 	MutexLock lock(pool_mutex);
+	if (_refuses_work()) {
+		// Already left (or stopped): the workers reported once and would not
+		// report again.
+		return;
+	}
 	// From here on adds are refused, also on a pool without threads, whose
 	// tasks would run on the calling thread after the languages finished.
 	if (thread_count == 0) {
@@ -205,6 +210,7 @@ void WorkerThreadPool::stop_threads() {
 	thread_count = 0;
 	wake_cursor = 0;
 	low_priority_running = 0;
+	dedicated_task_count = 0;
 }
 
 void WorkerThreadPool::_abandon_queued_tasks(SelfList<Task>::List &p_queue) {
@@ -786,8 +792,9 @@ void WorkerThreadPool::wait_for_group_task_completion(GroupID p_group) {
 	{
 		MutexLock lock(pool_mutex);
 		Group **found = groups_by_id.getptr(p_group);
-		if (found) {
+		if (found && !(*found)->waiter_present) {
 			group = *found;
+			group->waiter_present = true;
 		}
 	}
 	ERR_FAIL_NULL_MSG(group, "Invalid Group ID.");

@@ -139,6 +139,9 @@ private:
 		// The pool stopped before every element ran; done_signal was posted
 		// so that the waiter returns.
 		bool abandoned = false;
+		// A thread is inside wait_for_group_task_completion; a second one
+		// would wait for ever on the one post, so it is refused.
+		bool waiter_present = false;
 		// Shared by the group's tasks; deleted once.
 		BaseTemplateUserdata *template_userdata = nullptr;
 	};
@@ -310,7 +313,7 @@ public:
 	uint32_t get_group_processed_element_count(GroupID p_group) const;
 	bool is_group_task_completed(GroupID p_group) const;
 	// Blocks (running nothing else) until every element ran, then
-	// unregisters the id.
+	// unregisters the id. A second waiter is refused with a report.
 	void wait_for_group_task_completion(GroupID p_group);
 
 	// -1 unless called from a task (not a group task) on this pool's worker.

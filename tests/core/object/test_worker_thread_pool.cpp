@@ -34,6 +34,11 @@ public:
 		MutexLock lock(p_pool->pool_mutex);
 		return p_pool->stage == WorkerThreadPool::STAGE_EXIT;
 	}
+	static bool group_has_waiter(WorkerThreadPool *p_pool, int64_t p_id) {
+		MutexLock lock(p_pool->pool_mutex);
+		WorkerThreadPool::Group **group = p_pool->groups_by_id.getptr(p_id);
+		return group && (*group)->waiter_present;
+	}
 	static bool in_backlog(WorkerThreadPool *p_pool, int64_t p_id) {
 		MutexLock lock(p_pool->pool_mutex);
 		for (SelfList<WorkerThreadPool::Task> *E = p_pool->low_priority_backlog.first(); E; E = E->next()) {
@@ -424,6 +429,8 @@ TEST(WorkerThreadPoolThreads, AfterLeavingScriptThreadsAddsAreRefusedNotBlocked)
 
 	pool->leave_script_threads();
 	EXPECT_EQ(HookCounts::left.load(), 3);
+	pool->leave_script_threads(); // a second call returns at once
+	EXPECT_EQ(HookCounts::left.load(), 3);
 
 	ErrorCapture errors;
 	EXPECT_EQ(pool->add_native_task(&add_one, &counter), WorkerThreadPool::INVALID_TASK_ID);
@@ -806,6 +813,25 @@ TEST(WorkerThreadPoolThreads, GroupQueriesBeforeTheWait) {
 	EXPECT_EQ(errors.count_reports(), 2u);
 	pool->wait_for_group_task_completion(group);
 	EXPECT_TRUE(errors.contains("Invalid Group ID."));
+}
+
+TEST(WorkerThreadPoolThreads, ASecondConcurrentGroupWaiterIsRefusedInsteadOfHanging) {
+	Pool pool(2);
+	Gate gate;
+	const int64_t group = pool->add_native_group_task([](void *p_gate, uint32_t) { static_cast<Gate *>(p_gate)->pass(); }, &gate, 2);
+	std::thread first([&] { pool->wait_for_group_task_completion(group); });
+	ASSERT_TRUE(wait_until([&] { return WorkerThreadPoolTestAccess::group_has_waiter(pool.pool, group); }));
+	{
+		ErrorCapture errors;
+		pool->wait_for_group_task_completion(group);
+		EXPECT_TRUE(errors.contains("Invalid Group ID."));
+	}
+	gate.open();
+	first.join();
+	// The first waiter unregistered the group.
+	ErrorCapture errors;
+	EXPECT_FALSE(pool->is_group_task_completed(group));
+	EXPECT_TRUE(errors.contains("Invalid Group ID"));
 }
 
 TEST(WorkerThreadPoolThreads, EmptyGroupIsCompleteAtOnce) {
