@@ -26,6 +26,9 @@ int thread_count() {
 WorkerThreadPool *pool() {
 	// Lives for the whole run; its threads sleep between benchmarks.
 	static WorkerThreadPool *const instance = [] {
+		// The pool (and the names its class holds) is never freed: no leak
+		// report at exit.
+		leak_reporting_enabled = false;
 		if (!StringName::is_configured()) {
 			StringName::setup();
 		}
