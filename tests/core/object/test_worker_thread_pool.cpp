@@ -285,6 +285,26 @@ TEST(WorkerThreadPoolThreads, PoolWithoutThreadsRunsTasksBeforeTheAddReturns) {
 	EXPECT_EQ(pool->wait_for_task_completion(id), OK);
 }
 
+thread_local void *test_thread_queue = nullptr;
+
+TEST(WorkerThreadPoolThreads, TasksStartWithoutTheCallersMessageQueueOverride) {
+	WorkerThreadPool::ThreadHooks hooks;
+	hooks.get_thread_message_queue = [] { return test_thread_queue; };
+	hooks.set_thread_message_queue = [](void *p_queue) { test_thread_queue = p_queue; };
+	WorkerThreadPool::set_thread_hooks(hooks);
+	{
+		Pool pool(0);
+		int queue = 0;
+		test_thread_queue = &queue;
+		void *seen = &queue;
+		pool->add_task(make_callable([&](const Variant **, int) { seen = test_thread_queue; }));
+		EXPECT_EQ(seen, nullptr);
+		EXPECT_EQ(test_thread_queue, &queue);
+		test_thread_queue = nullptr;
+	}
+	WorkerThreadPool::set_thread_hooks(WorkerThreadPool::ThreadHooks());
+}
+
 TEST(WorkerThreadPoolThreads, UnawaitedTasksAreReleasedWithThePool) {
 	// Records nobody waited for go at stop or destruction, with their
 	// callables (a leak would show in the paged store's report).
@@ -704,6 +724,18 @@ TEST(WorkerThreadPoolThreads, PumpTaskOnAPoolNeverStartedGetsItsOwnWorker) {
 	EXPECT_EQ(pool->get_thread_count(), 1);
 	ASSERT_TRUE(wait_until([&] { return pump.worker.load() == 0; }));
 	pump.stop(pool.pool);
+}
+
+TEST(WorkerThreadPoolThreadsDeathTest, PumpTasksBeyondTheReservedWorkersAreFatal) {
+	EXPECT_DEATH(
+			{
+				Pool pool(5);
+				Pump pumps[5];
+				for (Pump &pump : pumps) {
+					pump.start(pool.pool);
+				}
+			},
+			"Reserve trick for worker thread pool failed. Crashing.");
 }
 
 TEST(WorkerThreadPoolThreads, UnlockZoneSlots) {
