@@ -152,6 +152,18 @@ VX_BIND_VALUE_TRAITS(PackedVector4Array, PACKED_VECTOR4_ARRAY)
 
 #undef VX_BIND_VALUE_TRAITS
 
+// Object ids travel as 64-bit INT values.
+template <>
+struct BindTraits<ObjectID> {
+	static constexpr Variant::Type VARIANT_TYPE = Variant::INT;
+	static constexpr int32_t METADATA = ARG_META_UINT64;
+	static PropertyInfo get_class_info() { return PropertyInfo(Variant::INT, String(), PROPERTY_HINT_INT_IS_OBJECTID, String()); }
+	static ObjectID from_variant(const Variant &p_v, int, Callable::CallError &) { return ObjectID(uint64_t(p_v)); }
+	static Variant to_variant(ObjectID p_v) { return Variant(p_v); }
+	static ObjectID from_ptr(const void *p_ptr) { return ObjectID(*static_cast<const uint64_t *>(p_ptr)); }
+	static void to_ptr(ObjectID p_v, void *p_ptr) { *static_cast<uint64_t *>(p_ptr) = uint64_t(p_v); }
+};
+
 // The dynamic value type accepts everything.
 template <>
 struct BindTraits<Variant> {

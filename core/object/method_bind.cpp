@@ -73,6 +73,17 @@ PropertyInfo MethodBind::get_argument_info(int p_argument) const {
 	return info;
 }
 
+uint32_t MethodBind::get_hash() const {
+	MethodInfo mi;
+	mi.return_info = _compute_argument_info(-1);
+	mi.flags = get_hint_flags();
+	for (int i = 0; i < argument_count; i++) {
+		mi.arguments.push_back(get_argument_info(i));
+	}
+	mi.default_args = default_arguments;
+	return mi.get_compatibility_hash();
+}
+
 void MethodBind::set_default_arguments(const Vector<Variant> &p_defargs) {
 	default_arguments = p_defargs;
 	default_argument_count = int32_t(default_arguments.size());
@@ -118,4 +129,36 @@ bool MethodBind::_check_call(const Object *p_object, const Variant **p_args, int
 		}
 	}
 	return true;
+}
+
+MethodBindVarArgBase::MethodBindVarArgBase(const MethodInfo &p_info, bool p_returns) :
+		method_info(p_info) {
+	_set_returns(p_returns);
+	// The described arguments name the leading parameters.
+	const int count = int(method_info.arguments.size());
+	if (count > 0) {
+		Vector<StringName> names;
+		for (int i = 0; i < count; i++) {
+			names.push_back(StringName(method_info.arguments[i].name));
+		}
+		set_argument_names(names);
+	}
+	_generate_argument_types(count);
+}
+
+PropertyInfo MethodBindVarArgBase::_compute_argument_info(int p_argument) const {
+	if (p_argument < 0) {
+		return method_info.return_info;
+	}
+	if (p_argument < method_info.arguments.size()) {
+		return method_info.arguments[p_argument];
+	}
+	return PropertyInfo(Variant::NIL, "arg_" + itos(p_argument), PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NIL_IS_VARIANT);
+}
+
+void MethodBindVarArgBase::_report_fast_call(bool p_ptrcall) {
+	if (p_ptrcall) {
+		ERR_FAIL_MSG("ptrcall can't be used with vararg methods. This is a bug.");
+	}
+	ERR_FAIL_MSG("Validated call can't be used with vararg methods. This is a bug.");
 }

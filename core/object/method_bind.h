@@ -106,6 +106,9 @@ public:
 	const Vector<Variant> &get_default_arguments() const { return default_arguments; }
 	_FORCE_INLINE_ int get_default_argument_count() const { return default_argument_count; }
 
+	// The compatibility hash of the bind's signature.
+	uint32_t get_hash() const;
+
 	MethodBind();
 	virtual ~MethodBind();
 
@@ -250,3 +253,48 @@ template <typename R, typename... P>
 MethodBind *create_static_method_bind(R (*p_method)(P...)) {
 	return memnew((MethodBindFixed<R (*)(P...), false, true, R, P...>)(p_method));
 }
+
+// Variable-argument binds: the method takes the raw argument list and checks
+// it itself. Described leading arguments come from a MethodInfo.
+class MethodBindVarArgBase : public MethodBind {
+protected:
+	MethodInfo method_info;
+
+	// Reports the misuse of a fast call form.
+	static void _report_fast_call(bool p_ptrcall);
+
+public:
+	PropertyInfo _compute_argument_info(int p_argument) const override;
+	Variant::Type _compute_argument_type(int p_argument) const override { return _compute_argument_info(p_argument).type; }
+	int32_t get_argument_metadata(int) const override { return 0; }
+	bool is_vararg() const override { return true; }
+	void validated_call(Object *, const Variant **, Variant *) const override { _report_fast_call(false); }
+	void ptrcall(Object *, const void **, void *) const override { _report_fast_call(true); }
+
+	MethodBindVarArgBase(const MethodInfo &p_info, bool p_returns);
+};
+
+template <typename T, typename R>
+class MethodBindVarArgTR : public MethodBindVarArgBase {
+	R (T::*method)(const Variant **, int, Callable::CallError &);
+
+public:
+	Variant call(Object *p_object, const Variant **p_args, int p_arg_count, Callable::CallError &r_error) const override {
+		if (p_object == nullptr) {
+			r_error.error = Callable::CallError::CALL_INSTANCE_IS_NULL;
+			return Variant();
+		}
+		if constexpr (std::is_void_v<R>) {
+			(static_cast<T *>(p_object)->*method)(p_args, p_arg_count, r_error);
+			return Variant();
+		} else {
+			return (static_cast<T *>(p_object)->*method)(p_args, p_arg_count, r_error);
+		}
+	}
+
+	MethodBindVarArgTR(R (T::*p_method)(const Variant **, int, Callable::CallError &), const MethodInfo &p_info) :
+			MethodBindVarArgBase(p_info, !std::is_void_v<R>), method(p_method) {}
+};
+
+template <typename T>
+using MethodBindVarArgT = MethodBindVarArgTR<T, void>;

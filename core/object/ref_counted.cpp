@@ -1,6 +1,13 @@
 #include "core/object/ref_counted.h"
 
+#include "core/object/class_db.h"
+
 void RefCounted::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("init_ref"), &RefCounted::init_ref);
+	// A script may only give back what it added itself.
+	ClassDB::bind_method(D_METHOD("reference"), &RefCounted::_script_reference);
+	ClassDB::bind_method(D_METHOD("unreference"), &RefCounted::_script_unreference);
+	ClassDB::bind_method(D_METHOD("get_reference_count"), &RefCounted::get_reference_count);
 }
 
 RefCounted::RefCounted() :
@@ -31,8 +38,8 @@ bool RefCounted::reference() {
 		}
 		MutexLock lock(_instance_binding_mutex);
 		for (uint32_t i = 0; i < _instance_binding_count; i++) {
-			if (_instance_bindings[i].callbacks.reference_callback) {
-				_instance_bindings[i].callbacks.reference_callback(_instance_bindings[i].token, _instance_bindings[i].binding, true);
+			if (_instance_bindings[i].on_reference) {
+				_instance_bindings[i].on_reference(_instance_bindings[i].token, _instance_bindings[i].binding, true);
 			}
 		}
 	}
@@ -50,9 +57,9 @@ bool RefCounted::unreference() {
 	}
 	MutexLock lock(_instance_binding_mutex);
 	for (uint32_t i = 0; i < _instance_binding_count; i++) {
-		if (_instance_bindings[i].callbacks.reference_callback) {
+		if (_instance_bindings[i].on_reference) {
 			// Every binding is told, even after one refused.
-			if (!_instance_bindings[i].callbacks.reference_callback(_instance_bindings[i].token, _instance_bindings[i].binding, false)) {
+			if (!_instance_bindings[i].on_reference(_instance_bindings[i].token, _instance_bindings[i].binding, false)) {
 				die = false;
 			}
 		}

@@ -45,7 +45,8 @@ class Callable {
 public:
 	// The record every call path fills. A new record reads CALL_OK, 0, 0.
 	struct CallError {
-		enum Error {
+		// 32-bit, so a code outside the list is still a value of the type.
+		enum Error : int32_t {
 			CALL_OK = 0,
 			CALL_METHOD_NOT_FOUND = 1,
 			CALL_INVALID_ARGUMENT = 2,
@@ -89,7 +90,8 @@ public:
 
 	// A callable for a method of a value: NIL gives a standard callable
 	// without object, OBJECT one on the value's object, anything else a
-	// custom callable of the value's built-in method.
+	// custom callable of the value's built-in method (a null callable while
+	// the built-in method tables are not part of the engine).
 	static Callable create(const Variant &p_variant, const StringName &p_method);
 
 	_FORCE_INLINE_ bool is_null() const { return method.is_empty() && object == 0; }
@@ -194,7 +196,7 @@ struct CallableLessThan {
 
 	CallableLessThan() {}
 	explicit CallableLessThan(const Callable &p_func) :
-			func(p_func) {}
+		func(p_func) {}
 };
 
 class Signal {
@@ -233,7 +235,7 @@ public:
 	// tested.
 	Signal(const Object *p_object, const StringName &p_name);
 	Signal(ObjectID p_object, const StringName &p_name) :
-			name(p_name), object(p_object) {}
+		name(p_name), object(p_object) {}
 };
 
 static_assert(sizeof(Signal) == 16);

@@ -39,7 +39,7 @@ bool binds_less(const Vector<Variant> &p_a, const Vector<Variant> &p_b) {
 // --- CallableCustomBind ---
 
 CallableCustomBind::CallableCustomBind(const Callable &p_callable, const Vector<Variant> &p_binds) :
-		callable(p_callable), binds(p_binds) {}
+	callable(p_callable), binds(p_binds) {}
 
 bool CallableCustomBind::_equal_func(const CallableCustom *p_a, const CallableCustom *p_b) {
 	const CallableCustomBind *a = static_cast<const CallableCustomBind *>(p_a);
@@ -169,7 +169,7 @@ int CallableCustomBind::get_unbound_arguments_count() const {
 // --- CallableCustomUnbind ---
 
 CallableCustomUnbind::CallableCustomUnbind(const Callable &p_callable, int p_argcount) :
-		callable(p_callable), argcount(p_argcount) {}
+	callable(p_callable), argcount(p_argcount) {}
 
 bool CallableCustomUnbind::_equal_func(const CallableCustom *p_a, const CallableCustom *p_b) {
 	const CallableCustomUnbind *a = static_cast<const CallableCustomUnbind *>(p_a);

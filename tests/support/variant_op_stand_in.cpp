@@ -1,6 +1,6 @@
 // Stands in for core/variant/variant_op (the operator table) until it is
 // built: Variant::evaluate for the comparison operators on numbers (int and
-// float mixed), bools, Strings and StringNames (by text) and Arrays (element
+// float mixed), nil with nil, bools, Strings and StringNames (by text) and Arrays (element
 // order). Every other combination is invalid, as an unregistered one is.
 // Tests that sort, search or take extremes call variant_op_stand_in_link() so
 // that the linker takes this file.
@@ -24,6 +24,9 @@ int compare(const Variant &p_a, const Variant &p_b, bool &r_valid) {
 	r_valid = true;
 	const Variant::Type ta = p_a.get_type();
 	const Variant::Type tb = p_b.get_type();
+	if (ta == Variant::NIL && tb == Variant::NIL) {
+		return 0;
+	}
 	if (is_number(ta) && is_number(tb)) {
 		if (ta == Variant::INT && tb == Variant::INT) {
 			const int64_t a = p_a;

@@ -1,5 +1,6 @@
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
+#include "tests/core/object/object_test_access.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -258,23 +259,15 @@ TEST_F(ClassDBTest, TypeRecordsNameTheAncestry) {
 	EXPECT_EQ(ClassDB::get_vxtype("Puppy"), &Puppy::get_vxtype_static());
 }
 
-// Gives a test access to the class chain walks Object keeps protected.
-class ChainProbe : public Object {
-public:
-	static bool can_revert(Object *p_object, const char *p_name) {
-		return static_cast<ChainProbe *>(p_object)->_property_can_revertv(p_name);
-	}
-};
-
 TEST_F(ClassDBTest, RevertChainAsksTheMostDerivedFirst) {
 	Puppy *puppy = memnew(Puppy);
-	EXPECT_TRUE(ChainProbe::can_revert(puppy, "legs"));
+	EXPECT_TRUE(ObjectTestAccess::property_can_revert(puppy, "legs"));
 	EXPECT_TRUE(puppy->asked_puppy);
 	puppy->asked_puppy = false;
-	EXPECT_TRUE(ChainProbe::can_revert(puppy, "tail"));
-	EXPECT_FALSE(ChainProbe::can_revert(puppy, "ears"));
+	EXPECT_TRUE(ObjectTestAccess::property_can_revert(puppy, "tail"));
+	EXPECT_FALSE(ObjectTestAccess::property_can_revert(puppy, "ears"));
 	Dog *dog = memnew(Dog);
-	EXPECT_FALSE(ChainProbe::can_revert(dog, "tail"));
+	EXPECT_FALSE(ObjectTestAccess::property_can_revert(dog, "tail"));
 	memdelete(puppy);
 	memdelete(dog);
 }
@@ -323,4 +316,664 @@ TEST(ClassDBLockThreads, OuterReadGuardStillHeldAfterInnerEnds) {
 	}
 	writer.join();
 	EXPECT_TRUE(written.load());
+}
+
+// ---------------------------------------------------------------------------
+// Instantiation and extension classes
+
+namespace {
+
+class Widget : public Object {
+	VXCLASS(Widget, Object);
+
+protected:
+	void _notification(int p_what) {
+		if (p_what == NOTIFICATION_POSTINITIALIZE) {
+			postinitialized = true;
+		}
+	}
+
+public:
+	bool postinitialized = false;
+};
+
+class HiddenWidget : public Widget {
+	VXCLASS(HiddenWidget, Widget);
+};
+
+class AbstractWidget : public Widget {
+	VXCLASS(AbstractWidget, Widget);
+};
+
+// An extension record whose instances are plain Widgets made by the
+// extension's own callback.
+struct FakeExtension {
+	ObjectVXExtension record;
+	int created = 0;
+
+	FakeExtension(const char *p_name, const char *p_parent) {
+		record.class_name = p_name;
+		record.parent_class_name = p_parent;
+		record.class_userdata = this;
+	}
+	void with_creator() {
+		record.create_instance = [](void *p_userdata, bool p_post) -> Object * {
+			static_cast<FakeExtension *>(p_userdata)->created++;
+			return p_post ? memnew(Widget) : ClassDB::creator<Widget>(false);
+		};
+	}
+};
+
+class InstantiationTest : public ::testing::Test {
+protected:
+	static void SetUpTestSuite() {
+		ClassDB::register_class<Widget>();
+		ClassDB::register_abstract_class<AbstractWidget>();
+		// HiddenWidget is registered (as a parent would be) but not exposed.
+		HiddenWidget::initialize_class();
+	}
+};
+
+} // namespace
+
+TEST_F(InstantiationTest, CreatesByNameWithOrWithoutPostinitialization) {
+	Object *obj = ClassDB::instantiate("Widget");
+	ASSERT_NE(obj, nullptr);
+	EXPECT_EQ(obj->get_class(), "Widget");
+	EXPECT_TRUE(static_cast<Widget *>(obj)->postinitialized);
+	memdelete(obj);
+
+	obj = ClassDB::instantiate_without_postinitialization("Widget");
+	ASSERT_NE(obj, nullptr);
+	EXPECT_FALSE(static_cast<Widget *>(obj)->postinitialized);
+	EXPECT_FALSE(obj->has_signal_mutex());
+	memdelete(obj);
+
+	EXPECT_TRUE(ClassDB::can_instantiate("Widget"));
+	EXPECT_FALSE(ClassDB::is_abstract("Widget"));
+	EXPECT_TRUE(ClassDB::is_abstract("AbstractWidget"));
+	EXPECT_FALSE(ClassDB::can_instantiate("AbstractWidget"));
+}
+
+TEST_F(InstantiationTest, Refusals) {
+	struct Case {
+		const char *name;
+		const char *message;
+	};
+	const Case cases[] = {
+		{ "NoSuchWidget", "Cannot get class 'NoSuchWidget'." },
+		{ "HiddenWidget", "Class 'HiddenWidget' isn't exposed." },
+		{ "AbstractWidget", "Class 'AbstractWidget' or its base class cannot be instantiated." },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ErrorCapture errors;
+		EXPECT_EQ(ClassDB::instantiate(c.name), nullptr);
+		EXPECT_TRUE(errors.contains(c.message));
+	}
+	ErrorCapture errors;
+	EXPECT_FALSE(ClassDB::can_instantiate("NoSuchWidget"));
+	EXPECT_TRUE(errors.contains("Cannot get class 'NoSuchWidget'."));
+}
+
+TEST_F(InstantiationTest, DisabledAndCompatibilityNames) {
+	ClassDB::set_class_enabled("Widget", false);
+	{
+		ErrorCapture errors;
+		EXPECT_EQ(ClassDB::instantiate_unexposed("Widget"), nullptr);
+		EXPECT_TRUE(errors.contains("Class 'Widget' is disabled."));
+	}
+	ClassDB::set_class_enabled("Widget", true);
+
+	ClassDB::add_compatibility_class("OldWidget", "Widget");
+	Object *obj = ClassDB::instantiate("OldWidget");
+	ASSERT_NE(obj, nullptr);
+	EXPECT_EQ(obj->get_class(), "Widget");
+	memdelete(obj);
+
+	ErrorCapture errors;
+	ClassDB::set_class_enabled("NoSuchWidget", true);
+	EXPECT_TRUE(errors.contains("Request for nonexistent class 'NoSuchWidget'."));
+}
+
+TEST_F(InstantiationTest, ExtensionClassesUseTheirCallbacks) {
+	FakeExtension ext("ExtWidget", "Widget");
+	ext.with_creator();
+	ext.record.create_vxtype();
+	ClassDB::register_extension_class(&ext.record);
+	EXPECT_EQ(ClassDB::get_api_type("ExtWidget"), ClassDB::API_EXTENSION);
+	EXPECT_TRUE(ClassDB::is_parent_class("ExtWidget", "Widget"));
+	EXPECT_FALSE(ClassDB::is_abstract("ExtWidget"));
+	Object *obj = ClassDB::instantiate("ExtWidget");
+	ASSERT_NE(obj, nullptr);
+	EXPECT_EQ(ext.created, 1);
+	ClassDB::set_object_extension_instance(obj, "ExtWidget", &ext);
+	EXPECT_EQ(obj->get_class(), "ExtWidget");
+	EXPECT_TRUE(obj->is_class("Widget"));
+	EXPECT_EQ(obj->_get_extension_instance(), &ext);
+	memdelete(obj);
+
+	{
+		ErrorCapture errors;
+		ClassDB::register_extension_class(&ext.record);
+		EXPECT_TRUE(errors.contains("Class already registered: 'ExtWidget'."));
+	}
+	ClassDB::unregister_extension_class("ExtWidget");
+	EXPECT_FALSE(ClassDB::class_exists("ExtWidget"));
+	{
+		ErrorCapture errors;
+		ClassDB::unregister_extension_class("ExtWidget");
+		EXPECT_TRUE(errors.contains("Class 'ExtWidget' does not exist."));
+	}
+	ext.record.destroy_vxtype();
+}
+
+TEST_F(InstantiationTest, ExtensionRegistrationRefusals) {
+	FakeExtension orphan("ExtOrphan", "NoSuchParent");
+	{
+		ErrorCapture errors;
+		ClassDB::register_extension_class(&orphan.record);
+		EXPECT_TRUE(errors.contains("Parent class name for extension class not found: 'NoSuchParent'."));
+	}
+	// A concrete class over an abstract native class.
+	FakeExtension over_abstract("ExtOverAbstract", "AbstractWidget");
+	{
+		ErrorCapture errors;
+		ClassDB::register_extension_class(&over_abstract.record);
+		EXPECT_TRUE(errors.contains("Extension class 'ExtOverAbstract' cannot extend native abstract class 'AbstractWidget'."));
+	}
+	EXPECT_FALSE(ClassDB::class_exists("ExtOverAbstract"));
+}
+
+TEST_F(InstantiationTest, ExposingAnExtensionClassExposesItsAncestors) {
+	FakeExtension top("ExtTop", "Widget");
+	top.record.is_exposed = false;
+	ClassDB::register_extension_class(&top.record);
+	FakeExtension middle("ExtMiddle", "ExtTop");
+	middle.record.is_exposed = false;
+	ClassDB::register_extension_class(&middle.record);
+	EXPECT_FALSE(ClassDB::is_class_exposed("ExtTop"));
+	FakeExtension leaf("ExtLeaf", "ExtMiddle");
+	leaf.with_creator();
+	ClassDB::register_extension_class(&leaf.record);
+	EXPECT_TRUE(ClassDB::is_class_exposed("ExtMiddle"));
+	EXPECT_TRUE(ClassDB::is_class_exposed("ExtTop"));
+
+	// A parent is not removed before its descendants: its record would be
+	// left dangling under them.
+	{
+		ErrorCapture errors;
+		ClassDB::unregister_extension_class("ExtMiddle");
+		EXPECT_TRUE(errors.contains("Class 'ExtMiddle' still has the registered descendant 'ExtLeaf'."));
+		EXPECT_TRUE(ClassDB::class_exists("ExtMiddle"));
+	}
+	ClassDB::unregister_extension_class("ExtLeaf");
+	ClassDB::unregister_extension_class("ExtMiddle");
+	ClassDB::unregister_extension_class("ExtTop");
+	EXPECT_FALSE(ClassDB::class_exists("ExtMiddle"));
+}
+
+TEST_F(InstantiationTest, UnexposedExtensionClassMarkedInstantiable) {
+	FakeExtension ext("ExtUnexposed", "Widget");
+	ext.with_creator();
+	ext.record.is_exposed = false;
+	ext.record.instantiable_unexposed = true;
+	ClassDB::register_extension_class(&ext.record);
+	Object *obj = ClassDB::instantiate("ExtUnexposed");
+	EXPECT_NE(obj, nullptr);
+	memdelete(obj);
+	ClassDB::unregister_extension_class("ExtUnexposed");
+}
+
+// ---------------------------------------------------------------------------
+// Signals, constants and enumerations
+
+namespace {
+
+class Emitter : public Object {
+	VXCLASS(Emitter, Object);
+};
+
+class SubEmitter : public Emitter {
+	VXCLASS(SubEmitter, Emitter);
+};
+
+class MembersTest : public ::testing::Test {
+protected:
+	static void SetUpTestSuite() {
+		ClassDB::register_class<Emitter>();
+		ClassDB::register_class<SubEmitter>();
+		ClassDB::add_signal("Emitter", MethodInfo("fired", PropertyInfo(Variant::INT, "count")));
+		ClassDB::bind_integer_constant("Emitter", "Emitter.Mode", "MODE_A", 1);
+		ClassDB::bind_integer_constant("Emitter", "Mode", "MODE_B", 2);
+		ClassDB::bind_integer_constant("Emitter", StringName(), "LOOSE", 3);
+		ClassDB::bind_integer_constant("Emitter", "Flags", "FLAG_X", 1, true);
+		ClassDB::bind_integer_constant("Emitter", "Flags", "FLAG_Y", 2, false);
+		ClassDB::bind_integer_constant("SubEmitter", "Mode", "MODE_C", 4);
+	}
+};
+
+std::vector<std::string> names_of(const List<StringName> &p_list) {
+	std::vector<std::string> out;
+	for (const List<StringName>::Element *E = p_list.front(); E; E = E->next()) {
+		out.push_back(String(E->get()).utf8().get_data());
+	}
+	return out;
+}
+
+} // namespace
+
+TEST_F(MembersTest, SignalsAreDeclaredOncePerChain) {
+	EXPECT_TRUE(ClassDB::has_signal("SubEmitter", "fired"));
+	EXPECT_FALSE(ClassDB::has_signal("SubEmitter", "fired", true));
+	MethodInfo info;
+	ASSERT_TRUE(ClassDB::get_signal("SubEmitter", "fired", &info));
+	EXPECT_EQ(info.arguments[0].name, "count");
+	{
+		ErrorCapture errors;
+		ClassDB::add_signal("SubEmitter", MethodInfo("fired"));
+		EXPECT_TRUE(errors.contains("Class 'SubEmitter' already has signal 'fired'."));
+	}
+	List<MethodInfo> list;
+	ClassDB::get_signal_list("SubEmitter", &list);
+	EXPECT_EQ(list.size(), 1);
+	ErrorCapture errors;
+	ClassDB::add_signal("NoSuchEmitter", MethodInfo("x"));
+	EXPECT_TRUE(errors.contains("Parameter \"type\" is null."));
+}
+
+TEST_F(MembersTest, ConstantsAndEnumerations) {
+	List<String> constants;
+	ClassDB::get_integer_constant_list("Emitter", &constants, true);
+	std::vector<std::string> texts;
+	for (const List<String>::Element *E = constants.front(); E; E = E->next()) {
+		texts.push_back(E->get().utf8().get_data());
+	}
+	EXPECT_EQ(texts, (std::vector<std::string>{ "MODE_A", "MODE_B", "LOOSE", "FLAG_X", "FLAG_Y" }));
+
+	List<StringName> enums;
+	ClassDB::get_enum_list("Emitter", &enums);
+	EXPECT_EQ(names_of(enums), (std::vector<std::string>{ "Mode", "Flags" }));
+
+	// The class's own enumeration constants first, then each ancestor's.
+	List<StringName> mode;
+	ClassDB::get_enum_constants("SubEmitter", "Mode", &mode);
+	EXPECT_EQ(names_of(mode), (std::vector<std::string>{ "MODE_C", "MODE_A", "MODE_B" }));
+
+	EXPECT_FALSE(ClassDB::is_enum_bitfield("Emitter", "Flags"));
+	EXPECT_EQ(ClassDB::get_integer_constant_enum("Emitter", "LOOSE"), StringName());
+	EXPECT_EQ(ClassDB::get_integer_constant_enum("SubEmitter", "MODE_B"), StringName("Mode"));
+
+	bool found = true;
+	EXPECT_EQ(ClassDB::get_integer_constant("SubEmitter", "NOPE", &found), 0);
+	EXPECT_FALSE(found);
+	EXPECT_EQ(ClassDB::get_integer_constant("SubEmitter", "MODE_A"), 1);
+	EXPECT_EQ(ClassDB::get_integer_constant("SubEmitter", "NOPE"), 0);
+
+	ErrorCapture errors;
+	ClassDB::bind_integer_constant("Emitter", StringName(), "LOOSE", 99);
+	EXPECT_TRUE(errors.contains("Method/function failed."));
+	EXPECT_EQ(ClassDB::get_integer_constant("Emitter", "LOOSE"), 3);
+	// A child may bind a name its parent has.
+	ClassDB::bind_integer_constant("SubEmitter", StringName(), "LOOSE", 7);
+	EXPECT_EQ(ClassDB::get_integer_constant("SubEmitter", "LOOSE"), 7);
+}
+
+TEST(ClassDBNames, QualifiedEnumNameToDotted) {
+	struct Case {
+		const char *in;
+		const char *out;
+	};
+	const Case cases[] = {
+		{ "Object::ConnectFlags", "Object.ConnectFlags" },
+		{ "A::B::C", "B.C" },
+		{ "Plain", "Plain" },
+		{ "", "" },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(ClassDB::qualified_enum_name_to_dotted(c.in), c.out) << c.in;
+	}
+}
+
+// ---------------------------------------------------------------------------
+// Properties and default values
+
+namespace {
+
+class Lamp : public Object {
+	VXCLASS(Lamp, Object);
+
+	int64_t brightness = 3;
+	double channels[3] = { 0.1, 0.2, 0.3 };
+	Variant dynamic;
+
+protected:
+	static void _bind_methods();
+	bool _set(const StringName &p_name, const Variant &p_value) {
+		if (p_name == StringName("dynamic")) {
+			dynamic = p_value;
+			return true;
+		}
+		return false;
+	}
+	bool _get(const StringName &p_name, Variant &r_ret) const {
+		if (p_name == StringName("dynamic")) {
+			r_ret = dynamic;
+			return true;
+		}
+		return false;
+	}
+	void _get_property_list(List<PropertyInfo> *p_list) const {
+		p_list->push_back(PropertyInfo(Variant::NIL, "dynamic", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NIL_IS_VARIANT));
+	}
+	void _validate_property(PropertyInfo &p_property) const {
+		if (p_property.name == "power") {
+			p_property.usage |= PROPERTY_USAGE_READ_ONLY;
+		}
+	}
+
+public:
+	void set_brightness(int64_t p_value) { brightness = p_value; }
+	int64_t get_brightness() const { return brightness; }
+	void set_channel(int p_index, double p_value) { channels[p_index] = p_value; }
+	double get_channel(int p_index) const { return channels[p_index]; }
+	int64_t get_power() const { return brightness * 10; }
+	void two_args(int, int) {}
+};
+
+void Lamp::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("set_brightness", "value"), &Lamp::set_brightness);
+	ClassDB::bind_method(D_METHOD("get_brightness"), &Lamp::get_brightness);
+	ClassDB::bind_method(D_METHOD("set_channel", "index", "value"), &Lamp::set_channel);
+	ClassDB::bind_method(D_METHOD("get_channel", "index"), &Lamp::get_channel);
+	ClassDB::bind_method(D_METHOD("get_power"), &Lamp::get_power);
+	ClassDB::bind_method(D_METHOD("two_args", "a", "b"), &Lamp::two_args);
+
+	ClassDB::add_property_group(get_class_static(), "Light", "light_");
+	ClassDB::add_property(get_class_static(), PropertyInfo(Variant::INT, "brightness"), "set_brightness", "get_brightness");
+	ClassDB::add_property_subgroup(get_class_static(), "Channels", "channel_", 1);
+	ClassDB::add_property(get_class_static(), PropertyInfo(Variant::FLOAT, "red"), "set_channel", "get_channel", 0);
+	ClassDB::add_property(get_class_static(), PropertyInfo(Variant::FLOAT, "green"), "set_channel", "get_channel", 1);
+	ClassDB::add_property(get_class_static(), PropertyInfo(Variant::INT, "power"), StringName(), "get_power");
+	ClassDB::add_property_array(get_class_static(), "points", "point_");
+	ClassDB::bind_integer_constant(get_class_static(), StringName(), "MAX_BRIGHTNESS", 10);
+	ClassDB::add_signal(get_class_static(), MethodInfo("switched"));
+	ClassDB::set_property_default_value(get_class_static(), "red", 0.5);
+}
+
+class PropertiesTest : public ::testing::Test {
+protected:
+	static void SetUpTestSuite() { ClassDB::register_class<Lamp>(); }
+};
+
+} // namespace
+
+TEST_F(PropertiesTest, RegistrationRefusals) {
+	struct Case {
+		const char *what;
+		const char *setter;
+		const char *getter;
+		int index;
+		const char *message;
+	};
+	const Case cases[] = {
+		{ "unknown setter", "nope", "", -1, "Invalid setter 'Lamp::nope' for property 'x'." },
+		{ "setter arity", "set_channel", "", -1, "Invalid function for setter 'Lamp::set_channel' for property 'x'." },
+		{ "unknown getter", "", "nope", -1, "Invalid getter 'Lamp::nope' for property 'x'." },
+		{ "getter arity", "", "get_brightness", 0, "Invalid function for getter 'Lamp::get_brightness' for property 'x'." },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		ErrorCapture errors;
+		ClassDB::add_property("Lamp", PropertyInfo(Variant::INT, "x"), c.setter, c.getter, c.index);
+		EXPECT_TRUE(errors.contains(c.message));
+		EXPECT_FALSE(ClassDB::has_property("Lamp", "x"));
+	}
+	ErrorCapture errors;
+	ClassDB::add_property("Lamp", PropertyInfo(Variant::INT, "brightness"), "set_brightness", "get_brightness");
+	EXPECT_TRUE(errors.contains("Object 'Lamp' already has property 'brightness'."));
+}
+
+TEST_F(PropertiesTest, ListsWithMarkersAndQueries) {
+	List<PropertyInfo> list;
+	ClassDB::get_property_list("Lamp", &list, true);
+	std::vector<std::string> names;
+	for (const List<PropertyInfo>::Element *E = list.front(); E; E = E->next()) {
+		names.push_back(E->get().name.utf8().get_data());
+	}
+	EXPECT_EQ(names, (std::vector<std::string>{ "Light", "brightness", "Channels", "red", "green", "power", "points" }));
+	const PropertyInfo &group = list.front()->get();
+	EXPECT_EQ(group.usage, uint32_t(PROPERTY_USAGE_GROUP));
+	EXPECT_EQ(group.hint_string, "light_");
+	EXPECT_EQ(list.front()->next()->next()->get().hint_string, "channel_,1");
+	const PropertyInfo &array = list.back()->get();
+	EXPECT_EQ(array.usage, 0x40004u);
+	EXPECT_EQ(array.class_name, StringName("point_"));
+
+	bool valid = false;
+	EXPECT_EQ(ClassDB::get_property_index("Lamp", "green", &valid), 1);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(ClassDB::get_property_index("Lamp", "brightness", &valid), -1);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(ClassDB::get_property_index("Lamp", "nope", &valid), -1);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(ClassDB::get_property_type("Lamp", "red"), Variant::FLOAT);
+	EXPECT_EQ(ClassDB::get_property_setter("Lamp", "power"), StringName());
+	EXPECT_EQ(ClassDB::get_property_getter("Lamp", "power"), StringName("get_power"));
+
+	// Accessors stay out of the method list when asked.
+	List<MethodInfo> methods;
+	ClassDB::get_method_list("Lamp", &methods, true, true);
+	ASSERT_EQ(methods.size(), 1);
+	EXPECT_EQ(methods.front()->get().name, "two_args");
+}
+
+TEST_F(PropertiesTest, AccessThroughTheRegisteredAccessors) {
+	Lamp *lamp = memnew(Lamp);
+	bool valid = false;
+	EXPECT_TRUE(ClassDB::set_property(lamp, "brightness", Variant(int64_t(7)), &valid));
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(lamp->get_brightness(), 7);
+	EXPECT_TRUE(ClassDB::set_property(lamp, "green", Variant(0.75), &valid));
+	EXPECT_EQ(lamp->get_channel(1), 0.75);
+
+	// Read-only: known, not set.
+	EXPECT_TRUE(ClassDB::set_property(lamp, "power", Variant(int64_t(1)), &valid));
+	EXPECT_FALSE(valid);
+	EXPECT_FALSE(ClassDB::set_property(lamp, "nope", Variant(int64_t(1)), &valid));
+
+	Variant value;
+	EXPECT_TRUE(ClassDB::get_property(lamp, "power", value));
+	EXPECT_EQ(int64_t(value), 70);
+	EXPECT_TRUE(ClassDB::get_property(lamp, "red", value));
+	EXPECT_EQ(double(value), 0.1);
+	EXPECT_TRUE(ClassDB::get_property(lamp, "MAX_BRIGHTNESS", value));
+	EXPECT_EQ(int64_t(value), 10);
+	EXPECT_TRUE(ClassDB::get_property(lamp, "two_args", value));
+	EXPECT_EQ(value.get_type(), Variant::CALLABLE);
+	EXPECT_TRUE(ClassDB::get_property(lamp, "switched", value));
+	EXPECT_EQ(value.get_type(), Variant::SIGNAL);
+	EXPECT_TRUE(ClassDB::get_property(lamp, "free", value));
+	EXPECT_EQ(value.get_type(), Variant::CALLABLE);
+	EXPECT_FALSE(ClassDB::get_property(lamp, "nothing_here", value));
+	memdelete(lamp);
+}
+
+TEST_F(PropertiesTest, DefaultValuesDeclaredOrComputedOnce) {
+	bool valid = false;
+	EXPECT_EQ(int64_t(ClassDB::class_get_default_property_value("Lamp", "brightness", &valid)), 3);
+	EXPECT_TRUE(valid);
+	// The declared default survives the computation.
+	EXPECT_EQ(double(ClassDB::class_get_default_property_value("Lamp", "red", &valid)), 0.5);
+	EXPECT_EQ(ClassDB::class_get_default_property_value("Lamp", "nope", &valid).get_type(), Variant::NIL);
+	EXPECT_FALSE(valid);
+
+	// A class without creator has no computed defaults.
+	ClassDB::register_abstract_class<AbstractWidget>();
+	EXPECT_EQ(ClassDB::class_get_default_property_value("AbstractWidget", "anything", &valid).get_type(), Variant::NIL);
+	EXPECT_FALSE(valid);
+}
+
+TEST_F(PropertiesTest, ObjectPropertiesThroughEverySource) {
+	Lamp *lamp = memnew(Lamp);
+	bool valid = false;
+	lamp->set("brightness", Variant(int64_t(5)), &valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(int64_t(lamp->get("brightness")), 5);
+
+	// The class chain answers what the class database does not know.
+	lamp->set("dynamic", Variant("hello"), &valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(String(lamp->get("dynamic", &valid)), "hello");
+	EXPECT_TRUE(valid);
+
+	// A read-only registered property never reaches the chain.
+	lamp->set("power", Variant(int64_t(1)), &valid);
+	EXPECT_FALSE(valid);
+
+	EXPECT_EQ(lamp->get("nothing", &valid).get_type(), Variant::NIL);
+	EXPECT_FALSE(valid);
+
+	lamp->setvar(Variant(int64_t(3)), Variant(int64_t(9)), &valid);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(int64_t(lamp->getvar(Variant(StringName("brightness")), &valid)), 5);
+	EXPECT_TRUE(valid);
+	memdelete(lamp);
+}
+
+TEST_F(PropertiesTest, ObjectPropertyListOrder) {
+	Lamp *lamp = memnew(Lamp);
+	List<PropertyInfo> list;
+	lamp->get_property_list(&list);
+	std::vector<std::string> names;
+	for (const List<PropertyInfo>::Element *E = list.front(); E; E = E->next()) {
+		names.push_back(E->get().name.utf8().get_data());
+	}
+	EXPECT_EQ(names, (std::vector<std::string>{ "Object", "Lamp", "Light", "brightness", "Channels", "red", "green", "power", "points", "dynamic", "script" }));
+	// The class's validator ran on the registered entries.
+	for (const List<PropertyInfo>::Element *E = list.front(); E; E = E->next()) {
+		if (E->get().name == "power") {
+			EXPECT_TRUE(E->get().usage & PROPERTY_USAGE_READ_ONLY);
+		}
+	}
+	EXPECT_EQ(list.back()->get().usage, uint32_t(PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NEVER_DUPLICATE));
+	EXPECT_EQ(list.back()->get().class_name, StringName("Script"));
+
+	List<PropertyInfo> reversed;
+	lamp->get_property_list(&reversed, true);
+	EXPECT_EQ(reversed.front()->get().name, "Lamp");
+	memdelete(lamp);
+}
+
+// ---------------------------------------------------------------------------
+// Virtual methods
+
+namespace {
+
+class Scriptable : public Object {
+	VXCLASS(Scriptable, Object);
+};
+
+class SubScriptable : public Scriptable {
+	VXCLASS(SubScriptable, Scriptable);
+};
+
+struct LookupLog {
+	std::vector<std::string> calls;
+	void *answer = nullptr;
+};
+LookupLog lookup_log;
+
+} // namespace
+
+TEST(ClassDBVirtuals, RegistrationAndListing) {
+	ClassDB::register_class<Scriptable>();
+	ClassDB::register_class<SubScriptable>();
+	ClassDB::add_virtual_method("Scriptable", MethodInfo("_process", PropertyInfo(Variant::FLOAT, "d")), true, { "delta" });
+	ClassDB::add_virtual_method("SubScriptable", MethodInfo("_ready"));
+	{
+		ErrorCapture errors;
+		ClassDB::add_virtual_method("Scriptable", MethodInfo("_two", PropertyInfo(Variant::INT, "a"), PropertyInfo(Variant::INT, "b")), true, { "only" });
+		EXPECT_TRUE(errors.contains("Mismatch argument name count for virtual method: 'Scriptable::_two'."));
+		ClassDB::add_virtual_method("Scriptable", MethodInfo("_process"));
+		EXPECT_TRUE(errors.contains("Virtual method already bound 'Scriptable::_process'."));
+		ClassDB::add_virtual_method("Nope", MethodInfo("_x"));
+		EXPECT_TRUE(errors.contains("Request for nonexistent class 'Nope'."));
+	}
+
+	List<MethodInfo> list;
+	ClassDB::get_virtual_methods("SubScriptable", &list);
+	std::vector<std::string> names;
+	for (const List<MethodInfo>::Element *E = list.front(); E; E = E->next()) {
+		names.push_back(E->get().name.utf8().get_data());
+	}
+	ASSERT_GE(names.size(), 3u);
+	EXPECT_EQ(names[0], "_ready");
+	EXPECT_EQ(names[1], "_process");
+	EXPECT_EQ(names[2], "_two");
+
+	MethodInfo info;
+	ASSERT_TRUE(ClassDB::get_method_info("SubScriptable", "_process", &info));
+	EXPECT_EQ(info.arguments[0].name, "delta");
+	EXPECT_TRUE(info.flags & METHOD_FLAG_VIRTUAL);
+	// Object's own virtuals are marked as such.
+	ASSERT_TRUE(ClassDB::get_method_info("Object", "_notification", &info));
+	EXPECT_TRUE(info.flags & METHOD_FLAG_OBJECT_CORE);
+}
+
+TEST(ClassDBVirtuals, ExtensionDeclarationsAndLookups) {
+	ClassDB::register_class<Scriptable>();
+	const StringName name("_draw");
+	const StringName arg_name("canvas");
+	ExtensionPropertyInfo arg;
+	arg.type = Variant::OBJECT;
+	arg.name = &arg_name;
+	const uint32_t meta = 0;
+	ExtensionVirtualMethodInfo vinfo;
+	vinfo.name = &name;
+	vinfo.method_flags = METHOD_FLAG_NORMAL;
+	vinfo.argument_count = 1;
+	vinfo.arguments = &arg;
+	vinfo.arguments_metadata = &meta;
+	ClassDB::add_extension_class_virtual_method("Scriptable", &vinfo);
+	MethodInfo info;
+	ASSERT_TRUE(ClassDB::get_method_info("Scriptable", "_draw", &info));
+	EXPECT_EQ(info.arguments[0].name, "canvas");
+
+	// An older signature of "_draw" is known: name-only lookups are skipped
+	// for the current signature and used for the old one.
+	ClassDB::add_virtual_compatibility_method("Scriptable", MethodInfo("_draw"));
+	EXPECT_EQ(ClassDB::get_virtual_method_compatibility_hashes("Scriptable", "_draw").size(), 1);
+
+	ObjectVXExtension ext;
+	ext.virtual_lookup = [](void *, const StringName *p_name) -> void * {
+		lookup_log.calls.push_back("name:" + std::string(String(*p_name).utf8().get_data()));
+		return lookup_log.answer;
+	};
+	Scriptable *obj = memnew(Scriptable);
+	ObjectTestAccess::attach_extension(obj, &ext, nullptr);
+
+	void *slot = nullptr;
+	lookup_log = LookupLog();
+	obj->_vxvirtual_init_method_ptr(info.get_compatibility_hash(), slot, "_draw", false);
+	EXPECT_EQ(slot, Object::VIRTUAL_NOT_FOUND);
+	EXPECT_TRUE(lookup_log.calls.empty());
+	int impl = 0;
+	lookup_log.answer = &impl;
+	obj->_vxvirtual_init_method_ptr(0, slot, "_draw", true);
+	EXPECT_EQ(slot, &impl);
+	EXPECT_EQ(lookup_log.calls, (std::vector<std::string>{ "name:_draw" }));
+
+	// With a hash lookup, a null answer is final.
+	ext.virtual_lookup_with_hash = [](void *, const StringName *, uint32_t p_hash) -> void * {
+		lookup_log.calls.push_back("hash:" + std::to_string(p_hash));
+		return nullptr;
+	};
+	lookup_log = LookupLog();
+	obj->_vxvirtual_init_method_ptr(7, slot, "_other", false);
+	EXPECT_EQ(slot, Object::VIRTUAL_NOT_FOUND);
+	EXPECT_EQ(lookup_log.calls, (std::vector<std::string>{ "hash:7" }));
+
+	ObjectTestAccess::attach_extension(obj, nullptr, nullptr);
+	memdelete(obj);
 }

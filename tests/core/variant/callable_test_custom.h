@@ -59,7 +59,7 @@ public:
 	}
 
 	TestCustom(std::shared_ptr<CallLog> p_log, int p_key = 0) :
-			log(std::move(p_log)), key(p_key) {}
+		log(std::move(p_log)), key(p_key) {}
 	~TestCustom() override { log->destroyed++; }
 };
 

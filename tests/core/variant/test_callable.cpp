@@ -1,5 +1,6 @@
 #include "core/variant/callable.h"
 
+#include "core/object/class_db.h"
 #include "core/object/object.h"
 #include "core/templates/hashfuncs.h"
 #include "core/variant/array.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -50,6 +52,42 @@ uint32_t expected_standard_hash(uint32_t p_name_hash, uint64_t p_slot) {
 	h ^= h >> 16;
 	return h;
 }
+
+// A target with bound methods for standard callables.
+class Adder : public Object {
+	VXCLASS(Adder, Object);
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method(D_METHOD("add", "a", "b"), &Adder::add);
+	}
+
+public:
+	std::vector<int64_t> calls;
+	int64_t add(int64_t p_a, int64_t p_b) {
+		calls.push_back(p_a);
+		calls.push_back(p_b);
+		return p_a + p_b;
+	}
+};
+
+// A node whose remote-call entry answers with the sum of the peer and the
+// argument, so the caller can see what reached it.
+class Node : public Object {
+	VXCLASS(Node, Object);
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method(D_METHOD("rpc_id", "peer", "method", "x"), &Node::rpc_id);
+	}
+
+public:
+	StringName last_method;
+	int64_t rpc_id(int64_t p_peer, const StringName &p_method, int64_t p_x) {
+		last_method = p_method;
+		return p_peer + p_x;
+	}
+};
 
 } // namespace
 
@@ -376,7 +414,91 @@ TEST(Callable, LessThanPredicateCallsTheCallable) {
 	EXPECT_GT(log->calls, 0);
 
 	ErrorCapture errors;
-	const CallableLessThan broken{ Callable() };
+	const CallableLessThan broken { Callable() };
 	EXPECT_FALSE(broken(Variant(1), Variant(2)));
 	EXPECT_TRUE(errors.contains("Error calling compare method: "));
+}
+
+TEST(Callable, StandardCallableCallsTheObjectsMethod) {
+	Adder *adder = memnew(Adder);
+	const Callable add(adder, "add");
+	EXPECT_TRUE(add.is_valid());
+	EXPECT_EQ(String(add), "Adder::add");
+	EXPECT_EQ(int64_t(add.call(2, 3)), 5);
+	bool valid = false;
+	EXPECT_EQ(add.get_argument_count(&valid), 2);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(add.bind(1).get_argument_count(), 1);
+	EXPECT_EQ(add.unbind(2).get_argument_count(), 4);
+
+	// Bound values reach the method after the caller's arguments; an unbind
+	// drops the caller's last ones.
+	EXPECT_EQ(int64_t(add.bind(10).call(1)), 11);
+	EXPECT_EQ(int64_t(add.unbind(1).call(4, 5, 99)), 9);
+	EXPECT_EQ(adder->calls, (std::vector<int64_t> { 2, 3, 1, 10, 4, 5 }));
+
+	ErrorCapture errors;
+	const Callable missing(adder, "no_such_method");
+	EXPECT_FALSE(missing.is_valid());
+	valid = true;
+	EXPECT_EQ(missing.get_argument_count(&valid), 0);
+	EXPECT_FALSE(valid);
+	Variant ret = 1;
+	Callable::CallError ce;
+	missing.callp(nullptr, 0, ret, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_METHOD_NOT_FOUND);
+	EXPECT_EQ(ret.get_type(), Variant::NIL);
+	Array args;
+	args.push_back(1);
+	EXPECT_EQ(missing.callv(args).get_type(), Variant::NIL);
+	EXPECT_EQ(errors.count_reports(), 0u);
+
+	memdelete(adder);
+	EXPECT_FALSE(add.is_valid());
+}
+
+TEST(Callable, RemoteCallOnANode) {
+	Node *node = memnew(Node);
+	const Callable target(node, "on_remote");
+	const Variant x = 40;
+	const Variant *args[] = { &x };
+	Callable::CallError ce;
+	ce.error = Callable::CallError::CALL_INSTANCE_IS_NULL;
+	EXPECT_EQ(int(target.rpcp(2, args, 1, ce)), 42);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(node->last_method, StringName("on_remote"));
+
+	// A failure of the remote entry is handed back, not reported as success.
+	Callable::CallError failed;
+	EXPECT_EQ(target.rpcp(2, nullptr, 0, failed), ERR_UNCONFIGURED);
+	EXPECT_EQ(failed.error, Callable::CallError::CALL_TOO_FEW_ARGUMENTS);
+
+	// Bound values travel with the remote call.
+	Callable::CallError bound_ce;
+	EXPECT_EQ(int(target.bind(7).rpcp(1, nullptr, 0, bound_ce)), 8);
+	EXPECT_EQ(bound_ce.error, Callable::CallError::CALL_OK);
+	memdelete(node);
+}
+
+TEST(CallableThreads, CopiesOnManyThreadsDestroyTheCustomCallableOnce) {
+	auto log = std::make_shared<CallLog>();
+	{
+		Callable shared = make_test_callable(log);
+		std::vector<std::thread> threads;
+		for (int t = 0; t < 8; t++) {
+			threads.emplace_back([&shared]() {
+				for (int i = 0; i < 2000; i++) {
+					Callable copy = shared;
+					Callable other;
+					other = copy;
+					copy = Callable();
+				}
+			});
+		}
+		for (std::thread &t : threads) {
+			t.join();
+		}
+		EXPECT_EQ(log->destroyed, 0);
+	}
+	EXPECT_EQ(log->destroyed, 1);
 }

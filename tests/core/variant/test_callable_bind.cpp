@@ -54,19 +54,19 @@ TEST(CallableBind, BoundValuesFollowTheCallersArguments) {
 	const Callable target = make_test_callable(log);
 	const Callable bound = target.bind(10, 20);
 	EXPECT_TRUE(bound.is_custom());
-	EXPECT_EQ(received(bound, log, { 1 }), (std::vector<int64_t>{ 1, 10, 20 }));
-	EXPECT_EQ(received(bound, log, {}), (std::vector<int64_t>{ 10, 20 }));
+	EXPECT_EQ(received(bound, log, { 1 }), (std::vector<int64_t> { 1, 10, 20 }));
+	EXPECT_EQ(received(bound, log, {}), (std::vector<int64_t> { 10, 20 }));
 
 	// bindp with no values still wraps and passes the caller's arguments as they are.
 	const Callable empty = target.bindp(nullptr, 0);
 	EXPECT_TRUE(empty.is_custom());
 	EXPECT_NE(empty.get_custom(), target.get_custom());
-	EXPECT_EQ(received(empty, log, { 7, 8 }), (std::vector<int64_t>{ 7, 8 }));
+	EXPECT_EQ(received(empty, log, { 7, 8 }), (std::vector<int64_t> { 7, 8 }));
 
 	Array values;
 	values.push_back(3);
 	values.push_back(4);
-	EXPECT_EQ(received(target.bindv(values), log, { 1 }), (std::vector<int64_t>{ 1, 3, 4 }));
+	EXPECT_EQ(received(target.bindv(values), log, { 1 }), (std::vector<int64_t> { 1, 3, 4 }));
 	// An empty array gives the callable itself, not a wrapper.
 	const Callable same = target.bindv(Array());
 	EXPECT_EQ(same.get_custom(), target.get_custom());
@@ -85,7 +85,7 @@ TEST(CallableBind, WrappersLookLikeTheirTarget) {
 	}
 	static_cast<TestCustom *>(target.get_custom())->valid = false;
 	Callable::CallError ce;
-	EXPECT_EQ(received(target.bind(1), log, { 1 }, &ce), (std::vector<int64_t>{ -999 }));
+	EXPECT_EQ(received(target.bind(1), log, { 1 }, &ce), (std::vector<int64_t> { -999 }));
 	EXPECT_EQ(ce.error, Callable::CallError::CALL_INSTANCE_IS_NULL);
 }
 
@@ -93,10 +93,10 @@ TEST(CallableBind, UnbindDropsTrailingArguments) {
 	auto log = std::make_shared<CallLog>();
 	const Callable target = make_test_callable(log);
 	const Callable unbound = target.unbind(2);
-	EXPECT_EQ(received(unbound, log, { 1, 2, 3 }), (std::vector<int64_t>{ 1 }));
+	EXPECT_EQ(received(unbound, log, { 1, 2, 3 }), (std::vector<int64_t> { 1 }));
 
 	Callable::CallError ce;
-	EXPECT_EQ(received(unbound, log, { 1 }, &ce), (std::vector<int64_t>{ -999 }));
+	EXPECT_EQ(received(unbound, log, { 1 }, &ce), (std::vector<int64_t> { -999 }));
 	EXPECT_EQ(ce.error, Callable::CallError::CALL_TOO_FEW_ARGUMENTS);
 	EXPECT_EQ(ce.expected, 2);
 
