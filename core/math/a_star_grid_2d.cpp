@@ -272,6 +272,8 @@ void AStarGrid2D::set_point_weight_scale(const Vector2i &p_id, real_t p_weight_s
 	ERR_FAIL_COND_MSG(dirty, NOT_INITIALIZED);
 	ERR_FAIL_COND_MSG(!is_in_boundsv(p_id), _out_of_bounds_message("Can't set point's weight scale.", p_id, region));
 	ERR_FAIL_COND_MSG(p_weight_scale < 0.0, _weight_message("Can't set point's weight scale less than 0.0: ", p_weight_scale));
+	// A NaN weight passes the test above and would poison every cost.
+	ERR_FAIL_COND_MSG(std::isnan(p_weight_scale), "Can't set point's weight scale to NaN.");
 	_get_point_unchecked(p_id)->weight_scale = p_weight_scale;
 }
 
@@ -298,6 +300,7 @@ void AStarGrid2D::fill_solid_region(const Rect2i &p_region, bool p_solid) {
 void AStarGrid2D::fill_weight_scale_region(const Rect2i &p_region, real_t p_weight_scale) {
 	ERR_FAIL_COND_MSG(dirty, NOT_INITIALIZED);
 	ERR_FAIL_COND_MSG(p_weight_scale < 0.0, _weight_message("Can't set point's weight scale less than 0.0: ", p_weight_scale));
+	ERR_FAIL_COND_MSG(std::isnan(p_weight_scale), "Can't set point's weight scale to NaN.");
 	const Rect2i safe_region = p_region.intersection(region);
 	const int32_t end_x = safe_region.position.x + safe_region.size.x;
 	const int32_t end_y = safe_region.position.y + safe_region.size.y;

@@ -182,6 +182,8 @@ TEST(AStarGrid2DModel, CellAccessorsRefuseWithTheirTexts) {
 		{ [&] { EXPECT_TRUE(g->get_id_path(Vector2i(1, 1), out).is_empty()); }, "Condition \"!is_in_boundsv(p_to_id)\" is true. Returning: TypedArray<Vector2i>()", "Can't get id path. Point (7, 0) out of bounds [P: (1, 1), S: (3, 2)]." },
 		{ [&] { EXPECT_TRUE(g->get_point_path(out, Vector2i(1, 1)).is_empty()); }, "Condition \"!is_in_boundsv(p_from_id)\" is true. Returning: Vector<Vector2>()", "Can't get point path. Point (7, 0) out of bounds [P: (1, 1), S: (3, 2)]." },
 		{ [&] { EXPECT_TRUE(g->get_point_path(Vector2i(1, 1), out).is_empty()); }, "Condition \"!is_in_boundsv(p_to_id)\" is true. Returning: Vector<Vector2>()", "Can't get point path. Point (7, 0) out of bounds [P: (1, 1), S: (3, 2)]." },
+		{ [&] { g->set_point_weight_scale(Vector2i(1, 1), NAN); }, "Condition \"std::isnan(p_weight_scale)\" is true.", "Can't set point's weight scale to NaN." },
+		{ [&] { g->fill_weight_scale_region(Rect2i(0, 0, 9, 9), NAN); }, "Condition \"std::isnan(p_weight_scale)\" is true.", "Can't set point's weight scale to NaN." },
 		{ [&] { g->set_diagonal_mode(Grid::DiagonalMode(-1)); }, "Index (int)p_diagonal_mode = -1 is out of bounds ((int)DIAGONAL_MODE_MAX = 4).", "" },
 		{ [&] { g->set_diagonal_mode(Grid::DIAGONAL_MODE_MAX); }, "Index (int)p_diagonal_mode = 4 is out of bounds ((int)DIAGONAL_MODE_MAX = 4).", "" },
 		{ [&] { g->set_default_compute_heuristic(Grid::HEURISTIC_MAX); }, "Index (int)p_heuristic = 4 is out of bounds ((int)HEURISTIC_MAX = 4).", "" },
