@@ -49,16 +49,16 @@ AStar3D::SegmentKey AStar3D::_segment_of(int64_t p_from, int64_t p_to, uint8_t *
 // --- Graph ---------------------------------------------------------------------
 
 int64_t AStar3D::get_available_point_id() const {
-	if (!points.has(last_free_id)) {
-		return last_free_id;
+	if (!points.has(free_id_hint)) {
+		return free_id_hint;
 	}
 	// Ids are never negative: counting wraps from the largest id to 0. There
 	// are fewer points than ids, so the walk ends.
-	int64_t cur_new_id = last_free_id;
+	int64_t cur_new_id = free_id_hint;
 	do {
 		cur_new_id = cur_new_id == INT64_MAX ? 0 : cur_new_id + 1;
 	} while (points.has(cur_new_id));
-	last_free_id = cur_new_id;
+	free_id_hint = cur_new_id;
 	return cur_new_id;
 }
 
@@ -72,13 +72,13 @@ void AStar3D::add_point(int64_t p_id, const Vector3 &p_pos, real_t p_weight_scal
 	if (!point_entry) {
 		Point *pt = memnew(Point);
 		pt->id = p_id;
-		pt->pos = p_pos;
+		pt->position = p_pos;
 		pt->weight_scale = p_weight_scale;
 		pt->enabled = true;
 		points.insert(p_id, pt);
 	} else {
 		Point *found_pt = *point_entry;
-		found_pt->pos = p_pos;
+		found_pt->position = p_pos;
 		found_pt->weight_scale = p_weight_scale;
 	}
 }
@@ -86,13 +86,13 @@ void AStar3D::add_point(int64_t p_id, const Vector3 &p_pos, real_t p_weight_scal
 Vector3 AStar3D::get_point_position(int64_t p_id) const {
 	Point *const *point_entry = points.getptr(p_id);
 	ERR_FAIL_COND_V_MSG(!point_entry, Vector3(), _id_message("Can't get point's position. Point with id: ", p_id));
-	return (*point_entry)->pos;
+	return (*point_entry)->position;
 }
 
 void AStar3D::set_point_position(int64_t p_id, const Vector3 &p_pos) {
 	Point **point_entry = points.getptr(p_id);
 	ERR_FAIL_COND_MSG(!point_entry, _id_message("Can't set point's position. Point with id: ", p_id));
-	(*point_entry)->pos = p_pos;
+	(*point_entry)->position = p_pos;
 }
 
 real_t AStar3D::get_point_weight_scale(int64_t p_id) const {
@@ -117,20 +117,20 @@ void AStar3D::remove_point(int64_t p_id) {
 	for (const KeyValuePair<int64_t, Point *> &kv : p->neighbors) {
 		segments.erase(_segment_of(p_id, kv.key));
 		kv.value->neighbors.erase(p->id);
-		kv.value->unlinked_neighbours.erase(p->id);
+		kv.value->inbound_neighbors.erase(p->id);
 	}
-	for (const KeyValuePair<int64_t, Point *> &kv : p->unlinked_neighbours) {
+	for (const KeyValuePair<int64_t, Point *> &kv : p->inbound_neighbors) {
 		segments.erase(_segment_of(p_id, kv.key));
 		kv.value->neighbors.erase(p->id);
-		kv.value->unlinked_neighbours.erase(p->id);
+		kv.value->inbound_neighbors.erase(p->id);
 	}
 
-	if (last_closest_point == p) {
-		last_closest_point = nullptr;
+	if (closest_reached == p) {
+		closest_reached = nullptr;
 	}
 	memdelete(p);
 	points.erase(p_id);
-	last_free_id = p_id;
+	free_id_hint = p_id;
 }
 
 bool AStar3D::has_point(int64_t p_id) const {
@@ -193,7 +193,7 @@ void AStar3D::connect_points(int64_t p_id, int64_t p_with_id, bool p_bidirection
 		b->neighbors.insert(a->id, a);
 		key = _segment_of(p_id, p_with_id);
 	} else {
-		b->unlinked_neighbours.insert(a->id, a);
+		b->inbound_neighbors.insert(a->id, a);
 		key = _segment_of(p_id, p_with_id, &direction);
 	}
 
@@ -201,8 +201,8 @@ void AStar3D::connect_points(int64_t p_id, int64_t p_with_id, bool p_bidirection
 	if (existing) {
 		direction |= *existing;
 		if (direction == DIRECTION_BIDIRECTIONAL) {
-			a->unlinked_neighbours.erase(b->id);
-			b->unlinked_neighbours.erase(a->id);
+			a->inbound_neighbors.erase(b->id);
+			b->inbound_neighbors.erase(a->id);
 		}
 		segments.erase(key);
 	}
@@ -231,15 +231,15 @@ void AStar3D::disconnect_points(int64_t p_id, int64_t p_with_id, bool p_bidirect
 	if (p_bidirectional) {
 		b->neighbors.erase(a->id);
 		if (old_direction != DIRECTION_BIDIRECTIONAL) {
-			a->unlinked_neighbours.erase(b->id);
-			b->unlinked_neighbours.erase(a->id);
+			a->inbound_neighbors.erase(b->id);
+			b->inbound_neighbors.erase(a->id);
 		}
 		segments.erase(key);
 	} else if (remaining == DIRECTION_NONE) {
-		b->unlinked_neighbours.erase(a->id);
+		b->inbound_neighbors.erase(a->id);
 		segments.erase(key);
 	} else {
-		a->unlinked_neighbours.insert(b->id, b);
+		a->inbound_neighbors.insert(b->id, b);
 		segments.erase(key);
 		segments.insert(key, remaining);
 	}
@@ -271,13 +271,13 @@ void AStar3D::reserve_space(int64_t p_num_nodes) {
 }
 
 void AStar3D::clear() {
-	last_free_id = 0;
+	free_id_hint = 0;
 	for (const KeyValuePair<int64_t, Point *> &kv : points) {
 		memdelete(kv.value);
 	}
 	segments.clear();
 	points.clear();
-	last_closest_point = nullptr;
+	closest_reached = nullptr;
 }
 
 int64_t AStar3D::get_closest_point(const Vector3 &p_point, bool p_include_disabled) const {
@@ -290,7 +290,7 @@ int64_t AStar3D::get_closest_point(const Vector3 &p_point, bool p_include_disabl
 		if (!p_include_disabled && !kv.value->enabled) {
 			continue;
 		}
-		const Vector3 d = kv.value->pos - p_point;
+		const Vector3 d = kv.value->position - p_point;
 		const real_t d2 = (d.x * d.x + d.y * d.y) + d.z * d.z;
 		if (std::isnan(d2)) {
 			continue;
@@ -321,8 +321,8 @@ Vector3 AStar3D::get_closest_position_in_segment(const Vector3 &p_point) const {
 			continue;
 		}
 
-		const Vector3 a = from_point->pos;
-		const Vector3 e = to_point->pos - a;
+		const Vector3 a = from_point->position;
+		const Vector3 e = to_point->position - a;
 		const real_t l = e.dot(e);
 		Vector3 p;
 		if (l < real_t(1e-20)) {
@@ -332,7 +332,7 @@ Vector3 AStar3D::get_closest_position_in_segment(const Vector3 &p_point) const {
 			if (t <= 0) {
 				p = a;
 			} else if (t >= 1) {
-				p = to_point->pos;
+				p = to_point->position;
 			} else {
 				p = a + e * t;
 			}
@@ -353,9 +353,9 @@ Vector3 AStar3D::get_closest_position_in_segment(const Vector3 &p_point) const {
 // --- Search --------------------------------------------------------------------
 
 template <typename T>
-bool AStar3D::_solve(const T *p_owner, Point *p_begin_point, Point *p_end_point, bool p_allow_partial_path) {
-	last_closest_point = nullptr;
-	pass++;
+bool AStar3D::search(const T *p_owner, Point *p_begin_point, Point *p_end_point, bool p_allow_partial_path) {
+	closest_reached = nullptr;
+	search_pass++;
 
 	if (!p_begin_point->enabled) {
 		return false;
@@ -375,15 +375,15 @@ bool AStar3D::_solve(const T *p_owner, Point *p_begin_point, Point *p_end_point,
 
 	p_begin_point->g_score = 0;
 	p_begin_point->f_score = p_owner->_estimate_cost(p_begin_point->id, p_end_point->id);
-	p_begin_point->abs_g_score = 0;
-	p_begin_point->abs_f_score = p_owner->_estimate_cost(p_begin_point->id, p_end_point->id);
+	p_begin_point->partial_g_score = 0;
+	p_begin_point->partial_h_score = p_owner->_estimate_cost(p_begin_point->id, p_end_point->id);
 	open_list.push_back(p_begin_point);
 
 	while (!open_list.is_empty()) {
 		Point *p = open_list[0];
 
-		if (last_closest_point == nullptr || last_closest_point->abs_f_score > p->abs_f_score || (last_closest_point->abs_f_score == p->abs_f_score && last_closest_point->abs_g_score > p->abs_g_score)) {
-			last_closest_point = p;
+		if (closest_reached == nullptr || closest_reached->partial_h_score > p->partial_h_score || (closest_reached->partial_h_score == p->partial_h_score && closest_reached->partial_g_score > p->partial_g_score)) {
+			closest_reached = p;
 		}
 
 		if (p == p_end_point) {
@@ -399,11 +399,11 @@ bool AStar3D::_solve(const T *p_owner, Point *p_begin_point, Point *p_end_point,
 			sorter.adjust_heap(0, 0, last, value, open_list.ptr());
 			open_list.remove_at(uint32_t(last));
 		}
-		p->closed_pass = pass;
+		p->closed_stamp = search_pass;
 
 		for (const KeyValuePair<int64_t, Point *> &kv : p->neighbors) {
 			Point *e = kv.value;
-			if (!e->enabled || e->closed_pass == pass) {
+			if (!e->enabled || e->closed_stamp == search_pass) {
 				continue;
 			}
 			if (neighbor_filter_enabled && p_owner->_filter_neighbor(p->id, e->id)) {
@@ -413,20 +413,20 @@ bool AStar3D::_solve(const T *p_owner, Point *p_begin_point, Point *p_end_point,
 			const real_t tentative_g_score = p_owner->_compute_cost(p->id, e->id) * e->weight_scale + p->g_score;
 
 			bool new_point = false;
-			if (e->open_pass != pass) {
-				e->open_pass = pass;
+			if (e->open_stamp != search_pass) {
+				e->open_stamp = search_pass;
 				open_list.push_back(e);
 				new_point = true;
 			} else if (tentative_g_score >= e->g_score) {
 				continue;
 			}
 
-			e->prev_point = p;
+			e->previous = p;
 			e->g_score = tentative_g_score;
 			const real_t estimate = p_owner->_estimate_cost(e->id, p_end_point->id);
-			e->abs_g_score = tentative_g_score;
+			e->partial_g_score = tentative_g_score;
 			e->f_score = estimate + tentative_g_score;
-			e->abs_f_score = e->f_score - e->g_score;
+			e->partial_h_score = e->f_score - e->g_score;
 
 			if (new_point) {
 				sorter.push_heap(0, int64_t(open_list.size()) - 1, 0, e, open_list.ptr());
@@ -446,14 +446,14 @@ bool AStar3D::_solve(const T *p_owner, Point *p_begin_point, Point *p_end_point,
 template <typename T>
 Vector<T> AStar3D::_walk_path(Point *p_begin, Point *p_target, T (*p_value)(const Point *)) {
 	int64_t count = 1;
-	for (const Point *p = p_target; p != p_begin; p = p->prev_point) {
+	for (const Point *p = p_target; p != p_begin; p = p->previous) {
 		count++;
 	}
 	Vector<T> path;
 	path.resize(int(count));
 	T *w = path.ptrw();
 	int64_t idx = count - 1;
-	for (const Point *p = p_target; p != p_begin; p = p->prev_point) {
+	for (const Point *p = p_target; p != p_begin; p = p->previous) {
 		w[idx--] = p_value(p);
 	}
 	w[0] = p_value(p_begin);
@@ -465,7 +465,7 @@ real_t AStar3D::_estimate_cost(int64_t p_from_id, int64_t p_end_id) const {
 	ERR_FAIL_COND_V_MSG(!from_entry, 0, _id_message("Can't estimate cost. Point with id: ", p_from_id));
 	Point *const *end_entry = points.getptr(p_end_id);
 	ERR_FAIL_COND_V_MSG(!end_entry, 0, _id_message("Can't estimate cost. Point with id: ", p_end_id));
-	return (*from_entry)->pos.distance_to((*end_entry)->pos);
+	return (*from_entry)->position.distance_to((*end_entry)->position);
 }
 
 real_t AStar3D::_compute_cost(int64_t p_from_id, int64_t p_to_id) const {
@@ -473,7 +473,7 @@ real_t AStar3D::_compute_cost(int64_t p_from_id, int64_t p_to_id) const {
 	ERR_FAIL_COND_V_MSG(!from_entry, 0, _id_message("Can't compute cost. Point with id: ", p_from_id));
 	Point *const *to_entry = points.getptr(p_to_id);
 	ERR_FAIL_COND_V_MSG(!to_entry, 0, _id_message("Can't compute cost. Point with id: ", p_to_id));
-	return (*from_entry)->pos.distance_to((*to_entry)->pos);
+	return (*from_entry)->position.distance_to((*to_entry)->position);
 }
 
 bool AStar3D::_filter_neighbor(int64_t, int64_t) const {
@@ -488,13 +488,13 @@ Vector<Vector3> AStar3D::get_point_path(int64_t p_from_id, int64_t p_to_id, bool
 
 	Point *a = *a_entry;
 	Point *end_point = *b_entry;
-	if (!_solve(this, a, end_point, p_allow_partial_path)) {
-		if (!p_allow_partial_path || last_closest_point == nullptr) {
+	if (!search(this, a, end_point, p_allow_partial_path)) {
+		if (!p_allow_partial_path || closest_reached == nullptr) {
 			return Vector<Vector3>();
 		}
-		end_point = last_closest_point;
+		end_point = closest_reached;
 	}
-	return _walk_path<Vector3>(a, end_point, [](const Point *p) { return p->pos; });
+	return _walk_path<Vector3>(a, end_point, [](const Point *p) { return p->position; });
 }
 
 Vector<int64_t> AStar3D::get_id_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path) {
@@ -505,11 +505,11 @@ Vector<int64_t> AStar3D::get_id_path(int64_t p_from_id, int64_t p_to_id, bool p_
 
 	Point *a = *a_entry;
 	Point *end_point = *b_entry;
-	if (!_solve(this, a, end_point, p_allow_partial_path)) {
-		if (!p_allow_partial_path || last_closest_point == nullptr) {
+	if (!search(this, a, end_point, p_allow_partial_path)) {
+		if (!p_allow_partial_path || closest_reached == nullptr) {
 			return Vector<int64_t>();
 		}
-		end_point = last_closest_point;
+		end_point = closest_reached;
 	}
 	return _walk_path<int64_t>(a, end_point, [](const Point *p) { return p->id; });
 }
@@ -564,113 +564,113 @@ AStar3D::~AStar3D() {
 // --- AStar2D ---------------------------------------------------------------------
 
 int64_t AStar2D::get_available_point_id() const {
-	return astar.get_available_point_id();
+	return graph.get_available_point_id();
 }
 
 void AStar2D::add_point(int64_t p_id, const Vector2 &p_pos, real_t p_weight_scale) {
-	astar.add_point(p_id, Vector3(p_pos.x, p_pos.y, 0), p_weight_scale);
+	graph.add_point(p_id, Vector3(p_pos.x, p_pos.y, 0), p_weight_scale);
 }
 
 Vector2 AStar2D::get_point_position(int64_t p_id) const {
-	const Vector3 p = astar.get_point_position(p_id);
+	const Vector3 p = graph.get_point_position(p_id);
 	return Vector2(p.x, p.y);
 }
 
 void AStar2D::set_point_position(int64_t p_id, const Vector2 &p_pos) {
-	astar.set_point_position(p_id, Vector3(p_pos.x, p_pos.y, 0));
+	graph.set_point_position(p_id, Vector3(p_pos.x, p_pos.y, 0));
 }
 
 real_t AStar2D::get_point_weight_scale(int64_t p_id) const {
-	return astar.get_point_weight_scale(p_id);
+	return graph.get_point_weight_scale(p_id);
 }
 
 void AStar2D::set_point_weight_scale(int64_t p_id, real_t p_weight_scale) {
-	astar.set_point_weight_scale(p_id, p_weight_scale);
+	graph.set_point_weight_scale(p_id, p_weight_scale);
 }
 
 void AStar2D::remove_point(int64_t p_id) {
-	astar.remove_point(p_id);
+	graph.remove_point(p_id);
 }
 
 bool AStar2D::has_point(int64_t p_id) const {
-	return astar.has_point(p_id);
+	return graph.has_point(p_id);
 }
 
 Vector<int64_t> AStar2D::get_point_connections(int64_t p_id) {
-	return astar.get_point_connections(p_id);
+	return graph.get_point_connections(p_id);
 }
 
 Vector<int64_t> AStar2D::get_point_ids() {
-	return astar.get_point_ids();
+	return graph.get_point_ids();
 }
 
 void AStar2D::set_neighbor_filter_enabled(bool p_enabled) {
-	astar.neighbor_filter_enabled = p_enabled;
+	graph.neighbor_filter_enabled = p_enabled;
 }
 
 bool AStar2D::is_neighbor_filter_enabled() const {
-	return astar.neighbor_filter_enabled;
+	return graph.neighbor_filter_enabled;
 }
 
 void AStar2D::set_point_disabled(int64_t p_id, bool p_disabled) {
-	astar.set_point_disabled(p_id, p_disabled);
+	graph.set_point_disabled(p_id, p_disabled);
 }
 
 bool AStar2D::is_point_disabled(int64_t p_id) const {
-	return astar.is_point_disabled(p_id);
+	return graph.is_point_disabled(p_id);
 }
 
 void AStar2D::connect_points(int64_t p_id, int64_t p_with_id, bool p_bidirectional) {
-	astar.connect_points(p_id, p_with_id, p_bidirectional);
+	graph.connect_points(p_id, p_with_id, p_bidirectional);
 }
 
 void AStar2D::disconnect_points(int64_t p_id, int64_t p_with_id, bool p_bidirectional) {
-	astar.disconnect_points(p_id, p_with_id, p_bidirectional);
+	graph.disconnect_points(p_id, p_with_id, p_bidirectional);
 }
 
 bool AStar2D::are_points_connected(int64_t p_id, int64_t p_with_id, bool p_bidirectional) const {
-	return astar.are_points_connected(p_id, p_with_id, p_bidirectional);
+	return graph.are_points_connected(p_id, p_with_id, p_bidirectional);
 }
 
 int64_t AStar2D::get_point_count() const {
-	return astar.get_point_count();
+	return graph.get_point_count();
 }
 
 int64_t AStar2D::get_point_capacity() const {
-	return astar.get_point_capacity();
+	return graph.get_point_capacity();
 }
 
 void AStar2D::reserve_space(int64_t p_num_nodes) {
-	astar.reserve_space(p_num_nodes);
+	graph.reserve_space(p_num_nodes);
 }
 
 void AStar2D::clear() {
-	astar.clear();
+	graph.clear();
 }
 
 int64_t AStar2D::get_closest_point(const Vector2 &p_point, bool p_include_disabled) const {
-	return astar.get_closest_point(Vector3(p_point.x, p_point.y, 0), p_include_disabled);
+	return graph.get_closest_point(Vector3(p_point.x, p_point.y, 0), p_include_disabled);
 }
 
 Vector2 AStar2D::get_closest_position_in_segment(const Vector2 &p_point) const {
-	const Vector3 p = astar.get_closest_position_in_segment(Vector3(p_point.x, p_point.y, 0));
+	const Vector3 p = graph.get_closest_position_in_segment(Vector3(p_point.x, p_point.y, 0));
 	return Vector2(p.x, p.y);
 }
 
 real_t AStar2D::_estimate_cost(int64_t p_from_id, int64_t p_end_id) const {
-	AStar3D::Point *const *from_entry = astar.points.getptr(p_from_id);
+	AStar3D::Point *const *from_entry = graph.points.getptr(p_from_id);
 	ERR_FAIL_COND_V_MSG(!from_entry, 0, _id_message("Can't estimate cost. Point with id: ", p_from_id));
-	AStar3D::Point *const *end_entry = astar.points.getptr(p_end_id);
+	AStar3D::Point *const *end_entry = graph.points.getptr(p_end_id);
 	ERR_FAIL_COND_V_MSG(!end_entry, 0, _id_message("Can't estimate cost. Point with id: ", p_end_id));
-	return (*from_entry)->pos.distance_to((*end_entry)->pos);
+	return (*from_entry)->position.distance_to((*end_entry)->position);
 }
 
 real_t AStar2D::_compute_cost(int64_t p_from_id, int64_t p_to_id) const {
-	AStar3D::Point *const *from_entry = astar.points.getptr(p_from_id);
+	AStar3D::Point *const *from_entry = graph.points.getptr(p_from_id);
 	ERR_FAIL_COND_V_MSG(!from_entry, 0, _id_message("Can't compute cost. Point with id: ", p_from_id));
-	AStar3D::Point *const *to_entry = astar.points.getptr(p_to_id);
+	AStar3D::Point *const *to_entry = graph.points.getptr(p_to_id);
 	ERR_FAIL_COND_V_MSG(!to_entry, 0, _id_message("Can't compute cost. Point with id: ", p_to_id));
-	return (*from_entry)->pos.distance_to((*to_entry)->pos);
+	return (*from_entry)->position.distance_to((*to_entry)->position);
 }
 
 bool AStar2D::_filter_neighbor(int64_t, int64_t) const {
@@ -678,35 +678,35 @@ bool AStar2D::_filter_neighbor(int64_t, int64_t) const {
 }
 
 Vector<Vector2> AStar2D::get_point_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path) {
-	AStar3D::Point **a_entry = astar.points.getptr(p_from_id);
+	AStar3D::Point **a_entry = graph.points.getptr(p_from_id);
 	ERR_FAIL_COND_V_MSG(!a_entry, Vector<Vector2>(), _id_message("Can't get point path. Point with id: ", p_from_id));
-	AStar3D::Point **b_entry = astar.points.getptr(p_to_id);
+	AStar3D::Point **b_entry = graph.points.getptr(p_to_id);
 	ERR_FAIL_COND_V_MSG(!b_entry, Vector<Vector2>(), _id_message("Can't get point path. Point with id: ", p_to_id));
 
 	AStar3D::Point *a = *a_entry;
 	AStar3D::Point *end_point = *b_entry;
-	if (!astar._solve(this, a, end_point, p_allow_partial_path)) {
-		if (!p_allow_partial_path || astar.last_closest_point == nullptr) {
+	if (!graph.search(this, a, end_point, p_allow_partial_path)) {
+		if (!p_allow_partial_path || graph.closest_reached == nullptr) {
 			return Vector<Vector2>();
 		}
-		end_point = astar.last_closest_point;
+		end_point = graph.closest_reached;
 	}
-	return AStar3D::_walk_path<Vector2>(a, end_point, [](const AStar3D::Point *p) { return Vector2(p->pos.x, p->pos.y); });
+	return AStar3D::_walk_path<Vector2>(a, end_point, [](const AStar3D::Point *p) { return Vector2(p->position.x, p->position.y); });
 }
 
 Vector<int64_t> AStar2D::get_id_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path) {
-	AStar3D::Point **a_entry = astar.points.getptr(p_from_id);
+	AStar3D::Point **a_entry = graph.points.getptr(p_from_id);
 	ERR_FAIL_COND_V_MSG(!a_entry, Vector<int64_t>(), _id_message("Can't get id path. Point with id: ", p_from_id));
-	AStar3D::Point **to_entry = astar.points.getptr(p_to_id);
+	AStar3D::Point **to_entry = graph.points.getptr(p_to_id);
 	ERR_FAIL_COND_V_MSG(!to_entry, Vector<int64_t>(), _id_message("Can't get id path. Point with id: ", p_to_id));
 
 	AStar3D::Point *a = *a_entry;
 	AStar3D::Point *end_point = *to_entry;
-	if (!astar._solve(this, a, end_point, p_allow_partial_path)) {
-		if (!p_allow_partial_path || astar.last_closest_point == nullptr) {
+	if (!graph.search(this, a, end_point, p_allow_partial_path)) {
+		if (!p_allow_partial_path || graph.closest_reached == nullptr) {
 			return Vector<int64_t>();
 		}
-		end_point = astar.last_closest_point;
+		end_point = graph.closest_reached;
 	}
 	return AStar3D::_walk_path<int64_t>(a, end_point, [](const AStar3D::Point *p) { return p->id; });
 }

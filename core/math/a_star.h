@@ -36,27 +36,27 @@ class AStar3D : public RefCounted {
 
 	struct Point {
 		Point() :
-			neighbors(4u), unlinked_neighbours(4u) {}
+			neighbors(4u), inbound_neighbors(4u) {}
 
 		int64_t id = 0;
-		Vector3 pos;
+		Vector3 position;
 		real_t weight_scale = 0;
 		bool enabled = false;
 
 		AHashMap<int64_t, Point *> neighbors;
 		// Points with a one-way connection to this one that this one does
 		// not have back.
-		AHashMap<int64_t, Point *> unlinked_neighbours;
+		AHashMap<int64_t, Point *> inbound_neighbors;
 
 		// Search state, valid only for the pass it carries.
-		Point *prev_point = nullptr;
+		Point *previous = nullptr;
 		real_t g_score = 0;
 		real_t f_score = 0;
-		uint64_t open_pass = 0;
-		uint64_t closed_pass = 0;
+		uint64_t open_stamp = 0;
+		uint64_t closed_stamp = 0;
 		// For choosing the partial target: g_score, and f_score - g_score.
-		real_t abs_g_score = 0;
-		real_t abs_f_score = 0;
+		real_t partial_g_score = 0;
+		real_t partial_h_score = 0;
 	};
 
 	// "a ranks after b": a larger total, or an equal total and a smaller cost
@@ -96,18 +96,18 @@ class AStar3D : public RefCounted {
 	static SegmentKey _segment_of(int64_t p_from, int64_t p_to, uint8_t *r_direction = nullptr);
 
 	// Where the search for a free id starts; moved by that search.
-	mutable int64_t last_free_id = 0;
-	uint64_t pass = 1;
+	mutable int64_t free_id_hint = 0;
+	uint64_t search_pass = 1;
 
 	AHashMap<int64_t, Point *> points;
 	AHashMap<SegmentKey, uint8_t, SegmentKeyHasher, SegmentKeyComparator> segments;
-	Point *last_closest_point = nullptr;
+	Point *closest_reached = nullptr;
 	bool neighbor_filter_enabled = false;
 
 	// The search, with the cost hooks answered by p_owner (this object, or
 	// the AStar2D that embeds it).
 	template <typename T>
-	bool _solve(const T *p_owner, Point *p_begin_point, Point *p_end_point, bool p_allow_partial_path);
+	bool search(const T *p_owner, Point *p_begin_point, Point *p_end_point, bool p_allow_partial_path);
 	template <typename T>
 	static Vector<T> _walk_path(Point *p_begin, Point *p_target, T (*p_value)(const Point *));
 
@@ -176,7 +176,7 @@ class AStar2D : public RefCounted {
 	friend class AStar3D;
 
 	// Every position is stored as (x, y, 0).
-	AStar3D astar;
+	AStar3D graph;
 
 	Vector<Vector2> _get_point_path_bind_compat(int64_t p_from_id, int64_t p_to_id);
 	Vector<int64_t> _get_id_path_bind_compat(int64_t p_from_id, int64_t p_to_id);

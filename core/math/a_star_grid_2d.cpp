@@ -354,7 +354,7 @@ real_t AStarGrid2D::_compute_cost(const Vector2i &p_from_id, const Vector2i &p_t
 	return HEURISTICS[default_compute_heuristic](p_from_id, p_to_id);
 }
 
-AStarGrid2D::GridPoint *AStarGrid2D::_scan_line(int32_t p_x, int32_t p_y, int32_t p_dx, int32_t p_dy, bool p_inclusive) {
+AStarGrid2D::GridPoint *AStarGrid2D::scan_line(int32_t p_x, int32_t p_y, int32_t p_dx, int32_t p_dy, bool p_inclusive) {
 	// The border ring stops every scan: it reads as closed.
 	int32_t ox = p_inclusive ? p_x + p_dx : p_x;
 	int32_t oy = p_inclusive ? p_y + p_dy : p_y;
@@ -386,7 +386,7 @@ AStarGrid2D::GridPoint *AStarGrid2D::_scan_line(int32_t p_x, int32_t p_y, int32_
 	}
 }
 
-AStarGrid2D::GridPoint *AStarGrid2D::_jump(GridPoint *p_from, GridPoint *p_to) {
+AStarGrid2D::GridPoint *AStarGrid2D::jump_from(GridPoint *p_from, GridPoint *p_to) {
 	const int32_t fx = p_from->id.x;
 	const int32_t fy = p_from->id.y;
 	int32_t x = p_to->id.x;
@@ -396,7 +396,7 @@ AStarGrid2D::GridPoint *AStarGrid2D::_jump(GridPoint *p_from, GridPoint *p_to) {
 
 	if (diagonal_mode == DIAGONAL_MODE_ALWAYS || diagonal_mode == DIAGONAL_MODE_AT_LEAST_ONE_WALKABLE) {
 		if (dx == 0 || dy == 0) {
-			return _scan_line(x, y, dx, dy, false);
+			return scan_line(x, y, dx, dy, false);
 		}
 		while (true) {
 			if (!_cell_is_open(x, y)) {
@@ -412,7 +412,7 @@ AStarGrid2D::GridPoint *AStarGrid2D::_jump(GridPoint *p_from, GridPoint *p_to) {
 			if ((_cell_is_open(x - dx, y + dy) && !_cell_is_open(x - dx, y)) || (_cell_is_open(x + dx, y - dy) && !_cell_is_open(x, y - dy))) {
 				return c;
 			}
-			if (_scan_line(x + dx, y, dx, 0, false) || _scan_line(x, y + dy, 0, dy, false)) {
+			if (scan_line(x + dx, y, dx, 0, false) || scan_line(x, y + dy, 0, dy, false)) {
 				return c;
 			}
 			x += dx;
@@ -420,7 +420,7 @@ AStarGrid2D::GridPoint *AStarGrid2D::_jump(GridPoint *p_from, GridPoint *p_to) {
 		}
 	} else if (diagonal_mode == DIAGONAL_MODE_ONLY_IF_NO_OBSTACLES) {
 		if (dx == 0 || dy == 0) {
-			return _scan_line(fx, fy, dx, dy, true);
+			return scan_line(fx, fy, dx, dy, true);
 		}
 		while (true) {
 			if (!_cell_is_open(x, y) || !_cell_is_open(x, y - dy) || !_cell_is_open(x - dx, y)) {
@@ -433,7 +433,7 @@ AStarGrid2D::GridPoint *AStarGrid2D::_jump(GridPoint *p_from, GridPoint *p_to) {
 			if ((_cell_is_open(x + dx, y + dy) && !_cell_is_open(x, y + dy)) || !_cell_is_open(x + dx, y)) {
 				return c;
 			}
-			if (_scan_line(x, y, dx, 0, false) || _scan_line(x, y, 0, dy, false)) {
+			if (scan_line(x, y, dx, 0, false) || scan_line(x, y, 0, dy, false)) {
 				return c;
 			}
 			x += dx;
@@ -441,7 +441,7 @@ AStarGrid2D::GridPoint *AStarGrid2D::_jump(GridPoint *p_from, GridPoint *p_to) {
 		}
 	} else { // DIAGONAL_MODE_NEVER: only orthogonal steps.
 		if (dy == 0) {
-			return _scan_line(fx, fy, dx, 0, true);
+			return scan_line(fx, fy, dx, 0, true);
 		}
 		while (true) {
 			if (!_cell_is_open(x, y)) {
@@ -454,7 +454,7 @@ AStarGrid2D::GridPoint *AStarGrid2D::_jump(GridPoint *p_from, GridPoint *p_to) {
 			if ((_cell_is_open(x - 1, y) && !_cell_is_open(x - 1, y - dy)) || (_cell_is_open(x + 1, y) && !_cell_is_open(x + 1, y - dy))) {
 				return c;
 			}
-			if (_scan_line(x, y, 1, 0, true) || _scan_line(x, y, -1, 0, true)) {
+			if (scan_line(x, y, 1, 0, true) || scan_line(x, y, -1, 0, true)) {
 				return c;
 			}
 			y += dy;
@@ -462,7 +462,7 @@ AStarGrid2D::GridPoint *AStarGrid2D::_jump(GridPoint *p_from, GridPoint *p_to) {
 	}
 }
 
-void AStarGrid2D::_get_nbors(GridPoint *p_point, LocalVector<GridPoint *> &r_nbors) {
+void AStarGrid2D::collect_neighbors(GridPoint *p_point, LocalVector<GridPoint *> &r_nbors) {
 	const int32_t x = p_point->id.x;
 	const int32_t y = p_point->id.y;
 	const int32_t end_x = built_position.x + built_size.x;
@@ -531,7 +531,7 @@ void AStarGrid2D::_get_nbors(GridPoint *p_point, LocalVector<GridPoint *> &r_nbo
 	}
 }
 
-bool AStarGrid2D::_solve(GridPoint *p_begin_point, GridPoint *p_end_point, bool p_allow_partial_path) {
+bool AStarGrid2D::run_search(GridPoint *p_begin_point, GridPoint *p_end_point, bool p_allow_partial_path) {
 	closest_point = nullptr;
 	search_pass++;
 
@@ -582,13 +582,13 @@ bool AStarGrid2D::_solve(GridPoint *p_begin_point, GridPoint *p_end_point, bool 
 		p->closed_in_pass = search_pass;
 
 		nbors.clear();
-		_get_nbors(p, nbors);
+		collect_neighbors(p, nbors);
 		for (uint32_t ni = 0; ni < nbors.size(); ni++) {
 			GridPoint *e = nbors[ni];
 			real_t weight_scale = 1.0;
 			if (jumping_enabled) {
 				// Jump points ignore the cells' weights.
-				e = _jump(p, e);
+				e = jump_from(p, e);
 				if (!e || e->closed_in_pass == search_pass) {
 					continue;
 				}
@@ -655,7 +655,7 @@ Vector<Vector2> AStarGrid2D::get_point_path(const Vector2i &p_from_id, const Vec
 	GridPoint *a = _get_point_unchecked(p_from_id);
 	GridPoint *b = _get_point_unchecked(p_to_id);
 	GridPoint *end_point = b;
-	if (!_solve(a, b, p_allow_partial_path)) {
+	if (!run_search(a, b, p_allow_partial_path)) {
 		if (!p_allow_partial_path || closest_point == nullptr) {
 			return Vector<Vector2>();
 		}
@@ -672,7 +672,7 @@ Array AStarGrid2D::get_id_path(const Vector2i &p_from_id, const Vector2i &p_to_i
 	GridPoint *a = _get_point_unchecked(p_from_id);
 	GridPoint *b = _get_point_unchecked(p_to_id);
 	GridPoint *end_point = b;
-	if (!_solve(a, b, p_allow_partial_path)) {
+	if (!run_search(a, b, p_allow_partial_path)) {
 		if (!p_allow_partial_path || closest_point == nullptr) {
 			return Array();
 		}

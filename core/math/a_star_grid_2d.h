@@ -130,10 +130,10 @@ private:
 	}
 	_FORCE_INLINE_ GridPoint *_get_point_unchecked(const Vector2i &p_id) { return _get_point(p_id.x, p_id.y); }
 
-	GridPoint *_scan_line(int32_t p_x, int32_t p_y, int32_t p_dx, int32_t p_dy, bool p_inclusive);
-	GridPoint *_jump(GridPoint *p_from, GridPoint *p_to);
-	void _get_nbors(GridPoint *p_point, LocalVector<GridPoint *> &r_nbors);
-	bool _solve(GridPoint *p_begin_point, GridPoint *p_end_point, bool p_allow_partial_path);
+	GridPoint *scan_line(int32_t p_x, int32_t p_y, int32_t p_dx, int32_t p_dy, bool p_inclusive);
+	GridPoint *jump_from(GridPoint *p_from, GridPoint *p_to);
+	void collect_neighbors(GridPoint *p_point, LocalVector<GridPoint *> &r_nbors);
+	bool run_search(GridPoint *p_begin_point, GridPoint *p_end_point, bool p_allow_partial_path);
 	template <typename T, typename F>
 	Vector<T> _walk_path(GridPoint *p_begin, GridPoint *p_target, F p_value) const;
 

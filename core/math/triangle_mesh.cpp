@@ -87,7 +87,7 @@ bool walk_tree(const TriangleMesh::BoxNode *p_nodes, int32_t p_root, F p_test) {
 
 } // namespace
 
-int32_t TriangleMesh::_build_tree(int32_t *p_list, int32_t p_from, int32_t p_size, int32_t p_depth, int32_t &r_max_alloc) {
+int32_t TriangleMesh::build_tree(int32_t *p_list, int32_t p_from, int32_t p_size, int32_t p_depth, int32_t &r_max_alloc) {
 	if (p_depth > tree_depth) {
 		tree_depth = p_depth;
 	}
@@ -118,8 +118,8 @@ int32_t TriangleMesh::_build_tree(int32_t *p_list, int32_t p_from, int32_t p_siz
 	sorter.compare.axis = axis;
 	sorter.nth_element(p_from, p_from + p_size, p_from + p_size / 2, p_list);
 
-	const int32_t left = _build_tree(p_list, p_from, p_size / 2, p_depth + 1, r_max_alloc);
-	const int32_t right = _build_tree(p_list, p_from + p_size / 2, p_size - p_size / 2, p_depth + 1, r_max_alloc);
+	const int32_t left = build_tree(p_list, p_from, p_size / 2, p_depth + 1, r_max_alloc);
+	const int32_t right = build_tree(p_list, p_from + p_size / 2, p_size - p_size / 2, p_depth + 1, r_max_alloc);
 
 	const int32_t index = r_max_alloc++;
 	BoxNode &node = tree_nodes.write[index];
@@ -190,7 +190,7 @@ void TriangleMesh::create(const Vector<Vector3> &p_faces, const Vector<int32_t> 
 	}
 	tree_depth = 0;
 	int32_t max_alloc = n;
-	_build_tree(list, 0, n, 1, max_alloc);
+	build_tree(list, 0, n, 1, max_alloc);
 	tree_nodes.resize(max_alloc);
 	built = true;
 }

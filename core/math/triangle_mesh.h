@@ -48,7 +48,7 @@ private:
 	int32_t tree_depth = 0;
 	bool built = false;
 
-	int32_t _build_tree(int32_t *p_list, int32_t p_from, int32_t p_size, int32_t p_depth, int32_t &r_max_alloc);
+	int32_t build_tree(int32_t *p_list, int32_t p_from, int32_t p_size, int32_t p_depth, int32_t &r_max_alloc);
 
 	Vector<Vector3> _get_faces_script() const;
 	bool _create_from_faces(const Vector<Vector3> &p_faces);
