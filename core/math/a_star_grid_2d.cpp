@@ -28,10 +28,12 @@ String _weight_message(const char *p_what, real_t p_weight) {
 	return String(p_what) + String::num(p_weight, 6).pad_decimals(6) + ".";
 }
 
-// Script-facing arrays of one element type; plain arrays until the Variant
-// layer types them. The name keeps the refusal texts exact.
+// An array typed to T's Variant type, for the script-facing results. The
+// name also keeps the refusal texts exact.
 template <typename T>
-using TypedArray = Array;
+struct TypedArray : public Array {
+	TypedArray() { set_typed(BindTraits<T>::VARIANT_TYPE, StringName(), Variant()); }
+};
 
 constexpr const char *NOT_INITIALIZED = "Grid is not initialized. Call the update method.";
 
@@ -329,7 +331,7 @@ Array AStarGrid2D::get_point_data_in_region(const Rect2i &p_region) const {
 	const Rect2i inter_region = region.intersection(p_region);
 	const int32_t end_x = inter_region.position.x + inter_region.size.x;
 	const int32_t end_y = inter_region.position.y + inter_region.size.y;
-	Array data;
+	TypedArray<Dictionary> data;
 	for (int32_t y = inter_region.position.y; y < end_y; y++) {
 		for (int32_t x = inter_region.position.x; x < end_x; x++) {
 			const GridPoint &p = point_rows[uint32_t(y - built_position.y)][uint32_t(x - built_position.x)];
@@ -674,12 +676,12 @@ Array AStarGrid2D::get_id_path(const Vector2i &p_from_id, const Vector2i &p_to_i
 	GridPoint *end_point = b;
 	if (!run_search(a, b, p_allow_partial_path)) {
 		if (!p_allow_partial_path || closest_point == nullptr) {
-			return Array();
+			return TypedArray<Vector2i>();
 		}
 		end_point = closest_point;
 	}
 	const Vector<Vector2i> ids = _walk_path<Vector2i>(a, end_point, [](const GridPoint *p) { return p->id; });
-	Array path;
+	TypedArray<Vector2i> path;
 	path.resize(ids.size());
 	for (int i = 0; i < ids.size(); i++) {
 		path.set(i, ids[i]);

@@ -280,6 +280,15 @@ TEST(AStarGrid2DModel, PointDataInRegionRowByRow) {
 		}
 	}
 	EXPECT_TRUE(g->get_point_data_in_region(Rect2i(4, 4, 2, 2)).is_empty());
+	// Results are typed arrays, also when empty.
+	EXPECT_EQ(data.get_typed_builtin(), uint32_t(Variant::DICTIONARY));
+	EXPECT_EQ(g->get_point_data_in_region(Rect2i(4, 4, 2, 2)).get_typed_builtin(), uint32_t(Variant::DICTIONARY));
+	EXPECT_EQ(g->get_id_path(Vector2i(0, 0), Vector2i(1, 1)).get_typed_builtin(), uint32_t(Variant::VECTOR2I));
+	g->set_point_solid(Vector2i(1, 1));
+	EXPECT_EQ(g->get_id_path(Vector2i(0, 0), Vector2i(1, 1)).get_typed_builtin(), uint32_t(Variant::VECTOR2I));
+	ReportRecorder rec;
+	EXPECT_EQ(g->get_id_path(Vector2i(0, 0), Vector2i(9, 9)).get_typed_builtin(), uint32_t(Variant::VECTOR2I));
+	EXPECT_EQ(rec.reports.size(), 1u);
 }
 
 TEST(AStarGrid2DModel, DeprecatedSizeWarnsOnceAndClearEmptiesTheRegion) {
