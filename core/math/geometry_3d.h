@@ -1,7 +1,8 @@
 // Geometry3D: static 3D routines on planes and segments: plane sets bounding
 // boxes, cylinders, spheres and capsules; the corners of the convex region a
 // plane set bounds; a convex mesh (MeshData) built from planes, with vertex
-// compaction; and the closest points of two segments.
+// compaction; the closest points of two segments; polygon clipping by a
+// plane; and segment tests against a sphere and a capped cylinder.
 //
 // Stateless: any thread. Results are built per call in engine arrays.
 // compute_convex_mesh_points tries every triple of planes against every other
@@ -10,7 +11,9 @@
 // edges by linear search over everything built so far.
 #pragma once
 
+#include "core/error_reporting/error_macros.h"
 #include "core/math/plane.h"
+#include "core/math/vector2.h"
 #include "core/math/vector3.h"
 #include "core/templates/local_vector.h"
 #include "core/templates/vector.h"
@@ -39,6 +42,9 @@ public:
 		// Renumbers the vertices in order of first use (faces, then edges)
 		// and drops the ones nothing refers to.
 		void compact_vertices();
+
+		// The implicit destructor releases vertices, then edges, then every
+		// face's index list and the face array.
 	};
 
 	// Normals +X, -X, +Y, -Y, +Z, -Z, each at the matching extent.
@@ -58,4 +64,208 @@ public:
 	// the segments; zero-length segments are handled.
 	static void get_closest_points_between_segments(const Vector3 &p_p0, const Vector3 &p_p1, const Vector3 &p_q0, const Vector3 &p_q1, Vector3 &r_ps, Vector3 &r_qt);
 	static real_t get_closest_distance_between_segments(const Vector3 &p_p0, const Vector3 &p_p1, const Vector3 &p_q0, const Vector3 &p_q1);
+
+	// Keeps the part behind the plane (normal . p - d < 0). Points within
+	// CMP_EPSILON of the plane count as on it: with no point in front the
+	// polygon comes back unchanged, with none behind the result is empty.
+	static Vector<Vector3> clip_polygon(const Vector<Vector3> &p_polygon, const Plane &p_plane) {
+		enum LocationCache {
+			LOC_INSIDE = 1,
+			LOC_BOUNDARY = 0,
+			LOC_OUTSIDE = -1
+		};
+
+		if (p_polygon.is_empty()) {
+			return p_polygon;
+		}
+
+		const int64_t count = p_polygon.size();
+		const Vector3 *polygon = p_polygon.ptr();
+		LocalVector<int8_t> location_cache;
+		location_cache.resize(uint32_t(count));
+		int64_t inside_count = 0;
+		int64_t outside_count = 0;
+		const real_t eps = real_t(CMP_EPSILON);
+		for (int64_t i = 0; i < count; i++) {
+			const real_t dist = p_plane.distance_to(polygon[i]);
+			if (dist < -eps) {
+				location_cache[i] = LOC_INSIDE;
+				inside_count++;
+			} else if (dist > eps) {
+				location_cache[i] = LOC_OUTSIDE;
+				outside_count++;
+			} else {
+				location_cache[i] = LOC_BOUNDARY;
+			}
+		}
+
+		if (outside_count == 0) {
+			return p_polygon;
+		}
+		if (inside_count == 0) {
+			return Vector<Vector3>();
+		}
+
+		Vector<Vector3> clipped;
+		int64_t previous = count - 1;
+		for (int64_t index = 0; index < count; index++) {
+			const int8_t loc = location_cache[index];
+			if (loc == LOC_OUTSIDE) {
+				if (location_cache[previous] == LOC_INSIDE) {
+					clipped.push_back(_plane_crossing(p_plane, polygon[previous], polygon[index]));
+				}
+			} else {
+				if (loc == LOC_INSIDE && location_cache[previous] == LOC_OUTSIDE) {
+					clipped.push_back(_plane_crossing(p_plane, polygon[index], polygon[previous]));
+				}
+				clipped.push_back(polygon[index]);
+			}
+			previous = index;
+		}
+		return clipped;
+	}
+
+	// Entry point of the segment into the sphere; a segment starting inside
+	// (or shorter than CMP_EPSILON) reports no hit. The normal is the unit
+	// vector from the centre to the hit.
+	static bool segment_intersects_sphere(const Vector3 &p_from, const Vector3 &p_to, const Vector3 &p_sphere_pos, real_t p_sphere_radius, Vector3 *r_res = nullptr, Vector3 *r_norm = nullptr) {
+		const Vector3 sphere_pos = p_sphere_pos - p_from;
+		const Vector3 rel = p_to - p_from;
+		const real_t rel_l = rel.length();
+		if (rel_l < real_t(CMP_EPSILON)) {
+			return false;
+		}
+		const Vector3 normal = rel / rel_l;
+
+		const real_t sphere_d = normal.dot(sphere_pos);
+		const real_t ray_distance = sphere_pos.distance_to(normal * sphere_d);
+		if (ray_distance >= p_sphere_radius) {
+			return false;
+		}
+
+		const real_t inters_d2 = p_sphere_radius * p_sphere_radius - ray_distance * ray_distance;
+		real_t inters_d = sphere_d;
+		if (inters_d2 >= real_t(CMP_EPSILON)) {
+			inters_d -= std::sqrt(inters_d2);
+		}
+		if (inters_d < 0 || inters_d > rel_l) {
+			return false;
+		}
+
+		const Vector3 result = p_from + normal * inters_d;
+		if (r_res) {
+			*r_res = result;
+		}
+		if (r_norm) {
+			*r_norm = (result - p_sphere_pos).normalized();
+		}
+		return true;
+	}
+
+	// The cylinder is centred on the origin along coordinate axis
+	// p_cylinder_axis (0 to 2; others are reported), caps at +-height / 2.
+	// The normal is radial for a side hit and along the axis for a cap hit or
+	// a segment starting inside.
+	static bool segment_intersects_cylinder(const Vector3 &p_from, const Vector3 &p_to, real_t p_height, real_t p_radius, Vector3 *r_res = nullptr, Vector3 *r_norm = nullptr, int p_cylinder_axis = 2) {
+		const Vector3 rel = p_to - p_from;
+		const real_t rel_l = rel.length();
+		if (rel_l < real_t(CMP_EPSILON)) {
+			return false;
+		}
+
+		ERR_FAIL_COND_V(p_cylinder_axis < 0, false);
+		ERR_FAIL_COND_V(p_cylinder_axis > 2, false);
+		Vector3 cylinder_axis;
+		cylinder_axis[p_cylinder_axis] = 1.0f;
+
+		const Vector3 crs = (rel / rel_l).cross(cylinder_axis);
+		const real_t crs_l = crs.length();
+		Vector3 axis_dir;
+		if (crs_l < real_t(CMP_EPSILON)) {
+			// Parallel to the axis: any direction across it will do.
+			axis_dir[(p_cylinder_axis + 1) % 3] = 1.0f;
+		} else {
+			axis_dir = crs / crs_l;
+		}
+
+		const real_t dist = axis_dir.dot(p_from);
+		if (dist >= p_radius) {
+			return false;
+		}
+
+		// The 2D problem in the plane at distance dist from the axis.
+		const real_t w2 = p_radius * p_radius - dist * dist;
+		if (w2 < real_t(CMP_EPSILON)) {
+			return false;
+		}
+		const Vector2 size(std::sqrt(w2), p_height * 0.5f);
+
+		const Vector3 side_dir = axis_dir.cross(cylinder_axis).normalized();
+		const Vector2 from2d(side_dir.dot(p_from), p_from[p_cylinder_axis]);
+		const Vector2 to2d(side_dir.dot(p_to), p_to[p_cylinder_axis]);
+
+		real_t min = 0;
+		real_t max = 1;
+		int axis = -1;
+		for (int i = 0; i < 2; i++) {
+			const real_t seg_from = from2d[i];
+			const real_t seg_to = to2d[i];
+			const real_t box_begin = -size[i];
+			const real_t box_end = size[i];
+			real_t cmin, cmax;
+			if (seg_from < seg_to) {
+				if (seg_from > box_end || seg_to < box_begin) {
+					return false;
+				}
+				const real_t length = seg_to - seg_from;
+				cmin = (seg_from < box_begin) ? ((box_begin - seg_from) / length) : 0;
+				cmax = (seg_to > box_end) ? ((box_end - seg_from) / length) : 1;
+			} else {
+				if (seg_to > box_end || seg_from < box_begin) {
+					return false;
+				}
+				const real_t length = seg_to - seg_from;
+				cmin = (seg_from > box_end) ? ((box_end - seg_from) / length) : 0;
+				cmax = (seg_to < box_begin) ? ((box_begin - seg_from) / length) : 1;
+			}
+			if (cmin > min) {
+				min = cmin;
+				axis = i;
+			}
+			if (cmax < max) {
+				max = cmax;
+			}
+			if (max < min) {
+				return false;
+			}
+		}
+
+		const Vector3 result = p_from + rel * min;
+		Vector3 res_normal = result;
+		if (axis == 0) {
+			res_normal[p_cylinder_axis] = 0;
+		} else {
+			const int axis_save = p_cylinder_axis;
+			res_normal[(axis_save + 1) % 3] = 0;
+			res_normal[(axis_save + 2) % 3] = 0;
+		}
+		res_normal.normalize();
+
+		if (r_res) {
+			*r_res = result;
+		}
+		if (r_norm) {
+			*r_norm = res_normal;
+		}
+		return true;
+	}
+
+private:
+	// Where the segment from p_v1 to p_v2 meets the plane.
+	_FORCE_INLINE_ static Vector3 _plane_crossing(const Plane &p_plane, const Vector3 &p_v1, const Vector3 &p_v2) {
+		const Vector3 rel = p_v1 - p_v2;
+		const real_t den = p_plane.normal.dot(rel);
+		const real_t dist = -(p_plane.normal.dot(p_v1) - p_plane.d) / den;
+		return p_v1 + rel * dist;
+	}
 };

@@ -18,3 +18,9 @@ typedef float real_t;
 #define Math_PI 3.1415926535897932384626433833
 #define Math_TAU 6.2831853071795864769252867666
 
+
+// Winding of a triangle's corners as seen from the side its normal points to.
+enum ClockDirection {
+	CLOCKWISE,
+	COUNTERCLOCKWISE,
+};

@@ -3,6 +3,7 @@
 #include "core/os/os.h"
 #include "core/string/print_string.h"
 #include "core/templates/sort_array.h"
+#include "core/templates/vector.h"
 
 #include <cstdio>
 
@@ -73,8 +74,20 @@ struct LookupCountGreater {
 } // namespace
 
 void StringName::cleanup() {
-	MutexLock lazy_lock(lazy_mutex);
-	MutexLock lock(mutex);
+	// Report lines are printed once the locks are released, so a print
+	// handler may use names without deadlocking on the table lock.
+	Vector<String> report;
+	{
+		MutexLock lazy_lock(lazy_mutex);
+		MutexLock lock(mutex);
+		_cleanup_table(report);
+	}
+	for (int64_t i = 0; i < report.size(); i++) {
+		print_line(report[i]);
+	}
+}
+
+void StringName::_cleanup_table(Vector<String> &r_report) {
 
 	// Lazy names hand back their static references first, so entries held
 	// only by them are freed below.
@@ -110,13 +123,13 @@ void StringName::cleanup() {
 					data[n++] = d;
 				}
 			}
-			print_line("\nStringName reference ranking (from most to least referenced):\n");
+			r_report.push_back("\nStringName reference ranking (from most to least referenced):\n");
 			SortArray<_Data *, LookupCountGreater> sorter;
 			sorter.sort(data, data_count);
 			int64_t unreferenced = 0;
 			int64_t rarely_referenced = 0;
 			for (int64_t i = 0; i < data_count; i++) {
-				print_line(itos(i + 1) + ": " + data[i]->name + " - " + itos(data[i]->lookup_count));
+				r_report.push_back(itos(i + 1) + ": " + data[i]->name + " - " + itos(data[i]->lookup_count));
 				if (data[i]->lookup_count == 0) {
 					unreferenced++;
 				} else if (data[i]->lookup_count < 5) {
@@ -125,11 +138,11 @@ void StringName::cleanup() {
 			}
 			char text[256];
 			snprintf(text, sizeof(text), "\nOut of %lld StringNames, %lld StringNames were never referenced during this run (0 times) (%.2f%%).",
-					(long long)data_count, (long long)unreferenced, double(float(unreferenced) / float(data_count) * 100.0f));
-			print_line(text);
+				(long long)data_count, (long long)unreferenced, double(float(unreferenced) / float(data_count) * 100.0f));
+			r_report.push_back(text);
 			snprintf(text, sizeof(text), "Out of %lld StringNames, %lld StringNames were rarely referenced during this run (1-4 times) (%.2f%%).",
-					(long long)data_count, (long long)rarely_referenced, double(float(rarely_referenced) / float(data_count) * 100.0f));
-			print_line(text);
+				(long long)data_count, (long long)rarely_referenced, double(float(rarely_referenced) / float(data_count) * 100.0f));
+			r_report.push_back(text);
 			Memory::free_static(data);
 		} else {
 			ERR_PRINT("Out of memory while ranking StringNames.");
@@ -145,7 +158,7 @@ void StringName::cleanup() {
 				if (is_verbose()) {
 					char counts[96];
 					snprintf(counts, sizeof(counts), " (static: %u, total: %u)", d->static_refs.get(), d->refcount.get());
-					print_line(String("Orphan StringName: ") + d->name + counts);
+					r_report.push_back(String("Orphan StringName: ") + d->name + counts);
 				}
 			}
 			_table[i] = d->next;
@@ -166,7 +179,7 @@ void StringName::cleanup() {
 		}
 	}
 	if (lost_strings && is_verbose()) {
-		print_line("StringName: " + itos(lost_strings) + " unclaimed string names at exit.");
+		r_report.push_back("StringName: " + itos(lost_strings) + " unclaimed string names at exit.");
 	}
 	configured = false;
 }
@@ -246,6 +259,7 @@ StringName &StringName::operator=(const StringName &p_name) {
 		return *this;
 	}
 	unref();
+	ERR_FAIL_COND_V(!configured, *this);
 	if (p_name._data && p_name._data->refcount.ref()) {
 		_data = p_name._data;
 	}
@@ -265,12 +279,20 @@ StringName &StringName::operator=(StringName &&p_name) noexcept {
 void StringName::unref() {
 	ERR_FAIL_COND(!configured);
 	if (_data && _data->refcount.unref()) {
-		MutexLock lock(mutex);
-		if (leak_reporting_enabled && _data->static_refs.get() > 0) {
-			ERR_PRINT("BUG: Unreferenced static string to 0: " + _data->name);
+		String leaked_static;
+		{
+			MutexLock lock(mutex);
+			if (leak_reporting_enabled && _data->static_refs.get() > 0) {
+				leaked_static = _data->name;
+			}
+			_unlink(_data);
+			_free(_data);
 		}
-		_unlink(_data);
-		_free(_data);
+		// Reported outside the lock: error handlers may use names.
+		if (!leaked_static.is_empty()) {
+			_data = nullptr;
+			ERR_PRINT("BUG: Unreferenced static string to 0: " + leaked_static);
+		}
 	}
 	_data = nullptr;
 }

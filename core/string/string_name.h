@@ -72,6 +72,8 @@ class StringName {
 	// Under the lock.
 	static void _unlink(_Data *p_data);
 	static void _free(_Data *p_data);
+	// Under both locks; collects the lines cleanup prints.
+	static void _cleanup_table(Vector<String> &r_report);
 	template <typename T>
 	void _intern(const T &p_text, uint32_t p_hash, bool p_static);
 
@@ -96,6 +98,10 @@ public:
 	bool operator!=(const String &p_name) const { return !(*this == p_name); }
 	bool operator==(const char *p_name) const;
 	bool operator!=(const char *p_name) const { return !(*this == p_name); }
+
+	// The address of the interned record: equal names share it. An identity
+	// order of names is stable for the run only.
+	_FORCE_INLINE_ const void *data_unique_pointer() const { return _data; }
 
 	// The hash of the text; 5381 (the hash of the empty text) for the empty name.
 	_FORCE_INLINE_ uint32_t hash() const { return _data ? _data->hash : _empty_hash(); }
@@ -160,7 +166,7 @@ public:
 	_FORCE_INLINE_ operator const StringName &() const { return get(); }
 
 	explicit constexpr LazyStringName(const char *p_text) :
-			_text(p_text) {}
+		_text(p_text) {}
 	LazyStringName(const LazyStringName &) = delete;
 	LazyStringName &operator=(const LazyStringName &) = delete;
 	~LazyStringName();

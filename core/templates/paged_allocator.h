@@ -207,6 +207,16 @@ public:
 	PagedAllocator(const PagedAllocator &) = delete;
 	PagedAllocator &operator=(const PagedAllocator &) = delete;
 
+	// Frees every page at once, live objects included, without destroying
+	// them: only for owners that drop all their objects together and never
+	// touch them again (objects with a non-trivial destructor must have been
+	// freed first).
+	void reset() {
+		_lock();
+		_release_pages();
+		_unlock();
+	}
+
 	~PagedAllocator() {
 		_lock();
 		if (uint64_t(allocs_available) < _slot_count()) {
@@ -216,26 +226,31 @@ public:
 				ERR_PRINT(text);
 			}
 		} else {
-			for (uint32_t i = 0; i < pages_allocated; i++) {
-				Memory::free_static(page_pool[i]);
-				Memory::free_static(available_pool[i]);
-			}
-			// The tables may exist without pages after a failed growth.
-			if (page_pool) {
-				Memory::free_static(page_pool);
-			}
-			if (available_pool) {
-				Memory::free_static(available_pool);
-			}
-			if (pages_by_address) {
-				Memory::free_static(pages_by_address);
-			}
-			page_pool = nullptr;
-			available_pool = nullptr;
-			pages_by_address = nullptr;
-			pages_allocated = 0;
-			allocs_available = 0;
+			_release_pages();
 		}
 		_unlock();
+	}
+
+private:
+	void _release_pages() {
+		for (uint32_t i = 0; i < pages_allocated; i++) {
+			Memory::free_static(page_pool[i]);
+			Memory::free_static(available_pool[i]);
+		}
+		// The tables may exist without pages after a failed growth.
+		if (page_pool) {
+			Memory::free_static(page_pool);
+		}
+		if (available_pool) {
+			Memory::free_static(available_pool);
+		}
+		if (pages_by_address) {
+			Memory::free_static(pages_by_address);
+		}
+		page_pool = nullptr;
+		available_pool = nullptr;
+		pages_by_address = nullptr;
+		pages_allocated = 0;
+		allocs_available = 0;
 	}
 };

@@ -219,4 +219,105 @@ TEST(Geometry3D, ClosestPointsBetweenSegments) {
 	}
 }
 
+Vector<Vector3> vec3(std::initializer_list<Vector3> p_list) {
+	Vector<Vector3> r;
+	for (const Vector3 &v : p_list) {
+		r.push_back(v);
+	}
+	return r;
+}
+
+TEST(Geometry3D, ClipPolygon) {
+	// Keeps the side behind the plane x = 1.
+	const Plane plane(Vector3(1, 0, 0), 1);
+	const Vector<Vector3> square = vec3({ Vector3(0, 0, 0), Vector3(2, 0, 0), Vector3(2, 2, 0), Vector3(0, 2, 0) });
+	const Vector<Vector3> half = Geometry3D::clip_polygon(square, plane);
+	ASSERT_EQ(half.size(), 4);
+	const Vector3 want[4] = { Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(1, 2, 0), Vector3(0, 2, 0) };
+	for (int i = 0; i < 4; i++) {
+		EXPECT_TRUE(approx(half[i], want[i])) << i;
+	}
+
+	// One point on the plane, the rest behind: unchanged.
+	const Vector<Vector3> touching = vec3({ Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, -1, 0) });
+	EXPECT_EQ(Geometry3D::clip_polygon(touching, plane), touching);
+	// Everything in front: empty.
+	EXPECT_TRUE(Geometry3D::clip_polygon(vec3({ Vector3(3, 0, 0), Vector3(4, 1, 0), Vector3(3, 1, 0) }), plane).is_empty());
+	// One corner on the plane, one in front, one behind: the crossing and the
+	// corner on the plane bound what is kept.
+	const Vector<Vector3> tri = Geometry3D::clip_polygon(vec3({ Vector3(1, 0, 0), Vector3(2, 2, 0), Vector3(0, 2, 0) }), plane);
+	ASSERT_EQ(tri.size(), 3);
+	EXPECT_TRUE(approx(tri[0], Vector3(1, 0, 0)));
+	EXPECT_TRUE(approx(tri[1], Vector3(1, 2, 0)));
+	EXPECT_TRUE(approx(tri[2], Vector3(0, 2, 0)));
+	EXPECT_TRUE(Geometry3D::clip_polygon(Vector<Vector3>(), plane).is_empty());
+}
+
+TEST(Geometry3D, SegmentIntersectsSphere) {
+	struct Case {
+		const char *name;
+		Vector3 from, to;
+		bool hit;
+		Vector3 point, normal;
+	};
+	const Vector3 centre(1, 2, 3);
+	const Case cases[] = {
+		{ "straight through", Vector3(-5, 2, 3), Vector3(5, 2, 3), true, Vector3(-1, 2, 3), Vector3(-1, 0, 0) },
+		{ "ending before the sphere", Vector3(-5, 2, 3), Vector3(-2, 2, 3), false, Vector3(), Vector3() },
+		{ "passing beside", Vector3(-5, 5, 3), Vector3(5, 5, 3), false, Vector3(), Vector3() },
+		{ "starting inside", Vector3(1, 2, 3), Vector3(5, 2, 3), false, Vector3(), Vector3() },
+		{ "zero length", Vector3(-5, 2, 3), Vector3(-5, 2, 3), false, Vector3(), Vector3() },
+		{ "from above", Vector3(1, 9, 3), Vector3(1, 0, 3), true, Vector3(1, 4, 3), Vector3(0, 1, 0) },
+	};
+	for (const Case &c : cases) {
+		Vector3 point(9, 9, 9), normal(9, 9, 9);
+		EXPECT_EQ(Geometry3D::segment_intersects_sphere(c.from, c.to, centre, 2, &point, &normal), c.hit) << c.name;
+		if (c.hit) {
+			EXPECT_TRUE(approx(point, c.point)) << c.name;
+			EXPECT_TRUE(approx(normal, c.normal)) << c.name;
+		} else {
+			EXPECT_EQ(point, Vector3(9, 9, 9)) << c.name;
+		}
+	}
+}
+
+TEST(Geometry3D, SegmentIntersectsCylinder) {
+	struct Case {
+		const char *name;
+		Vector3 from, to;
+		int axis;
+		bool hit;
+		Vector3 point, normal;
+	};
+	// Radius 1, height 4 (caps at +-2).
+	const Case cases[] = {
+		{ "through the side", Vector3(-5, 0, 0.5f), Vector3(5, 0, 0.5f), 2, true, Vector3(-1, 0, 0.5f), Vector3(-1, 0, 0) },
+		{ "through the top cap", Vector3(0.2f, 0, 5), Vector3(0.2f, 0, -5), 2, true, Vector3(0.2f, 0, 2), Vector3(0, 0, 1) },
+		{ "starting inside", Vector3(0, 0, 1), Vector3(5, 0, 1), 2, true, Vector3(0, 0, 1), Vector3(0, 0, 1) },
+		{ "starting on the middle plane", Vector3(0, 0, 0), Vector3(5, 0, 0), 2, true, Vector3(0, 0, 0), Vector3(0, 0, 0) },
+		{ "missing beside", Vector3(-5, 2, 0), Vector3(5, 2, 0), 2, false, Vector3(), Vector3() },
+		{ "missing above", Vector3(-5, 0, 3), Vector3(5, 0, 3), 2, false, Vector3(), Vector3() },
+		{ "side along y", Vector3(0, 0.5f, -5), Vector3(0, 0.5f, 5), 1, true, Vector3(0, 0.5f, -1), Vector3(0, 0, -1) },
+		{ "cap along x", Vector3(-5, 0, 0), Vector3(5, 0, 0), 0, true, Vector3(-2, 0, 0), Vector3(-1, 0, 0) },
+	};
+	for (const Case &c : cases) {
+		Vector3 point(9, 9, 9), normal(9, 9, 9);
+		EXPECT_EQ(Geometry3D::segment_intersects_cylinder(c.from, c.to, 4, 1, &point, &normal, c.axis), c.hit) << c.name;
+		if (c.hit) {
+			EXPECT_TRUE(approx(point, c.point)) << c.name;
+			EXPECT_TRUE(approx(normal, c.normal)) << c.name;
+		}
+	}
+
+	ReportRecorder recorder;
+	EXPECT_FALSE(Geometry3D::segment_intersects_cylinder(Vector3(-5, 0, 0), Vector3(5, 0, 0), 4, 1, nullptr, nullptr, 3));
+	EXPECT_FALSE(Geometry3D::segment_intersects_cylinder(Vector3(-5, 0, 0), Vector3(5, 0, 0), 4, 1, nullptr, nullptr, -1));
+	ASSERT_EQ(recorder.reports.size(), 2u);
+	EXPECT_EQ(recorder.reports[0].error, "Condition \"p_cylinder_axis > 2\" is true. Returning: false");
+	EXPECT_EQ(recorder.reports[1].error, "Condition \"p_cylinder_axis < 0\" is true. Returning: false");
+	// A zero-length segment is refused before the axis is looked at.
+	EXPECT_FALSE(Geometry3D::segment_intersects_cylinder(Vector3(), Vector3(), 4, 1, nullptr, nullptr, 7));
+	EXPECT_EQ(recorder.reports.size(), 2u);
+}
+
 } // namespace

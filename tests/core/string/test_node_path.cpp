@@ -31,8 +31,8 @@ using Names = std::vector<std::string>;
 TEST(NodePath, ParsesNamesSubnamesAndRoot) {
 	const NodePath np(String("/root/Level/Player:position:x"));
 	EXPECT_TRUE(np.is_absolute());
-	EXPECT_EQ(names_of(np.get_names()), (Names{ "root", "Level", "Player" }));
-	EXPECT_EQ(names_of(np.get_subnames()), (Names{ "position", "x" }));
+	EXPECT_EQ(names_of(np.get_names()), (Names { "root", "Level", "Player" }));
+	EXPECT_EQ(names_of(np.get_subnames()), (Names { "position", "x" }));
 	EXPECT_EQ(np.get_name_count(), 3);
 	EXPECT_EQ(np.get_subname_count(), 2);
 	EXPECT_EQ(np.get_total_name_count(), 5);
@@ -65,7 +65,7 @@ TEST(NodePath, ParsingTable) {
 		{ "/a:", false, true, { "a" }, {}, "/a" },
 	};
 	for (const Case &c : cases) {
-		const NodePath np{ String(c.text) };
+		const NodePath np { String(c.text) };
 		EXPECT_EQ(np.is_empty(), c.empty) << c.text;
 		EXPECT_EQ(np.is_absolute(), c.absolute) << c.text;
 		EXPECT_EQ(names_of(np.get_names()), c.names) << c.text;
@@ -77,7 +77,7 @@ TEST(NodePath, ParsingTable) {
 TEST(NodePath, EmptySubnameBeforeAColonIsRefused) {
 	for (const char *text : { "a::b", "a:b::", "::" }) {
 		ErrorCapture errors;
-		const NodePath np{ String(text) };
+		const NodePath np { String(text) };
 		EXPECT_TRUE(np.is_empty()) << text;
 		EXPECT_TRUE(errors.contains(std::string("Invalid NodePath '") + text + "'.")) << text;
 	}
@@ -196,7 +196,7 @@ TEST(NodePath, SimplifyTable) {
 		{ "", "" },
 	};
 	for (const auto &c : cases) {
-		NodePath np{ String(c.first) };
+		NodePath np { String(c.first) };
 		np.simplify();
 		EXPECT_EQ(text_of(np), c.second) << c.first;
 		EXPECT_EQ(np.hash(), NodePath(String(c.second)).hash()) << c.first;
@@ -212,7 +212,7 @@ TEST(NodePath, PrependPeriod) {
 		{ "/a", "/./a" },
 	};
 	for (const auto &c : cases) {
-		NodePath np{ String(c.first) };
+		NodePath np { String(c.first) };
 		np.prepend_period();
 		EXPECT_EQ(text_of(np), c.second) << c.first;
 	}
@@ -275,7 +275,7 @@ TEST(NodePath, PropertyPath) {
 	}
 	const NodePath prop = NodePath(String("/root/a:b")).get_as_property_path();
 	EXPECT_EQ(prop.get_name_count(), 0);
-	EXPECT_EQ(names_of(prop.get_subnames()), (Names{ "root/a", "b" }));
+	EXPECT_EQ(names_of(prop.get_subnames()), (Names { "root/a", "b" }));
 }
 
 TEST(NodePathThreads, FirstReadsOfASharedPathAgree) {

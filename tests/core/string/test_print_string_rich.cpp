@@ -126,6 +126,6 @@ TEST(PrintRich, PrintFromAHandlerIsDivertedWithTheConvertedText) {
 	remove_print_handler(&nested.handler);
 
 	EXPECT_EQ(nested.calls, 1);
-	EXPECT_EQ(TestOS::get()->take_out(), std::vector<std::string>{ "outer\033[0m" });
+	EXPECT_EQ(TestOS::get()->take_out(), std::vector<std::string> { "outer\033[0m" });
 	EXPECT_NE(raw.find("While attempting to print a message, another message was printed:\n\033[1mnested\033[22m\033[0m\n"), std::string::npos);
 }

@@ -1,3 +1,4 @@
+#include "core/string/print_string.h"
 #include "core/string/string_name.h"
 #include "core/templates/hash_map.h"
 #include "tests/support/test_os.h"
@@ -155,7 +156,7 @@ TEST(StringName, StaticNameReleasedToZeroIsReported) {
 		bool leak_reporting;
 		bool reported;
 	};
-	for (const Case c : { Case{ true, true }, Case{ false, false } }) {
+	for (const Case c : { Case { true, true }, Case { false, false } }) {
 		leak_reporting_enabled = c.leak_reporting;
 		ErrorCapture errors;
 		StringName s("sn_static_released", true);
@@ -166,6 +167,49 @@ TEST(StringName, StaticNameReleasedToZeroIsReported) {
 		EXPECT_EQ(again.get_static_refcount(), 0u);
 		EXPECT_EQ(again.get_refcount(), 1u);
 	}
+}
+
+TEST(StringName, HandlersMayUseNamesWhileTheTableReports) {
+	// Reports are made outside the table lock: a handler that interns a name
+	// would otherwise deadlock.
+	struct Handlers {
+		int error_calls = 0;
+		int print_calls = 0;
+		ErrorHandlerList error;
+		PrintHandlerList print;
+		static void on_error(void *p_userdata, const char *, const char *, int, const char *, const char *, bool, ErrorType) {
+			Handlers *h = static_cast<Handlers *>(p_userdata);
+			if (h->error_calls++ == 0) {
+				StringName n("sn_from_error_handler");
+			}
+		}
+		static void on_print(void *p_userdata, const String &, bool, bool) {
+			Handlers *h = static_cast<Handlers *>(p_userdata);
+			h->print_calls++;
+			StringName n("sn_from_print_handler");
+		}
+	} handlers;
+	handlers.error.errfunc = Handlers::on_error;
+	handlers.error.userdata = &handlers;
+	handlers.print.printfunc = Handlers::on_print;
+	handlers.print.userdata = &handlers;
+	FlagGuard guard;
+	add_error_handler(&handlers.error);
+	{
+		ErrorCapture errors;
+		StringName s("sn_static_under_handler", true);
+		s.unref();
+		EXPECT_TRUE(errors.contains("BUG: Unreferenced static string to 0: sn_static_under_handler"));
+	}
+	remove_error_handler(&handlers.error);
+	EXPECT_GE(handlers.error_calls, 1);
+
+	add_print_handler(&handlers.print);
+	StringName::debug_stringnames = true;
+	StringName counted("sn_ranked_under_handler");
+	with_table_down([] { StringName::debug_stringnames = false; });
+	remove_print_handler(&handlers.print);
+	EXPECT_GE(handlers.print_calls, 1);
 }
 
 TEST(StringName, NamesSharingABucketStayApart) {

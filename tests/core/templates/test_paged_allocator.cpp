@@ -177,6 +177,27 @@ TEST(PagedAllocator, DestructionReleasesAllPagesWhenNothingIsLive) {
 	EXPECT_EQ(Memory::get_mem_usage(), base);
 }
 
+TEST(PagedAllocator, ResetDropsLiveObjectsAndStartsOver) {
+	const uint64_t base = Memory::get_mem_usage();
+	ErrorCapture errors;
+	{
+		PagedAllocator<int> pool(8);
+		for (int i = 0; i < 30; i++) {
+			pool.alloc(i);
+		}
+		pool.reset();
+		EXPECT_EQ(Memory::get_mem_usage(), base);
+		// Usable again, and the page size may change while no page exists.
+		pool.configure(4);
+		int *p = pool.alloc(5);
+		ASSERT_NE(p, nullptr);
+		EXPECT_EQ(*p, 5);
+		pool.reset();
+	}
+	EXPECT_EQ(Memory::get_mem_usage(), base);
+	EXPECT_EQ(errors.count_reports(), 0);
+}
+
 struct LeakedRecord {
 	int a = 0;
 };

@@ -1,0 +1,123 @@
+// Geometry2D: static 2D routines shared by shapes, polygons and script
+// helpers: the convex hull of a point set and the point-in-polygon test.
+//
+// Stateless: any thread. convex_hull sorts a copy (O(n log n)) and returns a
+// new array; is_point_in_polygon is O(n) and allocates nothing. Tolerances
+// are CMP_EPSILON.
+#pragma once
+
+#include "core/math/math_funcs.h"
+#include "core/math/vector2.h"
+#include "core/templates/vector.h"
+
+class Geometry2D {
+	// By x, then y.
+	struct _XYOrder {
+		_FORCE_INLINE_ bool operator()(const Vector2 &p_a, const Vector2 &p_b) const {
+			return p_a.x == p_b.x ? p_a.y < p_b.y : p_a.x < p_b.x;
+		}
+	};
+
+	_FORCE_INLINE_ static real_t _cross(const Vector2 &p_o, const Vector2 &p_a, const Vector2 &p_b) {
+		return (p_a.x - p_o.x) * (p_b.y - p_o.y) - (p_a.y - p_o.y) * (p_b.x - p_o.x);
+	}
+
+	// Whether segment A-B crosses segment C-D, and where (on A-B).
+	static bool _segment_crossing(const Vector2 &p_from_a, const Vector2 &p_to_a, const Vector2 &p_from_b, const Vector2 &p_to_b, Vector2 *r_result) {
+		const Vector2 b = p_to_a - p_from_a;
+		const real_t len2 = b.dot(b);
+		if (!(len2 > 0)) {
+			return false;
+		}
+		const Vector2 w = b / len2;
+		Vector2 c = p_from_b - p_from_a;
+		Vector2 d = p_to_b - p_from_a;
+		// Into the frame of A-B: A at 0, B at (1, 0).
+		c = Vector2(c.x * w.x + c.y * w.y, c.y * w.x - c.x * w.y);
+		d = Vector2(d.x * w.x + d.y * w.y, d.y * w.x - d.x * w.y);
+
+		const real_t eps = real_t(CMP_EPSILON);
+		if ((c.y < -eps && d.y < -eps) || (c.y > eps && d.y > eps)) {
+			return false;
+		}
+		// Parallel to A-B.
+		if (Math::is_equal_approx(c.y, d.y)) {
+			return false;
+		}
+		const real_t pos = d.x + (c.x - d.x) * d.y / (d.y - c.y);
+		if (pos < 0 || pos > 1) {
+			return false;
+		}
+		if (r_result) {
+			*r_result = p_from_a + b * pos;
+		}
+		return true;
+	}
+
+public:
+	// Counter-clockwise (x right, y up), starting at the lowest x (then
+	// lowest y) and ending with that point again; points on hull edges are
+	// dropped. No points give none, one point itself, two points P0, P1, P0.
+	static Vector<Vector2> convex_hull(Vector<Vector2> p_points) {
+		const int64_t n = p_points.size();
+		int64_t k = 0;
+		Vector<Vector2> hull;
+		if (hull.resize(2 * n) != OK) {
+			return Vector<Vector2>();
+		}
+		p_points.sort_custom<_XYOrder>();
+		const Vector2 *points = p_points.ptr();
+		Vector2 *h = hull.ptrw();
+
+		for (int64_t i = 0; i < n; i++) {
+			while (k >= 2 && _cross(h[k - 2], h[k - 1], points[i]) <= 0) {
+				k--;
+			}
+			h[k++] = points[i];
+		}
+		for (int64_t i = n - 2, t = k + 1; i >= 0; i--) {
+			while (k >= t && _cross(h[k - 2], h[k - 1], points[i]) <= 0) {
+				k--;
+			}
+			h[k++] = points[i];
+		}
+
+		hull.resize(k);
+		return hull;
+	}
+
+	// Even-odd rule against a far point beyond the polygon's bounds; a point
+	// on an edge is inside; fewer than 3 points contain nothing.
+	static bool is_point_in_polygon(const Vector2 &p_point, const Vector<Vector2> &p_polygon) {
+		const int64_t c = p_polygon.size();
+		if (c < 3) {
+			return false;
+		}
+		const Vector2 *p = p_polygon.ptr();
+		Vector2 further_away(-1e20, -1e20);
+		Vector2 further_away_opposite(1e20, 1e20);
+		for (int64_t i = 0; i < c; i++) {
+			further_away.x = MAX(p[i].x, further_away.x);
+			further_away.y = MAX(p[i].y, further_away.y);
+			further_away_opposite.x = MIN(p[i].x, further_away_opposite.x);
+			further_away_opposite.y = MIN(p[i].y, further_away_opposite.y);
+		}
+		// Odd factors keep the test ray off the polygon's vertices in the
+		// usual cases.
+		further_away += (further_away - further_away_opposite) * Vector2(1.221313f, 1.512312f);
+
+		int intersections = 0;
+		for (int64_t i = 0; i < c; i++) {
+			const Vector2 &v1 = p[i];
+			const Vector2 &v2 = p[(i + 1) % c];
+			Vector2 res;
+			if (_segment_crossing(v1, v2, p_point, further_away, &res)) {
+				if (res.is_equal_approx(p_point)) {
+					return true;
+				}
+				intersections++;
+			}
+		}
+		return (intersections & 1) != 0;
+	}
+};
