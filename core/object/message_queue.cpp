@@ -377,3 +377,9 @@ MessageQueue::~MessageQueue() {
 		main_singleton = nullptr;
 	}
 }
+
+void Callable::call_deferredp(const Variant **p_arguments, int p_argcount) const {
+	CallQueue *queue = MessageQueue::get_singleton();
+	ERR_FAIL_NULL_MSG(queue, "No message queue to defer the call to " + String(*this) + ".");
+	queue->push_callablep(*this, p_arguments, p_argcount, true);
+}

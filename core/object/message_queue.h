@@ -148,3 +148,25 @@ public:
 	explicit MessageQueue(int p_max_size_mb = DEFAULT_MAX_SIZE_MB);
 	~MessageQueue() override;
 };
+
+#include "core/variant/variant.h"
+
+template <typename... VarArgs>
+Error CallQueue::push_callable(const Callable &p_callable, VarArgs... p_args) {
+	const Variant args[sizeof...(p_args) + 1] = { Variant(p_args)..., Variant() };
+	const Variant *argptrs[sizeof...(p_args) + 1];
+	for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+		argptrs[i] = &args[i];
+	}
+	return push_callablep(p_callable, sizeof...(p_args) == 0 ? nullptr : argptrs, int(sizeof...(p_args)));
+}
+
+template <typename... VarArgs>
+Error CallQueue::push_call(Object *p_object, const StringName &p_method, VarArgs... p_args) {
+	const Variant args[sizeof...(p_args) + 1] = { Variant(p_args)..., Variant() };
+	const Variant *argptrs[sizeof...(p_args) + 1];
+	for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+		argptrs[i] = &args[i];
+	}
+	return push_callp(p_object, p_method, sizeof...(p_args) == 0 ? nullptr : argptrs, int(sizeof...(p_args)));
+}
