@@ -530,6 +530,11 @@ private:
 
 	HashMap<StringName, SignalRecord> signal_map;
 	List<SignalConnection> incoming_connections;
+	// Metadata by key, in insertion order, and its property mirror:
+	// "metadata/<key>" to the value stored in _metadata (map entries never
+	// move, so the pointers stay valid while their key exists).
+	HashMap<StringName, Variant> _metadata;
+	HashMap<StringName, Variant *> _metadata_properties;
 
 	static inline std::atomic<VXType *> _vx_type_slot { nullptr };
 	static inline const char _vx_class_marker = 0;
@@ -737,8 +742,23 @@ public:
 	Array _get_signal_connection_list(const StringName &p_signal) const;
 	Array _get_incoming_connections() const;
 
-	// "<Class#id>".
+	// "<Class#id>", the id as a signed number.
+	virtual String _to_string();
 	String to_string() const;
+
+	// Metadata: named values in insertion order, mirrored as the properties
+	// "metadata/<key>". A new key must be an ASCII identifier; a nil value
+	// removes the key. Keys starting with "_" change the property list
+	// without telling ("property_list_changed" is not emitted).
+	virtual bool has_meta(const StringName &p_name) const;
+	virtual void set_meta(const StringName &p_name, const Variant &p_value);
+	virtual void remove_meta(const StringName &p_name);
+	// A missing key gives the default, or a report and nil without one.
+	virtual Variant get_meta(const StringName &p_name, const Variant &p_default = Variant()) const;
+	virtual void get_meta_list(List<StringName> *p_list) const;
+	virtual void copy_meta_from(const Object *p_object);
+	// Typed to STRING_NAME.
+	Array _get_meta_list_bind() const;
 
 	// Properties by name: the extension class, the class database's
 	// registered properties, then the class chain; the first that answers
@@ -765,6 +785,9 @@ public:
 	Variant callv(const StringName &p_method, const Array &p_args);
 	// The script-facing call: the first argument names the method.
 	Variant _call_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	// Script-facing deferred forms through MessageQueue::get_singleton().
+	Variant _call_deferred_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	void set_deferred(const StringName &p_property, const Variant &p_value);
 	int get_method_argument_count(const StringName &p_method) const;
 	bool has_method(const StringName &p_method) const;
 

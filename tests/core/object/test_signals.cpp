@@ -264,7 +264,7 @@ TEST_F(SignalsTest, UserSignals) {
 			bad_type = &E->get();
 		}
 	}
-	EXPECT_EQ(names, (std::vector<std::string>{ "fired", "valued", "typed", "bad_type" }));
+	EXPECT_EQ(names, (std::vector<std::string>{ "fired", "valued", "script_changed", "property_list_changed", "typed", "bad_type" }));
 	ASSERT_NE(typed, nullptr);
 	ASSERT_EQ(typed->arguments.size(), 2);
 	EXPECT_EQ(typed->arguments[0].type, Variant::INT);
