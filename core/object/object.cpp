@@ -203,6 +203,10 @@ void Object::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("notify_property_list_changed"), &Object::notify_property_list_changed);
 	ClassDB::bind_method(D_METHOD("set_message_translation", "enable"), &Object::set_message_translation);
 	ClassDB::bind_method(D_METHOD("can_translate_messages"), &Object::can_translate_messages);
+	ClassDB::bind_method(D_METHOD("tr", "message", "context"), &Object::tr, StringName());
+	ClassDB::bind_method(D_METHOD("tr_n", "message", "plural_message", "n", "context"), &Object::tr_n, StringName());
+	ClassDB::bind_method(D_METHOD("get_translation_domain"), &Object::get_translation_domain);
+	ClassDB::bind_method(D_METHOD("set_translation_domain", "domain"), &Object::set_translation_domain);
 	ClassDB::bind_method(D_METHOD("is_queued_for_deletion"), &Object::is_queued_for_deletion);
 	ClassDB::bind_method(D_METHOD("cancel_free"), &Object::cancel_free);
 
@@ -628,6 +632,16 @@ void Object::copy_meta_from(const Object *p_object) {
 	for (const List<StringName>::Element *E = keys.front(); E; E = E->next()) {
 		set_meta(E->get(), p_object->get_meta(E->get()));
 	}
+}
+
+String Object::tr(const StringName &p_message, const StringName &p_context) const {
+	(void)p_context;
+	return String(p_message);
+}
+
+String Object::tr_n(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context) const {
+	(void)p_context;
+	return p_n == 1 ? String(p_message) : String(p_message_plural);
 }
 
 Array Object::_get_meta_list_bind() const {

@@ -535,6 +535,7 @@ private:
 	// move, so the pointers stay valid while their key exists).
 	HashMap<StringName, Variant> _metadata;
 	HashMap<StringName, Variant *> _metadata_properties;
+	StringName _translation_domain;
 
 	static inline std::atomic<VXType *> _vx_type_slot { nullptr };
 	static inline const char _vx_class_marker = 0;
@@ -759,6 +760,14 @@ public:
 	virtual void copy_meta_from(const Object *p_object);
 	// Typed to STRING_NAME.
 	Array _get_meta_list_bind() const;
+
+	// Message translation through the object's translation domain. Without a
+	// translation server (or with translation off) tr gives the message and
+	// tr_n the message for n == 1, else the plural.
+	virtual StringName get_translation_domain() const { return _translation_domain; }
+	virtual void set_translation_domain(const StringName &p_domain) { _translation_domain = p_domain; }
+	String tr(const StringName &p_message, const StringName &p_context = StringName()) const;
+	String tr_n(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context = StringName()) const;
 
 	// Properties by name: the extension class, the class database's
 	// registered properties, then the class chain; the first that answers

@@ -209,6 +209,20 @@ TEST_F(ObjectMetaTest, TextForm) {
 	EXPECT_TRUE(rc->to_string().begins_with("<RefCounted#-"));
 }
 
+TEST_F(ObjectMetaTest, UntranslatedMessages) {
+	o->set_message_translation(false);
+	EXPECT_EQ(o->tr("Hello"), "Hello");
+	struct Case {
+		int n;
+		const char *expected;
+	} cases[] = { { 1, "apple" }, { 0, "apples" }, { 2, "apples" }, { -1, "apples" } };
+	for (const Case &c : cases) {
+		EXPECT_EQ(o->tr_n("apple", "apples", c.n), c.expected) << c.n;
+	}
+	o->set_translation_domain("game");
+	EXPECT_EQ(o->get_translation_domain(), StringName("game"));
+}
+
 TEST_F(ObjectMetaTest, ScriptInstanceComesFirst) {
 	std::vector<int> notes;
 	bool destroyed = false;
