@@ -564,6 +564,13 @@ String Object::_to_string() {
 }
 
 String Object::to_string() const {
+	if (script_instance) {
+		bool valid = false;
+		const String text = script_instance->to_string(&valid);
+		if (valid) {
+			return text;
+		}
+	}
 	return const_cast<Object *>(this)->_to_string();
 }
 
@@ -827,10 +834,16 @@ void Object::validate_property(PropertyInfo &p_property) const {
 			p_property.usage = info.usage;
 		}
 	}
+	if (script_instance) {
+		script_instance->validate_property(p_property);
+	}
 }
 
 void Object::get_method_list(List<MethodInfo> *p_list) const {
 	ClassDB::get_method_list(get_class_name(), p_list);
+	if (script_instance) {
+		script_instance->get_method_list(p_list);
+	}
 }
 
 Array Object::_get_property_list_bind() const {
@@ -850,6 +863,9 @@ Array Object::_get_method_list_bind() const {
 }
 
 bool Object::property_can_revert(const StringName &p_name) const {
+	if (script_instance && script_instance->property_can_revert(p_name)) {
+		return true;
+	}
 	if (_extension && _extension->property_can_revert && _extension->property_can_revert(_extension_instance, &p_name)) {
 		return true;
 	}
@@ -858,6 +874,9 @@ bool Object::property_can_revert(const StringName &p_name) const {
 
 Variant Object::property_get_revert(const StringName &p_name) const {
 	Variant ret;
+	if (script_instance && script_instance->property_get_revert(p_name, ret)) {
+		return ret;
+	}
 	if (_extension && _extension->property_get_revert && _extension->property_get_revert(_extension_instance, &p_name, &ret)) {
 		return ret;
 	}
@@ -938,15 +957,21 @@ Variant Object::call_const(const StringName &p_method, const Variant **p_args, i
 	const ObjectID id = _instance_id;
 	emission_lock_count.ref();
 	Variant ret;
-	MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
-	if (method) {
-		if (!method->is_const()) {
+	bool answered = false;
+	if (script_instance) {
+		ret = script_instance->call_const(p_method, p_args, p_argcount, r_error);
+		// A script method that is not const lets the class's const bind try.
+		answered = r_error.error == Callable::CallError::CALL_OK || r_error.error == Callable::CallError::CALL_INVALID_ARGUMENT || r_error.error == Callable::CallError::CALL_TOO_MANY_ARGUMENTS || r_error.error == Callable::CallError::CALL_TOO_FEW_ARGUMENTS;
+	}
+	if (!answered) {
+		MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
+		if (method == nullptr) {
+			r_error.error = Callable::CallError::CALL_METHOD_NOT_FOUND;
+		} else if (!method->is_const()) {
 			r_error.error = Callable::CallError::CALL_METHOD_NOT_CONST;
 		} else {
 			ret = method->call(this, p_args, p_argcount, r_error);
 		}
-	} else {
-		r_error.error = Callable::CallError::CALL_METHOD_NOT_FOUND;
 	}
 	if (Object *self = ObjectDB::get_instance(id)) {
 		self->emission_lock_count.unref();
@@ -989,7 +1014,16 @@ Variant Object::_call_bind(const Variant **p_args, int p_argcount, Callable::Cal
 }
 
 int Object::get_method_argument_count(const StringName &p_method) const {
+	if (p_method == free_name.get()) {
+		return 0;
+	}
 	bool valid = false;
+	if (script_instance) {
+		const int count = script_instance->get_method_argument_count(p_method, &valid);
+		if (valid) {
+			return count;
+		}
+	}
 	const int count = ClassDB::get_method_argument_count(get_class_name(), p_method, &valid);
 	return valid ? count : 0;
 }
