@@ -168,10 +168,6 @@ void Object::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("to_string"), &Object::to_string);
 	ClassDB::bind_method(D_METHOD("get_instance_id"), &Object::get_instance_id);
 
-
-	ClassDB::bind_method(D_METHOD("callv", "method", "arg_array"), &Object::callv);
-	ClassDB::bind_method(D_METHOD("has_method", "method"), &Object::has_method);
-	ClassDB::bind_method(D_METHOD("get_method_argument_count", "method"), &Object::get_method_argument_count);
 	ClassDB::bind_method(D_METHOD("set_meta", "name", "value"), &Object::set_meta);
 	ClassDB::bind_method(D_METHOD("remove_meta", "name"), &Object::remove_meta);
 	ClassDB::bind_method(D_METHOD("get_meta", "name", "default"), &Object::get_meta, Variant());
@@ -189,6 +185,9 @@ void Object::_bind_methods() {
 	MethodInfo call_deferred_info("call_deferred", PropertyInfo(Variant::STRING_NAME, "method"));
 	ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "call_deferred", &Object::_call_deferred_bind, call_deferred_info);
 	ClassDB::bind_method(D_METHOD("set_deferred", "property", "value"), &Object::set_deferred);
+	ClassDB::bind_method(D_METHOD("callv", "method", "arg_array"), &Object::callv);
+	ClassDB::bind_method(D_METHOD("has_method", "method"), &Object::has_method);
+	ClassDB::bind_method(D_METHOD("get_method_argument_count", "method"), &Object::get_method_argument_count);
 
 	ClassDB::bind_method(D_METHOD("has_signal", "signal"), &Object::has_signal);
 	ClassDB::bind_method(D_METHOD("get_signal_list"), &Object::_get_signal_list);
@@ -211,6 +210,8 @@ void Object::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("cancel_free"), &Object::cancel_free);
 
 	ClassDB::add_virtual_method("Object", MethodInfo("free"), false);
+	ClassDB::add_signal("Object", MethodInfo("script_changed"));
+	ClassDB::add_signal("Object", MethodInfo("property_list_changed"));
 	ClassDB::add_virtual_method("Object", MethodInfo("_init"), true, Vector<String>(), true);
 	MethodInfo to_string_info("_to_string");
 	to_string_info.return_info.type = Variant::STRING;
@@ -221,9 +222,6 @@ void Object::_bind_methods() {
 	MethodInfo set_info("_set", PropertyInfo(Variant::STRING_NAME, "property"), PropertyInfo(Variant::NIL, "value", PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NIL_IS_VARIANT));
 	set_info.return_info.type = Variant::BOOL;
 	ClassDB::add_virtual_method("Object", set_info, true, Vector<String>(), true);
-
-	ClassDB::add_signal("Object", MethodInfo("script_changed"));
-	ClassDB::add_signal("Object", MethodInfo("property_list_changed"));
 
 	ClassDB::bind_integer_constant("Object", StringName(), "NOTIFICATION_POSTINITIALIZE", NOTIFICATION_POSTINITIALIZE);
 	ClassDB::bind_integer_constant("Object", StringName(), "NOTIFICATION_PREDELETE", NOTIFICATION_PREDELETE);
