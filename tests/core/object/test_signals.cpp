@@ -205,6 +205,13 @@ TEST_F(SignalsTest, DisconnectAndQueryReports) {
 		EXPECT_FALSE(s->_disconnect(c.signal, a));
 		EXPECT_TRUE(errors.contains(c.message)) << c.message;
 	}
+	{
+		// A record without that callable.
+		ASSERT_EQ(s->connect("fired", callable_mp(r, &Receiver::b)), OK);
+		ErrorCapture errors;
+		EXPECT_FALSE(s->_disconnect("fired", a));
+		EXPECT_TRUE(errors.contains("Attempt to disconnect a nonexistent connection from '<Sender#"));
+	}
 	ErrorCapture errors;
 	EXPECT_FALSE(s->is_connected("nope", a));
 	EXPECT_TRUE(errors.contains("Nonexistent signal: 'nope'."));
@@ -448,7 +455,9 @@ TEST_F(SignalsTest, ScriptFacingForms) {
 	EXPECT_TRUE(empty.callable.is_null());
 
 	Callable::CallError ce;
+	ErrorCapture errors;
 	EXPECT_EQ(s->_emit_signal(nullptr, 0, ce), ERR_INVALID_PARAMETER);
+	EXPECT_TRUE(errors.contains("Method/function failed. Returning: Error::ERR_INVALID_PARAMETER"));
 	EXPECT_EQ(ce.error, Callable::CallError::CALL_TOO_FEW_ARGUMENTS);
 	const Variant bad(int64_t(1));
 	const Variant *bad_args[1] = { &bad };
