@@ -454,6 +454,7 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 	{
 		const Variant source(this);
 		const Variant **extended_args = nullptr;
+		Object *emitter = this;
 
 		for (uint32_t i = 0; i < snapshot.size(); i++) {
 			const Callable &callable = snapshot.callable(i);
@@ -493,9 +494,9 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 				continue;
 			}
 
-			// A callee may free a non-reference-counted emitter: touch the
-			// flag only while the emitter is still alive.
-			Object *emitter = ObjectDB::get_instance(emitter_id);
+			// A callee may free a non-reference-counted emitter: after each
+			// call the emitter is looked up again, and the flag is touched
+			// only while it is alive.
 			if (emitter) {
 				emitter->emitting_signal = true;
 			}
