@@ -24,6 +24,11 @@ public:
 	int64_t get_total() const { return total; }
 	String describe(const String &p_prefix) { return p_prefix + "widget"; }
 	static int64_t twice(int64_t p_v) { return p_v * 2; }
+	Object *last_seen = nullptr;
+	void take_widget(Widget *p_w) {
+		calls++;
+		last_seen = p_w;
+	}
 };
 
 TEST(CallableMethodPointer, IdentityHashAndText) {
@@ -101,6 +106,27 @@ TEST(CallableMethodPointer, CallErrors) {
 	}
 	// No failed check ran the function.
 	EXPECT_EQ(w->calls, 0);
+
+	// An object of another class for a Widget parameter is refused; a null
+	// object passes as null.
+	Object *plain = memnew(Object);
+	const Callable take = callable_mp(w, &Widget::take_widget);
+	{
+		const Variant arg(plain);
+		const Variant *args[1] = { &arg };
+		Callable::CallError ce;
+		Variant ret;
+		take.callp(args, 1, ret, ce);
+		EXPECT_EQ(ce.error, Callable::CallError::CALL_INVALID_ARGUMENT);
+		EXPECT_EQ(ce.expected, int32_t(Variant::OBJECT));
+		EXPECT_EQ(w->calls, 0);
+	}
+	take.call(static_cast<Object *>(nullptr));
+	EXPECT_EQ(w->calls, 1);
+	EXPECT_EQ(w->last_seen, nullptr);
+	take.call(static_cast<Object *>(w));
+	EXPECT_EQ(w->last_seen, w);
+	memdelete(plain);
 
 	Callable::CallError ce;
 	Variant ret;
