@@ -17,6 +17,8 @@
 
 #include <cmath>
 
+class Variant;
+
 // The seed with which hashers start a chain of MurmurHash3 steps.
 static constexpr uint32_t HASH_MURMUR3_DEFAULT_SEED = 0x7F07C65;
 
@@ -181,6 +183,9 @@ struct HashMapDefaultHasher {
 	static _FORCE_INLINE_ uint32_t hash(const StringName &p_string_name) {
 		return p_string_name.hash();
 	}
+
+	// Variant::hash (defined with Variant).
+	static uint32_t hash(const Variant &p_variant);
 };
 
 // Key equality for the hashed containers: operator==, except that floating

@@ -1,0 +1,541 @@
+// Variant: the tagged value of 39 types that carries every script-visible
+// value (properties, arguments, results, container elements).
+//
+// Layout: a 32-bit type code and a 16-byte payload aligned for 64-bit values.
+// - Numbers, the 2D/3D/4D vectors, rectangles, Plane, Quaternion, Color and
+//   RID are stored inline.
+// - Transform2D and AABB live in a block of the small pool, Basis and
+//   Transform3D in the medium pool, Projection in the large pool; each such
+//   Variant owns its block (copies take a new block). The pools hand out
+//   pages of 4096 blocks, each under its own spin lock.
+// - String, StringName, NodePath, Callable, Signal, Array and Dictionary are
+//   held as their own handles (inline, sharing their data).
+// - OBJECT holds an ObjData (ObjectID + pointer). A reference-counted object
+//   is owned (one reference); any other object is held weakly and validated
+//   through the object database before safe use.
+// - Packed arrays hold a pointer to a shared, counted PackedArrayRef whose
+//   Vector is itself copy-on-write.
+// Every payload is relocatable by a byte copy, which moves rely on.
+//
+// Threads: a Variant has no lock; copies on different threads are safe as far
+// as their shared payloads are (all counts are atomic).
+//
+// Undefined C++ conversions (float to integer out of range or NaN) follow the
+// engine-wide rule of core/typedefs.h: the target type's minimum.
+#pragma once
+
+#include "core/math/aabb.h"
+#include "core/math/basis.h"
+#include "core/math/color.h"
+#include "core/math/plane.h"
+#include "core/math/projection.h"
+#include "core/math/quaternion.h"
+#include "core/math/rect2.h"
+#include "core/math/rect2i.h"
+#include "core/math/transform_2d.h"
+#include "core/math/transform_3d.h"
+#include "core/math/vector2.h"
+#include "core/math/vector2i.h"
+#include "core/math/vector3.h"
+#include "core/math/vector3i.h"
+#include "core/math/vector4.h"
+#include "core/math/vector4i.h"
+#include "core/object/object_id.h"
+#include "core/string/node_path.h"
+#include "core/string/string_name.h"
+#include "core/string/ustring.h"
+#include "core/templates/hashfuncs.h"
+#include "core/templates/paged_allocator.h"
+#include "core/templates/rid.h"
+#include "core/templates/safe_refcount.h"
+#include "core/templates/vector.h"
+#include "core/variant/callable.h"
+
+#include <initializer_list>
+
+class Object;
+class Array;
+class Dictionary;
+
+typedef Vector<uint8_t> PackedByteArray;
+typedef Vector<int32_t> PackedInt32Array;
+typedef Vector<int64_t> PackedInt64Array;
+typedef Vector<float> PackedFloat32Array;
+typedef Vector<double> PackedFloat64Array;
+typedef Vector<String> PackedStringArray;
+typedef Vector<Vector2> PackedVector2Array;
+typedef Vector<Vector3> PackedVector3Array;
+typedef Vector<Color> PackedColorArray;
+typedef Vector<Vector4> PackedVector4Array;
+
+class Variant {
+public:
+	enum Type {
+		NIL,
+
+		// atomic types
+		BOOL,
+		INT,
+		FLOAT,
+		STRING,
+
+		// math types
+		VECTOR2,
+		VECTOR2I,
+		RECT2,
+		RECT2I,
+		VECTOR3,
+		VECTOR3I,
+		TRANSFORM2D,
+		VECTOR4,
+		VECTOR4I,
+		PLANE,
+		QUATERNION,
+		AABB,
+		BASIS,
+		TRANSFORM3D,
+		PROJECTION,
+
+		// misc types
+		COLOR,
+		STRING_NAME,
+		NODE_PATH,
+		RID,
+		OBJECT,
+		CALLABLE,
+		SIGNAL,
+		DICTIONARY,
+		ARRAY,
+
+		// typed arrays
+		PACKED_BYTE_ARRAY,
+		PACKED_INT32_ARRAY,
+		PACKED_INT64_ARRAY,
+		PACKED_FLOAT32_ARRAY,
+		PACKED_FLOAT64_ARRAY,
+		PACKED_STRING_ARRAY,
+		PACKED_VECTOR2_ARRAY,
+		PACKED_VECTOR3_ARRAY,
+		PACKED_COLOR_ARRAY,
+		PACKED_VECTOR4_ARRAY,
+
+		VARIANT_MAX
+	};
+
+	enum Operator {
+		// comparison
+		OP_EQUAL,
+		OP_NOT_EQUAL,
+		OP_LESS,
+		OP_LESS_EQUAL,
+		OP_GREATER,
+		OP_GREATER_EQUAL,
+		// mathematic
+		OP_ADD,
+		OP_SUBTRACT,
+		OP_MULTIPLY,
+		OP_DIVIDE,
+		OP_NEGATE,
+		OP_POSITIVE,
+		OP_MODULE,
+		OP_POWER,
+		// bitwise
+		OP_SHIFT_LEFT,
+		OP_SHIFT_RIGHT,
+		OP_BIT_AND,
+		OP_BIT_OR,
+		OP_BIT_XOR,
+		OP_BIT_NEGATE,
+		// logic
+		OP_AND,
+		OP_OR,
+		OP_XOR,
+		OP_NOT,
+		// containment
+		OP_IN,
+		OP_MAX
+	};
+
+	// Whether a type holds something _clear_internal must give back.
+	static constexpr bool needs_deinit[VARIANT_MAX] = {
+		false, // NIL
+		false, // BOOL
+		false, // INT
+		false, // FLOAT
+		true, // STRING
+		false, // VECTOR2
+		false, // VECTOR2I
+		false, // RECT2
+		false, // RECT2I
+		false, // VECTOR3
+		false, // VECTOR3I
+		true, // TRANSFORM2D
+		false, // VECTOR4
+		false, // VECTOR4I
+		false, // PLANE
+		false, // QUATERNION
+		true, // AABB
+		true, // BASIS
+		true, // TRANSFORM3D
+		true, // PROJECTION
+		false, // COLOR
+		true, // STRING_NAME
+		true, // NODE_PATH
+		false, // RID
+		true, // OBJECT
+		true, // CALLABLE
+		true, // SIGNAL
+		true, // DICTIONARY
+		true, // ARRAY
+		true, // PACKED_BYTE_ARRAY
+		true, // PACKED_INT32_ARRAY
+		true, // PACKED_INT64_ARRAY
+		true, // PACKED_FLOAT32_ARRAY
+		true, // PACKED_FLOAT64_ARRAY
+		true, // PACKED_STRING_ARRAY
+		true, // PACKED_VECTOR2_ARRAY
+		true, // PACKED_VECTOR3_ARRAY
+		true, // PACKED_COLOR_ARRAY
+		true, // PACKED_VECTOR4_ARRAY
+	};
+
+	// The object slot. A reference-counted object (bit 63 of id) is owned by
+	// one reference and obj is always valid; any other obj may dangle.
+	struct ObjData {
+		ObjectID id;
+		Object *obj = nullptr;
+
+		// Takes p_other's object (new reference first, then the old one is
+		// dropped); nothing when the ids are equal.
+		void ref(const ObjData &p_other);
+		// Takes p_object (init_ref for a counted one); nothing when unchanged.
+		void ref_pointer(Object *p_object);
+		// Drops the object and leaves the slot null.
+		void unref();
+	};
+
+	// Shared record of a packed array: destroyed by the Variant that drops the
+	// last reference.
+	struct PackedArrayRefBase {
+		virtual ~PackedArrayRefBase() {}
+	};
+
+	template <typename T>
+	struct PackedArrayRef : public PackedArrayRefBase {
+		SafeRefCount refcount;
+		Vector<T> array;
+
+		static PackedArrayRef<T> *create() { return memnew(PackedArrayRef<T>); }
+		static PackedArrayRef<T> *create(const Vector<T> &p_from) { return memnew(PackedArrayRef<T>(p_from)); }
+
+		static const Vector<T> &get_array(const PackedArrayRefBase *p_base) {
+			return static_cast<const PackedArrayRef<T> *>(p_base)->array;
+		}
+		static Vector<T> *get_array_ptr(PackedArrayRefBase *p_base) {
+			return &static_cast<PackedArrayRef<T> *>(p_base)->array;
+		}
+
+		PackedArrayRef() { refcount.init(); }
+		explicit PackedArrayRef(const Vector<T> &p_from) :
+				array(p_from) { refcount.init(); }
+	};
+
+	// Fixed-size pools of the math values that do not fit the payload.
+	struct Pools {
+		struct alignas(alignof(Transform2D) > alignof(::AABB) ? alignof(Transform2D) : alignof(::AABB)) BucketSmall {
+			uint8_t data[sizeof(Transform2D) > sizeof(::AABB) ? sizeof(Transform2D) : sizeof(::AABB)];
+		};
+		struct alignas(alignof(Transform3D) > alignof(Basis) ? alignof(Transform3D) : alignof(Basis)) BucketMedium {
+			uint8_t data[sizeof(Transform3D) > sizeof(Basis) ? sizeof(Transform3D) : sizeof(Basis)];
+		};
+		struct alignas(alignof(Projection)) BucketLarge {
+			uint8_t data[sizeof(Projection)];
+		};
+
+		static PagedAllocator<BucketSmall, true> _bucket_small;
+		static PagedAllocator<BucketMedium, true> _bucket_medium;
+		static PagedAllocator<BucketLarge, true> _bucket_large;
+	};
+
+private:
+	friend struct VariantInternalAccess;
+
+	Type type = NIL;
+
+	union {
+		bool _bool;
+		int64_t _int;
+		double _float;
+		Transform2D *_transform2d;
+		::AABB *_aabb;
+		Basis *_basis;
+		Transform3D *_transform3d;
+		Projection *_projection;
+		PackedArrayRefBase *packed_array;
+		void *_ptr;
+		uint8_t _mem[16];
+	} _data alignas(8);
+
+	template <typename T>
+	_FORCE_INLINE_ T *_payload() { return reinterpret_cast<T *>(_data._mem); }
+	template <typename T>
+	_FORCE_INLINE_ const T *_payload() const { return reinterpret_cast<const T *>(_data._mem); }
+
+	_FORCE_INLINE_ ObjData &_get_obj() { return *_payload<ObjData>(); }
+	_FORCE_INLINE_ const ObjData &_get_obj() const { return *_payload<ObjData>(); }
+
+	void _clear_internal();
+	// Releases whatever is held and leaves this Variant NIL with a zero payload.
+	_FORCE_INLINE_ void _reset() {
+		if (needs_deinit[type]) {
+			_clear_internal();
+		}
+		type = NIL;
+		memset(_data._mem, 0, sizeof(_data._mem));
+	}
+	// Copies p_variant into this Variant, which must be NIL.
+	void _copy_from_nil(const Variant &p_variant);
+	// Takes over p_variant's value, leaving it NIL.
+	_FORCE_INLINE_ void _steal(Variant &p_variant) {
+		type = p_variant.type;
+		memcpy(_data._mem, p_variant._data._mem, sizeof(_data._mem));
+		p_variant.type = NIL;
+		memset(p_variant._data._mem, 0, sizeof(p_variant._data._mem));
+	}
+
+	template <typename T>
+	void _init_packed(const Vector<T> &p_array, Type p_type);
+	template <typename T>
+	T _get_packed(Type p_type) const;
+
+public:
+	_FORCE_INLINE_ Type get_type() const { return type; }
+
+	static String get_type_name(Variant::Type p_type);
+	// VARIANT_MAX when no type has that exact (case-sensitive) name.
+	static Variant::Type get_type_by_name(const String &p_type_name);
+
+	static bool can_convert(Type p_type_from, Type p_type_to);
+	static bool can_convert_strict(Type p_type_from, Type p_type_to);
+
+	// Object access. operator Object * may dangle for a freed object that is not
+	// reference-counted; the validated forms go through the object database.
+	operator Object *() const;
+	Object *get_validated_object() const;
+	Object *get_validated_object_with_check(bool &r_previously_freed) const;
+
+	bool is_ref_counted() const;
+	_FORCE_INLINE_ bool is_num() const { return type == INT || type == FLOAT; }
+	_FORCE_INLINE_ bool is_string() const { return type == STRING || type == STRING_NAME; }
+	_FORCE_INLINE_ bool is_array() const { return type >= ARRAY; }
+	bool is_shared() const { return is_type_shared(type); }
+	static bool is_type_shared(Variant::Type p_type) { return p_type == OBJECT || p_type == DICTIONARY || p_type == ARRAY; }
+	bool is_read_only() const;
+	bool is_zero() const;
+	bool is_one() const;
+	bool is_null() const;
+
+	// Truth value: the negation of is_zero.
+	_FORCE_INLINE_ bool booleanize() const { return !is_zero(); }
+
+	// --- Conversions to native values ---
+	operator bool() const;
+	operator int8_t() const;
+	operator uint8_t() const;
+	operator int16_t() const;
+	operator uint16_t() const;
+	operator int32_t() const;
+	operator uint32_t() const;
+	operator int64_t() const;
+	operator uint64_t() const;
+	operator long long() const;
+	operator unsigned long long() const;
+	operator char32_t() const;
+	operator ObjectID() const;
+	operator float() const;
+	operator double() const;
+
+	operator String() const;
+	operator StringName() const;
+	operator NodePath() const;
+	operator Vector2() const;
+	operator Vector2i() const;
+	operator Rect2() const;
+	operator Rect2i() const;
+	operator Vector3() const;
+	operator Vector3i() const;
+	operator Vector4() const;
+	operator Vector4i() const;
+	operator Plane() const;
+	operator ::AABB() const;
+	operator Quaternion() const;
+	operator Basis() const;
+	operator Transform2D() const;
+	operator Transform3D() const;
+	operator Projection() const;
+	operator Color() const;
+	operator ::RID() const;
+
+	operator Callable() const;
+	operator Signal() const;
+	operator Dictionary() const;
+	operator Array() const;
+
+	operator PackedByteArray() const;
+	operator PackedInt32Array() const;
+	operator PackedInt64Array() const;
+	operator PackedFloat32Array() const;
+	operator PackedFloat64Array() const;
+	operator PackedStringArray() const;
+	operator PackedVector2Array() const;
+	operator PackedVector3Array() const;
+	operator PackedColorArray() const;
+	operator PackedVector4Array() const;
+
+	operator Vector<Variant>() const;
+	operator Vector<::RID>() const;
+	operator Vector<Plane>() const;
+	operator Vector<StringName>() const;
+
+	// --- Construction from native values ---
+	Variant(bool p_bool) :
+			type(BOOL) { _data._int = 0, _data._bool = p_bool; }
+	Variant(int8_t p_int) :
+			type(INT) { _data._int = p_int; }
+	Variant(uint8_t p_int) :
+			type(INT) { _data._int = p_int; }
+	Variant(int16_t p_int) :
+			type(INT) { _data._int = p_int; }
+	Variant(uint16_t p_int) :
+			type(INT) { _data._int = p_int; }
+	Variant(int32_t p_int) :
+			type(INT) { _data._int = p_int; }
+	Variant(uint32_t p_int) :
+			type(INT) { _data._int = p_int; }
+	Variant(int64_t p_int) :
+			type(INT) { _data._int = p_int; }
+	// Values above the signed range keep their bits.
+	Variant(uint64_t p_int) :
+			type(INT) { _data._int = int64_t(p_int); }
+	Variant(long long p_int) :
+			type(INT) { _data._int = int64_t(p_int); }
+	Variant(unsigned long long p_int) :
+			type(INT) { _data._int = int64_t(p_int); }
+	Variant(ObjectID p_id) :
+			type(INT) { _data._int = int64_t(uint64_t(p_id)); }
+	Variant(float p_float) :
+			type(FLOAT) { _data._float = p_float; }
+	Variant(double p_float) :
+			type(FLOAT) { _data._float = p_float; }
+
+	Variant(const String &p_string);
+	// A null pointer gives the empty string.
+	Variant(const char *p_string);
+	Variant(const char32_t *p_string);
+	Variant(const StringName &p_string);
+	Variant(const NodePath &p_node_path);
+
+	Variant(const Vector2 &p_vector2);
+	Variant(const Vector2i &p_vector2i);
+	Variant(const Rect2 &p_rect2);
+	Variant(const Rect2i &p_rect2i);
+	Variant(const Vector3 &p_vector3);
+	Variant(const Vector3i &p_vector3i);
+	Variant(const Vector4 &p_vector4);
+	Variant(const Vector4i &p_vector4i);
+	Variant(const Plane &p_plane);
+	Variant(const Quaternion &p_quaternion);
+	Variant(const Color &p_color);
+	Variant(const Transform2D &p_transform);
+	Variant(const ::AABB &p_aabb);
+	Variant(const Basis &p_basis);
+	Variant(const Transform3D &p_transform);
+	Variant(const Projection &p_projection);
+	Variant(const ::RID &p_rid);
+
+	// OBJECT; null for a null pointer or a counted object refusing init_ref.
+	Variant(const Object *p_object);
+	Variant(const Callable &p_callable);
+	Variant(const Signal &p_signal);
+	Variant(const Dictionary &p_dictionary);
+	Variant(const Array &p_array);
+	// ARRAY of the listed values.
+	Variant(std::initializer_list<Variant> p_init);
+
+	Variant(const PackedByteArray &p_byte_array);
+	Variant(const PackedInt32Array &p_int32_array);
+	Variant(const PackedInt64Array &p_int64_array);
+	Variant(const PackedFloat32Array &p_float32_array);
+	Variant(const PackedFloat64Array &p_float64_array);
+	Variant(const PackedStringArray &p_string_array);
+	Variant(const PackedVector2Array &p_vector2_array);
+	Variant(const PackedVector3Array &p_vector3_array);
+	Variant(const PackedColorArray &p_color_array);
+	Variant(const PackedVector4Array &p_vector4_array);
+
+	Variant(const Vector<Variant> &p_array);
+	Variant(const Vector<::RID> &p_array);
+	Variant(const Vector<Plane> &p_array);
+	// PACKED_STRING_ARRAY of the names' texts.
+	Variant(const Vector<StringName> &p_array);
+
+	// --- Copy, assignment, release ---
+	Variant() {
+		memset(_data._mem, 0, sizeof(_data._mem));
+	}
+	Variant(const Variant &p_variant) {
+		memset(_data._mem, 0, sizeof(_data._mem));
+		_copy_from_nil(p_variant);
+	}
+	Variant(Variant &&p_variant) noexcept {
+		_steal(p_variant);
+	}
+	~Variant() {
+		if (needs_deinit[type]) {
+			_clear_internal();
+		}
+	}
+
+	// Makes this Variant a copy of p_variant whatever both types are. Safe when
+	// p_variant lives inside what this Variant releases.
+	void reference(const Variant &p_variant);
+	Variant &operator=(const Variant &p_variant);
+	Variant &operator=(Variant &&p_variant) noexcept;
+
+	// Releases the value; the Variant becomes NIL.
+	_FORCE_INLINE_ void clear() { _reset(); }
+	// The zero value of the current type, keeping the type.
+	void zero();
+
+	// --- Equality, hashing, ordering ---
+	bool operator==(const Variant &p_variant) const;
+	bool operator!=(const Variant &p_variant) const;
+	bool operator<(const Variant &p_variant) const;
+	uint32_t hash() const;
+	uint32_t recursive_hash(int p_recursion_count) const;
+	// p_semantic_comparison: NaN equals NaN, and containers compare
+	// element-wise through this same test.
+	bool hash_compare(const Variant &p_variant, int p_recursion_count = 0, bool p_semantic_comparison = true) const;
+	// Same value, or the same shared container / object.
+	bool identity_compare(const Variant &p_variant) const;
+
+	// --- Text forms ---
+	String stringify(int p_recursion_count = 0) const;
+	String to_json_string() const;
+
+	static String get_call_error_text(Object *p_base, const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &ce);
+	static String get_callable_error_text(const Callable &p_callable, const Variant **p_argptrs, int p_argcount, const Callable::CallError &ce);
+
+	// --- Start-up tables ---
+	static void register_tables();
+	static void unregister_tables();
+};
+
+static_assert(sizeof(Variant) == 24);
+
+// Hash-map keys: HashMapDefaultHasher::hash(const Variant &) is Variant::hash;
+// keys compare in the semantic mode (NaN equals NaN), so equal keys hash alike.
+template <>
+struct HashMapDefaultComparator<Variant> {
+	static _FORCE_INLINE_ bool compare(const Variant &p_lhs, const Variant &p_rhs) { return p_lhs.hash_compare(p_rhs); }
+};
