@@ -1,6 +1,7 @@
 #include "core/math/basis.h"
 
 #include "core/error_reporting/error_macros.h"
+#include "core/string/ustring.h"
 #include "core/math/quaternion.h"
 
 namespace {
@@ -716,4 +717,8 @@ Basis::Basis(const Quaternion &p_quaternion) {
 
 Basis::Basis(const Vector3 &p_axis, real_t p_angle) {
 	set_axis_angle(p_axis, p_angle);
+}
+
+Basis::operator String() const {
+	return "[X: " + String(get_column(0)) + ", Y: " + String(get_column(1)) + ", Z: " + String(get_column(2)) + "]";
 }

@@ -36,6 +36,8 @@ enum class EulerOrder : int {
 	ZYX = 5,
 };
 
+class String;
+
 struct [[nodiscard]] Basis {
 	Vector3 rows[3] = {
 		Vector3(1, 0, 0),
@@ -87,6 +89,8 @@ struct [[nodiscard]] Basis {
 	}
 
 	_FORCE_INLINE_ bool operator==(const Basis &p_matrix) const;
+	// "[X: col0, Y: col1, Z: col2]", each column in the Vector3 text form.
+	operator String() const;
 	_FORCE_INLINE_ bool operator!=(const Basis &p_matrix) const { return !(*this == p_matrix); }
 
 	_FORCE_INLINE_ Basis operator*(const Basis &p_matrix) const;

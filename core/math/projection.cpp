@@ -1,6 +1,7 @@
 #include "core/math/projection.h"
 
 #include "core/error_reporting/error_macros.h"
+#include "core/string/ustring.h"
 
 namespace {
 
@@ -612,4 +613,8 @@ Projection::Projection(const Transform3D &p_transform) {
 	columns[1] = Vector4(b.rows[0][1], b.rows[1][1], b.rows[2][1], 0);
 	columns[2] = Vector4(b.rows[0][2], b.rows[1][2], b.rows[2][2], 0);
 	columns[3] = Vector4(p_transform.origin.x, p_transform.origin.y, p_transform.origin.z, 1);
+}
+
+Projection::operator String() const {
+	return "[X: " + String(columns[0]) + ", Y: " + String(columns[1]) + ", Z: " + String(columns[2]) + ", W: " + String(columns[3]) + "]";
 }

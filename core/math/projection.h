@@ -25,6 +25,8 @@
 #include "core/math/vector4.h"
 #include "core/templates/vector.h"
 
+class String;
+
 struct [[nodiscard]] Projection {
 	enum Planes : int {
 		PLANE_NEAR,
@@ -140,6 +142,8 @@ struct [[nodiscard]] Projection {
 	bool is_same(const Projection &p_cam) const;
 	bool operator==(const Projection &p_cam) const;
 	bool operator!=(const Projection &p_cam) const { return !(*this == p_cam); }
+	// "[X: col0, Y: col1, Z: col2, W: col3]" in the Vector4 text form.
+	operator String() const;
 
 	// The affine part; the fourth row is dropped.
 	operator Transform3D() const;

@@ -1,6 +1,7 @@
 #include "core/math/quaternion.h"
 
 #include "core/error_reporting/error_macros.h"
+#include "core/string/ustring.h"
 
 #include <cmath>
 
@@ -298,4 +299,8 @@ Quaternion::Quaternion(const Vector3 &p_v0, const Vector3 &p_v1) :
 		w = s * 0.5f;
 	}
 	normalize();
+}
+
+Quaternion::operator String() const {
+	return "(" + String::num_real(x, false) + ", " + String::num_real(y, false) + ", " + String::num_real(z, false) + ", " + String::num_real(w, false) + ")";
 }

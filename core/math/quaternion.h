@@ -16,6 +16,8 @@
 #include "core/math/basis.h"
 #include "core/math/vector3.h"
 
+class String;
+
 struct [[nodiscard]] Quaternion {
 	union {
 		struct {
@@ -87,6 +89,8 @@ struct [[nodiscard]] Quaternion {
 	_FORCE_INLINE_ Quaternion operator*(const Quaternion &p_q) const;
 
 	_FORCE_INLINE_ bool operator==(const Quaternion &p_q) const { return x == p_q.x && y == p_q.y && z == p_q.z && w == p_q.w; }
+	// "(x, y, z, w)", numbers without a forced ".0": the identity is (0, 0, 0, 1).
+	operator String() const;
 	_FORCE_INLINE_ bool operator!=(const Quaternion &p_q) const { return x != p_q.x || y != p_q.y || z != p_q.z || w != p_q.w; }
 
 	constexpr Quaternion() :

@@ -1,6 +1,7 @@
 #include "core/math/transform_3d.h"
 
 #include "core/error_reporting/error_macros.h"
+#include "core/string/ustring.h"
 #include "core/math/quaternion.h"
 
 namespace {
@@ -171,4 +172,8 @@ Plane Transform3D::xform(const Plane &p_plane) const {
 	Vector3 normal = b.xform(p_plane.normal);
 	normal.normalize();
 	return Plane(normal, normal.dot(point));
+}
+
+Transform3D::operator String() const {
+	return "[X: " + String(basis.get_column(0)) + ", Y: " + String(basis.get_column(1)) + ", Z: " + String(basis.get_column(2)) + ", O: " + String(origin) + "]";
 }

@@ -20,6 +20,8 @@
 #include "core/math/plane.h"
 #include "core/math/vector3.h"
 
+class String;
+
 struct [[nodiscard]] Transform3D {
 	Basis basis;
 	Vector3 origin;
@@ -73,6 +75,8 @@ struct [[nodiscard]] Transform3D {
 
 	bool operator==(const Transform3D &p_transform) const { return basis == p_transform.basis && origin == p_transform.origin; }
 	bool operator!=(const Transform3D &p_transform) const { return !(*this == p_transform); }
+	// "[X: col0, Y: col1, Z: col2, O: origin]" in the Vector3 text form.
+	operator String() const;
 
 	void operator*=(const Transform3D &p_transform);
 	Transform3D operator*(const Transform3D &p_transform) const;

@@ -14,6 +14,7 @@
 #include "core/object/object_id.h"
 #include "core/string/string_name.h"
 #include "core/templates/safe_refcount.h"
+#include "core/templates/vector.h"
 
 class Variant;
 class CallableCustom;
@@ -53,10 +54,14 @@ public:
 	CallableCustom *get_custom() const { return is_custom() ? custom : nullptr; }
 	ObjectID get_object_id() const;
 	StringName get_method() const;
+	// Counts of a custom callable's bound and dropped arguments; 0 otherwise.
+	int get_bound_arguments_count() const;
+	int get_unbound_arguments_count() const;
+	// Fills r_arguments with a custom callable's bound values; empties it otherwise.
+	void collect_bound_arguments(Vector<Variant> &r_arguments) const;
 
 	bool operator==(const Callable &p_callable) const;
 	bool operator!=(const Callable &p_callable) const { return !(*this == p_callable); }
-	bool operator<(const Callable &p_callable) const;
 	uint32_t hash() const;
 
 	operator String() const;
@@ -91,6 +96,9 @@ public:
 	virtual CompareLessFunc get_less_function() const = 0;
 	virtual ObjectID get_object() const = 0;
 	virtual void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const = 0;
+	virtual int get_bound_arguments_count() const { return 0; }
+	virtual void get_bound_arguments(Vector<Variant> &r_arguments) const;
+	virtual int get_unbound_arguments_count() const { return 0; }
 
 	CallableCustom();
 	CallableCustom(const CallableCustom &) = delete;

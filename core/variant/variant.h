@@ -70,7 +70,8 @@ typedef Vector<Vector4> PackedVector4Array;
 
 class Variant {
 public:
-	enum Type {
+	// 32-bit signed, so a negative code is seen as out of range, not wrapped.
+	enum Type : int32_t {
 		NIL,
 
 		// atomic types
@@ -305,8 +306,9 @@ private:
 
 	template <typename T>
 	void _init_packed(const Vector<T> &p_array, Type p_type);
-	template <typename T>
-	T _get_packed(Type p_type) const;
+	bool _packed_is_empty() const;
+	// The default value of a type (NIL for codes outside the table).
+	static Variant _default_of(Type p_type);
 
 public:
 	_FORCE_INLINE_ Type get_type() const { return type; }
@@ -507,9 +509,18 @@ public:
 	// The zero value of the current type, keeping the type.
 	void zero();
 
+	// --- Operators ---
+	// Evaluates p_op through the operator table; an unregistered combination
+	// gives r_valid false and a NIL result.
+	static void evaluate(const Operator &p_op, const Variant &p_a, const Variant &p_b, Variant &r_ret, bool &r_valid);
+
 	// --- Equality, hashing, ordering ---
+	// Different types are unequal; otherwise the OP_EQUAL / OP_NOT_EQUAL
+	// operator, an unregistered combination counting as false.
 	bool operator==(const Variant &p_variant) const;
 	bool operator!=(const Variant &p_variant) const;
+	// Different types order by type code; otherwise OP_LESS (false when not
+	// registered).
 	bool operator<(const Variant &p_variant) const;
 	uint32_t hash() const;
 	uint32_t recursive_hash(int p_recursion_count) const;
@@ -518,13 +529,37 @@ public:
 	bool hash_compare(const Variant &p_variant, int p_recursion_count = 0, bool p_semantic_comparison = true) const;
 	// Same value, or the same shared container / object.
 	bool identity_compare(const Variant &p_variant) const;
+	// hash_compare, widened so a STRING and a STRING_NAME with the same text
+	// are equal.
+	static bool string_like_equal(const Variant &p_a, const Variant &p_b);
+	// STRING and STRING_NAME values ordered by text among each other;
+	// operator< otherwise.
+	static bool string_like_less(const Variant &p_a, const Variant &p_b);
 
 	// --- Text forms ---
+	// Containers nest at most 100 levels deep; deeper ones are reported once
+	// and shortened to "[...]" / "{ ... }".
 	String stringify(int p_recursion_count = 0) const;
-	String to_json_string() const;
+	// The form inside containers: strings quoted and escaped, names prefixed
+	// with "&", paths with "^".
+	String stringify_element(int p_recursion_count = 0) const;
 
+	// Reports a failed built-in method call on this Variant (nothing for the
+	// kinds without a text).
+	void _variant_call_error(const String &p_method, const Callable::CallError &p_error);
+
+	// With CALL_INVALID_ARGUMENT, p_argptrs (when given) must hold the entry
+	// ce.argument; an out-of-range entry is written as of unknown type.
+	static String get_call_error_text(const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &ce);
 	static String get_call_error_text(Object *p_base, const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &ce);
 	static String get_callable_error_text(const Callable &p_callable, const Variant **p_argptrs, int p_argcount, const Callable::CallError &ce);
+
+	// --- Destructor table ---
+	// Destroys one native value of a type in place (the storage stays).
+	typedef void (*PTRDestructor)(void *p_base);
+	// Null (with an index report for codes outside the table) when none.
+	static PTRDestructor get_ptr_destructor(Variant::Type p_type);
+	static bool has_destructor(Variant::Type p_type);
 
 	// --- Start-up tables ---
 	static void register_tables();

@@ -1,0 +1,449 @@
+#include "core/object/object.h"
+
+#include "core/object/class_db.h"
+#include "core/object/ref_counted.h"
+#include "core/os/os.h"
+#include "core/string/print_string.h"
+
+// ---------------------------------------------------------------------------
+// Type records
+
+namespace {
+// Serialises the creation of static type records.
+BinaryMutex vxtype_lock;
+} // namespace
+
+VXType::VXType(const VXType *p_parent, const StringName &p_name, const void *p_class_ptr, FillHooks p_fill) :
+		parent_type(p_parent), name(p_name), class_ptr(p_class_ptr) {
+	ancestor_names.push_back(name);
+	if (parent_type) {
+		for (int64_t i = 0; i < parent_type->ancestor_names.size(); i++) {
+			ancestor_names.push_back(parent_type->ancestor_names[i]);
+		}
+	}
+	if (p_fill) {
+		p_fill(hooks);
+	}
+}
+
+bool VXType::has_class_ptr(const void *p_class_ptr) const {
+	for (const VXType *type = this; type; type = type->parent_type) {
+		if (type->class_ptr == p_class_ptr && p_class_ptr != nullptr) {
+			return true;
+		}
+	}
+	return false;
+}
+
+void VXType::ensure_static(std::atomic<VXType *> *p_slot, const char *p_name, const VXType *p_parent, const void *p_class_ptr, FillHooks p_fill) {
+	MutexLock lock(vxtype_lock);
+	if (p_slot->load(std::memory_order_relaxed) != nullptr) {
+		return;
+	}
+	VXType *type = memnew(VXType(p_parent, StringName(p_name), p_class_ptr, p_fill));
+	ClassDB::vxtype_autorelease_pool.push_back(p_slot);
+	p_slot->store(type, std::memory_order_release);
+}
+
+void VXType::initialize() const {
+	if (initialized.load(std::memory_order_acquire)) {
+		return;
+	}
+	// Two threads creating the first objects of a class must not both
+	// register it: the flag is tested again under the write lock.
+	ClassDB::Lock lock(ClassDB::LOCK_WRITE);
+	if (initialized.load(std::memory_order_relaxed)) {
+		return;
+	}
+	if (parent_type) {
+		parent_type->initialize();
+	}
+	ClassDB::_add_class(*this, parent_type);
+	if (hooks.bind_methods) {
+		hooks.bind_methods();
+	}
+	if (hooks.bind_compatibility_methods) {
+		hooks.bind_compatibility_methods();
+	}
+	const_cast<std::atomic<bool> &>(initialized).store(true, std::memory_order_release);
+}
+
+void ObjectVXExtension::create_vxtype() {
+	ERR_FAIL_COND(vxtype);
+	const VXType *parent_type = ClassDB::get_vxtype(parent_class_name);
+	vxtype = memnew(VXType(parent_type, class_name));
+}
+
+void ObjectVXExtension::destroy_vxtype() {
+	ERR_FAIL_COND(!vxtype);
+	memdelete(vxtype);
+	vxtype = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Object
+
+namespace {
+void notify_forward_chain(const VXType *p_type, Object *p_object, int p_what) {
+	if (p_type == nullptr) {
+		return;
+	}
+	notify_forward_chain(p_type->get_parent_type(), p_object, p_what);
+	if (p_type->get_hooks().notification) {
+		p_type->get_hooks().notification(p_object, p_what);
+	}
+}
+
+bool set_chain(const VXType *p_type, Object *p_object, const StringName &p_name, const Variant &p_value) {
+	if (p_type == nullptr) {
+		return false;
+	}
+	if (set_chain(p_type->get_parent_type(), p_object, p_name, p_value)) {
+		return true;
+	}
+	return p_type->get_hooks().set && p_type->get_hooks().set(p_object, p_name, p_value);
+}
+
+void validate_chain(const VXType *p_type, const Object *p_object, PropertyInfo &p_property) {
+	if (p_type == nullptr) {
+		return;
+	}
+	validate_chain(p_type->get_parent_type(), p_object, p_property);
+	if (p_type->get_hooks().validate_property) {
+		p_type->get_hooks().validate_property(p_object, p_property);
+	}
+}
+} // namespace
+
+const VXType &Object::get_vxtype_static() {
+	VXType *type = _vx_type_slot.load(std::memory_order_acquire);
+	if (likely(type)) {
+		return *type;
+	}
+	VXType::ensure_static(&_vx_type_slot, "Object", nullptr, &_vx_class_marker, [](VXTypeHooks &r_hooks) {
+		r_hooks.bind_methods = &Object::_bind_methods;
+	});
+	return *_vx_type_slot.load(std::memory_order_acquire);
+}
+
+void Object::_bind_methods() {
+}
+
+void Object::_construct_object(bool p_reference) {
+	_ancestry_mask = p_reference ? uint32_t(ANCESTOR_REF_COUNTED) : 0u;
+	signals_blocked = false;
+	_message_translation = true;
+	emitting_signal = false;
+	_deletion_allowed = false;
+	_queued_for_deletion = false;
+	_instance_id = ObjectDB::add_instance(this);
+	emission_lock_count.init(1);
+}
+
+Object::Object() {
+	_construct_object(false);
+}
+
+Object::Object(bool p_reference) {
+	_construct_object(p_reference);
+}
+
+Object::~Object() {
+	if (emitting_signal) {
+		ERR_PRINT("Object '" + to_string() + "' was freed or unreferenced while a signal is being emitted from it. Try connecting to the signal using 'CONNECT_DEFERRED' flag, or use queue_free() to free the object (if this object is a Node) to avoid this error and potential crashes.");
+	}
+	if (_instance_id.is_valid()) {
+		ObjectDB::remove_instance(this);
+		_instance_id = ObjectID();
+	}
+	_deletion_allowed = true;
+	if (_instance_bindings) {
+		for (uint32_t i = 0; i < _instance_binding_count; i++) {
+			if (_instance_bindings[i].callbacks.free_callback) {
+				_instance_bindings[i].callbacks.free_callback(_instance_bindings[i].token, this, _instance_bindings[i].binding);
+			}
+		}
+		Memory::free_static(_instance_bindings);
+		_instance_bindings = nullptr;
+	}
+	if (signal_mutex) {
+		memdelete(signal_mutex);
+		signal_mutex = nullptr;
+	}
+}
+
+void Object::postinitialize_class() {
+	_vxtype_cache = &_get_vxtypev();
+	_vxtype_cache->initialize();
+}
+
+void Object::postinitialize_notify() {
+	// A creator may run this step late; an existing mutex is kept.
+	if (signal_mutex == nullptr && uses_signal_mutex()) {
+		signal_mutex = memnew(Mutex);
+	}
+	notification_forward(NOTIFICATION_POSTINITIALIZE);
+}
+
+bool Object::predelete() {
+	_deletion_allowed = true;
+	notification_reversed(NOTIFICATION_PREDELETE);
+	if (!_deletion_allowed) {
+		return false;
+	}
+	return predelete_release();
+}
+
+bool Object::predelete_release() {
+	_vxtype_cache = nullptr;
+	notification_reversed(NOTIFICATION_PREDELETE_RELEASE);
+	if (_extension) {
+		if (_extension->free_instance) {
+			_extension->free_instance(_extension->class_userdata, _extension_instance);
+		}
+		_extension = nullptr;
+		_extension_instance = nullptr;
+	}
+	return true;
+}
+
+void Object::notification(int p_notification, bool p_reversed) {
+	if (p_reversed) {
+		notification_reversed(p_notification);
+	} else {
+		notification_forward(p_notification);
+	}
+}
+
+void Object::notification_forward(int p_notification) {
+	_notification_forwardv(p_notification);
+	if (_extension) {
+		if (_extension->notify) {
+			_extension->notify(_extension_instance, p_notification, false);
+		} else if (_extension->notify_basic) {
+			_extension->notify_basic(_extension_instance, p_notification);
+		}
+	}
+}
+
+void Object::notification_reversed(int p_notification) {
+	if (_extension) {
+		if (_extension->notify) {
+			_extension->notify(_extension_instance, p_notification, true);
+		} else if (_extension->notify_basic) {
+			_extension->notify_basic(_extension_instance, p_notification);
+		}
+	}
+	_notification_backwardv(p_notification);
+}
+
+void Object::_notification_forwardv(int p_what) {
+	notify_forward_chain(&_get_vxtype(), this, p_what);
+}
+
+void Object::_notification_backwardv(int p_what) {
+	for (const VXType *type = &_get_vxtype(); type; type = type->get_parent_type()) {
+		if (type->get_hooks().notification) {
+			type->get_hooks().notification(this, p_what);
+		}
+	}
+}
+
+bool Object::_setv(const StringName &p_name, const Variant &p_value) {
+	return set_chain(&_get_vxtype(), this, p_name, p_value);
+}
+
+bool Object::_getv(const StringName &p_name, Variant &r_ret) const {
+	for (const VXType *type = &_get_vxtype(); type; type = type->get_parent_type()) {
+		if (type->get_hooks().get && type->get_hooks().get(this, p_name, r_ret)) {
+			return true;
+		}
+	}
+	return false;
+}
+
+void Object::_validate_propertyv(PropertyInfo &p_property) const {
+	validate_chain(&_get_vxtype(), this, p_property);
+}
+
+bool Object::_property_can_revertv(const StringName &p_name) const {
+	for (const VXType *type = &_get_vxtype(); type; type = type->get_parent_type()) {
+		if (type->get_hooks().property_can_revert && type->get_hooks().property_can_revert(this, p_name)) {
+			return true;
+		}
+	}
+	return false;
+}
+
+bool Object::_property_get_revertv(const StringName &p_name, Variant &r_property) const {
+	for (const VXType *type = &_get_vxtype(); type; type = type->get_parent_type()) {
+		if (type->get_hooks().property_get_revert && type->get_hooks().property_get_revert(this, p_name, r_property)) {
+			return true;
+		}
+	}
+	return false;
+}
+
+bool Object::is_class(const String &p_class) const {
+	const Vector<StringName> &names = _get_vxtype().get_ancestor_names();
+	for (int64_t i = 0; i < names.size(); i++) {
+		if (names[i] == p_class) {
+			return true;
+		}
+	}
+	return false;
+}
+
+void Object::release_instance_id() {
+	if (_instance_id.is_null()) {
+		return;
+	}
+	ObjectDB::remove_instance(this);
+	_instance_id = ObjectID();
+}
+
+String Object::to_string() const {
+	return "<" + get_class() + "#" + uitos(uint64_t(_instance_id)) + ">";
+}
+
+// ---------------------------------------------------------------------------
+// ObjectDB
+
+SpinLock ObjectDB::slot_lock;
+ObjectDB::ObjectSlot *ObjectDB::object_slots = nullptr;
+std::atomic<uint32_t> ObjectDB::slot_count { 0 };
+std::atomic<uint32_t> ObjectDB::slot_max { 0 };
+uint64_t ObjectDB::last_validator = 0;
+
+ObjectID ObjectDB::add_instance(Object *p_object) {
+	slot_lock.lock();
+	uint32_t count = slot_count.load(std::memory_order_relaxed);
+	const uint32_t max = slot_max.load(std::memory_order_relaxed);
+	if (count == max) {
+		if (unlikely(count == MAX_SLOTS)) {
+			slot_lock.unlock();
+			CRASH_COND(slot_count == (1 << 24));
+		}
+		const uint32_t new_max = max ? max * 2 : 1;
+		ObjectSlot *slots = static_cast<ObjectSlot *>(Memory::realloc_static(object_slots, sizeof(ObjectSlot) * new_max));
+		if (unlikely(slots == nullptr)) {
+			slot_lock.unlock();
+			CRASH_NOW_MSG("Out of memory growing the object database.");
+		}
+		for (uint32_t i = max; i < new_max; i++) {
+			slots[i].validator = 0;
+			slots[i].ref_counted = 0;
+			slots[i].free_slot = i;
+			slots[i].object = nullptr;
+		}
+		object_slots = slots;
+		slot_max.store(new_max, std::memory_order_release);
+	}
+	const uint32_t slot = object_slots[count].free_slot;
+	if (unlikely(object_slots[slot].object != nullptr)) {
+		slot_lock.unlock();
+		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"object_slots[slot].object != nullptr\" is true. Returning: ObjectID()");
+		return ObjectID();
+	}
+	const bool ref_counted = p_object->is_ref_counted();
+	object_slots[slot].object = p_object;
+	object_slots[slot].ref_counted = ref_counted;
+	last_validator = (last_validator + 1) & ObjectID::VALIDATOR_MASK;
+	if (unlikely(last_validator == 0)) {
+		last_validator = 1;
+	}
+	object_slots[slot].validator = last_validator;
+	slot_count.store(count + 1, std::memory_order_relaxed);
+	const ObjectID id = ObjectID::make(slot, last_validator, ref_counted);
+	slot_lock.unlock();
+	return id;
+}
+
+void ObjectDB::remove_instance(Object *p_object) {
+	const uint64_t id = uint64_t(p_object->_instance_id);
+	const uint32_t slot = uint32_t(id & ObjectID::SLOT_MASK);
+	const uint64_t validator = (id >> ObjectID::SLOT_BITS) & ObjectID::VALIDATOR_MASK;
+
+	slot_lock.lock();
+	if (unlikely(slot >= slot_max.load(std::memory_order_relaxed) || object_slots[slot].object != p_object)) {
+		slot_lock.unlock();
+		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"object_slots[slot].object != p_object\" is true.");
+		return;
+	}
+	if (unlikely(object_slots[slot].validator != validator)) {
+		slot_lock.unlock();
+		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"object_slots[slot].validator != validator\" is true.");
+		return;
+	}
+	const uint32_t count = slot_count.load(std::memory_order_relaxed) - 1;
+	slot_count.store(count, std::memory_order_relaxed);
+	object_slots[count].free_slot = slot;
+	object_slots[slot].validator = 0;
+	object_slots[slot].ref_counted = 0;
+	object_slots[slot].object = nullptr;
+	slot_lock.unlock();
+}
+
+void ObjectDB::debug_objects(DebugFunc p_func, void *p_user_data) {
+	slot_lock.lock();
+	const uint32_t count = slot_count.load(std::memory_order_relaxed);
+	const uint32_t max = slot_max.load(std::memory_order_relaxed);
+	for (uint32_t i = 0, visited = 0; i < max && visited < count; i++) {
+		if (object_slots[i].validator) {
+			p_func(object_slots[i].object, p_user_data);
+			visited++;
+		}
+	}
+	slot_lock.unlock();
+}
+
+void ObjectDB::cleanup() {
+	slot_lock.lock();
+	const uint32_t count = slot_count.load(std::memory_order_relaxed);
+	if (count > 0) {
+		WARN_PRINT("ObjectDB instances leaked at exit (run with --verbose for details).");
+		if (OS::get_singleton() && OS::get_singleton()->is_stdout_verbose()) {
+			// The listing asks the objects themselves, which may resolve ids:
+			// copy the live entries and list them without holding the lock.
+			struct Leak {
+				Object *object;
+				ObjectID id;
+			};
+			Leak *leaks = static_cast<Leak *>(Memory::alloc_static(sizeof(Leak) * count));
+			uint32_t leak_count = 0;
+			const uint32_t max = slot_max.load(std::memory_order_relaxed);
+			for (uint32_t i = 0; leaks && i < max && leak_count < count; i++) {
+				if (object_slots[i].validator) {
+					leaks[leak_count].object = object_slots[i].object;
+					leaks[leak_count].id = ObjectID::make(i, object_slots[i].validator, object_slots[i].ref_counted);
+					leak_count++;
+				}
+			}
+			slot_lock.unlock();
+
+			for (uint32_t i = 0; i < leak_count; i++) {
+				Object *obj = leaks[i].object;
+				String extra_info;
+				const RefCounted *ref_counted = Object::cast_to<RefCounted>(obj);
+				if (ref_counted) {
+					extra_info = " - Reference count: " + itos(ref_counted->get_reference_count());
+				}
+				print_line("Leaked instance: " + String(obj->get_class_name()) + ":" + uitos(uint64_t(leaks[i].id)) + extra_info);
+			}
+			print_line("Hint: Leaked instances typically happen when nodes are removed from the scene tree (with `remove_child()`) but not freed (with `free()` or `queue_free()`).");
+			if (leaks) {
+				Memory::free_static(leaks);
+			}
+			slot_lock.lock();
+		}
+	}
+	if (object_slots) {
+		Memory::free_static(object_slots);
+		object_slots = nullptr;
+	}
+	// A lookup or removal after cleanup then meets the range check instead
+	// of the freed table.
+	slot_max.store(0, std::memory_order_release);
+	slot_count.store(0, std::memory_order_relaxed);
+	slot_lock.unlock();
+}

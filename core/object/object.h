@@ -1,0 +1,623 @@
+// Object: the base of every scriptable engine class, with its identity, its
+// lifecycle and its notifications; ObjectDB: the process-wide table that
+// resolves an ObjectID to a live object; VXType and VXCLASS: the per-class
+// type record and the glue every class declares.
+//
+// Identity: every object registers itself in ObjectDB when it is constructed
+// and unregisters in its destructor. Code that does not own an object keeps
+// its ObjectID and resolves it with ObjectDB::get_instance at the time of use;
+// a freed object resolves to null because each slot's validator changes with
+// every registration.
+//
+// Lifecycle: memnew constructs the object, then runs postinitialize (caches
+// the class's type record, makes sure the class is registered with the class
+// database, creates the signal mutex and sends NOTIFICATION_POSTINITIALIZE).
+// memdelete asks predelete first: NOTIFICATION_PREDELETE goes out in reverse
+// order and a receiver may keep the object alive with cancel_free; otherwise
+// NOTIFICATION_PREDELETE_RELEASE follows, the script and extension instances
+// are released, and the destructor chain runs.
+//
+// Per-class glue: VXCLASS(Class, Parent) gives a class its static type record
+// (made on first use under a lock), its class marker, its name queries and a
+// one-time registration. A class's hooks (_set, _get, _get_property_list,
+// _validate_property, _property_can_revert, _property_get_revert,
+// _notification) are recorded in its type record as plain function pointers,
+// null when the class does not declare its own; Object walks the chain of
+// records, so a class costs no virtual overrides for them. Declare hooks
+// protected (or private in the class itself) and define them in the .cpp file.
+//
+// Threads: objects may be created, looked up and destroyed on any thread;
+// ObjectDB takes its spin lock for every table access. Type records are made
+// once under vxtype_lock and never change afterwards. An object's own fields
+// belong to the thread that owns it at the time.
+#pragma once
+
+#include "core/object/object_id.h"
+#include "core/os/memory.h"
+#include "core/os/mutex.h"
+#include "core/os/spin_lock.h"
+#include "core/string/string_name.h"
+#include "core/templates/list.h"
+#include "core/templates/safe_refcount.h"
+#include "core/templates/vector.h"
+#include "core/variant/array.h"
+#include "core/variant/dictionary.h"
+#include "core/variant/variant.h"
+
+#include <atomic>
+#include <type_traits>
+
+class ClassDB;
+class Object;
+class ScriptInstance;
+struct ObjectVXExtension;
+
+// ---------------------------------------------------------------------------
+// Member descriptions: PropertyInfo describes a property, an argument or a
+// return value; MethodInfo a method or a signal. Plain values; their
+// dictionary forms are what scripts receive.
+
+enum PropertyHint {
+	PROPERTY_HINT_NONE,
+	PROPERTY_HINT_RANGE,
+	PROPERTY_HINT_ENUM,
+	PROPERTY_HINT_ENUM_SUGGESTION,
+	PROPERTY_HINT_EXP_EASING,
+	PROPERTY_HINT_LINK,
+	PROPERTY_HINT_FLAGS,
+	PROPERTY_HINT_LAYERS_2D_RENDER,
+	PROPERTY_HINT_LAYERS_2D_PHYSICS,
+	PROPERTY_HINT_LAYERS_2D_NAVIGATION,
+	PROPERTY_HINT_LAYERS_3D_RENDER,
+	PROPERTY_HINT_LAYERS_3D_PHYSICS,
+	PROPERTY_HINT_LAYERS_3D_NAVIGATION,
+	PROPERTY_HINT_FILE,
+	PROPERTY_HINT_DIR,
+	PROPERTY_HINT_GLOBAL_FILE,
+	PROPERTY_HINT_GLOBAL_DIR,
+	PROPERTY_HINT_RESOURCE_TYPE,
+	PROPERTY_HINT_MULTILINE_TEXT,
+	PROPERTY_HINT_EXPRESSION,
+	PROPERTY_HINT_PLACEHOLDER_TEXT,
+	PROPERTY_HINT_COLOR_NO_ALPHA,
+	PROPERTY_HINT_OBJECT_ID,
+	PROPERTY_HINT_TYPE_STRING,
+	PROPERTY_HINT_NODE_PATH_TO_EDITED_NODE,
+	PROPERTY_HINT_OBJECT_TOO_BIG,
+	PROPERTY_HINT_NODE_PATH_VALID_TYPES,
+	PROPERTY_HINT_SAVE_FILE,
+	PROPERTY_HINT_GLOBAL_SAVE_FILE,
+	PROPERTY_HINT_INT_IS_OBJECTID,
+	PROPERTY_HINT_INT_IS_POINTER,
+	PROPERTY_HINT_ARRAY_TYPE,
+	PROPERTY_HINT_LOCALE_ID,
+	PROPERTY_HINT_LOCALIZABLE_STRING,
+	PROPERTY_HINT_NODE_TYPE,
+	PROPERTY_HINT_HIDE_QUATERNION_EDIT,
+	PROPERTY_HINT_PASSWORD,
+	PROPERTY_HINT_LAYERS_AVOIDANCE,
+	PROPERTY_HINT_DICTIONARY_TYPE,
+	PROPERTY_HINT_TOOL_BUTTON,
+	PROPERTY_HINT_ONESHOT,
+	PROPERTY_HINT_GROUP_ENABLE = 42,
+	PROPERTY_HINT_INPUT_NAME,
+	PROPERTY_HINT_FILE_PATH,
+	PROPERTY_HINT_MAX,
+};
+
+enum PropertyUsageFlags {
+	PROPERTY_USAGE_NONE = 0,
+	PROPERTY_USAGE_STORAGE = 1 << 1,
+	PROPERTY_USAGE_EDITOR = 1 << 2,
+	PROPERTY_USAGE_INTERNAL = 1 << 3,
+	PROPERTY_USAGE_CHECKABLE = 1 << 4,
+	PROPERTY_USAGE_CHECKED = 1 << 5,
+	PROPERTY_USAGE_GROUP = 1 << 6,
+	PROPERTY_USAGE_CATEGORY = 1 << 7,
+	PROPERTY_USAGE_SUBGROUP = 1 << 8,
+	PROPERTY_USAGE_CLASS_IS_BITFIELD = 1 << 9,
+	PROPERTY_USAGE_NO_INSTANCE_STATE = 1 << 10,
+	PROPERTY_USAGE_RESTART_IF_CHANGED = 1 << 11,
+	PROPERTY_USAGE_SCRIPT_VARIABLE = 1 << 12,
+	PROPERTY_USAGE_STORE_IF_NULL = 1 << 13,
+	PROPERTY_USAGE_UPDATE_ALL_IF_MODIFIED = 1 << 14,
+	PROPERTY_USAGE_SCRIPT_DEFAULT_VALUE = 1 << 15,
+	PROPERTY_USAGE_CLASS_IS_ENUM = 1 << 16,
+	PROPERTY_USAGE_NIL_IS_VARIANT = 1 << 17,
+	PROPERTY_USAGE_ARRAY = 1 << 18,
+	PROPERTY_USAGE_ALWAYS_DUPLICATE = 1 << 19,
+	PROPERTY_USAGE_NEVER_DUPLICATE = 1 << 20,
+	PROPERTY_USAGE_HIGH_END_GFX = 1 << 21,
+	PROPERTY_USAGE_NODE_PATH_FROM_SCENE_ROOT = 1 << 22,
+	PROPERTY_USAGE_RESOURCE_NOT_PERSISTENT = 1 << 23,
+	PROPERTY_USAGE_KEYING_INCREMENTS = 1 << 24,
+	PROPERTY_USAGE_DEFERRED_SET_RESOURCE = 1 << 25,
+	PROPERTY_USAGE_EDITOR_INSTANTIATE_OBJECT = 1 << 26,
+	PROPERTY_USAGE_EDITOR_BASIC_SETTING = 1 << 27,
+	PROPERTY_USAGE_READ_ONLY = 1 << 28,
+	PROPERTY_USAGE_SECRET = 1 << 29,
+
+	PROPERTY_USAGE_DEFAULT = PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_EDITOR,
+	PROPERTY_USAGE_NO_EDITOR = PROPERTY_USAGE_STORAGE,
+};
+
+enum MethodFlags {
+	METHOD_FLAG_NORMAL = 1,
+	METHOD_FLAG_EDITOR = 2,
+	METHOD_FLAG_CONST = 4,
+	METHOD_FLAG_VIRTUAL = 8,
+	METHOD_FLAG_VARARG = 16,
+	METHOD_FLAG_STATIC = 32,
+	METHOD_FLAG_OBJECT_CORE = 64,
+	METHOD_FLAG_VIRTUAL_REQUIRED = 128,
+	METHOD_FLAGS_DEFAULT = METHOD_FLAG_NORMAL,
+};
+
+struct PropertyInfo {
+	Variant::Type type = Variant::NIL;
+	String name;
+	StringName class_name;
+	PropertyHint hint = PROPERTY_HINT_NONE;
+	String hint_string;
+	uint32_t usage = PROPERTY_USAGE_DEFAULT;
+
+	// With PROPERTY_HINT_RESOURCE_TYPE the class name is the hint string and
+	// p_class_name is ignored.
+	PropertyInfo(Variant::Type p_type, const String &p_name, PropertyHint p_hint = PROPERTY_HINT_NONE, const String &p_hint_string = String(), uint32_t p_usage = PROPERTY_USAGE_DEFAULT, const StringName &p_class_name = StringName());
+	PropertyInfo() = default;
+
+	// Keys in this order: name, class_name, type, hint, hint_string, usage.
+	Dictionary to_dictionary() const;
+	// Missing keys keep their defaults; no resource-type rule here.
+	static PropertyInfo from_dictionary(const Dictionary &p_dict);
+};
+
+struct MethodInfo {
+	String name;
+	PropertyInfo return_info;
+	uint32_t flags = METHOD_FLAGS_DEFAULT;
+	int32_t id = 0;
+	Vector<PropertyInfo> arguments;
+	Vector<Variant> default_args;
+	int32_t return_metadata = 0;
+	Vector<int32_t> argument_metadata;
+
+	MethodInfo() = default;
+	explicit MethodInfo(const String &p_name) :
+			name(p_name) {}
+	template <typename... PropertyInfos>
+	MethodInfo(const String &p_name, const PropertyInfos &...p_args) :
+			name(p_name) {
+		(arguments.push_back(p_args), ...);
+	}
+
+	// Keys in this order: name, args, default_args, flags, id, return. The
+	// metadata is not written.
+	Dictionary to_dictionary() const;
+	// "id" and the metadata are not read.
+	static MethodInfo from_dictionary(const Dictionary &p_dict);
+};
+
+// One to_dictionary per entry, in order. p_list must not be null.
+Array property_list_to_array(const List<PropertyInfo> *p_list);
+Array property_list_to_array(const Vector<PropertyInfo> &p_vector);
+
+// One bit per built-in class whose casts test a bit instead of walking the
+// class chain. Each class's constructor ORs its bit after its base's ran.
+enum AncestralClass : uint32_t {
+	ANCESTOR_REF_COUNTED = 1 << 0,
+	ANCESTOR_NODE = 1 << 1,
+	ANCESTOR_RESOURCE = 1 << 2,
+	ANCESTOR_SCRIPT = 1 << 3,
+	ANCESTOR_CANVAS_ITEM = 1 << 4,
+	ANCESTOR_CONTROL = 1 << 5,
+	ANCESTOR_NODE_2D = 1 << 6,
+	ANCESTOR_COLLISION_OBJECT_2D = 1 << 7,
+	ANCESTOR_AREA_2D = 1 << 8,
+	ANCESTOR_NODE_3D = 1 << 9,
+	ANCESTOR_VISUAL_INSTANCE_3D = 1 << 10,
+	ANCESTOR_GEOMETRY_INSTANCE_3D = 1 << 11,
+	ANCESTOR_COLLISION_OBJECT_3D = 1 << 12,
+	ANCESTOR_PHYSICS_BODY_3D = 1 << 13,
+	ANCESTOR_MESH_INSTANCE_3D = 1 << 14,
+};
+
+// The ancestry bit a cast to T tests; 0 for classes without one. A class that
+// owns a bit says so with VX_ANCESTOR_BIT after its declaration.
+template <typename T>
+struct VXAncestorBit {
+	static constexpr uint32_t value = 0;
+};
+#define VX_ANCESTOR_BIT(m_class, m_bit)                  \
+	template <>                                          \
+	struct VXAncestorBit<m_class> {                      \
+		static constexpr uint32_t value = uint32_t(m_bit); \
+	};
+
+// Per-object state a script language or an extension library attaches.
+struct InstanceBindingCallbacks {
+	void *(*create_callback)(void *p_token, void *p_instance) = nullptr;
+	void (*free_callback)(void *p_token, void *p_instance, void *p_binding) = nullptr;
+	// Told when the owner's reference count crosses 1/2 (true) or reaches 1 or
+	// 0 (false); at 0 the answer says whether the owner may be deleted.
+	bool (*reference_callback)(void *p_token, void *p_binding, bool p_reference) = nullptr;
+};
+
+struct InstanceBinding {
+	void *binding = nullptr;
+	void *token = nullptr;
+	InstanceBindingCallbacks callbacks;
+};
+
+// Hook thunks of one class level. Null means the class does not declare the
+// hook itself, and the walk skips the level.
+struct VXTypeHooks {
+	bool (*set)(Object *p_object, const StringName &p_name, const Variant &p_value) = nullptr;
+	bool (*get)(const Object *p_object, const StringName &p_name, Variant &r_ret) = nullptr;
+	void (*get_property_list)(const Object *p_object, List<PropertyInfo> *p_list) = nullptr;
+	void (*validate_property)(const Object *p_object, PropertyInfo &p_property) = nullptr;
+	bool (*property_can_revert)(const Object *p_object, const StringName &p_name) = nullptr;
+	bool (*property_get_revert)(const Object *p_object, const StringName &p_name, Variant &r_property) = nullptr;
+	void (*notification)(Object *p_object, int p_what) = nullptr;
+	// One-time member binding with the class database.
+	void (*bind_methods)() = nullptr;
+	void (*bind_compatibility_methods)() = nullptr;
+	// Records the class's resource file extension, if it has one.
+	void (*register_resource_extension)() = nullptr;
+};
+
+// The type record of one class: its name, its ancestors' names (own first,
+// "Object" last), its parent's record, its class marker and its hooks.
+// Created once, never changed, freed by ClassDB::cleanup (static records) or
+// ObjectVXExtension::destroy_vxtype (extension records).
+class VXType {
+	friend class ClassDB;
+
+	const VXType *parent_type = nullptr;
+	StringName name;
+	Vector<StringName> ancestor_names;
+	const void *class_ptr = nullptr;
+	VXTypeHooks hooks;
+	std::atomic<bool> initialized { false };
+
+public:
+	using FillHooks = void (*)(VXTypeHooks &r_hooks);
+
+	VXType(const VXType *p_parent, const StringName &p_name, const void *p_class_ptr = nullptr, FillHooks p_fill = nullptr);
+	VXType(const VXType &) = delete;
+	VXType &operator=(const VXType &) = delete;
+
+	const VXType *get_parent_type() const { return parent_type; }
+	const StringName &get_name() const { return name; }
+	const Vector<StringName> &get_ancestor_names() const { return ancestor_names; }
+	const void *get_class_ptr() const { return class_ptr; }
+	const VXTypeHooks &get_hooks() const { return hooks; }
+	bool is_initialized() const { return initialized.load(std::memory_order_acquire); }
+
+	// True when p_class_ptr is the marker of this class or of an ancestor.
+	bool has_class_ptr(const void *p_class_ptr) const;
+
+	// Fills the static slot once (under vxtype_lock) and records it for
+	// release at the class database's cleanup.
+	static void ensure_static(std::atomic<VXType *> *p_slot, const char *p_name, const VXType *p_parent, const void *p_class_ptr, FillHooks p_fill);
+
+	// The class's one-time registration with the class database: ancestors
+	// first, then _add_class and member binding, all under the class
+	// database's write lock. Later calls return at once.
+	void initialize() const;
+};
+
+namespace vx_detail {
+// Whether a hook found through T was declared by T itself.
+template <typename T, typename C, typename R, typename... A>
+constexpr bool declared_by(R (C::*)(A...)) { return std::is_same_v<T, C>; }
+template <typename T, typename C, typename R, typename... A>
+constexpr bool declared_by(R (C::*)(A...) const) { return std::is_same_v<T, C>; }
+template <typename R, typename... A>
+constexpr bool declared_by_static(R (*p_own)(A...), R (*p_parent)(A...)) { return p_own != p_parent; }
+} // namespace vx_detail
+
+// The per-class glue. Hooks must be reachable from the class (protected in an
+// ancestor, or the class's own).
+#define VXCLASS(m_class, m_inherits)                                                                                             \
+private:                                                                                                                          \
+	friend class ::ClassDB;                                                                                                       \
+	static inline std::atomic<VXType *> _vx_type_slot { nullptr };                                                                \
+	static inline const char _vx_class_marker = 0;                                                                                \
+	static void _vx_fill_hooks(VXTypeHooks &r_hooks) {                                                                            \
+		if constexpr (vx_detail::declared_by<m_class>(&m_class::_set)) {                                                          \
+			r_hooks.set = [](Object *p_o, const StringName &p_n, const Variant &p_v) -> bool {                                    \
+				return static_cast<m_class *>(p_o)->_set(p_n, p_v);                                                               \
+			};                                                                                                                    \
+		}                                                                                                                         \
+		if constexpr (vx_detail::declared_by<m_class>(&m_class::_get)) {                                                          \
+			r_hooks.get = [](const Object *p_o, const StringName &p_n, Variant &r_v) -> bool {                                    \
+				return static_cast<const m_class *>(p_o)->_get(p_n, r_v);                                                         \
+			};                                                                                                                    \
+		}                                                                                                                         \
+		if constexpr (vx_detail::declared_by<m_class>(&m_class::_get_property_list)) {                                            \
+			r_hooks.get_property_list = [](const Object *p_o, List<PropertyInfo> *p_l) {                                          \
+				static_cast<const m_class *>(p_o)->_get_property_list(p_l);                                                       \
+			};                                                                                                                    \
+		}                                                                                                                         \
+		if constexpr (vx_detail::declared_by<m_class>(&m_class::_validate_property)) {                                            \
+			r_hooks.validate_property = [](const Object *p_o, PropertyInfo &p_p) {                                                \
+				static_cast<const m_class *>(p_o)->_validate_property(p_p);                                                       \
+			};                                                                                                                    \
+		}                                                                                                                         \
+		if constexpr (vx_detail::declared_by<m_class>(&m_class::_property_can_revert)) {                                          \
+			r_hooks.property_can_revert = [](const Object *p_o, const StringName &p_n) -> bool {                                  \
+				return static_cast<const m_class *>(p_o)->_property_can_revert(p_n);                                              \
+			};                                                                                                                    \
+		}                                                                                                                         \
+		if constexpr (vx_detail::declared_by<m_class>(&m_class::_property_get_revert)) {                                          \
+			r_hooks.property_get_revert = [](const Object *p_o, const StringName &p_n, Variant &r_v) -> bool {                    \
+				return static_cast<const m_class *>(p_o)->_property_get_revert(p_n, r_v);                                         \
+			};                                                                                                                    \
+		}                                                                                                                         \
+		if constexpr (vx_detail::declared_by<m_class>(&m_class::_notification)) {                                                 \
+			r_hooks.notification = [](Object *p_o, int p_what) { static_cast<m_class *>(p_o)->_notification(p_what); };           \
+		}                                                                                                                         \
+		if constexpr (vx_detail::declared_by_static(&m_class::_bind_methods, &m_inherits::_bind_methods)) {              \
+			r_hooks.bind_methods = &m_class::_bind_methods;                                                                       \
+		}                                                                                                                         \
+		if constexpr (vx_detail::declared_by_static(&m_class::_bind_compatibility_methods,                              \
+							  &m_inherits::_bind_compatibility_methods)) {                                                        \
+			r_hooks.bind_compatibility_methods = &m_class::_bind_compatibility_methods;                                           \
+		}                                                                                                                         \
+		r_hooks.register_resource_extension = &m_class::register_resource_extension;                                              \
+	}                                                                                                                             \
+                                                                                                                                  \
+public:                                                                                                                           \
+	typedef m_inherits super_type;                                                                                                \
+	static const void *get_class_ptr_static() { return &_vx_class_marker; }                                                      \
+	static const VXType &get_vxtype_static() {                                                                                    \
+		VXType *type = _vx_type_slot.load(std::memory_order_acquire);                                                             \
+		if (likely(type)) {                                                                                                       \
+			return *type;                                                                                                         \
+		}                                                                                                                         \
+		VXType::ensure_static(&_vx_type_slot, #m_class, &m_inherits::get_vxtype_static(), &_vx_class_marker, &_vx_fill_hooks);   \
+		return *_vx_type_slot.load(std::memory_order_acquire);                                                                    \
+	}                                                                                                                             \
+	static const StringName &get_class_static() { return get_vxtype_static().get_name(); }                                      \
+	static void initialize_class() { get_vxtype_static().initialize(); }                                                          \
+	virtual const VXType &_get_vxtypev() const override { return get_vxtype_static(); }                                         \
+                                                                                                                                  \
+private:
+
+// The extension library's record of a class it defines. The extension layer
+// fills it and owns it while the class is registered; every callback may be
+// null. Only the fields the object model reads are here.
+struct ObjectVXExtension {
+	void *library = nullptr;
+	ObjectVXExtension *parent = nullptr;
+	StringName parent_class_name;
+	StringName class_name;
+	bool editor_class = false;
+	bool reloadable = false;
+	bool is_virtual = false;
+	bool is_abstract = false;
+	bool is_exposed = true;
+	bool instantiable_unexposed = false;
+	void *class_userdata = nullptr;
+
+	Object *(*create_instance)(void *p_class_userdata, bool p_postinitialize) = nullptr;
+	Object *(*create_instance_basic)(void *p_class_userdata) = nullptr;
+	void (*free_instance)(void *p_class_userdata, void *p_instance) = nullptr;
+	void (*notify)(void *p_instance, int32_t p_what, bool p_reversed) = nullptr;
+	void (*notify_basic)(void *p_instance, int32_t p_what) = nullptr;
+	void (*reference)(void *p_instance) = nullptr;
+	void (*unreference)(void *p_instance) = nullptr;
+
+	VXType *vxtype = nullptr;
+
+	// The record's type record, made from the registered parent's.
+	void create_vxtype();
+	void destroy_vxtype();
+};
+
+class Object {
+	friend class ObjectDB;
+	friend class ClassDB;
+	friend class RefCounted;
+	friend class ObjectTestAccess;
+
+public:
+	enum {
+		NOTIFICATION_POSTINITIALIZE = 0,
+		NOTIFICATION_PREDELETE = 1,
+		NOTIFICATION_EXTENSION_RELOADED = 2,
+		NOTIFICATION_PREDELETE_RELEASE = 3,
+	};
+
+private:
+	static inline std::atomic<VXType *> _vx_type_slot { nullptr };
+	static inline const char _vx_class_marker = 0;
+
+	ObjectVXExtension *_extension = nullptr;
+	void *_extension_instance = nullptr;
+	Mutex *signal_mutex = nullptr;
+	SafeRefCount emission_lock_count;
+	ObjectID _instance_id;
+	uint32_t _ancestry_mask : 15;
+	bool signals_blocked : 1;
+	bool _message_translation : 1;
+	bool emitting_signal : 1;
+	bool _deletion_allowed : 1;
+	bool _queued_for_deletion : 1;
+	ScriptInstance *script_instance = nullptr;
+	const VXType *_vxtype_cache = nullptr;
+	BinaryMutex _instance_binding_mutex;
+	InstanceBinding *_instance_bindings = nullptr;
+	uint32_t _instance_binding_count = 0;
+
+	void _construct_object(bool p_reference);
+
+protected:
+	// Object's hooks end every chain: they do nothing or answer false.
+	bool _set(const StringName &, const Variant &) { return false; }
+	bool _get(const StringName &, Variant &) const { return false; }
+	void _get_property_list(List<PropertyInfo> *) const {}
+	void _validate_property(PropertyInfo &) const {}
+	bool _property_can_revert(const StringName &) const { return false; }
+	bool _property_get_revert(const StringName &, Variant &) const { return false; }
+	void _notification(int) {}
+	static void _bind_methods();
+	static void _bind_compatibility_methods() {}
+
+	// The class chain alone, without extension or script instance.
+	void _notification_forwardv(int p_what);
+	void _notification_backwardv(int p_what);
+	bool _setv(const StringName &p_name, const Variant &p_value);
+	bool _getv(const StringName &p_name, Variant &r_ret) const;
+	void _validate_propertyv(PropertyInfo &p_property) const;
+	bool _property_can_revertv(const StringName &p_name) const;
+	bool _property_get_revertv(const StringName &p_name, Variant &r_property) const;
+
+	// Used by RefCounted alone: the object registers as reference-counted.
+	explicit Object(bool p_reference);
+
+public:
+	static const void *get_class_ptr_static() { return &_vx_class_marker; }
+	static const VXType &get_vxtype_static();
+	static const StringName &get_class_static() { return get_vxtype_static().get_name(); }
+	static void initialize_class() { get_vxtype_static().initialize(); }
+	static void register_resource_extension() {}
+
+	virtual const VXType &_get_vxtypev() const { return get_vxtype_static(); }
+	// Nodes answer false: they never own a signal mutex.
+	virtual bool uses_signal_mutex() const { return true; }
+
+	// The cached type record, or the virtual one while none is cached.
+	_FORCE_INLINE_ const VXType &_get_vxtype() const {
+		return _vxtype_cache ? *_vxtype_cache : _get_vxtypev();
+	}
+	_FORCE_INLINE_ const StringName &get_class_name() const { return _get_vxtype().get_name(); }
+	String get_class() const { return String(get_class_name()); }
+	// Whether the object's class is p_class or derives from it.
+	bool is_class(const String &p_class) const;
+	bool is_class_ptr(const void *p_class_ptr) const { return _get_vxtype().has_class_ptr(p_class_ptr); }
+
+	// Tested downcast: null when p_object is null or not a T.
+	template <typename T>
+	static T *cast_to(Object *p_object) {
+		if (p_object == nullptr) {
+			return nullptr;
+		}
+		if constexpr (VXAncestorBit<T>::value != 0) {
+			return (p_object->_ancestry_mask & VXAncestorBit<T>::value) ? static_cast<T *>(p_object) : nullptr;
+		} else {
+			return p_object->is_class_ptr(T::get_class_ptr_static()) ? static_cast<T *>(p_object) : nullptr;
+		}
+	}
+	template <typename T>
+	static const T *cast_to(const Object *p_object) {
+		return cast_to<T>(const_cast<Object *>(p_object));
+	}
+
+	_FORCE_INLINE_ bool has_ancestry(uint32_t p_mask) const { return (_ancestry_mask & p_mask) != 0; }
+	_FORCE_INLINE_ bool is_ref_counted() const { return (_ancestry_mask & ANCESTOR_REF_COUNTED) != 0; }
+	_FORCE_INLINE_ ObjectID get_instance_id() const { return _instance_id; }
+
+	// Creation steps that memnew and the class database's creators run.
+	void postinitialize_class();
+	void postinitialize_notify();
+	void postinitialize() {
+		postinitialize_class();
+		postinitialize_notify();
+	}
+	// False: a receiver of NOTIFICATION_PREDELETE cancelled the deletion.
+	bool predelete();
+	bool predelete_release();
+	// The forms memnew and memdelete look for.
+	void _postinitialize() { postinitialize(); }
+	bool _predelete() { return predelete(); }
+
+	void notification(int p_notification, bool p_reversed = false);
+	void notification_forward(int p_notification);
+	void notification_reversed(int p_notification);
+	void cancel_free() { _deletion_allowed = false; }
+
+	ScriptInstance *get_script_instance() const { return script_instance; }
+
+	ObjectVXExtension *_get_extension() const { return _extension; }
+	void *_get_extension_instance() const { return _extension_instance; }
+
+	// Takes the object out of the object database; it stays alive, unlisted.
+	void release_instance_id();
+
+	void set_message_translation(bool p_enable) { _message_translation = p_enable; }
+	bool can_translate_messages() const { return _message_translation; }
+	bool is_queued_for_deletion() const { return _queued_for_deletion; }
+	void _set_queued_for_deletion(bool p_queued) { _queued_for_deletion = p_queued; }
+	bool is_blocking_signals() const { return signals_blocked; }
+	void set_block_signals(bool p_block) { signals_blocked = p_block; }
+	bool has_signal_mutex() const { return signal_mutex != nullptr; }
+
+	// "<Class#id>".
+	String to_string() const;
+
+	Object();
+	virtual ~Object();
+
+	Object(const Object &) = delete;
+	Object &operator=(const Object &) = delete;
+};
+
+// The table of live objects. One process-wide table under one spin lock;
+// IDs carry a validator, so stale IDs resolve to null. get_instance costs a
+// range check, one lock and one comparison; registration is O(1) apart from
+// doubling growth.
+class ObjectDB {
+	friend class Object;
+	friend class ObjectDBTestAccess;
+
+	struct ObjectSlot {
+		uint64_t validator : 39;
+		uint64_t free_slot : 24;
+		uint64_t ref_counted : 1;
+		Object *object;
+	};
+	static_assert(sizeof(ObjectSlot) == 16);
+
+	static constexpr uint32_t MAX_SLOTS = 1 << 24;
+
+	static SpinLock slot_lock;
+	static ObjectSlot *object_slots;
+	// Read without the lock by get_instance's range check and object_count.
+	static std::atomic<uint32_t> slot_count;
+	static std::atomic<uint32_t> slot_max;
+	static uint64_t last_validator;
+
+	static ObjectID add_instance(Object *p_object);
+	static void remove_instance(Object *p_object);
+
+public:
+	typedef void (*DebugFunc)(Object *p_obj, void *p_user_data);
+
+	_FORCE_INLINE_ static Object *get_instance(ObjectID p_instance_id) {
+		const uint64_t id = uint64_t(p_instance_id);
+		const uint32_t slot = uint32_t(id & ObjectID::SLOT_MASK);
+		ERR_FAIL_COND_V(slot >= slot_max, nullptr);
+		const uint64_t validator = (id >> ObjectID::SLOT_BITS) & ObjectID::VALIDATOR_MASK;
+		slot_lock.lock();
+		Object *object = object_slots[slot].validator == validator ? object_slots[slot].object : nullptr;
+		slot_lock.unlock();
+		return object;
+	}
+	template <typename T>
+	_FORCE_INLINE_ static T *get_instance(ObjectID p_instance_id) {
+		return Object::cast_to<T>(get_instance(p_instance_id));
+	}
+
+	// Calls p_func with each live object in slot order, under the lock: the
+	// callback must not create, free or look up objects.
+	static void debug_objects(DebugFunc p_func, void *p_user_data);
+	static void visit_objects(DebugFunc p_func, void *p_user_data) { debug_objects(p_func, p_user_data); }
+	static uint32_t object_count() { return slot_count.load(std::memory_order_relaxed); }
+
+	static void setup() {}
+	// Reports leaked objects and frees the table; nothing may be created or
+	// freed afterwards.
+	static void cleanup();
+};

@@ -1,0 +1,79 @@
+#include "core/object/ref_counted.h"
+
+void RefCounted::_bind_methods() {
+}
+
+RefCounted::RefCounted() :
+		Object(true) {
+	refcount.set(1);
+	refcount_init.init();
+}
+
+bool RefCounted::init_ref() {
+	if (!reference()) {
+		return false;
+	}
+	if (refcount_init.get() > 0 && refcount_init.unref()) {
+		// Gives back the count of 1 that construction made.
+		unreference();
+	}
+	return true;
+}
+
+bool RefCounted::reference() {
+	const uint32_t rc_val = refcount.conditional_increment();
+	if (rc_val == 0) {
+		return false;
+	}
+	if (rc_val == 2) {
+		if (_extension && _extension->reference) {
+			_extension->reference(_extension_instance);
+		}
+		MutexLock lock(_instance_binding_mutex);
+		for (uint32_t i = 0; i < _instance_binding_count; i++) {
+			if (_instance_bindings[i].callbacks.reference_callback) {
+				_instance_bindings[i].callbacks.reference_callback(_instance_bindings[i].token, _instance_bindings[i].binding, true);
+			}
+		}
+	}
+	return true;
+}
+
+bool RefCounted::unreference() {
+	const uint32_t rc_val = refcount.decrement();
+	if (rc_val > 1) {
+		return false;
+	}
+	bool die = rc_val == 0;
+	if (_extension && _extension->unreference) {
+		_extension->unreference(_extension_instance);
+	}
+	MutexLock lock(_instance_binding_mutex);
+	for (uint32_t i = 0; i < _instance_binding_count; i++) {
+		if (_instance_bindings[i].callbacks.reference_callback) {
+			// Every binding is told, even after one refused.
+			if (!_instance_bindings[i].callbacks.reference_callback(_instance_bindings[i].token, _instance_bindings[i].binding, false)) {
+				die = false;
+			}
+		}
+	}
+	return die;
+}
+
+bool RefCounted::_script_reference() {
+	if (!reference()) {
+		return false;
+	}
+	script_references.fetch_add(1);
+	return true;
+}
+
+bool RefCounted::_script_unreference() {
+	uint32_t held = script_references.load();
+	do {
+		if (held == 0) {
+			return false;
+		}
+	} while (!script_references.compare_exchange_weak(held, held - 1));
+	return unreference();
+}
