@@ -1,38 +1,15 @@
 #include "core/math/vector3.h"
 
 #include "core/error_reporting/error_macros.h"
+#include "core/math/basis.h"
 #include "core/math/vector3i.h"
 #include "core/string/ustring.h"
 
-namespace {
-
-// The rows of the rotation matrix of a unit axis and an angle; a non-unit axis
-// is reported and leaves r_rows as they were.
-void set_axis_angle(Vector3 r_rows[3], const Vector3 &p_axis, real_t p_angle) {
-	ERR_FAIL_COND_MSG(!p_axis.is_normalized(), "The axis Vector3 " + String(p_axis) + " must be normalized.");
-	const real_t x = p_axis.x;
-	const real_t y = p_axis.y;
-	const real_t z = p_axis.z;
-	const real_t c = std::cos(p_angle);
-	const real_t s = std::sin(p_angle);
-	const real_t t = 1.0f - c;
-	r_rows[0].x = x * x + c * (1.0f - x * x);
-	r_rows[1].y = y * y + c * (1.0f - y * y);
-	r_rows[2].z = z * z + c * (1.0f - z * z);
-	r_rows[0].y = x * y * t - z * s;
-	r_rows[1].x = x * y * t + z * s;
-	r_rows[0].z = x * z * t + y * s;
-	r_rows[2].x = x * z * t - y * s;
-	r_rows[1].z = y * z * t - x * s;
-	r_rows[2].y = y * z * t + x * s;
-}
-
-} // namespace
-
 void Vector3::rotate(const Vector3 &p_axis, real_t p_angle) {
-	Vector3 rows[3] = { Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1) };
-	set_axis_angle(rows, p_axis, p_angle);
-	*this = Vector3(rows[0].dot(*this), rows[1].dot(*this), rows[2].dot(*this));
+	// A non-unit axis is reported by set_axis_angle and leaves the identity.
+	Basis rotation;
+	rotation.set_axis_angle(p_axis, p_angle);
+	*this = rotation.xform(*this);
 }
 
 Vector3 Vector3::rotated(const Vector3 &p_axis, real_t p_angle) const {
@@ -94,6 +71,14 @@ Vector3 Vector3::move_toward(const Vector3 &p_to, real_t p_delta) const {
 	const Vector3 vd = p_to - v;
 	const real_t len = vd.length();
 	return len <= p_delta || len < static_cast<real_t>(CMP_EPSILON) ? p_to : v + vd / len * p_delta;
+}
+
+Basis Vector3::outer(const Vector3 &p_with) const {
+	Basis basis;
+	basis.rows[0] = Vector3(x * p_with.x, x * p_with.y, x * p_with.z);
+	basis.rows[1] = Vector3(y * p_with.x, y * p_with.y, y * p_with.z);
+	basis.rows[2] = Vector3(z * p_with.x, z * p_with.y, z * p_with.z);
+	return basis;
 }
 
 Vector2 Vector3::octahedron_encode() const {

@@ -13,6 +13,8 @@
 struct Vector3i;
 
 class String;
+struct Basis;
+
 struct [[nodiscard]] Vector3 {
 	static const int AXIS_COUNT = 3;
 
@@ -79,6 +81,9 @@ struct [[nodiscard]] Vector3 {
 	_FORCE_INLINE_ Vector3 bezier_derivative(const Vector3 &p_control_1, const Vector3 &p_control_2, const Vector3 &p_end, real_t p_t) const;
 
 	Vector3 move_toward(const Vector3 &p_to, real_t p_delta) const;
+
+	// The outer product: row i is this[i] * p_with.
+	Basis outer(const Vector3 &p_with) const;
 
 	// Octahedral unit-vector encoding into [0, 1]^2. Encoding the zero vector
 	// gives NaN.

@@ -1,4 +1,5 @@
 #include "core/math/vector3.h"
+#include "core/math/basis.h"
 #include "core/math/vector3i.h"
 
 #include "tests/core/math/report_recorder.h"
@@ -77,7 +78,8 @@ TEST(Vector3, RotationAboutAnAxis) {
 	ASSERT_EQ(rec.reports.size(), 1u);
 	EXPECT_EQ(rec.reports[0].error, "Condition \"!p_axis.is_normalized()\" is true.");
 	EXPECT_EQ(rec.reports[0].function, "set_axis_angle");
-	EXPECT_EQ(rec.reports[0].message, "The axis Vector3 (0.0, 0.0, 2.0) must be normalized.");
+	EXPECT_EQ(rec.reports[0].message.rfind("The axis Vector3 ", 0), 0u);
+	EXPECT_EQ(ReportRecorder::stem(rec.reports[0].file), "core/math/basis");
 }
 
 TEST(Vector3, Slerp) {
@@ -209,6 +211,13 @@ TEST(Vector3, OctahedronEncoding) {
 	EXPECT_EQ(t.y, 1.0f - (1.0f / 32767.0f * 0.5f + 0.5f));
 	(void)Vector3::octahedron_tangent_decode(t, &sign);
 	EXPECT_EQ(sign, -1.0f);
+}
+
+TEST(Vector3, OuterProduct) {
+	const Basis b = Vector3(1, 2, 3).outer(Vector3(4, 5, -6));
+	EXPECT_VEC3(b.rows[0], 4, 5, -6);
+	EXPECT_VEC3(b.rows[1], 8, 10, -12);
+	EXPECT_VEC3(b.rows[2], 12, 15, -18);
 }
 
 TEST(Vector3, TextForm) {
