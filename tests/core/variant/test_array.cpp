@@ -5,7 +5,6 @@
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 #include "tests/support/test_os.h"
-#include "tests/support/variant_op_stand_in.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +35,7 @@ Array range(int p_n) {
 
 class ArrayTest : public ::testing::Test {
 protected:
-	void SetUp() override { variant_op_stand_in_link(); }
+	void SetUp() override { Variant::register_tables(); }
 };
 
 } // namespace
