@@ -318,7 +318,7 @@ Plane xform_plane(const Transform3D &p_t, const Plane &p_plane) {
 // The rotation refuses a quaternion that is not normalized and leaves the
 // vector unchanged.
 Vector3 rotate(const Quaternion &p_q, const Vector3 &p_v) {
-	ERR_FAIL_COND_V_MSG(!p_q.is_normalized(), p_v, "The quaternion " + String(Vector4(p_q.x, p_q.y, p_q.z, p_q.w)) + " must be normalized.");
+	ERR_FAIL_COND_V_MSG(!p_q.is_normalized(), p_v, "The quaternion " + String(p_q) + " must be normalized.");
 	return p_q.xform(p_v);
 }
 
