@@ -15,9 +15,25 @@
 // Lookups are hash lookups on interned names.
 #pragma once
 
+#include "core/object/method_bind.h"
 #include "core/object/object.h"
 #include "core/templates/hash_map.h"
+#include "core/templates/hash_set.h"
 #include "core/templates/local_vector.h"
+
+// A method's name and argument names, as a class's binding function gives
+// them; build it with D_METHOD("name", "arg", ...).
+struct MethodBindSignature {
+	StringName name;
+	Vector<StringName> args;
+};
+
+MethodBindSignature D_METHODP(const char *p_name, const char *const *p_args, uint32_t p_argcount);
+template <typename... VarArgs>
+MethodBindSignature D_METHOD(const char *p_name, const VarArgs *...p_args) {
+	const char *args[sizeof...(p_args) + 1] = { p_args..., nullptr };
+	return D_METHODP(p_name, args, sizeof...(p_args));
+}
 
 class ClassDB {
 	friend class VXType;
@@ -51,6 +67,15 @@ public:
 		bool reloadable = false;
 		bool is_virtual = false;
 		Object *(*creation_func)(bool p_notify_postinitialize) = nullptr;
+
+		// Member tables. The class database owns the binds.
+		HashMap<StringName, MethodBind *> method_map;
+		HashMap<StringName, LocalVector<MethodBind *>> compat_method_map;
+		List<StringName> method_order;
+		HashSet<StringName> property_accessors;
+		List<MethodInfo> virtual_method_list;
+		HashMap<StringName, MethodInfo> virtual_method_map;
+		HashMap<StringName, Vector<Error>> method_error_returns;
 	};
 
 	struct NativeStruct {
@@ -83,6 +108,8 @@ private:
 	static APIType current_api;
 
 	static StringName _get_parent_class(const StringName &p_class);
+	static bool _can_instantiate(const ClassInfo *p_class_info, bool p_exposed_only);
+	static Object *_instantiate_internal(const StringName &p_class, bool p_require_real_class, bool p_notify_postinitialize, bool p_exposed_only);
 	static bool _is_parent_class(const StringName &p_class, const StringName &p_inherits);
 
 	// The non-template body of the registration entry points.
@@ -105,6 +132,16 @@ public:
 		}
 		return obj;
 	}
+	template <typename... VarArgs>
+	static MethodBind *_bind_method_with_defaults(uint32_t p_flags, bool p_compatibility, const MethodBindSignature &p_definition, MethodBind *p_bind, const VarArgs &...p_defaults) {
+		const Variant defaults[sizeof...(p_defaults) + 1] = { Variant(p_defaults)..., Variant() };
+		const Variant *ptrs[sizeof...(p_defaults) + 1];
+		for (uint32_t i = 0; i < sizeof...(p_defaults); i++) {
+			ptrs[i] = &defaults[i];
+		}
+		return bind_methodfi(p_flags, p_bind, p_compatibility, p_definition, ptrs, int(sizeof...(p_defaults)));
+	}
+
 	template <typename T>
 	static Object *custom_instance_factory(bool p_notify_postinitialize) {
 		return T::create(p_notify_postinitialize);
@@ -130,6 +167,70 @@ public:
 	static void register_custom_instance_class() {
 		_register(T::get_vxtype_static(), REGISTER_CUSTOM_INSTANCE, &custom_instance_factory<T>, false, "register_custom_instance_class");
 	}
+
+	// Method binding. bind_methodfi takes ownership of p_bind and deletes it
+	// when it refuses it (null result).
+	static MethodBind *bind_methodfi(uint32_t p_flags, MethodBind *p_bind, bool p_compatibility, const MethodBindSignature &p_definition, const Variant **p_defs, int p_defcount);
+
+	template <typename M, typename... VarArgs>
+	static MethodBind *bind_method(const MethodBindSignature &p_definition, M p_method, const VarArgs &...p_defaults) {
+		return _bind_method_with_defaults(METHOD_FLAGS_DEFAULT, false, p_definition, create_method_bind(p_method), p_defaults...);
+	}
+	template <typename M, typename... VarArgs>
+	static MethodBind *bind_compatibility_method(const MethodBindSignature &p_definition, M p_method, const VarArgs &...p_defaults) {
+		return _bind_method_with_defaults(METHOD_FLAGS_DEFAULT, true, p_definition, create_method_bind(p_method), p_defaults...);
+	}
+	template <typename M, typename... VarArgs>
+	static MethodBind *bind_static_method(const StringName &p_class, const MethodBindSignature &p_definition, M p_method, const VarArgs &...p_defaults) {
+		MethodBind *bind = create_static_method_bind(p_method);
+		bind->set_instance_class(p_class);
+		return _bind_method_with_defaults(METHOD_FLAGS_DEFAULT, false, p_definition, bind, p_defaults...);
+	}
+
+	// p_info describes the leading arguments; the method checks its own.
+	template <typename T, typename R>
+	static MethodBind *bind_vararg_method(uint32_t p_flags, const StringName &p_name, R (T::*p_method)(const Variant **, int, Callable::CallError &), const MethodInfo &p_info = MethodInfo(), const Vector<Variant> &p_default_args = Vector<Variant>()) {
+		Lock lock(LOCK_WRITE);
+		MethodBind *bind = memnew((MethodBindVarArgTR<T, R>)(p_method, p_info));
+		bind->set_instance_class(T::get_class_static());
+		bind->set_hint_flags(p_flags);
+		return _bind_vararg_method(bind, p_name, p_default_args, false);
+	}
+	static MethodBind *_bind_vararg_method(MethodBind *p_bind, const StringName &p_name, const Vector<Variant> &p_default_args, bool p_compatibility);
+	// A bind whose name and class its creator set (extension libraries).
+	static void _bind_method_custom(const StringName &p_class, MethodBind *p_method, bool p_compatibility);
+	static void bind_method_custom(const StringName &p_class, MethodBind *p_method) { _bind_method_custom(p_class, p_method, false); }
+	static void bind_compatibility_method_custom(const StringName &p_class, MethodBind *p_method) { _bind_method_custom(p_class, p_method, true); }
+
+	static bool has_method(const StringName &p_class, const StringName &p_method, bool p_no_inheritance = false);
+	static MethodBind *get_method(const StringName &p_class, const StringName &p_name);
+	static int get_method_argument_count(const StringName &p_class, const StringName &p_method, bool *r_is_valid = nullptr, bool p_no_inheritance = false);
+	static bool get_method_info(const StringName &p_class, const StringName &p_method, MethodInfo *r_info, bool p_no_inheritance = false);
+	// Appends; a class's own methods before its ancestors', virtual ones
+	// first within each class.
+	static void get_method_list(const StringName &p_class, List<MethodInfo> *p_methods, bool p_no_inheritance = false, bool p_exclude_from_properties = false);
+	static MethodInfo method_info_from_bind(const MethodBind *p_method);
+	static void set_method_flags(const StringName &p_class, const StringName &p_method, int p_flags);
+	static void set_method_error_return_values(const StringName &p_class, const StringName &p_method, const Vector<Error> &p_values);
+	static Vector<Error> get_method_error_return_values(const StringName &p_class, const StringName &p_method);
+
+	// Instantiation by name. The exposed-only forms refuse unexposed classes;
+	// the form without post-initialisation leaves that step to the caller.
+	static bool can_instantiate(const StringName &p_class);
+	static bool is_abstract(const StringName &p_class);
+	static bool is_virtual(const StringName &p_class);
+	static Object *instantiate(const StringName &p_class);
+	static Object *instantiate_no_placeholders(const StringName &p_class);
+	static Object *instantiate_without_postinitialization(const StringName &p_class);
+	static Object *instantiate_unexposed(const StringName &p_class);
+	static void set_object_extension_instance(Object *p_object, const StringName &p_class, void *p_instance);
+
+	// Extension classes, under the class table's write lock. The record must
+	// outlive the registration.
+	static void register_extension_class(ObjectVXExtension *p_extension);
+	// Refused while registered classes still derive from the class.
+	static void unregister_extension_class(const StringName &p_class, bool p_free_method_binds = true);
+	static void set_class_enabled(const StringName &p_class, bool p_enable);
 
 	static void set_current_api(APIType p_api) { current_api = p_api; }
 	static APIType get_current_api() { return current_api; }

@@ -5,6 +5,8 @@
 #include "core/os/os.h"
 #include "core/string/print_string.h"
 
+#include <alloca.h>
+
 // ---------------------------------------------------------------------------
 // Type records
 
@@ -127,6 +129,25 @@ const VXType &Object::get_vxtype_static() {
 }
 
 void Object::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("get_class"), &Object::get_class);
+	ClassDB::bind_method(D_METHOD("is_class", "class"), &Object::is_class);
+	ClassDB::bind_method(D_METHOD("notification", "what", "reversed"), &Object::notification, false);
+	ClassDB::bind_method(D_METHOD("to_string"), &Object::to_string);
+	ClassDB::bind_method(D_METHOD("get_instance_id"), &Object::get_instance_id);
+
+	MethodInfo call_info("call", PropertyInfo(Variant::STRING_NAME, "method"));
+	call_info.return_info.usage |= PROPERTY_USAGE_NIL_IS_VARIANT;
+	ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "call", &Object::_call_bind, call_info);
+
+	ClassDB::bind_method(D_METHOD("callv", "method", "arg_array"), &Object::callv);
+	ClassDB::bind_method(D_METHOD("has_method", "method"), &Object::has_method);
+	ClassDB::bind_method(D_METHOD("get_method_argument_count", "method"), &Object::get_method_argument_count);
+	ClassDB::bind_method(D_METHOD("set_block_signals", "enable"), &Object::set_block_signals);
+	ClassDB::bind_method(D_METHOD("is_blocking_signals"), &Object::is_blocking_signals);
+	ClassDB::bind_method(D_METHOD("set_message_translation", "enable"), &Object::set_message_translation);
+	ClassDB::bind_method(D_METHOD("can_translate_messages"), &Object::can_translate_messages);
+	ClassDB::bind_method(D_METHOD("is_queued_for_deletion"), &Object::is_queued_for_deletion);
+	ClassDB::bind_method(D_METHOD("cancel_free"), &Object::cancel_free);
 }
 
 void Object::_construct_object(bool p_reference) {
@@ -307,6 +328,123 @@ String Object::to_string() const {
 }
 
 // ---------------------------------------------------------------------------
+// Calls
+
+namespace {
+const LazyStringName free_name("free");
+} // namespace
+
+Variant Object::callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	r_error.error = Callable::CallError::CALL_OK;
+	if (p_method == free_name.get()) {
+		if (p_argcount != 0) {
+			r_error.error = Callable::CallError::CALL_TOO_MANY_ARGUMENTS;
+			r_error.expected = 0;
+			return Variant();
+		}
+		if (is_ref_counted()) {
+			r_error.error = Callable::CallError::CALL_METHOD_NOT_FOUND;
+			ERR_FAIL_V_MSG(Variant(), "Can't free a RefCounted object.");
+		}
+		if (emission_lock_count.get() > 1) {
+			r_error.error = Callable::CallError::CALL_METHOD_NOT_FOUND;
+			r_error.argument = 0;
+			ERR_FAIL_V_MSG(Variant(), "Object is locked and can't be freed.");
+		}
+		memdelete(this);
+		r_error.error = Callable::CallError::CALL_OK;
+		return Variant();
+	}
+
+	const ObjectID id = _instance_id;
+	emission_lock_count.ref();
+	Variant ret;
+	MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
+	if (method) {
+		ret = method->call(this, p_args, p_argcount, r_error);
+	} else {
+		r_error.error = Callable::CallError::CALL_METHOD_NOT_FOUND;
+	}
+	// The method may have freed this object.
+	if (Object *self = ObjectDB::get_instance(id)) {
+		self->emission_lock_count.unref();
+	}
+	return ret;
+}
+
+Variant Object::call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	r_error.error = Callable::CallError::CALL_OK;
+	if (p_method == free_name.get()) {
+		r_error.error = Callable::CallError::CALL_METHOD_NOT_CONST;
+		return Variant();
+	}
+	const ObjectID id = _instance_id;
+	emission_lock_count.ref();
+	Variant ret;
+	MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
+	if (method) {
+		if (!method->is_const()) {
+			r_error.error = Callable::CallError::CALL_METHOD_NOT_CONST;
+		} else {
+			ret = method->call(this, p_args, p_argcount, r_error);
+		}
+	} else {
+		r_error.error = Callable::CallError::CALL_METHOD_NOT_FOUND;
+	}
+	if (Object *self = ObjectDB::get_instance(id)) {
+		self->emission_lock_count.unref();
+	}
+	return ret;
+}
+
+Variant Object::callv(const StringName &p_method, const Array &p_args) {
+	const int argc = p_args.size();
+	const Variant **argptrs = nullptr;
+	if (argc) {
+		argptrs = static_cast<const Variant **>(alloca(sizeof(Variant *) * argc));
+		for (int i = 0; i < argc; i++) {
+			argptrs[i] = &p_args[i];
+		}
+	}
+	Callable::CallError ce;
+	const Variant ret = callp(p_method, argptrs, argc, ce);
+	if (ce.error != Callable::CallError::CALL_OK) {
+		ERR_FAIL_V_MSG(Variant(), "Error calling method from 'callv': " + Variant::get_call_error_text(this, p_method, argptrs, argc, ce) + ".");
+	}
+	return ret;
+}
+
+Variant Object::_call_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	if (p_argcount < 1) {
+		r_error.error = Callable::CallError::CALL_TOO_FEW_ARGUMENTS;
+		r_error.expected = 1;
+		return Variant();
+	}
+	const Variant::Type type = p_args[0]->get_type();
+	if (type != Variant::STRING && type != Variant::STRING_NAME) {
+		r_error.error = Callable::CallError::CALL_INVALID_ARGUMENT;
+		r_error.argument = 0;
+		r_error.expected = Variant::STRING_NAME;
+		return Variant();
+	}
+	const StringName method = *p_args[0];
+	return callp(method, p_argcount > 1 ? &p_args[1] : nullptr, p_argcount - 1, r_error);
+}
+
+int Object::get_method_argument_count(const StringName &p_method) const {
+	bool valid = false;
+	const int count = ClassDB::get_method_argument_count(get_class_name(), p_method, &valid);
+	return valid ? count : 0;
+}
+
+bool Object::has_method(const StringName &p_method) const {
+	if (p_method == free_name.get()) {
+		return true;
+	}
+	return ClassDB::get_method(get_class_name(), p_method) != nullptr;
+}
+
+// ---------------------------------------------------------------------------
 // ObjectDB
 
 SpinLock ObjectDB::slot_lock;
@@ -421,9 +559,18 @@ void ObjectDB::cleanup() {
 			}
 			slot_lock.unlock();
 
+			MethodBind *node_get_path = ClassDB::get_method("Node", "get_path");
+			MethodBind *resource_get_path = ClassDB::get_method("Resource", "get_path");
+			Callable::CallError call_error;
 			for (uint32_t i = 0; i < leak_count; i++) {
 				Object *obj = leaks[i].object;
 				String extra_info;
+				if (node_get_path && obj->is_class("Node")) {
+					extra_info = " - Node path: " + String(node_get_path->call(obj, nullptr, 0, call_error));
+				}
+				if (resource_get_path && obj->is_class("Resource")) {
+					extra_info = " - Resource path: " + String(resource_get_path->call(obj, nullptr, 0, call_error));
+				}
 				const RefCounted *ref_counted = Object::cast_to<RefCounted>(obj);
 				if (ref_counted) {
 					extra_info = " - Reference count: " + itos(ref_counted->get_reference_count());

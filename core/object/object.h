@@ -25,6 +25,8 @@
 // null when the class does not declare its own; Object walks the chain of
 // records, so a class costs no virtual overrides for them. Declare hooks
 // protected (or private in the class itself) and define them in the .cpp file.
+// A class's own _bind_methods is told from its parent's by address, so the
+// build must not fold identical functions.
 //
 // Threads: objects may be created, looked up and destroyed on any thread;
 // ObjectDB takes its spin lock for every table access. Type records are made
@@ -313,8 +315,6 @@ template <typename T, typename C, typename R, typename... A>
 constexpr bool declared_by(R (C::*)(A...)) { return std::is_same_v<T, C>; }
 template <typename T, typename C, typename R, typename... A>
 constexpr bool declared_by(R (C::*)(A...) const) { return std::is_same_v<T, C>; }
-template <typename R, typename... A>
-constexpr bool declared_by_static(R (*p_own)(A...), R (*p_parent)(A...)) { return p_own != p_parent; }
 } // namespace vx_detail
 
 // The per-class glue. Hooks must be reachable from the class (protected in an
@@ -358,11 +358,10 @@ private:                                                                        
 		if constexpr (vx_detail::declared_by<m_class>(&m_class::_notification)) {                                                 \
 			r_hooks.notification = [](Object *p_o, int p_what) { static_cast<m_class *>(p_o)->_notification(p_what); };           \
 		}                                                                                                                         \
-		if constexpr (vx_detail::declared_by_static(&m_class::_bind_methods, &m_inherits::_bind_methods)) {              \
+		if (&m_class::_bind_methods != &m_inherits::_bind_methods) {                                                              \
 			r_hooks.bind_methods = &m_class::_bind_methods;                                                                       \
 		}                                                                                                                         \
-		if constexpr (vx_detail::declared_by_static(&m_class::_bind_compatibility_methods,                              \
-							  &m_inherits::_bind_compatibility_methods)) {                                                        \
+		if (&m_class::_bind_compatibility_methods != &m_inherits::_bind_compatibility_methods) {                                  \
 			r_hooks.bind_compatibility_methods = &m_class::_bind_compatibility_methods;                                           \
 		}                                                                                                                         \
 		r_hooks.register_resource_extension = &m_class::register_resource_extension;                                              \
@@ -556,6 +555,32 @@ public:
 
 	// "<Class#id>".
 	String to_string() const;
+
+	// Calls a method by name: the class's method bind (ancestors included).
+	// "free" deletes a plain object. Reports nothing for ordinary call
+	// errors; r_error says what went wrong.
+	virtual Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	// Only const methods run; "free" is refused.
+	virtual Variant call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	// Reports a failed call and returns nil.
+	Variant callv(const StringName &p_method, const Array &p_args);
+	// The script-facing call: the first argument names the method.
+	Variant _call_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	int get_method_argument_count(const StringName &p_method) const;
+	bool has_method(const StringName &p_method) const;
+
+	// Native fixed-argument call: nil when the call fails.
+	template <typename... VarArgs>
+	Variant call(const StringName &p_method, const VarArgs &...p_args) {
+		const Variant args[sizeof...(p_args) + 1] = { Variant(p_args)..., Variant() };
+		const Variant *argptrs[sizeof...(p_args) + 1];
+		for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+			argptrs[i] = &args[i];
+		}
+		Callable::CallError ce;
+		const Variant ret = callp(p_method, sizeof...(p_args) == 0 ? nullptr : argptrs, int(sizeof...(p_args)), ce);
+		return ce.error == Callable::CallError::CALL_OK ? ret : Variant();
+	}
 
 	Object();
 	virtual ~Object();

@@ -1,6 +1,13 @@
 #include "core/object/ref_counted.h"
 
+#include "core/object/class_db.h"
+
 void RefCounted::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("init_ref"), &RefCounted::init_ref);
+	// A script may only give back what it added itself.
+	ClassDB::bind_method(D_METHOD("reference"), &RefCounted::_script_reference);
+	ClassDB::bind_method(D_METHOD("unreference"), &RefCounted::_script_unreference);
+	ClassDB::bind_method(D_METHOD("get_reference_count"), &RefCounted::get_reference_count);
 }
 
 RefCounted::RefCounted() :

@@ -106,6 +106,15 @@ public:
 		ref_pointer<false>(Object::cast_to<T>(p_from.ptr()));
 	}
 	void operator=(T *p_from) { ref_pointer<true>(p_from); }
+	// Takes the Variant's object if it is a live T; anything else empties
+	// the handle.
+	void operator=(const Variant &p_variant) {
+		Object *object = p_variant.get_validated_object();
+		if (object == reference) {
+			return;
+		}
+		ref_pointer<false>(Object::cast_to<T>(object));
+	}
 
 	template <typename... VarArgs>
 	void instantiate(VarArgs... p_params) {
@@ -131,6 +140,7 @@ public:
 		ref_pointer<false>(Object::cast_to<T>(p_from.ptr()));
 	}
 	Ref(T *p_reference) { ref_pointer<true>(p_reference); }
+	Ref(const Variant &p_variant) { *this = p_variant; }
 	Ref() = default;
 	~Ref() { unref(); }
 };

@@ -1,5 +1,11 @@
 #include "core/os/main_loop.h"
 
+// Its script-overridable steps and its constants and signal are declared
+// with the virtual-method, constant and signal registration of the class
+// database.
+void MainLoop::_bind_methods() {
+}
+
 // The base answers for an object that nothing overrides: the step operations
 // ask nothing of the loop, the others do nothing.
 

@@ -9,9 +9,14 @@
 // (OS::set_main_loop) and does not own it until delete_main_loop.
 #pragma once
 
-#include "core/typedefs.h"
+#include "core/object/object.h"
 
-class MainLoop {
+class MainLoop : public Object {
+	VXCLASS(MainLoop, Object);
+
+protected:
+	static void _bind_methods();
+
 public:
 	enum {
 		NOTIFICATION_OS_MEMORY_WARNING = 2009,

@@ -19,12 +19,15 @@
 #pragma once
 
 #include "core/error_reporting/error_list.h"
-#include "core/typedefs.h"
+#include "core/object/object.h"
 
-class String;
+class Time : public Object {
+	VXCLASS(Time, Object);
 
-class Time {
 	static Time *singleton;
+
+protected:
+	static void _bind_methods();
 
 public:
 	enum Month : uint8_t {

@@ -29,7 +29,8 @@ class Callable {
 public:
 	// The record every call path fills. A new record reads CALL_OK, 0, 0.
 	struct CallError {
-		enum Error {
+		// 32-bit, so a code outside the list is still a value of the type.
+		enum Error : int32_t {
 			CALL_OK,
 			CALL_METHOD_NOT_FOUND,
 			CALL_INVALID_ARGUMENT,

@@ -210,28 +210,6 @@ Variant::Variant(const NodePath &p_node_path) :
 	memnew_placement(static_cast<void *>(_data._mem), NodePath(p_node_path));
 }
 
-#define VARIANT_INLINE_CTOR(m_type, m_code)                                \
-	Variant::Variant(const m_type &p_value) :                             \
-			type(m_code) {                                                \
-		memset(_data._mem, 0, sizeof(_data._mem));                        \
-		memnew_placement(static_cast<void *>(_data._mem), m_type(p_value)); \
-	}
-
-VARIANT_INLINE_CTOR(Vector2, VECTOR2)
-VARIANT_INLINE_CTOR(Vector2i, VECTOR2I)
-VARIANT_INLINE_CTOR(Rect2, RECT2)
-VARIANT_INLINE_CTOR(Rect2i, RECT2I)
-VARIANT_INLINE_CTOR(Vector3, VECTOR3)
-VARIANT_INLINE_CTOR(Vector3i, VECTOR3I)
-VARIANT_INLINE_CTOR(Vector4, VECTOR4)
-VARIANT_INLINE_CTOR(Vector4i, VECTOR4I)
-VARIANT_INLINE_CTOR(Plane, PLANE)
-VARIANT_INLINE_CTOR(Quaternion, QUATERNION)
-VARIANT_INLINE_CTOR(Color, COLOR)
-VARIANT_INLINE_CTOR(::RID, RID)
-
-#undef VARIANT_INLINE_CTOR
-
 Variant::Variant(const Transform2D &p_transform) :
 		type(TRANSFORM2D) {
 	_data._transform2d = pool_new(Pools::_bucket_small, p_transform);
@@ -439,7 +417,7 @@ void Variant::reference(const Variant &p_variant) {
 	_steal(copy);
 }
 
-Variant &Variant::operator=(const Variant &p_variant) {
+Variant &Variant::_assign(const Variant &p_variant) {
 	if (this == &p_variant) {
 		return *this;
 	}
@@ -510,7 +488,7 @@ Variant &Variant::operator=(const Variant &p_variant) {
 	return *this;
 }
 
-Variant &Variant::operator=(Variant &&p_variant) noexcept {
+Variant &Variant::_move_assign(Variant &p_variant) {
 	if (this == &p_variant) {
 		return *this;
 	}

@@ -315,6 +315,8 @@ private:
 	}
 	// Copies p_variant into this Variant, which must be NIL.
 	void _copy_from_nil(const Variant &p_variant);
+	Variant &_assign(const Variant &p_variant);
+	Variant &_move_assign(Variant &p_variant);
 	// Takes over p_variant's value, leaving it NIL.
 	_FORCE_INLINE_ void _steal(Variant &p_variant) {
 		type = p_variant.type;
@@ -323,6 +325,13 @@ private:
 		memset(p_variant._data._mem, 0, sizeof(p_variant._data._mem));
 	}
 
+	// Stores a value of an inline type; the unused payload bytes are zero.
+	template <typename T>
+	_FORCE_INLINE_ void _set_inline(const T &p_value) {
+		static_assert(sizeof(T) <= sizeof(_data._mem));
+		memset(_data._mem, 0, sizeof(_data._mem));
+		memcpy(_data._mem, &p_value, sizeof(T));
+	}
 	template <typename T>
 	void _init_packed(const Vector<T> &p_array, Type p_type);
 	bool _packed_is_empty() const;
@@ -456,23 +465,35 @@ public:
 	Variant(const StringName &p_string);
 	Variant(const NodePath &p_node_path);
 
-	Variant(const Vector2 &p_vector2);
-	Variant(const Vector2i &p_vector2i);
-	Variant(const Rect2 &p_rect2);
-	Variant(const Rect2i &p_rect2i);
-	Variant(const Vector3 &p_vector3);
-	Variant(const Vector3i &p_vector3i);
-	Variant(const Vector4 &p_vector4);
-	Variant(const Vector4i &p_vector4i);
-	Variant(const Plane &p_plane);
-	Variant(const Quaternion &p_quaternion);
-	Variant(const Color &p_color);
+	Variant(const Vector2 &p_vector2) :
+			type(VECTOR2) { _set_inline(p_vector2); }
+	Variant(const Vector2i &p_vector2i) :
+			type(VECTOR2I) { _set_inline(p_vector2i); }
+	Variant(const Rect2 &p_rect2) :
+			type(RECT2) { _set_inline(p_rect2); }
+	Variant(const Rect2i &p_rect2i) :
+			type(RECT2I) { _set_inline(p_rect2i); }
+	Variant(const Vector3 &p_vector3) :
+			type(VECTOR3) { _set_inline(p_vector3); }
+	Variant(const Vector3i &p_vector3i) :
+			type(VECTOR3I) { _set_inline(p_vector3i); }
+	Variant(const Vector4 &p_vector4) :
+			type(VECTOR4) { _set_inline(p_vector4); }
+	Variant(const Vector4i &p_vector4i) :
+			type(VECTOR4I) { _set_inline(p_vector4i); }
+	Variant(const Plane &p_plane) :
+			type(PLANE) { _set_inline(p_plane); }
+	Variant(const Quaternion &p_quaternion) :
+			type(QUATERNION) { _set_inline(p_quaternion); }
+	Variant(const Color &p_color) :
+			type(COLOR) { _set_inline(p_color); }
 	Variant(const Transform2D &p_transform);
 	Variant(const ::AABB &p_aabb);
 	Variant(const Basis &p_basis);
 	Variant(const Transform3D &p_transform);
 	Variant(const Projection &p_projection);
-	Variant(const ::RID &p_rid);
+	Variant(const ::RID &p_rid) :
+			type(RID) { _set_inline(p_rid); }
 
 	// OBJECT; null for a null pointer or a counted object refusing init_ref.
 	Variant(const Object *p_object);
@@ -505,6 +526,11 @@ public:
 		memset(_data._mem, 0, sizeof(_data._mem));
 	}
 	Variant(const Variant &p_variant) {
+		if (!needs_deinit[p_variant.type]) {
+			type = p_variant.type;
+			memcpy(_data._mem, p_variant._data._mem, sizeof(_data._mem));
+			return;
+		}
 		memset(_data._mem, 0, sizeof(_data._mem));
 		_copy_from_nil(p_variant);
 	}
@@ -520,8 +546,25 @@ public:
 	// Makes this Variant a copy of p_variant whatever both types are. Safe when
 	// p_variant lives inside what this Variant releases.
 	void reference(const Variant &p_variant);
-	Variant &operator=(const Variant &p_variant);
-	Variant &operator=(Variant &&p_variant) noexcept;
+	_FORCE_INLINE_ Variant &operator=(const Variant &p_variant) {
+		// Nothing to release or share on either side: a byte copy.
+		if (!needs_deinit[type] && !needs_deinit[p_variant.type]) {
+			type = p_variant.type;
+			memcpy(_data._mem, p_variant._data._mem, sizeof(_data._mem));
+			return *this;
+		}
+		return _assign(p_variant);
+	}
+	_FORCE_INLINE_ Variant &operator=(Variant &&p_variant) noexcept {
+		// Nothing held here, so nothing released can contain p_variant.
+		if (!needs_deinit[type]) {
+			if (this != &p_variant) {
+				_steal(p_variant);
+			}
+			return *this;
+		}
+		return _move_assign(p_variant);
+	}
 
 	// Releases the value; the Variant becomes NIL.
 	_FORCE_INLINE_ void clear() { _reset(); }

@@ -1,5 +1,7 @@
 // Test main shared by every test executable. It installs a TestOS for the whole
 // run so that printed lines can be captured and checked.
+#include "core/object/class_db.h"
+#include "core/object/object.h"
 #include "core/string/string_name.h"
 #include "tests/support/test_os.h"
 
@@ -14,6 +16,10 @@ int main(int argc, char **argv) {
 	// As core start-up does: the interned-name table exists for the whole run.
 	StringName::setup();
 	const int result = RUN_ALL_TESTS();
+	// As core shutdown does: the object table (with its leak report), then
+	// the class records and type records, before the names they hold go.
+	ObjectDB::cleanup();
+	ClassDB::cleanup();
 	StringName::cleanup();
 	return result;
 }

@@ -1,5 +1,6 @@
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
+#include "tests/core/object/object_test_access.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -258,23 +259,15 @@ TEST_F(ClassDBTest, TypeRecordsNameTheAncestry) {
 	EXPECT_EQ(ClassDB::get_vxtype("Puppy"), &Puppy::get_vxtype_static());
 }
 
-// Gives a test access to the class chain walks Object keeps protected.
-class ChainProbe : public Object {
-public:
-	static bool can_revert(Object *p_object, const char *p_name) {
-		return static_cast<ChainProbe *>(p_object)->_property_can_revertv(p_name);
-	}
-};
-
 TEST_F(ClassDBTest, RevertChainAsksTheMostDerivedFirst) {
 	Puppy *puppy = memnew(Puppy);
-	EXPECT_TRUE(ChainProbe::can_revert(puppy, "legs"));
+	EXPECT_TRUE(ObjectTestAccess::property_can_revert(puppy, "legs"));
 	EXPECT_TRUE(puppy->asked_puppy);
 	puppy->asked_puppy = false;
-	EXPECT_TRUE(ChainProbe::can_revert(puppy, "tail"));
-	EXPECT_FALSE(ChainProbe::can_revert(puppy, "ears"));
+	EXPECT_TRUE(ObjectTestAccess::property_can_revert(puppy, "tail"));
+	EXPECT_FALSE(ObjectTestAccess::property_can_revert(puppy, "ears"));
 	Dog *dog = memnew(Dog);
-	EXPECT_FALSE(ChainProbe::can_revert(dog, "tail"));
+	EXPECT_FALSE(ObjectTestAccess::property_can_revert(dog, "tail"));
 	memdelete(puppy);
 	memdelete(dog);
 }
@@ -323,4 +316,208 @@ TEST(ClassDBLockThreads, OuterReadGuardStillHeldAfterInnerEnds) {
 	}
 	writer.join();
 	EXPECT_TRUE(written.load());
+}
+
+// ---------------------------------------------------------------------------
+// Instantiation and extension classes
+
+namespace {
+
+class Widget : public Object {
+	VXCLASS(Widget, Object);
+
+protected:
+	void _notification(int p_what) {
+		if (p_what == NOTIFICATION_POSTINITIALIZE) {
+			postinitialized = true;
+		}
+	}
+
+public:
+	bool postinitialized = false;
+};
+
+class HiddenWidget : public Widget {
+	VXCLASS(HiddenWidget, Widget);
+};
+
+class AbstractWidget : public Widget {
+	VXCLASS(AbstractWidget, Widget);
+};
+
+// An extension record whose instances are plain Widgets made by the
+// extension's own callback.
+struct FakeExtension {
+	ObjectVXExtension record;
+	int created = 0;
+
+	FakeExtension(const char *p_name, const char *p_parent) {
+		record.class_name = p_name;
+		record.parent_class_name = p_parent;
+		record.class_userdata = this;
+	}
+	void with_creator() {
+		record.create_instance = [](void *p_userdata, bool p_post) -> Object * {
+			static_cast<FakeExtension *>(p_userdata)->created++;
+			return p_post ? memnew(Widget) : ClassDB::creator<Widget>(false);
+		};
+	}
+};
+
+class InstantiationTest : public ::testing::Test {
+protected:
+	static void SetUpTestSuite() {
+		ClassDB::register_class<Widget>();
+		ClassDB::register_abstract_class<AbstractWidget>();
+		// HiddenWidget is registered (as a parent would be) but not exposed.
+		HiddenWidget::initialize_class();
+	}
+};
+
+} // namespace
+
+TEST_F(InstantiationTest, CreatesByNameWithOrWithoutPostinitialization) {
+	Object *obj = ClassDB::instantiate("Widget");
+	ASSERT_NE(obj, nullptr);
+	EXPECT_EQ(obj->get_class(), "Widget");
+	EXPECT_TRUE(static_cast<Widget *>(obj)->postinitialized);
+	memdelete(obj);
+
+	obj = ClassDB::instantiate_without_postinitialization("Widget");
+	ASSERT_NE(obj, nullptr);
+	EXPECT_FALSE(static_cast<Widget *>(obj)->postinitialized);
+	EXPECT_FALSE(obj->has_signal_mutex());
+	memdelete(obj);
+
+	EXPECT_TRUE(ClassDB::can_instantiate("Widget"));
+	EXPECT_FALSE(ClassDB::is_abstract("Widget"));
+	EXPECT_TRUE(ClassDB::is_abstract("AbstractWidget"));
+	EXPECT_FALSE(ClassDB::can_instantiate("AbstractWidget"));
+}
+
+TEST_F(InstantiationTest, Refusals) {
+	struct Case {
+		const char *name;
+		const char *message;
+	};
+	const Case cases[] = {
+		{ "NoSuchWidget", "Cannot get class 'NoSuchWidget'." },
+		{ "HiddenWidget", "Class 'HiddenWidget' isn't exposed." },
+		{ "AbstractWidget", "Class 'AbstractWidget' or its base class cannot be instantiated." },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ErrorCapture errors;
+		EXPECT_EQ(ClassDB::instantiate(c.name), nullptr);
+		EXPECT_TRUE(errors.contains(c.message));
+	}
+}
+
+TEST_F(InstantiationTest, DisabledAndCompatibilityNames) {
+	ClassDB::set_class_enabled("Widget", false);
+	{
+		ErrorCapture errors;
+		EXPECT_EQ(ClassDB::instantiate_unexposed("Widget"), nullptr);
+		EXPECT_TRUE(errors.contains("Class 'Widget' is disabled."));
+	}
+	ClassDB::set_class_enabled("Widget", true);
+
+	ClassDB::add_compatibility_class("OldWidget", "Widget");
+	Object *obj = ClassDB::instantiate("OldWidget");
+	ASSERT_NE(obj, nullptr);
+	EXPECT_EQ(obj->get_class(), "Widget");
+	memdelete(obj);
+
+	ErrorCapture errors;
+	ClassDB::set_class_enabled("NoSuchWidget", true);
+	EXPECT_TRUE(errors.contains("Request for nonexistent class 'NoSuchWidget'."));
+}
+
+TEST_F(InstantiationTest, ExtensionClassesUseTheirCallbacks) {
+	FakeExtension ext("ExtWidget", "Widget");
+	ext.with_creator();
+	ext.record.create_vxtype();
+	ClassDB::register_extension_class(&ext.record);
+	EXPECT_EQ(ClassDB::get_api_type("ExtWidget"), ClassDB::API_EXTENSION);
+	EXPECT_TRUE(ClassDB::is_parent_class("ExtWidget", "Widget"));
+	EXPECT_FALSE(ClassDB::is_abstract("ExtWidget"));
+	Object *obj = ClassDB::instantiate("ExtWidget");
+	ASSERT_NE(obj, nullptr);
+	EXPECT_EQ(ext.created, 1);
+	ClassDB::set_object_extension_instance(obj, "ExtWidget", &ext);
+	EXPECT_EQ(obj->get_class(), "ExtWidget");
+	EXPECT_TRUE(obj->is_class("Widget"));
+	EXPECT_EQ(obj->_get_extension_instance(), &ext);
+	memdelete(obj);
+
+	{
+		ErrorCapture errors;
+		ClassDB::register_extension_class(&ext.record);
+		EXPECT_TRUE(errors.contains("Class already registered: 'ExtWidget'."));
+	}
+	ClassDB::unregister_extension_class("ExtWidget");
+	EXPECT_FALSE(ClassDB::class_exists("ExtWidget"));
+	{
+		ErrorCapture errors;
+		ClassDB::unregister_extension_class("ExtWidget");
+		EXPECT_TRUE(errors.contains("Class 'ExtWidget' does not exist."));
+	}
+	ext.record.destroy_vxtype();
+}
+
+TEST_F(InstantiationTest, ExtensionRegistrationRefusals) {
+	FakeExtension orphan("ExtOrphan", "NoSuchParent");
+	{
+		ErrorCapture errors;
+		ClassDB::register_extension_class(&orphan.record);
+		EXPECT_TRUE(errors.contains("Parent class name for extension class not found: 'NoSuchParent'."));
+	}
+	// A concrete class over an abstract native class.
+	FakeExtension over_abstract("ExtOverAbstract", "AbstractWidget");
+	{
+		ErrorCapture errors;
+		ClassDB::register_extension_class(&over_abstract.record);
+		EXPECT_TRUE(errors.contains("Extension class 'ExtOverAbstract' cannot extend native abstract class 'AbstractWidget'."));
+	}
+	EXPECT_FALSE(ClassDB::class_exists("ExtOverAbstract"));
+}
+
+TEST_F(InstantiationTest, ExposingAnExtensionClassExposesItsAncestors) {
+	FakeExtension top("ExtTop", "Widget");
+	top.record.is_exposed = false;
+	ClassDB::register_extension_class(&top.record);
+	FakeExtension middle("ExtMiddle", "ExtTop");
+	middle.record.is_exposed = false;
+	ClassDB::register_extension_class(&middle.record);
+	EXPECT_FALSE(ClassDB::is_class_exposed("ExtTop"));
+	FakeExtension leaf("ExtLeaf", "ExtMiddle");
+	leaf.with_creator();
+	ClassDB::register_extension_class(&leaf.record);
+	EXPECT_TRUE(ClassDB::is_class_exposed("ExtMiddle"));
+	EXPECT_TRUE(ClassDB::is_class_exposed("ExtTop"));
+
+	// A parent is not removed before its descendants: its record would be
+	// left dangling under them.
+	{
+		ErrorCapture errors;
+		ClassDB::unregister_extension_class("ExtMiddle");
+		EXPECT_TRUE(errors.contains("Class 'ExtMiddle' still has the registered descendant 'ExtLeaf'."));
+		EXPECT_TRUE(ClassDB::class_exists("ExtMiddle"));
+	}
+	ClassDB::unregister_extension_class("ExtLeaf");
+	ClassDB::unregister_extension_class("ExtMiddle");
+	ClassDB::unregister_extension_class("ExtTop");
+	EXPECT_FALSE(ClassDB::class_exists("ExtMiddle"));
+}
+
+TEST_F(InstantiationTest, UnexposedExtensionClassMarkedInstantiable) {
+	FakeExtension ext("ExtUnexposed", "Widget");
+	ext.with_creator();
+	ext.record.is_exposed = false;
+	ext.record.instantiable_unexposed = true;
+	ClassDB::register_extension_class(&ext.record);
+	Object *obj = ClassDB::instantiate("ExtUnexposed");
+	EXPECT_NE(obj, nullptr);
+	memdelete(obj);
+	ClassDB::unregister_extension_class("ExtUnexposed");
 }

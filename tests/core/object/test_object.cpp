@@ -74,16 +74,26 @@ void run_in_fresh_process(void (*p_body)()) {
 }
 #define IN_FRESH_PROCESS(...) run_in_fresh_process([]() __VA_ARGS__)
 
-// Shutdown as the engine's core does it, before the test main drops the
-// interned-name table: the database tables and the static type records go.
-class ObjectModelEnvironment : public ::testing::Environment {
+// Classes with the names the leak listing looks for.
+class Node : public Object {
+	VXCLASS(Node, Object);
+
+protected:
+	static void _bind_methods() { ClassDB::bind_method(D_METHOD("get_path"), &Node::get_path); }
+
 public:
-	void TearDown() override {
-		ObjectDB::cleanup();
-		ClassDB::cleanup();
-	}
+	String get_path() const { return "/root/leaked"; }
 };
-const ::testing::Environment *const object_model_environment = ::testing::AddGlobalTestEnvironment(new ObjectModelEnvironment);
+
+class Resource : public RefCounted {
+	VXCLASS(Resource, RefCounted);
+
+protected:
+	static void _bind_methods() { ClassDB::bind_method(D_METHOD("get_path"), &Resource::get_path); }
+
+public:
+	String get_path() const { return "res://leaked.res"; }
+};
 
 } // namespace
 
@@ -307,7 +317,24 @@ TEST(ObjectDB, CleanupReportsLeaks) {
 		EXPECT_TRUE(errors.contains("ObjectDB instances leaked at exit (run with --verbose for details)."));
 		EXPECT_FALSE(errors.contains("Leaked instance"));
 	});
-	// Verbose: one line per object, then the hint.
+	// Verbose: one line per object, then the hint. Nodes show their path,
+	// reference-counted objects their count (even resources).
+	IN_FRESH_PROCESS({
+		ClassDB::register_class<Node>();
+		ClassDB::register_class<Resource>();
+		Node *node = memnew(Node);
+		Resource *res = memnew(Resource);
+		TestOS *os = static_cast<TestOS *>(OS::get_singleton());
+		os->set_verbose_stdout(true);
+		const std::string node_line = "Leaked instance: Node:" + std::to_string(uint64_t(node->get_instance_id())) + " - Node path: /root/leaked";
+		const std::string res_line = "Leaked instance: Resource:" + std::to_string(uint64_t(res->get_instance_id())) + " - Reference count: 1";
+		os->clear();
+		ObjectDB::cleanup();
+		const std::vector<std::string> out = os->take_out();
+		ASSERT_EQ(out.size(), 3u);
+		EXPECT_EQ(out[0], node_line);
+		EXPECT_EQ(out[1], res_line);
+	});
 	IN_FRESH_PROCESS({
 		TestOS *os = static_cast<TestOS *>(OS::get_singleton());
 		os->set_verbose_stdout(true);

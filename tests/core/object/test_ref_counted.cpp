@@ -133,6 +133,44 @@ TEST(RefCounted, CastingAssignmentRefusesAnUnrelatedClass) {
 	EXPECT_EQ(unrelated->get_reference_count(), 2);
 }
 
+TEST(RefCounted, AssignmentFromAVariant) {
+	Ref<Counted> handle;
+	handle.instantiate();
+	Counted *raw = handle.ptr();
+	{
+		// Its own object: no change.
+		const Variant same(static_cast<const Object *>(raw));
+		EXPECT_EQ(raw->get_reference_count(), 2);
+		handle = same;
+		EXPECT_EQ(handle.ptr(), raw);
+		EXPECT_EQ(raw->get_reference_count(), 2);
+	}
+	EXPECT_EQ(raw->get_reference_count(), 1);
+
+	Ref<Counted> other;
+	other.instantiate();
+	const Variant holder(static_cast<const Object *>(other.ptr()));
+	Ref<Counted> from_variant(holder);
+	EXPECT_EQ(from_variant.ptr(), other.ptr());
+	EXPECT_EQ(other->get_reference_count(), 3);
+
+	// Values that hold no live T empty the handle and release the old object.
+	Ref<Unrelated> unrelated;
+	unrelated.instantiate();
+	Object *plain = memnew(Object);
+	const Variant stale(static_cast<const Object *>(plain));
+	memdelete(plain);
+	const Variant cases[] = { Variant(int64_t(3)), stale, Variant(static_cast<const Object *>(unrelated.ptr())) };
+	for (const Variant &value : cases) {
+		Ref<Counted> target;
+		target.instantiate();
+		const ObjectID old_id = target->get_instance_id();
+		target = value;
+		EXPECT_TRUE(target.is_null());
+		EXPECT_FALSE(alive(old_id));
+	}
+}
+
 TEST(RefCounted, RefusedDeletionLeavesTheObjectAliveAndTheHandleEmpty) {
 	Ref<Counted> handle;
 	handle.instantiate();

@@ -58,3 +58,10 @@ TEST(MainLoop, SubclassDrivenThroughBase) {
 }
 
 } // namespace
+
+TEST(MainLoop, IsAnObjectOfItsOwnClass) {
+	MainLoop *loop = memnew(MainLoop);
+	EXPECT_EQ(loop->get_class(), "MainLoop");
+	EXPECT_TRUE(loop->is_class("Object"));
+	memdelete(loop);
+}

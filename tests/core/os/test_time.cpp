@@ -1,5 +1,7 @@
 #include "core/os/time.h"
 
+#include "core/object/class_db.h"
+
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -439,3 +441,14 @@ TEST(TimeText, SystemClockThroughTheOS) {
 }
 
 } // namespace
+
+TEST(Time, MethodsCallableByName) {
+	ClassDB::register_class<Time>();
+	Time *time = memnew(Time);
+	EXPECT_EQ(time->get_class(), "Time");
+	EXPECT_EQ(String(time->call("get_offset_string_from_offset_minutes", 90)), "+01:30");
+	// The default fills the second parameter.
+	EXPECT_EQ(String(time->call("get_datetime_string_from_unix_time", 0)), "1970-01-01T00:00:00");
+	EXPECT_EQ(String(time->call("get_datetime_string_from_unix_time", 0, true)), "1970-01-01 00:00:00");
+	memdelete(time);
+}

@@ -35,12 +35,18 @@ uint32_t packed_refcount(const Variant &p_variant) {
 	return static_cast<Variant::PackedArrayRef<T> *>(base)->refcount.get();
 }
 
-// A Variant whose type code lies outside the table.
-Variant with_type_code(int32_t p_code) {
+// A Variant whose type code lies outside the table; set back to NIL before it
+// is destroyed, since no real Variant ever holds such a code.
+class OddVariant {
 	Variant v;
-	memcpy(reinterpret_cast<uint8_t *>(&v), &p_code, sizeof(p_code));
-	return v;
-}
+
+	void _set_code(int32_t p_code) { memcpy(reinterpret_cast<uint8_t *>(&v), &p_code, sizeof(p_code)); }
+
+public:
+	const Variant &get() const { return v; }
+	explicit OddVariant(int32_t p_code) { _set_code(p_code); }
+	~OddVariant() { _set_code(Variant::NIL); }
+};
 
 // One value of every type; pooled, shared and inline payloads alike.
 std::vector<Variant> one_of_each_type() {
@@ -427,8 +433,9 @@ TEST_F(VariantTest, ZeroAndOne) {
 		EXPECT_EQ(c.value.booleanize(), !c.zero);
 		EXPECT_EQ(bool(c.value), !c.zero);
 	}
-	EXPECT_FALSE(with_type_code(Variant::VARIANT_MAX).is_zero());
-	EXPECT_TRUE(with_type_code(Variant::VARIANT_MAX).is_one());
+	const OddVariant odd(Variant::VARIANT_MAX);
+	EXPECT_FALSE(odd.get().is_zero());
+	EXPECT_TRUE(odd.get().is_one());
 }
 
 // --- Destructor table ---------------------------------------------------------
@@ -709,7 +716,7 @@ TEST_F(VariantTest, HashValues) {
 	EXPECT_EQ(Variant(PackedByteArray({ 1, 2, 3 })).hash(), hash_murmur3_buffer(bytes, 3, S));
 	EXPECT_EQ(Variant(Array()).hash(), 0xF4627479u);
 	EXPECT_EQ(Variant(Dictionary()).hash(), 0xA0C1B158u);
-	EXPECT_EQ(with_type_code(Variant::VARIANT_MAX).hash(), 0u);
+	EXPECT_EQ(OddVariant(Variant::VARIANT_MAX).get().hash(), 0u);
 }
 
 TEST_F(VariantTest, ContainerEqualityAndHash) {
@@ -832,12 +839,12 @@ TEST_F(VariantTest, TextForms) {
 		{ Variant(PackedByteArray({ 1, 2 })), "[1, 2]" },
 		{ Variant(PackedFloat32Array({ 1.0f })), "[1.0]" },
 		{ Variant(PackedColorArray()), "[]" },
-		{ with_type_code(Variant::VARIANT_MAX), "<>" },
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(str(c.value.stringify()), c.text);
 		EXPECT_EQ(str(String(c.value)), c.text);
 	}
+	EXPECT_EQ(str(OddVariant(Variant::VARIANT_MAX).get().stringify()), "<>");
 	EXPECT_EQ(str(Variant("a\nb").stringify_element()), "\"a\\nb\"");
 	EXPECT_EQ(str(Variant(NodePath("x")).stringify_element()), "^\"x\"");
 	EXPECT_EQ(str(Variant(5).stringify_element()), "5");

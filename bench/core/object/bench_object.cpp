@@ -1,0 +1,113 @@
+// The object model's dynamic paths against their direct native forms, on the
+// same work. Names: "BM_x/Engine" and "BM_x/direct" form one ratio row.
+//   Create: make and free an object by class name / with memnew and memdelete.
+//   Call:   call a one-argument setter by name through callp / through a
+//           std::function holding the member call.
+//   Lookup: resolve an ObjectID / read a raw pointer (the database's cost).
+#include "core/object/class_db.h"
+#include "core/object/object.h"
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+namespace {
+
+class BenchTarget : public Object {
+	VXCLASS(BenchTarget, Object);
+
+	int64_t value = 0;
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method(D_METHOD("set_value", "value"), &BenchTarget::set_value);
+	}
+
+public:
+	void set_value(int64_t p_value) { value = p_value; }
+	int64_t get_value() const { return value; }
+};
+
+void ensure_setup() {
+	static const bool ready = [] {
+		if (!StringName::is_configured()) {
+			StringName::setup();
+		}
+		ClassDB::register_class<BenchTarget>();
+		return true;
+	}();
+	(void)ready;
+}
+
+void BM_Create_Engine(benchmark::State &p_state) {
+	ensure_setup();
+	const StringName name("BenchTarget");
+	for (auto _ : p_state) {
+		Object *obj = ClassDB::instantiate(name);
+		benchmark::DoNotOptimize(obj);
+		memdelete(obj);
+	}
+}
+BENCHMARK(BM_Create_Engine)->Name("BM_Create/Engine");
+
+void BM_Create_Direct(benchmark::State &p_state) {
+	ensure_setup();
+	for (auto _ : p_state) {
+		BenchTarget *obj = memnew(BenchTarget);
+		benchmark::DoNotOptimize(obj);
+		memdelete(obj);
+	}
+}
+BENCHMARK(BM_Create_Direct)->Name("BM_Create/direct");
+
+void BM_Call_Engine(benchmark::State &p_state) {
+	ensure_setup();
+	BenchTarget *obj = memnew(BenchTarget);
+	const StringName method("set_value");
+	int64_t i = 0;
+	for (auto _ : p_state) {
+		const Variant arg(i++);
+		const Variant *args[] = { &arg };
+		Callable::CallError ce;
+		benchmark::DoNotOptimize(obj->callp(method, args, 1, ce));
+	}
+	memdelete(obj);
+}
+BENCHMARK(BM_Call_Engine)->Name("BM_Call/Engine");
+
+void BM_Call_Direct(benchmark::State &p_state) {
+	ensure_setup();
+	BenchTarget *obj = memnew(BenchTarget);
+	std::function<void(int64_t)> call = [obj](int64_t p_v) { obj->set_value(p_v); };
+	int64_t i = 0;
+	for (auto _ : p_state) {
+		call(i++);
+		benchmark::DoNotOptimize(obj->get_value());
+	}
+	memdelete(obj);
+}
+BENCHMARK(BM_Call_Direct)->Name("BM_Call/direct");
+
+void BM_Lookup_Engine(benchmark::State &p_state) {
+	ensure_setup();
+	BenchTarget *obj = memnew(BenchTarget);
+	const ObjectID id = obj->get_instance_id();
+	for (auto _ : p_state) {
+		benchmark::DoNotOptimize(ObjectDB::get_instance(id));
+	}
+	memdelete(obj);
+}
+BENCHMARK(BM_Lookup_Engine)->Name("BM_Lookup/Engine");
+
+void BM_Lookup_Direct(benchmark::State &p_state) {
+	ensure_setup();
+	BenchTarget *obj = memnew(BenchTarget);
+	Object *volatile raw = obj;
+	for (auto _ : p_state) {
+		benchmark::DoNotOptimize(static_cast<Object *>(raw));
+	}
+	memdelete(obj);
+}
+BENCHMARK(BM_Lookup_Direct)->Name("BM_Lookup/direct");
+
+} // namespace
