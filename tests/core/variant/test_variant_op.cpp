@@ -636,6 +636,7 @@ TEST_F(VariantOpTest, ThreeFormsAgreeOnEveryRegisteredCombination) {
 	ASSERT_EQ(samples.size(), size_t(Variant::VARIANT_MAX));
 
 	int compared = 0;
+	std::vector<std::string> never_valid;
 	for (int op = 0; op < Variant::OP_MAX; op++) {
 		for (int ta = 0; ta < Variant::VARIANT_MAX; ta++) {
 			for (int tb = 0; tb < Variant::VARIANT_MAX; tb++) {
@@ -646,6 +647,7 @@ TEST_F(VariantOpTest, ThreeFormsAgreeOnEveryRegisteredCombination) {
 				}
 				Variant::PTROperatorEvaluator ptr = Variant::get_ptr_operator_evaluator(o, Variant::Type(ta), Variant::Type(tb));
 				const Variant::Type ret_type = Variant::get_operator_return_type(o, Variant::Type(ta), Variant::Type(tb));
+				const int compared_before = compared;
 				for (const Variant &sa : samples[ta]) {
 					for (const Variant &sb : samples[tb]) {
 						const Outcome generic = eval(o, sa, sb);
@@ -672,9 +674,13 @@ TEST_F(VariantOpTest, ThreeFormsAgreeOnEveryRegisteredCombination) {
 						compared++;
 					}
 				}
+				if (compared == compared_before) {
+					never_valid.push_back(std::to_string(op) + " " + std::to_string(ta) + " " + std::to_string(tb));
+				}
 			}
 		}
 	}
-	EXPECT_GT(compared, 0);
+	// Every combination succeeded on some sample pair.
+	EXPECT_TRUE(never_valid.empty()) << never_valid.size() << " combinations, first " << never_valid[0];
 	memdelete(object);
 }
