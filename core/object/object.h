@@ -198,6 +198,10 @@ struct MethodInfo {
 	Dictionary to_dictionary() const;
 	// "id" and the metadata are not read.
 	static MethodInfo from_dictionary(const Dictionary &p_dict);
+
+	// Identifies the signature apart from names: return and argument types
+	// and classes, default values, const and vararg kind.
+	uint32_t get_compatibility_hash() const;
 };
 
 // One to_dictionary per entry, in order. p_list must not be null.
@@ -236,19 +240,25 @@ struct VXAncestorBit {
 		static constexpr uint32_t value = uint32_t(m_bit); \
 	};
 
-// Per-object state a script language or an extension library attaches.
+// Per-object state a script language or an extension library attaches,
+// one binding per owner token.
+typedef void *(*InstanceBindingCreateCallback)(void *p_token, void *p_instance);
+typedef void (*InstanceBindingFreeCallback)(void *p_token, void *p_instance, void *p_binding);
+// Told when the owner's reference count goes 1->2 (true) or to 1 or 0
+// (false); at 0 the answer says whether the owner may be deleted.
+typedef bool (*InstanceBindingReferenceCallback)(void *p_token, void *p_binding, bool p_reference);
+
 struct InstanceBindingCallbacks {
-	void *(*create_callback)(void *p_token, void *p_instance) = nullptr;
-	void (*free_callback)(void *p_token, void *p_instance, void *p_binding) = nullptr;
-	// Told when the owner's reference count crosses 1/2 (true) or reaches 1 or
-	// 0 (false); at 0 the answer says whether the owner may be deleted.
-	bool (*reference_callback)(void *p_token, void *p_binding, bool p_reference) = nullptr;
+	InstanceBindingCreateCallback on_create = nullptr;
+	InstanceBindingFreeCallback on_free = nullptr;
+	InstanceBindingReferenceCallback on_reference = nullptr;
 };
 
 struct InstanceBinding {
 	void *binding = nullptr;
 	void *token = nullptr;
-	InstanceBindingCallbacks callbacks;
+	InstanceBindingFreeCallback on_free = nullptr;
+	InstanceBindingReferenceCallback on_reference = nullptr;
 };
 
 // Hook thunks of one class level. Null means the class does not declare the
@@ -384,6 +394,28 @@ public:                                                                         
                                                                                                                                   \
 private:
 
+// A property description as exchanged with extension callbacks. The pointed
+// values belong to whoever built the record.
+struct ExtensionPropertyInfo {
+	uint32_t type = 0;
+	const StringName *name = nullptr;
+	const StringName *class_name = nullptr;
+	uint32_t hint = 0;
+	const String *hint_string = nullptr;
+	uint32_t usage = 0;
+};
+
+// An extension class's declaration of a virtual method.
+struct ExtensionVirtualMethodInfo {
+	const StringName *name = nullptr;
+	uint32_t method_flags = 0;
+	ExtensionPropertyInfo return_value;
+	uint32_t return_value_metadata = 0;
+	uint32_t argument_count = 0;
+	const ExtensionPropertyInfo *arguments = nullptr;
+	const uint32_t *arguments_metadata = nullptr;
+};
+
 // The extension library's record of a class it defines. The extension layer
 // fills it and owns it while the class is registered; every callback may be
 // null. Only the fields the object model reads are here.
@@ -407,6 +439,23 @@ struct ObjectVXExtension {
 	void (*notify_basic)(void *p_instance, int32_t p_what) = nullptr;
 	void (*reference)(void *p_instance) = nullptr;
 	void (*unreference)(void *p_instance) = nullptr;
+
+	bool (*set)(void *p_instance, const StringName *p_name, const Variant *p_value) = nullptr;
+	bool (*get)(void *p_instance, const StringName *p_name, Variant *r_ret) = nullptr;
+	const ExtensionPropertyInfo *(*get_property_list)(void *p_instance, uint32_t *r_count) = nullptr;
+	void (*free_property_list)(void *p_instance, const ExtensionPropertyInfo *p_list, uint32_t p_count) = nullptr;
+	void (*free_property_list_basic)(void *p_instance, const ExtensionPropertyInfo *p_list) = nullptr;
+	bool (*property_can_revert)(void *p_instance, const StringName *p_name) = nullptr;
+	bool (*property_get_revert)(void *p_instance, const StringName *p_name, Variant *r_ret) = nullptr;
+	bool (*validate_property)(void *p_instance, ExtensionPropertyInfo *p_property) = nullptr;
+
+	// Lookups of a virtual's implementation (a function) or call data; the
+	// call-data forms are used when virtual_call_with_data is set.
+	void *(*virtual_lookup)(void *p_class_userdata, const StringName *p_name) = nullptr;
+	void *(*virtual_data_lookup)(void *p_class_userdata, const StringName *p_name) = nullptr;
+	void *(*virtual_lookup_with_hash)(void *p_class_userdata, const StringName *p_name, uint32_t p_hash) = nullptr;
+	void *(*virtual_data_lookup_with_hash)(void *p_class_userdata, const StringName *p_name, uint32_t p_hash) = nullptr;
+	void (*virtual_call_with_data)(void *p_instance, const StringName *p_name, void *p_data, const void **p_args, void *r_ret) = nullptr;
 
 	VXType *vxtype = nullptr;
 
@@ -452,11 +501,18 @@ private:
 
 	void _construct_object(bool p_reference);
 
+	// Script-facing forms.
+	void _set_bind(const StringName &p_name, const Variant &p_value) { set(p_name, p_value); }
+	Variant _get_bind(const StringName &p_name) const { return get(p_name); }
+	Array _get_property_list_bind() const;
+	Array _get_method_list_bind() const;
+
 protected:
 	// Object's hooks end every chain: they do nothing or answer false.
 	bool _set(const StringName &, const Variant &) { return false; }
 	bool _get(const StringName &, Variant &) const { return false; }
 	void _get_property_list(List<PropertyInfo> *) const {}
+	void _get_property_listv(List<PropertyInfo> *p_list, bool p_reversed) const;
 	void _validate_property(PropertyInfo &) const {}
 	bool _property_can_revert(const StringName &) const { return false; }
 	bool _property_get_revert(const StringName &, Variant &) const { return false; }
@@ -539,6 +595,26 @@ public:
 
 	ScriptInstance *get_script_instance() const { return script_instance; }
 
+	// Language bindings. set_instance_binding installs the first binding
+	// (reported and refused when one is set); get_instance_binding creates
+	// the token's binding through p_callbacks when it has none. The
+	// callbacks run under the object's binding lock and must not call back
+	// into these operations on the same object.
+	void set_instance_binding(void *p_token, void *p_binding, const InstanceBindingCallbacks *p_callbacks);
+	void *get_instance_binding(void *p_token, const InstanceBindingCallbacks *p_callbacks);
+	bool has_instance_binding(void *p_token);
+	void free_instance_binding(void *p_token);
+	// Re-reads the type record after the extension fields changed.
+	void refresh_vxtype_cache();
+	// The class name an extension library sees: its own class, else the
+	// nearest exposed engine class.
+	StringName get_class_name_for_library(const void *p_library) const;
+
+	// A virtual slot's value once the extension has no implementation.
+	static inline void *const VIRTUAL_NOT_FOUND = reinterpret_cast<void *>(~uintptr_t(0));
+	// Fills a virtual slot from the object's extension class, once.
+	void _vxvirtual_init_method_ptr(uint32_t p_hash, void *&r_slot, const StringName &p_name, bool p_compatibility) const;
+
 	ObjectVXExtension *_get_extension() const { return _extension; }
 	void *_get_extension_instance() const { return _extension_instance; }
 
@@ -555,6 +631,21 @@ public:
 
 	// "<Class#id>".
 	String to_string() const;
+
+	// Properties by name: the extension class, the class database's
+	// registered properties, then the class chain; the first that answers
+	// wins. *r_valid tells whether one did.
+	void set(const StringName &p_name, const Variant &p_value, bool *r_valid = nullptr);
+	Variant get(const StringName &p_name, bool *r_valid = nullptr) const;
+	// Keys that are not names are refused (invalid).
+	virtual void setvar(const Variant &p_key, const Variant &p_value, bool *r_valid = nullptr);
+	virtual Variant getvar(const Variant &p_key, bool *r_valid = nullptr) const;
+	void get_property_list(List<PropertyInfo> *p_list, bool p_reversed = false) const;
+	void validate_property(PropertyInfo &p_property) const;
+	// The class's bound methods, ancestors' included.
+	void get_method_list(List<MethodInfo> *p_list) const;
+	bool property_can_revert(const StringName &p_name) const;
+	Variant property_get_revert(const StringName &p_name) const;
 
 	// Calls a method by name: the class's method bind (ancestors included).
 	// "free" deletes a plain object. Reports nothing for ordinary call
