@@ -1,27 +1,17 @@
 // Array: record, sharing, typing, element access, insertion and removal,
-// search, ordering, assignment and copies.
+// search, shuffling, assignment and copies. Ordering: array_order.cpp.
 #include "core/variant/array.h"
 
 #include "core/math/math_funcs.h"
 #include "core/object/class_db.h"
 #include "core/templates/hashfuncs.h"
 #include "core/templates/safe_refcount.h"
-#include "core/templates/sort_array.h"
 #include "core/templates/vector.h"
+#include "core/variant/array_shared.h"
 #include "core/variant/container_internal.h"
 #include "core/variant/container_type_validate.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
-
-struct ArrayShared {
-	SafeRefCount refcount;
-	Vector<Variant> array;
-	// Non-null once read-only: the scratch slot writable access hands out.
-	Variant *read_only = nullptr;
-	ContainerTypeValidator typed;
-
-	ArrayShared() { refcount.init(); }
-};
 
 namespace {
 
@@ -38,11 +28,14 @@ bool source_compatible(const ContainerTypeValidator &p_dest, const ContainerType
 	return p_dest.accepts_type_of(p_source);
 }
 
-struct VariantLess {
-	_FORCE_INLINE_ bool operator()(const Variant &p_a, const Variant &p_b) const {
-		return container_internal::variant_less(p_a, p_b);
-	}
-};
+// Calls p_callable with p_argc arguments; false (with r_error filled) when the
+// call failed.
+bool call_with(const Callable &p_callable, const Variant **p_args, int p_argc, Variant &r_ret, Callable::CallError &r_error) {
+	r_error = Callable::CallError();
+	p_callable.callp(p_args, p_argc, r_ret, r_error);
+	return r_error.error == Callable::CallError::CALL_OK;
+}
+
 
 } // namespace
 
@@ -186,7 +179,7 @@ Variant &Array::operator[](int p_idx) {
 		*_p->read_only = _p->array[p_idx];
 		return *_p->read_only;
 	}
-	CRASH_BAD_INDEX(p_idx, _p->array.size());
+	(void)_p->array.get(p_idx); // Out of range is fatal, as a read would be.
 	return _p->array.ptrw()[p_idx];
 }
 
@@ -194,7 +187,7 @@ void Array::set(int p_idx, const Variant &p_value) {
 	ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
 	Variant value = p_value;
 	ERR_FAIL_COND(!_p->typed.validate(value, "set"));
-	CRASH_BAD_INDEX(p_idx, _p->array.size());
+	(void)_p->array.get(p_idx); // Out of range is fatal, as a read would be.
 	_p->array.ptrw()[p_idx] = std::move(value);
 }
 
@@ -287,33 +280,6 @@ bool Array::operator!=(const Array &p_array) const {
 	return !recursive_equal(p_array, 0);
 }
 
-bool Array::operator<(const Array &p_array) const {
-	const int64_t a_len = _p->array.size();
-	const int64_t b_len = p_array._p->array.size();
-	const int64_t min_cmp = MIN(a_len, b_len);
-	for (int64_t i = 0; i < min_cmp; i++) {
-		const Variant &a = _p->array[i];
-		const Variant &b = p_array._p->array[i];
-		if (a < b) {
-			return true;
-		} else if (b < a) {
-			return false;
-		}
-	}
-	return a_len < b_len;
-}
-
-bool Array::operator<=(const Array &p_array) const {
-	return !(p_array < *this);
-}
-
-bool Array::operator>(const Array &p_array) const {
-	return p_array < *this;
-}
-
-bool Array::operator>=(const Array &p_array) const {
-	return !(*this < p_array);
-}
 
 uint32_t Array::recursive_hash(int p_recursion_count) const {
 	if (p_recursion_count > MAX_RECURSION) {
@@ -539,72 +505,158 @@ bool Array::has(const Variant &p_value) const {
 	return find(value) != -1;
 }
 
-int Array::bsearch(const Variant &p_value, bool p_before) const {
-	Variant value = p_value;
-	ERR_FAIL_COND_V(!_p->typed.validate(value, "binary search"), -1);
-	int64_t lo = 0;
-	int64_t hi = _p->array.size();
-	const Variant *elements = _p->array.ptr();
-	while (lo < hi) {
-		const int64_t mid = (lo + hi) / 2;
-		if (p_before) {
-			if (container_internal::variant_less(elements[mid], value)) {
-				lo = mid + 1;
-			} else {
-				hi = mid;
-			}
-		} else {
-			if (container_internal::variant_less(value, elements[mid])) {
-				hi = mid;
-			} else {
-				lo = mid + 1;
-			}
+
+int Array::find_custom(const Callable &p_callable, int p_from) const {
+	int ret = -1;
+	if (p_from < 0 || size() == 0) {
+		return ret;
+	}
+	for (int i = p_from; i < size(); i++) {
+		const Variant element = _p->array[i];
+		const Variant *argptrs[1] = { &element };
+		Variant res;
+		Callable::CallError ce;
+		if (!call_with(p_callable, argptrs, 1, res, ce)) {
+			ERR_FAIL_V_MSG(ret, "Error calling method from 'find_custom': " + Variant::get_callable_error_text(p_callable, argptrs, 1, ce) + ".");
+		}
+		ERR_FAIL_COND_V_MSG(res.get_type() != Variant::Type::BOOL, ret, "Error on method from 'find_custom': Return type of callable must be boolean.");
+		if (res.operator bool()) {
+			return i;
 		}
 	}
-	return int(lo);
+	return ret;
 }
 
-namespace {
-
-Variant extreme(const Vector<Variant> &p_array, Variant::Operator p_op) {
-	const int64_t n = p_array.size();
-	if (n == 0) {
-		return Variant();
+int Array::rfind_custom(const Callable &p_callable, int p_from) const {
+	if (_p->array.is_empty()) {
+		return -1;
 	}
-	int64_t best = 0;
-	for (int64_t i = 1; i < n; i++) {
-		bool valid = false;
-		const bool better = container_internal::variant_compare(p_op, p_array[i], p_array[best], valid);
-		if (!valid) {
-			return Variant();
+	int64_t from = p_from;
+	if (from < 0) {
+		from += size();
+	}
+	if (from < 0 || from >= size()) {
+		from = size() - 1;
+	}
+	for (int64_t i = from; i >= 0; i--) {
+		// The callable may shrink the array: stop at its current end.
+		if (i >= size()) {
+			continue;
 		}
-		if (better) {
-			best = i;
+		const Variant element = _p->array[i];
+		const Variant *argptrs[1] = { &element };
+		Variant res;
+		Callable::CallError ce;
+		if (!call_with(p_callable, argptrs, 1, res, ce)) {
+			ERR_FAIL_V_MSG(-1, "Error calling method from 'rfind_custom': " + Variant::get_callable_error_text(p_callable, argptrs, 1, ce) + ".");
+		}
+		ERR_FAIL_COND_V_MSG(res.get_type() != Variant::Type::BOOL, -1, "Error on method from 'rfind_custom': Return type of callable must be boolean.");
+		if (res.operator bool()) {
+			return int(i);
 		}
 	}
-	return p_array[best];
+	return -1;
 }
 
-} // namespace
-
-Variant Array::min() const {
-	return extreme(_p->array, Variant::OP_LESS);
+Variant Array::reduce(const Callable &p_callable, const Variant &p_accum) const {
+	int start = 0;
+	Variant ret = p_accum;
+	// Equal to NIL under the equality operator: only NIL is.
+	if (ret.get_type() == Variant::NIL && size() > 0) {
+		ret = _p->array[0];
+		start = 1;
+	}
+	for (int i = start; i < size(); i++) {
+		const Variant element = _p->array[i];
+		const Variant *argptrs[2] = { &ret, &element };
+		Variant result;
+		Callable::CallError ce;
+		if (!call_with(p_callable, argptrs, 2, result, ce)) {
+			ERR_FAIL_V_MSG(Variant(), "Error calling method from 'reduce': " + Variant::get_callable_error_text(p_callable, argptrs, 2, ce) + ".");
+		}
+		ret = result;
+	}
+	return ret;
 }
 
-Variant Array::max() const {
-	return extreme(_p->array, Variant::OP_GREATER);
+bool Array::any(const Callable &p_callable) const {
+	for (int i = 0; i < size(); i++) {
+		const Variant element = _p->array[i];
+		const Variant *argptrs[1] = { &element };
+		Variant result;
+		Callable::CallError ce;
+		if (!call_with(p_callable, argptrs, 1, result, ce)) {
+			ERR_FAIL_V_MSG(false, "Error calling method from 'any': " + Variant::get_callable_error_text(p_callable, argptrs, 1, ce) + ".");
+		}
+		if (result.booleanize()) {
+			return true;
+		}
+	}
+	return false;
 }
+
+bool Array::all(const Callable &p_callable) const {
+	for (int i = 0; i < size(); i++) {
+		const Variant element = _p->array[i];
+		const Variant *argptrs[1] = { &element };
+		Variant result;
+		Callable::CallError ce;
+		if (!call_with(p_callable, argptrs, 1, result, ce)) {
+			ERR_FAIL_V_MSG(false, "Error calling method from 'all': " + Variant::get_callable_error_text(p_callable, argptrs, 1, ce) + ".");
+		}
+		if (!result.booleanize()) {
+			return false;
+		}
+	}
+	return true;
+}
+
 
 // --- Ordering -----------------------------------------------------------------
 
-void Array::sort() {
-	ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
-	const int64_t n = _p->array.size();
-	if (n < 2) {
-		return;
+
+Array Array::filter(const Callable &p_callable) const {
+	Array new_arr;
+	new_arr.resize(size());
+	new_arr._p->typed = _p->typed;
+	// The callable may grow the array: the walk ends at the size it started
+	// with, which is also the room made for the result.
+	const int room = new_arr.size();
+	int accepted_count = 0;
+	for (int i = 0; i < size() && i < room; i++) {
+		const Variant element = _p->array[i];
+		const Variant *argptrs[1] = { &element };
+		Variant result;
+		Callable::CallError ce;
+		if (!call_with(p_callable, argptrs, 1, result, ce)) {
+			ERR_FAIL_V_MSG(Array(), "Error calling method from 'filter': " + Variant::get_callable_error_text(p_callable, argptrs, 1, ce) + ".");
+		}
+		if (result.booleanize()) {
+			new_arr._p->array.ptrw()[accepted_count] = element;
+			accepted_count++;
+		}
 	}
-	SortArray<Variant, VariantLess> sorter;
-	sorter.sort(_p->array.ptrw(), n);
+	new_arr._p->array.resize(accepted_count);
+	return new_arr;
+}
+
+Array Array::map(const Callable &p_callable) const {
+	Array new_arr;
+	new_arr.resize(size());
+	// The callable may grow the array: the result keeps the size it started
+	// with.
+	const int room = new_arr.size();
+	for (int i = 0; i < size() && i < room; i++) {
+		const Variant element = _p->array[i];
+		const Variant *argptrs[1] = { &element };
+		Variant result;
+		Callable::CallError ce;
+		if (!call_with(p_callable, argptrs, 1, result, ce)) {
+			ERR_FAIL_V_MSG(Array(), "Error calling method from 'map': " + Variant::get_callable_error_text(p_callable, argptrs, 1, ce) + ".");
+		}
+		new_arr._p->array.ptrw()[i] = result;
+	}
+	return new_arr;
 }
 
 void Array::shuffle() {

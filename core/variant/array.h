@@ -151,13 +151,23 @@ public:
 	int count(const Variant &p_value) const;
 	bool has(const Variant &p_value) const;
 	int bsearch(const Variant &p_value, bool p_before = true) const;
+	int bsearch_custom(const Variant &p_value, const Callable &p_callable, bool p_before = true) const;
+	int find_custom(const Callable &p_callable, int p_from = 0) const;
+	int rfind_custom(const Callable &p_callable, int p_from = -1) const;
+	Variant reduce(const Callable &p_callable, const Variant &p_accum) const;
+	bool any(const Callable &p_callable) const;
+	bool all(const Callable &p_callable) const;
 	Variant min() const;
 	Variant max() const;
 
 	// --- Ordering ---
 	void sort();
+	void sort_custom(const Callable &p_callable);
 	void shuffle();
 	void reverse();
+	// New arrays; the source is never changed.
+	Array filter(const Callable &p_callable) const;
+	Array map(const Callable &p_callable) const;
 
 	// --- Copies ---
 	Array duplicate(bool p_deep = false) const;

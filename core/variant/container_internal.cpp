@@ -6,21 +6,6 @@
 
 namespace container_internal {
 
-bool variant_compare(Variant::Operator p_op, const Variant &p_a, const Variant &p_b, bool &r_valid) {
-	Variant ret;
-	r_valid = false;
-	Variant::evaluate(p_op, p_a, p_b, ret, r_valid);
-	if (!r_valid) {
-		return false;
-	}
-	return ret.booleanize();
-}
-
-bool variant_less(const Variant &p_a, const Variant &p_b) {
-	bool valid = false;
-	return variant_compare(Variant::OP_LESS, p_a, p_b, valid);
-}
-
 bool string_tolerant_equal(const Variant &p_element, const Variant &p_value) {
 	return Variant::string_like_equal(p_element, p_value);
 }

@@ -7,7 +7,7 @@
 namespace container_internal {
 
 // The truth of p_a < p_b through the operator table; false when the table has
-// no less-than for the pair.
+// no less-than for the pair. (Defined with the Array ordering.)
 bool variant_less(const Variant &p_a, const Variant &p_b);
 // The same for p_op (OP_LESS or OP_GREATER); r_valid is false when the
 // operator table has no entry for the pair.

@@ -1,5 +1,5 @@
 // Dictionary: record, sharing, typing, lookup and update, keyed access,
-// merging, assignment and copies.
+// merging, assignment and copies. Sorting: dictionary_sort.cpp.
 #include "core/variant/dictionary.h"
 
 #include "core/object/class_db.h"
@@ -7,27 +7,8 @@
 #include "core/templates/safe_refcount.h"
 #include "core/variant/container_internal.h"
 #include "core/variant/container_type_validate.h"
+#include "core/variant/dictionary_shared.h"
 
-struct DictionaryShared {
-	SafeRefCount refcount;
-	// Non-null once read-only: the scratch slot writable access hands out.
-	Variant *read_only = nullptr;
-	VariantDictionaryMap variant_map;
-	ContainerTypeValidator typed_key;
-	ContainerTypeValidator typed_value;
-	// Handed out by keyed access for a refused key; made on first need.
-	Variant *fallback_value = nullptr;
-
-	DictionaryShared() { refcount.init(); }
-	~DictionaryShared() {
-		if (read_only) {
-			memdelete(read_only);
-		}
-		if (fallback_value) {
-			memdelete(fallback_value);
-		}
-	}
-};
 
 namespace {
 
@@ -46,12 +27,6 @@ const Variant &empty_value() {
 	static const Variant empty;
 	return empty;
 }
-
-struct KeyLess {
-	_FORCE_INLINE_ bool operator()(const KeyValuePair<Variant, Variant> &p_a, const KeyValuePair<Variant, Variant> &p_b) const {
-		return container_internal::variant_less(p_a.key, p_b.key);
-	}
-};
 
 } // namespace
 
@@ -236,11 +211,6 @@ void Dictionary::reserve(int p_new_capacity) {
 	_p->variant_map.reserve(uint32_t(p_new_capacity));
 }
 
-void Dictionary::sort() {
-	ERR_FAIL_COND_MSG(_p->read_only, "Dictionary is in read-only state.");
-	_p->variant_map.sort_custom<KeyLess>();
-}
-
 // --- Typing -------------------------------------------------------------------
 
 void Dictionary::set_typed(const ContainerElementType &p_key_type, const ContainerElementType &p_value_type) {
@@ -396,6 +366,9 @@ uint32_t Dictionary::hash() const {
 // --- Lookup and update --------------------------------------------------------
 
 const Variant *Dictionary::getptr(const Variant &p_key) const {
+	if (likely(_p->typed_key.type == Variant::NIL)) {
+		return _p->variant_map.getptr(p_key);
+	}
 	Variant key = p_key;
 	if (unlikely(!_p->typed_key.validate(key, "getptr"))) {
 		return nullptr;
@@ -404,11 +377,16 @@ const Variant *Dictionary::getptr(const Variant &p_key) const {
 }
 
 Variant *Dictionary::getptr(const Variant &p_key) {
-	Variant key = p_key;
-	if (unlikely(!_p->typed_key.validate(key, "getptr"))) {
-		return nullptr;
+	Variant *value = nullptr;
+	if (likely(_p->typed_key.type == Variant::NIL)) {
+		value = _p->variant_map.getptr(p_key);
+	} else {
+		Variant key = p_key;
+		if (unlikely(!_p->typed_key.validate(key, "getptr"))) {
+			return nullptr;
+		}
+		value = _p->variant_map.getptr(key);
 	}
-	Variant *value = _p->variant_map.getptr(key);
 	if (value == nullptr) {
 		return nullptr;
 	}
@@ -435,6 +413,9 @@ Variant Dictionary::get(const Variant &p_key, const Variant &p_default) const {
 
 bool Dictionary::set(const Variant &p_key, const Variant &p_value) {
 	ERR_FAIL_COND_V_MSG(_p->read_only, false, "Dictionary is in read-only state.");
+	if (likely(_p->typed_key.type == Variant::NIL && _p->typed_value.type == Variant::NIL)) {
+		return bool(_p->variant_map.insert(p_key, p_value));
+	}
 	Variant key = p_key;
 	ERR_FAIL_COND_V(!_p->typed_key.validate(key, "set"), false);
 	Variant value = p_value;
@@ -444,6 +425,9 @@ bool Dictionary::set(const Variant &p_key, const Variant &p_value) {
 }
 
 bool Dictionary::has(const Variant &p_key) const {
+	if (likely(_p->typed_key.type == Variant::NIL)) {
+		return _p->variant_map.has(p_key);
+	}
 	Variant key = p_key;
 	ERR_FAIL_COND_V(!_p->typed_key.validate(key, "use 'has'"), false);
 	return _p->variant_map.has(key);

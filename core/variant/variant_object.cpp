@@ -1,20 +1,17 @@
 #include "core/variant/variant_object.h"
 
-#include "core/variant/variant.h"
-
-#if __has_include("core/object/ref_counted.h")
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
-#define VARIANT_HAVE_OBJECT_MODEL 1
-#else
-#define VARIANT_HAVE_OBJECT_MODEL 0
-#endif
+#include "core/variant/variant.h"
 
 namespace variant_object {
 
-#if VARIANT_HAVE_OBJECT_MODEL
-
 Object *get_instance(ObjectID p_id) {
+	// The null id names no object; asking the database would report an empty
+	// table as an out-of-range slot.
+	if (p_id.is_null()) {
+		return nullptr;
+	}
 	return ObjectDB::get_instance(p_id);
 }
 
@@ -45,53 +42,14 @@ String to_string(Object *p_object) {
 }
 
 String get_class_name_with_script(Object *p_object) {
+	// The "(file)" of an attached script comes with the script interfaces.
 	return String(p_object->get_class_name());
 }
 
 RID get_rid(Object *p_object) {
-#if defined(OBJECT_HAS_CALLP)
-	Callable::CallError ce;
-	const Variant result = p_object->callp("get_rid", nullptr, 0, ce);
-	if (ce.error == Callable::CallError::CALL_OK && result.get_type() == Variant::RID) {
-		return result;
-	}
-#else
-	// The object model does not call methods by name yet.
+	// Calling "get_rid" by name needs the object model's method calls.
 	(void)p_object;
-#endif
 	return RID();
 }
-
-#else
-
-// Without the object model no object can be stored.
-Object *get_instance(ObjectID) {
-	return nullptr;
-}
-ObjectID get_instance_id(const Object *) {
-	return ObjectID();
-}
-bool is_ref_counted(const Object *) {
-	return false;
-}
-bool init_ref(Object *) {
-	return false;
-}
-bool reference(Object *) {
-	return false;
-}
-void unreference(Object *) {
-}
-String to_string(Object *) {
-	return String();
-}
-String get_class_name_with_script(Object *) {
-	return String();
-}
-RID get_rid(Object *) {
-	return RID();
-}
-
-#endif
 
 } // namespace variant_object

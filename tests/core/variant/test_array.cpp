@@ -1,3 +1,4 @@
+#include "core/object/class_db.h"
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
 #include "core/variant/array.h"
@@ -24,6 +25,39 @@ Array typed_array(Variant::Type p_type, const StringName &p_class_name = StringN
 	return a;
 }
 
+// A callable running a test function; counts its calls. A function that
+// returns an error kind other than CALL_OK makes the call fail.
+class FunctionCallable : public CallableCustom {
+public:
+	typedef std::function<Callable::CallError::Error(const Variant **, int, Variant &)> Function;
+	Function function;
+	int *calls = nullptr;
+
+	static bool equal(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a == p_b; }
+	static bool less(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a < p_b; }
+
+	uint32_t hash() const override { return 1; }
+	String get_as_text() const override { return "test_function"; }
+	CompareEqualFunc get_equal_function() const override { return &equal; }
+	CompareLessFunc get_less_function() const override { return &less; }
+	bool is_valid() const override { return true; }
+	StringName get_method() const override { return "test_function"; }
+	ObjectID get_object() const override { return ObjectID(); }
+	void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
+		if (calls) {
+			(*calls)++;
+		}
+		r_call_error.error = function(p_arguments, p_argcount, r_return_value);
+	}
+};
+
+Callable make_callable(FunctionCallable::Function p_function, int *r_calls = nullptr) {
+	FunctionCallable *custom = memnew(FunctionCallable);
+	custom->function = std::move(p_function);
+	custom->calls = r_calls;
+	return Callable(custom);
+}
+
 // Array of 0 .. n - 1.
 Array range(int p_n) {
 	Array a;
@@ -32,6 +66,18 @@ Array range(int p_n) {
 	}
 	return a;
 }
+
+// Objects made by these tests register their classes; the registry is
+// released at the end of the run, as the engine does at shutdown.
+class ObjectModelEnvironment : public ::testing::Environment {
+public:
+	void TearDown() override {
+		ObjectDB::cleanup();
+		ClassDB::cleanup();
+	}
+};
+
+const ::testing::Environment *const object_model_environment = ::testing::AddGlobalTestEnvironment(new ObjectModelEnvironment);
 
 class ArrayTest : public ::testing::Test {
 protected:
@@ -230,6 +276,10 @@ TEST_F(ArrayTest, ObjectTypedArrayChecksClassAndLiveness) {
 }
 
 TEST_F(ArrayTest, AcceptsTypeOfFollowsTheClassHierarchy) {
+	// Classes register on first use.
+	Ref<RefCounted> registers;
+	registers.instantiate();
+
 	ContainerTypeValidator object_base;
 	object_base.type = Variant::OBJECT;
 	object_base.class_name = "Object";
@@ -537,6 +587,16 @@ TEST_F(ArrayTest, SelfContainingArraysStopAtTheRecursionLimit) {
 		EXPECT_TRUE(errors.contains("Max recursion reached"));
 		EXPECT_EQ(copy.size(), 1);
 	}
+	{
+		// Ordering two arrays that contain themselves stops at the limit.
+		Array b;
+		b.push_back(b);
+		EXPECT_FALSE(a < a);
+		ErrorCapture errors;
+		EXPECT_FALSE(a < b);
+		EXPECT_TRUE(errors.contains("Max recursion reached"));
+		b.clear();
+	}
 	a.clear(); // Breaks the cycle so the record is freed.
 }
 
@@ -676,4 +736,183 @@ TEST_F(ArrayTest, SliceBoundsAndSteps) {
 	Array ints = typed_array(Variant::INT);
 	ints.push_back(1);
 	EXPECT_TRUE(ints.slice(0, 1).is_same_typed(ints));
+}
+
+// --- Callable-driven operations --------------------------------------------------
+
+TEST_F(ArrayTest, CallableSearchesAndFolds) {
+	const Array a = { 1, 2, 3 };
+	int calls = 0;
+	const Callable is_even = make_callable([](const Variant **p_args, int, Variant &r_ret) {
+		r_ret = int64_t(*p_args[0]) % 2 == 0;
+		return Callable::CallError::CALL_OK;
+	});
+	const Callable sum = make_callable([](const Variant **p_args, int, Variant &r_ret) {
+		r_ret = int64_t(*p_args[0]) + int64_t(*p_args[1]);
+		return Callable::CallError::CALL_OK;
+	}, &calls);
+	const Callable returns_one = make_callable([](const Variant **, int, Variant &r_ret) {
+		r_ret = 1;
+		return Callable::CallError::CALL_OK;
+	});
+	const Callable fails = make_callable([](const Variant **, int, Variant &) {
+		return Callable::CallError::CALL_INVALID_ARGUMENT;
+	});
+
+	EXPECT_EQ(a.find_custom(is_even), 1);
+	EXPECT_EQ(a.find_custom(is_even, 2), -1);
+	EXPECT_EQ(a.find_custom(is_even, -1), -1);
+	EXPECT_EQ(a.rfind_custom(is_even), 1);
+	EXPECT_EQ(a.rfind_custom(is_even, -3), -1);
+	EXPECT_TRUE(a.any(is_even));
+	EXPECT_FALSE(a.all(is_even));
+	EXPECT_TRUE(Array().all(fails));
+	EXPECT_FALSE(Array().any(fails));
+
+	EXPECT_EQ(int(a.reduce(sum, Variant())), 6);
+	EXPECT_EQ(calls, 2);
+	calls = 0;
+	EXPECT_EQ(int(a.reduce(sum, 10)), 16);
+	EXPECT_EQ(calls, 3);
+	calls = 0;
+	EXPECT_EQ(int(Array().reduce(sum, 4)), 4);
+	EXPECT_EQ(calls, 0);
+
+	{
+		ErrorCapture errors;
+		EXPECT_EQ(a.find_custom(returns_one), -1);
+		EXPECT_TRUE(errors.contains("Error on method from 'find_custom': Return type of callable must be boolean."));
+		EXPECT_TRUE(a.any(returns_one));
+	}
+	struct FailCase {
+		const char *name;
+		std::function<bool()> check;
+	} fail_cases[] = {
+		{ "find_custom", [&] { return a.find_custom(fails) == -1; } },
+		{ "rfind_custom", [&] { return a.rfind_custom(fails) == -1; } },
+		{ "reduce", [&] { return a.reduce(fails, 0).get_type() == Variant::NIL; } },
+		{ "any", [&] { return !a.any(fails); } },
+		{ "all", [&] { return !a.all(fails); } },
+	};
+	for (const FailCase &c : fail_cases) {
+		ErrorCapture errors;
+		EXPECT_TRUE(c.check()) << c.name;
+		EXPECT_TRUE(errors.contains(std::string("Error calling method from '") + c.name + "': ")) << c.name;
+		EXPECT_EQ(errors.count_reports(), 1u) << c.name;
+	}
+
+	const Callable less = make_callable([](const Variant **p_args, int, Variant &r_ret) {
+		r_ret = int64_t(*p_args[0]) < int64_t(*p_args[1]);
+		return Callable::CallError::CALL_OK;
+	});
+	const Array sorted = { 1, 3, 3, 5 };
+	EXPECT_EQ(sorted.bsearch_custom(3, less, true), 1);
+	EXPECT_EQ(sorted.bsearch_custom(3, less, false), 3);
+}
+
+TEST_F(ArrayTest, SortCustomSurvivesBadComparators) {
+	const Callable greater = make_callable([](const Variant **p_args, int, Variant &r_ret) {
+		r_ret = int64_t(*p_args[0]) > int64_t(*p_args[1]);
+		return Callable::CallError::CALL_OK;
+	});
+	Array a = range(40);
+	a.sort_custom(greater);
+	for (int i = 0; i < 40; i++) {
+		EXPECT_EQ(int(a[i]), 39 - i);
+	}
+
+	// True for equal values: inconsistent, reported, every element kept.
+	const Callable always = make_callable([](const Variant **, int, Variant &r_ret) {
+		r_ret = true;
+		return Callable::CallError::CALL_OK;
+	});
+	Array same;
+	same.resize(40);
+	same.fill(7);
+	{
+		ErrorCapture errors;
+		same.sort_custom(always);
+		EXPECT_TRUE(errors.contains("bad comparison function; sorting will be broken"));
+		EXPECT_EQ(same.count(7), 40);
+	}
+
+	int calls = 0;
+	const Callable fails = make_callable([](const Variant **, int, Variant &) {
+		return Callable::CallError::CALL_METHOD_NOT_FOUND;
+	}, &calls);
+	Array b = range(5);
+	ErrorCapture errors;
+	b.sort_custom(fails);
+	EXPECT_EQ(errors.count_reports(), size_t(calls));
+	EXPECT_TRUE(errors.contains("Error calling compare method: "));
+	for (int i = 0; i < 5; i++) {
+		EXPECT_EQ(b.count(i), 1);
+	}
+
+	// A comparator that empties the array being sorted cannot break the sort.
+	Array victim = range(30);
+	const Callable clears = make_callable([&victim](const Variant **p_args, int, Variant &r_ret) {
+		victim.clear();
+		r_ret = int64_t(*p_args[0]) < int64_t(*p_args[1]);
+		return Callable::CallError::CALL_OK;
+	});
+	victim.sort_custom(clears);
+	EXPECT_EQ(victim.size(), 30);
+}
+
+TEST_F(ArrayTest, FilterKeepsTypingAndMapDropsIt) {
+	Array ints = typed_array(Variant::INT);
+	for (int i = 0; i < 5; i++) {
+		ints.push_back(i);
+	}
+	const Callable odd = make_callable([](const Variant **p_args, int, Variant &r_ret) {
+		r_ret = int64_t(*p_args[0]) % 2 == 1;
+		return Callable::CallError::CALL_OK;
+	});
+	const Callable none = make_callable([](const Variant **, int, Variant &r_ret) {
+		r_ret = false;
+		return Callable::CallError::CALL_OK;
+	});
+	const Callable to_text = make_callable([](const Variant **p_args, int, Variant &r_ret) {
+		r_ret = p_args[0]->stringify();
+		return Callable::CallError::CALL_OK;
+	});
+	Array kept = ints.filter(odd);
+	EXPECT_EQ(text(kept), "[1, 3]");
+	EXPECT_TRUE(kept.is_same_typed(ints));
+	EXPECT_TRUE(ints.filter(none).is_same_typed(ints));
+	Array mapped = ints.map(to_text);
+	EXPECT_FALSE(mapped.is_typed());
+	EXPECT_EQ(text(mapped), "[\"0\", \"1\", \"2\", \"3\", \"4\"]");
+
+	// Failing on the third element: an empty untyped result.
+	int calls = 0;
+	const Callable third_fails = make_callable([&calls](const Variant **, int, Variant &r_ret) {
+		r_ret = true;
+		return ++calls == 3 ? Callable::CallError::CALL_TOO_FEW_ARGUMENTS : Callable::CallError::CALL_OK;
+	});
+	ErrorCapture errors;
+	Array failed = ints.filter(third_fails);
+	EXPECT_TRUE(failed.is_empty());
+	EXPECT_FALSE(failed.is_typed());
+	EXPECT_TRUE(errors.contains("Error calling method from 'filter': "));
+
+	// A callable that grows the source: both walks end at the starting size.
+	Array growing = range(3);
+	const Callable grows = make_callable([&growing](const Variant **p_args, int, Variant &r_ret) {
+		growing.push_back(0);
+		r_ret = *p_args[0];
+		return Callable::CallError::CALL_OK;
+	});
+	EXPECT_EQ(growing.map(grows).size(), 3);
+	EXPECT_EQ(text(growing.filter(grows)), "[1, 2]");
+	EXPECT_EQ(growing.size(), 12);
+}
+
+TEST(ArrayDeathTest, UncheckedIndicesOutsideTheArrayAreFatal) {
+	Array a = { 1, 2 };
+	EXPECT_DEATH(a.set(2, 0), "Index p_index = 2 is out of bounds");
+	EXPECT_DEATH(a[-1] = 0, "Index p_index = -1 is out of bounds");
+	const Array &view = a;
+	EXPECT_DEATH((void)view[5], "Index p_index = 5 is out of bounds");
 }
