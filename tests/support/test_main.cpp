@@ -3,6 +3,7 @@
 #include "core/object/class_db.h"
 #include "core/object/object.h"
 #include "core/string/string_name.h"
+#include "core/variant/variant.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +16,14 @@ int main(int argc, char **argv) {
 	TestOS os;
 	// As core start-up does: the interned-name table exists for the whole run.
 	StringName::setup();
+	// As core type registration does: the value tables (operators and the
+	// rest) exist for the whole run.
+	Variant::register_tables();
 	const int result = RUN_ALL_TESTS();
 	// As core shutdown does: the object table (with its leak report), then
 	// the class records and type records, before the names they hold go.
 	ObjectDB::cleanup();
+	Variant::unregister_tables();
 	ClassDB::cleanup();
 	StringName::cleanup();
 	return result;
