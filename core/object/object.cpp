@@ -168,10 +168,6 @@ void Object::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("to_string"), &Object::to_string);
 	ClassDB::bind_method(D_METHOD("get_instance_id"), &Object::get_instance_id);
 
-
-	ClassDB::bind_method(D_METHOD("callv", "method", "arg_array"), &Object::callv);
-	ClassDB::bind_method(D_METHOD("has_method", "method"), &Object::has_method);
-	ClassDB::bind_method(D_METHOD("get_method_argument_count", "method"), &Object::get_method_argument_count);
 	ClassDB::bind_method(D_METHOD("set_meta", "name", "value"), &Object::set_meta);
 	ClassDB::bind_method(D_METHOD("remove_meta", "name"), &Object::remove_meta);
 	ClassDB::bind_method(D_METHOD("get_meta", "name", "default"), &Object::get_meta, Variant());
@@ -189,6 +185,9 @@ void Object::_bind_methods() {
 	MethodInfo call_deferred_info("call_deferred", PropertyInfo(Variant::STRING_NAME, "method"));
 	ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "call_deferred", &Object::_call_deferred_bind, call_deferred_info);
 	ClassDB::bind_method(D_METHOD("set_deferred", "property", "value"), &Object::set_deferred);
+	ClassDB::bind_method(D_METHOD("callv", "method", "arg_array"), &Object::callv);
+	ClassDB::bind_method(D_METHOD("has_method", "method"), &Object::has_method);
+	ClassDB::bind_method(D_METHOD("get_method_argument_count", "method"), &Object::get_method_argument_count);
 
 	ClassDB::bind_method(D_METHOD("has_signal", "signal"), &Object::has_signal);
 	ClassDB::bind_method(D_METHOD("get_signal_list"), &Object::_get_signal_list);
@@ -203,10 +202,16 @@ void Object::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("notify_property_list_changed"), &Object::notify_property_list_changed);
 	ClassDB::bind_method(D_METHOD("set_message_translation", "enable"), &Object::set_message_translation);
 	ClassDB::bind_method(D_METHOD("can_translate_messages"), &Object::can_translate_messages);
+	ClassDB::bind_method(D_METHOD("tr", "message", "context"), &Object::tr, StringName());
+	ClassDB::bind_method(D_METHOD("tr_n", "message", "plural_message", "n", "context"), &Object::tr_n, StringName());
+	ClassDB::bind_method(D_METHOD("get_translation_domain"), &Object::get_translation_domain);
+	ClassDB::bind_method(D_METHOD("set_translation_domain", "domain"), &Object::set_translation_domain);
 	ClassDB::bind_method(D_METHOD("is_queued_for_deletion"), &Object::is_queued_for_deletion);
 	ClassDB::bind_method(D_METHOD("cancel_free"), &Object::cancel_free);
 
 	ClassDB::add_virtual_method("Object", MethodInfo("free"), false);
+	ClassDB::add_signal("Object", MethodInfo("script_changed"));
+	ClassDB::add_signal("Object", MethodInfo("property_list_changed"));
 	ClassDB::add_virtual_method("Object", MethodInfo("_init"), true, Vector<String>(), true);
 	MethodInfo to_string_info("_to_string");
 	to_string_info.return_info.type = Variant::STRING;
@@ -217,9 +222,6 @@ void Object::_bind_methods() {
 	MethodInfo set_info("_set", PropertyInfo(Variant::STRING_NAME, "property"), PropertyInfo(Variant::NIL, "value", PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NIL_IS_VARIANT));
 	set_info.return_info.type = Variant::BOOL;
 	ClassDB::add_virtual_method("Object", set_info, true, Vector<String>(), true);
-
-	ClassDB::add_signal("Object", MethodInfo("script_changed"));
-	ClassDB::add_signal("Object", MethodInfo("property_list_changed"));
 
 	ClassDB::bind_integer_constant("Object", StringName(), "NOTIFICATION_POSTINITIALIZE", NOTIFICATION_POSTINITIALIZE);
 	ClassDB::bind_integer_constant("Object", StringName(), "NOTIFICATION_PREDELETE", NOTIFICATION_PREDELETE);
@@ -560,6 +562,13 @@ String Object::_to_string() {
 }
 
 String Object::to_string() const {
+	if (script_instance) {
+		bool valid = false;
+		const String text = script_instance->to_string(&valid);
+		if (valid) {
+			return text;
+		}
+	}
 	return const_cast<Object *>(this)->_to_string();
 }
 
@@ -628,6 +637,16 @@ void Object::copy_meta_from(const Object *p_object) {
 	for (const List<StringName>::Element *E = keys.front(); E; E = E->next()) {
 		set_meta(E->get(), p_object->get_meta(E->get()));
 	}
+}
+
+String Object::tr(const StringName &p_message, const StringName &p_context) const {
+	(void)p_context;
+	return String(p_message);
+}
+
+String Object::tr_n(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context) const {
+	(void)p_context;
+	return p_n == 1 ? String(p_message) : String(p_message_plural);
 }
 
 Array Object::_get_meta_list_bind() const {
@@ -813,10 +832,16 @@ void Object::validate_property(PropertyInfo &p_property) const {
 			p_property.usage = info.usage;
 		}
 	}
+	if (script_instance) {
+		script_instance->validate_property(p_property);
+	}
 }
 
 void Object::get_method_list(List<MethodInfo> *p_list) const {
 	ClassDB::get_method_list(get_class_name(), p_list);
+	if (script_instance) {
+		script_instance->get_method_list(p_list);
+	}
 }
 
 Array Object::_get_property_list_bind() const {
@@ -836,6 +861,9 @@ Array Object::_get_method_list_bind() const {
 }
 
 bool Object::property_can_revert(const StringName &p_name) const {
+	if (script_instance && script_instance->property_can_revert(p_name)) {
+		return true;
+	}
 	if (_extension && _extension->property_can_revert && _extension->property_can_revert(_extension_instance, &p_name)) {
 		return true;
 	}
@@ -844,6 +872,9 @@ bool Object::property_can_revert(const StringName &p_name) const {
 
 Variant Object::property_get_revert(const StringName &p_name) const {
 	Variant ret;
+	if (script_instance && script_instance->property_get_revert(p_name, ret)) {
+		return ret;
+	}
 	if (_extension && _extension->property_get_revert && _extension->property_get_revert(_extension_instance, &p_name, &ret)) {
 		return ret;
 	}
@@ -924,15 +955,21 @@ Variant Object::call_const(const StringName &p_method, const Variant **p_args, i
 	const ObjectID id = _instance_id;
 	emission_lock_count.ref();
 	Variant ret;
-	MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
-	if (method) {
-		if (!method->is_const()) {
+	bool answered = false;
+	if (script_instance) {
+		ret = script_instance->call_const(p_method, p_args, p_argcount, r_error);
+		// A script method that is not const lets the class's const bind try.
+		answered = r_error.error == Callable::CallError::CALL_OK || r_error.error == Callable::CallError::CALL_INVALID_ARGUMENT || r_error.error == Callable::CallError::CALL_TOO_MANY_ARGUMENTS || r_error.error == Callable::CallError::CALL_TOO_FEW_ARGUMENTS;
+	}
+	if (!answered) {
+		MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
+		if (method == nullptr) {
+			r_error.error = Callable::CallError::CALL_METHOD_NOT_FOUND;
+		} else if (!method->is_const()) {
 			r_error.error = Callable::CallError::CALL_METHOD_NOT_CONST;
 		} else {
 			ret = method->call(this, p_args, p_argcount, r_error);
 		}
-	} else {
-		r_error.error = Callable::CallError::CALL_METHOD_NOT_FOUND;
 	}
 	if (Object *self = ObjectDB::get_instance(id)) {
 		self->emission_lock_count.unref();
@@ -975,7 +1012,16 @@ Variant Object::_call_bind(const Variant **p_args, int p_argcount, Callable::Cal
 }
 
 int Object::get_method_argument_count(const StringName &p_method) const {
+	if (p_method == free_name.get()) {
+		return 0;
+	}
 	bool valid = false;
+	if (script_instance) {
+		const int count = script_instance->get_method_argument_count(p_method, &valid);
+		if (valid) {
+			return count;
+		}
+	}
 	const int count = ClassDB::get_method_argument_count(get_class_name(), p_method, &valid);
 	return valid ? count : 0;
 }

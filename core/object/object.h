@@ -28,10 +28,23 @@
 // A class's own _bind_methods is told from its parent's by address, so the
 // build must not fold identical functions.
 //
+// Signals: the emitter owns its connections (per signal, keyed by the base
+// comparator of each callable, in connection order); the target keeps copies
+// in incoming_connections so that either side can drop the other when it is
+// destroyed. Emission calls a snapshot without the signal mutex, so callees
+// may connect, disconnect, emit and free; a reference-counted emitter is kept
+// alive until its emission ends. Metadata: named values in insertion order,
+// mirrored as "metadata/<key>" properties. The script instance, when set, is
+// owned by the object and asked first for properties, calls and signals.
+//
 // Threads: objects may be created, looked up and destroyed on any thread;
 // ObjectDB takes its spin lock for every table access. Type records are made
-// once under vxtype_lock and never change afterwards. An object's own fields
-// belong to the thread that owns it at the time.
+// once under vxtype_lock and never change afterwards. Signal operations take
+// the object's recursive signal mutex (nodes have none); a target's
+// incoming_connections change under the emitter's mutex only, so connections
+// towards one target must not be made from several threads at once. Other
+// fields (metadata, script instance) belong to the thread that owns the
+// object at the time.
 #pragma once
 
 #include "core/object/object_id.h"
@@ -535,6 +548,7 @@ private:
 	// move, so the pointers stay valid while their key exists).
 	HashMap<StringName, Variant> _metadata;
 	HashMap<StringName, Variant *> _metadata_properties;
+	StringName _translation_domain;
 
 	static inline std::atomic<VXType *> _vx_type_slot { nullptr };
 	static inline const char _vx_class_marker = 0;
@@ -759,6 +773,14 @@ public:
 	virtual void copy_meta_from(const Object *p_object);
 	// Typed to STRING_NAME.
 	Array _get_meta_list_bind() const;
+
+	// Message translation through the object's translation domain. Without a
+	// translation server (or with translation off) tr gives the message and
+	// tr_n the message for n == 1, else the plural.
+	virtual StringName get_translation_domain() const { return _translation_domain; }
+	virtual void set_translation_domain(const StringName &p_domain) { _translation_domain = p_domain; }
+	String tr(const StringName &p_message, const StringName &p_context = StringName()) const;
+	String tr_n(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context = StringName()) const;
 
 	// Properties by name: the extension class, the class database's
 	// registered properties, then the class chain; the first that answers

@@ -83,6 +83,36 @@ public:
 	}
 	bool has_script_signal(const StringName &) const override { return false; }
 	void get_script_signal_list(List<MethodInfo> *) const override {}
+	Variant call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) override {
+		// "shout" is not const; nothing else is the script's.
+		if (String(p_method) == "shout") {
+			r_error.error = Callable::CallError::CALL_METHOD_NOT_CONST;
+			return Variant();
+		}
+		return ScriptInstance::call_const(p_method, p_args, p_argcount, r_error);
+	}
+	void get_method_list(List<MethodInfo> *p_list) const override { p_list->push_back(MethodInfo("shout")); }
+	int get_method_argument_count(const StringName &p_method, bool *r_is_valid) const override {
+		*r_is_valid = String(p_method) == "shout";
+		return 0;
+	}
+	void validate_property(PropertyInfo &p_property) const override {
+		if (p_property.name == "value") {
+			p_property.usage = PROPERTY_USAGE_NONE;
+		}
+	}
+	bool property_can_revert(const StringName &p_name) const override { return String(p_name) == "hp"; }
+	bool property_get_revert(const StringName &p_name, Variant &r_ret) const override {
+		if (String(p_name) == "hp") {
+			r_ret = 100;
+			return true;
+		}
+		return false;
+	}
+	String to_string(bool *r_valid) override {
+		*r_valid = true;
+		return "scripted";
+	}
 	~FakeScriptInstance() override {
 		if (destroyed) {
 			*destroyed = true;
@@ -209,6 +239,20 @@ TEST_F(ObjectMetaTest, TextForm) {
 	EXPECT_TRUE(rc->to_string().begins_with("<RefCounted#-"));
 }
 
+TEST_F(ObjectMetaTest, UntranslatedMessages) {
+	o->set_message_translation(false);
+	EXPECT_EQ(o->tr("Hello"), "Hello");
+	struct Case {
+		int n;
+		const char *expected;
+	} cases[] = { { 1, "apple" }, { 0, "apples" }, { 2, "apples" }, { -1, "apples" } };
+	for (const Case &c : cases) {
+		EXPECT_EQ(o->tr_n("apple", "apples", c.n), c.expected) << c.n;
+	}
+	o->set_translation_domain("game");
+	EXPECT_EQ(o->get_translation_domain(), StringName("game"));
+}
+
 TEST_F(ObjectMetaTest, ScriptInstanceComesFirst) {
 	std::vector<int> notes;
 	bool destroyed = false;
@@ -239,6 +283,23 @@ TEST_F(ObjectMetaTest, ScriptInstanceComesFirst) {
 	const Variant *args[1] = { &extra };
 	o->callp("shout", args, 1, ce);
 	EXPECT_EQ(ce.error, Callable::CallError::CALL_TOO_MANY_ARGUMENTS);
+
+	// The other script steps: text, counts, lists, revert, validation, const calls.
+	EXPECT_EQ(o->to_string(), "scripted");
+	EXPECT_EQ(o->get_method_argument_count("shout"), 0);
+	EXPECT_EQ(o->get_method_argument_count("set_value"), 1);
+	List<MethodInfo> methods;
+	o->get_method_list(&methods);
+	EXPECT_EQ(methods.back()->get().name, "shout");
+	EXPECT_TRUE(o->property_can_revert("hp"));
+	EXPECT_EQ(int64_t(o->property_get_revert("hp")), 100);
+	PropertyInfo value_info(Variant::INT, "value");
+	o->validate_property(value_info);
+	EXPECT_EQ(value_info.usage, uint32_t(PROPERTY_USAGE_NONE));
+	o->call_const("shout", nullptr, 0, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_METHOD_NOT_FOUND); // no const bind either
+	EXPECT_EQ(int64_t(o->call_const("get_value", nullptr, 0, ce)), 8);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
 
 	o->notification(42);
 	o->notification(43, true);

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -456,6 +458,50 @@ TEST_F(SignalsTest, ScriptFacingForms) {
 	const Variant *args[1] = { &name };
 	EXPECT_EQ(s->_emit_signal(args, 1, ce), OK);
 	EXPECT_EQ(r->log, (std::vector<std::string>{ "a" }));
+}
+
+} // namespace
+
+namespace {
+
+class AtomicReceiver : public Object {
+	VXCLASS(AtomicReceiver, Object);
+
+public:
+	std::atomic<int> hits { 0 };
+	void hit() { hits++; }
+};
+
+// Emission calls without the lock while another thread connects and
+// disconnects on the same emitter.
+TEST(SignalsThreads, ConnectAndDisconnectWhileEmitting) {
+	ClassDB::register_class<Sender>();
+	if (!ClassDB::has_signal("Sender", "fired")) {
+		ClassDB::add_signal("Sender", MethodInfo("fired"));
+	}
+	Sender *s = memnew(Sender);
+	AtomicReceiver *stable = memnew(AtomicReceiver);
+	AtomicReceiver *flicker = memnew(AtomicReceiver);
+	ASSERT_EQ(s->connect("fired", callable_mp(stable, &AtomicReceiver::hit)), OK);
+	constexpr int EMITS = 2000;
+	std::atomic<bool> done { false };
+	std::thread toggler([&]() {
+		const Callable c = callable_mp(flicker, &AtomicReceiver::hit);
+		while (!done) {
+			s->connect("fired", c);
+			s->disconnect("fired", c);
+		}
+	});
+	for (int i = 0; i < EMITS; i++) {
+		s->emit_signal("fired");
+	}
+	done = true;
+	toggler.join();
+	EXPECT_EQ(stable->hits.load(), EMITS);
+	EXPECT_FALSE(s->is_connected("fired", callable_mp(flicker, &AtomicReceiver::hit)));
+	memdelete(flicker);
+	memdelete(stable);
+	memdelete(s);
 }
 
 } // namespace
