@@ -1,0 +1,52 @@
+// Stands in for modules/ (a script language's per-object instance): answers
+// the methods a test gives it as std::function handlers and records every
+// call it receives.
+#pragma once
+
+#include "core/object/script_instance.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class ScriptedInstance : public ScriptInstance {
+public:
+	using Handler = std::function<Variant(const Variant **p_args, int p_argcount, Callable::CallError &r_error)>;
+
+	struct Received {
+		std::string method;
+		int argcount = 0;
+		bool args_null = false;
+		std::vector<Variant> args;
+	};
+
+	std::map<std::string, Handler> methods;
+	std::vector<Received> received;
+
+	static std::string key(const StringName &p_name) { return String(p_name).utf8().get_data(); }
+
+	bool set(const StringName &, const Variant &) override { return false; }
+	bool get(const StringName &, Variant &) const override { return false; }
+	void get_property_list(List<PropertyInfo> *) const override {}
+	bool has_method(const StringName &p_method) const override { return methods.count(key(p_method)) > 0; }
+	Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) override {
+		Received r;
+		r.method = key(p_method);
+		r.argcount = p_argcount;
+		r.args_null = p_args == nullptr;
+		for (int i = 0; i < p_argcount; i++) {
+			r.args.push_back(*p_args[i]);
+		}
+		received.push_back(r);
+		auto it = methods.find(r.method);
+		if (it == methods.end()) {
+			r_error.error = Callable::CallError::CALL_METHOD_NOT_FOUND;
+			return Variant();
+		}
+		return it->second(p_args, p_argcount, r_error);
+	}
+	void notification(int, bool) override {}
+	bool has_script_signal(const StringName &) const override { return false; }
+	void get_script_signal_list(List<MethodInfo> *) const override {}
+};
