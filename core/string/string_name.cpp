@@ -138,9 +138,9 @@ void StringName::_cleanup_table(Vector<String> &r_report) {
 			const float never_percent = float(unreferenced) / float(data_count) * 100.0f;
 			const float rarely_percent = float(rarely_referenced) / float(data_count) * 100.0f;
 			r_report.push_back(vformat("\nOut of %d StringNames, %d StringNames were never referenced during this run (0 times) (%.2f%%).",
-					data_count, unreferenced, never_percent));
+				data_count, unreferenced, never_percent));
 			r_report.push_back(vformat("Out of %d StringNames, %d StringNames were rarely referenced during this run (1-4 times) (%.2f%%).",
-					data_count, rarely_referenced, rarely_percent));
+				data_count, rarely_referenced, rarely_percent));
 			Memory::free_static(data);
 		} else {
 			ERR_PRINT("Out of memory while ranking StringNames.");

@@ -27,7 +27,7 @@ namespace {
 // same order, so a wrong mapping shows as a wrong number in a wrong place.
 Projection projection(float p_base) {
 	return Projection(Vector4(p_base + 1, p_base + 2, p_base + 3, p_base + 4), Vector4(p_base + 5, p_base + 6, p_base + 7, p_base + 8),
-			Vector4(p_base + 9, p_base + 10, p_base + 11, p_base + 12), Vector4(p_base + 13, p_base + 14, p_base + 15, p_base + 16));
+		Vector4(p_base + 9, p_base + 10, p_base + 11, p_base + 12), Vector4(p_base + 13, p_base + 14, p_base + 15, p_base + 16));
 }
 
 Basis basis(float p_base) {
@@ -70,9 +70,9 @@ TEST(Fieldwise, CopiesTheNamedComponent) {
 		{ basis(0), basis(10), "xy", Basis(1, 12, 3, 4, 5, 6, 7, 8, 9) },
 		{ basis(0), basis(10), "zx", Basis(1, 2, 3, 4, 5, 6, 17, 8, 9) },
 		{ Transform3D(basis(0), Vector3(10, 11, 12)), Transform3D(basis(10), Vector3(20, 21, 22)), "yz",
-				Transform3D(Basis(1, 2, 3, 4, 5, 16, 7, 8, 9), Vector3(10, 11, 12)) },
+			Transform3D(Basis(1, 2, 3, 4, 5, 16, 7, 8, 9), Vector3(10, 11, 12)) },
 		{ Transform3D(basis(0), Vector3(10, 11, 12)), Transform3D(basis(10), Vector3(20, 21, 22)), "zo",
-				Transform3D(basis(0), Vector3(10, 11, 22)) },
+			Transform3D(basis(0), Vector3(10, 11, 22)) },
 		{ projection(0), projection(10), "yw", Projection(Vector4(1, 2, 3, 4), Vector4(5, 6, 7, 18), Vector4(9, 10, 11, 12), Vector4(13, 14, 15, 16)) },
 		{ projection(0), projection(10), "xo", Projection(Vector4(1, 2, 3, 4), Vector4(5, 6, 7, 8), Vector4(9, 10, 11, 12), Vector4(23, 14, 15, 16)) },
 		{ projection(0), projection(10), "wo", Projection(Vector4(1, 2, 3, 4), Vector4(5, 6, 7, 8), Vector4(9, 10, 11, 12), Vector4(13, 14, 15, 26)) },
