@@ -1,7 +1,7 @@
 #include "core/math/delaunay_3d.h"
 
 #include "core/math/aabb.h"
-#include "core/math/fixed128.h"
+#include "thirdparty/misc/fixed128.h"
 #include "core/math/geometry_3d.h"
 #include "core/os/memory.h"
 #include "core/templates/a_hash_map.h"

@@ -1,4 +1,4 @@
-#include "core/math/fixed128.h"
+#include "thirdparty/misc/fixed128.h"
 
 #include "tests/support/test_os.h"
 
@@ -15,7 +15,7 @@ Fixed128 fx(double p_v) {
 
 } // namespace
 
-TEST(Fixed128, Conversions) {
+TEST(Fixed128Arithmetic, Conversions) {
 	const Fixed128 q = fx(-0.25);
 	EXPECT_EQ(q.whole, -1);
 	EXPECT_EQ(q.frac, 3 * (uint64_t(1) << 62));
@@ -31,7 +31,7 @@ TEST(Fixed128, Conversions) {
 	}
 }
 
-TEST(Fixed128, ArithmeticEdgeCases) {
+TEST(Fixed128Arithmetic, ArithmeticEdgeCases) {
 	const Fixed128 tiny = { 1, 0 };
 	const Fixed128 minus_tiny = fixed_negate(tiny);
 	EXPECT_EQ(fixed_compare(fixed_mul(tiny, fx(0.5)), tiny), 0); // Half rounds up.
@@ -57,7 +57,7 @@ TEST(Fixed128, ArithmeticEdgeCases) {
 }
 
 // Against long double on random operands that stay well within range.
-TEST(Fixed128, MatchesLongDouble) {
+TEST(Fixed128Arithmetic, MatchesLongDouble) {
 	std::mt19937_64 rng(11);
 	std::uniform_real_distribution<double> dist(-1000.0, 1000.0);
 	for (int i = 0; i < 2000; i++) {
