@@ -4,8 +4,7 @@
 #include "core/string/print_string.h"
 #include "core/templates/sort_array.h"
 #include "core/templates/vector.h"
-
-#include <cstdio>
+#include "core/variant/variant_glue.h"
 
 StringName::_Data *StringName::_table[STRING_TABLE_LEN] = {};
 bool StringName::configured = false;
@@ -136,13 +135,12 @@ void StringName::_cleanup_table(Vector<String> &r_report) {
 					rarely_referenced++;
 				}
 			}
-			char text[256];
-			snprintf(text, sizeof(text), "\nOut of %lld StringNames, %lld StringNames were never referenced during this run (0 times) (%.2f%%).",
-				(long long)data_count, (long long)unreferenced, double(float(unreferenced) / float(data_count) * 100.0f));
-			r_report.push_back(text);
-			snprintf(text, sizeof(text), "Out of %lld StringNames, %lld StringNames were rarely referenced during this run (1-4 times) (%.2f%%).",
-				(long long)data_count, (long long)rarely_referenced, double(float(rarely_referenced) / float(data_count) * 100.0f));
-			r_report.push_back(text);
+			const float never_percent = float(unreferenced) / float(data_count) * 100.0f;
+			const float rarely_percent = float(rarely_referenced) / float(data_count) * 100.0f;
+			r_report.push_back(vformat("\nOut of %d StringNames, %d StringNames were never referenced during this run (0 times) (%.2f%%).",
+				data_count, unreferenced, never_percent));
+			r_report.push_back(vformat("Out of %d StringNames, %d StringNames were rarely referenced during this run (1-4 times) (%.2f%%).",
+				data_count, rarely_referenced, rarely_percent));
 			Memory::free_static(data);
 		} else {
 			ERR_PRINT("Out of memory while ranking StringNames.");
@@ -156,9 +154,7 @@ void StringName::_cleanup_table(Vector<String> &r_report) {
 			if (d->static_refs.get() != d->refcount.get()) {
 				lost_strings++;
 				if (is_verbose()) {
-					char counts[96];
-					snprintf(counts, sizeof(counts), " (static: %u, total: %u)", d->static_refs.get(), d->refcount.get());
-					r_report.push_back(String("Orphan StringName: ") + d->name + counts);
+					r_report.push_back(vformat("Orphan StringName: %s (static: %d, total: %d)", d->name, d->static_refs.get(), d->refcount.get()));
 				}
 			}
 			_table[i] = d->next;
@@ -179,7 +175,7 @@ void StringName::_cleanup_table(Vector<String> &r_report) {
 		}
 	}
 	if (lost_strings && is_verbose()) {
-		r_report.push_back("StringName: " + itos(lost_strings) + " unclaimed string names at exit.");
+		r_report.push_back(vformat("StringName: %d unclaimed string names at exit.", lost_strings));
 	}
 	configured = false;
 }

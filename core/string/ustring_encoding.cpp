@@ -10,6 +10,7 @@
 #include "core/string/print_string.h"
 #include "core/string/ustring.h"
 #include "core/templates/vector.h"
+#include "core/variant/variant_glue.h"
 
 #include <bit>
 
@@ -43,9 +44,9 @@ bool exceeds_int_range(int64_t p_old_length, uint64_t p_added) {
 
 void String::print_unicode_error(const String &p_message, bool p_critical) {
 	if (p_critical) {
-		print_error(String(U"Unicode parsing error, some characters were replaced with \uFFFD (U+FFFD): ") + p_message);
+		print_error(vformat(String(U"Unicode parsing error, some characters were replaced with \uFFFD (U+FFFD): %s"), p_message));
 	} else {
-		print_error(String("Unicode parsing error: ") + p_message);
+		print_error(vformat("Unicode parsing error: %s", p_message));
 	}
 }
 

@@ -29,6 +29,7 @@
 #include "core/error_reporting/error_macros.h"
 #include "core/os/memory.h"
 #include "core/os/mutex.h"
+#include "core/string/ustring.h"
 #include "core/templates/local_vector.h"
 #include "core/templates/rid.h"
 #include "core/templates/safe_refcount.h"
@@ -57,8 +58,8 @@ protected:
 
 	// Prints the leak line for p_count live slots of the named type.
 	static void _report_leaks(uint32_t p_count, const char *p_type_name);
-	// Builds the element-limit message into r_buffer.
-	static const char *_limit_message(const char *p_description, char *r_buffer, size_t p_size);
+	// The element-limit message, naming the type when it is described.
+	static String _limit_message(const char *p_description);
 
 public:
 	// Atomic; the first id drawn in the process is 2.
@@ -144,8 +145,7 @@ class RID_Alloc : public RID_AllocBase {
 			// The second test keeps slot indices within 32 bits.
 			if ((THREAD_SAFE && chunk_count == chunk_limit) || alloc_count > UINT32_MAX - elements_in_chunk) {
 				_unlock();
-				char msg[256];
-				ERR_FAIL_V_MSG(RID(), _limit_message(description, msg, sizeof(msg)));
+				ERR_FAIL_V_MSG(RID(), _limit_message(description));
 			}
 			_add_chunk();
 		}
