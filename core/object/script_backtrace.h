@@ -65,7 +65,7 @@ public:
 	// indented by p_indent_all and frame lines by p_indent_frames more; no
 	// line break at the end.
 	String format(int p_indent_all = 0, int p_indent_frames = 4) const;
-	String to_string() const { return format(); }
+	String _to_string() override { return format(); }
 
 	ScriptBacktrace() {}
 	ScriptBacktrace(ScriptLanguage *p_language, bool p_include_variables);

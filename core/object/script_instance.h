@@ -16,11 +16,9 @@
 
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
+#include "core/object/script_language.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/list.h"
-
-class Script;
-class ScriptLanguage;
 
 class ScriptInstance {
 public:
@@ -103,9 +101,9 @@ public:
 		}
 		return 0;
 	}
-	// Every call fails with CALL_ERROR_INVALID_METHOD.
+	// Every call fails with CALL_METHOD_NOT_FOUND.
 	Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) override {
-		r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
+		r_error.error = Callable::CallError::CALL_METHOD_NOT_FOUND;
 		return Variant();
 	}
 	void notification(int p_notification, bool p_reversed = false) override {}
