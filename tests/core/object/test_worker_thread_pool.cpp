@@ -443,10 +443,13 @@ TEST(WorkerThreadPoolThreads, AfterLeavingScriptThreadsAddsAreRefusedNotBlocked)
 	EXPECT_EQ(pool->wait_for_task_completion(pool->add_native_task(&add_one, &counter)), OK);
 	EXPECT_GE(hooks.language.enter_count.load(), 1);
 
+	// Every worker that entered the languages leaves them; the others have
+	// nothing to leave.
 	pool->leave_script_threads();
-	EXPECT_EQ(hooks.language.exit_count.load(), 3);
+	const int entered = hooks.language.enter_count.load();
+	EXPECT_EQ(hooks.language.exit_count.load(), entered);
 	pool->leave_script_threads(); // a second call returns at once
-	EXPECT_EQ(hooks.language.exit_count.load(), 3);
+	EXPECT_EQ(hooks.language.exit_count.load(), entered);
 
 	ErrorCapture errors;
 	EXPECT_EQ(pool->add_native_task(&add_one, &counter), WorkerThreadPool::INVALID_TASK_ID);
