@@ -105,6 +105,10 @@ public:
 		_setup(reinterpret_cast<uint32_t *>(&data), sizeof(Data));
 	}
 
+	// Same answer as the default (the object named by get_object exists),
+	// with one database lookup instead of two.
+	bool is_valid() const override { return ObjectDB::get_instance(ObjectID(data.object_id)) != nullptr; }
+
 	ObjectID get_object() const override {
 		if (ObjectDB::get_instance(ObjectID(data.object_id)) == nullptr) {
 			return ObjectID();

@@ -168,10 +168,6 @@ void Object::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("to_string"), &Object::to_string);
 	ClassDB::bind_method(D_METHOD("get_instance_id"), &Object::get_instance_id);
 
-
-	ClassDB::bind_method(D_METHOD("callv", "method", "arg_array"), &Object::callv);
-	ClassDB::bind_method(D_METHOD("has_method", "method"), &Object::has_method);
-	ClassDB::bind_method(D_METHOD("get_method_argument_count", "method"), &Object::get_method_argument_count);
 	ClassDB::bind_method(D_METHOD("set_meta", "name", "value"), &Object::set_meta);
 	ClassDB::bind_method(D_METHOD("remove_meta", "name"), &Object::remove_meta);
 	ClassDB::bind_method(D_METHOD("get_meta", "name", "default"), &Object::get_meta, Variant());
@@ -189,6 +185,9 @@ void Object::_bind_methods() {
 	MethodInfo call_deferred_info("call_deferred", PropertyInfo(Variant::STRING_NAME, "method"));
 	ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "call_deferred", &Object::_call_deferred_bind, call_deferred_info);
 	ClassDB::bind_method(D_METHOD("set_deferred", "property", "value"), &Object::set_deferred);
+	ClassDB::bind_method(D_METHOD("callv", "method", "arg_array"), &Object::callv);
+	ClassDB::bind_method(D_METHOD("has_method", "method"), &Object::has_method);
+	ClassDB::bind_method(D_METHOD("get_method_argument_count", "method"), &Object::get_method_argument_count);
 
 	ClassDB::bind_method(D_METHOD("has_signal", "signal"), &Object::has_signal);
 	ClassDB::bind_method(D_METHOD("get_signal_list"), &Object::_get_signal_list);
@@ -211,6 +210,8 @@ void Object::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("cancel_free"), &Object::cancel_free);
 
 	ClassDB::add_virtual_method("Object", MethodInfo("free"), false);
+	ClassDB::add_signal("Object", MethodInfo("script_changed"));
+	ClassDB::add_signal("Object", MethodInfo("property_list_changed"));
 	ClassDB::add_virtual_method("Object", MethodInfo("_init"), true, Vector<String>(), true);
 	MethodInfo to_string_info("_to_string");
 	to_string_info.return_info.type = Variant::STRING;
@@ -221,9 +222,6 @@ void Object::_bind_methods() {
 	MethodInfo set_info("_set", PropertyInfo(Variant::STRING_NAME, "property"), PropertyInfo(Variant::NIL, "value", PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NIL_IS_VARIANT));
 	set_info.return_info.type = Variant::BOOL;
 	ClassDB::add_virtual_method("Object", set_info, true, Vector<String>(), true);
-
-	ClassDB::add_signal("Object", MethodInfo("script_changed"));
-	ClassDB::add_signal("Object", MethodInfo("property_list_changed"));
 
 	ClassDB::bind_integer_constant("Object", StringName(), "NOTIFICATION_POSTINITIALIZE", NOTIFICATION_POSTINITIALIZE);
 	ClassDB::bind_integer_constant("Object", StringName(), "NOTIFICATION_PREDELETE", NOTIFICATION_PREDELETE);
@@ -566,9 +564,9 @@ String Object::_to_string() {
 String Object::to_string() const {
 	if (script_instance) {
 		bool valid = false;
-		const String ret = script_instance->to_string(&valid);
+		const String text = script_instance->to_string(&valid);
 		if (valid) {
-			return ret;
+			return text;
 		}
 	}
 	return const_cast<Object *>(this)->_to_string();
@@ -841,6 +839,9 @@ void Object::validate_property(PropertyInfo &p_property) const {
 
 void Object::get_method_list(List<MethodInfo> *p_list) const {
 	ClassDB::get_method_list(get_class_name(), p_list);
+	if (script_instance) {
+		script_instance->get_method_list(p_list);
+	}
 }
 
 Array Object::_get_property_list_bind() const {
@@ -957,28 +958,17 @@ Variant Object::call_const(const StringName &p_method, const Variant **p_args, i
 	bool answered = false;
 	if (script_instance) {
 		ret = script_instance->call_read_only(p_method, p_args, p_argcount, r_error);
-		switch (r_error.error) {
-			case Callable::CallError::CALL_OK:
-			case Callable::CallError::CALL_INVALID_ARGUMENT:
-			case Callable::CallError::CALL_TOO_MANY_ARGUMENTS:
-			case Callable::CallError::CALL_TOO_FEW_ARGUMENTS:
-				answered = true;
-				break;
-			default:
-				break;
-		}
+		// A script method that is not const lets the class's const bind try.
+		answered = r_error.error == Callable::CallError::CALL_OK || r_error.error == Callable::CallError::CALL_INVALID_ARGUMENT || r_error.error == Callable::CallError::CALL_TOO_MANY_ARGUMENTS || r_error.error == Callable::CallError::CALL_TOO_FEW_ARGUMENTS;
 	}
 	if (!answered) {
-		r_error.error = Callable::CallError::CALL_OK;
 		MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
-		if (method) {
-			if (!method->is_const()) {
-				r_error.error = Callable::CallError::CALL_METHOD_NOT_CONST;
-			} else {
-				ret = method->call(this, p_args, p_argcount, r_error);
-			}
-		} else {
+		if (method == nullptr) {
 			r_error.error = Callable::CallError::CALL_METHOD_NOT_FOUND;
+		} else if (!method->is_const()) {
+			r_error.error = Callable::CallError::CALL_METHOD_NOT_CONST;
+		} else {
+			ret = method->call(this, p_args, p_argcount, r_error);
 		}
 	}
 	if (Object *self = ObjectDB::get_instance(id)) {

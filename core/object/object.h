@@ -28,10 +28,23 @@
 // A class's own _bind_methods is told from its parent's by address, so the
 // build must not fold identical functions.
 //
+// Signals: the emitter owns its connections (per signal, keyed by the base
+// comparator of each callable, in connection order); the target keeps copies
+// in incoming_connections so that either side can drop the other when it is
+// destroyed. Emission calls a snapshot without the signal mutex, so callees
+// may connect, disconnect, emit and free; a reference-counted emitter is kept
+// alive until its emission ends. Metadata: named values in insertion order,
+// mirrored as "metadata/<key>" properties. The script instance, when set, is
+// owned by the object and asked first for properties, calls and signals.
+//
 // Threads: objects may be created, looked up and destroyed on any thread;
 // ObjectDB takes its spin lock for every table access. Type records are made
-// once under vxtype_lock and never change afterwards. An object's own fields
-// belong to the thread that owns it at the time.
+// once under vxtype_lock and never change afterwards. Signal operations take
+// the object's recursive signal mutex (nodes have none); a target's
+// incoming_connections change under the emitter's mutex only, so connections
+// towards one target must not be made from several threads at once. Other
+// fields (metadata, script instance) belong to the thread that owns the
+// object at the time.
 #pragma once
 
 #include "core/object/object_id.h"

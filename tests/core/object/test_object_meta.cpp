@@ -81,6 +81,37 @@ public:
 			notifications->push_back(p_reversed ? -p_what - 100 : p_what);
 		}
 	}
+	Variant call_read_only(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) override {
+		// "shout" is not const; nothing else is the script's.
+		if (String(p_method) == "shout") {
+			r_error.error = Callable::CallError::CALL_METHOD_NOT_CONST;
+			return Variant();
+		}
+		r_error.error = Callable::CallError::CALL_METHOD_NOT_FOUND;
+		return Variant();
+	}
+	void get_method_list(List<MethodInfo> *p_list) const override { p_list->push_back(MethodInfo("shout")); }
+	int get_method_argument_count(const StringName &p_method, bool *r_is_valid) const override {
+		*r_is_valid = String(p_method) == "shout";
+		return 0;
+	}
+	void validate_property(PropertyInfo &p_property) const override {
+		if (p_property.name == "value") {
+			p_property.usage = PROPERTY_USAGE_NONE;
+		}
+	}
+	bool property_can_revert(const StringName &p_name) const override { return String(p_name) == "hp"; }
+	bool property_get_revert(const StringName &p_name, Variant &r_ret) const override {
+		if (String(p_name) == "hp") {
+			r_ret = 100;
+			return true;
+		}
+		return false;
+	}
+	String to_string(bool *r_valid) override {
+		*r_valid = true;
+		return "scripted";
+	}
 	~FakeScriptInstance() override {
 		if (destroyed) {
 			*destroyed = true;
@@ -251,6 +282,23 @@ TEST_F(ObjectMetaTest, ScriptInstanceComesFirst) {
 	const Variant *args[1] = { &extra };
 	o->callp("shout", args, 1, ce);
 	EXPECT_EQ(ce.error, Callable::CallError::CALL_TOO_MANY_ARGUMENTS);
+
+	// The other script steps: text, counts, lists, revert, validation, const calls.
+	EXPECT_EQ(o->to_string(), "scripted");
+	EXPECT_EQ(o->get_method_argument_count("shout"), 0);
+	EXPECT_EQ(o->get_method_argument_count("set_value"), 1);
+	List<MethodInfo> methods;
+	o->get_method_list(&methods);
+	EXPECT_EQ(methods.back()->get().name, "shout");
+	EXPECT_TRUE(o->property_can_revert("hp"));
+	EXPECT_EQ(int64_t(o->property_get_revert("hp")), 100);
+	PropertyInfo value_info(Variant::INT, "value");
+	o->validate_property(value_info);
+	EXPECT_EQ(value_info.usage, uint32_t(PROPERTY_USAGE_NONE));
+	o->call_const("shout", nullptr, 0, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_METHOD_NOT_FOUND); // no const bind either
+	EXPECT_EQ(int64_t(o->call_const("get_value", nullptr, 0, ce)), 8);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
 
 	o->notification(42);
 	o->notification(43, true);
