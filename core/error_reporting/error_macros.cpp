@@ -1,5 +1,6 @@
 #include "core/error_reporting/error_macros.h"
 
+#include "core/object/script_language.h"
 #include "core/os/os.h"
 #include "core/string/ustring.h"
 
@@ -89,7 +90,8 @@ void _err_print_error(const char *p_function, const char *p_file, int p_line, co
 	}
 	reporting = true;
 	if (OS *os = OS::get_singleton()) {
-		os->print_error(p_function, p_file, p_line, p_error, p_message, p_editor_notify, p_type);
+		const Vector<Ref<ScriptBacktrace>> backtraces = ScriptRegistry::capture_script_backtraces(false);
+		os->print_error(p_function, p_file, p_line, p_error, p_message, p_editor_notify, p_type, backtraces);
 	} else {
 		print_fallback(false, p_function, p_file, p_line, chosen, p_type);
 	}

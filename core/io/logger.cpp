@@ -11,11 +11,17 @@ void Logger::logf_error(const char *p_format, ...) {
 	va_end(argp);
 }
 
-void Logger::log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorType p_type) {
+void Logger::log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorType p_type, const Vector<Ref<ScriptBacktrace>> &p_script_backtraces) {
 	(void)p_editor_notify;
 	const char *text = (p_rationale && p_rationale[0]) ? p_rationale : (p_code ? p_code : "");
 	logf_error("%s: %s\n", _error_type_label(p_type), text);
 	logf_error("   at: %s (%s:%i)\n", p_function ? p_function : "", p_file ? p_file : "", p_line);
+	for (int i = 0; i < p_script_backtraces.size(); i++) {
+		const Ref<ScriptBacktrace> &backtrace = p_script_backtraces[i];
+		if (backtrace.is_valid() && !backtrace->is_empty()) {
+			logf_error("%s\n", backtrace->format(3, 4).utf8().get_data());
+		}
+	}
 }
 
 void StdLogger::logv(const char *p_format, va_list p_list, bool p_err) {
@@ -57,8 +63,8 @@ void CompositeLogger::logv(const char *p_format, va_list p_list, bool p_err) {
 	}
 }
 
-void CompositeLogger::log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorType p_type) {
+void CompositeLogger::log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorType p_type, const Vector<Ref<ScriptBacktrace>> &p_script_backtraces) {
 	for (uint32_t i = 0; i < count; i++) {
-		loggers[i]->log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify, p_type);
+		loggers[i]->log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify, p_type, p_script_backtraces);
 	}
 }

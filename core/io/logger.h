@@ -11,6 +11,8 @@
 #pragma once
 
 #include "core/error_reporting/error_macros.h"
+#include "core/object/script_backtrace.h"
+#include "core/templates/vector.h"
 
 #include <cstdarg>
 #include <initializer_list>
@@ -24,9 +26,9 @@ public:
 	virtual void logv(const char *p_format, va_list p_list, bool p_err) __attribute__((format(printf, 2, 0))) = 0;
 
 	// "LABEL: text" with the rationale when non-empty, else the code, then
-	// "   at: function (file:line)". Report texts are printed as they are,
-	// never used as a format.
-	virtual void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorType p_type = ERROR_TYPE_ERROR);
+	// "   at: function (file:line)", then every script backtrace that has
+	// frames. Report texts are printed as they are, never used as a format.
+	virtual void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorType p_type = ERROR_TYPE_ERROR, const Vector<Ref<ScriptBacktrace>> &p_script_backtraces = {});
 
 	virtual ~Logger() {}
 };
@@ -43,7 +45,7 @@ class CompositeLogger : public Logger {
 
 public:
 	void logv(const char *p_format, va_list p_list, bool p_err) override __attribute__((format(printf, 2, 0)));
-	void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorType p_type = ERROR_TYPE_ERROR) override;
+	void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorType p_type = ERROR_TYPE_ERROR, const Vector<Ref<ScriptBacktrace>> &p_script_backtraces = {}) override;
 
 	// Takes ownership of p_logger; null is refused.
 	void add_logger(Logger *p_logger);

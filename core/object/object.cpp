@@ -957,7 +957,7 @@ Variant Object::call_const(const StringName &p_method, const Variant **p_args, i
 	Variant ret;
 	bool answered = false;
 	if (script_instance) {
-		ret = script_instance->call_const(p_method, p_args, p_argcount, r_error);
+		ret = script_instance->call_read_only(p_method, p_args, p_argcount, r_error);
 		// A script method that is not const lets the class's const bind try.
 		answered = r_error.error == Callable::CallError::CALL_OK || r_error.error == Callable::CallError::CALL_INVALID_ARGUMENT || r_error.error == Callable::CallError::CALL_TOO_MANY_ARGUMENTS || r_error.error == Callable::CallError::CALL_TOO_FEW_ARGUMENTS;
 	}

@@ -606,6 +606,8 @@ protected:
 
 	// Used by RefCounted alone: the object registers as reference-counted.
 	explicit Object(bool p_reference);
+	// A class that owns an ancestry bit sets it in its constructor.
+	void _add_ancestry(uint32_t p_bit) { _ancestry_mask |= p_bit; }
 
 public:
 	static const void *get_class_ptr_static() { return &_vx_class_marker; }

@@ -3,6 +3,8 @@
 #include "core/object/object.h"
 
 #include "core/object/class_db.h"
+#include "core/object/script_instance.h"
+#include "core/object/script_language.h"
 #include "core/object/message_queue.h"
 #include "core/object/ref_counted.h"
 #include "core/object/script_instance.h"
@@ -112,15 +114,28 @@ Object::SignalConnection::SignalConnection(const Variant &p_variant) {
 // ---------------------------------------------------------------------------
 // Declared signals and queries
 
+namespace {
+
+// The signals of an attached script are declared by the script itself.
+bool script_declares_signal(const ScriptInstance *p_instance, const StringName &p_name) {
+	if (p_instance == nullptr) {
+		return false;
+	}
+	const Ref<Script> script = p_instance->get_script();
+	return script.is_valid() && script->has_script_signal(p_name);
+}
+
+} // namespace
+
 bool Object::_is_signal_declared(const StringName &p_name) const {
 	if (ClassDB::has_signal(get_class_name(), p_name)) {
 		return true;
 	}
-	return script_instance != nullptr && script_instance->has_script_signal(p_name);
+	return script_declares_signal(script_instance, p_name);
 }
 
 bool Object::has_signal(const StringName &p_name) const {
-	if (script_instance && script_instance->has_script_signal(p_name)) {
+	if (script_declares_signal(script_instance, p_name)) {
 		return true;
 	}
 	if (ClassDB::has_signal(get_class_name(), p_name)) {
@@ -138,7 +153,10 @@ bool Object::has_user_signal(const StringName &p_name) const {
 void Object::get_signal_list(List<MethodInfo> *p_signals) const {
 	SignalLock lock(signal_mutex);
 	if (script_instance) {
-		script_instance->get_script_signal_list(p_signals);
+		const Ref<Script> script = script_instance->get_script();
+		if (script.is_valid()) {
+			script->get_script_signal_list(p_signals);
+		}
 	}
 	ClassDB::get_signal_list(get_class_name(), p_signals);
 	for (const KeyValuePair<StringName, SignalRecord> &E : signal_map) {
@@ -420,7 +438,7 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 		if (signal_mutex) {
 			signal_mutex->unlock();
 		}
-		if (!signal_is_valid && script_instance && !script_instance->has_script_signal(p_name)) {
+		if (!signal_is_valid && script_instance && !script_declares_signal(script_instance, p_name)) {
 			_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"!signal_is_valid && script_instance && !script_instance->get_script()->has_script_signal(p_name)\" is true. Returning: ERR_UNAVAILABLE", "Can't emit non-existing signal \"" + p_name + "\".");
 		}
 		return ERR_UNAVAILABLE;

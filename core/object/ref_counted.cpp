@@ -1,6 +1,7 @@
 #include "core/object/ref_counted.h"
 
 #include "core/object/class_db.h"
+#include "core/object/script_instance.h"
 
 void RefCounted::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("init_ref"), &RefCounted::init_ref);
@@ -33,6 +34,9 @@ bool RefCounted::reference() {
 		return false;
 	}
 	if (rc_val == 2) {
+		if (script_instance) {
+			script_instance->reference_added();
+		}
 		if (_extension && _extension->reference) {
 			_extension->reference(_extension_instance);
 		}
@@ -50,7 +54,8 @@ bool RefCounted::unreference() {
 	// Whether anyone listens is read before the decrement: once the count has
 	// dropped to 1, the other holder may release and free the object at once,
 	// so a plain object must not be touched after the decrement.
-	const bool listeners = (_extension && _extension->unreference) || _instance_binding_count > 0;
+	ScriptInstance *const instance = script_instance;
+	const bool listeners = instance || (_extension && _extension->unreference) || _instance_binding_count > 0;
 	const uint32_t rc_val = refcount.decrement();
 	if (rc_val > 1) {
 		return false;
@@ -58,6 +63,9 @@ bool RefCounted::unreference() {
 	bool die = rc_val == 0;
 	if (!listeners) {
 		return die;
+	}
+	if (instance && !instance->reference_dropped()) {
+		die = false;
 	}
 	if (_extension && _extension->unreference) {
 		_extension->unreference(_extension_instance);

@@ -1,6 +1,7 @@
 #include "core/object/worker_thread_pool.h"
 
 #include "core/object/class_db.h"
+#include "core/object/script_language.h"
 #include "core/os/os.h"
 #include "core/string/print_string.h"
 #include "core/variant/variant.h"
@@ -27,9 +28,7 @@ void WorkerThreadPool::set_thread_hooks(const ThreadHooks &p_hooks) {
 }
 
 void WorkerThreadPool::_enter_script_thread() {
-	if (hooks.enter_script_thread) {
-		hooks.enter_script_thread();
-	}
+	ScriptRegistry::enter_thread();
 }
 
 WorkerThreadPool::Worker *WorkerThreadPool::_caller_worker() const {
@@ -131,9 +130,7 @@ bool WorkerThreadPool::_check_stage(Worker *p_worker, MutexLock<BinaryMutex> &p_
 		case STAGE_LEAVE_SCRIPTS:
 			if (!p_worker->scripts_left) {
 				p_lock.temp_unlock();
-				if (hooks.leave_script_thread) {
-					hooks.leave_script_thread();
-				}
+				ScriptRegistry::leave_thread();
 				p_lock.temp_relock();
 				p_worker->scripts_left = true;
 				stage_counter++;

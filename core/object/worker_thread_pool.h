@@ -55,14 +55,12 @@ public:
 
 	static constexpr TaskID INVALID_TASK_ID = -1;
 
-	// Calls into the script languages and the message queues, which live in
-	// other parts of the engine. Installed once at start-up, before any pool
-	// starts its threads; each may be null (nothing is called).
+	// Calls into the message queues, which live in another part of the
+	// engine. Installed once at start-up, before any pool starts its threads;
+	// each may be null (nothing is called). Workers enter the script
+	// languages through ScriptRegistry when they first run a task and after
+	// a yield, and leave them in leave_script_threads.
 	struct ThreadHooks {
-		// Enters the script languages for the calling thread (does its work
-		// once per thread) / leaves them.
-		void (*enter_script_thread)() = nullptr;
-		void (*leave_script_thread)() = nullptr;
 		// The calling thread's message-queue override (null: none), and
 		// setting it.
 		void *(*get_thread_message_queue)() = nullptr;

@@ -22,6 +22,7 @@
 #pragma once
 
 #include "core/error_reporting/error_macros.h"
+#include "core/object/script_backtrace.h"
 #include "core/os/mutex.h"
 #include "core/string/ustring.h"
 #include "core/templates/list.h"
@@ -52,7 +53,7 @@ public:
 	void print(const char *p_format, ...) __attribute__((format(printf, 2, 3)));
 	void print_rich(const char *p_format, ...) __attribute__((format(printf, 2, 3)));
 	void printerr(const char *p_format, ...) __attribute__((format(printf, 2, 3)));
-	virtual void print_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorType p_type = ERROR_TYPE_ERROR);
+	virtual void print_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorType p_type = ERROR_TYPE_ERROR, const Vector<Ref<ScriptBacktrace>> &p_script_backtraces = {});
 
 	// Deletes the current chain with all its loggers and keeps p_logger
 	// (owned from now on; null leaves the OS without output).

@@ -3,7 +3,7 @@
 #include "core/object/message_queue.h"
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
-#include "core/object/script_instance.h"
+#include "tests/core/object/script_test_fakes.h"
 #include "core/variant/variant_glue.h"
 #include "tests/support/test_os.h"
 
@@ -34,7 +34,7 @@ protected:
 
 // A script instance with one property "hp" and one method "shout"; it
 // answers everything else with "not found" so the class gets its turn.
-class FakeScriptInstance : public ScriptInstance {
+class FakeScriptInstance : public TestScriptInstanceBase {
 public:
 	int64_t hp = 10;
 	std::vector<int> *notifications = nullptr;
@@ -81,15 +81,14 @@ public:
 			notifications->push_back(p_reversed ? -p_what - 100 : p_what);
 		}
 	}
-	bool has_script_signal(const StringName &) const override { return false; }
-	void get_script_signal_list(List<MethodInfo> *) const override {}
-	Variant call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) override {
+	Variant call_read_only(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) override {
 		// "shout" is not const; nothing else is the script's.
 		if (String(p_method) == "shout") {
 			r_error.error = Callable::CallError::CALL_METHOD_NOT_CONST;
 			return Variant();
 		}
-		return ScriptInstance::call_const(p_method, p_args, p_argcount, r_error);
+		r_error.error = Callable::CallError::CALL_METHOD_NOT_FOUND;
+		return Variant();
 	}
 	void get_method_list(List<MethodInfo> *p_list) const override { p_list->push_back(MethodInfo("shout")); }
 	int get_method_argument_count(const StringName &p_method, bool *r_is_valid) const override {

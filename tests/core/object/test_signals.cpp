@@ -3,7 +3,7 @@
 #include "core/object/message_queue.h"
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
-#include "core/object/script_instance.h"
+#include "tests/core/object/script_test_fakes.h"
 #include "core/variant/callable_bind.h"
 #include "core/variant/variant_glue.h"
 #include "tests/support/test_os.h"
@@ -64,7 +64,7 @@ public:
 };
 
 // A script instance that declares one signal.
-class FakeScriptInstance : public ScriptInstance {
+class FakeScriptInstance : public TestScriptInstanceBase {
 public:
 	bool set(const StringName &, const Variant &) override { return false; }
 	bool get(const StringName &, Variant &) const override { return false; }
@@ -75,8 +75,12 @@ public:
 		return Variant();
 	}
 	void notification(int, bool) override {}
-	bool has_script_signal(const StringName &p_signal) const override { return String(p_signal) == "scripted"; }
-	void get_script_signal_list(List<MethodInfo> *p_signals) const override { p_signals->push_back(MethodInfo("scripted")); }
+	FakeScriptInstance() {
+		Ref<TestScript> declaring;
+		declaring.instantiate();
+		declaring->signals.push_back("scripted");
+		script = declaring;
+	}
 };
 
 class SignalsTest : public ::testing::Test {

@@ -1,4 +1,5 @@
 #include "core/object/worker_thread_pool.h"
+#include "tests/core/object/script_test_fakes.h"
 
 #include "core/object/class_db.h"
 #include "core/os/thread.h"
@@ -421,23 +422,18 @@ TEST(WorkerThreadPoolThreads, ScriptFacingMethodsAreBoundWithTheirDefaults) {
 
 // --- Shutdown -----------------------------------------------------------------
 
-struct HookCounts {
-	static inline std::atomic<int> entered { 0 };
-	static inline std::atomic<int> left { 0 };
-	static void enter() { entered++; }
-	static void leave() { left++; }
-};
-
+// A registered, set-up script language that counts the workers' entries
+// into the script languages and their exits.
 struct ScopedHooks {
+	TestScriptLanguage language { "PoolLang", "PoolLang", "pl" };
 	ScopedHooks() {
-		HookCounts::entered = 0;
-		HookCounts::left = 0;
-		WorkerThreadPool::ThreadHooks hooks;
-		hooks.enter_script_thread = &HookCounts::enter;
-		hooks.leave_script_thread = &HookCounts::leave;
-		WorkerThreadPool::set_thread_hooks(hooks);
+		EXPECT_EQ(ScriptRegistry::register_language(&language), OK);
+		ScriptRegistry::init_all_languages();
 	}
-	~ScopedHooks() { WorkerThreadPool::set_thread_hooks(WorkerThreadPool::ThreadHooks()); }
+	~ScopedHooks() {
+		ScriptRegistry::finish_all_languages();
+		ScriptRegistry::deregister_language(&language);
+	}
 };
 
 TEST(WorkerThreadPoolThreads, AfterLeavingScriptThreadsAddsAreRefusedNotBlocked) {
@@ -445,12 +441,15 @@ TEST(WorkerThreadPoolThreads, AfterLeavingScriptThreadsAddsAreRefusedNotBlocked)
 	Pool pool(3);
 	std::atomic<int> counter { 0 };
 	EXPECT_EQ(pool->wait_for_task_completion(pool->add_native_task(&add_one, &counter)), OK);
-	EXPECT_GE(HookCounts::entered.load(), 1);
+	EXPECT_GE(hooks.language.enter_count.load(), 1);
 
+	// Every worker that entered the languages leaves them; the others have
+	// nothing to leave.
 	pool->leave_script_threads();
-	EXPECT_EQ(HookCounts::left.load(), 3);
+	const int entered = hooks.language.enter_count.load();
+	EXPECT_EQ(hooks.language.exit_count.load(), entered);
 	pool->leave_script_threads(); // a second call returns at once
-	EXPECT_EQ(HookCounts::left.load(), 3);
+	EXPECT_EQ(hooks.language.exit_count.load(), entered);
 
 	ErrorCapture errors;
 	EXPECT_EQ(pool->add_native_task(&add_one, &counter), WorkerThreadPool::INVALID_TASK_ID);
