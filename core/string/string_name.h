@@ -99,6 +99,10 @@ public:
 	bool operator==(const char *p_name) const;
 	bool operator!=(const char *p_name) const { return !(*this == p_name); }
 
+	// The address of the interned record: equal names share it. An identity
+	// order of names is stable for the run only.
+	_FORCE_INLINE_ const void *data_unique_pointer() const { return _data; }
+
 	// The hash of the text; 5381 (the hash of the empty text) for the empty name.
 	_FORCE_INLINE_ uint32_t hash() const { return _data ? _data->hash : _empty_hash(); }
 

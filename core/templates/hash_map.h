@@ -288,6 +288,43 @@ private:
 		}
 	}
 
+	// Merges two sorted lists linked by next; on ties p_a's entry comes first.
+	template <typename C>
+	static Entry *_merge_lists(Entry *p_a, Entry *p_b, const C &p_compare) {
+		Entry *result = nullptr;
+		Entry **tail = &result;
+		while (p_a != nullptr && p_b != nullptr) {
+			if (p_compare(p_b->data, p_a->data)) {
+				*tail = p_b;
+				p_b = p_b->next;
+			} else {
+				*tail = p_a;
+				p_a = p_a->next;
+			}
+			tail = &(*tail)->next;
+		}
+		*tail = p_a != nullptr ? p_a : p_b;
+		return result;
+	}
+
+	// Top-down merge sort of a list linked by next; the first half holds the
+	// larger half. Recursion depth is log2 of the length.
+	template <typename C>
+	static Entry *_merge_sort_list(Entry *p_list, const C &p_compare) {
+		if (p_list == nullptr || p_list->next == nullptr) {
+			return p_list;
+		}
+		Entry *slow = p_list;
+		Entry *fast = p_list->next;
+		while (fast != nullptr && fast->next != nullptr) {
+			slow = slow->next;
+			fast = fast->next->next;
+		}
+		Entry *second = slow->next;
+		slow->next = nullptr;
+		return _merge_lists(_merge_sort_list(p_list, p_compare), _merge_sort_list(second, p_compare), p_compare);
+	}
+
 public:
 	_FORCE_INLINE_ uint32_t size() const { return _size; }
 	_FORCE_INLINE_ bool is_empty() const { return _size == 0; }
@@ -407,6 +444,37 @@ public:
 			return;
 		}
 		_rehash(new_idx);
+	}
+
+	// Reorders the insertion order by p_compare over the entries (a stable
+	// merge sort of the list after its already ordered prefix). Only the links
+	// change: entries stay where they are, so pointers into them stay valid.
+	// Allocates nothing.
+	template <typename C>
+	void sort_custom() {
+		if (_size < 2) {
+			return;
+		}
+		const C compare;
+		Entry *prefix_end = _head_element;
+		while (prefix_end->next != nullptr && !compare(prefix_end->next->data, prefix_end->data)) {
+			prefix_end = prefix_end->next;
+		}
+		if (prefix_end->next == nullptr) {
+			return;
+		}
+		Entry *rest = prefix_end->next;
+		prefix_end->next = nullptr;
+		rest = _merge_sort_list(rest, compare);
+		Entry *head = _merge_lists(_head_element, rest, compare);
+
+		Entry *prev = nullptr;
+		for (Entry *E = head; E; E = E->next) {
+			E->prev = prev;
+			prev = E;
+		}
+		_head_element = head;
+		_tail_element = prev;
 	}
 
 	/* Iteration, in insertion order */
