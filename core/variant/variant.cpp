@@ -7,6 +7,7 @@
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_destruct.h"
 #include "core/variant/variant_object.h"
+#include "core/variant/variant_op.h"
 
 // The pools must exist before any static Variant of a pooled type is built.
 __attribute__((init_priority(101))) PagedAllocator<Variant::Pools::BucketSmall, true> Variant::Pools::_bucket_small(4096);
@@ -892,10 +893,12 @@ bool Variant::is_one() const {
 // --- Start-up tables ------------------------------------------------------------
 
 void Variant::register_tables() {
+	register_operator_table();
 	register_destructor_table();
 }
 
 void Variant::unregister_tables() {
+	release_operator_table();
 	release_destructor_table();
 }
 

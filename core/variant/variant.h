@@ -157,6 +157,24 @@ public:
 		OP_MAX
 	};
 
+	// Evaluator forms of one operator table cell. The validated form takes
+	// operands of the registered types and a result already of the registered
+	// result type; the pointer form works on native values (Object * for
+	// OBJECT, nothing read for NIL). Neither checks anything.
+	typedef void (*ValidatedOperatorEvaluator)(const Variant *p_left, const Variant *p_right, Variant *r_ret);
+	typedef void (*PTROperatorEvaluator)(const void *p_left, const void *p_right, void *r_ret);
+
+	// NIL / null for an unregistered combination; indices outside the table
+	// are reported.
+	static Variant::Type get_operator_return_type(Operator p_operator, Type p_type_a, Type p_type_b);
+	static ValidatedOperatorEvaluator get_validated_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b);
+	static PTROperatorEvaluator get_ptr_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b);
+	// "==", "unary-", "in" ...; empty for an operator outside the table.
+	static String get_operator_name(Operator p_op);
+	// OP_IN with p_value on the left and this container on the right; false
+	// when the combination is not registered.
+	bool in(const Variant &p_value, bool *r_valid = nullptr) const;
+
 	// Whether a type holds something _clear_internal must give back.
 	static constexpr bool needs_deinit[VARIANT_MAX] = {
 		false, // NIL
@@ -260,6 +278,7 @@ public:
 
 private:
 	friend struct VariantInternalAccess;
+	friend class VariantInternal;
 
 	Type type = NIL;
 

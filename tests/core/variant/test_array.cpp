@@ -6,7 +6,6 @@
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 #include "tests/support/test_os.h"
-#include "tests/support/variant_op_stand_in.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +81,7 @@ const ::testing::Environment *const object_model_environment = ::testing::AddGlo
 
 class ArrayTest : public ::testing::Test {
 protected:
-	void SetUp() override { variant_op_stand_in_link(); }
+	void SetUp() override { Variant::register_tables(); }
 };
 
 } // namespace

@@ -4,7 +4,6 @@
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 #include "tests/support/test_os.h"
-#include "tests/support/variant_op_stand_in.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +31,6 @@ Dictionary typed_dict(Variant::Type p_key, Variant::Type p_value) {
 
 class DictionaryTest : public ::testing::Test {
 protected:
-	void SetUp() override { variant_op_stand_in_link(); }
 };
 
 } // namespace

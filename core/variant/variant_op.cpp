@@ -1,0 +1,127 @@
+// The operator table, its queries and Variant::evaluate.
+#include "core/variant/variant_op.h"
+
+namespace {
+
+constexpr int TABLE_SIZE = int(Variant::OP_MAX) * int(Variant::VARIANT_MAX) * int(Variant::VARIANT_MAX);
+
+Variant::Type op_result_types[TABLE_SIZE];
+VariantEvaluatorFunction op_variant_evaluators[TABLE_SIZE];
+Variant::ValidatedOperatorEvaluator op_validated_evaluators[TABLE_SIZE];
+Variant::PTROperatorEvaluator op_ptr_evaluators[TABLE_SIZE];
+
+_FORCE_INLINE_ int cell(int p_op, int p_left, int p_right) {
+	return (p_op * int(Variant::VARIANT_MAX) + p_left) * int(Variant::VARIANT_MAX) + p_right;
+}
+
+const char *const OPERATOR_NAMES[Variant::OP_MAX] = {
+	"==",
+	"!=",
+	"<",
+	"<=",
+	">",
+	">=",
+	"+",
+	"-",
+	"*",
+	"/",
+	"unary-",
+	"unary+",
+	"%",
+	"**",
+	"<<",
+	">>",
+	"&",
+	"|",
+	"^",
+	"~",
+	"and",
+	"or",
+	"xor",
+	"not",
+	"in",
+};
+
+} // namespace
+
+void register_operator_entry(Variant::Operator p_op, Variant::Type p_left, Variant::Type p_right, Variant::Type p_return, VariantEvaluatorFunction p_evaluate, Variant::ValidatedOperatorEvaluator p_validated, Variant::PTROperatorEvaluator p_ptr) {
+	const int index = cell(p_op, p_left, p_right);
+	// A cell written twice means the registration list has a duplicate.
+	CRASH_COND(op_variant_evaluators[index] != nullptr);
+	op_result_types[index] = p_return;
+	op_variant_evaluators[index] = p_evaluate;
+	op_validated_evaluators[index] = p_validated;
+	op_ptr_evaluators[index] = p_ptr;
+}
+
+void register_operator_table() {
+	for (int i = 0; i < TABLE_SIZE; i++) {
+		op_result_types[i] = Variant::NIL;
+		op_variant_evaluators[i] = nullptr;
+		op_validated_evaluators[i] = nullptr;
+		op_ptr_evaluators[i] = nullptr;
+	}
+	register_op_compare();
+	register_op_math();
+	register_op_logic();
+	register_op_containers();
+}
+
+void release_operator_table() {
+}
+
+void Variant::evaluate(const Operator &p_op, const Variant &p_a, const Variant &p_b, Variant &r_ret, bool &r_valid) {
+	const Type type_a = p_a.type;
+	const Type type_b = p_b.type;
+	ERR_FAIL_INDEX(p_op, Variant::OP_MAX);
+	ERR_FAIL_INDEX(type_a, Variant::VARIANT_MAX);
+	ERR_FAIL_INDEX(type_b, Variant::VARIANT_MAX);
+
+	const VariantEvaluatorFunction evaluator = op_variant_evaluators[cell(p_op, type_a, type_b)];
+	if (likely(evaluator != nullptr)) {
+		evaluator(p_a, p_b, &r_ret, r_valid);
+		return;
+	}
+	r_valid = false;
+	VariantInternal::clear_to_nil(r_ret);
+}
+
+Variant::Type Variant::get_operator_return_type(Operator p_operator, Type p_type_a, Type p_type_b) {
+	ERR_FAIL_INDEX_V(p_operator, Variant::OP_MAX, Variant::NIL);
+	ERR_FAIL_INDEX_V(p_type_a, Variant::VARIANT_MAX, Variant::NIL);
+	ERR_FAIL_INDEX_V(p_type_b, Variant::VARIANT_MAX, Variant::NIL);
+	return op_result_types[cell(p_operator, p_type_a, p_type_b)];
+}
+
+Variant::ValidatedOperatorEvaluator Variant::get_validated_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b) {
+	ERR_FAIL_INDEX_V(p_operator, Variant::OP_MAX, nullptr);
+	ERR_FAIL_INDEX_V(p_type_a, Variant::VARIANT_MAX, nullptr);
+	ERR_FAIL_INDEX_V(p_type_b, Variant::VARIANT_MAX, nullptr);
+	return op_validated_evaluators[cell(p_operator, p_type_a, p_type_b)];
+}
+
+Variant::PTROperatorEvaluator Variant::get_ptr_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b) {
+	ERR_FAIL_INDEX_V(p_operator, Variant::OP_MAX, nullptr);
+	ERR_FAIL_INDEX_V(p_type_a, Variant::VARIANT_MAX, nullptr);
+	ERR_FAIL_INDEX_V(p_type_b, Variant::VARIANT_MAX, nullptr);
+	return op_ptr_evaluators[cell(p_operator, p_type_a, p_type_b)];
+}
+
+String Variant::get_operator_name(Operator p_op) {
+	ERR_FAIL_INDEX_V(p_op, OP_MAX, String());
+	return String(OPERATOR_NAMES[p_op]);
+}
+
+bool Variant::in(const Variant &p_value, bool *r_valid) const {
+	Variant ret;
+	bool valid = false;
+	evaluate(OP_IN, p_value, *this, ret, valid);
+	if (r_valid) {
+		*r_valid = valid;
+	}
+	if (!valid) {
+		return false;
+	}
+	ERR_FAIL_COND_V(ret.type != BOOL, false);
+	return *VariantInternal::get<bool>(&ret);
+}
