@@ -573,7 +573,9 @@ Error VariantParser::parse_byte_list(Stream *p_stream, Vector<uint8_t> &r_list, 
 		// as something else.
 		return fail(r_err_str, "Invalid base64-encoded string");
 	}
-	if (!take_number(token)) {
+	// Any identifier starts the list, which then takes only the special
+	// number words.
+	if (token.kind != TK_NUMBER && token.kind != TK_IDENTIFIER) {
 		return fail(r_err_str, "Expected base64 string, or list of numbers in constructor");
 	}
 	LocalVector<uint8_t> values;
