@@ -5,7 +5,8 @@
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_parser.h"
 
-#include <algorithm>
+#include "core/templates/sort_array.h"
+
 #include <cmath>
 
 namespace {
@@ -27,6 +28,10 @@ String double_to_text(double p_value, bool p_compat) {
 	}
 	return String::num_scientific(p_value);
 }
+
+struct StringLikeLess {
+	bool operator()(const Variant &p_a, const Variant &p_b) const { return Variant::string_like_less(p_a, p_b); }
+};
 
 struct Writer {
 	VariantWriter::StoreStringFunc store;
@@ -251,7 +256,11 @@ Error Writer::write(const Variant &p_variant, int p_recursion_count) const {
 				WRITE_PIECE("{}");
 			} else {
 				LocalVector<Variant> keys = dict.collect_keys();
-				std::sort(keys.ptr(), keys.ptr() + keys.size(), [](const Variant &a, const Variant &b) { return Variant::string_like_less(a, b); });
+				// The order mixes text order and type order and is not a strict
+				// weak order for every key set; this sort stays inside the range
+				// whatever the comparator answers.
+				SortArray<Variant, StringLikeLess> sorter;
+				sorter.sort(keys.ptr(), int64_t(keys.size()));
 				if (keys.size() == 0) {
 					WRITE_PIECE("{}");
 				} else {
