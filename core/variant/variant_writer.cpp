@@ -3,6 +3,7 @@
 #include "core/object/class_db.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/variant_internal.h"
 #include "core/variant/variant_parser.h"
 
 #include "core/templates/sort_array.h"
@@ -11,11 +12,67 @@
 
 namespace {
 
-// Only the backslash and the double quote are escaped; the tokenizer reads
-// every other character of a string raw.
-String escape_quotes(const String &p_text) {
-	return p_text.replace("\\", "\\\\").replace("\"", "\\\"");
+// A double quote, the text with only the backslash and the double quote
+// escaped (the tokenizer reads every other character of a string raw), and a
+// double quote; one allocation.
+String quote_string(const String &p_text) {
+	const int len = p_text.length();
+	const char32_t *src = p_text.get_data();
+	int extra = 0;
+	for (int i = 0; i < len; i++) {
+		extra += (src[i] == '\\' || src[i] == '"') ? 1 : 0;
+	}
+	String out;
+	out.resize(int64_t(len) + extra + 3);
+	char32_t *w = out.ptrw();
+	*w++ = '"';
+	for (int i = 0; i < len; i++) {
+		if (src[i] == '\\' || src[i] == '"') {
+			*w++ = '\\';
+		}
+		*w++ = src[i];
+	}
+	*w++ = '"';
+	*w = 0;
+	return out;
 }
+
+// The constant pieces, made once.
+struct Pieces {
+	const String null_ = "null";
+	const String true_ = "true";
+	const String false_ = "false";
+	const String comma = ", ";
+	const String colon = ": ";
+	const String entry_end = ",\n";
+	const String last_entry_end = "\n";
+	const String array_open = "[";
+	const String array_close = "]";
+	const String array_empty = "[]";
+	const String dict_open = "{\n";
+	const String dict_close = "}";
+	const String dict_empty = "{}";
+	const String paren_close = ")";
+};
+
+const Pieces &pieces() {
+	static const Pieces p;
+	return p;
+}
+
+// Text order for two strings or names, type order otherwise.
+bool string_like_less(const Variant &p_a, const Variant &p_b) {
+	if (p_a.get_type() == Variant::STRING && p_b.get_type() == Variant::STRING) {
+		return *VariantInternal::get<String>(&p_a) < *VariantInternal::get<String>(&p_b);
+	}
+	return Variant::string_like_less(p_a, p_b);
+}
+
+typedef KeyValuePair<Variant, Variant> DictionaryEntry;
+
+struct EntryLess {
+	bool operator()(const DictionaryEntry *p_a, const DictionaryEntry *p_b) const { return string_like_less(p_a->key, p_b->key); }
+};
 
 // A 64-bit value keeps a double's digits even when it also is a 32-bit
 // float: writing the float's digits would read back as another double.
@@ -28,10 +85,6 @@ String double_to_text(double p_value, bool p_compat) {
 	}
 	return String::num_scientific(p_value);
 }
-
-struct StringLikeLess {
-	bool operator()(const Variant &p_a, const Variant &p_b) const { return Variant::string_like_less(p_a, p_b); }
-};
 
 struct Writer {
 	VariantWriter::StoreStringFunc store;
@@ -85,7 +138,7 @@ struct Writer {
 		const T *r = p_data.ptr();
 		for (int64_t i = 0; i < p_data.size(); i++) {
 			if (i > 0) {
-				err = put(", ");
+				err = put(pieces().comma);
 				if (err != OK) {
 					return err;
 				}
@@ -126,20 +179,20 @@ struct Writer {
 Error Writer::write(const Variant &p_variant, int p_recursion_count) const {
 	switch (p_variant.get_type()) {
 		case Variant::NIL:
-			return put("null");
+			return put(pieces().null_);
 		case Variant::BOOL:
-			return put(bool(p_variant) ? "true" : "false");
+			return put(*VariantInternal::get<bool>(&p_variant) ? pieces().true_ : pieces().false_);
 		case Variant::INT:
-			return put(itos(int64_t(p_variant)));
+			return put(itos(*VariantInternal::get<int64_t>(&p_variant)));
 		case Variant::FLOAT: {
-			String s = double_to_text(double(p_variant), compat);
+			String s = double_to_text(*VariantInternal::get<double>(&p_variant), compat);
 			if (s != "inf" && s != "-inf" && s != "nan" && s.find_char('.') == -1 && s.find_char('e') == -1 && s.find_char('E') == -1) {
 				s += ".0";
 			}
 			return put(s);
 		}
 		case Variant::STRING:
-			return put("\"" + escape_quotes(String(p_variant)) + "\"");
+			return put(quote_string(*VariantInternal::get<String>(&p_variant)));
 		case Variant::VECTOR2: {
 			const Vector2 v = p_variant;
 			return form("Vector2", { v.x, v.y });
@@ -222,11 +275,11 @@ Error Writer::write(const Variant &p_variant, int p_recursion_count) const {
 		case Variant::OBJECT: {
 			if (p_recursion_count > 100) {
 				_err_print_error("write", __FILE__, __LINE__, "Max recursion reached");
-				return put("null");
+				return put(pieces().null_);
 			}
 			Object *obj = p_variant.get_validated_object();
 			if (!obj) {
-				return put("null");
+				return put(pieces().null_);
 			}
 			RefCounted *ref = Object::cast_to<RefCounted>(obj);
 			if (ref && encode_res && ClassDB::is_parent_class(obj->get_class_name(), "Resource")) {
@@ -251,37 +304,40 @@ Error Writer::write(const Variant &p_variant, int p_recursion_count) const {
 			if (typed) {
 				WRITE_PIECE("Dictionary[" + container_type_text(dict.get_typed_key_builtin(), dict.get_typed_key_class_name(), dict.get_typed_key_script(), true) + ", " + container_type_text(dict.get_typed_value_builtin(), dict.get_typed_value_class_name(), dict.get_typed_value_script(), true) + "](");
 			}
+			const Pieces &pc = pieces();
 			if (p_recursion_count > 100) {
 				_err_print_error("write", __FILE__, __LINE__, "Max recursion reached");
-				WRITE_PIECE("{}");
+				WRITE_PIECE(pc.dict_empty);
+			} else if (dict.is_empty()) {
+				WRITE_PIECE(pc.dict_empty);
 			} else {
-				LocalVector<Variant> keys = dict.collect_keys();
+				LocalVector<const DictionaryEntry *> entries;
+				entries.reserve(uint32_t(dict.size()));
+				for (const DictionaryEntry &entry : dict) {
+					entries.push_back(&entry);
+				}
 				// The order mixes text order and type order and is not a strict
 				// weak order for every key set; this sort stays inside the range
 				// whatever the comparator answers.
-				SortArray<Variant, StringLikeLess> sorter;
-				sorter.sort(keys.ptr(), int64_t(keys.size()));
-				if (keys.size() == 0) {
-					WRITE_PIECE("{}");
-				} else {
-					WRITE_PIECE("{\n");
-					for (uint32_t i = 0; i < keys.size(); i++) {
-						Error err = write(keys[i], p_recursion_count + 1);
-						if (err != OK) {
-							return err;
-						}
-						WRITE_PIECE(": ");
-						err = write(dict[keys[i]], p_recursion_count + 1);
-						if (err != OK) {
-							return err;
-						}
-						WRITE_PIECE(i + 1 < keys.size() ? ",\n" : "\n");
+				SortArray<const DictionaryEntry *, EntryLess> sorter;
+				sorter.sort(entries.ptr(), int64_t(entries.size()));
+				WRITE_PIECE(pc.dict_open);
+				for (uint32_t i = 0; i < entries.size(); i++) {
+					Error err = write(entries[i]->key, p_recursion_count + 1);
+					if (err != OK) {
+						return err;
 					}
-					WRITE_PIECE("}");
+					WRITE_PIECE(pc.colon);
+					err = write(entries[i]->value, p_recursion_count + 1);
+					if (err != OK) {
+						return err;
+					}
+					WRITE_PIECE(i + 1 < entries.size() ? pc.entry_end : pc.last_entry_end);
 				}
+				WRITE_PIECE(pc.dict_close);
 			}
 			if (typed) {
-				WRITE_PIECE(")");
+				WRITE_PIECE(pc.paren_close);
 			}
 			return OK;
 		}
@@ -291,24 +347,26 @@ Error Writer::write(const Variant &p_variant, int p_recursion_count) const {
 			if (typed) {
 				WRITE_PIECE("Array[" + container_type_text(array.get_typed_builtin(), array.get_typed_class_name(), array.get_typed_script(), false) + "](");
 			}
+			const Pieces &pc = pieces();
 			if (p_recursion_count > 100) {
 				_err_print_error("write", __FILE__, __LINE__, "Max recursion reached");
-				WRITE_PIECE("[]");
+				WRITE_PIECE(pc.array_empty);
 			} else {
-				WRITE_PIECE("[");
-				for (int i = 0; i < array.size(); i++) {
+				WRITE_PIECE(pc.array_open);
+				const int size = array.size();
+				for (int i = 0; i < size; i++) {
 					if (i > 0) {
-						WRITE_PIECE(", ");
+						WRITE_PIECE(pc.comma);
 					}
 					const Error err = write(array[i], p_recursion_count + 1);
 					if (err != OK) {
 						return err;
 					}
 				}
-				WRITE_PIECE("]");
+				WRITE_PIECE(pc.array_close);
 			}
 			if (typed) {
-				WRITE_PIECE(")");
+				WRITE_PIECE(pc.paren_close);
 			}
 			return OK;
 		}
