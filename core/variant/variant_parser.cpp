@@ -89,26 +89,32 @@ bool is_text_hex_digit(char32_t c) {
 	return is_text_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// Token text of numbers, identifiers and colours: 63 characters and the
-// terminator in place, longer texts in a String grown by powers of two.
+// Token text: 63 characters and the terminator in place, longer texts on
+// the heap, grown by powers of two.
 class TokenText {
 	char32_t local[64];
-	String heap;
-	int64_t len = 0;
+	LocalVector<char32_t> heap;
+	uint32_t len = 0;
 
 public:
-	void push(char32_t p_char) {
-		if (len < 63) {
+	_FORCE_INLINE_ void push(char32_t p_char) {
+		if (likely(len < 63)) {
 			local[len++] = p_char;
 			return;
 		}
 		if (len == 63) {
-			heap.resize(next_power_of_2(uint64_t(len + 2)));
-			memcpy(heap.ptrw(), local, sizeof(char32_t) * size_t(len));
-		} else if (len + 2 > heap.size()) {
-			heap.resize(next_power_of_2(uint64_t(len + 2)));
+			heap.reserve(next_power_of_2(uint32_t(len + 2)));
+			for (uint32_t i = 0; i < len; i++) {
+				heap.push_back(local[i]);
+			}
 		}
-		heap.ptrw()[len++] = p_char;
+		heap.push_back(p_char);
+		len++;
+	}
+	uint32_t size() const { return len; }
+	void clear() {
+		len = 0;
+		heap.clear();
 	}
 	// NUL-terminated.
 	const char32_t *c_str() {
@@ -116,10 +122,24 @@ public:
 			local[len] = 0;
 			return local;
 		}
-		heap.ptrw()[len] = 0;
+		// The terminator stays in the storage past the size; shrinking never
+		// moves the storage, and nothing is pushed before the text is read.
+		heap.push_back(0);
+		heap.resize(len);
 		return heap.ptr();
 	}
-	String to_string() { return String(c_str()); }
+	const char32_t *ptr() const { return len < 64 ? local : heap.ptr(); }
+	// Appends the text as a String does code points (checked once, in bulk).
+	void append_to(String &r_str) const {
+		if (len > 0) {
+			r_str.append_utf32(Span<char32_t>(ptr(), len));
+		}
+	}
+	String to_string() const {
+		String s;
+		append_to(s);
+		return s;
+	}
 };
 
 Error fail_token(VariantParser::Token &r_token, String &r_err_str, const char *p_message) {
@@ -139,6 +159,8 @@ void flush_utf8(LocalVector<char> &r_bytes, String &r_str) {
 Error read_string(VariantParser::Stream *p_stream, VariantParser::Token &r_token, int &r_line, String &r_err_str, bool p_string_name) {
 	const bool utf8 = p_stream->is_utf8_source();
 	String str;
+	// Code points of a text source gather here and enter the String at once.
+	TokenText chars;
 	// Raw bytes of a UTF-8 source wait here; escapes are code points and are
 	// appended after the bytes before them are decoded.
 	LocalVector<char> bytes;
@@ -229,8 +251,10 @@ Error read_string(VariantParser::Stream *p_stream, VariantParser::Token &r_token
 			if (utf8) {
 				// An escape names a code point, also in a byte source.
 				flush_utf8(bytes, str);
+				str += r;
+			} else {
+				chars.push(r);
 			}
-			str += r;
 			continue;
 		}
 		if (lead != 0) {
@@ -242,11 +266,13 @@ Error read_string(VariantParser::Stream *p_stream, VariantParser::Token &r_token
 		if (utf8) {
 			bytes.push_back(char(uint8_t(ch)));
 		} else {
-			str += ch;
+			chars.push(ch);
 		}
 	}
 	if (utf8) {
 		flush_utf8(bytes, str);
+	} else {
+		chars.append_to(str);
 	}
 	if (p_string_name) {
 		r_token.kind = VariantParser::TK_STRING_NAME;

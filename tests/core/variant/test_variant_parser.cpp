@@ -236,6 +236,13 @@ TEST(VariantParserTokens, LongTokenTextsLeaveTheInlineBuffer) {
 	EXPECT_EQ(tokenize(name).tokens[0], "identifier:" + name);
 	const std::string digits = "1." + std::string(150, '5');
 	EXPECT_EQ(tokenize(digits).tokens[0], "number:f1.5555555555555556");
+	// Strings of every length around the inline buffer keep every character.
+	for (size_t n : { 62, 63, 64, 65, 300 }) {
+		std::string text(n, 'x');
+		text[n - 1] = 'y';
+		EXPECT_EQ(tokenize("\"" + text + "\"").tokens[0], "string:" + text);
+		EXPECT_EQ(tokenize("-" + text).tokens[0], "identifier:-" + text);
+	}
 }
 
 TEST(VariantParserTokens, StreamWithoutReadAheadEndsAtTheNul) {
