@@ -393,7 +393,10 @@ Error VariantParser::get_token(Stream *p_stream, Token &r_token, int &r_line, St
 					c = p_stream->read_char();
 				}
 				if (is_text_digit(c)) {
-					enum { READING_INT, READING_DEC, READING_EXP, READING_DONE } reading = READING_INT;
+					enum { READING_INT,
+						READING_DEC,
+						READING_EXP,
+						READING_DONE } reading = READING_INT;
 					bool is_real = false;
 					bool exp_sign = false;
 					bool exp_beg = false;

@@ -80,7 +80,7 @@ public:
 	public:
 		bool is_utf8_source() const override { return false; }
 		explicit StreamString(const String &p_text = String(), bool p_use_readahead = true) :
-				text(p_text) { use_readahead = p_use_readahead; }
+			text(p_text) { use_readahead = p_use_readahead; }
 	};
 
 	enum TokenKind {

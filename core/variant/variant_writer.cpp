@@ -168,12 +168,12 @@ struct Writer {
 	Error write(const Variant &p_variant, int p_recursion_count) const;
 };
 
-#define WRITE_PIECE(m_piece)           \
-	do {                               \
+#define WRITE_PIECE(m_piece)             \
+	do {                                 \
 		const Error err_ = put(m_piece); \
-		if (err_ != OK) {              \
-			return err_;               \
-		}                              \
+		if (err_ != OK) {                \
+			return err_;                 \
+		}                                \
 	} while (0)
 
 Error Writer::write(const Variant &p_variant, int p_recursion_count) const {
@@ -418,7 +418,7 @@ String VariantWriter::real_to_text(double p_value, bool p_compat) {
 
 Error VariantWriter::write(const Variant &p_variant, StoreStringFunc p_store_string_func, void *p_store_string_ud, EncodeResourceFunc p_encode_res_func, void *p_encode_res_ud, int p_recursion_count, bool p_compat) {
 	ERR_FAIL_NULL_V(p_store_string_func, ERR_INVALID_PARAMETER);
-	const Writer writer{ p_store_string_func, p_store_string_ud, p_encode_res_func, p_encode_res_ud, p_compat };
+	const Writer writer { p_store_string_func, p_store_string_ud, p_encode_res_func, p_encode_res_ud, p_compat };
 	return writer.write(p_variant, p_recursion_count);
 }
 

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -44,7 +46,7 @@ protected:
 public:
 	bool is_utf8_source() const override { return true; }
 	explicit ByteStream(const std::string &p_bytes) :
-			bytes(p_bytes) {}
+		bytes(p_bytes) {}
 };
 
 // A token as text: kind, then the value for the kinds that carry one.
@@ -487,7 +489,7 @@ TEST_F(VariantParserTest, ErrorMessages) {
 
 TEST_F(VariantParserTest, EmptyInputIsEndOfFileAndLeavesTheValue) {
 	for (const char *text : { "", "  \n ; note\n" }) {
-		VariantParser::StreamString stream{ String(text) };
+		VariantParser::StreamString stream { String(text) };
 		Variant value = 7;
 		String err;
 		int line = 0;
@@ -496,7 +498,7 @@ TEST_F(VariantParserTest, EmptyInputIsEndOfFileAndLeavesTheValue) {
 	}
 	EXPECT_EQ(parse("").error, "");
 	// A lone EOF token handed to parse_value names itself.
-	VariantParser::StreamString stream{ String() };
+	VariantParser::StreamString stream { String() };
 	VariantParser::Token token;
 	token.kind = VariantParser::TK_EOF;
 	Variant value;
@@ -804,14 +806,14 @@ TEST(VariantParserTags, ParseTagDirectly) {
 	VariantParser::Tag tag;
 	String err;
 	int line = 0;
-	VariantParser::StreamString empty{ String() };
+	VariantParser::StreamString empty { String() };
 	EXPECT_EQ(VariantParser::parse_tag(&empty, line, err, tag), ERR_FILE_EOF);
-	VariantParser::StreamString other{ String("x") };
+	VariantParser::StreamString other { String("x") };
 	EXPECT_EQ(VariantParser::parse_tag(&other, line, err, tag), ERR_PARSE_ERROR);
 	EXPECT_EQ(str(err), "Expected '['");
 	// The fields are emptied first, also for a failed tag.
 	tag.fields["old"] = 1;
-	VariantParser::StreamString ok{ String("[t]") };
+	VariantParser::StreamString ok { String("[t]") };
 	EXPECT_EQ(VariantParser::parse_tag(&ok, line, err, tag), OK);
 	EXPECT_EQ(tag.fields.size(), 0u);
 }
@@ -885,4 +887,48 @@ TEST(VariantParserTags, ByteSourceKeysAreDecoded) {
 	ByteStream s("caf\xc3\xa9 = 1");
 	const std::vector<Entry> e = read_entries(s, true);
 	EXPECT_EQ(e[0].key, "caf\xc3\xa9");
+}
+
+TEST_F(VariantParserTest, TextsLongerThanOneReadAheadBlock) {
+	std::string text = "[";
+	int64_t sum = 0;
+	for (int i = 0; i < 3000; i++) {
+		text += std::to_string(i) + ", ";
+		sum += i;
+	}
+	text += "\"tail\"]";
+	ASSERT_GT(text.size(), size_t(3 * VariantParser::Stream::READAHEAD_SIZE));
+	for (bool readahead : { true, false }) {
+		const Parsed p = parse(text, nullptr, readahead);
+		ASSERT_EQ(p.err, OK) << p.error;
+		const Array a = p.value;
+		ASSERT_EQ(a.size(), 3001);
+		int64_t got = 0;
+		for (int i = 0; i < 3000; i++) {
+			got += int64_t(a[i]);
+		}
+		EXPECT_EQ(got, sum);
+		EXPECT_EQ(str(String(a[3000])), "tail");
+	}
+}
+
+TEST(VariantParserThreads, TypedContainersParseOnManyThreadsAtOnce) {
+	// The first typed container builds the shared type-name table; readers on
+	// other threads must see it complete.
+	std::vector<std::thread> threads;
+	std::atomic<int> ok { 0 };
+	for (int t = 0; t < 8; t++) {
+		threads.emplace_back([&ok]() {
+			for (int i = 0; i < 50; i++) {
+				const Parsed p = parse("[Array[int]([1, 2]), Dictionary[String, PackedVector3Array]({\"a\": PackedVector3Array(1, 2, 3)})]");
+				if (p.err == OK && Array(Array(p.value)[0]).get_typed_builtin() == uint32_t(Variant::INT)) {
+					ok++;
+				}
+			}
+		});
+	}
+	for (std::thread &t : threads) {
+		t.join();
+	}
+	EXPECT_EQ(ok.load(), 8 * 50);
 }
