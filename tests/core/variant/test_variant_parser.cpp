@@ -121,6 +121,15 @@ Parsed parse(const std::string &p_text, VariantParser::ResourceHooks *p_hooks = 
 	return out;
 }
 
+template <typename T>
+Vector<T> vec_of(std::initializer_list<T> p_values) {
+	Vector<T> v;
+	for (const T &x : p_values) {
+		v.push_back(x);
+	}
+	return v;
+}
+
 class TextNode : public Object {
 	VXCLASS(TextNode, Object);
 };
@@ -388,6 +397,11 @@ TEST_F(VariantParserTest, TableOfValues) {
 		{ "PackedInt64Array(1099511627776)", i64 },
 		{ "PackedFloat64Array(0.1)", f64 },
 		{ "PackedColorArray(1, 0, 0, 1)", colors },
+		// The special words in integer lists take the project-wide result of an
+		// unrepresentable float: the target's minimum.
+		{ "Vector2i(inf, nan)", Vector2i(INT32_MIN, INT32_MIN) },
+		{ "PackedInt64Array(-inf)", vec_of<int64_t>({ INT64_MIN }) },
+		{ "PackedByteArray(inf, 2)", vec_of<uint8_t>({ 0, 2 }) },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.text);
