@@ -17,9 +17,30 @@
 
 #include "core/object/method_bind.h"
 #include "core/object/object.h"
+#include "core/templates/a_hash_map.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/hash_set.h"
 #include "core/templates/local_vector.h"
+
+// A method description with its signature hash.
+struct MethodWithHash {
+	MethodInfo first;
+	uint32_t second = 0;
+
+	MethodWithHash() = default;
+	MethodWithHash(const MethodInfo &p_info, uint32_t p_hash) :
+			first(p_info), second(p_hash) {}
+};
+
+// A registered property's accessors.
+struct PropertySetGet {
+	int index = -1;
+	StringName setter;
+	StringName getter;
+	MethodBind *setter_bind = nullptr;
+	MethodBind *getter_bind = nullptr;
+	Variant::Type type = Variant::NIL;
+};
 
 // A method's name and argument names, as a class's binding function gives
 // them; build it with D_METHOD("name", "arg", ...).
@@ -76,6 +97,23 @@ public:
 		List<MethodInfo> virtual_method_list;
 		HashMap<StringName, MethodInfo> virtual_method_map;
 		HashMap<StringName, Vector<Error>> method_error_returns;
+
+		struct EnumInfo {
+			List<StringName> constants;
+			bool is_bitfield = false;
+		};
+		AHashMap<StringName, int64_t> constant_map;
+		List<StringName> constant_order;
+		HashMap<StringName, EnumInfo> enum_map;
+		AHashMap<StringName, MethodInfo> signal_map;
+
+		// Properties with their group, subgroup and array markers, in
+		// registration order; the maps hold real properties only.
+		List<PropertyInfo> property_list;
+		HashMap<StringName, PropertyInfo> property_map;
+		AHashMap<StringName, PropertySetGet> property_setget;
+
+		HashMap<StringName, Vector<uint32_t>> virtual_method_compat_hashes;
 	};
 
 	struct NativeStruct {
@@ -105,6 +143,8 @@ private:
 	static HashMap<StringName, StringName> compat_class_map;
 	static HashMap<StringName, NativeStruct> native_structs;
 	static LocalVector<std::atomic<VXType *> *> vxtype_autorelease_pool;
+	static HashMap<StringName, HashMap<StringName, Variant>> default_value_cache;
+	static HashSet<StringName> default_value_cached_classes;
 	static APIType current_api;
 
 	static StringName _get_parent_class(const StringName &p_class);
@@ -204,11 +244,18 @@ public:
 
 	static bool has_method(const StringName &p_class, const StringName &p_method, bool p_no_inheritance = false);
 	static MethodBind *get_method(const StringName &p_class, const StringName &p_name);
+	// The current bind when its hash matches, else an older signature's
+	// (setting *r_is_deprecated). The flags are only ever set to true.
+	static MethodBind *get_method_with_compatibility(const StringName &p_class, const StringName &p_name, uint64_t p_hash, bool *r_method_exists = nullptr, bool *r_is_deprecated = nullptr);
+	static Vector<uint32_t> get_method_compatibility_hashes(const StringName &p_class, const StringName &p_name);
 	static int get_method_argument_count(const StringName &p_class, const StringName &p_method, bool *r_is_valid = nullptr, bool p_no_inheritance = false);
 	static bool get_method_info(const StringName &p_class, const StringName &p_method, MethodInfo *r_info, bool p_no_inheritance = false);
 	// Appends; a class's own methods before its ancestors', virtual ones
 	// first within each class.
 	static void get_method_list(const StringName &p_class, List<MethodInfo> *p_methods, bool p_no_inheritance = false, bool p_exclude_from_properties = false);
+	// As get_method_list, each with its signature hash, followed per class by
+	// the older signatures kept for compatibility.
+	static void get_method_list_with_compatibility(const StringName &p_class, List<MethodWithHash> *p_methods, bool p_no_inheritance = false, bool p_exclude_from_properties = false);
 	static MethodInfo method_info_from_bind(const MethodBind *p_method);
 	static void set_method_flags(const StringName &p_class, const StringName &p_method, int p_flags);
 	static void set_method_error_return_values(const StringName &p_class, const StringName &p_method, const Vector<Error> &p_values);
@@ -231,6 +278,68 @@ public:
 	// Refused while registered classes still derive from the class.
 	static void unregister_extension_class(const StringName &p_class, bool p_free_method_binds = true);
 	static void set_class_enabled(const StringName &p_class, bool p_enable);
+
+	// Signals; a descendant may not declare a signal of an ancestor again.
+	static void add_signal(const StringName &p_class, const MethodInfo &p_signal);
+	static bool has_signal(const StringName &p_class, const StringName &p_signal, bool p_no_inheritance = false);
+	static bool get_signal(const StringName &p_class, const StringName &p_signal, MethodInfo *r_signal);
+	static void get_signal_list(const StringName &p_class, List<MethodInfo> *p_signals, bool p_no_inheritance = false);
+
+	// Integer constants, optionally grouped into enumerations. p_enum may be
+	// a dotted name ("Class.Enum"); the part after the dot is kept.
+	static void bind_integer_constant(const StringName &p_class, const StringName &p_enum, const StringName &p_name, int64_t p_constant, bool p_is_bitfield = false);
+	static bool has_integer_constant(const StringName &p_class, const StringName &p_name, bool p_no_inheritance = false);
+	static int64_t get_integer_constant(const StringName &p_class, const StringName &p_name, bool *p_success = nullptr);
+	static void get_integer_constant_list(const StringName &p_class, List<String> *p_constants, bool p_no_inheritance = false);
+	static void get_enum_list(const StringName &p_class, List<StringName> *p_enums, bool p_no_inheritance = false);
+	static void get_enum_constants(const StringName &p_class, const StringName &p_enum, List<StringName> *p_constants, bool p_no_inheritance = false);
+	static bool has_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance = false);
+	static bool is_enum_bitfield(const StringName &p_class, const StringName &p_name, bool p_no_inheritance = false);
+	static StringName get_integer_constant_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance = false);
+	// "A::B::C" -> "B.C"; "A::B" -> "A.B"; "A" -> "A".
+	static String qualified_enum_name_to_dotted(const String &p_qualified);
+
+	// Properties. Setter and getter must be bound already (in the class or
+	// an ancestor); an index, when not -1, is their first argument.
+	static void add_property(const StringName &p_class, const PropertyInfo &p_pinfo, const StringName &p_setter, const StringName &p_getter, int p_index = -1);
+	static void add_property_group(const StringName &p_class, const String &p_name, const String &p_prefix = String(), int p_indent_depth = 0);
+	static void add_property_subgroup(const StringName &p_class, const String &p_name, const String &p_prefix = String(), int p_indent_depth = 0);
+	static void add_property_array(const StringName &p_class, const StringName &p_path, const String &p_array_element_prefix);
+	static void add_property_array_count(const StringName &p_class, const String &p_label, const StringName &p_count_property, const StringName &p_count_setter, const StringName &p_count_getter, const String &p_array_element_prefix, uint32_t p_count_usage = PROPERTY_USAGE_DEFAULT);
+	static void set_property_default_value(const StringName &p_class, const StringName &p_name, const Variant &p_default);
+
+	// The class's entries (markers included) before its ancestors'. A
+	// validator object adjusts each appended copy.
+	static void get_property_list(const StringName &p_class, List<PropertyInfo> *p_list, bool p_no_inheritance = false, const Object *p_validator = nullptr);
+	static bool get_property_info(const StringName &p_class, const StringName &p_property, PropertyInfo *r_info, bool p_no_inheritance = false, const Object *p_validator = nullptr);
+	static bool has_property(const StringName &p_class, const StringName &p_property, bool p_no_inheritance = false);
+	static StringName get_property_setter(const StringName &p_class, const StringName &p_property);
+	static StringName get_property_getter(const StringName &p_class, const StringName &p_property);
+	static int get_property_index(const StringName &p_class, const StringName &p_property, bool *r_is_valid = nullptr);
+	static Variant::Type get_property_type(const StringName &p_class, const StringName &p_property, bool *r_is_valid = nullptr);
+
+	// Property access through the registered accessors. True when the class
+	// chain knows the name; *r_valid tells whether the set succeeded (false
+	// for a read-only property). get_property also answers constants,
+	// methods (as callables) and signals by name.
+	static bool set_property(Object *p_object, const StringName &p_property, const Variant &p_value, bool *r_valid = nullptr);
+	static bool get_property(Object *p_object, const StringName &p_property, Variant &r_value);
+
+	// Declared defaults, else computed once per class from an instance.
+	static Variant class_get_default_property_value(const StringName &p_class, const StringName &p_property, bool *r_valid = nullptr);
+	static void cleanup_defaults();
+
+	// Script-overridable virtual methods.
+	static void add_virtual_method(const StringName &p_class, const MethodInfo &p_method, bool p_virtual = true, const Vector<String> &p_arg_names = Vector<String>(), bool p_object_core = false);
+	static void add_virtual_compatibility_method(const StringName &p_class, const MethodInfo &p_method, bool p_virtual = true, const Vector<String> &p_arg_names = Vector<String>(), bool p_object_core = false);
+	static void add_extension_class_virtual_method(const StringName &p_class, const ExtensionVirtualMethodInfo *p_method_info);
+	static void get_virtual_methods(const StringName &p_class, List<MethodInfo> *p_methods, bool p_no_inheritance = false);
+	static Vector<uint32_t> get_virtual_method_compatibility_hashes(const StringName &p_class, const StringName &p_name);
+
+	// One hash of everything exposed for an API type, seeded with the
+	// engine version; cached except for the extension types. 0 when the
+	// tables are inconsistent.
+	static uint32_t get_api_hash(APIType p_api);
 
 	static void set_current_api(APIType p_api) { current_api = p_api; }
 	static APIType get_current_api() { return current_api; }

@@ -73,6 +73,17 @@ PropertyInfo MethodBind::get_argument_info(int p_argument) const {
 	return info;
 }
 
+uint32_t MethodBind::get_hash() const {
+	MethodInfo mi;
+	mi.return_info = _compute_argument_info(-1);
+	mi.flags = get_hint_flags();
+	for (int i = 0; i < argument_count; i++) {
+		mi.arguments.push_back(get_argument_info(i));
+	}
+	mi.default_args = default_arguments;
+	return mi.get_compatibility_hash();
+}
+
 void MethodBind::set_default_arguments(const Vector<Variant> &p_defargs) {
 	default_arguments = p_defargs;
 	default_argument_count = int32_t(default_arguments.size());

@@ -106,6 +106,9 @@ public:
 	const Vector<Variant> &get_default_arguments() const { return default_arguments; }
 	_FORCE_INLINE_ int get_default_argument_count() const { return default_argument_count; }
 
+	// The compatibility hash of the bind's signature.
+	uint32_t get_hash() const;
+
 	MethodBind();
 	virtual ~MethodBind();
 

@@ -1,5 +1,7 @@
 #include "core/object/object.h"
 
+#include "core/object/script_instance.h"
+
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
 #include "core/os/os.h"
@@ -106,6 +108,30 @@ bool set_chain(const VXType *p_type, Object *p_object, const StringName &p_name,
 	return p_type->get_hooks().set && p_type->get_hooks().set(p_object, p_name, p_value);
 }
 
+void property_list_chain(const VXType *p_type, const Object *p_object, List<PropertyInfo> *p_list, bool p_reversed);
+
+void property_list_level(const VXType *p_type, const Object *p_object, List<PropertyInfo> *p_list) {
+	const String name = p_type->get_name();
+	p_list->push_back(PropertyInfo(Variant::NIL, name, PROPERTY_HINT_NONE, name, PROPERTY_USAGE_CATEGORY));
+	ClassDB::get_property_list(p_type->get_name(), p_list, true, p_object);
+	if (p_type->get_hooks().get_property_list) {
+		p_type->get_hooks().get_property_list(p_object, p_list);
+	}
+}
+
+void property_list_chain(const VXType *p_type, const Object *p_object, List<PropertyInfo> *p_list, bool p_reversed) {
+	if (p_type == nullptr) {
+		return;
+	}
+	if (!p_reversed) {
+		property_list_chain(p_type->get_parent_type(), p_object, p_list, p_reversed);
+	}
+	property_list_level(p_type, p_object, p_list);
+	if (p_reversed) {
+		property_list_chain(p_type->get_parent_type(), p_object, p_list, p_reversed);
+	}
+}
+
 void validate_chain(const VXType *p_type, const Object *p_object, PropertyInfo &p_property) {
 	if (p_type == nullptr) {
 		return;
@@ -131,6 +157,12 @@ const VXType &Object::get_vxtype_static() {
 void Object::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_class"), &Object::get_class);
 	ClassDB::bind_method(D_METHOD("is_class", "class"), &Object::is_class);
+	ClassDB::bind_method(D_METHOD("set", "property", "value"), &Object::_set_bind);
+	ClassDB::bind_method(D_METHOD("get", "property"), &Object::_get_bind);
+	ClassDB::bind_method(D_METHOD("get_property_list"), &Object::_get_property_list_bind);
+	ClassDB::bind_method(D_METHOD("get_method_list"), &Object::_get_method_list_bind);
+	ClassDB::bind_method(D_METHOD("property_can_revert", "property"), &Object::property_can_revert);
+	ClassDB::bind_method(D_METHOD("property_get_revert", "property"), &Object::property_get_revert);
 	ClassDB::bind_method(D_METHOD("notification", "what", "reversed"), &Object::notification, false);
 	ClassDB::bind_method(D_METHOD("to_string"), &Object::to_string);
 	ClassDB::bind_method(D_METHOD("get_instance_id"), &Object::get_instance_id);
@@ -148,6 +180,18 @@ void Object::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("can_translate_messages"), &Object::can_translate_messages);
 	ClassDB::bind_method(D_METHOD("is_queued_for_deletion"), &Object::is_queued_for_deletion);
 	ClassDB::bind_method(D_METHOD("cancel_free"), &Object::cancel_free);
+
+	ClassDB::add_virtual_method("Object", MethodInfo("free"), false);
+	ClassDB::add_virtual_method("Object", MethodInfo("_init"), true, Vector<String>(), true);
+	MethodInfo to_string_info("_to_string");
+	to_string_info.return_info.type = Variant::STRING;
+	ClassDB::add_virtual_method("Object", to_string_info, true, Vector<String>(), true);
+	MethodInfo notification_info("_notification", PropertyInfo(Variant::INT, "what"));
+	notification_info.argument_metadata.push_back(ARG_META_INT32);
+	ClassDB::add_virtual_method("Object", notification_info, true, Vector<String>(), true);
+	MethodInfo set_info("_set", PropertyInfo(Variant::STRING_NAME, "property"), PropertyInfo(Variant::NIL, "value", PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NIL_IS_VARIANT));
+	set_info.return_info.type = Variant::BOOL;
+	ClassDB::add_virtual_method("Object", set_info, true, Vector<String>(), true);
 }
 
 void Object::_construct_object(bool p_reference) {
@@ -173,6 +217,8 @@ Object::~Object() {
 	if (emitting_signal) {
 		ERR_PRINT("Object '" + to_string() + "' was freed or unreferenced while a signal is being emitted from it. Try connecting to the signal using 'CONNECT_DEFERRED' flag, or use queue_free() to free the object (if this object is a Node) to avoid this error and potential crashes.");
 	}
+	// While still registered, so that the sources can resolve this object.
+	_clear_connections();
 	if (_instance_id.is_valid()) {
 		ObjectDB::remove_instance(this);
 		_instance_id = ObjectID();
@@ -180,8 +226,8 @@ Object::~Object() {
 	_deletion_allowed = true;
 	if (_instance_bindings) {
 		for (uint32_t i = 0; i < _instance_binding_count; i++) {
-			if (_instance_bindings[i].callbacks.free_callback) {
-				_instance_bindings[i].callbacks.free_callback(_instance_bindings[i].token, this, _instance_bindings[i].binding);
+			if (_instance_bindings[i].on_free) {
+				_instance_bindings[i].on_free(_instance_bindings[i].token, this, _instance_bindings[i].binding);
 			}
 		}
 		Memory::free_static(_instance_bindings);
@@ -215,9 +261,23 @@ bool Object::predelete() {
 	return predelete_release();
 }
 
+void Object::set_script_instance(ScriptInstance *p_instance) {
+	if (script_instance == p_instance) {
+		return;
+	}
+	if (script_instance) {
+		memdelete(script_instance);
+	}
+	script_instance = p_instance;
+}
+
 bool Object::predelete_release() {
 	_vxtype_cache = nullptr;
 	notification_reversed(NOTIFICATION_PREDELETE_RELEASE);
+	if (script_instance) {
+		memdelete(script_instance);
+		script_instance = nullptr;
+	}
 	if (_extension) {
 		if (_extension->free_instance) {
 			_extension->free_instance(_extension->class_userdata, _extension_instance);
@@ -245,9 +305,15 @@ void Object::notification_forward(int p_notification) {
 			_extension->notify_basic(_extension_instance, p_notification);
 		}
 	}
+	if (script_instance) {
+		script_instance->notification(p_notification, false);
+	}
 }
 
 void Object::notification_reversed(int p_notification) {
+	if (script_instance) {
+		script_instance->notification(p_notification, true);
+	}
 	if (_extension) {
 		if (_extension->notify) {
 			_extension->notify(_extension_instance, p_notification, true);
@@ -305,6 +371,10 @@ bool Object::_property_get_revertv(const StringName &p_name, Variant &r_property
 	return false;
 }
 
+void Object::_get_property_listv(List<PropertyInfo> *p_list, bool p_reversed) const {
+	property_list_chain(&_get_vxtype(), this, p_list, p_reversed);
+}
+
 bool Object::is_class(const String &p_class) const {
 	const Vector<StringName> &names = _get_vxtype().get_ancestor_names();
 	for (int64_t i = 0; i < names.size(); i++) {
@@ -313,6 +383,131 @@ bool Object::is_class(const String &p_class) const {
 		}
 	}
 	return false;
+}
+
+void Object::set_instance_binding(void *p_token, void *p_binding, const InstanceBindingCallbacks *p_callbacks) {
+	if (_instance_bindings == nullptr) {
+		_instance_bindings = static_cast<InstanceBinding *>(Memory::alloc_static(sizeof(InstanceBinding)));
+		ERR_FAIL_NULL(_instance_bindings);
+		new (static_cast<void *>(_instance_bindings)) InstanceBinding;
+		_instance_binding_count = 1;
+	} else {
+		ERR_FAIL_COND(_instance_bindings != nullptr && _instance_bindings[0].binding != nullptr);
+	}
+	_instance_bindings[0].binding = p_binding;
+	_instance_bindings[0].token = p_token;
+	_instance_bindings[0].on_free = p_callbacks ? p_callbacks->on_free : nullptr;
+	_instance_bindings[0].on_reference = p_callbacks ? p_callbacks->on_reference : nullptr;
+}
+
+void *Object::get_instance_binding(void *p_token, const InstanceBindingCallbacks *p_callbacks) {
+	MutexLock lock(_instance_binding_mutex);
+	for (uint32_t i = 0; i < _instance_binding_count; i++) {
+		if (_instance_bindings[i].token != p_token) {
+			continue;
+		}
+		if (_instance_bindings[i].binding != nullptr || p_callbacks == nullptr) {
+			return _instance_bindings[i].binding;
+		}
+		// An earlier creation gave null: create again into the same entry,
+		// so the binding is found by later lookups and nothing piles up.
+		_instance_bindings[i].on_free = p_callbacks->on_free;
+		_instance_bindings[i].on_reference = p_callbacks->on_reference;
+		_instance_bindings[i].binding = p_callbacks->on_create ? p_callbacks->on_create(p_token, this) : nullptr;
+		return _instance_bindings[i].binding;
+	}
+	if (p_callbacks == nullptr) {
+		return nullptr;
+	}
+	const uint32_t capacity = _instance_binding_count ? next_power_of_2(_instance_binding_count) : 0;
+	if (_instance_binding_count + 1 > capacity) {
+		const uint32_t new_capacity = capacity ? capacity * 2 : 1;
+		InstanceBinding *grown = static_cast<InstanceBinding *>(Memory::realloc_static(_instance_bindings, sizeof(InstanceBinding) * new_capacity));
+		ERR_FAIL_NULL_V(grown, nullptr);
+		_instance_bindings = grown;
+	}
+	InstanceBinding &entry = _instance_bindings[_instance_binding_count];
+	new (static_cast<void *>(&entry)) InstanceBinding;
+	entry.token = p_token;
+	entry.on_free = p_callbacks->on_free;
+	entry.on_reference = p_callbacks->on_reference;
+	entry.binding = p_callbacks->on_create ? p_callbacks->on_create(p_token, this) : nullptr;
+	_instance_binding_count++;
+	return entry.binding;
+}
+
+bool Object::has_instance_binding(void *p_token) {
+	MutexLock lock(_instance_binding_mutex);
+	for (uint32_t i = 0; i < _instance_binding_count; i++) {
+		if (_instance_bindings[i].token == p_token) {
+			return true;
+		}
+	}
+	return false;
+}
+
+void Object::free_instance_binding(void *p_token) {
+	MutexLock lock(_instance_binding_mutex);
+	for (uint32_t i = 0; i < _instance_binding_count; i++) {
+		if (_instance_bindings[i].token != p_token) {
+			continue;
+		}
+		if (_instance_bindings[i].on_free) {
+			_instance_bindings[i].on_free(p_token, this, _instance_bindings[i].binding);
+		}
+		for (uint32_t j = i + 1; j < _instance_binding_count; j++) {
+			_instance_bindings[j - 1] = _instance_bindings[j];
+		}
+		_instance_bindings[_instance_binding_count - 1] = InstanceBinding();
+		_instance_binding_count--;
+		return;
+	}
+}
+
+void Object::_vxvirtual_init_method_ptr(uint32_t p_hash, void *&r_slot, const StringName &p_name, bool p_compatibility) const {
+	r_slot = nullptr;
+	ERR_FAIL_NULL(_extension);
+	const ObjectVXExtension &ext = *_extension;
+	if (ext.virtual_data_lookup_with_hash && ext.virtual_call_with_data) {
+		r_slot = ext.virtual_data_lookup_with_hash(ext.class_userdata, &p_name, p_hash);
+	} else if (ext.virtual_lookup_with_hash) {
+		r_slot = ext.virtual_lookup_with_hash(ext.class_userdata, &p_name, p_hash);
+	} else {
+		// A name-only lookup cannot tell an older signature from the current
+		// one: it is not asked when older signatures exist.
+		const bool has_older = !p_compatibility && !ClassDB::get_virtual_method_compatibility_hashes(get_class_name(), p_name).is_empty();
+		if (!has_older) {
+			if (ext.virtual_data_lookup && ext.virtual_call_with_data) {
+				r_slot = ext.virtual_data_lookup(ext.class_userdata, &p_name);
+			} else if (ext.virtual_lookup) {
+				r_slot = ext.virtual_lookup(ext.class_userdata, &p_name);
+			}
+		}
+	}
+	if (r_slot == nullptr) {
+		r_slot = VIRTUAL_NOT_FOUND;
+	}
+}
+
+void Object::refresh_vxtype_cache() {
+	_vxtype_cache = (_extension && _extension->vxtype) ? _extension->vxtype : &_get_vxtypev();
+}
+
+StringName Object::get_class_name_for_library(const void *p_library) const {
+	if (_extension && _extension->library == p_library) {
+		return _extension->class_name;
+	}
+	StringName class_name = get_class_name();
+	if (ClassDB::class_exists(class_name) && ClassDB::is_class_exposed(class_name)) {
+		return class_name;
+	}
+	for (class_name = ClassDB::get_parent_class_quiet(class_name); class_name; class_name = ClassDB::get_parent_class_quiet(class_name)) {
+		if (ClassDB::is_class_exposed(class_name)) {
+			return class_name;
+		}
+	}
+	static const LazyStringName object_name("Object");
+	return object_name;
 }
 
 void Object::release_instance_id() {
@@ -325,6 +520,166 @@ void Object::release_instance_id() {
 
 String Object::to_string() const {
 	return "<" + get_class() + "#" + uitos(uint64_t(_instance_id)) + ">";
+}
+
+// ---------------------------------------------------------------------------
+// Properties
+
+void Object::set(const StringName &p_name, const Variant &p_value, bool *r_valid) {
+	if (_extension && _extension->set && _extension->set(_extension_instance, &p_name, &p_value)) {
+		if (r_valid) {
+			*r_valid = true;
+		}
+		return;
+	}
+	if (ClassDB::set_property(this, p_name, p_value, r_valid)) {
+		return;
+	}
+	if (_setv(p_name, p_value)) {
+		if (r_valid) {
+			*r_valid = true;
+		}
+		return;
+	}
+	if (r_valid) {
+		*r_valid = false;
+	}
+}
+
+Variant Object::get(const StringName &p_name, bool *r_valid) const {
+	Variant ret;
+	if (_extension && _extension->get && _extension->get(_extension_instance, &p_name, &ret)) {
+		if (r_valid) {
+			*r_valid = true;
+		}
+		return ret;
+	}
+	if (ClassDB::get_property(const_cast<Object *>(this), p_name, ret)) {
+		if (r_valid) {
+			*r_valid = true;
+		}
+		return ret;
+	}
+	if (_getv(p_name, ret)) {
+		if (r_valid) {
+			*r_valid = true;
+		}
+		return ret;
+	}
+	if (r_valid) {
+		*r_valid = false;
+	}
+	return Variant();
+}
+
+void Object::setvar(const Variant &p_key, const Variant &p_value, bool *r_valid) {
+	if (r_valid) {
+		*r_valid = false;
+	}
+	if (p_key.get_type() == Variant::STRING || p_key.get_type() == Variant::STRING_NAME) {
+		set(StringName(p_key), p_value, r_valid);
+	}
+}
+
+Variant Object::getvar(const Variant &p_key, bool *r_valid) const {
+	if (r_valid) {
+		*r_valid = false;
+	}
+	if (p_key.get_type() == Variant::STRING || p_key.get_type() == Variant::STRING_NAME) {
+		return get(StringName(p_key), r_valid);
+	}
+	return Variant();
+}
+
+void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) const {
+	for (const ObjectVXExtension *current = _extension; current; current = current->parent) {
+		const String name = current->class_name;
+		p_list->push_back(PropertyInfo(Variant::NIL, name, PROPERTY_HINT_NONE, name, PROPERTY_USAGE_CATEGORY));
+		ClassDB::get_property_list(current->class_name, p_list, true, this);
+		if (current->get_property_list) {
+			uint32_t count = 0;
+			const ExtensionPropertyInfo *list = current->get_property_list(_extension_instance, &count);
+			for (uint32_t i = 0; list && i < count; i++) {
+				PropertyInfo pinfo;
+				pinfo.type = Variant::Type(list[i].type);
+				pinfo.name = list[i].name ? String(*list[i].name) : String();
+				pinfo.class_name = list[i].class_name ? *list[i].class_name : StringName();
+				pinfo.hint = PropertyHint(list[i].hint);
+				pinfo.hint_string = list[i].hint_string ? *list[i].hint_string : String();
+				pinfo.usage = list[i].usage;
+				p_list->push_back(pinfo);
+			}
+			if (current->free_property_list) {
+				current->free_property_list(_extension_instance, list, count);
+			} else if (current->free_property_list_basic) {
+				current->free_property_list_basic(_extension_instance, list);
+			}
+		}
+	}
+	_get_property_listv(p_list, p_reversed);
+	if (!is_class("Script")) {
+		p_list->push_back(PropertyInfo(Variant::OBJECT, "script", PROPERTY_HINT_RESOURCE_TYPE, "Script", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NEVER_DUPLICATE));
+	}
+}
+
+void Object::validate_property(PropertyInfo &p_property) const {
+	_validate_propertyv(p_property);
+	if (_extension && _extension->validate_property) {
+		const StringName name = p_property.name;
+		ExtensionPropertyInfo info;
+		info.type = uint32_t(p_property.type);
+		info.name = &name;
+		info.class_name = &p_property.class_name;
+		info.hint = uint32_t(p_property.hint);
+		info.hint_string = &p_property.hint_string;
+		info.usage = p_property.usage;
+		if (_extension->validate_property(_extension_instance, &info)) {
+			p_property.type = Variant::Type(info.type);
+			p_property.name = info.name ? String(*info.name) : String();
+			p_property.class_name = info.class_name ? *info.class_name : StringName();
+			p_property.hint = PropertyHint(info.hint);
+			p_property.hint_string = info.hint_string ? *info.hint_string : String();
+			p_property.usage = info.usage;
+		}
+	}
+}
+
+void Object::get_method_list(List<MethodInfo> *p_list) const {
+	ClassDB::get_method_list(get_class_name(), p_list);
+}
+
+Array Object::_get_property_list_bind() const {
+	List<PropertyInfo> list;
+	get_property_list(&list);
+	return property_list_to_array(&list);
+}
+
+Array Object::_get_method_list_bind() const {
+	List<MethodInfo> list;
+	get_method_list(&list);
+	Array ret;
+	for (const List<MethodInfo>::Element *E = list.front(); E; E = E->next()) {
+		ret.push_back(E->get().to_dictionary());
+	}
+	return ret;
+}
+
+bool Object::property_can_revert(const StringName &p_name) const {
+	if (_extension && _extension->property_can_revert && _extension->property_can_revert(_extension_instance, &p_name)) {
+		return true;
+	}
+	return _property_can_revertv(p_name);
+}
+
+Variant Object::property_get_revert(const StringName &p_name) const {
+	Variant ret;
+	if (_extension && _extension->property_get_revert && _extension->property_get_revert(_extension_instance, &p_name, &ret)) {
+		return ret;
+	}
+	if (_property_get_revertv(p_name, ret)) {
+		return ret;
+	}
+	return Variant();
 }
 
 // ---------------------------------------------------------------------------

@@ -39,6 +39,7 @@
 #include "core/os/mutex.h"
 #include "core/os/spin_lock.h"
 #include "core/string/string_name.h"
+#include "core/templates/hash_map.h"
 #include "core/templates/list.h"
 #include "core/templates/safe_refcount.h"
 #include "core/templates/vector.h"
@@ -198,11 +199,20 @@ struct MethodInfo {
 	Dictionary to_dictionary() const;
 	// "id" and the metadata are not read.
 	static MethodInfo from_dictionary(const Dictionary &p_dict);
+
+	// Identifies the signature apart from names: return and argument types
+	// and classes, default values, const and vararg kind.
+	uint32_t get_compatibility_hash() const;
 };
 
 // One to_dictionary per entry, in order. p_list must not be null.
 Array property_list_to_array(const List<PropertyInfo> *p_list);
 Array property_list_to_array(const Vector<PropertyInfo> &p_vector);
+
+// Hashes a Callable by its own hash, for maps keyed by callables.
+struct CallableHasher {
+	static _FORCE_INLINE_ uint32_t hash(const Callable &p_callable) { return p_callable.hash(); }
+};
 
 // One bit per built-in class whose casts test a bit instead of walking the
 // class chain. Each class's constructor ORs its bit after its base's ran.
@@ -236,19 +246,25 @@ struct VXAncestorBit {
 		static constexpr uint32_t value = uint32_t(m_bit); \
 	};
 
-// Per-object state a script language or an extension library attaches.
+// Per-object state a script language or an extension library attaches,
+// one binding per owner token.
+typedef void *(*InstanceBindingCreateCallback)(void *p_token, void *p_instance);
+typedef void (*InstanceBindingFreeCallback)(void *p_token, void *p_instance, void *p_binding);
+// Told when the owner's reference count goes 1->2 (true) or to 1 or 0
+// (false); at 0 the answer says whether the owner may be deleted.
+typedef bool (*InstanceBindingReferenceCallback)(void *p_token, void *p_binding, bool p_reference);
+
 struct InstanceBindingCallbacks {
-	void *(*create_callback)(void *p_token, void *p_instance) = nullptr;
-	void (*free_callback)(void *p_token, void *p_instance, void *p_binding) = nullptr;
-	// Told when the owner's reference count crosses 1/2 (true) or reaches 1 or
-	// 0 (false); at 0 the answer says whether the owner may be deleted.
-	bool (*reference_callback)(void *p_token, void *p_binding, bool p_reference) = nullptr;
+	InstanceBindingCreateCallback on_create = nullptr;
+	InstanceBindingFreeCallback on_free = nullptr;
+	InstanceBindingReferenceCallback on_reference = nullptr;
 };
 
 struct InstanceBinding {
 	void *binding = nullptr;
 	void *token = nullptr;
-	InstanceBindingCallbacks callbacks;
+	InstanceBindingFreeCallback on_free = nullptr;
+	InstanceBindingReferenceCallback on_reference = nullptr;
 };
 
 // Hook thunks of one class level. Null means the class does not declare the
@@ -384,6 +400,28 @@ public:                                                                         
                                                                                                                                   \
 private:
 
+// A property description as exchanged with extension callbacks. The pointed
+// values belong to whoever built the record.
+struct ExtensionPropertyInfo {
+	uint32_t type = 0;
+	const StringName *name = nullptr;
+	const StringName *class_name = nullptr;
+	uint32_t hint = 0;
+	const String *hint_string = nullptr;
+	uint32_t usage = 0;
+};
+
+// An extension class's declaration of a virtual method.
+struct ExtensionVirtualMethodInfo {
+	const StringName *name = nullptr;
+	uint32_t method_flags = 0;
+	ExtensionPropertyInfo return_value;
+	uint32_t return_value_metadata = 0;
+	uint32_t argument_count = 0;
+	const ExtensionPropertyInfo *arguments = nullptr;
+	const uint32_t *arguments_metadata = nullptr;
+};
+
 // The extension library's record of a class it defines. The extension layer
 // fills it and owns it while the class is registered; every callback may be
 // null. Only the fields the object model reads are here.
@@ -408,6 +446,23 @@ struct ObjectVXExtension {
 	void (*reference)(void *p_instance) = nullptr;
 	void (*unreference)(void *p_instance) = nullptr;
 
+	bool (*set)(void *p_instance, const StringName *p_name, const Variant *p_value) = nullptr;
+	bool (*get)(void *p_instance, const StringName *p_name, Variant *r_ret) = nullptr;
+	const ExtensionPropertyInfo *(*get_property_list)(void *p_instance, uint32_t *r_count) = nullptr;
+	void (*free_property_list)(void *p_instance, const ExtensionPropertyInfo *p_list, uint32_t p_count) = nullptr;
+	void (*free_property_list_basic)(void *p_instance, const ExtensionPropertyInfo *p_list) = nullptr;
+	bool (*property_can_revert)(void *p_instance, const StringName *p_name) = nullptr;
+	bool (*property_get_revert)(void *p_instance, const StringName *p_name, Variant *r_ret) = nullptr;
+	bool (*validate_property)(void *p_instance, ExtensionPropertyInfo *p_property) = nullptr;
+
+	// Lookups of a virtual's implementation (a function) or call data; the
+	// call-data forms are used when virtual_call_with_data is set.
+	void *(*virtual_lookup)(void *p_class_userdata, const StringName *p_name) = nullptr;
+	void *(*virtual_data_lookup)(void *p_class_userdata, const StringName *p_name) = nullptr;
+	void *(*virtual_lookup_with_hash)(void *p_class_userdata, const StringName *p_name, uint32_t p_hash) = nullptr;
+	void *(*virtual_data_lookup_with_hash)(void *p_class_userdata, const StringName *p_name, uint32_t p_hash) = nullptr;
+	void (*virtual_call_with_data)(void *p_instance, const StringName *p_name, void *p_data, const void **p_args, void *r_ret) = nullptr;
+
 	VXType *vxtype = nullptr;
 
 	// The record's type record, made from the registered parent's.
@@ -429,7 +484,53 @@ public:
 		NOTIFICATION_PREDELETE_RELEASE = 3,
 	};
 
+	// Stored unchanged in each connection; other bits have no effect.
+	enum ConnectFlags : uint32_t {
+		CONNECT_DEFERRED = 1,
+		CONNECT_PERSIST = 2,
+		CONNECT_ONE_SHOT = 4,
+		CONNECT_REFERENCE_COUNTED = 8,
+		CONNECT_APPEND_SOURCE_OBJECT = 16,
+	};
+
+	// One connection as made: the emitting signal, the target callable as
+	// passed to connect, and the flags.
+	struct SignalConnection {
+		Signal signal;
+		Callable callable;
+		uint32_t flags = 0;
+
+		// Ordered by signal, then by callable.
+		bool operator<(const SignalConnection &p_conn) const;
+		// Dictionary {"signal", "callable", "flags"}.
+		operator Variant() const;
+		SignalConnection() {}
+		// Reads each key of the dictionary form that is present.
+		SignalConnection(const Variant &p_variant);
+	};
+
 private:
+	// The emitter's record of one connection. connect_count counts
+	// reference-counted connects; incoming_entry is the copy in the target's
+	// incoming_connections (null when the callable had no object).
+	struct ConnectionSlot {
+		int32_t connect_count = 0;
+		SignalConnection connection;
+		List<SignalConnection>::Element *incoming_entry = nullptr;
+	};
+
+	// One signal of this object: its user-signal description (empty name for
+	// class and script signals) and its connections, keyed by the base
+	// comparator of each connected callable, in connection order.
+	struct SignalRecord {
+		MethodInfo user_signal;
+		HashMap<Callable, ConnectionSlot, CallableHasher> slot_map;
+		bool removable = false;
+	};
+
+	HashMap<StringName, SignalRecord> signal_map;
+	List<SignalConnection> incoming_connections;
+
 	static inline std::atomic<VXType *> _vx_type_slot { nullptr };
 	static inline const char _vx_class_marker = 0;
 
@@ -451,12 +552,23 @@ private:
 	uint32_t _instance_binding_count = 0;
 
 	void _construct_object(bool p_reference);
+	// Class database first, then the script.
+	bool _is_signal_declared(const StringName &p_name) const;
+	// Destructor step: drops every connection made by or to this object.
+	void _clear_connections();
+
+	// Script-facing forms.
+	void _set_bind(const StringName &p_name, const Variant &p_value) { set(p_name, p_value); }
+	Variant _get_bind(const StringName &p_name) const { return get(p_name); }
+	Array _get_property_list_bind() const;
+	Array _get_method_list_bind() const;
 
 protected:
 	// Object's hooks end every chain: they do nothing or answer false.
 	bool _set(const StringName &, const Variant &) { return false; }
 	bool _get(const StringName &, Variant &) const { return false; }
 	void _get_property_list(List<PropertyInfo> *) const {}
+	void _get_property_listv(List<PropertyInfo> *p_list, bool p_reversed) const;
 	void _validate_property(PropertyInfo &) const {}
 	bool _property_can_revert(const StringName &) const { return false; }
 	bool _property_get_revert(const StringName &, Variant &) const { return false; }
@@ -538,6 +650,28 @@ public:
 	void cancel_free() { _deletion_allowed = false; }
 
 	ScriptInstance *get_script_instance() const { return script_instance; }
+	// Takes ownership; the previous instance (unless the same) is deleted.
+	void set_script_instance(ScriptInstance *p_instance);
+
+	// Language bindings. set_instance_binding installs the first binding
+	// (reported and refused when one is set); get_instance_binding creates
+	// the token's binding through p_callbacks when it has none. The
+	// callbacks run under the object's binding lock and must not call back
+	// into these operations on the same object.
+	void set_instance_binding(void *p_token, void *p_binding, const InstanceBindingCallbacks *p_callbacks);
+	void *get_instance_binding(void *p_token, const InstanceBindingCallbacks *p_callbacks);
+	bool has_instance_binding(void *p_token);
+	void free_instance_binding(void *p_token);
+	// Re-reads the type record after the extension fields changed.
+	void refresh_vxtype_cache();
+	// The class name an extension library sees: its own class, else the
+	// nearest exposed engine class.
+	StringName get_class_name_for_library(const void *p_library) const;
+
+	// A virtual slot's value once the extension has no implementation.
+	static inline void *const VIRTUAL_NOT_FOUND = reinterpret_cast<void *>(~uintptr_t(0));
+	// Fills a virtual slot from the object's extension class, once.
+	void _vxvirtual_init_method_ptr(uint32_t p_hash, void *&r_slot, const StringName &p_name, bool p_compatibility) const;
 
 	ObjectVXExtension *_get_extension() const { return _extension; }
 	void *_get_extension_instance() const { return _extension_instance; }
@@ -553,8 +687,73 @@ public:
 	void set_block_signals(bool p_block) { signals_blocked = p_block; }
 	bool has_signal_mutex() const { return signal_mutex != nullptr; }
 
+	// Signals. A name is a signal of this object when the class database has
+	// it for the class, the script declares it, or it was added as a user
+	// signal. Every operation takes signal_mutex (when the object has one).
+	//
+	// Emission calls a snapshot of the connections made without the lock, so
+	// callees may connect, disconnect, emit and free. OK;
+	// ERR_CANT_ACQUIRE_RESOURCE while signals are blocked; ERR_UNAVAILABLE
+	// when the signal has no record; ERR_METHOD_NOT_FOUND when a direct call
+	// failed (reported).
+	virtual Error emit_signalp(const StringName &p_name, const Variant **p_args, int p_argcount);
+	template <typename... VarArgs>
+	Error emit_signal(const StringName &p_name, VarArgs... p_args) {
+		const Variant args[sizeof...(p_args) + 1] = { Variant(p_args)..., Variant() };
+		const Variant *argptrs[sizeof...(p_args) + 1];
+		for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+			argptrs[i] = &args[i];
+		}
+		return emit_signalp(p_name, sizeof...(p_args) == 0 ? nullptr : argptrs, int(sizeof...(p_args)));
+	}
+	// The script-facing vararg form: the first argument names the signal.
+	Error _emit_signal(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+
+	virtual bool has_signal(const StringName &p_name) const;
+	virtual void get_signal_list(List<MethodInfo> *p_signals) const;
+	virtual void get_signal_connection_list(const StringName &p_signal, List<SignalConnection> *p_connections) const;
+	virtual void get_all_signal_connections(List<SignalConnection> *p_connections) const;
+	virtual int get_persistent_signal_connection_count() const;
+	// Looked up with the callable as passed: a wrapper of it answers 0.
+	virtual uint32_t get_signal_connection_flags(const StringName &p_name, const Callable &p_callable) const;
+	virtual void get_signals_connected_to_this(List<SignalConnection> *p_connections) const;
+	virtual Error connect(const StringName &p_signal, const Callable &p_callable, uint32_t p_flags = 0);
+	virtual void disconnect(const StringName &p_signal, const Callable &p_callable);
+	virtual bool is_connected(const StringName &p_signal, const Callable &p_callable) const;
+	virtual bool has_connections(const StringName &p_signal) const;
+
+	void add_user_signal(const MethodInfo &p_signal);
+	// Script-facing: the arguments are dictionaries with "name" and "type";
+	// the signal may be removed again with _remove_user_signal.
+	void _add_user_signal(const String &p_name, const Array &p_args = Array());
+	bool has_user_signal(const StringName &p_name) const;
+	void _remove_user_signal(const StringName &p_name);
+	// Forced removal ignores reference counts. True when the connection went.
+	bool _disconnect(const StringName &p_signal, const Callable &p_callable, bool p_force = false);
+	void notify_property_list_changed();
+
+	// Script-facing list forms, typed to Dictionary.
+	Array _get_signal_list() const;
+	Array _get_signal_connection_list(const StringName &p_signal) const;
+	Array _get_incoming_connections() const;
+
 	// "<Class#id>".
 	String to_string() const;
+
+	// Properties by name: the extension class, the class database's
+	// registered properties, then the class chain; the first that answers
+	// wins. *r_valid tells whether one did.
+	void set(const StringName &p_name, const Variant &p_value, bool *r_valid = nullptr);
+	Variant get(const StringName &p_name, bool *r_valid = nullptr) const;
+	// Keys that are not names are refused (invalid).
+	virtual void setvar(const Variant &p_key, const Variant &p_value, bool *r_valid = nullptr);
+	virtual Variant getvar(const Variant &p_key, bool *r_valid = nullptr) const;
+	void get_property_list(List<PropertyInfo> *p_list, bool p_reversed = false) const;
+	void validate_property(PropertyInfo &p_property) const;
+	// The class's bound methods, ancestors' included.
+	void get_method_list(List<MethodInfo> *p_list) const;
+	bool property_can_revert(const StringName &p_name) const;
+	Variant property_get_revert(const StringName &p_name) const;
 
 	// Calls a method by name: the class's method bind (ancestors included).
 	// "free" deletes a plain object. Reports nothing for ordinary call

@@ -1,6 +1,8 @@
 // The dictionary forms of the member descriptions declared in object.h.
 #include "core/object/object.h"
 
+#include "core/templates/hashfuncs.h"
+
 PropertyInfo::PropertyInfo(Variant::Type p_type, const String &p_name, PropertyHint p_hint, const String &p_hint_string, uint32_t p_usage, const StringName &p_class_name) :
 		type(p_type), name(p_name), hint(p_hint), hint_string(p_hint_string), usage(p_usage) {
 	if (hint == PROPERTY_HINT_RESOURCE_TYPE) {
@@ -99,4 +101,29 @@ Array property_list_to_array(const Vector<PropertyInfo> &p_vector) {
 		va.push_back(p_vector[i].to_dictionary());
 	}
 	return va;
+}
+
+uint32_t MethodInfo::get_compatibility_hash() const {
+	const bool has_return = return_info.type != Variant::NIL || (return_info.usage & PROPERTY_USAGE_NIL_IS_VARIANT);
+	uint32_t h = hash_murmur3_word(has_return ? 1 : 0, 0x7F07C65);
+	h = hash_murmur3_word(uint32_t(arguments.size()), h);
+	if (has_return) {
+		h = hash_murmur3_word(uint32_t(return_info.type), h);
+		if (!return_info.class_name.is_empty()) {
+			h = hash_murmur3_word(return_info.class_name.hash(), h);
+		}
+	}
+	for (int64_t i = 0; i < arguments.size(); i++) {
+		h = hash_murmur3_word(uint32_t(arguments[i].type), h);
+		if (!arguments[i].class_name.is_empty()) {
+			h = hash_murmur3_word(arguments[i].class_name.hash(), h);
+		}
+	}
+	h = hash_murmur3_word(uint32_t(default_args.size()), h);
+	for (int64_t i = 0; i < default_args.size(); i++) {
+		h = hash_murmur3_word(default_args[i].hash(), h);
+	}
+	h = hash_murmur3_word((flags & METHOD_FLAG_CONST) ? 1 : 0, h);
+	h = hash_murmur3_word((flags & METHOD_FLAG_VARARG) ? 1 : 0, h);
+	return hash_murmur3_finalize(h);
 }

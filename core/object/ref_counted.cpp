@@ -38,8 +38,8 @@ bool RefCounted::reference() {
 		}
 		MutexLock lock(_instance_binding_mutex);
 		for (uint32_t i = 0; i < _instance_binding_count; i++) {
-			if (_instance_bindings[i].callbacks.reference_callback) {
-				_instance_bindings[i].callbacks.reference_callback(_instance_bindings[i].token, _instance_bindings[i].binding, true);
+			if (_instance_bindings[i].on_reference) {
+				_instance_bindings[i].on_reference(_instance_bindings[i].token, _instance_bindings[i].binding, true);
 			}
 		}
 	}
@@ -57,9 +57,9 @@ bool RefCounted::unreference() {
 	}
 	MutexLock lock(_instance_binding_mutex);
 	for (uint32_t i = 0; i < _instance_binding_count; i++) {
-		if (_instance_bindings[i].callbacks.reference_callback) {
+		if (_instance_bindings[i].on_reference) {
 			// Every binding is told, even after one refused.
-			if (!_instance_bindings[i].callbacks.reference_callback(_instance_bindings[i].token, _instance_bindings[i].binding, false)) {
+			if (!_instance_bindings[i].on_reference(_instance_bindings[i].token, _instance_bindings[i].binding, false)) {
 				die = false;
 			}
 		}

@@ -10,18 +10,37 @@
 Time *Time::singleton = nullptr;
 
 void Time::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("get_datetime_dict_from_unix_time", "unix_time_val"), &Time::get_datetime_dict_from_unix_time);
+	ClassDB::bind_method(D_METHOD("get_date_dict_from_unix_time", "unix_time_val"), &Time::get_date_dict_from_unix_time);
+	ClassDB::bind_method(D_METHOD("get_time_dict_from_unix_time", "unix_time_val"), &Time::get_time_dict_from_unix_time);
 	ClassDB::bind_method(D_METHOD("get_datetime_string_from_unix_time", "unix_time_val", "use_space"), &Time::get_datetime_string_from_unix_time, false);
 	ClassDB::bind_method(D_METHOD("get_date_string_from_unix_time", "unix_time_val"), &Time::get_date_string_from_unix_time);
 	ClassDB::bind_method(D_METHOD("get_time_string_from_unix_time", "unix_time_val"), &Time::get_time_string_from_unix_time);
+	ClassDB::bind_method(D_METHOD("get_datetime_dict_from_datetime_string", "datetime", "weekday"), &Time::get_datetime_dict_from_datetime_string);
+	ClassDB::bind_method(D_METHOD("get_datetime_string_from_datetime_dict", "datetime", "use_space"), &Time::get_datetime_string_from_datetime_dict);
+	ClassDB::bind_method(D_METHOD("get_unix_time_from_datetime_dict", "datetime"), &Time::get_unix_time_from_datetime_dict);
 	ClassDB::bind_method(D_METHOD("get_unix_time_from_datetime_string", "datetime"), &Time::get_unix_time_from_datetime_string);
 	ClassDB::bind_method(D_METHOD("get_offset_string_from_offset_minutes", "offset_minutes"), &Time::get_offset_string_from_offset_minutes);
 
+	ClassDB::bind_method(D_METHOD("get_datetime_dict_from_system", "utc"), &Time::get_datetime_dict_from_system, false);
+	ClassDB::bind_method(D_METHOD("get_date_dict_from_system", "utc"), &Time::get_date_dict_from_system, false);
+	ClassDB::bind_method(D_METHOD("get_time_dict_from_system", "utc"), &Time::get_time_dict_from_system, false);
 	ClassDB::bind_method(D_METHOD("get_datetime_string_from_system", "utc", "use_space"), &Time::get_datetime_string_from_system, false, false);
 	ClassDB::bind_method(D_METHOD("get_date_string_from_system", "utc"), &Time::get_date_string_from_system, false);
 	ClassDB::bind_method(D_METHOD("get_time_string_from_system", "utc"), &Time::get_time_string_from_system, false);
+	ClassDB::bind_method(D_METHOD("get_time_zone_from_system"), &Time::get_time_zone_from_system);
 	ClassDB::bind_method(D_METHOD("get_unix_time_from_system"), &Time::get_unix_time_from_system);
 	ClassDB::bind_method(D_METHOD("get_ticks_msec"), &Time::get_ticks_msec);
 	ClassDB::bind_method(D_METHOD("get_ticks_usec"), &Time::get_ticks_usec);
+
+	static const char *const month_names[] = { "MONTH_JANUARY", "MONTH_FEBRUARY", "MONTH_MARCH", "MONTH_APRIL", "MONTH_MAY", "MONTH_JUNE", "MONTH_JULY", "MONTH_AUGUST", "MONTH_SEPTEMBER", "MONTH_OCTOBER", "MONTH_NOVEMBER", "MONTH_DECEMBER" };
+	for (int i = 0; i < 12; i++) {
+		ClassDB::bind_integer_constant(get_class_static(), "Month", month_names[i], MONTH_JANUARY + i);
+	}
+	static const char *const weekday_names[] = { "WEEKDAY_SUNDAY", "WEEKDAY_MONDAY", "WEEKDAY_TUESDAY", "WEEKDAY_WEDNESDAY", "WEEKDAY_THURSDAY", "WEEKDAY_FRIDAY", "WEEKDAY_SATURDAY" };
+	for (int i = 0; i < 7; i++) {
+		ClassDB::bind_integer_constant(get_class_static(), "Weekday", weekday_names[i], WEEKDAY_SUNDAY + i);
+	}
 }
 
 namespace {
@@ -455,8 +474,7 @@ String Time::get_offset_string_from_offset_minutes(int64_t p_offset_minutes) con
 
 namespace {
 
-Time::DateTime datetime_from_system(bool p_utc) {
-	const OS::DateTime os_dt = OS::get_singleton()->get_datetime(p_utc);
+Time::DateTime datetime_from_system_fields(const OS::DateTime &os_dt) {
 	Time::DateTime dt;
 	dt.year = os_dt.year;
 	dt.month = os_dt.month;
@@ -466,6 +484,10 @@ Time::DateTime datetime_from_system(bool p_utc) {
 	dt.minute = os_dt.minute;
 	dt.second = os_dt.second;
 	return dt;
+}
+
+Time::DateTime datetime_from_system(bool p_utc) {
+	return datetime_from_system_fields(OS::get_singleton()->get_datetime(p_utc));
 }
 
 } // namespace
@@ -505,4 +527,114 @@ Time::~Time() {
 	if (singleton == this) {
 		singleton = nullptr;
 	}
+}
+
+// ---------------------------------------------------------------------------
+// Date-time dictionaries
+
+namespace {
+
+enum DictParts {
+	DICT_DATE = 1,
+	DICT_WEEKDAY = 2,
+	DICT_TIME = 4,
+};
+
+Dictionary datetime_to_dict(const Time::DateTime &p_dt, int p_parts) {
+	Dictionary d;
+	if (p_parts & DICT_DATE) {
+		d.set("year", p_dt.year);
+		d.set("month", int64_t(p_dt.month));
+		d.set("day", int64_t(p_dt.day));
+	}
+	if (p_parts & DICT_WEEKDAY) {
+		d.set("weekday", int64_t(p_dt.weekday));
+	}
+	if (p_parts & DICT_TIME) {
+		d.set("hour", int64_t(p_dt.hour));
+		d.set("minute", int64_t(p_dt.minute));
+		d.set("second", int64_t(p_dt.second));
+	}
+	return d;
+}
+
+Time::DateTime dict_to_datetime(const Dictionary &p_dict) {
+	Time::DateTime dt;
+	if (const Variant *v = p_dict.getptr("year")) {
+		dt.year = int64_t(*v);
+	}
+	if (const Variant *v = p_dict.getptr("month")) {
+		dt.month = int32_t(*v);
+	}
+	if (const Variant *v = p_dict.getptr("day")) {
+		dt.day = int32_t(*v);
+	}
+	if (const Variant *v = p_dict.getptr("hour")) {
+		dt.hour = int32_t(*v);
+	}
+	if (const Variant *v = p_dict.getptr("minute")) {
+		dt.minute = int32_t(*v);
+	}
+	if (const Variant *v = p_dict.getptr("second")) {
+		dt.second = int32_t(*v);
+	}
+	return dt;
+}
+
+} // namespace
+
+Dictionary Time::get_datetime_dict_from_unix_time(int64_t p_unix_time_val) const {
+	return datetime_to_dict(datetime_from_unix_time(p_unix_time_val), DICT_DATE | DICT_WEEKDAY | DICT_TIME);
+}
+
+Dictionary Time::get_date_dict_from_unix_time(int64_t p_unix_time_val) const {
+	return datetime_to_dict(datetime_from_unix_time(p_unix_time_val), DICT_DATE | DICT_WEEKDAY);
+}
+
+Dictionary Time::get_time_dict_from_unix_time(int64_t p_unix_time_val) const {
+	return datetime_to_dict(datetime_from_unix_time(p_unix_time_val), DICT_TIME);
+}
+
+Dictionary Time::get_datetime_dict_from_datetime_string(const String &p_datetime, bool p_weekday) const {
+	Error err;
+	DateTime dt = get_datetime_from_datetime_string(p_datetime, p_weekday, &err);
+	if (err != OK) {
+		return Dictionary();
+	}
+	// The month is stored as a Month value: its low 8 bits.
+	dt.month = int32_t(uint8_t(dt.month));
+	return datetime_to_dict(dt, DICT_DATE | (p_weekday ? DICT_WEEKDAY : 0) | DICT_TIME);
+}
+
+String Time::get_datetime_string_from_datetime_dict(const Dictionary &p_datetime, bool p_use_space) const {
+	ERR_FAIL_COND_V_MSG(p_datetime.is_empty(), "", "Invalid datetime Dictionary: Dictionary is empty.");
+	return get_datetime_string_from_datetime(dict_to_datetime(p_datetime), p_use_space);
+}
+
+int64_t Time::get_unix_time_from_datetime_dict(const Dictionary &p_datetime) const {
+	ERR_FAIL_COND_V_MSG(p_datetime.is_empty(), 0, "Invalid datetime Dictionary: Dictionary is empty");
+	return get_unix_time_from_datetime(dict_to_datetime(p_datetime));
+}
+
+Dictionary Time::get_datetime_dict_from_system(bool p_utc) const {
+	const OS::DateTime os_dt = OS::get_singleton()->get_datetime(p_utc);
+	Dictionary d = datetime_to_dict(datetime_from_system_fields(os_dt), DICT_DATE | DICT_WEEKDAY | DICT_TIME);
+	d.set("dst", os_dt.dst);
+	return d;
+}
+
+Dictionary Time::get_date_dict_from_system(bool p_utc) const {
+	return datetime_to_dict(datetime_from_system(p_utc), DICT_DATE | DICT_WEEKDAY);
+}
+
+Dictionary Time::get_time_dict_from_system(bool p_utc) const {
+	return datetime_to_dict(datetime_from_system(p_utc), DICT_TIME);
+}
+
+Dictionary Time::get_time_zone_from_system() const {
+	const OS::TimeZoneInfo info = OS::get_singleton()->get_time_zone_info();
+	Dictionary d;
+	d.set("bias", int64_t(info.bias));
+	d.set("name", info.name);
+	return d;
 }

@@ -115,6 +115,26 @@ public:
 	// "+HH:MM" or "-HH:MM"; hours are not wrapped (1440 gives "+24:00").
 	String get_offset_string_from_offset_minutes(int64_t p_offset_minutes) const;
 
+	// --- Date-time dictionaries ------------------------------------------------
+	// Keys in this order: year, month, day, weekday, hour, minute, second
+	// (each method produces its subset). On input only year, month, day,
+	// hour, minute and second are read; missing keys take the epoch's values.
+
+	Dictionary get_datetime_dict_from_unix_time(int64_t p_unix_time_val) const;
+	Dictionary get_date_dict_from_unix_time(int64_t p_unix_time_val) const;
+	Dictionary get_time_dict_from_unix_time(int64_t p_unix_time_val) const;
+	// The parsed fields, unchecked; an empty dictionary after a report.
+	Dictionary get_datetime_dict_from_datetime_string(const String &p_datetime, bool p_weekday) const;
+	// An empty dictionary is refused with a report ("" and 0).
+	String get_datetime_string_from_datetime_dict(const Dictionary &p_datetime, bool p_use_space) const;
+	int64_t get_unix_time_from_datetime_dict(const Dictionary &p_datetime) const;
+	// System clock forms; the full form adds "dst".
+	Dictionary get_datetime_dict_from_system(bool p_utc = false) const;
+	Dictionary get_date_dict_from_system(bool p_utc = false) const;
+	Dictionary get_time_dict_from_system(bool p_utc = false) const;
+	// {"bias": minutes to add to UTC, "name": zone name}.
+	Dictionary get_time_zone_from_system() const;
+
 	// --- The system clock, through the OS singleton ---------------------------
 
 	// Local time, or UTC with p_utc; one OS query per call.

@@ -179,7 +179,7 @@ Variant &Array::operator[](int p_idx) {
 		*_p->read_only = _p->array[p_idx];
 		return *_p->read_only;
 	}
-	CRASH_BAD_INDEX(p_idx, _p->array.size());
+	(void)_p->array.get(p_idx); // Out of range is fatal, as a read would be.
 	return _p->array.ptrw()[p_idx];
 }
 
@@ -187,7 +187,7 @@ void Array::set(int p_idx, const Variant &p_value) {
 	ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
 	Variant value = p_value;
 	ERR_FAIL_COND(!_p->typed.validate(value, "set"));
-	CRASH_BAD_INDEX(p_idx, _p->array.size());
+	(void)_p->array.get(p_idx); // Out of range is fatal, as a read would be.
 	_p->array.ptrw()[p_idx] = std::move(value);
 }
 

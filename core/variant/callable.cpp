@@ -39,6 +39,12 @@ template <typename O = Object>
 int object_get_method_argument_count(const O *p_object, const StringName &p_method, bool *r_is_valid) {
 	if constexpr (requires { p_object->get_method_argument_count(p_method, r_is_valid); }) {
 		return p_object->get_method_argument_count(p_method, r_is_valid);
+	} else if constexpr (requires { p_object->get_method_argument_count(p_method); }) {
+		// Asked only for a method the object has, so the count is known.
+		if (r_is_valid) {
+			*r_is_valid = true;
+		}
+		return p_object->get_method_argument_count(p_method);
 	} else {
 		if (r_is_valid) {
 			*r_is_valid = false;
@@ -101,11 +107,13 @@ void object_append_connections(const O *p_object, const StringName &p_name, Arra
 	}
 }
 
-const StringName &rpc_id_name() {
-	// Interned once, under the static's one-time guard, released at exit.
-	static const StringName name("rpc_id");
-	return name;
+// The live object of an id; id 0 names no object and is not looked up.
+_FORCE_INLINE_ Object *live_object(ObjectID p_id) {
+	return p_id.is_null() ? nullptr : ObjectDB::get_instance(p_id);
 }
+
+// Interned on first use; the name table's cleanup releases it.
+const LazyStringName rpc_id_name("rpc_id");
 
 // The identity of a name's interned record: an order stable for the run.
 _FORCE_INLINE_ bool name_identity_less(const StringName &p_a, const StringName &p_b) {
@@ -127,7 +135,7 @@ CallableCustom::CallableCustom() {
 }
 
 bool CallableCustom::is_valid() const {
-	return ObjectDB::get_instance(get_object()) != nullptr;
+	return live_object(get_object()) != nullptr;
 }
 
 StringName CallableCustom::get_method() const {
@@ -250,9 +258,9 @@ Object *Callable::get_object() const {
 		return nullptr;
 	}
 	if (is_custom()) {
-		return ObjectDB::get_instance(custom->get_object());
+		return live_object(custom->get_object());
 	}
-	return ObjectDB::get_instance(ObjectID(object));
+	return live_object(ObjectID(object));
 }
 
 ObjectID Callable::get_object_id() const {
@@ -346,7 +354,7 @@ void Callable::callp(const Variant **p_arguments, int p_argcount, Variant &r_ret
 		}
 		custom->call(p_arguments, p_argcount, r_return_value, r_call_error);
 	} else {
-		Object *obj = ObjectDB::get_instance(ObjectID(object));
+		Object *obj = live_object(ObjectID(object));
 		if (obj == nullptr) {
 			set_call_error(r_call_error, CallError::CALL_INSTANCE_IS_NULL);
 			r_return_value = Variant();
@@ -376,7 +384,7 @@ Error Callable::rpcp(int p_id, const Variant **p_arguments, int p_argcount, Call
 	if (is_custom()) {
 		return custom->rpc(p_id, p_arguments, p_argcount, r_call_error);
 	}
-	Object *obj = ObjectDB::get_instance(ObjectID(object));
+	Object *obj = live_object(ObjectID(object));
 	if (obj == nullptr || !obj->is_class("Node")) {
 		set_call_error(r_call_error, CallError::CALL_INSTANCE_IS_NULL);
 		return ERR_UNCONFIGURED;
@@ -395,7 +403,7 @@ Error Callable::rpcp(int p_id, const Variant **p_arguments, int p_argcount, Call
 	// The remote call's own failure (no "rpc_id" method, bad arguments) is
 	// handed back instead of being reported as success.
 	CallError rpc_error;
-	const Variant ret = object_callp(obj, rpc_id_name(), argptrs.ptr(), argcount + 2, rpc_error);
+	const Variant ret = object_callp(obj, rpc_id_name.get(), argptrs.ptr(), argcount + 2, rpc_error);
 	r_call_error = rpc_error;
 	if (rpc_error.error != CallError::CALL_OK) {
 		return ERR_UNCONFIGURED;
@@ -498,7 +506,7 @@ Callable::operator String() const {
 	if (is_null()) {
 		return "null::null";
 	}
-	const Object *obj = ObjectDB::get_instance(ObjectID(object));
+	const Object *obj = live_object(ObjectID(object));
 	if (obj == nullptr) {
 		return "null::" + String(method);
 	}
@@ -527,7 +535,7 @@ Signal::Signal(const Object *p_object, const StringName &p_name) {
 }
 
 Object *Signal::get_object() const {
-	return ObjectDB::get_instance(object);
+	return live_object(object);
 }
 
 bool Signal::operator<(const Signal &p_signal) const {
@@ -547,7 +555,7 @@ Signal::operator String() const {
 }
 
 Error Signal::emit(const Variant **p_arguments, int p_argcount) const {
-	Object *obj = ObjectDB::get_instance(object);
+	Object *obj = live_object(object);
 	if (obj == nullptr) {
 		return ERR_INVALID_DATA;
 	}

@@ -47,13 +47,13 @@ public:
 	struct CallError {
 		// 32-bit, so a code outside the list is still a value of the type.
 		enum Error : int32_t {
-			CALL_OK,
-			CALL_METHOD_NOT_FOUND,
-			CALL_INVALID_ARGUMENT,
-			CALL_TOO_MANY_ARGUMENTS,
-			CALL_TOO_FEW_ARGUMENTS,
-			CALL_INSTANCE_IS_NULL,
-			CALL_METHOD_NOT_CONST,
+			CALL_OK = 0,
+			CALL_METHOD_NOT_FOUND = 1,
+			CALL_INVALID_ARGUMENT = 2,
+			CALL_TOO_MANY_ARGUMENTS = 3,
+			CALL_TOO_FEW_ARGUMENTS = 4,
+			CALL_INSTANCE_IS_NULL = 5,
+			CALL_METHOD_NOT_CONST = 6,
 		};
 		Error error = Error::CALL_OK;
 		// CALL_INVALID_ARGUMENT: index of the offending argument.
@@ -72,6 +72,11 @@ public:
 	Variant call(VarArgs... p_args) const;
 	// Calls with the array's elements (no copies); NIL on any failure.
 	Variant callv(const Array &p_arguments) const;
+	// Queues the call on MessageQueue::get_singleton() (the thread's own queue,
+	// else the main one) with error reports on; the values are copied.
+	void call_deferredp(const Variant **p_arguments, int p_argcount) const;
+	template <typename... VarArgs>
+	void call_deferred(VarArgs... p_args) const;
 
 	// Remote call: ERR_UNCONFIGURED with CALL_INSTANCE_IS_NULL for a null
 	// callable, a gone object or one that is not a Node; a custom callable
@@ -90,7 +95,8 @@ public:
 
 	// A callable for a method of a value: NIL gives a standard callable
 	// without object, OBJECT one on the value's object, anything else a
-	// custom callable of the value's built-in method.
+	// custom callable of the value's built-in method (a null callable while
+	// the built-in method tables are not part of the engine).
 	static Callable create(const Variant &p_variant, const StringName &p_method);
 
 	_FORCE_INLINE_ bool is_null() const { return method.is_empty() && object == 0; }
@@ -195,7 +201,7 @@ struct CallableLessThan {
 
 	CallableLessThan() {}
 	explicit CallableLessThan(const Callable &p_func) :
-			func(p_func) {}
+		func(p_func) {}
 };
 
 class Signal {
@@ -234,7 +240,7 @@ public:
 	// tested.
 	Signal(const Object *p_object, const StringName &p_name);
 	Signal(ObjectID p_object, const StringName &p_name) :
-			name(p_name), object(p_object) {}
+		name(p_name), object(p_object) {}
 };
 
 static_assert(sizeof(Signal) == 16);

@@ -15,23 +15,21 @@ bool binds_equal(const Vector<Variant> &p_a, const Vector<Variant> &p_b) {
 	return true;
 }
 
-// A strict order of two bound-value lists of the same size, consistent with
-// binds_equal: the first unequal pair decides, by the Variant order, or by
-// hash when the Variant order ranks neither first.
+// A strict weak order of two bound-value lists of the same size, consistent
+// with binds_equal (equal values have equal types and hashes): lexicographic
+// by each value's type, then its hash. It only has to be fixed, not meaningful.
 bool binds_less(const Vector<Variant> &p_a, const Vector<Variant> &p_b) {
 	for (int i = 0; i < p_a.size(); i++) {
 		const Variant &a = p_a[i];
 		const Variant &b = p_b[i];
-		if (a.hash_compare(b)) {
-			continue;
+		if (a.get_type() != b.get_type()) {
+			return a.get_type() < b.get_type();
 		}
-		if (a < b) {
-			return true;
+		const uint32_t hash_a = a.hash();
+		const uint32_t hash_b = b.hash();
+		if (hash_a != hash_b) {
+			return hash_a < hash_b;
 		}
-		if (b < a) {
-			return false;
-		}
-		return a.hash() < b.hash();
 	}
 	return false;
 }
@@ -41,7 +39,7 @@ bool binds_less(const Vector<Variant> &p_a, const Vector<Variant> &p_b) {
 // --- CallableCustomBind ---
 
 CallableCustomBind::CallableCustomBind(const Callable &p_callable, const Vector<Variant> &p_binds) :
-		callable(p_callable), binds(p_binds) {}
+	callable(p_callable), binds(p_binds) {}
 
 bool CallableCustomBind::_equal_func(const CallableCustom *p_a, const CallableCustom *p_b) {
 	const CallableCustomBind *a = static_cast<const CallableCustomBind *>(p_a);
@@ -171,7 +169,7 @@ int CallableCustomBind::get_unbound_arguments_count() const {
 // --- CallableCustomUnbind ---
 
 CallableCustomUnbind::CallableCustomUnbind(const Callable &p_callable, int p_argcount) :
-		callable(p_callable), argcount(p_argcount) {}
+	callable(p_callable), argcount(p_argcount) {}
 
 bool CallableCustomUnbind::_equal_func(const CallableCustom *p_a, const CallableCustom *p_b) {
 	const CallableCustomUnbind *a = static_cast<const CallableCustomUnbind *>(p_a);

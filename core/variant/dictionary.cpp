@@ -366,6 +366,9 @@ uint32_t Dictionary::hash() const {
 // --- Lookup and update --------------------------------------------------------
 
 const Variant *Dictionary::getptr(const Variant &p_key) const {
+	if (likely(_p->typed_key.type == Variant::NIL)) {
+		return _p->variant_map.getptr(p_key);
+	}
 	Variant key = p_key;
 	if (unlikely(!_p->typed_key.validate(key, "getptr"))) {
 		return nullptr;
@@ -374,11 +377,16 @@ const Variant *Dictionary::getptr(const Variant &p_key) const {
 }
 
 Variant *Dictionary::getptr(const Variant &p_key) {
-	Variant key = p_key;
-	if (unlikely(!_p->typed_key.validate(key, "getptr"))) {
-		return nullptr;
+	Variant *value = nullptr;
+	if (likely(_p->typed_key.type == Variant::NIL)) {
+		value = _p->variant_map.getptr(p_key);
+	} else {
+		Variant key = p_key;
+		if (unlikely(!_p->typed_key.validate(key, "getptr"))) {
+			return nullptr;
+		}
+		value = _p->variant_map.getptr(key);
 	}
-	Variant *value = _p->variant_map.getptr(key);
 	if (value == nullptr) {
 		return nullptr;
 	}
@@ -405,6 +413,9 @@ Variant Dictionary::get(const Variant &p_key, const Variant &p_default) const {
 
 bool Dictionary::set(const Variant &p_key, const Variant &p_value) {
 	ERR_FAIL_COND_V_MSG(_p->read_only, false, "Dictionary is in read-only state.");
+	if (likely(_p->typed_key.type == Variant::NIL && _p->typed_value.type == Variant::NIL)) {
+		return bool(_p->variant_map.insert(p_key, p_value));
+	}
 	Variant key = p_key;
 	ERR_FAIL_COND_V(!_p->typed_key.validate(key, "set"), false);
 	Variant value = p_value;
@@ -414,6 +425,9 @@ bool Dictionary::set(const Variant &p_key, const Variant &p_value) {
 }
 
 bool Dictionary::has(const Variant &p_key) const {
+	if (likely(_p->typed_key.type == Variant::NIL)) {
+		return _p->variant_map.has(p_key);
+	}
 	Variant key = p_key;
 	ERR_FAIL_COND_V(!_p->typed_key.validate(key, "use 'has'"), false);
 	return _p->variant_map.has(key);

@@ -4,6 +4,8 @@
 //   Call:   call a one-argument setter by name through callp / through a
 //           std::function holding the member call.
 //   Lookup: resolve an ObjectID / read a raw pointer (the database's cost).
+//   Property: set then get a registered property by name / through two
+//           std::function accessors.
 #include "core/object/class_db.h"
 #include "core/object/object.h"
 
@@ -21,6 +23,8 @@ class BenchTarget : public Object {
 protected:
 	static void _bind_methods() {
 		ClassDB::bind_method(D_METHOD("set_value", "value"), &BenchTarget::set_value);
+		ClassDB::bind_method(D_METHOD("get_value"), &BenchTarget::get_value);
+		ClassDB::add_property(get_class_static(), PropertyInfo(Variant::INT, "value"), "set_value", "get_value");
 	}
 
 public:
@@ -109,5 +113,32 @@ void BM_Lookup_Direct(benchmark::State &p_state) {
 	memdelete(obj);
 }
 BENCHMARK(BM_Lookup_Direct)->Name("BM_Lookup/direct");
+
+void BM_Property_Engine(benchmark::State &p_state) {
+	ensure_setup();
+	BenchTarget *obj = memnew(BenchTarget);
+	const StringName name("value");
+	int64_t i = 0;
+	for (auto _ : p_state) {
+		obj->set(name, Variant(i++));
+		benchmark::DoNotOptimize(obj->get(name));
+	}
+	memdelete(obj);
+}
+BENCHMARK(BM_Property_Engine)->Name("BM_Property/Engine");
+
+void BM_Property_Direct(benchmark::State &p_state) {
+	ensure_setup();
+	BenchTarget *obj = memnew(BenchTarget);
+	std::function<void(int64_t)> setter = [obj](int64_t p_v) { obj->set_value(p_v); };
+	std::function<int64_t()> getter = [obj]() { return obj->get_value(); };
+	int64_t i = 0;
+	for (auto _ : p_state) {
+		setter(i++);
+		benchmark::DoNotOptimize(getter());
+	}
+	memdelete(obj);
+}
+BENCHMARK(BM_Property_Direct)->Name("BM_Property/direct");
 
 } // namespace

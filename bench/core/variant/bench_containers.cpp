@@ -136,24 +136,38 @@ void BM_Iterate(benchmark::State &p_state) {
 	p_state.SetItemsProcessed(p_state.iterations() * n);
 }
 
+// One name per container, so that each reads against its own baseline.
+#define CONTAINER_BENCHMARKS(m_container, m_op)                                 \
+	template <typename A>                                                        \
+	void BM_##m_container##m_op(benchmark::State &p_state) { BM_##m_op<A>(p_state); }
+
+CONTAINER_BENCHMARKS(Array, Append)
+CONTAINER_BENCHMARKS(Array, Get)
+CONTAINER_BENCHMARKS(Array, Set)
+CONTAINER_BENCHMARKS(Array, Iterate)
+CONTAINER_BENCHMARKS(Dictionary, Append)
+CONTAINER_BENCHMARKS(Dictionary, Get)
+CONTAINER_BENCHMARKS(Dictionary, Set)
+CONTAINER_BENCHMARKS(Dictionary, Iterate)
+
 } // namespace
 
 #define CONTAINER_SIZES Arg(64)->Arg(1024)->Arg(16384)
 
-BENCHMARK_TEMPLATE(BM_Append, ArrayEngine)->CONTAINER_SIZES;
-BENCHMARK_TEMPLATE(BM_Append, StdVectorAny)->CONTAINER_SIZES;
-BENCHMARK_TEMPLATE(BM_Get, ArrayEngine)->CONTAINER_SIZES;
-BENCHMARK_TEMPLATE(BM_Get, StdVectorAny)->CONTAINER_SIZES;
-BENCHMARK_TEMPLATE(BM_Set, ArrayEngine)->CONTAINER_SIZES;
-BENCHMARK_TEMPLATE(BM_Set, StdVectorAny)->CONTAINER_SIZES;
-BENCHMARK_TEMPLATE(BM_Iterate, ArrayEngine)->CONTAINER_SIZES;
-BENCHMARK_TEMPLATE(BM_Iterate, StdVectorAny)->CONTAINER_SIZES;
+BENCHMARK_TEMPLATE(BM_ArrayAppend, ArrayEngine)->CONTAINER_SIZES;
+BENCHMARK_TEMPLATE(BM_ArrayAppend, StdVectorAny)->CONTAINER_SIZES;
+BENCHMARK_TEMPLATE(BM_ArrayGet, ArrayEngine)->CONTAINER_SIZES;
+BENCHMARK_TEMPLATE(BM_ArrayGet, StdVectorAny)->CONTAINER_SIZES;
+BENCHMARK_TEMPLATE(BM_ArraySet, ArrayEngine)->CONTAINER_SIZES;
+BENCHMARK_TEMPLATE(BM_ArraySet, StdVectorAny)->CONTAINER_SIZES;
+BENCHMARK_TEMPLATE(BM_ArrayIterate, ArrayEngine)->CONTAINER_SIZES;
+BENCHMARK_TEMPLATE(BM_ArrayIterate, StdVectorAny)->CONTAINER_SIZES;
 
-BENCHMARK_TEMPLATE(BM_Append, DictionaryEngine)->CONTAINER_SIZES;
-BENCHMARK_TEMPLATE(BM_Append, StdUnorderedMapAny)->CONTAINER_SIZES;
-BENCHMARK_TEMPLATE(BM_Get, DictionaryEngine)->CONTAINER_SIZES;
-BENCHMARK_TEMPLATE(BM_Get, StdUnorderedMapAny)->CONTAINER_SIZES;
-BENCHMARK_TEMPLATE(BM_Set, DictionaryEngine)->CONTAINER_SIZES;
-BENCHMARK_TEMPLATE(BM_Set, StdUnorderedMapAny)->CONTAINER_SIZES;
-BENCHMARK_TEMPLATE(BM_Iterate, DictionaryEngine)->CONTAINER_SIZES;
-BENCHMARK_TEMPLATE(BM_Iterate, StdUnorderedMapAny)->CONTAINER_SIZES;
+BENCHMARK_TEMPLATE(BM_DictionaryAppend, DictionaryEngine)->CONTAINER_SIZES;
+BENCHMARK_TEMPLATE(BM_DictionaryAppend, StdUnorderedMapAny)->CONTAINER_SIZES;
+BENCHMARK_TEMPLATE(BM_DictionaryGet, DictionaryEngine)->CONTAINER_SIZES;
+BENCHMARK_TEMPLATE(BM_DictionaryGet, StdUnorderedMapAny)->CONTAINER_SIZES;
+BENCHMARK_TEMPLATE(BM_DictionarySet, DictionaryEngine)->CONTAINER_SIZES;
+BENCHMARK_TEMPLATE(BM_DictionarySet, StdUnorderedMapAny)->CONTAINER_SIZES;
+BENCHMARK_TEMPLATE(BM_DictionaryIterate, DictionaryEngine)->CONTAINER_SIZES;
+BENCHMARK_TEMPLATE(BM_DictionaryIterate, StdUnorderedMapAny)->CONTAINER_SIZES;

@@ -411,6 +411,9 @@ TEST_F(InstantiationTest, Refusals) {
 		EXPECT_EQ(ClassDB::instantiate(c.name), nullptr);
 		EXPECT_TRUE(errors.contains(c.message));
 	}
+	ErrorCapture errors;
+	EXPECT_FALSE(ClassDB::can_instantiate("NoSuchWidget"));
+	EXPECT_TRUE(errors.contains("Cannot get class 'NoSuchWidget'."));
 }
 
 TEST_F(InstantiationTest, DisabledAndCompatibilityNames) {
@@ -520,4 +523,507 @@ TEST_F(InstantiationTest, UnexposedExtensionClassMarkedInstantiable) {
 	EXPECT_NE(obj, nullptr);
 	memdelete(obj);
 	ClassDB::unregister_extension_class("ExtUnexposed");
+}
+
+// ---------------------------------------------------------------------------
+// Signals, constants and enumerations
+
+namespace {
+
+class Emitter : public Object {
+	VXCLASS(Emitter, Object);
+};
+
+class SubEmitter : public Emitter {
+	VXCLASS(SubEmitter, Emitter);
+};
+
+class MembersTest : public ::testing::Test {
+protected:
+	static void SetUpTestSuite() {
+		ClassDB::register_class<Emitter>();
+		ClassDB::register_class<SubEmitter>();
+		ClassDB::add_signal("Emitter", MethodInfo("fired", PropertyInfo(Variant::INT, "count")));
+		ClassDB::bind_integer_constant("Emitter", "Emitter.Mode", "MODE_A", 1);
+		ClassDB::bind_integer_constant("Emitter", "Mode", "MODE_B", 2);
+		ClassDB::bind_integer_constant("Emitter", StringName(), "LOOSE", 3);
+		ClassDB::bind_integer_constant("Emitter", "Flags", "FLAG_X", 1, true);
+		ClassDB::bind_integer_constant("Emitter", "Flags", "FLAG_Y", 2, false);
+		ClassDB::bind_integer_constant("SubEmitter", "Mode", "MODE_C", 4);
+	}
+};
+
+std::vector<std::string> names_of(const List<StringName> &p_list) {
+	std::vector<std::string> out;
+	for (const List<StringName>::Element *E = p_list.front(); E; E = E->next()) {
+		out.push_back(String(E->get()).utf8().get_data());
+	}
+	return out;
+}
+
+} // namespace
+
+TEST_F(MembersTest, SignalsAreDeclaredOncePerChain) {
+	EXPECT_TRUE(ClassDB::has_signal("SubEmitter", "fired"));
+	EXPECT_FALSE(ClassDB::has_signal("SubEmitter", "fired", true));
+	MethodInfo info;
+	ASSERT_TRUE(ClassDB::get_signal("SubEmitter", "fired", &info));
+	EXPECT_EQ(info.arguments[0].name, "count");
+	{
+		ErrorCapture errors;
+		ClassDB::add_signal("SubEmitter", MethodInfo("fired"));
+		EXPECT_TRUE(errors.contains("Class 'SubEmitter' already has signal 'fired'."));
+	}
+	List<MethodInfo> list;
+	ClassDB::get_signal_list("SubEmitter", &list);
+	EXPECT_EQ(list.size(), 1);
+	ErrorCapture errors;
+	ClassDB::add_signal("NoSuchEmitter", MethodInfo("x"));
+	EXPECT_TRUE(errors.contains("Parameter \"type\" is null."));
+}
+
+TEST_F(MembersTest, ConstantsAndEnumerations) {
+	List<String> constants;
+	ClassDB::get_integer_constant_list("Emitter", &constants, true);
+	std::vector<std::string> texts;
+	for (const List<String>::Element *E = constants.front(); E; E = E->next()) {
+		texts.push_back(E->get().utf8().get_data());
+	}
+	EXPECT_EQ(texts, (std::vector<std::string>{ "MODE_A", "MODE_B", "LOOSE", "FLAG_X", "FLAG_Y" }));
+
+	List<StringName> enums;
+	ClassDB::get_enum_list("Emitter", &enums);
+	EXPECT_EQ(names_of(enums), (std::vector<std::string>{ "Mode", "Flags" }));
+
+	// The class's own enumeration constants first, then each ancestor's.
+	List<StringName> mode;
+	ClassDB::get_enum_constants("SubEmitter", "Mode", &mode);
+	EXPECT_EQ(names_of(mode), (std::vector<std::string>{ "MODE_C", "MODE_A", "MODE_B" }));
+
+	EXPECT_FALSE(ClassDB::is_enum_bitfield("Emitter", "Flags"));
+	EXPECT_EQ(ClassDB::get_integer_constant_enum("Emitter", "LOOSE"), StringName());
+	EXPECT_EQ(ClassDB::get_integer_constant_enum("SubEmitter", "MODE_B"), StringName("Mode"));
+
+	bool found = true;
+	EXPECT_EQ(ClassDB::get_integer_constant("SubEmitter", "NOPE", &found), 0);
+	EXPECT_FALSE(found);
+	EXPECT_EQ(ClassDB::get_integer_constant("SubEmitter", "MODE_A"), 1);
+	EXPECT_EQ(ClassDB::get_integer_constant("SubEmitter", "NOPE"), 0);
+
+	ErrorCapture errors;
+	ClassDB::bind_integer_constant("Emitter", StringName(), "LOOSE", 99);
+	EXPECT_TRUE(errors.contains("Method/function failed."));
+	EXPECT_EQ(ClassDB::get_integer_constant("Emitter", "LOOSE"), 3);
+	// A child may bind a name its parent has.
+	ClassDB::bind_integer_constant("SubEmitter", StringName(), "LOOSE", 7);
+	EXPECT_EQ(ClassDB::get_integer_constant("SubEmitter", "LOOSE"), 7);
+}
+
+TEST(ClassDBNames, QualifiedEnumNameToDotted) {
+	struct Case {
+		const char *in;
+		const char *out;
+	};
+	const Case cases[] = {
+		{ "Object::ConnectFlags", "Object.ConnectFlags" },
+		{ "A::B::C", "B.C" },
+		{ "Plain", "Plain" },
+		{ "", "" },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(ClassDB::qualified_enum_name_to_dotted(c.in), c.out) << c.in;
+	}
+}
+
+// ---------------------------------------------------------------------------
+// Properties and default values
+
+namespace {
+
+class Lamp : public Object {
+	VXCLASS(Lamp, Object);
+
+	int64_t brightness = 3;
+	double channels[3] = { 0.1, 0.2, 0.3 };
+	Variant dynamic;
+
+protected:
+	static void _bind_methods();
+	bool _set(const StringName &p_name, const Variant &p_value) {
+		if (p_name == StringName("dynamic")) {
+			dynamic = p_value;
+			return true;
+		}
+		return false;
+	}
+	bool _get(const StringName &p_name, Variant &r_ret) const {
+		if (p_name == StringName("dynamic")) {
+			r_ret = dynamic;
+			return true;
+		}
+		return false;
+	}
+	void _get_property_list(List<PropertyInfo> *p_list) const {
+		p_list->push_back(PropertyInfo(Variant::NIL, "dynamic", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NIL_IS_VARIANT));
+	}
+	void _validate_property(PropertyInfo &p_property) const {
+		if (p_property.name == "power") {
+			p_property.usage |= PROPERTY_USAGE_READ_ONLY;
+		}
+	}
+
+public:
+	void set_brightness(int64_t p_value) { brightness = p_value; }
+	int64_t get_brightness() const { return brightness; }
+	void set_channel(int p_index, double p_value) { channels[p_index] = p_value; }
+	double get_channel(int p_index) const { return channels[p_index]; }
+	int64_t get_power() const { return brightness * 10; }
+	void two_args(int, int) {}
+};
+
+void Lamp::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("set_brightness", "value"), &Lamp::set_brightness);
+	ClassDB::bind_method(D_METHOD("get_brightness"), &Lamp::get_brightness);
+	ClassDB::bind_method(D_METHOD("set_channel", "index", "value"), &Lamp::set_channel);
+	ClassDB::bind_method(D_METHOD("get_channel", "index"), &Lamp::get_channel);
+	ClassDB::bind_method(D_METHOD("get_power"), &Lamp::get_power);
+	ClassDB::bind_method(D_METHOD("two_args", "a", "b"), &Lamp::two_args);
+
+	ClassDB::add_property_group(get_class_static(), "Light", "light_");
+	ClassDB::add_property(get_class_static(), PropertyInfo(Variant::INT, "brightness"), "set_brightness", "get_brightness");
+	ClassDB::add_property_subgroup(get_class_static(), "Channels", "channel_", 1);
+	ClassDB::add_property(get_class_static(), PropertyInfo(Variant::FLOAT, "red"), "set_channel", "get_channel", 0);
+	ClassDB::add_property(get_class_static(), PropertyInfo(Variant::FLOAT, "green"), "set_channel", "get_channel", 1);
+	ClassDB::add_property(get_class_static(), PropertyInfo(Variant::INT, "power"), StringName(), "get_power");
+	ClassDB::add_property_array(get_class_static(), "points", "point_");
+	ClassDB::bind_integer_constant(get_class_static(), StringName(), "MAX_BRIGHTNESS", 10);
+	ClassDB::add_signal(get_class_static(), MethodInfo("switched"));
+	ClassDB::set_property_default_value(get_class_static(), "red", 0.5);
+}
+
+class PropertiesTest : public ::testing::Test {
+protected:
+	static void SetUpTestSuite() { ClassDB::register_class<Lamp>(); }
+};
+
+} // namespace
+
+TEST_F(PropertiesTest, RegistrationRefusals) {
+	struct Case {
+		const char *what;
+		const char *setter;
+		const char *getter;
+		int index;
+		const char *message;
+	};
+	const Case cases[] = {
+		{ "unknown setter", "nope", "", -1, "Invalid setter 'Lamp::nope' for property 'x'." },
+		{ "setter arity", "set_channel", "", -1, "Invalid function for setter 'Lamp::set_channel' for property 'x'." },
+		{ "unknown getter", "", "nope", -1, "Invalid getter 'Lamp::nope' for property 'x'." },
+		{ "getter arity", "", "get_brightness", 0, "Invalid function for getter 'Lamp::get_brightness' for property 'x'." },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		ErrorCapture errors;
+		ClassDB::add_property("Lamp", PropertyInfo(Variant::INT, "x"), c.setter, c.getter, c.index);
+		EXPECT_TRUE(errors.contains(c.message));
+		EXPECT_FALSE(ClassDB::has_property("Lamp", "x"));
+	}
+	ErrorCapture errors;
+	ClassDB::add_property("Lamp", PropertyInfo(Variant::INT, "brightness"), "set_brightness", "get_brightness");
+	EXPECT_TRUE(errors.contains("Object 'Lamp' already has property 'brightness'."));
+}
+
+TEST_F(PropertiesTest, ListsWithMarkersAndQueries) {
+	List<PropertyInfo> list;
+	ClassDB::get_property_list("Lamp", &list, true);
+	std::vector<std::string> names;
+	for (const List<PropertyInfo>::Element *E = list.front(); E; E = E->next()) {
+		names.push_back(E->get().name.utf8().get_data());
+	}
+	EXPECT_EQ(names, (std::vector<std::string>{ "Light", "brightness", "Channels", "red", "green", "power", "points" }));
+	const PropertyInfo &group = list.front()->get();
+	EXPECT_EQ(group.usage, uint32_t(PROPERTY_USAGE_GROUP));
+	EXPECT_EQ(group.hint_string, "light_");
+	EXPECT_EQ(list.front()->next()->next()->get().hint_string, "channel_,1");
+	const PropertyInfo &array = list.back()->get();
+	EXPECT_EQ(array.usage, 0x40004u);
+	EXPECT_EQ(array.class_name, StringName("point_"));
+
+	bool valid = false;
+	EXPECT_EQ(ClassDB::get_property_index("Lamp", "green", &valid), 1);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(ClassDB::get_property_index("Lamp", "brightness", &valid), -1);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(ClassDB::get_property_index("Lamp", "nope", &valid), -1);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(ClassDB::get_property_type("Lamp", "red"), Variant::FLOAT);
+	EXPECT_EQ(ClassDB::get_property_setter("Lamp", "power"), StringName());
+	EXPECT_EQ(ClassDB::get_property_getter("Lamp", "power"), StringName("get_power"));
+
+	// Accessors stay out of the method list when asked.
+	List<MethodInfo> methods;
+	ClassDB::get_method_list("Lamp", &methods, true, true);
+	ASSERT_EQ(methods.size(), 1);
+	EXPECT_EQ(methods.front()->get().name, "two_args");
+}
+
+TEST_F(PropertiesTest, AccessThroughTheRegisteredAccessors) {
+	Lamp *lamp = memnew(Lamp);
+	bool valid = false;
+	EXPECT_TRUE(ClassDB::set_property(lamp, "brightness", Variant(int64_t(7)), &valid));
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(lamp->get_brightness(), 7);
+	EXPECT_TRUE(ClassDB::set_property(lamp, "green", Variant(0.75), &valid));
+	EXPECT_EQ(lamp->get_channel(1), 0.75);
+
+	// Read-only: known, not set.
+	EXPECT_TRUE(ClassDB::set_property(lamp, "power", Variant(int64_t(1)), &valid));
+	EXPECT_FALSE(valid);
+	EXPECT_FALSE(ClassDB::set_property(lamp, "nope", Variant(int64_t(1)), &valid));
+
+	Variant value;
+	EXPECT_TRUE(ClassDB::get_property(lamp, "power", value));
+	EXPECT_EQ(int64_t(value), 70);
+	EXPECT_TRUE(ClassDB::get_property(lamp, "red", value));
+	EXPECT_EQ(double(value), 0.1);
+	EXPECT_TRUE(ClassDB::get_property(lamp, "MAX_BRIGHTNESS", value));
+	EXPECT_EQ(int64_t(value), 10);
+	EXPECT_TRUE(ClassDB::get_property(lamp, "two_args", value));
+	EXPECT_EQ(value.get_type(), Variant::CALLABLE);
+	EXPECT_TRUE(ClassDB::get_property(lamp, "switched", value));
+	EXPECT_EQ(value.get_type(), Variant::SIGNAL);
+	EXPECT_TRUE(ClassDB::get_property(lamp, "free", value));
+	EXPECT_EQ(value.get_type(), Variant::CALLABLE);
+	EXPECT_FALSE(ClassDB::get_property(lamp, "nothing_here", value));
+	memdelete(lamp);
+}
+
+TEST_F(PropertiesTest, DefaultValuesDeclaredOrComputedOnce) {
+	bool valid = false;
+	EXPECT_EQ(int64_t(ClassDB::class_get_default_property_value("Lamp", "brightness", &valid)), 3);
+	EXPECT_TRUE(valid);
+	// The declared default survives the computation.
+	EXPECT_EQ(double(ClassDB::class_get_default_property_value("Lamp", "red", &valid)), 0.5);
+	EXPECT_EQ(ClassDB::class_get_default_property_value("Lamp", "nope", &valid).get_type(), Variant::NIL);
+	EXPECT_FALSE(valid);
+
+	// A class without creator has no computed defaults.
+	ClassDB::register_abstract_class<AbstractWidget>();
+	EXPECT_EQ(ClassDB::class_get_default_property_value("AbstractWidget", "anything", &valid).get_type(), Variant::NIL);
+	EXPECT_FALSE(valid);
+}
+
+TEST_F(PropertiesTest, ObjectPropertiesThroughEverySource) {
+	Lamp *lamp = memnew(Lamp);
+	bool valid = false;
+	lamp->set("brightness", Variant(int64_t(5)), &valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(int64_t(lamp->get("brightness")), 5);
+
+	// The class chain answers what the class database does not know.
+	lamp->set("dynamic", Variant("hello"), &valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(String(lamp->get("dynamic", &valid)), "hello");
+	EXPECT_TRUE(valid);
+
+	// A read-only registered property never reaches the chain.
+	lamp->set("power", Variant(int64_t(1)), &valid);
+	EXPECT_FALSE(valid);
+
+	EXPECT_EQ(lamp->get("nothing", &valid).get_type(), Variant::NIL);
+	EXPECT_FALSE(valid);
+
+	lamp->setvar(Variant(int64_t(3)), Variant(int64_t(9)), &valid);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(int64_t(lamp->getvar(Variant(StringName("brightness")), &valid)), 5);
+	EXPECT_TRUE(valid);
+	memdelete(lamp);
+}
+
+TEST_F(PropertiesTest, ObjectPropertyListOrder) {
+	Lamp *lamp = memnew(Lamp);
+	List<PropertyInfo> list;
+	lamp->get_property_list(&list);
+	std::vector<std::string> names;
+	for (const List<PropertyInfo>::Element *E = list.front(); E; E = E->next()) {
+		names.push_back(E->get().name.utf8().get_data());
+	}
+	EXPECT_EQ(names, (std::vector<std::string>{ "Object", "Lamp", "Light", "brightness", "Channels", "red", "green", "power", "points", "dynamic", "script" }));
+	// The class's validator ran on the registered entries.
+	for (const List<PropertyInfo>::Element *E = list.front(); E; E = E->next()) {
+		if (E->get().name == "power") {
+			EXPECT_TRUE(E->get().usage & PROPERTY_USAGE_READ_ONLY);
+		}
+	}
+	EXPECT_EQ(list.back()->get().usage, uint32_t(PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NEVER_DUPLICATE));
+	EXPECT_EQ(list.back()->get().class_name, StringName("Script"));
+
+	List<PropertyInfo> reversed;
+	lamp->get_property_list(&reversed, true);
+	EXPECT_EQ(reversed.front()->get().name, "Lamp");
+	memdelete(lamp);
+}
+
+// ---------------------------------------------------------------------------
+// Virtual methods
+
+namespace {
+
+class Scriptable : public Object {
+	VXCLASS(Scriptable, Object);
+};
+
+class SubScriptable : public Scriptable {
+	VXCLASS(SubScriptable, Scriptable);
+};
+
+struct LookupLog {
+	std::vector<std::string> calls;
+	void *answer = nullptr;
+};
+LookupLog lookup_log;
+
+} // namespace
+
+TEST(ClassDBVirtuals, RegistrationAndListing) {
+	ClassDB::register_class<Scriptable>();
+	ClassDB::register_class<SubScriptable>();
+	ClassDB::add_virtual_method("Scriptable", MethodInfo("_process", PropertyInfo(Variant::FLOAT, "d")), true, { "delta" });
+	ClassDB::add_virtual_method("SubScriptable", MethodInfo("_ready"));
+	{
+		ErrorCapture errors;
+		ClassDB::add_virtual_method("Scriptable", MethodInfo("_two", PropertyInfo(Variant::INT, "a"), PropertyInfo(Variant::INT, "b")), true, { "only" });
+		EXPECT_TRUE(errors.contains("Mismatch argument name count for virtual method: 'Scriptable::_two'."));
+		ClassDB::add_virtual_method("Scriptable", MethodInfo("_process"));
+		EXPECT_TRUE(errors.contains("Virtual method already bound 'Scriptable::_process'."));
+		ClassDB::add_virtual_method("Nope", MethodInfo("_x"));
+		EXPECT_TRUE(errors.contains("Request for nonexistent class 'Nope'."));
+	}
+
+	List<MethodInfo> list;
+	ClassDB::get_virtual_methods("SubScriptable", &list);
+	std::vector<std::string> names;
+	for (const List<MethodInfo>::Element *E = list.front(); E; E = E->next()) {
+		names.push_back(E->get().name.utf8().get_data());
+	}
+	ASSERT_GE(names.size(), 3u);
+	EXPECT_EQ(names[0], "_ready");
+	EXPECT_EQ(names[1], "_process");
+	EXPECT_EQ(names[2], "_two");
+
+	MethodInfo info;
+	ASSERT_TRUE(ClassDB::get_method_info("SubScriptable", "_process", &info));
+	EXPECT_EQ(info.arguments[0].name, "delta");
+	EXPECT_TRUE(info.flags & METHOD_FLAG_VIRTUAL);
+	// Object's own virtuals are marked as such.
+	ASSERT_TRUE(ClassDB::get_method_info("Object", "_notification", &info));
+	EXPECT_TRUE(info.flags & METHOD_FLAG_OBJECT_CORE);
+}
+
+TEST(ClassDBVirtuals, ExtensionDeclarationsAndLookups) {
+	ClassDB::register_class<Scriptable>();
+	const StringName name("_draw");
+	const StringName arg_name("canvas");
+	ExtensionPropertyInfo arg;
+	arg.type = Variant::OBJECT;
+	arg.name = &arg_name;
+	const uint32_t meta = 0;
+	ExtensionVirtualMethodInfo vinfo;
+	vinfo.name = &name;
+	vinfo.method_flags = METHOD_FLAG_NORMAL;
+	vinfo.argument_count = 1;
+	vinfo.arguments = &arg;
+	vinfo.arguments_metadata = &meta;
+	ClassDB::add_extension_class_virtual_method("Scriptable", &vinfo);
+	MethodInfo info;
+	ASSERT_TRUE(ClassDB::get_method_info("Scriptable", "_draw", &info));
+	EXPECT_EQ(info.arguments[0].name, "canvas");
+
+	// An older signature of "_draw" is known: name-only lookups are skipped
+	// for the current signature and used for the old one.
+	ClassDB::add_virtual_compatibility_method("Scriptable", MethodInfo("_draw"));
+	EXPECT_EQ(ClassDB::get_virtual_method_compatibility_hashes("Scriptable", "_draw").size(), 1);
+
+	ObjectVXExtension ext;
+	ext.virtual_lookup = [](void *, const StringName *p_name) -> void * {
+		lookup_log.calls.push_back("name:" + std::string(String(*p_name).utf8().get_data()));
+		return lookup_log.answer;
+	};
+	Scriptable *obj = memnew(Scriptable);
+	ObjectTestAccess::attach_extension(obj, &ext, nullptr);
+
+	void *slot = nullptr;
+	lookup_log = LookupLog();
+	obj->_vxvirtual_init_method_ptr(info.get_compatibility_hash(), slot, "_draw", false);
+	EXPECT_EQ(slot, Object::VIRTUAL_NOT_FOUND);
+	EXPECT_TRUE(lookup_log.calls.empty());
+	int impl = 0;
+	lookup_log.answer = &impl;
+	obj->_vxvirtual_init_method_ptr(0, slot, "_draw", true);
+	EXPECT_EQ(slot, &impl);
+	EXPECT_EQ(lookup_log.calls, (std::vector<std::string>{ "name:_draw" }));
+
+	// With a hash lookup, a null answer is final.
+	ext.virtual_lookup_with_hash = [](void *, const StringName *, uint32_t p_hash) -> void * {
+		lookup_log.calls.push_back("hash:" + std::to_string(p_hash));
+		return nullptr;
+	};
+	lookup_log = LookupLog();
+	obj->_vxvirtual_init_method_ptr(7, slot, "_other", false);
+	EXPECT_EQ(slot, Object::VIRTUAL_NOT_FOUND);
+	EXPECT_EQ(lookup_log.calls, (std::vector<std::string>{ "hash:7" }));
+
+	ObjectTestAccess::attach_extension(obj, nullptr, nullptr);
+	memdelete(obj);
+}
+
+// ---------------------------------------------------------------------------
+// API hash
+
+namespace {
+
+class HashProbe : public Object {
+	VXCLASS(HashProbe, Object);
+
+public:
+	void visible() {}
+	void _hidden() {}
+	void other(int) {}
+};
+
+} // namespace
+
+TEST(ClassDBApiHash, SeedAloneForAnEmptyApi) {
+	// No editor-extension class exists in this process: the version seed only.
+	EXPECT_EQ(ClassDB::get_api_hash(ClassDB::API_EDITOR_EXTENSION), 0x51C8B3D2u);
+}
+
+TEST(ClassDBApiHash, WhatEntersTheHash) {
+	ClassDB::set_current_api(ClassDB::API_EXTENSION);
+	ClassDB::register_class<HashProbe>();
+	ClassDB::set_current_api(ClassDB::API_CORE);
+	const uint32_t base = ClassDB::get_api_hash(ClassDB::API_EXTENSION);
+	EXPECT_NE(base, 0x51C8B3D2u);
+
+	ClassDB::bind_method(D_METHOD("_hidden"), &HashProbe::_hidden);
+	EXPECT_EQ(ClassDB::get_api_hash(ClassDB::API_EXTENSION), base);
+	ClassDB::bind_method(D_METHOD("visible"), &HashProbe::visible);
+	const uint32_t with_method = ClassDB::get_api_hash(ClassDB::API_EXTENSION);
+	EXPECT_NE(with_method, base);
+
+	// Constant binding order does not matter; values do.
+	ClassDB::bind_integer_constant("HashProbe", StringName(), "B", 2);
+	ClassDB::bind_integer_constant("HashProbe", StringName(), "A", 1);
+	const uint32_t with_constants = ClassDB::get_api_hash(ClassDB::API_EXTENSION);
+	EXPECT_NE(with_constants, with_method);
+
+	// The core hash is cached: later registrations leave it as computed.
+	const uint32_t core = ClassDB::get_api_hash(ClassDB::API_CORE);
+	ClassDB::register_class<Scriptable>();
+	EXPECT_EQ(ClassDB::get_api_hash(ClassDB::API_CORE), core);
+
+	// Asking under a read guard works.
+	ClassDB::Lock read(ClassDB::LOCK_READ);
+	EXPECT_EQ(ClassDB::get_api_hash(ClassDB::API_EXTENSION), with_constants);
 }

@@ -488,3 +488,66 @@ TEST_F(MethodBindTest, ScriptSideUnreferenceIsLimitedToScriptReferences) {
 	first->callp("unreference", nullptr, 0, ce);
 	EXPECT_EQ(first->get_reference_count(), 2);
 }
+
+TEST(MethodInfo, CompatibilityHashWorkedValues) {
+	struct Case {
+		const char *what;
+		MethodInfo info;
+		uint32_t hash;
+	};
+	MethodInfo returns_int;
+	returns_int.return_info.type = Variant::INT;
+	returns_int.flags = METHOD_FLAG_NORMAL | METHOD_FLAG_CONST;
+	MethodInfo vararg;
+	vararg.return_info.usage = PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NIL_IS_VARIANT;
+	vararg.flags = METHOD_FLAG_NORMAL | METHOD_FLAG_VARARG;
+	const Case cases[] = {
+		{ "nothing", MethodInfo("a"), 0xbfdd6d64 },
+		{ "const int", returns_int, 0xe8c5525a },
+		{ "float arg", MethodInfo("b", PropertyInfo(Variant::FLOAT, "x")), 0x1647d661 },
+		{ "int, bool", MethodInfo("c", PropertyInfo(Variant::INT, "x"), PropertyInfo(Variant::BOOL, "y")), 0x11efcf4b },
+		{ "vararg any", vararg, 0x5c1ad62e },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(c.info.get_compatibility_hash(), c.hash) << c.what;
+	}
+	// Names, hints and the static flag stay out; defaults enter.
+	MethodInfo renamed("other", PropertyInfo(Variant::FLOAT, "y", PROPERTY_HINT_RANGE, "0,1"));
+	renamed.flags |= METHOD_FLAG_STATIC;
+	EXPECT_EQ(renamed.get_compatibility_hash(), 0x1647d661u);
+	renamed.default_args.push_back(Variant(1.0));
+	EXPECT_NE(renamed.get_compatibility_hash(), 0x1647d661u);
+}
+
+TEST_F(MethodBindTest, LookupBySignatureHash) {
+	MethodBind *current = ClassDB::get_method("Gadget", "get_value");
+	EXPECT_EQ(current->get_hash(), 0xe8c5525a);
+
+	bool exists = false;
+	bool deprecated = false;
+	EXPECT_EQ(ClassDB::get_method_with_compatibility("Gadget", "get_value", current->get_hash(), &exists, &deprecated), current);
+	EXPECT_TRUE(exists);
+	EXPECT_FALSE(deprecated);
+
+	// An older signature kept for compatibility.
+	MethodBind *old = ClassDB::bind_compatibility_method(D_METHOD("set_value"), &Gadget::four, 5, true, 7);
+	ASSERT_NE(old, nullptr);
+	exists = false;
+	EXPECT_EQ(ClassDB::get_method_with_compatibility("Gadget", "set_value", old->get_hash(), &exists, &deprecated), old);
+	EXPECT_TRUE(exists);
+	EXPECT_TRUE(deprecated);
+	const Vector<uint32_t> hashes = ClassDB::get_method_compatibility_hashes("Gadget", "set_value");
+	ASSERT_EQ(hashes.size(), 1);
+	EXPECT_EQ(hashes[0], old->get_hash());
+
+	EXPECT_EQ(ClassDB::get_method_with_compatibility("Gadget", "get_value", uint64_t(1) << 32), nullptr);
+
+	// Listed after the current binds, with its own hash.
+	List<MethodWithHash> with_hashes;
+	ClassDB::get_method_list_with_compatibility("Gadget", &with_hashes, true);
+	ASSERT_GT(with_hashes.size(), 0);
+	EXPECT_EQ(with_hashes.back()->get().first.name, "set_value");
+	EXPECT_EQ(with_hashes.back()->get().second, old->get_hash());
+	EXPECT_EQ(with_hashes.front()->get().first.name, "set_value");
+	EXPECT_EQ(with_hashes.front()->get().second, ClassDB::get_method("Gadget", "set_value")->get_hash());
+}

@@ -394,3 +394,110 @@ TEST(ObjectDBThreads, FirstCreationsOfAClassRegisterItOnce) {
 	EXPECT_FALSE(errors.contains("already exists"));
 	EXPECT_TRUE(ClassDB::class_exists("RaceClass"));
 }
+
+// ---------------------------------------------------------------------------
+// Instance bindings
+
+namespace {
+
+struct BindingOwner {
+	int created = 0;
+	std::vector<std::string> freed;
+	bool give_null = false;
+	std::string name;
+
+	InstanceBindingCallbacks callbacks() const {
+		InstanceBindingCallbacks cb;
+		cb.on_create = [](void *p_token, void *) -> void * {
+			BindingOwner *owner = static_cast<BindingOwner *>(p_token);
+			owner->created++;
+			return owner->give_null ? nullptr : static_cast<void *>(owner);
+		};
+		cb.on_free = [](void *p_token, void *, void *) {
+			BindingOwner *owner = static_cast<BindingOwner *>(p_token);
+			owner->freed.push_back(owner->name);
+		};
+		return cb;
+	}
+};
+
+} // namespace
+
+TEST(InstanceBinding, CreatedOnceFoundAfterwards) {
+	Object *obj = memnew(Object);
+	BindingOwner owner;
+	const InstanceBindingCallbacks cb = owner.callbacks();
+	EXPECT_EQ(obj->get_instance_binding(&owner, nullptr), nullptr);
+	EXPECT_FALSE(obj->has_instance_binding(&owner));
+	EXPECT_EQ(obj->get_instance_binding(&owner, &cb), &owner);
+	EXPECT_EQ(obj->get_instance_binding(&owner, &cb), &owner);
+	EXPECT_EQ(owner.created, 1);
+	EXPECT_TRUE(obj->has_instance_binding(&owner));
+	memdelete(obj);
+	EXPECT_EQ(owner.freed.size(), 1u);
+}
+
+TEST(InstanceBinding, FreeingMovesLaterEntriesDown) {
+	Object *obj = memnew(Object);
+	BindingOwner a, b, c;
+	a.name = "a";
+	b.name = "b";
+	c.name = "c";
+	const InstanceBindingCallbacks ca = a.callbacks(), cb = b.callbacks(), cc = c.callbacks();
+	obj->get_instance_binding(&a, &ca);
+	obj->get_instance_binding(&b, &cb);
+	obj->get_instance_binding(&c, &cc);
+	obj->free_instance_binding(&a);
+	EXPECT_EQ(a.freed, (std::vector<std::string>{ "a" }));
+	EXPECT_FALSE(obj->has_instance_binding(&a));
+	EXPECT_EQ(obj->get_instance_binding(&c, nullptr), &c);
+	obj->free_instance_binding(&a);
+	EXPECT_EQ(a.freed.size(), 1u);
+	memdelete(obj);
+	EXPECT_EQ(b.freed.size(), 1u);
+	EXPECT_EQ(c.freed.size(), 1u);
+}
+
+TEST(InstanceBinding, ANullCreationIsRetriedInPlace) {
+	Object *obj = memnew(Object);
+	BindingOwner owner;
+	owner.give_null = true;
+	const InstanceBindingCallbacks cb = owner.callbacks();
+	EXPECT_EQ(obj->get_instance_binding(&owner, &cb), nullptr);
+	owner.give_null = false;
+	// The retry fills the existing entry; the binding is then found.
+	EXPECT_EQ(obj->get_instance_binding(&owner, &cb), &owner);
+	EXPECT_EQ(obj->get_instance_binding(&owner, nullptr), &owner);
+	EXPECT_EQ(owner.created, 2);
+	memdelete(obj);
+	EXPECT_EQ(owner.freed.size(), 1u);
+}
+
+TEST(InstanceBinding, SetRefusesASecondFirstBinding) {
+	Object *obj = memnew(Object);
+	int first = 0, second = 0;
+	obj->set_instance_binding(&first, &first, nullptr);
+	ErrorCapture errors;
+	obj->set_instance_binding(&second, &second, nullptr);
+	EXPECT_TRUE(errors.contains("Condition \"_instance_bindings != nullptr && _instance_bindings[0].binding != nullptr\" is true."));
+	EXPECT_EQ(obj->get_instance_binding(&first, nullptr), &first);
+	memdelete(obj);
+}
+
+TEST(InstanceBinding, ClassNameForLibrary) {
+	ClassDB::register_class<NotifyBase>();
+	NotifyMiddle::initialize_class();
+	NotifyMiddle *obj = memnew(NotifyMiddle);
+	// An unexposed class answers its nearest exposed ancestor.
+	EXPECT_EQ(obj->get_class_name_for_library(nullptr), StringName("NotifyBase"));
+
+	int library_a = 0, library_b = 0;
+	ObjectVXExtension ext;
+	ext.library = &library_a;
+	ext.class_name = "ExtNotify";
+	ObjectTestAccess::attach_extension(obj, &ext, nullptr);
+	EXPECT_EQ(obj->get_class_name_for_library(&library_a), StringName("ExtNotify"));
+	EXPECT_EQ(obj->get_class_name_for_library(&library_b), StringName("NotifyBase"));
+	ObjectTestAccess::attach_extension(obj, nullptr, nullptr);
+	memdelete(obj);
+}

@@ -49,10 +49,10 @@ InstanceBinding *make_bindings(BindingLog *p_first, BindingLog *p_second) {
 	new (static_cast<void *>(&bindings[1])) InstanceBinding;
 	bindings[0].token = p_first;
 	bindings[0].binding = const_cast<char *>("a");
-	bindings[0].callbacks.reference_callback = &binding_reference;
+	bindings[0].on_reference = &binding_reference;
 	bindings[1].token = p_second;
 	bindings[1].binding = const_cast<char *>("b");
-	bindings[1].callbacks.reference_callback = &binding_reference;
+	bindings[1].on_reference = &binding_reference;
 	return bindings;
 }
 

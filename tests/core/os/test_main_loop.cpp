@@ -1,5 +1,7 @@
 #include "core/os/main_loop.h"
 
+#include "core/object/class_db.h"
+
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +62,12 @@ TEST(MainLoop, SubclassDrivenThroughBase) {
 } // namespace
 
 TEST(MainLoop, IsAnObjectOfItsOwnClass) {
+	ClassDB::register_class<MainLoop>();
+	EXPECT_EQ(ClassDB::get_integer_constant("MainLoop", "NOTIFICATION_CRASH"), 2012);
+	MethodInfo signal;
+	ASSERT_TRUE(ClassDB::get_signal("MainLoop", "on_request_permissions_result", &signal));
+	ASSERT_EQ(signal.arguments.size(), 2);
+	EXPECT_EQ(signal.arguments[1].type, Variant::BOOL);
 	MainLoop *loop = memnew(MainLoop);
 	EXPECT_EQ(loop->get_class(), "MainLoop");
 	EXPECT_TRUE(loop->is_class("Object"));

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -451,4 +453,46 @@ TEST(Time, MethodsCallableByName) {
 	EXPECT_EQ(String(time->call("get_datetime_string_from_unix_time", 0)), "1970-01-01T00:00:00");
 	EXPECT_EQ(String(time->call("get_datetime_string_from_unix_time", 0, true)), "1970-01-01 00:00:00");
 	memdelete(time);
+}
+
+TEST(Time, DateTimeDictionaries) {
+	Time time;
+	const Dictionary d = time.get_datetime_dict_from_unix_time(1710510330);
+	std::vector<std::string> keys;
+	for (const Variant *k = d.next(); k; k = d.next(k)) {
+		keys.push_back(String(*k).utf8().get_data());
+	}
+	EXPECT_EQ(keys, (std::vector<std::string>{ "year", "month", "day", "weekday", "hour", "minute", "second" }));
+	EXPECT_EQ(int64_t(*d.getptr("year")), 2024);
+	EXPECT_EQ(int64_t(*d.getptr("month")), 3);
+	EXPECT_EQ(int64_t(*d.getptr("weekday")), Time::WEEKDAY_FRIDAY);
+	EXPECT_EQ(time.get_unix_time_from_datetime_dict(d), 1710510330);
+	EXPECT_EQ(time.get_time_dict_from_unix_time(0).size(), 3);
+
+	Dictionary only_year;
+	only_year.set("year", int64_t(2000));
+	EXPECT_EQ(time.get_unix_time_from_datetime_dict(only_year), 946684800);
+	EXPECT_EQ(time.get_datetime_string_from_datetime_dict(only_year, true), "2000-01-01 00:00:00");
+
+	ErrorCapture errors;
+	EXPECT_EQ(time.get_unix_time_from_datetime_dict(Dictionary()), 0);
+	EXPECT_EQ(time.get_datetime_string_from_datetime_dict(Dictionary(), false), "");
+	EXPECT_TRUE(errors.contains("Invalid datetime Dictionary: Dictionary is empty"));
+
+	// Parsed fields are kept as parsed; the weekday only when asked.
+	const Dictionary parsed = time.get_datetime_dict_from_datetime_string("2024-13-40T01:02:03", false);
+	EXPECT_EQ(int64_t(*parsed.getptr("month")), 13);
+	EXPECT_EQ(parsed.getptr("weekday"), nullptr);
+}
+
+TEST(Time, ConstantsBoundUnderTheirEnums) {
+	ClassDB::register_class<Time>();
+	bool found = false;
+	EXPECT_EQ(ClassDB::get_integer_constant("Time", "MONTH_MARCH", &found), 3);
+	EXPECT_TRUE(found);
+	List<StringName> weekdays;
+	ClassDB::get_enum_constants("Time", "Weekday", &weekdays);
+	ASSERT_EQ(weekdays.size(), 7);
+	EXPECT_EQ(weekdays.front()->get(), StringName("WEEKDAY_SUNDAY"));
+	EXPECT_EQ(ClassDB::get_integer_constant_enum("Time", "MONTH_MAY"), StringName("Month"));
 }

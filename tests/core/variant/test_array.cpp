@@ -894,3 +894,11 @@ TEST_F(ArrayTest, FilterKeepsTypingAndMapDropsIt) {
 	EXPECT_EQ(text(growing.filter(grows)), "[1, 2]");
 	EXPECT_EQ(growing.size(), 12);
 }
+
+TEST(ArrayDeathTest, UncheckedIndicesOutsideTheArrayAreFatal) {
+	Array a = { 1, 2 };
+	EXPECT_DEATH(a.set(2, 0), "Index p_index = 2 is out of bounds");
+	EXPECT_DEATH(a[-1] = 0, "Index p_index = -1 is out of bounds");
+	const Array &view = a;
+	EXPECT_DEATH((void)view[5], "Index p_index = 5 is out of bounds");
+}
