@@ -1,6 +1,8 @@
 // The operator table, its queries and Variant::evaluate.
 #include "core/variant/variant_op.h"
 
+#include "core/object/object.h"
+
 namespace {
 
 constexpr int TABLE_SIZE = int(Variant::OP_MAX) * int(Variant::VARIANT_MAX) * int(Variant::VARIANT_MAX);
@@ -42,6 +44,43 @@ const char *const OPERATOR_NAMES[Variant::OP_MAX] = {
 	"in",
 };
 
+// A property name `in` an object: whether the object answers a read of that
+// property. Kept in this file so that the validated form's reports name it.
+template <typename A>
+class InObject {
+	static _FORCE_INLINE_ bool has_property(const Object *p_object, const A &p_name) {
+		bool valid = false;
+		p_object->get(StringName(p_name), &valid);
+		return valid;
+	}
+
+public:
+	static void evaluate(const Variant &p_left, const Variant &p_right, Variant *r_ret, bool &r_valid) {
+		const Object *object = p_right.get_validated_object();
+		if (!object) {
+			*r_ret = Variant("Invalid base object for 'in'");
+			r_valid = false;
+			return;
+		}
+		*r_ret = Variant(has_property(object, *VariantInternal::get<A>(&p_left)));
+		r_valid = true;
+	}
+	static void validated_evaluate(const Variant *p_left, const Variant *p_right, Variant *r_ret) {
+		const Object *object = p_right->get_validated_object();
+		if (!object) {
+			*VariantInternal::get<bool>(r_ret) = false;
+			ERR_FAIL_MSG("Invalid base object for 'in'.");
+		}
+		*VariantInternal::get<bool>(r_ret) = has_property(object, *VariantInternal::get<A>(p_left));
+	}
+	static void ptr_evaluate(const void *p_left, const void *p_right, void *r_ret) {
+		// Unchecked, but a null pointer is not followed.
+		const Object *object = *static_cast<Object *const *>(p_right);
+		*static_cast<bool *>(r_ret) = object && has_property(object, *static_cast<const A *>(p_left));
+	}
+	static Variant::Type get_return_type() { return Variant::BOOL; }
+};
+
 } // namespace
 
 void register_operator_entry(Variant::Operator p_op, Variant::Type p_left, Variant::Type p_right, Variant::Type p_return, VariantEvaluatorFunction p_evaluate, Variant::ValidatedOperatorEvaluator p_validated, Variant::PTROperatorEvaluator p_ptr) {
@@ -65,6 +104,8 @@ void register_operator_table() {
 	register_op_math();
 	register_op_logic();
 	register_op_containers();
+	register_op<InObject<String>>(Variant::OP_IN, Variant::STRING, Variant::OBJECT);
+	register_op<InObject<StringName>>(Variant::OP_IN, Variant::STRING_NAME, Variant::OBJECT);
 }
 
 void release_operator_table() {

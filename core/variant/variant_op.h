@@ -7,7 +7,7 @@
 // Evaluator sets are class templates per operator family, instantiated per
 // type triple (R = result, A = left, B = right) and exposing:
 //   evaluate(const Variant &, const Variant &, Variant *, bool &)  generic
-//   validate(const Variant *, const Variant *, Variant *)           validated
+//   validated_evaluate(const Variant *, const Variant *, Variant *) validated
 //   ptr_evaluate(const void *, const void *, void *)                pointer
 // The generic form is the only one that checks (division by zero, negative
 // shift counts ...); the other two must still never trap, so they use the
@@ -34,7 +34,7 @@ void register_operator_entry(Variant::Operator p_op, Variant::Type p_left, Varia
 
 template <typename E>
 void register_op(Variant::Operator p_op, Variant::Type p_left, Variant::Type p_right) {
-	register_operator_entry(p_op, p_left, p_right, E::get_return_type(), &E::evaluate, &E::validate, &E::ptr_evaluate);
+	register_operator_entry(p_op, p_left, p_right, E::get_return_type(), &E::evaluate, &E::validated_evaluate, &E::ptr_evaluate);
 }
 
 // Start-up and shutdown; the release leaves the table filled.
@@ -80,7 +80,7 @@ public:
 		VI::set_result<R>(*r_ret, result);
 		r_valid = true;
 	}
-	static void validate(const Variant *p_left, const Variant *p_right, Variant *r_ret) {
+	static void validated_evaluate(const Variant *p_left, const Variant *p_right, Variant *r_ret) {
 		*VI::get<R>(r_ret) = Op<R, A, B>::compute(*VI::get<A>(p_left), *VI::get<B>(p_right));
 	}
 	static void ptr_evaluate(const void *p_left, const void *p_right, void *r_ret) {
@@ -98,7 +98,7 @@ public:
 		VI::set_result<R>(*r_ret, result);
 		r_valid = true;
 	}
-	static void validate(const Variant *p_left, const Variant *, Variant *r_ret) {
+	static void validated_evaluate(const Variant *p_left, const Variant *, Variant *r_ret) {
 		*VI::get<R>(r_ret) = Op<R, A>::compute(*VI::get<A>(p_left));
 	}
 	static void ptr_evaluate(const void *p_left, const void *, void *r_ret) {
@@ -124,7 +124,7 @@ public:
 		*r_ret = Variant(Op<R, A, B>::compute(a, b));
 		r_valid = true;
 	}
-	static void validate(const Variant *p_left, const Variant *p_right, Variant *r_ret) {
+	static void validated_evaluate(const Variant *p_left, const Variant *p_right, Variant *r_ret) {
 		*VI::get<R>(r_ret) = Op<R, A, B>::compute(*VI::get<A>(p_left), *VI::get<B>(p_right));
 	}
 	static void ptr_evaluate(const void *p_left, const void *p_right, void *r_ret) {
@@ -141,7 +141,7 @@ public:
 		VI::set_result<bool>(*r_ret, V);
 		r_valid = true;
 	}
-	static void validate(const Variant *, const Variant *, Variant *r_ret) { *VI::get<bool>(r_ret) = V; }
+	static void validated_evaluate(const Variant *, const Variant *, Variant *r_ret) { *VI::get<bool>(r_ret) = V; }
 	static void ptr_evaluate(const void *, const void *, void *r_ret) { *static_cast<bool *>(r_ret) = V; }
 	static Variant::Type get_return_type() { return Variant::BOOL; }
 };

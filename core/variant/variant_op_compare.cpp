@@ -83,7 +83,7 @@ public:
 		VI::set_result<bool>(*r_ret, (object_of(&p_left) == object_of(&p_right)) == EQUAL);
 		r_valid = true;
 	}
-	static void validate(const Variant *p_left, const Variant *p_right, Variant *r_ret) {
+	static void validated_evaluate(const Variant *p_left, const Variant *p_right, Variant *r_ret) {
 		*VI::get<bool>(r_ret) = (object_of(p_left) == object_of(p_right)) == EQUAL;
 	}
 	static void ptr_evaluate(const void *p_left, const void *p_right, void *r_ret) {
@@ -101,7 +101,7 @@ public:
 		VI::set_result<bool>(*r_ret, (object == nullptr) == IS_NULL);
 		r_valid = true;
 	}
-	static void validate(const Variant *p_left, const Variant *p_right, Variant *r_ret) {
+	static void validated_evaluate(const Variant *p_left, const Variant *p_right, Variant *r_ret) {
 		*VI::get<bool>(r_ret) = (object_of(OBJECT_LEFT ? p_left : p_right) == nullptr) == IS_NULL;
 	}
 	static void ptr_evaluate(const void *p_left, const void *p_right, void *r_ret) {

@@ -85,7 +85,7 @@ public:
 		VI::set_result<bool>(*r_ret, found);
 		r_valid = true;
 	}
-	static void validate(const Variant *p_left, const Variant *p_right, Variant *r_ret) {
+	static void validated_evaluate(const Variant *p_left, const Variant *p_right, Variant *r_ret) {
 		*VI::get<bool>(r_ret) = in_container(*p_left, *VI::get<C>(p_right));
 	}
 	static void ptr_evaluate(const void *p_left, const void *p_right, void *r_ret) {

@@ -60,7 +60,7 @@ public:
 		VI::set_result<bool>(*r_ret, combine<OP>(truth<A>(&p_left), truth<B>(&p_right)));
 		r_valid = true;
 	}
-	static void validate(const Variant *p_left, const Variant *p_right, Variant *r_ret) {
+	static void validated_evaluate(const Variant *p_left, const Variant *p_right, Variant *r_ret) {
 		*VI::get<bool>(r_ret) = combine<OP>(truth<A>(p_left), truth<B>(p_right));
 	}
 	static void ptr_evaluate(const void *p_left, const void *p_right, void *r_ret) {
@@ -102,7 +102,7 @@ public:
 		VI::set_result<bool>(*r_ret, compute(&p_left));
 		r_valid = true;
 	}
-	static void validate(const Variant *p_left, const Variant *, Variant *r_ret) {
+	static void validated_evaluate(const Variant *p_left, const Variant *, Variant *r_ret) {
 		*VI::get<bool>(r_ret) = compute(p_left);
 	}
 	static void ptr_evaluate(const void *p_left, const void *, void *r_ret) {

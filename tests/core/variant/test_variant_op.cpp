@@ -122,6 +122,20 @@ Array typed_int_array(std::initializer_list<int> p_values) {
 	return a;
 }
 
+// Answers reads of one property, "size".
+class Holder : public Object {
+	VXCLASS(Holder, Object);
+
+protected:
+	bool _get(const StringName &p_name, Variant &r_ret) const {
+		if (p_name == StringName("size")) {
+			r_ret = 3;
+			return true;
+		}
+		return false;
+	}
+};
+
 class VariantOpTest : public testing::Test {
 protected:
 	void SetUp() override { Variant::register_tables(); }
@@ -139,16 +153,15 @@ TEST_F(VariantOpTest, AddingAnIntAndAFloatGivesAFloat) {
 }
 
 TEST_F(VariantOpTest, RegisteredCombinationsPerOperator) {
-	// In enumeration order. Two families are not registered yet: string
-	// formatting (STRING or STRING_NAME % any of the 39 types, 78 cells) waits
-	// for String::sprintf, and a name `in` an OBJECT (2 cells) for Object::get.
+	// In enumeration order. String formatting (STRING or STRING_NAME % any of
+	// the 39 types, 78 cells) is not registered yet: it waits for
+	// String::sprintf.
 	const int complete[Variant::OP_MAX] = { 119, 119, 15, 14, 15, 14, 27, 12, 74, 33, 11, 11, 85, 4, 1, 1, 1, 1, 1, 1, 24, 25, 24, 39, 100 };
 	int expected[Variant::OP_MAX];
 	for (int op = 0; op < Variant::OP_MAX; op++) {
 		expected[op] = complete[op];
 	}
 	expected[Variant::OP_MODULE] -= 78;
-	expected[Variant::OP_IN] -= 2;
 
 	int total = 0;
 	for (int op = 0; op < Variant::OP_MAX; op++) {
@@ -170,7 +183,7 @@ TEST_F(VariantOpTest, RegisteredCombinationsPerOperator) {
 		EXPECT_EQ(count, expected[op]) << str(Variant::get_operator_name(Variant::Operator(op)));
 		total += count;
 	}
-	EXPECT_EQ(total, 771 - 80);
+	EXPECT_EQ(total, 771 - 78);
 }
 
 TEST_F(VariantOpTest, ResultTypesAndUnregisteredPairs) {
@@ -509,6 +522,40 @@ TEST_F(VariantOpTest, PackedConcatenationLeavesTheOperandsAlone) {
 	EXPECT_EQ(PackedInt32Array(a).size(), 2);
 }
 
+TEST_F(VariantOpTest, PropertyNamesInObjects) {
+	Holder *holder = memnew(Holder);
+	const Variant live(holder);
+	EXPECT_TRUE(live.in("size"));
+	EXPECT_TRUE(live.in(StringName("size")));
+	EXPECT_FALSE(live.in("colour"));
+
+	Variant::PTROperatorEvaluator ptr = Variant::get_ptr_operator_evaluator(Variant::OP_IN, Variant::STRING, Variant::OBJECT);
+	const String name("size");
+	Object *pointer = holder;
+	bool found = false;
+	ptr(&name, &pointer, &found);
+	EXPECT_TRUE(found);
+	pointer = nullptr;
+	ptr(&name, &pointer, &found);
+	EXPECT_FALSE(found);
+
+	memdelete(holder);
+	ErrorCapture errors;
+	const Outcome r = eval(Variant::OP_IN, "size", live);
+	EXPECT_FALSE(r.valid);
+	EXPECT_EQ(str(r.value), "Invalid base object for 'in'");
+	EXPECT_EQ(errors.count_reports(), 0);
+
+	Variant::ValidatedOperatorEvaluator validated = Variant::get_validated_operator_evaluator(Variant::OP_IN, Variant::STRING_NAME, Variant::OBJECT);
+	const Variant key(StringName("size"));
+	Variant result = true;
+	validated(&key, &live, &result);
+	EXPECT_FALSE(bool(result));
+	ASSERT_EQ(errors.count_reports(), 1);
+	EXPECT_EQ(errors.lines()[0], "ERROR: Invalid base object for 'in'.");
+	EXPECT_TRUE(errors.contains("validated_evaluate (core/variant/variant_op."));
+}
+
 TEST_F(VariantOpTest, DictionaryContainmentLooksAtKeys) {
 	Dictionary d;
 	d.set(Variant(), 1);
@@ -636,6 +683,7 @@ TEST_F(VariantOpTest, ThreeFormsAgreeOnEveryRegisteredCombination) {
 	ASSERT_EQ(samples.size(), size_t(Variant::VARIANT_MAX));
 
 	int compared = 0;
+	std::vector<std::string> never_valid;
 	for (int op = 0; op < Variant::OP_MAX; op++) {
 		for (int ta = 0; ta < Variant::VARIANT_MAX; ta++) {
 			for (int tb = 0; tb < Variant::VARIANT_MAX; tb++) {
@@ -646,6 +694,7 @@ TEST_F(VariantOpTest, ThreeFormsAgreeOnEveryRegisteredCombination) {
 				}
 				Variant::PTROperatorEvaluator ptr = Variant::get_ptr_operator_evaluator(o, Variant::Type(ta), Variant::Type(tb));
 				const Variant::Type ret_type = Variant::get_operator_return_type(o, Variant::Type(ta), Variant::Type(tb));
+				const int compared_before = compared;
 				for (const Variant &sa : samples[ta]) {
 					for (const Variant &sb : samples[tb]) {
 						const Outcome generic = eval(o, sa, sb);
@@ -672,9 +721,13 @@ TEST_F(VariantOpTest, ThreeFormsAgreeOnEveryRegisteredCombination) {
 						compared++;
 					}
 				}
+				if (compared == compared_before) {
+					never_valid.push_back(std::to_string(op) + " " + std::to_string(ta) + " " + std::to_string(tb));
+				}
 			}
 		}
 	}
-	EXPECT_GT(compared, 0);
+	// Every combination succeeded on some sample pair.
+	EXPECT_TRUE(never_valid.empty()) << never_valid.size() << " combinations, first " << never_valid[0];
 	memdelete(object);
 }
