@@ -894,6 +894,7 @@ bool Variant::is_one() const {
 
 void Variant::register_tables() {
 	register_operator_table();
+	register_constructors();
 	register_destructor_table();
 }
 
