@@ -8,6 +8,7 @@ packages=(
 	cmake ninja-build g++ ccache mold
 	libgtest-dev googletest libgmock-dev
 	libbenchmark-dev libabsl-dev nlohmann-json3-dev
+	libpolyclipping-dev libstb-dev
 )
 
 missing=()

@@ -2,6 +2,8 @@
 
 #include "core/templates/hash_map.h"
 
+#include <cmath>
+
 namespace {
 
 // Side normal i of n around p_axis: cos and sin of i * 2pi / n on the two
@@ -394,4 +396,366 @@ real_t Geometry3D::get_closest_distance_between_segments(const Vector3 &p_p0, co
 	Vector3 qt;
 	get_closest_points_between_segments(p_p0, p_p1, p_q0, p_q1, ps, qt);
 	return ps.distance_to(qt);
+}
+
+// --- Voxel wrapping -------------------------------------------------------------
+
+namespace {
+
+// Cell byte of the wrapping grid: bit 0 solid, bit 1 exterior, bits 2-4 the
+// fill's step (0 none, 1-6 the direction tried last, 7 done), bits 5-7 the
+// direction back to the cell the fill came from (0 none, 7 the start cell).
+constexpr uint8_t CELL_SOLID = 1;
+constexpr uint8_t CELL_EXTERIOR = 2;
+constexpr int CELL_STEP_SHIFT = 2;
+constexpr uint8_t CELL_STEP_MASK = 7 << CELL_STEP_SHIFT;
+constexpr int CELL_PREV_SHIFT = 5;
+constexpr uint8_t CELL_PREV_MASK = 7 << CELL_PREV_SHIFT;
+
+// Directions 1 to 6: +y, -y, +x, -x, +z, -z.
+constexpr int DIR_DX[7] = { 0, 0, 0, 1, -1, 0, 0 };
+constexpr int DIR_DY[7] = { 0, 1, -1, 0, 0, 0, 0 };
+constexpr int DIR_DZ[7] = { 0, 0, 0, 0, 0, 1, -1 };
+// The direction that undoes each direction.
+constexpr uint8_t DIR_BACK[7] = { 0, 2, 1, 4, 3, 6, 5 };
+
+struct VoxelGrid {
+	int len_x = 0;
+	int len_y = 0;
+	int len_z = 0;
+	LocalVector<uint8_t> cells;
+
+	uint8_t &at(int p_x, int p_y, int p_z) { return cells[(static_cast<uint32_t>(p_x) * len_y + p_y) * len_z + p_z]; }
+};
+
+void _plot_face(VoxelGrid &r_grid, int p_x, int p_y, int p_z, int p_len_x, int p_len_y, int p_len_z, const Vector3 &p_voxelsize, const Face3 &p_face) {
+	const AABB block(Vector3(p_x, p_y, p_z) * p_voxelsize, Vector3(p_len_x, p_len_y, p_len_z) * p_voxelsize);
+	if (!p_face.overlaps_aabb(block)) {
+		return;
+	}
+	if (p_len_x == 1 && p_len_y == 1 && p_len_z == 1) {
+		r_grid.at(p_x, p_y, p_z) = CELL_SOLID;
+		return;
+	}
+	const int div_x = p_len_x > 1 ? 2 : 1;
+	const int div_y = p_len_y > 1 ? 2 : 1;
+	const int div_z = p_len_z > 1 ? 2 : 1;
+	for (int i = 0; i < div_x; i++) {
+		const int nx = (div_x == 2 && i == 1) ? p_x + p_len_x / 2 : p_x;
+		const int nlen_x = div_x == 1 ? p_len_x : (i == 0 ? p_len_x / 2 : p_len_x - p_len_x / 2);
+		for (int j = 0; j < div_y; j++) {
+			const int ny = (div_y == 2 && j == 1) ? p_y + p_len_y / 2 : p_y;
+			const int nlen_y = div_y == 1 ? p_len_y : (j == 0 ? p_len_y / 2 : p_len_y - p_len_y / 2);
+			for (int k = 0; k < div_z; k++) {
+				const int nz = (div_z == 2 && k == 1) ? p_z + p_len_z / 2 : p_z;
+				const int nlen_z = div_z == 1 ? p_len_z : (k == 0 ? p_len_z / 2 : p_len_z - p_len_z / 2);
+				_plot_face(r_grid, nx, ny, nz, nlen_x, nlen_y, nlen_z, p_voxelsize, p_face);
+			}
+		}
+	}
+}
+
+// Depth-first fill of the cells reachable from (x, y, z) without crossing a
+// solid cell; the walk's state and its way back live in the cell bytes.
+void _mark_outside(VoxelGrid &r_grid, int x, int y, int z) {
+	const int len_x = r_grid.len_x;
+	const int len_y = r_grid.len_y;
+	const int len_z = r_grid.len_z;
+	{
+		uint8_t &start = r_grid.at(x, y, z);
+		if (start & (CELL_SOLID | CELL_EXTERIOR)) {
+			return;
+		}
+		start = 7 << CELL_PREV_SHIFT;
+	}
+	while (true) {
+		uint8_t &c = r_grid.at(x, y, z);
+		int step = (c & CELL_STEP_MASK) >> CELL_STEP_SHIFT;
+		if (step == 0) {
+			c |= CELL_EXTERIOR;
+		}
+		if (step != 7) {
+			step++;
+			c = static_cast<uint8_t>((c & ~CELL_STEP_MASK) | (step << CELL_STEP_SHIFT));
+		}
+		if (step == 7) {
+			const int prev = (c & CELL_PREV_MASK) >> CELL_PREV_SHIFT;
+			switch (prev) {
+				case 1: {
+					y++;
+					ERR_FAIL_COND(y >= len_y);
+				} break;
+				case 2: {
+					y--;
+					ERR_FAIL_COND(y < 0);
+				} break;
+				case 3: {
+					x++;
+					ERR_FAIL_COND(x >= len_x);
+				} break;
+				case 4: {
+					x--;
+					ERR_FAIL_COND(x < 0);
+				} break;
+				case 5: {
+					z++;
+					ERR_FAIL_COND(z >= len_z);
+				} break;
+				case 6: {
+					z--;
+					ERR_FAIL_COND(z < 0);
+				} break;
+				case 7:
+					return;
+				default:
+					ERR_FAIL();
+			}
+			continue;
+		}
+		if (step < 1 || step > 6) {
+			ERR_FAIL();
+		}
+		const int nx = x + DIR_DX[step];
+		const int ny = y + DIR_DY[step];
+		const int nz = z + DIR_DZ[step];
+		if (nx < 0 || ny < 0 || nz < 0 || nx >= len_x || ny >= len_y || nz >= len_z) {
+			continue;
+		}
+		uint8_t &n = r_grid.at(nx, ny, nz);
+		if (n & (CELL_SOLID | CELL_EXTERIOR)) {
+			continue;
+		}
+		n = static_cast<uint8_t>((n & ~CELL_PREV_MASK) | (DIR_BACK[step] << CELL_PREV_SHIFT));
+		x = nx;
+		y = ny;
+		z = nz;
+	}
+}
+
+bool _outside_or_exterior(VoxelGrid &p_grid, int p_x, int p_y, int p_z) {
+	if (p_x < 0 || p_y < 0 || p_z < 0 || p_x >= p_grid.len_x || p_y >= p_grid.len_y || p_z >= p_grid.len_z) {
+		return true;
+	}
+	return (p_grid.at(p_x, p_y, p_z) & CELL_EXTERIOR) != 0;
+}
+
+// Sides in the order +x, +y, +z, -x, -y, -z: the neighbour offset and the
+// four corners (corner c is at (bit 2, bit 1, bit 0) of c).
+struct WrapSide {
+	int dx, dy, dz;
+	int corners[4];
+};
+constexpr WrapSide WRAP_SIDES[6] = {
+	{ 1, 0, 0, { 7, 6, 4, 5 } },
+	{ 0, 1, 0, { 7, 3, 2, 6 } },
+	{ 0, 0, 1, { 7, 5, 1, 3 } },
+	{ -1, 0, 0, { 0, 2, 3, 1 } },
+	{ 0, -1, 0, { 0, 1, 5, 4 } },
+	{ 0, 0, -1, { 0, 4, 6, 2 } },
+};
+
+Vector3 _corner(int p_x, int p_y, int p_z, int p_corner) {
+	return Vector3(p_x + ((p_corner >> 2) & 1), p_y + ((p_corner >> 1) & 1), p_z + (p_corner & 1));
+}
+
+} // namespace
+
+Vector<Face3> Geometry3D::voxel_wrap(const Vector<Face3> &p_array, float *r_error) {
+	constexpr int MAX_DIVISIONS = 20;
+	const int face_count = p_array.size();
+	const Face3 *faces = p_array.ptr();
+
+	AABB global_aabb;
+	for (int i = 0; i < face_count; i++) {
+		AABB box(faces[i].points[0], Vector3());
+		box.expand_to(faces[i].points[1]);
+		box.expand_to(faces[i].points[2]);
+		if (i == 0) {
+			global_aabb = box;
+		} else {
+			global_aabb.merge_with(box);
+		}
+	}
+	global_aabb = global_aabb.grow(0.01f);
+
+	VoxelGrid grid;
+	const Vector3 size = global_aabb.size;
+	grid.len_x = size.x < MAX_DIVISIONS ? static_cast<int>(size.x + 1) : MAX_DIVISIONS;
+	grid.len_y = size.y < MAX_DIVISIONS ? static_cast<int>(size.y + 1) : MAX_DIVISIONS;
+	grid.len_z = size.z < MAX_DIVISIONS ? static_cast<int>(size.z + 1) : MAX_DIVISIONS;
+	const Vector3 voxelsize = size / Vector3(grid.len_x, grid.len_y, grid.len_z);
+	grid.cells.resize(static_cast<uint32_t>(grid.len_x * grid.len_y * grid.len_z));
+	for (uint32_t i = 0; i < grid.cells.size(); i++) {
+		grid.cells[i] = 0;
+	}
+
+	for (int i = 0; i < face_count; i++) {
+		Face3 f = faces[i];
+		for (int j = 0; j < 3; j++) {
+			f.points[j] -= global_aabb.position;
+		}
+		_plot_face(grid, 0, 0, 0, grid.len_x, grid.len_y, grid.len_z, voxelsize, f);
+	}
+
+	for (int i = 0; i < grid.len_x; i++) {
+		for (int j = 0; j < grid.len_y; j++) {
+			_mark_outside(grid, i, j, 0);
+			_mark_outside(grid, i, j, grid.len_z - 1);
+		}
+	}
+	for (int i = 0; i < grid.len_z; i++) {
+		for (int j = 0; j < grid.len_y; j++) {
+			_mark_outside(grid, 0, j, i);
+			_mark_outside(grid, grid.len_x - 1, j, i);
+		}
+	}
+	for (int i = 0; i < grid.len_x; i++) {
+		for (int j = 0; j < grid.len_z; j++) {
+			_mark_outside(grid, i, 0, j);
+			_mark_outside(grid, i, grid.len_y - 1, j);
+		}
+	}
+
+	Vector<Face3> wrapped;
+	for (int x = 0; x < grid.len_x; x++) {
+		for (int y = 0; y < grid.len_y; y++) {
+			for (int z = 0; z < grid.len_z; z++) {
+				if (grid.at(x, y, z) & CELL_EXTERIOR) {
+					continue;
+				}
+				for (const WrapSide &side : WRAP_SIDES) {
+					if (!_outside_or_exterior(grid, x + side.dx, y + side.dy, z + side.dz)) {
+						continue;
+					}
+					Vector3 c[4];
+					for (int k = 0; k < 4; k++) {
+						c[k] = _corner(x, y, z, side.corners[k]) * voxelsize + global_aabb.position;
+					}
+					wrapped.push_back(Face3(c[0], c[1], c[2]));
+					wrapped.push_back(Face3(c[2], c[3], c[0]));
+				}
+			}
+		}
+	}
+
+	if (r_error) {
+		*r_error = voxelsize.length();
+	}
+	return wrapped;
+}
+
+// --- Distance fields ------------------------------------------------------------
+
+namespace {
+
+constexpr float EDF_INFINITY = 1e20f;
+
+// One line of the squared distance transform (lower envelope of the parabolas
+// rooted at each sample); p_f holds the line's samples, stepped by p_stride.
+// The scratch arrays hold at least p_len (p_z: p_len + 1) entries.
+void _edf_line(float *p_f, uint32_t p_len, uint32_t p_stride, float *r_d, uint32_t *r_v, float *r_z, float *r_src) {
+	for (uint32_t i = 0; i < p_len; i++) {
+		r_src[i] = p_f[i * p_stride];
+	}
+	int64_t k = 0;
+	r_v[0] = 0;
+	r_z[0] = -EDF_INFINITY;
+	r_z[1] = EDF_INFINITY;
+	for (uint32_t q = 1; q < p_len; q++) {
+		const float fq = r_src[q] + float(q) * float(q);
+		float s = (fq - (r_src[r_v[k]] + float(r_v[k]) * float(r_v[k]))) / (2.0f * q - 2.0f * r_v[k]);
+		while (s <= r_z[k]) {
+			k--;
+			s = (fq - (r_src[r_v[k]] + float(r_v[k]) * float(r_v[k]))) / (2.0f * q - 2.0f * r_v[k]);
+		}
+		k++;
+		r_v[k] = q;
+		r_z[k] = s;
+		r_z[k + 1] = EDF_INFINITY;
+	}
+	k = 0;
+	for (uint32_t q = 0; q < p_len; q++) {
+		while (r_z[k + 1] < float(q)) {
+			k++;
+		}
+		const float dq = float(q) - float(r_v[k]);
+		r_d[q] = dq * dq + r_src[r_v[k]];
+	}
+	for (uint32_t i = 0; i < p_len; i++) {
+		p_f[i * p_stride] = r_d[i];
+	}
+}
+
+} // namespace
+
+Vector<uint32_t> Geometry3D::generate_edf(const Vector<bool> &p_voxels, const Vector3i &p_size, bool p_negative) {
+	// Negative sizes could multiply to a matching count; the product is taken
+	// in 64 bits so that it cannot wrap onto the voxel count either.
+	ERR_FAIL_COND_V(p_size.x < 0 || p_size.y < 0 || p_size.z < 0, Vector<uint32_t>());
+	const uint64_t float_count = uint64_t(p_size.x) * uint64_t(p_size.y) * uint64_t(p_size.z);
+	ERR_FAIL_COND_V((uint32_t)p_voxels.size() != float_count, Vector<uint32_t>());
+
+	const uint32_t sx = p_size.x;
+	const uint32_t sy = p_size.y;
+	const uint32_t sz = p_size.z;
+	LocalVector<float> work;
+	work.resize(static_cast<uint32_t>(float_count));
+	const bool *voxels = p_voxels.ptr();
+	for (uint32_t i = 0; i < float_count; i++) {
+		work[i] = voxels[i] != p_negative ? 0.0f : EDF_INFINITY;
+	}
+
+	// Scratch for the longest line, on the heap: a line may be long.
+	const uint32_t longest = MAX(sx, MAX(sy, sz));
+	LocalVector<float> d, z, src;
+	LocalVector<uint32_t> v;
+	d.resize(longest + 1);
+	z.resize(longest + 2);
+	src.resize(longest + 1);
+	v.resize(longest + 1);
+
+	float *f = work.ptr();
+	const uint32_t plane = sx * sy;
+	for (uint32_t x = 0; x < sx; x++) {
+		for (uint32_t y = 0; y < sy; y++) {
+			_edf_line(f + x + y * sx, sz, plane, d.ptr(), v.ptr(), z.ptr(), src.ptr());
+		}
+	}
+	for (uint32_t x = 0; x < sx; x++) {
+		for (uint32_t zz = 0; zz < sz; zz++) {
+			_edf_line(f + x + zz * plane, sy, sx, d.ptr(), v.ptr(), z.ptr(), src.ptr());
+		}
+	}
+	for (uint32_t y = 0; y < sy; y++) {
+		for (uint32_t zz = 0; zz < sz; zz++) {
+			_edf_line(f + y * sx + zz * plane, sx, 1, d.ptr(), v.ptr(), z.ptr(), src.ptr());
+		}
+	}
+
+	Vector<uint32_t> result;
+	result.resize(static_cast<int>(float_count));
+	uint32_t *out = result.ptrw();
+	for (uint32_t i = 0; i < float_count; i++) {
+		// A cell with no seed in reach keeps about 1e20, whose root does not
+		// fit; it reads as the largest distance that stays positive when the
+		// signed form reads it back.
+		const float dist = std::sqrt(work[i]);
+		out[i] = dist >= 2147483647.0f ? 2147483647u : static_cast<uint32_t>(dist);
+	}
+	return result;
+}
+
+Vector<int8_t> Geometry3D::generate_sdf8(const Vector<uint32_t> &p_positive, const Vector<uint32_t> &p_negative) {
+	ERR_FAIL_COND_V(p_positive.size() != p_negative.size(), Vector<int8_t>());
+	Vector<int8_t> sdf8;
+	const int count = p_positive.size();
+	sdf8.resize(count);
+	const uint32_t *pos = p_positive.ptr();
+	const uint32_t *neg = p_negative.ptr();
+	int8_t *out = sdf8.ptrw();
+	for (int i = 0; i < count; i++) {
+		const int64_t diff = int64_t(int32_t(pos[i])) - int64_t(int32_t(neg[i]));
+		out[i] = static_cast<int8_t>(CLAMP(diff, int64_t(-128), int64_t(127)));
+	}
+	return sdf8;
 }

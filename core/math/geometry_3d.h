@@ -12,9 +12,11 @@
 #pragma once
 
 #include "core/error_reporting/error_macros.h"
+#include "core/math/face3.h"
 #include "core/math/plane.h"
 #include "core/math/vector2.h"
 #include "core/math/vector3.h"
+#include "core/math/vector3i.h"
 #include "core/templates/local_vector.h"
 #include "core/templates/vector.h"
 
@@ -64,6 +66,9 @@ public:
 	// the segments; zero-length segments are handled.
 	static void get_closest_points_between_segments(const Vector3 &p_p0, const Vector3 &p_p1, const Vector3 &p_q0, const Vector3 &p_q1, Vector3 &r_ps, Vector3 &r_qt);
 	static real_t get_closest_distance_between_segments(const Vector3 &p_p0, const Vector3 &p_p1, const Vector3 &p_q0, const Vector3 &p_q1);
+
+	// Four indices into p_points per tetrahedron (delaunay_3d.cpp).
+	static Vector<int32_t> tetrahedralize_delaunay(const Vector<Vector3> &p_points);
 
 	// Keeps the part behind the plane (normal . p - d < 0). Points within
 	// CMP_EPSILON of the plane count as on it: with no point in front the
@@ -259,6 +264,24 @@ public:
 		}
 		return true;
 	}
+
+	// A closed surface around a triangle soup: the faces are plotted into a
+	// grid of at most 20 cells per axis over their bounds grown by 0.01, the
+	// outside is flood-filled from the border and the sides between outside
+	// and inside cells come back as triangles (clockwise seen from outside).
+	// r_error, when given, receives the length of one cell's diagonal.
+	// The fill keeps its trail in the grid itself: no memory beyond the grid.
+	static Vector<Face3> voxel_wrap(const Vector<Face3> &p_array, float *r_error = nullptr);
+
+	// Exact Euclidean distance (truncated) of every cell to the nearest cell
+	// whose voxel differs from p_negative (set voxels when p_negative is
+	// false), by separable lower envelopes of parabolas. p_voxels is indexed
+	// x + y * size.x + z * size.x * size.y. A grid with no such cell gives
+	// INT32_MAX everywhere (no distance exists). Refuses negative sizes and a
+	// voxel count other than size.x * size.y * size.z (empty result).
+	static Vector<uint32_t> generate_edf(const Vector<bool> &p_voxels, const Vector3i &p_size, bool p_negative);
+	// positive[i] - negative[i], each read as signed, limited to [-128, 127].
+	static Vector<int8_t> generate_sdf8(const Vector<uint32_t> &p_positive, const Vector<uint32_t> &p_negative);
 
 private:
 	// Where the segment from p_v1 to p_v2 meets the plane.

@@ -47,11 +47,18 @@ bool RefCounted::reference() {
 }
 
 bool RefCounted::unreference() {
+	// Whether anyone listens is read before the decrement: once the count has
+	// dropped to 1, the other holder may release and free the object at once,
+	// so a plain object must not be touched after the decrement.
+	const bool listeners = (_extension && _extension->unreference) || _instance_binding_count > 0;
 	const uint32_t rc_val = refcount.decrement();
 	if (rc_val > 1) {
 		return false;
 	}
 	bool die = rc_val == 0;
+	if (!listeners) {
+		return die;
+	}
 	if (_extension && _extension->unreference) {
 		_extension->unreference(_extension_instance);
 	}

@@ -1,5 +1,7 @@
 #include "core/templates/command_queue_mt.h"
 
+#include "core/object/worker_thread_pool.h"
+
 #include <cstdio>
 
 namespace {
@@ -9,9 +11,15 @@ thread_local bool flushing = false;
 } // namespace
 
 void CommandQueueMT::_notify_pump() {
-	// Waits for the worker pool: with a pump task set, every push ends that
-	// task's yield (notify_yield_over) here, with the queue's lock held.
-	// Without the pool, owners flush at their own synchronisation points.
+	// Called with the queue's lock held; the pool never calls into a queue
+	// while it holds its own lock. Without a pump task the owner flushes at
+	// its own synchronisation points.
+	if (pump_task_id != WorkerThreadPool::INVALID_TASK_ID) {
+		WorkerThreadPool *pool = WorkerThreadPool::get_singleton();
+		if (pool) {
+			pool->notify_yield_over(pump_task_id);
+		}
+	}
 }
 
 void CommandQueueMT::_reset_sync_counters() {

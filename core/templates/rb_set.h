@@ -179,6 +179,46 @@ public:
 		return true;
 	}
 
+	// Erases an element of this set by its handle.
+	void erase(Element *p_element) {
+		ERR_FAIL_NULL(p_element);
+		ERR_FAIL_COND(!_data._root);
+		_erase(p_element);
+		if (_data.size_cache == 0) {
+			_free_root();
+		}
+	}
+
+	// The first element not ordered before p_value, or null.
+	Element *lower_bound(const T &p_value) const {
+		if (!_data._root) {
+			return nullptr;
+		}
+		Element *result = nullptr;
+		RBNode *node = _data._root->left;
+		while (node != _data._nil) {
+			Element *e = _elem(node);
+			if (C::compare(e->value, p_value)) {
+				node = node->right;
+			} else {
+				result = e;
+				node = node->left;
+			}
+		}
+		return result;
+	}
+
+	Element *back() {
+		if (!_data._root || _data._root->left == _data._nil) {
+			return nullptr;
+		}
+		RBNode *node = _data._root->left;
+		while (node->right != _data._nil) {
+			node = node->right;
+		}
+		return _elem(node);
+	}
+
 	Element *front() { return _data._root ? _elem(rb_tree::_leftmost(_data._root)) : nullptr; }
 	const Element *front() const { return _data._root ? _elem(rb_tree::_leftmost(_data._root)) : nullptr; }
 

@@ -27,6 +27,8 @@ bool variant_less(const Variant &p_a, const Variant &p_b) {
 
 namespace {
 
+constexpr int MAX_RECURSION = 100;
+
 struct CallableLess {
 	Callable func;
 
@@ -49,19 +51,47 @@ struct VariantLess {
 } // namespace
 
 bool Array::operator<(const Array &p_array) const {
+	if (_p == p_array._p) {
+		return false; // An array is never less than itself.
+	}
+	// Element comparison may come back here through nested arrays; arrays
+	// that contain themselves would otherwise recurse without end. Past the
+	// limit the whole comparison unwinds at once with "not less".
+	static thread_local int depth = 0;
+	static thread_local bool unwinding = false;
+	if (depth > MAX_RECURSION) {
+		if (!unwinding) {
+			ERR_PRINT("Max recursion reached");
+			unwinding = true;
+		}
+		return false;
+	}
+	depth++;
 	const int64_t a_len = _p->array.size();
 	const int64_t b_len = p_array._p->array.size();
 	const int64_t min_cmp = MIN(a_len, b_len);
-	for (int64_t i = 0; i < min_cmp; i++) {
+	bool result = a_len < b_len;
+	for (int64_t i = 0; i < min_cmp && !unwinding; i++) {
 		const Variant &a = _p->array[i];
 		const Variant &b = p_array._p->array[i];
 		if (a < b) {
-			return true;
+			result = true;
+			break;
+		} else if (unwinding) {
+			break;
 		} else if (b < a) {
-			return false;
+			result = false;
+			break;
 		}
 	}
-	return a_len < b_len;
+	if (unwinding) {
+		result = false;
+	}
+	depth--;
+	if (depth == 0) {
+		unwinding = false;
+	}
+	return result;
 }
 
 bool Array::operator<=(const Array &p_array) const {

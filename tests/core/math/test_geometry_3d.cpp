@@ -321,3 +321,229 @@ TEST(Geometry3D, SegmentIntersectsCylinder) {
 }
 
 } // namespace
+
+namespace {
+
+// The twelve triangles of the box [p_min, p_max].
+Vector<Face3> box_faces(const Vector3 &p_min, const Vector3 &p_max) {
+	Vector<Face3> faces;
+	Vector3 c[8];
+	for (int i = 0; i < 8; i++) {
+		c[i] = Vector3((i & 4) ? p_max.x : p_min.x, (i & 2) ? p_max.y : p_min.y, (i & 1) ? p_max.z : p_min.z);
+	}
+	const int quads[6][4] = { { 0, 1, 3, 2 }, { 4, 6, 7, 5 }, { 0, 4, 5, 1 }, { 2, 3, 7, 6 }, { 0, 2, 6, 4 }, { 1, 5, 7, 3 } };
+	for (const auto &q : quads) {
+		faces.push_back(Face3(c[q[0]], c[q[1]], c[q[2]]));
+		faces.push_back(Face3(c[q[2]], c[q[3]], c[q[0]]));
+	}
+	return faces;
+}
+
+// Signed volume of a closed triangle set: negative when the triangles run
+// clockwise seen from outside.
+double signed_volume(const Vector<Face3> &p_faces) {
+	double v = 0;
+	for (int i = 0; i < p_faces.size(); i++) {
+		const Vector3 &a = p_faces[i].points[0];
+		const Vector3 &b = p_faces[i].points[1];
+		const Vector3 &c = p_faces[i].points[2];
+		v += double(a.dot(b.cross(c))) / 6.0;
+	}
+	return v;
+}
+
+// Every directed edge must be matched by the same edge run the other way.
+bool is_closed(const Vector<Face3> &p_faces) {
+	std::multiset<std::tuple<float, float, float, float, float, float>> edges;
+	for (int i = 0; i < p_faces.size(); i++) {
+		for (int j = 0; j < 3; j++) {
+			const Vector3 &a = p_faces[i].points[j];
+			const Vector3 &b = p_faces[i].points[(j + 1) % 3];
+			edges.insert({ a.x, a.y, a.z, b.x, b.y, b.z });
+		}
+	}
+	for (const auto &e : edges) {
+		const auto rev = std::make_tuple(std::get<3>(e), std::get<4>(e), std::get<5>(e), std::get<0>(e), std::get<1>(e), std::get<2>(e));
+		if (edges.count(e) != edges.count(rev)) {
+			return false;
+		}
+	}
+	return true;
+}
+
+TEST(Geometry3DVoxelWrap, EmptyInputGivesNoFacesAndTheCellDiagonal) {
+	float error = 0;
+	const Vector<Face3> wrapped = Geometry3D::voxel_wrap(Vector<Face3>(), &error);
+	EXPECT_TRUE(wrapped.is_empty());
+	EXPECT_NEAR(error, std::sqrt(3.0f) * 0.02f, 1e-5f);
+}
+
+TEST(Geometry3DVoxelWrap, ClosedBoxWrapsIntoAClosedClockwiseSurfaceOnTheGrid) {
+	ReportRecorder rec;
+	float error = 0;
+	const Vector3 lo(1, 2, 3);
+	const Vector3 hi(4.5f, 5, 5);
+	const Vector<Face3> wrapped = Geometry3D::voxel_wrap(box_faces(lo, hi), &error);
+	EXPECT_TRUE(rec.reports.empty());
+	ASSERT_FALSE(wrapped.is_empty());
+	// Grid: bounds grown by 0.01, cells per axis size + 1 truncated.
+	const Vector3 origin = lo - Vector3(0.01f, 0.01f, 0.01f);
+	const Vector3 size = (hi - lo) + Vector3(0.02f, 0.02f, 0.02f);
+	const Vector3 cell = size / Vector3(int(size.x + 1), int(size.y + 1), int(size.z + 1));
+	EXPECT_NEAR(error, cell.length(), 1e-5f);
+	for (int i = 0; i < wrapped.size(); i++) {
+		for (const Vector3 &p : wrapped[i].points) {
+			const Vector3 k = (p - origin) / cell;
+			EXPECT_NEAR(k.x, std::round(k.x), 1e-3f);
+			EXPECT_NEAR(k.y, std::round(k.y), 1e-3f);
+			EXPECT_NEAR(k.z, std::round(k.z), 1e-3f);
+		}
+	}
+	EXPECT_TRUE(is_closed(wrapped));
+	// The box's inside is enclosed, so the wrap covers the whole grid: its
+	// volume is the grown box's, and the winding is clockwise from outside.
+	EXPECT_NEAR(signed_volume(wrapped), -double(size.x * size.y * size.z), 1e-2);
+	// One quad (two triangles) per border cell side.
+	const int nx = int(size.x + 1), ny = int(size.y + 1), nz = int(size.z + 1);
+	EXPECT_EQ(wrapped.size(), 4 * (nx * ny + ny * nz + nx * nz));
+}
+
+TEST(Geometry3DVoxelWrap, OpenSheetWrapsOnlyTheCellsItTouches) {
+	// A flat square in the plane z = 0.5 inside a 5 x 5 x 1 grid: the cells
+	// on either side are reachable from outside, so only the sheet's cells
+	// stay, each a closed cell-sized slab.
+	Vector<Face3> faces;
+	faces.push_back(Face3(Vector3(0, 0, 0.5f), Vector3(4, 0, 0.5f), Vector3(4, 4, 0.5f)));
+	faces.push_back(Face3(Vector3(4, 4, 0.5f), Vector3(0, 4, 0.5f), Vector3(0, 0, 0.5f)));
+	faces.push_back(Face3(Vector3(0, 0, 0), Vector3(0, 0, 1), Vector3(0, 0.001f, 0)));
+	const Vector<Face3> wrapped = Geometry3D::voxel_wrap(faces);
+	EXPECT_TRUE(is_closed(wrapped));
+	EXPECT_LT(signed_volume(wrapped), 0);
+}
+
+// floor(distance) to the nearest seed by brute force; INT32_MAX without one.
+std::vector<uint32_t> brute_edf(const std::vector<bool> &p_voxels, int p_x, int p_y, int p_z, bool p_negative) {
+	std::vector<uint32_t> out(p_voxels.size(), 2147483647u);
+	for (int i = 0; i < int(p_voxels.size()); i++) {
+		const int xi = i % p_x, yi = (i / p_x) % p_y, zi = i / (p_x * p_y);
+		long best = -1;
+		for (int j = 0; j < int(p_voxels.size()); j++) {
+			if (p_voxels[j] == p_negative) {
+				continue;
+			}
+			const int dx = j % p_x - xi, dy = (j / p_x) % p_y - yi, dz = j / (p_x * p_y) - zi;
+			const long d = long(dx) * dx + long(dy) * dy + long(dz) * dz;
+			if (best < 0 || d < best) {
+				best = d;
+			}
+		}
+		if (best >= 0) {
+			out[i] = uint32_t(std::sqrt(double(best)));
+		}
+	}
+	return out;
+}
+
+TEST(Geometry3DDistanceField, MatchesBruteForceOnRandomGrids) {
+	{
+		Vector<bool> v;
+		v.push_back(false);
+		v.push_back(true);
+		v.push_back(false);
+		const Vector<uint32_t> d = Geometry3D::generate_edf(v, Vector3i(3, 1, 1), false);
+		ASSERT_EQ(d.size(), 3);
+		EXPECT_EQ(d[0], 1u);
+		EXPECT_EQ(d[1], 0u);
+		EXPECT_EQ(d[2], 1u);
+	}
+	uint32_t seed = 12345;
+	auto next = [&seed]() {
+		seed = seed * 1664525u + 1013904223u;
+		return seed >> 8;
+	};
+	for (int round = 0; round < 40; round++) {
+		const int sx = 1 + next() % 9, sy = 1 + next() % 7, sz = 1 + next() % 6;
+		const bool negative = (round & 1) != 0;
+		const int density = 2 + next() % 30;
+		std::vector<bool> cells(sx * sy * sz);
+		Vector<bool> voxels;
+		for (size_t i = 0; i < cells.size(); i++) {
+			cells[i] = int(next() % 100) < (negative ? 100 - density : density);
+			voxels.push_back(cells[i]);
+		}
+		const Vector<uint32_t> got = Geometry3D::generate_edf(voxels, Vector3i(sx, sy, sz), negative);
+		const std::vector<uint32_t> want = brute_edf(cells, sx, sy, sz, negative);
+		ASSERT_EQ(size_t(got.size()), want.size());
+		for (size_t i = 0; i < want.size(); i++) {
+			EXPECT_EQ(got[int(i)], want[i]) << "round " << round << " cell " << i;
+		}
+	}
+}
+
+TEST(Geometry3DDistanceField, GridWithoutSeedGivesTheLargestSignedDistance) {
+	Vector<bool> v;
+	v.resize(8);
+	for (int i = 0; i < 8; i++) {
+		v.write[i] = false;
+	}
+	const Vector<uint32_t> d = Geometry3D::generate_edf(v, Vector3i(2, 2, 2), false);
+	ASSERT_EQ(d.size(), 8);
+	for (int i = 0; i < 8; i++) {
+		EXPECT_EQ(d[i], 2147483647u);
+	}
+	// ... which the signed form still reads as far away.
+	Vector<uint32_t> zero;
+	zero.resize(8);
+	for (int i = 0; i < 8; i++) {
+		zero.write[i] = 0;
+	}
+	const Vector<int8_t> s = Geometry3D::generate_sdf8(d, zero);
+	EXPECT_EQ(s[0], 127);
+}
+
+TEST(Geometry3DDistanceField, RefusesSizesThatDoNotMatchTheVoxels) {
+	Vector<bool> three;
+	three.resize(3);
+	struct Case {
+		Vector3i size;
+		const char *error;
+		int voxels;
+	};
+	const Case cases[] = {
+		{ Vector3i(2, 1, 1), "\"(uint32_t)p_voxels.size() != float_count\" is true. Returning: Vector<uint32_t>()", 3 },
+		// Negative sizes whose product matches the count.
+		{ Vector3i(-1, -3, 1), "\"p_size.x < 0 || p_size.y < 0 || p_size.z < 0\" is true. Returning: Vector<uint32_t>()", 3 },
+		// A product of 2^32 would wrap to the empty count in 32 bits.
+		{ Vector3i(65536, 65536, 1), "\"(uint32_t)p_voxels.size() != float_count\" is true. Returning: Vector<uint32_t>()", 0 },
+	};
+	for (const Case &c : cases) {
+		ReportRecorder rec;
+		Vector<bool> voxels;
+		voxels.resize(c.voxels);
+		EXPECT_TRUE(Geometry3D::generate_edf(voxels, c.size, false).is_empty());
+		ASSERT_EQ(rec.reports.size(), 1u);
+		EXPECT_EQ(rec.reports[0].error, std::string("Condition ") + c.error);
+		EXPECT_EQ(ReportRecorder::stem(rec.reports[0].file), "core/math/geometry_3d");
+	}
+}
+
+TEST(Geometry3DDistanceField, SignedEightBitForm) {
+	Vector<uint32_t> pos, neg;
+	const uint32_t rows[][3] = { { 300, 0, 127 }, { 0, 300, uint32_t(-128) }, { 5, 2, 3 }, { 2, 5, uint32_t(-3) }, { 0xFFFFFFFFu, 0x7FFFFFFFu, uint32_t(-128) } };
+	for (const auto &r : rows) {
+		pos.push_back(r[0]);
+		neg.push_back(r[1]);
+	}
+	const Vector<int8_t> s = Geometry3D::generate_sdf8(pos, neg);
+	ASSERT_EQ(s.size(), 5);
+	for (int i = 0; i < 5; i++) {
+		EXPECT_EQ(s[i], int8_t(int32_t(rows[i][2]))) << i;
+	}
+	ReportRecorder rec;
+	neg.push_back(1);
+	EXPECT_TRUE(Geometry3D::generate_sdf8(pos, neg).is_empty());
+	ASSERT_EQ(rec.reports.size(), 1u);
+	EXPECT_EQ(rec.reports[0].error, "Condition \"p_positive.size() != p_negative.size()\" is true. Returning: Vector<int8_t>()");
+}
+
+} // namespace

@@ -1,5 +1,7 @@
 #include "core/templates/command_queue_mt.h"
 
+#include "core/object/worker_thread_pool.h"
+#include "core/variant/variant.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -272,6 +274,69 @@ TEST(CommandQueueMTThreads, SecondFlusherWaitsForTheFirst) {
 	for (const std::thread::id &id : w.ran_on) {
 		EXPECT_EQ(id, a_id);
 	}
+}
+
+// The pump task of a server: yields until a push ends the yield, then runs
+// what was queued, until a command tells it to stop.
+struct PumpServer {
+	CommandQueueMT queue;
+	std::atomic<bool> exit { false };
+	int total = 0;
+
+	void add(int p_v) { total += p_v; }
+	int get_total() { return total; }
+	void stop() { exit = true; }
+
+	class Loop : public CallableCustom {
+	public:
+		PumpServer *server = nullptr;
+		static bool equal(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a == p_b; }
+		static bool less(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a < p_b; }
+		uint32_t hash() const override { return 1; }
+		String get_as_text() const override { return "PumpLoop"; }
+		CompareEqualFunc get_equal_function() const override { return equal; }
+		CompareLessFunc get_less_function() const override { return less; }
+		bool is_valid() const override { return true; }
+		ObjectID get_object() const override { return ObjectID(); }
+		void call(const Variant **, int, Variant &, Callable::CallError &r_call_error) const override {
+			r_call_error.error = Callable::CallError::CALL_OK;
+			while (!server->exit.load()) {
+				WorkerThreadPool::get_singleton()->yield();
+				server->queue.flush_all();
+			}
+		}
+	};
+};
+
+TEST(CommandQueueMTThreads, PushesWakeThePumpTaskThroughTheSingletonPool) {
+	WorkerThreadPool *pool = memnew(WorkerThreadPool(true));
+	pool->init(2, 0.3f);
+	{
+		PumpServer server;
+		PumpServer::Loop *loop = memnew(PumpServer::Loop);
+		loop->server = &server;
+		const int64_t pump = pool->add_task(Callable(loop), true, "pump", true);
+		server.queue.set_pump_task_id(pump);
+
+		// Only the pump task flushes: each synchronous push returns because
+		// the push itself ended the pump's yield.
+		for (int i = 1; i <= 20; i++) {
+			server.queue.push(&server, &PumpServer::add, i);
+		}
+		int total = 0;
+		server.queue.push_and_ret(&server, &PumpServer::get_total, &total);
+		EXPECT_EQ(total, 210);
+
+		server.queue.push(&server, &PumpServer::stop);
+		EXPECT_EQ(pool->wait_for_task_completion(pump), OK);
+		server.queue.set_pump_task_id(WorkerThreadPool::INVALID_TASK_ID);
+		// With no pump task a push notifies nobody (and reports nothing).
+		ErrorCapture errors;
+		server.queue.push(&server, &PumpServer::add, 1);
+		server.queue.flush_all();
+		EXPECT_EQ(errors.count_reports(), 0u);
+	}
+	memdelete(pool);
 }
 
 } // namespace

@@ -118,3 +118,43 @@ TEST(RBSet, AssignmentAndSelfAssignment) {
 }
 
 } // namespace
+
+namespace {
+
+// Lower bound, last element and erase by handle against std::set.
+TEST(RBSet, LowerBoundBackAndEraseByHandle) {
+	std::mt19937 rng(17);
+	RBSet<int> s;
+	std::set<int> ref;
+	EXPECT_EQ(s.back(), nullptr);
+	EXPECT_EQ(s.lower_bound(3), nullptr);
+	const uint64_t base = Memory::get_mem_usage();
+	for (int step = 0; step < 400; step++) {
+		const int v = int(rng() % 100);
+		if (rng() % 3) {
+			s.insert(v);
+			ref.insert(v);
+		} else if (RBSet<int>::Element *e = s.lower_bound(v)) {
+			ref.erase(e->get());
+			s.erase(e);
+		}
+		ASSERT_TRUE(s._validate());
+		const int probe = int(rng() % 110) - 5;
+		const RBSet<int>::Element *lb = s.lower_bound(probe);
+		const auto it = ref.lower_bound(probe);
+		ASSERT_EQ(lb == nullptr, it == ref.end());
+		if (lb) {
+			EXPECT_EQ(lb->get(), *it);
+		}
+		ASSERT_EQ(s.back() == nullptr, ref.empty());
+		if (!ref.empty()) {
+			EXPECT_EQ(s.back()->get(), *ref.rbegin());
+		}
+	}
+	while (s.front()) {
+		s.erase(s.front());
+	}
+	EXPECT_EQ(Memory::get_mem_usage(), base);
+}
+
+} // namespace

@@ -276,6 +276,10 @@ TEST_F(ArrayTest, ObjectTypedArrayChecksClassAndLiveness) {
 }
 
 TEST_F(ArrayTest, AcceptsTypeOfFollowsTheClassHierarchy) {
+	// Classes register on first use.
+	Ref<RefCounted> registers;
+	registers.instantiate();
+
 	ContainerTypeValidator object_base;
 	object_base.type = Variant::OBJECT;
 	object_base.class_name = "Object";
@@ -582,6 +586,16 @@ TEST_F(ArrayTest, SelfContainingArraysStopAtTheRecursionLimit) {
 		Array copy = a.duplicate(true);
 		EXPECT_TRUE(errors.contains("Max recursion reached"));
 		EXPECT_EQ(copy.size(), 1);
+	}
+	{
+		// Ordering two arrays that contain themselves stops at the limit.
+		Array b;
+		b.push_back(b);
+		EXPECT_FALSE(a < a);
+		ErrorCapture errors;
+		EXPECT_FALSE(a < b);
+		EXPECT_TRUE(errors.contains("Max recursion reached"));
+		b.clear();
 	}
 	a.clear(); // Breaks the cycle so the record is freed.
 }

@@ -484,6 +484,27 @@ TEST_F(DictionaryTest, DeepNestingStopsAtTheLimit) {
 	EXPECT_TRUE(errors.contains("Max recursion reached"));
 }
 
+TEST_F(DictionaryTest, SelfContainingDictionaryStopsAtTheLimit) {
+	Dictionary d;
+	d.set("self", d);
+	EXPECT_TRUE(d == d);
+	{
+		ErrorCapture errors;
+		d.hash();
+		EXPECT_TRUE(errors.contains("Max recursion reached"));
+	}
+	{
+		ErrorCapture errors;
+		Dictionary copy = d.duplicate(true);
+		EXPECT_TRUE(errors.contains("Max recursion reached"));
+		EXPECT_EQ(copy.size(), 1);
+	}
+	d.merge(d, true);
+	d.assign(d);
+	EXPECT_EQ(d.size(), 1);
+	d.clear(); // Breaks the cycle so the record is freed.
+}
+
 TEST_F(DictionaryTest, SortRelinksEntriesInKeyOrder) {
 	Dictionary d = { { "b", 1 }, { "a", 2 }, { "c", 3 } };
 	const Variant *value_of_a = d.getptr("a");
