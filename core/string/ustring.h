@@ -23,7 +23,8 @@
 //
 // Sections: CharStringT; String (storage and core operations, ustring.cpp;
 // encodings, ustring_encoding.cpp; number to text, ustring_number.cpp; text to
-// number, ustring_parse.cpp); free operators.
+// number, ustring_parse.cpp; formatting, ustring_format.cpp); free operators;
+// run-time translation of engine texts (ustring_translate.cpp).
 #pragma once
 
 #include "core/error_reporting/error_list.h"
@@ -36,6 +37,7 @@
 
 template <typename T>
 class Vector;
+class Variant;
 
 // ---------------------------------------------------------------------------
 // CharStringT: encoded text (char for UTF-8/ASCII/Latin-1, char16_t for
@@ -462,6 +464,19 @@ public:
 	// Uneven length or a non-hexadecimal character is reported and gives an
 	// empty Vector.
 	Vector<uint8_t> hex_decode() const;
+
+	// --- Formatting (ustring_format.cpp) ------------------------------------
+
+	// printf-like conversions (%d %o %x %X %f %s %c %v, flags + - 0 u, width,
+	// .precision, * from the values). On success *r_error is false and the
+	// text is returned; on an error *r_error stays true and the result is the
+	// error message. r_error may be null.
+	String sprintf(const Span<Variant> &p_values, bool *r_error) const;
+	// Replaces placeholders from an Array, a Dictionary or an Object's
+	// properties; each '_' in p_placeholder stands for the key.
+	String format(const Variant &p_values, const String &p_placeholder = "{_}") const;
+	// Each line prefixed with its 1-based number ("%4d | ").
+	String with_line_numbers() const;
 };
 
 // --- Free operators with the C string on the left ---------------------------
@@ -480,6 +495,16 @@ bool operator<(const char32_t *p_chr, const String &p_str);
 String operator+(const char *p_chr, const String &p_str);
 String operator+(const char16_t *p_chr, const String &p_str);
 String operator+(char32_t p_chr, const String &p_str);
+
+// --- Run-time translation of the engine's own texts (ustring_translate.cpp) --
+// Callable at any time and from any thread; before a translation server exists
+// the source text is the answer.
+
+// The translation of p_text in p_context.
+String translate_runtime_text(const String &p_text, const String &p_context);
+// The translation of the form for p_n (p_text is the singular source,
+// p_plural_text the plural source).
+String translate_runtime_text_plural(const String &p_text, const String &p_plural_text, int p_n, const String &p_context);
 
 _FORCE_INLINE_ String itos(int64_t p_val) {
 	return String::num_int64(p_val);

@@ -373,9 +373,8 @@ String String::pad_decimals(int p_digits) const {
 }
 
 String String::humanize_size(uint64_t p_size) {
-	// The unit words are shown untranslated until run-time translation exists.
 	if (p_size <= 1024) {
-		return num_uint64(p_size) + " B";
+		return num_uint64(p_size) + " " + translate_runtime_text("B", String());
 	}
 	static const char *const suffixes[] = { "KiB", "MiB", "GiB", "TiB", "PiB", "EiB" };
 	int magnitude = 1;
@@ -387,5 +386,5 @@ String String::humanize_size(uint64_t p_size) {
 	}
 	const uint64_t whole = p_size / divisor;
 	const int digits = whole < 100 ? 2 : (whole < 1024 ? 1 : 0);
-	return num(double(p_size) / double(divisor)).pad_decimals(digits) + " " + suffixes[magnitude - 1];
+	return num(double(p_size) / double(divisor)).pad_decimals(digits) + " " + translate_runtime_text(suffixes[magnitude - 1], String());
 }

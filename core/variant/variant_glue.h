@@ -85,9 +85,6 @@ constexpr Variant::Type variant_type_of() {
 	}
 }
 
-template <typename... T>
-constexpr bool always_false = false;
-
 } // namespace variant_glue_detail
 
 // Calls a native method that takes one parameter and returns bool, with the
@@ -144,26 +141,14 @@ Vector<Variant> make_variant_vector(VarArgs... p_args) {
 	return Vector<Variant>({ Variant(p_args)... });
 }
 
-// Formats p_text's "%" placeholders with the values. A format that does not
-// match the values is reported and gives an empty String.
+// Formats p_text's "%" placeholders with the values (String::sprintf). A
+// format that does not match the values is reported and gives an empty String.
 template <typename... VarArgs>
 String vformat(const String &p_text, const VarArgs... p_args) {
 	constexpr int N = int(sizeof...(p_args));
 	const Variant args[N + 1] = { p_args..., Variant() };
-	Array values;
-	values.resize(N);
-	for (int i = 0; i < N; i++) {
-		values[i] = args[i];
-	}
-	// Dependent on the values so that the check waits for instantiation.
-	const std::conditional_t<(N >= 0), String, void> &text = p_text;
-	if constexpr (requires(bool *r_error) { text.sprintf(values, r_error); }) {
-		bool error = false;
-		const String fmt = text.sprintf(values, &error);
-		ERR_FAIL_COND_V_MSG(error, String(), "Formatting error in string \"" + p_text + "\": " + fmt + ".");
-		return fmt;
-	} else {
-		static_assert(variant_glue_detail::always_false<VarArgs...>, "vformat needs String::sprintf.");
-		return String();
-	}
+	bool error = false;
+	const String fmt = p_text.sprintf(Span<Variant>(args, N), &error);
+	ERR_FAIL_COND_V_MSG(error, String(), "Formatting error in string \"" + p_text + "\": " + fmt + ".");
+	return fmt;
 }

@@ -31,6 +31,7 @@ Dictionary typed_dict(Variant::Type p_key, Variant::Type p_value) {
 
 class DictionaryTest : public ::testing::Test {
 protected:
+	void SetUp() override { Variant::register_tables(); }
 };
 
 } // namespace
