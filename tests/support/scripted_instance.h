@@ -47,6 +47,16 @@ public:
 		return it->second(p_args, p_argcount, r_error);
 	}
 	void notification(int, bool) override {}
-	bool has_script_signal(const StringName &) const override { return false; }
-	void get_script_signal_list(List<MethodInfo> *) const override {}
+	Variant::Type get_property_variant_type(const StringName &, bool *r_is_valid = nullptr) const override {
+		if (r_is_valid) {
+			*r_is_valid = false;
+		}
+		return Variant::NIL;
+	}
+	void validate_property(PropertyInfo &) const override {}
+	bool property_can_revert(const StringName &) const override { return false; }
+	bool property_get_revert(const StringName &, Variant &) const override { return false; }
+	void get_method_list(List<MethodInfo> *) const override {}
+	Ref<Script> get_script() const override { return Ref<Script>(); }
+	ScriptLanguage *get_language() override { return nullptr; }
 };

@@ -4,7 +4,6 @@
 #include "core/object/script_instance.h"
 #include "tests/core/object/script_test_fakes.h"
 #include "tests/support/test_os.h"
-#include "tests/support/variant_op_stand_in.h"
 
 #include <gtest/gtest.h>
 
@@ -363,7 +362,6 @@ class Node : public Object {
 class PlaceholderTest : public ::testing::Test {
 protected:
 	static void SetUpTestSuite() {
-		variant_op_stand_in_link();
 		ClassDB::register_class<Scripted>();
 		ClassDB::register_class<Node>();
 	}
