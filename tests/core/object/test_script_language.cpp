@@ -508,7 +508,8 @@ TEST(ScriptBacktrace, FormatsFramesWithAndWithoutFile) {
 
 	TestScriptLanguage single("X", "X", "x");
 	single.stack.push_back({ "a", "f", 3 });
-	EXPECT_EQ(memnew(ScriptBacktrace(&single, false))->format(), "X backtrace (most recent call first):\n    [0] f (a:3)");
+	const Ref<ScriptBacktrace> single_trace = memnew(ScriptBacktrace(&single, false));
+	EXPECT_EQ(single_trace->format(), "X backtrace (most recent call first):\n    [0] f (a:3)");
 }
 
 TEST(ScriptBacktrace, WithoutFramesFormatsNothing) {
