@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
 	cmake ninja-build g++ ccache mold
 	libgtest-dev googletest libgmock-dev
-	libbenchmark-dev libabsl-dev
+	libbenchmark-dev libabsl-dev nlohmann-json3-dev
 	libpolyclipping-dev libstb-dev
 )
 

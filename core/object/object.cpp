@@ -1,5 +1,7 @@
 #include "core/object/object.h"
 
+#include "core/object/script_instance.h"
+
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
 #include "core/os/os.h"
@@ -215,6 +217,8 @@ Object::~Object() {
 	if (emitting_signal) {
 		ERR_PRINT("Object '" + to_string() + "' was freed or unreferenced while a signal is being emitted from it. Try connecting to the signal using 'CONNECT_DEFERRED' flag, or use queue_free() to free the object (if this object is a Node) to avoid this error and potential crashes.");
 	}
+	// While still registered, so that the sources can resolve this object.
+	_clear_connections();
 	if (_instance_id.is_valid()) {
 		ObjectDB::remove_instance(this);
 		_instance_id = ObjectID();
@@ -257,9 +261,23 @@ bool Object::predelete() {
 	return predelete_release();
 }
 
+void Object::set_script_instance(ScriptInstance *p_instance) {
+	if (script_instance == p_instance) {
+		return;
+	}
+	if (script_instance) {
+		memdelete(script_instance);
+	}
+	script_instance = p_instance;
+}
+
 bool Object::predelete_release() {
 	_vxtype_cache = nullptr;
 	notification_reversed(NOTIFICATION_PREDELETE_RELEASE);
+	if (script_instance) {
+		memdelete(script_instance);
+		script_instance = nullptr;
+	}
 	if (_extension) {
 		if (_extension->free_instance) {
 			_extension->free_instance(_extension->class_userdata, _extension_instance);
@@ -287,9 +305,15 @@ void Object::notification_forward(int p_notification) {
 			_extension->notify_basic(_extension_instance, p_notification);
 		}
 	}
+	if (script_instance) {
+		script_instance->notification(p_notification, false);
+	}
 }
 
 void Object::notification_reversed(int p_notification) {
+	if (script_instance) {
+		script_instance->notification(p_notification, true);
+	}
 	if (_extension) {
 		if (_extension->notify) {
 			_extension->notify(_extension_instance, p_notification, true);

@@ -39,6 +39,7 @@
 #include "core/os/mutex.h"
 #include "core/os/spin_lock.h"
 #include "core/string/string_name.h"
+#include "core/templates/hash_map.h"
 #include "core/templates/list.h"
 #include "core/templates/safe_refcount.h"
 #include "core/templates/vector.h"
@@ -207,6 +208,11 @@ struct MethodInfo {
 // One to_dictionary per entry, in order. p_list must not be null.
 Array property_list_to_array(const List<PropertyInfo> *p_list);
 Array property_list_to_array(const Vector<PropertyInfo> &p_vector);
+
+// Hashes a Callable by its own hash, for maps keyed by callables.
+struct CallableHasher {
+	static _FORCE_INLINE_ uint32_t hash(const Callable &p_callable) { return p_callable.hash(); }
+};
 
 // One bit per built-in class whose casts test a bit instead of walking the
 // class chain. Each class's constructor ORs its bit after its base's ran.
@@ -478,7 +484,53 @@ public:
 		NOTIFICATION_PREDELETE_RELEASE = 3,
 	};
 
+	// Stored unchanged in each connection; other bits have no effect.
+	enum ConnectFlags : uint32_t {
+		CONNECT_DEFERRED = 1,
+		CONNECT_PERSIST = 2,
+		CONNECT_ONE_SHOT = 4,
+		CONNECT_REFERENCE_COUNTED = 8,
+		CONNECT_APPEND_SOURCE_OBJECT = 16,
+	};
+
+	// One connection as made: the emitting signal, the target callable as
+	// passed to connect, and the flags.
+	struct SignalConnection {
+		Signal signal;
+		Callable callable;
+		uint32_t flags = 0;
+
+		// Ordered by signal, then by callable.
+		bool operator<(const SignalConnection &p_conn) const;
+		// Dictionary {"signal", "callable", "flags"}.
+		operator Variant() const;
+		SignalConnection() {}
+		// Reads each key of the dictionary form that is present.
+		SignalConnection(const Variant &p_variant);
+	};
+
 private:
+	// The emitter's record of one connection. connect_count counts
+	// reference-counted connects; incoming_entry is the copy in the target's
+	// incoming_connections (null when the callable had no object).
+	struct ConnectionSlot {
+		int32_t connect_count = 0;
+		SignalConnection connection;
+		List<SignalConnection>::Element *incoming_entry = nullptr;
+	};
+
+	// One signal of this object: its user-signal description (empty name for
+	// class and script signals) and its connections, keyed by the base
+	// comparator of each connected callable, in connection order.
+	struct SignalRecord {
+		MethodInfo user_signal;
+		HashMap<Callable, ConnectionSlot, CallableHasher> slot_map;
+		bool removable = false;
+	};
+
+	HashMap<StringName, SignalRecord> signal_map;
+	List<SignalConnection> incoming_connections;
+
 	static inline std::atomic<VXType *> _vx_type_slot { nullptr };
 	static inline const char _vx_class_marker = 0;
 
@@ -500,6 +552,10 @@ private:
 	uint32_t _instance_binding_count = 0;
 
 	void _construct_object(bool p_reference);
+	// Class database first, then the script.
+	bool _is_signal_declared(const StringName &p_name) const;
+	// Destructor step: drops every connection made by or to this object.
+	void _clear_connections();
 
 	// Script-facing forms.
 	void _set_bind(const StringName &p_name, const Variant &p_value) { set(p_name, p_value); }
@@ -594,6 +650,8 @@ public:
 	void cancel_free() { _deletion_allowed = false; }
 
 	ScriptInstance *get_script_instance() const { return script_instance; }
+	// Takes ownership; the previous instance (unless the same) is deleted.
+	void set_script_instance(ScriptInstance *p_instance);
 
 	// Language bindings. set_instance_binding installs the first binding
 	// (reported and refused when one is set); get_instance_binding creates
@@ -628,6 +686,56 @@ public:
 	bool is_blocking_signals() const { return signals_blocked; }
 	void set_block_signals(bool p_block) { signals_blocked = p_block; }
 	bool has_signal_mutex() const { return signal_mutex != nullptr; }
+
+	// Signals. A name is a signal of this object when the class database has
+	// it for the class, the script declares it, or it was added as a user
+	// signal. Every operation takes signal_mutex (when the object has one).
+	//
+	// Emission calls a snapshot of the connections made without the lock, so
+	// callees may connect, disconnect, emit and free. OK;
+	// ERR_CANT_ACQUIRE_RESOURCE while signals are blocked; ERR_UNAVAILABLE
+	// when the signal has no record; ERR_METHOD_NOT_FOUND when a direct call
+	// failed (reported).
+	virtual Error emit_signalp(const StringName &p_name, const Variant **p_args, int p_argcount);
+	template <typename... VarArgs>
+	Error emit_signal(const StringName &p_name, VarArgs... p_args) {
+		const Variant args[sizeof...(p_args) + 1] = { Variant(p_args)..., Variant() };
+		const Variant *argptrs[sizeof...(p_args) + 1];
+		for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+			argptrs[i] = &args[i];
+		}
+		return emit_signalp(p_name, sizeof...(p_args) == 0 ? nullptr : argptrs, int(sizeof...(p_args)));
+	}
+	// The script-facing vararg form: the first argument names the signal.
+	Error _emit_signal(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+
+	virtual bool has_signal(const StringName &p_name) const;
+	virtual void get_signal_list(List<MethodInfo> *p_signals) const;
+	virtual void get_signal_connection_list(const StringName &p_signal, List<SignalConnection> *p_connections) const;
+	virtual void get_all_signal_connections(List<SignalConnection> *p_connections) const;
+	virtual int get_persistent_signal_connection_count() const;
+	// Looked up with the callable as passed: a wrapper of it answers 0.
+	virtual uint32_t get_signal_connection_flags(const StringName &p_name, const Callable &p_callable) const;
+	virtual void get_signals_connected_to_this(List<SignalConnection> *p_connections) const;
+	virtual Error connect(const StringName &p_signal, const Callable &p_callable, uint32_t p_flags = 0);
+	virtual void disconnect(const StringName &p_signal, const Callable &p_callable);
+	virtual bool is_connected(const StringName &p_signal, const Callable &p_callable) const;
+	virtual bool has_connections(const StringName &p_signal) const;
+
+	void add_user_signal(const MethodInfo &p_signal);
+	// Script-facing: the arguments are dictionaries with "name" and "type";
+	// the signal may be removed again with _remove_user_signal.
+	void _add_user_signal(const String &p_name, const Array &p_args = Array());
+	bool has_user_signal(const StringName &p_name) const;
+	void _remove_user_signal(const StringName &p_name);
+	// Forced removal ignores reference counts. True when the connection went.
+	bool _disconnect(const StringName &p_signal, const Callable &p_callable, bool p_force = false);
+	void notify_property_list_changed();
+
+	// Script-facing list forms, typed to Dictionary.
+	Array _get_signal_list() const;
+	Array _get_signal_connection_list(const StringName &p_signal) const;
+	Array _get_incoming_connections() const;
 
 	// "<Class#id>".
 	String to_string() const;

@@ -72,6 +72,11 @@ public:
 	Variant call(VarArgs... p_args) const;
 	// Calls with the array's elements (no copies); NIL on any failure.
 	Variant callv(const Array &p_arguments) const;
+	// Queues the call on MessageQueue::get_singleton() (the thread's own queue,
+	// else the main one) with error reports on; the values are copied.
+	void call_deferredp(const Variant **p_arguments, int p_argcount) const;
+	template <typename... VarArgs>
+	void call_deferred(VarArgs... p_args) const;
 
 	// Remote call: ERR_UNCONFIGURED with CALL_INSTANCE_IS_NULL for a null
 	// callable, a gone object or one that is not a Node; a custom callable

@@ -1,6 +1,7 @@
 // Variant value type: construction, copying, assignment, release, type names,
 // object access and the small predicates.
 #include "core/variant/variant.h"
+#include "core/variant/variant_setget.h"
 
 #include "core/templates/hash_map.h"
 #include "core/variant/array.h"
@@ -894,11 +895,14 @@ bool Variant::is_one() const {
 
 void Variant::register_tables() {
 	register_operator_table();
+	register_variant_setters_getters();
+	register_constructors();
 	register_destructor_table();
 }
 
 void Variant::unregister_tables() {
 	release_operator_table();
+	unregister_variant_setters_getters();
 	release_destructor_table();
 }
 

@@ -45,6 +45,7 @@
 #include "core/string/string_name.h"
 #include "core/string/ustring.h"
 #include "core/templates/hashfuncs.h"
+#include "core/templates/list.h"
 #include "core/templates/paged_allocator.h"
 #include "core/templates/rid.h"
 #include "core/templates/safe_refcount.h"
@@ -56,6 +57,8 @@
 class Object;
 class Array;
 class Dictionary;
+struct MethodInfo;
+struct PropertyInfo;
 
 typedef Vector<uint8_t> PackedByteArray;
 typedef Vector<int32_t> PackedInt32Array;
@@ -622,6 +625,116 @@ public:
 	// Null (with an index report for codes outside the table) when none.
 	static PTRDestructor get_ptr_destructor(Variant::Type p_type);
 	static bool has_destructor(Variant::Type p_type);
+
+	// --- Constructor table (core/variant/variant_construct.h) ---
+	// Filled once by register_constructors; read-only afterwards, any thread.
+	typedef void (*ValidatedConstructor)(Variant *r_base, const Variant **p_args);
+	typedef void (*PTRConstructor)(void *base, const void **p_args);
+
+	// First fit in registration order among the type's constructors of
+	// p_argcount arguments under can_convert_strict; CALL_METHOD_NOT_FOUND
+	// (target untouched) when none fits.
+	static void construct(Variant::Type, Variant &base, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	static int get_constructor_count(Variant::Type p_type);
+	static ValidatedConstructor get_validated_constructor(Variant::Type p_type, int p_constructor);
+	static PTRConstructor get_ptr_constructor(Variant::Type p_type, int p_constructor);
+	static int get_constructor_argument_count(Variant::Type p_type, int p_constructor);
+	static Variant::Type get_constructor_argument_type(Variant::Type p_type, int p_constructor, int p_argument);
+	// Empty for an argument index outside the constructor's names (reported).
+	static String get_constructor_argument_name(Variant::Type p_type, int p_constructor, int p_argument);
+	static void get_constructor_list(Type p_type, List<MethodInfo> *r_list);
+	// Appends one record of constructor kind T (core/variant/variant_construct.h)
+	// to its result type's list; a name count that differs from T's argument
+	// count is reported and nothing is appended.
+	template <typename T>
+	static void add_constructor(const Vector<String> &arg_names);
+	typedef void (*CheckedConstructor)(Variant &r_base, const Variant **p_args, Callable::CallError &r_error);
+	typedef Variant::Type (*ConstructorArgumentType)(int p_arg);
+	static void _add_constructor_record(Variant::Type p_type, CheckedConstructor p_construct, ValidatedConstructor p_validated, PTRConstructor p_ptr, ConstructorArgumentType p_argument_type, int p_argument_count, const Vector<String> &p_arg_names);
+	// The catalogue of built-in constructors; starts from empty lists.
+	static void register_constructors();
+
+	// --- Named, indexed and keyed access (core/variant/variant_setget.h) ---
+	typedef void (*ValidatedSetter)(Variant *base, const Variant *value);
+	typedef void (*ValidatedGetter)(const Variant *base, Variant *value);
+	typedef void (*PTRSetter)(void *base, const void *value);
+	typedef void (*PTRGetter)(const void *base, void *value);
+
+	static bool has_member(Variant::Type p_type, const StringName &p_member);
+	static Variant::Type get_member_type(Variant::Type p_type, const StringName &p_member);
+	static int get_member_count(Type p_type);
+	static void get_member_list(Type p_type, List<StringName> *r_members);
+	static ValidatedSetter get_member_validated_setter(Variant::Type p_type, const StringName &p_member);
+	static ValidatedGetter get_member_validated_getter(Variant::Type p_type, const StringName &p_member);
+	static PTRSetter get_member_ptr_setter(Variant::Type p_type, const StringName &p_member);
+	static PTRGetter get_member_ptr_getter(Variant::Type p_type, const StringName &p_member);
+
+	void set_named(const StringName &p_member, const Variant &p_value, bool &r_valid);
+	Variant get_named(const StringName &p_member, bool &r_valid) const;
+
+	typedef void (*ValidatedIndexedSetter)(Variant *base, int64_t index, const Variant *value, bool *oob);
+	typedef void (*ValidatedIndexedGetter)(const Variant *base, int64_t index, Variant *value, bool *oob);
+	typedef void (*PTRIndexedSetter)(void *base, int64_t index, const void *value);
+	typedef void (*PTRIndexedGetter)(const void *base, int64_t index, void *value);
+
+	static bool has_indexing(Variant::Type p_type);
+	static Variant::Type get_indexed_element_type(Variant::Type p_type);
+	static uint32_t get_indexed_element_usage(Variant::Type p_type);
+	static ValidatedIndexedSetter get_member_validated_indexed_setter(Variant::Type p_type);
+	static ValidatedIndexedGetter get_member_validated_indexed_getter(Variant::Type p_type);
+	static PTRIndexedSetter get_member_ptr_indexed_setter(Variant::Type p_type);
+	static PTRIndexedGetter get_member_ptr_indexed_getter(Variant::Type p_type);
+
+	void set_indexed(int64_t p_index, const Variant &p_value, bool &r_valid, bool &r_oob);
+	Variant get_indexed(int64_t p_index, bool &r_valid, bool &r_oob) const;
+	uint64_t get_indexed_size() const;
+
+	typedef void (*ValidatedKeyedSetter)(Variant *base, const Variant *key, const Variant *value, bool *valid);
+	typedef void (*ValidatedKeyedGetter)(const Variant *base, const Variant *key, Variant *value, bool *valid);
+	typedef bool (*ValidatedKeyedChecker)(const Variant *base, const Variant *key, bool *valid);
+	typedef void (*PTRKeyedSetter)(void *base, const void *key, const void *value);
+	typedef void (*PTRKeyedGetter)(const void *base, const void *key, void *value);
+	typedef uint32_t (*PTRKeyedChecker)(const void *base, const void *key);
+
+	static bool is_keyed(Variant::Type p_type);
+	static ValidatedKeyedSetter get_member_validated_keyed_setter(Variant::Type p_type);
+	static ValidatedKeyedGetter get_member_validated_keyed_getter(Variant::Type p_type);
+	static ValidatedKeyedChecker get_member_validated_keyed_checker(Variant::Type p_type);
+	static PTRKeyedSetter get_member_ptr_keyed_setter(Variant::Type p_type);
+	static PTRKeyedGetter get_member_ptr_keyed_getter(Variant::Type p_type);
+	static PTRKeyedChecker get_member_ptr_keyed_checker(Variant::Type p_type);
+
+	void set_keyed(const Variant &p_key, const Variant &p_value, bool &r_valid);
+	Variant get_keyed(const Variant &p_key, bool &r_valid) const;
+	bool has_key(const Variant &p_key, bool &r_valid) const;
+
+	enum VariantSetError {
+		SET_OK,
+		SET_KEYED_ERR,
+		SET_NAMED_ERR,
+		SET_INDEXED_ERR
+	};
+	enum VariantGetError {
+		GET_OK,
+		GET_KEYED_ERR,
+		GET_NAMED_ERR,
+		GET_INDEXED_ERR
+	};
+	// Keyed access for DICTIONARY and OBJECT; otherwise by the key's type:
+	// STRING_NAME / STRING named, INT / FLOAT (toward zero) indexed.
+	void set(const Variant &p_index, const Variant &p_value, bool *r_valid = nullptr, VariantSetError *err_code = nullptr);
+	Variant get(const Variant &p_index, bool *r_valid = nullptr, VariantGetError *err_code = nullptr) const;
+
+	// --- Iteration, property lists, duplication ---
+	bool iter_init(Variant &r_iter, bool &r_valid) const;
+	bool iter_next(Variant &r_iter, bool &r_valid) const;
+	Variant iter_get(const Variant &r_iter, bool &r_valid) const;
+
+	void get_property_list(List<PropertyInfo> *p_list) const;
+
+	Variant duplicate(bool p_deep = false) const;
+	Variant duplicate_deep(int p_deep_subresources_mode = 1) const;
+	Variant recursive_duplicate(bool p_deep, int p_deep_subresources_mode, int recursion_count) const;
 
 	// --- Start-up tables ---
 	static void register_tables();

@@ -125,6 +125,16 @@ void call_native_with_defaults(T *p_instance, bool (T::*p_method)(P), const Vari
 	}
 }
 
+template <typename... VarArgs>
+void Callable::call_deferred(VarArgs... p_args) const {
+	const Variant args[sizeof...(p_args) + 1] = { Variant(p_args)..., Variant() };
+	const Variant *argptrs[sizeof...(p_args) + 1];
+	for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+		argptrs[i] = &args[i];
+	}
+	call_deferredp(sizeof...(p_args) == 0 ? nullptr : argptrs, int(sizeof...(p_args)));
+}
+
 // A vector of exactly the given values, converted to Variants in order.
 template <typename... VarArgs>
 Vector<Variant> make_variant_vector(VarArgs... p_args) {
