@@ -186,6 +186,8 @@ TEST_F(ExpressionTest, OperatorsAndPriorities) {
 		{ "3 > 2 and 2 >= 3", false },
 		{ "false || true", true },
 		{ "false or false", false },
+		{ "[] and 1", false },
+		{ "'a' or 0", true },
 		{ "not 1 == 2", true },
 		{ "!true", false },
 		{ "true and not false", true },
@@ -247,6 +249,8 @@ TEST_F(ExpressionTest, ExecutionErrors) {
 		{ "$99999999999", "Invalid input 2147483647 (not passed) in expression" },
 		{ "-'a'", "Invalid operands to operator unary-, String and Nil." },
 		{ "1 + 'a'", "Invalid operands to operator +, int and String." },
+		// The right side is needed here, and the table has no such pair.
+		{ "1 and 'b'", "Invalid operands to operator and, int and String." },
 		{ "[1][5]", "Invalid index of type int for base type Array" },
 		{ "{}['x']", "Invalid index of type String for base type Dictionary" },
 		{ "Vector2().w", "Invalid named index 'w' for base type Vector2" },
