@@ -11,9 +11,10 @@
 // Ownership: the callable owns nothing. The text points at a string constant;
 // the object is not kept alive, its id proves it still exists at call time.
 //
-// Calls check the argument count (no defaults) and every argument's strict
-// convertibility before the function runs; a failed check reports through
-// the call error and the function does not run.
+// Calls check the argument count (no defaults), every argument's strict
+// convertibility and, for object pointers, the object's class before the
+// function runs; a failed check reports through the call error and the
+// function does not run.
 //
 // Threads: identity, hash and text never change after creation.
 #pragma once
@@ -74,7 +75,14 @@ void call_checked(const Variant **p_args, int p_argcount, Variant &r_ret, Callab
 	if (r_error.error != Callable::CallError::CALL_OK) {
 		return;
 	}
-	p_invoke(r_ret, BindTraitsOf<P>::from_variant(*p_args[Is], int(Is), r_error)...);
+	// Converted in order (braced initialisation), so that a conversion that
+	// refuses its value (an object of another class) reports the lowest
+	// index; the function runs only when every argument converted.
+	std::tuple<std::remove_cvref_t<P>...> converted { BindTraitsOf<P>::from_variant(*p_args[Is], int(Is), r_error)... };
+	if (r_error.error != Callable::CallError::CALL_OK) {
+		return;
+	}
+	p_invoke(r_ret, std::get<Is>(converted)...);
 }
 
 template <typename R, typename F, typename... A>
@@ -104,6 +112,10 @@ public:
 		data.method = p_method;
 		_setup(reinterpret_cast<uint32_t *>(&data), sizeof(Data));
 	}
+
+	// Same answer as the default (the object named by get_object exists),
+	// with one database lookup instead of two.
+	bool is_valid() const override { return ObjectDB::get_instance(ObjectID(data.object_id)) != nullptr; }
 
 	ObjectID get_object() const override {
 		if (ObjectDB::get_instance(ObjectID(data.object_id)) == nullptr) {

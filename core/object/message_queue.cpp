@@ -169,7 +169,8 @@ Error CallQueue::push_notification(Object *p_object, int p_notification) {
 }
 
 void CallQueue::_destroy_message(Message *p_message) {
-	if ((p_message->kind & KIND_MASK) != KIND_NOTIFICATION) {
+	const uint16_t kind = p_message->kind & KIND_MASK;
+	if (kind != KIND_NOTIFICATION && kind != KIND_CLEARED) {
 		Variant *values = reinterpret_cast<Variant *>(reinterpret_cast<uint8_t *>(p_message) + header_room<Message>());
 		for (int32_t i = 0; i < p_message->count_or_code; i++) {
 			values[i].~Variant();
@@ -212,6 +213,8 @@ Error CallQueue::flush() {
 		Message *msg = reinterpret_cast<Message *>(pages[i]->data + offset);
 		const uint32_t advance = _message_advance(msg);
 		Object *target = ObjectDB::get_instance(msg->callable.get_object_id());
+		flush_page = i;
+		flush_offset = offset + advance;
 		_unlock();
 
 		// The page stays put while unlocked: pages are only appended, and the
@@ -261,6 +264,29 @@ void CallQueue::clear() {
 		return;
 	}
 	const uint32_t in_use = pages_in_use.load(std::memory_order_relaxed);
+	if (flushing.load(std::memory_order_relaxed)) {
+		// A callee clears the queue being flushed: the messages the flush has
+		// not taken yet are destroyed and left in place as cleared markers,
+		// so that the flush (whose running message stays untouched) steps
+		// over them; the pages are reset when the flush ends.
+		for (uint32_t i = flush_page; i < in_use; i++) {
+			uint32_t offset = i == flush_page ? flush_offset : 0;
+			while (offset < page_fill[i]) {
+				Message *msg = reinterpret_cast<Message *>(pages[i]->data + offset);
+				const uint32_t advance = _message_advance(msg);
+				const int32_t count = msg->count_or_code;
+				const bool had_values = (msg->kind & KIND_MASK) != KIND_NOTIFICATION && (msg->kind & KIND_MASK) != KIND_CLEARED;
+				_destroy_message(msg);
+				Message *marker = memnew_placement(static_cast<void *>(msg), Message);
+				marker->kind = KIND_CLEARED;
+				marker->count_or_code = had_values ? count : 0;
+				// A cleared notification had no values: its advance is the header.
+				offset += advance;
+			}
+		}
+		_unlock();
+		return;
+	}
 	for (uint32_t i = 0; i < in_use; i++) {
 		uint32_t offset = 0;
 		while (offset < page_fill[i]) {
@@ -290,11 +316,16 @@ void CallQueue::statistics() {
 	HashMap<int, int> notify_count;
 	int null_count = 0;
 
-	for (uint32_t i = 0; i < in_use; i++) {
-		uint32_t offset = 0;
+	// Messages a running flush has already taken are gone or running.
+	const bool mid_flush = flushing.load(std::memory_order_relaxed);
+	for (uint32_t i = mid_flush ? flush_page : 0; i < in_use; i++) {
+		uint32_t offset = (mid_flush && i == flush_page) ? flush_offset : 0;
 		while (offset < page_fill[i]) {
 			const Message *msg = reinterpret_cast<const Message *>(pages[i]->data + offset);
 			offset += _message_advance(msg);
+			if ((msg->kind & KIND_MASK) == KIND_CLEARED) {
+				continue;
+			}
 			const Object *target = ObjectDB::get_instance(msg->callable.get_object_id());
 			bool counted = false;
 			switch (msg->kind & KIND_MASK) {

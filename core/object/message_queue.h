@@ -51,6 +51,8 @@ private:
 		KIND_CALL,
 		KIND_NOTIFICATION,
 		KIND_SET,
+		// Destroyed by a clear during a flush; the flush steps over it.
+		KIND_CLEARED,
 		KIND_MASK = 0x1FFF,
 		FLAG_NULL_TARGET_OK = 0x2000,
 		FLAG_REPORT_ERROR = 0x4000,
@@ -74,6 +76,10 @@ private:
 	std::atomic<uint32_t> reserved_pages { 0 };
 	std::atomic<bool> pending { false };
 	std::atomic<bool> flushing { false };
+	// While flushing: where the messages not yet taken by the flush begin.
+	// Those before have run (or are running) and are not walked again.
+	uint32_t flush_page = 0;
+	uint32_t flush_offset = 0;
 	String out_of_memory_text;
 
 	_FORCE_INLINE_ void _lock();

@@ -1,5 +1,6 @@
 #include "core/object/object.h"
 
+#include "core/object/message_queue.h"
 #include "core/object/script_instance.h"
 
 #include "core/object/class_db.h"
@@ -167,21 +168,50 @@ void Object::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("to_string"), &Object::to_string);
 	ClassDB::bind_method(D_METHOD("get_instance_id"), &Object::get_instance_id);
 
+	ClassDB::bind_method(D_METHOD("set_meta", "name", "value"), &Object::set_meta);
+	ClassDB::bind_method(D_METHOD("remove_meta", "name"), &Object::remove_meta);
+	ClassDB::bind_method(D_METHOD("get_meta", "name", "default"), &Object::get_meta, Variant());
+	ClassDB::bind_method(D_METHOD("has_meta", "name"), &Object::has_meta);
+	ClassDB::bind_method(D_METHOD("get_meta_list"), &Object::_get_meta_list_bind);
+	ClassDB::bind_method(D_METHOD("add_user_signal", "signal", "arguments"), &Object::_add_user_signal, Array());
+	ClassDB::bind_method(D_METHOD("has_user_signal", "signal"), &Object::has_user_signal);
+	ClassDB::bind_method(D_METHOD("remove_user_signal", "signal"), &Object::_remove_user_signal);
+
+	MethodInfo emit_info("emit_signal", PropertyInfo(Variant::STRING_NAME, "signal"));
+	ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "emit_signal", &Object::_emit_signal, emit_info);
 	MethodInfo call_info("call", PropertyInfo(Variant::STRING_NAME, "method"));
 	call_info.return_info.usage |= PROPERTY_USAGE_NIL_IS_VARIANT;
 	ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "call", &Object::_call_bind, call_info);
-
+	MethodInfo call_deferred_info("call_deferred", PropertyInfo(Variant::STRING_NAME, "method"));
+	ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "call_deferred", &Object::_call_deferred_bind, call_deferred_info);
+	ClassDB::bind_method(D_METHOD("set_deferred", "property", "value"), &Object::set_deferred);
 	ClassDB::bind_method(D_METHOD("callv", "method", "arg_array"), &Object::callv);
 	ClassDB::bind_method(D_METHOD("has_method", "method"), &Object::has_method);
 	ClassDB::bind_method(D_METHOD("get_method_argument_count", "method"), &Object::get_method_argument_count);
+
+	ClassDB::bind_method(D_METHOD("has_signal", "signal"), &Object::has_signal);
+	ClassDB::bind_method(D_METHOD("get_signal_list"), &Object::_get_signal_list);
+	ClassDB::bind_method(D_METHOD("get_signal_connection_list", "signal"), &Object::_get_signal_connection_list);
+	ClassDB::bind_method(D_METHOD("get_incoming_connections"), &Object::_get_incoming_connections);
+	ClassDB::bind_method(D_METHOD("connect", "signal", "callable", "flags"), &Object::connect, 0);
+	ClassDB::bind_method(D_METHOD("disconnect", "signal", "callable"), &Object::disconnect);
+	ClassDB::bind_method(D_METHOD("is_connected", "signal", "callable"), &Object::is_connected);
+	ClassDB::bind_method(D_METHOD("has_connections", "signal"), &Object::has_connections);
 	ClassDB::bind_method(D_METHOD("set_block_signals", "enable"), &Object::set_block_signals);
 	ClassDB::bind_method(D_METHOD("is_blocking_signals"), &Object::is_blocking_signals);
+	ClassDB::bind_method(D_METHOD("notify_property_list_changed"), &Object::notify_property_list_changed);
 	ClassDB::bind_method(D_METHOD("set_message_translation", "enable"), &Object::set_message_translation);
 	ClassDB::bind_method(D_METHOD("can_translate_messages"), &Object::can_translate_messages);
+	ClassDB::bind_method(D_METHOD("tr", "message", "context"), &Object::tr, StringName());
+	ClassDB::bind_method(D_METHOD("tr_n", "message", "plural_message", "n", "context"), &Object::tr_n, StringName());
+	ClassDB::bind_method(D_METHOD("get_translation_domain"), &Object::get_translation_domain);
+	ClassDB::bind_method(D_METHOD("set_translation_domain", "domain"), &Object::set_translation_domain);
 	ClassDB::bind_method(D_METHOD("is_queued_for_deletion"), &Object::is_queued_for_deletion);
 	ClassDB::bind_method(D_METHOD("cancel_free"), &Object::cancel_free);
 
 	ClassDB::add_virtual_method("Object", MethodInfo("free"), false);
+	ClassDB::add_signal("Object", MethodInfo("script_changed"));
+	ClassDB::add_signal("Object", MethodInfo("property_list_changed"));
 	ClassDB::add_virtual_method("Object", MethodInfo("_init"), true, Vector<String>(), true);
 	MethodInfo to_string_info("_to_string");
 	to_string_info.return_info.type = Variant::STRING;
@@ -192,6 +222,15 @@ void Object::_bind_methods() {
 	MethodInfo set_info("_set", PropertyInfo(Variant::STRING_NAME, "property"), PropertyInfo(Variant::NIL, "value", PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NIL_IS_VARIANT));
 	set_info.return_info.type = Variant::BOOL;
 	ClassDB::add_virtual_method("Object", set_info, true, Vector<String>(), true);
+
+	ClassDB::bind_integer_constant("Object", StringName(), "NOTIFICATION_POSTINITIALIZE", NOTIFICATION_POSTINITIALIZE);
+	ClassDB::bind_integer_constant("Object", StringName(), "NOTIFICATION_PREDELETE", NOTIFICATION_PREDELETE);
+	ClassDB::bind_integer_constant("Object", StringName(), "NOTIFICATION_EXTENSION_RELOADED", NOTIFICATION_EXTENSION_RELOADED);
+	ClassDB::bind_integer_constant("Object", "ConnectFlags", "CONNECT_DEFERRED", CONNECT_DEFERRED);
+	ClassDB::bind_integer_constant("Object", "ConnectFlags", "CONNECT_PERSIST", CONNECT_PERSIST);
+	ClassDB::bind_integer_constant("Object", "ConnectFlags", "CONNECT_ONE_SHOT", CONNECT_ONE_SHOT);
+	ClassDB::bind_integer_constant("Object", "ConnectFlags", "CONNECT_REFERENCE_COUNTED", CONNECT_REFERENCE_COUNTED);
+	ClassDB::bind_integer_constant("Object", "ConnectFlags", "CONNECT_APPEND_SOURCE_OBJECT", CONNECT_APPEND_SOURCE_OBJECT);
 }
 
 void Object::_construct_object(bool p_reference) {
@@ -518,14 +557,117 @@ void Object::release_instance_id() {
 	_instance_id = ObjectID();
 }
 
+String Object::_to_string() {
+	return "<" + get_class() + "#" + itos(int64_t(uint64_t(_instance_id))) + ">";
+}
+
 String Object::to_string() const {
-	return "<" + get_class() + "#" + uitos(uint64_t(_instance_id)) + ">";
+	if (script_instance) {
+		bool valid = false;
+		const String text = script_instance->to_string(&valid);
+		if (valid) {
+			return text;
+		}
+	}
+	return const_cast<Object *>(this)->_to_string();
+}
+
+// ---------------------------------------------------------------------------
+// Metadata
+
+namespace {
+const LazyStringName property_list_changed_signal("property_list_changed");
+
+StringName metadata_property_name(const StringName &p_key) {
+	return StringName("metadata/" + String(p_key));
+}
+} // namespace
+
+bool Object::has_meta(const StringName &p_name) const {
+	return _metadata.has(p_name);
+}
+
+void Object::set_meta(const StringName &p_name, const Variant &p_value) {
+	if (p_value.get_type() == Variant::NIL) {
+		if (_metadata.has(p_name)) {
+			_metadata.erase(p_name);
+			_metadata_properties.erase(metadata_property_name(p_name));
+			if (!String(p_name).begins_with("_")) {
+				emit_signalp(property_list_changed_signal.get(), nullptr, 0);
+			}
+		}
+		return;
+	}
+	if (Variant *existing = _metadata.getptr(p_name)) {
+		*existing = p_value;
+		return;
+	}
+	ERR_FAIL_COND_MSG(!p_name.operator String().is_valid_ascii_identifier(), "Invalid metadata identifier: '" + p_name + "'.");
+	Variant *stored = &_metadata.insert(p_name, p_value)->value;
+	_metadata_properties[metadata_property_name(p_name)] = stored;
+	if (!String(p_name).begins_with("_")) {
+		emit_signalp(property_list_changed_signal.get(), nullptr, 0);
+	}
+}
+
+void Object::remove_meta(const StringName &p_name) {
+	set_meta(p_name, Variant());
+}
+
+Variant Object::get_meta(const StringName &p_name, const Variant &p_default) const {
+	if (const Variant *value = _metadata.getptr(p_name)) {
+		return *value;
+	}
+	if (p_default.get_type() != Variant::NIL) {
+		return p_default;
+	}
+	ERR_FAIL_V_MSG(Variant(), "The object does not have any 'meta' values with the key '" + p_name + "'.");
+}
+
+void Object::get_meta_list(List<StringName> *p_list) const {
+	for (const KeyValuePair<StringName, Variant> &E : _metadata) {
+		p_list->push_back(E.key);
+	}
+}
+
+void Object::copy_meta_from(const Object *p_object) {
+	ERR_FAIL_NULL(p_object);
+	List<StringName> keys;
+	p_object->get_meta_list(&keys);
+	for (const List<StringName>::Element *E = keys.front(); E; E = E->next()) {
+		set_meta(E->get(), p_object->get_meta(E->get()));
+	}
+}
+
+String Object::tr(const StringName &p_message, const StringName &p_context) const {
+	(void)p_context;
+	return String(p_message);
+}
+
+String Object::tr_n(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context) const {
+	(void)p_context;
+	return p_n == 1 ? String(p_message) : String(p_message_plural);
+}
+
+Array Object::_get_meta_list_bind() const {
+	Array ret;
+	ret.set_typed(Variant::STRING_NAME, StringName(), Variant());
+	for (const KeyValuePair<StringName, Variant> &E : _metadata) {
+		ret.push_back(E.key);
+	}
+	return ret;
 }
 
 // ---------------------------------------------------------------------------
 // Properties
 
 void Object::set(const StringName &p_name, const Variant &p_value, bool *r_valid) {
+	if (script_instance && script_instance->set(p_name, p_value)) {
+		if (r_valid) {
+			*r_valid = true;
+		}
+		return;
+	}
 	if (_extension && _extension->set && _extension->set(_extension_instance, &p_name, &p_value)) {
 		if (r_valid) {
 			*r_valid = true;
@@ -533,6 +675,22 @@ void Object::set(const StringName &p_name, const Variant &p_value, bool *r_valid
 		return;
 	}
 	if (ClassDB::set_property(this, p_name, p_value, r_valid)) {
+		return;
+	}
+	if (Variant *meta = _metadata_properties.has(p_name) ? _metadata_properties[p_name] : nullptr) {
+		*meta = p_value;
+		if (r_valid) {
+			*r_valid = true;
+		}
+		return;
+	}
+	if (String(p_name).begins_with("metadata/")) {
+		const StringName key = String(p_name).trim_prefix("metadata/");
+		set_meta(key, p_value);
+		// A refused key stored nothing: the set did not take.
+		if (r_valid) {
+			*r_valid = p_value.get_type() == Variant::NIL || has_meta(key);
+		}
 		return;
 	}
 	if (_setv(p_name, p_value)) {
@@ -548,6 +706,12 @@ void Object::set(const StringName &p_name, const Variant &p_value, bool *r_valid
 
 Variant Object::get(const StringName &p_name, bool *r_valid) const {
 	Variant ret;
+	if (script_instance && script_instance->get(p_name, ret)) {
+		if (r_valid) {
+			*r_valid = true;
+		}
+		return ret;
+	}
 	if (_extension && _extension->get && _extension->get(_extension_instance, &p_name, &ret)) {
 		if (r_valid) {
 			*r_valid = true;
@@ -559,6 +723,12 @@ Variant Object::get(const StringName &p_name, bool *r_valid) const {
 			*r_valid = true;
 		}
 		return ret;
+	}
+	if (Variant *const *meta = _metadata_properties.getptr(p_name)) {
+		if (r_valid) {
+			*r_valid = true;
+		}
+		return **meta;
 	}
 	if (_getv(p_name, ret)) {
 		if (r_valid) {
@@ -592,6 +762,9 @@ Variant Object::getvar(const Variant &p_key, bool *r_valid) const {
 }
 
 void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) const {
+	if (p_reversed && script_instance) {
+		script_instance->get_property_list(p_list);
+	}
 	for (const ObjectVXExtension *current = _extension; current; current = current->parent) {
 		const String name = current->class_name;
 		p_list->push_back(PropertyInfo(Variant::NIL, name, PROPERTY_HINT_NONE, name, PROPERTY_USAGE_CATEGORY));
@@ -620,6 +793,23 @@ void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) cons
 	if (!is_class("Script")) {
 		p_list->push_back(PropertyInfo(Variant::OBJECT, "script", PROPERTY_HINT_RESOURCE_TYPE, "Script", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NEVER_DUPLICATE));
 	}
+	if (!p_reversed && script_instance) {
+		script_instance->get_property_list(p_list);
+	}
+	for (const KeyValuePair<StringName, Variant> &E : _metadata) {
+		PropertyInfo pi(E.value.get_type(), "metadata/" + String(E.key));
+		if (E.value.get_type() == Variant::OBJECT) {
+			pi.hint = PROPERTY_HINT_RESOURCE_TYPE;
+			const Object *obj = E.value.get_validated_object();
+			if (obj && obj->has_ancestry(ANCESTOR_SCRIPT)) {
+				pi.hint_string = "Script";
+				pi.usage |= PROPERTY_USAGE_NEVER_DUPLICATE;
+			} else {
+				pi.hint_string = "Resource";
+			}
+		}
+		p_list->push_back(pi);
+	}
 }
 
 void Object::validate_property(PropertyInfo &p_property) const {
@@ -642,10 +832,16 @@ void Object::validate_property(PropertyInfo &p_property) const {
 			p_property.usage = info.usage;
 		}
 	}
+	if (script_instance) {
+		script_instance->validate_property(p_property);
+	}
 }
 
 void Object::get_method_list(List<MethodInfo> *p_list) const {
 	ClassDB::get_method_list(get_class_name(), p_list);
+	if (script_instance) {
+		script_instance->get_method_list(p_list);
+	}
 }
 
 Array Object::_get_property_list_bind() const {
@@ -665,6 +861,9 @@ Array Object::_get_method_list_bind() const {
 }
 
 bool Object::property_can_revert(const StringName &p_name) const {
+	if (script_instance && script_instance->property_can_revert(p_name)) {
+		return true;
+	}
 	if (_extension && _extension->property_can_revert && _extension->property_can_revert(_extension_instance, &p_name)) {
 		return true;
 	}
@@ -673,6 +872,9 @@ bool Object::property_can_revert(const StringName &p_name) const {
 
 Variant Object::property_get_revert(const StringName &p_name) const {
 	Variant ret;
+	if (script_instance && script_instance->property_get_revert(p_name, ret)) {
+		return ret;
+	}
 	if (_extension && _extension->property_get_revert && _extension->property_get_revert(_extension_instance, &p_name, &ret)) {
 		return ret;
 	}
@@ -714,11 +916,28 @@ Variant Object::callp(const StringName &p_method, const Variant **p_args, int p_
 	const ObjectID id = _instance_id;
 	emission_lock_count.ref();
 	Variant ret;
-	MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
-	if (method) {
-		ret = method->call(this, p_args, p_argcount, r_error);
-	} else {
-		r_error.error = Callable::CallError::CALL_METHOD_NOT_FOUND;
+	bool answered = false;
+	if (script_instance) {
+		ret = script_instance->callp(p_method, p_args, p_argcount, r_error);
+		switch (r_error.error) {
+			case Callable::CallError::CALL_OK:
+			case Callable::CallError::CALL_INVALID_ARGUMENT:
+			case Callable::CallError::CALL_TOO_MANY_ARGUMENTS:
+			case Callable::CallError::CALL_TOO_FEW_ARGUMENTS:
+			case Callable::CallError::CALL_METHOD_NOT_CONST:
+				answered = true;
+				break;
+			default:
+				break;
+		}
+	}
+	if (!answered) {
+		MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
+		if (method) {
+			ret = method->call(this, p_args, p_argcount, r_error);
+		} else {
+			r_error.error = Callable::CallError::CALL_METHOD_NOT_FOUND;
+		}
 	}
 	// The method may have freed this object.
 	if (Object *self = ObjectDB::get_instance(id)) {
@@ -736,15 +955,21 @@ Variant Object::call_const(const StringName &p_method, const Variant **p_args, i
 	const ObjectID id = _instance_id;
 	emission_lock_count.ref();
 	Variant ret;
-	MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
-	if (method) {
-		if (!method->is_const()) {
+	bool answered = false;
+	if (script_instance) {
+		ret = script_instance->call_const(p_method, p_args, p_argcount, r_error);
+		// A script method that is not const lets the class's const bind try.
+		answered = r_error.error == Callable::CallError::CALL_OK || r_error.error == Callable::CallError::CALL_INVALID_ARGUMENT || r_error.error == Callable::CallError::CALL_TOO_MANY_ARGUMENTS || r_error.error == Callable::CallError::CALL_TOO_FEW_ARGUMENTS;
+	}
+	if (!answered) {
+		MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
+		if (method == nullptr) {
+			r_error.error = Callable::CallError::CALL_METHOD_NOT_FOUND;
+		} else if (!method->is_const()) {
 			r_error.error = Callable::CallError::CALL_METHOD_NOT_CONST;
 		} else {
 			ret = method->call(this, p_args, p_argcount, r_error);
 		}
-	} else {
-		r_error.error = Callable::CallError::CALL_METHOD_NOT_FOUND;
 	}
 	if (Object *self = ObjectDB::get_instance(id)) {
 		self->emission_lock_count.unref();
@@ -787,13 +1012,25 @@ Variant Object::_call_bind(const Variant **p_args, int p_argcount, Callable::Cal
 }
 
 int Object::get_method_argument_count(const StringName &p_method) const {
+	if (p_method == free_name.get()) {
+		return 0;
+	}
 	bool valid = false;
+	if (script_instance) {
+		const int count = script_instance->get_method_argument_count(p_method, &valid);
+		if (valid) {
+			return count;
+		}
+	}
 	const int count = ClassDB::get_method_argument_count(get_class_name(), p_method, &valid);
 	return valid ? count : 0;
 }
 
 bool Object::has_method(const StringName &p_method) const {
 	if (p_method == free_name.get()) {
+		return true;
+	}
+	if (script_instance && script_instance->has_method(p_method)) {
 		return true;
 	}
 	return ClassDB::get_method(get_class_name(), p_method) != nullptr;
@@ -948,4 +1185,34 @@ void ObjectDB::cleanup() {
 	slot_max.store(0, std::memory_order_release);
 	slot_count.store(0, std::memory_order_relaxed);
 	slot_lock.unlock();
+}
+
+// ---------------------------------------------------------------------------
+// Deferred forms
+
+void Object::set_deferred(const StringName &p_property, const Variant &p_value) {
+	CallQueue *queue = MessageQueue::get_singleton();
+	ERR_FAIL_NULL_MSG(queue, "No message queue to defer the set of '" + p_property + "'.");
+	queue->push_set(this, p_property, p_value);
+}
+
+Variant Object::_call_deferred_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	if (p_argcount < 1) {
+		r_error.error = Callable::CallError::CALL_TOO_FEW_ARGUMENTS;
+		r_error.expected = 1;
+		return Variant();
+	}
+	const Variant::Type type = p_args[0]->get_type();
+	if (type != Variant::STRING_NAME && type != Variant::STRING) {
+		r_error.error = Callable::CallError::CALL_INVALID_ARGUMENT;
+		r_error.argument = 0;
+		r_error.expected = Variant::STRING_NAME;
+		return Variant();
+	}
+	r_error.error = Callable::CallError::CALL_OK;
+	const StringName method = *p_args[0];
+	CallQueue *queue = MessageQueue::get_singleton();
+	ERR_FAIL_NULL_V_MSG(queue, Variant(), "No message queue to defer the call of '" + method + "'.");
+	queue->push_callp(get_instance_id(), method, p_argcount > 1 ? &p_args[1] : nullptr, p_argcount - 1, true);
+	return Variant();
 }

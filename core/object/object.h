@@ -28,10 +28,23 @@
 // A class's own _bind_methods is told from its parent's by address, so the
 // build must not fold identical functions.
 //
+// Signals: the emitter owns its connections (per signal, keyed by the base
+// comparator of each callable, in connection order); the target keeps copies
+// in incoming_connections so that either side can drop the other when it is
+// destroyed. Emission calls a snapshot without the signal mutex, so callees
+// may connect, disconnect, emit and free; a reference-counted emitter is kept
+// alive until its emission ends. Metadata: named values in insertion order,
+// mirrored as "metadata/<key>" properties. The script instance, when set, is
+// owned by the object and asked first for properties, calls and signals.
+//
 // Threads: objects may be created, looked up and destroyed on any thread;
 // ObjectDB takes its spin lock for every table access. Type records are made
-// once under vxtype_lock and never change afterwards. An object's own fields
-// belong to the thread that owns it at the time.
+// once under vxtype_lock and never change afterwards. Signal operations take
+// the object's recursive signal mutex (nodes have none); a target's
+// incoming_connections change under the emitter's mutex only, so connections
+// towards one target must not be made from several threads at once. Other
+// fields (metadata, script instance) belong to the thread that owns the
+// object at the time.
 #pragma once
 
 #include "core/object/object_id.h"
@@ -530,6 +543,12 @@ private:
 
 	HashMap<StringName, SignalRecord> signal_map;
 	List<SignalConnection> incoming_connections;
+	// Metadata by key, in insertion order, and its property mirror:
+	// "metadata/<key>" to the value stored in _metadata (map entries never
+	// move, so the pointers stay valid while their key exists).
+	HashMap<StringName, Variant> _metadata;
+	HashMap<StringName, Variant *> _metadata_properties;
+	StringName _translation_domain;
 
 	static inline std::atomic<VXType *> _vx_type_slot { nullptr };
 	static inline const char _vx_class_marker = 0;
@@ -737,8 +756,31 @@ public:
 	Array _get_signal_connection_list(const StringName &p_signal) const;
 	Array _get_incoming_connections() const;
 
-	// "<Class#id>".
+	// "<Class#id>", the id as a signed number.
+	virtual String _to_string();
 	String to_string() const;
+
+	// Metadata: named values in insertion order, mirrored as the properties
+	// "metadata/<key>". A new key must be an ASCII identifier; a nil value
+	// removes the key. Keys starting with "_" change the property list
+	// without telling ("property_list_changed" is not emitted).
+	virtual bool has_meta(const StringName &p_name) const;
+	virtual void set_meta(const StringName &p_name, const Variant &p_value);
+	virtual void remove_meta(const StringName &p_name);
+	// A missing key gives the default, or a report and nil without one.
+	virtual Variant get_meta(const StringName &p_name, const Variant &p_default = Variant()) const;
+	virtual void get_meta_list(List<StringName> *p_list) const;
+	virtual void copy_meta_from(const Object *p_object);
+	// Typed to STRING_NAME.
+	Array _get_meta_list_bind() const;
+
+	// Message translation through the object's translation domain. Without a
+	// translation server (or with translation off) tr gives the message and
+	// tr_n the message for n == 1, else the plural.
+	virtual StringName get_translation_domain() const { return _translation_domain; }
+	virtual void set_translation_domain(const StringName &p_domain) { _translation_domain = p_domain; }
+	String tr(const StringName &p_message, const StringName &p_context = StringName()) const;
+	String tr_n(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context = StringName()) const;
 
 	// Properties by name: the extension class, the class database's
 	// registered properties, then the class chain; the first that answers
@@ -765,6 +807,9 @@ public:
 	Variant callv(const StringName &p_method, const Array &p_args);
 	// The script-facing call: the first argument names the method.
 	Variant _call_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	// Script-facing deferred forms through MessageQueue::get_singleton().
+	Variant _call_deferred_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	void set_deferred(const StringName &p_property, const Variant &p_value);
 	int get_method_argument_count(const StringName &p_method) const;
 	bool has_method(const StringName &p_method) const;
 

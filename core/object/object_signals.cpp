@@ -282,7 +282,10 @@ bool Object::_disconnect(const StringName &p_signal, const Callable &p_callable,
 	}
 
 	ConnectionSlot *slot = s->slot_map.getptr(*p_callable.get_comparison_base());
-	ERR_FAIL_COND_V_MSG(!s->slot_map.has(*p_callable.get_comparison_base()), false, "Attempt to disconnect a nonexistent connection from '" + to_string() + "'. Signal: '" + p_signal + "', callable: '" + String(p_callable) + "'.");
+	if (slot == nullptr) {
+		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"!s->slot_map.has(*p_callable.get_base_comparator())\" is true. Returning: false", "Attempt to disconnect a nonexistent connection from '" + to_string() + "'. Signal: '" + p_signal + "', callable: '" + String(p_callable) + "'.");
+		return false;
+	}
 
 	if (!p_force) {
 		slot->connect_count--;
@@ -417,7 +420,9 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 		if (signal_mutex) {
 			signal_mutex->unlock();
 		}
-		ERR_FAIL_COND_V_MSG(!signal_is_valid && script_instance && !script_instance->has_script_signal(p_name), ERR_UNAVAILABLE, "Can't emit non-existing signal \"" + p_name + "\".");
+		if (!signal_is_valid && script_instance && !script_instance->has_script_signal(p_name)) {
+			_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"!signal_is_valid && script_instance && !script_instance->get_script()->has_script_signal(p_name)\" is true. Returning: ERR_UNAVAILABLE", "Can't emit non-existing signal \"" + p_name + "\".");
+		}
 		return ERR_UNAVAILABLE;
 	}
 	slot_count = s->slot_map.size();
@@ -449,6 +454,7 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 	{
 		const Variant source(this);
 		const Variant **extended_args = nullptr;
+		Object *emitter = this;
 
 		for (uint32_t i = 0; i < snapshot.size(); i++) {
 			const Callable &callable = snapshot.callable(i);
@@ -488,9 +494,9 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 				continue;
 			}
 
-			// A callee may free a non-reference-counted emitter: touch the
-			// flag only while the emitter is still alive.
-			Object *emitter = ObjectDB::get_instance(emitter_id);
+			// A callee may free a non-reference-counted emitter: after each
+			// call the emitter is looked up again, and the flag is touched
+			// only while it is alive.
 			if (emitter) {
 				emitter->emitting_signal = true;
 			}
@@ -535,14 +541,14 @@ Error Object::_emit_signal(const Variant **p_args, int p_argcount, Callable::Cal
 	if (p_argcount < 1) {
 		r_error.error = Callable::CallError::CALL_TOO_FEW_ARGUMENTS;
 		r_error.expected = 1;
-		ERR_FAIL_V(ERR_INVALID_PARAMETER);
+		ERR_FAIL_V(Error::ERR_INVALID_PARAMETER);
 	}
 	const Variant::Type type = p_args[0]->get_type();
 	if (type != Variant::STRING_NAME && type != Variant::STRING) {
 		r_error.error = Callable::CallError::CALL_INVALID_ARGUMENT;
 		r_error.argument = 0;
 		r_error.expected = Variant::STRING_NAME;
-		ERR_FAIL_V(ERR_INVALID_PARAMETER);
+		ERR_FAIL_V(Error::ERR_INVALID_PARAMETER);
 	}
 	r_error.error = Callable::CallError::CALL_OK;
 	const StringName signal = *p_args[0];

@@ -440,3 +440,30 @@ void Variant::add_constructor(const Vector<String> &arg_names) {
 	ERR_FAIL_COND_MSG(arg_names.size() != T::get_argument_count(), "Argument names size mismatch for '" + Variant::get_type_name(T::get_base_type()) + "'.");
 	_add_constructor_record(T::get_base_type(), &T::construct, &T::validated_construct, &T::ptr_construct, &T::get_argument_type, T::get_argument_count(), arg_names);
 }
+
+// Helpers of the catalogue sources.
+namespace variant_construct_catalogue {
+
+inline Vector<String> names() {
+	return Vector<String>();
+}
+
+template <typename... N>
+Vector<String> names(const char *p_first, N... p_rest) {
+	return Vector<String>({ String(p_first), String(p_rest)... });
+}
+
+// The no-argument and the copy entries every type but NIL and OBJECT has.
+template <typename T>
+void add_copy_forms() {
+	Variant::add_constructor<DefaultValueConstructor<T>>(names());
+	Variant::add_constructor<ConvertingConstructor<T, T>>(names("from"));
+}
+
+template <typename E>
+void add_packed_forms() {
+	add_copy_forms<Vector<E>>();
+	Variant::add_constructor<PackedFromArrayConstructor<E>>(names("from"));
+}
+
+} // namespace variant_construct_catalogue

@@ -2,6 +2,7 @@
 #include "core/variant/variant_op.h"
 
 #include "core/object/object.h"
+#include "core/templates/span.h"
 
 namespace {
 
@@ -81,6 +82,74 @@ public:
 	static Variant::Type get_return_type() { return Variant::BOOL; }
 };
 
+// A text `%` values: String::sprintf with the right operand's elements when it
+// is an ARRAY, else with the right operand alone (an object as what it
+// resolves to, so a freed one is passed as null).
+template <typename A, typename B>
+class StringFormat {
+	static _FORCE_INLINE_ String format_text(const A &p_format) {
+		if constexpr (std::is_same_v<A, StringName>) {
+			return String(p_format);
+		} else {
+			return p_format;
+		}
+	}
+
+	static String format(const String &p_format, const Variant &p_values, bool &r_error) {
+		r_error = false;
+		if constexpr (std::is_same_v<B, Array>) {
+			const Array::ReadSpan values = VariantInternal::get<Array>(&p_values)->span();
+			return p_format.sprintf(Span<Variant>(values.ptr, uint64_t(values.len)), &r_error);
+		} else if constexpr (std::is_same_v<B, Object *>) {
+			const Variant object(p_values.get_validated_object());
+			return p_format.sprintf(Span<Variant>(&object, 1), &r_error);
+		} else {
+			return p_format.sprintf(Span<Variant>(&p_values, 1), &r_error);
+		}
+	}
+
+public:
+	static void evaluate(const Variant &p_left, const Variant &p_right, Variant *r_ret, bool &r_valid) {
+		bool error = false;
+		const String text = format(format_text(*VariantInternal::get<A>(&p_left)), p_right, error);
+		*r_ret = Variant(text);
+		r_valid = !error;
+	}
+	static void validated_evaluate(const Variant *p_left, const Variant *p_right, Variant *r_ret) {
+		const String format_string = format_text(*VariantInternal::get<A>(p_left));
+		bool error = false;
+		const String text = format(format_string, *p_right, error);
+		if (error) {
+			*VariantInternal::get<String>(r_ret) = format_string;
+			ERR_FAIL_MSG("String formatting error: " + text + ".");
+		}
+		*VariantInternal::get<String>(r_ret) = text;
+	}
+	static void ptr_evaluate(const void *p_left, const void *p_right, void *r_ret) {
+		const String format_string = format_text(*static_cast<const A *>(p_left));
+		bool error = false;
+		if constexpr (std::is_same_v<B, Array>) {
+			const Array::ReadSpan values = static_cast<const Array *>(p_right)->span();
+			*static_cast<String *>(r_ret) = format_string.sprintf(Span<Variant>(values.ptr, uint64_t(values.len)), &error);
+		} else {
+			Variant value;
+			if constexpr (std::is_same_v<B, Object *>) {
+				value = Variant(*static_cast<Object *const *>(p_right));
+			} else if constexpr (!std::is_same_v<B, VariantNil>) {
+				value = Variant(*static_cast<const B *>(p_right));
+			}
+			*static_cast<String *>(r_ret) = format_string.sprintf(Span<Variant>(&value, 1), &error);
+		}
+	}
+	static Variant::Type get_return_type() { return Variant::STRING; }
+};
+
+template <typename... B>
+void register_string_format() {
+	(register_op<StringFormat<String, B>>(Variant::OP_MODULE, Variant::STRING, variant_type_of<B>), ...);
+	(register_op<StringFormat<StringName, B>>(Variant::OP_MODULE, Variant::STRING_NAME, variant_type_of<B>), ...);
+}
+
 } // namespace
 
 void register_operator_entry(Variant::Operator p_op, Variant::Type p_left, Variant::Type p_right, Variant::Type p_return, VariantEvaluatorFunction p_evaluate, Variant::ValidatedOperatorEvaluator p_validated, Variant::PTROperatorEvaluator p_ptr) {
@@ -106,6 +175,11 @@ void register_operator_table() {
 	register_op_containers();
 	register_op<InObject<String>>(Variant::OP_IN, Variant::STRING, Variant::OBJECT);
 	register_op<InObject<StringName>>(Variant::OP_IN, Variant::STRING_NAME, Variant::OBJECT);
+	register_string_format<VariantNil, bool, int64_t, double, String, Vector2, Vector2i, Rect2, Rect2i, Vector3, Vector3i,
+			Transform2D, Vector4, Vector4i, Plane, Quaternion, ::AABB, Basis, Transform3D, Projection,
+			Color, StringName, NodePath, ::RID, Object *, Callable, Signal, Dictionary, Array,
+			PackedByteArray, PackedInt32Array, PackedInt64Array, PackedFloat32Array, PackedFloat64Array,
+			PackedStringArray, PackedVector2Array, PackedVector3Array, PackedColorArray, PackedVector4Array>();
 }
 
 void release_operator_table() {

@@ -576,7 +576,9 @@ TEST_F(MembersTest, SignalsAreDeclaredOncePerChain) {
 	}
 	List<MethodInfo> list;
 	ClassDB::get_signal_list("SubEmitter", &list);
-	EXPECT_EQ(list.size(), 1);
+	// Emitter's one signal, then Object's two.
+	EXPECT_EQ(list.size(), 3);
+	EXPECT_EQ(list.front()->get().name, "fired");
 	ErrorCapture errors;
 	ClassDB::add_signal("NoSuchEmitter", MethodInfo("x"));
 	EXPECT_TRUE(errors.contains("Parameter \"type\" is null."));
@@ -593,7 +595,8 @@ TEST_F(MembersTest, ConstantsAndEnumerations) {
 
 	List<StringName> enums;
 	ClassDB::get_enum_list("Emitter", &enums);
-	EXPECT_EQ(names_of(enums), (std::vector<std::string>{ "Mode", "Flags" }));
+	// The class's own, then Object's.
+	EXPECT_EQ(names_of(enums), (std::vector<std::string>{ "Mode", "Flags", "ConnectFlags" }));
 
 	// The class's own enumeration constants first, then each ancestor's.
 	List<StringName> mode;

@@ -47,6 +47,12 @@ public:
 	}
 	Error nested_flush_result = OK;
 	void flush_again() { nested_flush_result = requeue_into->flush(); }
+	void clear_queue(const String &p_keep_alive) {
+		calls.push_back(int64_t(p_keep_alive.length()));
+		requeue_into->clear();
+		// Still valid: the running message is not destroyed under us.
+		calls.push_back(int64_t(p_keep_alive.length()));
+	}
 };
 
 std::atomic<int> static_calls { 0 };
@@ -130,6 +136,25 @@ TEST(CallQueue, FlushFromInsideFlushIsBusy) {
 	EXPECT_EQ(t->nested_flush_result, ERR_BUSY);
 	// The nested flush ran nothing: the second call ran once, in order.
 	EXPECT_EQ(t->calls, (std::vector<int64_t>{ 5 }));
+	memdelete(t);
+}
+
+TEST(CallQueue, ClearFromARunningCallDropsOnlyWhatIsLeft) {
+	CallQueue queue;
+	QueueTarget *t = memnew(QueueTarget);
+	t->requeue_into = &queue;
+	queue.push_callable(callable_mp(t, &QueueTarget::record), int64_t(1));
+	queue.push_callable(callable_mp(t, &QueueTarget::clear_queue), String("four"));
+	queue.push_callable(callable_mp(t, &QueueTarget::record), int64_t(2));
+	queue.push_notification(t, 7);
+	EXPECT_EQ(queue.flush(), OK);
+	EXPECT_EQ(t->calls, (std::vector<int64_t>{ 1, 4, 4 }));
+	EXPECT_TRUE(t->notifications.empty() || t->notifications.back() != 7);
+	EXPECT_FALSE(queue.has_pending());
+	// The queue works as before afterwards.
+	queue.push_callable(callable_mp(t, &QueueTarget::record), int64_t(3));
+	queue.flush();
+	EXPECT_EQ(t->calls.back(), 3);
 	memdelete(t);
 }
 

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -203,6 +205,13 @@ TEST_F(SignalsTest, DisconnectAndQueryReports) {
 		EXPECT_FALSE(s->_disconnect(c.signal, a));
 		EXPECT_TRUE(errors.contains(c.message)) << c.message;
 	}
+	{
+		// A record without that callable.
+		ASSERT_EQ(s->connect("fired", callable_mp(r, &Receiver::b)), OK);
+		ErrorCapture errors;
+		EXPECT_FALSE(s->_disconnect("fired", a));
+		EXPECT_TRUE(errors.contains("Attempt to disconnect a nonexistent connection from '<Sender#"));
+	}
 	ErrorCapture errors;
 	EXPECT_FALSE(s->is_connected("nope", a));
 	EXPECT_TRUE(errors.contains("Nonexistent signal: 'nope'."));
@@ -264,7 +273,7 @@ TEST_F(SignalsTest, UserSignals) {
 			bad_type = &E->get();
 		}
 	}
-	EXPECT_EQ(names, (std::vector<std::string>{ "fired", "valued", "typed", "bad_type" }));
+	EXPECT_EQ(names, (std::vector<std::string>{ "fired", "valued", "script_changed", "property_list_changed", "typed", "bad_type" }));
 	ASSERT_NE(typed, nullptr);
 	ASSERT_EQ(typed->arguments.size(), 2);
 	EXPECT_EQ(typed->arguments[0].type, Variant::INT);
@@ -446,7 +455,9 @@ TEST_F(SignalsTest, ScriptFacingForms) {
 	EXPECT_TRUE(empty.callable.is_null());
 
 	Callable::CallError ce;
+	ErrorCapture errors;
 	EXPECT_EQ(s->_emit_signal(nullptr, 0, ce), ERR_INVALID_PARAMETER);
+	EXPECT_TRUE(errors.contains("Method/function failed. Returning: Error::ERR_INVALID_PARAMETER"));
 	EXPECT_EQ(ce.error, Callable::CallError::CALL_TOO_FEW_ARGUMENTS);
 	const Variant bad(int64_t(1));
 	const Variant *bad_args[1] = { &bad };
@@ -456,6 +467,50 @@ TEST_F(SignalsTest, ScriptFacingForms) {
 	const Variant *args[1] = { &name };
 	EXPECT_EQ(s->_emit_signal(args, 1, ce), OK);
 	EXPECT_EQ(r->log, (std::vector<std::string>{ "a" }));
+}
+
+} // namespace
+
+namespace {
+
+class AtomicReceiver : public Object {
+	VXCLASS(AtomicReceiver, Object);
+
+public:
+	std::atomic<int> hits { 0 };
+	void hit() { hits++; }
+};
+
+// Emission calls without the lock while another thread connects and
+// disconnects on the same emitter.
+TEST(SignalsThreads, ConnectAndDisconnectWhileEmitting) {
+	ClassDB::register_class<Sender>();
+	if (!ClassDB::has_signal("Sender", "fired")) {
+		ClassDB::add_signal("Sender", MethodInfo("fired"));
+	}
+	Sender *s = memnew(Sender);
+	AtomicReceiver *stable = memnew(AtomicReceiver);
+	AtomicReceiver *flicker = memnew(AtomicReceiver);
+	ASSERT_EQ(s->connect("fired", callable_mp(stable, &AtomicReceiver::hit)), OK);
+	constexpr int EMITS = 2000;
+	std::atomic<bool> done { false };
+	std::thread toggler([&]() {
+		const Callable c = callable_mp(flicker, &AtomicReceiver::hit);
+		while (!done) {
+			s->connect("fired", c);
+			s->disconnect("fired", c);
+		}
+	});
+	for (int i = 0; i < EMITS; i++) {
+		s->emit_signal("fired");
+	}
+	done = true;
+	toggler.join();
+	EXPECT_EQ(stable->hits.load(), EMITS);
+	EXPECT_FALSE(s->is_connected("fired", callable_mp(flicker, &AtomicReceiver::hit)));
+	memdelete(flicker);
+	memdelete(stable);
+	memdelete(s);
 }
 
 } // namespace

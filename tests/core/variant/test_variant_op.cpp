@@ -153,15 +153,8 @@ TEST_F(VariantOpTest, AddingAnIntAndAFloatGivesAFloat) {
 }
 
 TEST_F(VariantOpTest, RegisteredCombinationsPerOperator) {
-	// In enumeration order. String formatting (STRING or STRING_NAME % any of
-	// the 39 types, 78 cells) is not registered yet: it waits for
-	// String::sprintf.
-	const int complete[Variant::OP_MAX] = { 119, 119, 15, 14, 15, 14, 27, 12, 74, 33, 11, 11, 85, 4, 1, 1, 1, 1, 1, 1, 24, 25, 24, 39, 100 };
-	int expected[Variant::OP_MAX];
-	for (int op = 0; op < Variant::OP_MAX; op++) {
-		expected[op] = complete[op];
-	}
-	expected[Variant::OP_MODULE] -= 78;
+	// In enumeration order.
+	const int expected[Variant::OP_MAX] = { 119, 119, 15, 14, 15, 14, 27, 12, 74, 33, 11, 11, 85, 4, 1, 1, 1, 1, 1, 1, 24, 25, 24, 39, 100 };
 
 	int total = 0;
 	for (int op = 0; op < Variant::OP_MAX; op++) {
@@ -183,7 +176,7 @@ TEST_F(VariantOpTest, RegisteredCombinationsPerOperator) {
 		EXPECT_EQ(count, expected[op]) << str(Variant::get_operator_name(Variant::Operator(op)));
 		total += count;
 	}
-	EXPECT_EQ(total, 771 - 78);
+	EXPECT_EQ(total, 771);
 }
 
 TEST_F(VariantOpTest, ResultTypesAndUnregisteredPairs) {
@@ -556,6 +549,52 @@ TEST_F(VariantOpTest, PropertyNamesInObjects) {
 	EXPECT_TRUE(errors.contains("validated_evaluate (core/variant/variant_op."));
 }
 
+TEST_F(VariantOpTest, StringFormatting) {
+	Array two;
+	two.push_back(1);
+	two.push_back(2.5);
+	Object *object = memnew(Object);
+	const Variant freed(object);
+	memdelete(object);
+	struct Case {
+		Variant format, values;
+		bool valid;
+		const char *expected;
+	} cases[] = {
+		{ "n=%d", 3, true, "n=3" },
+		{ StringName("%s|%s"), two, true, "1|2.5" },
+		{ "%s", Variant(), true, "<null>" },
+		{ "%s", freed, true, "<Object#null>" },
+		{ "%d and %d", 3, false, "not enough arguments for format string" },
+		{ "plain", Array(), true, "plain" },
+	};
+	for (const Case &c : cases) {
+		const Outcome r = eval(Variant::OP_MODULE, c.format, c.values);
+		EXPECT_EQ(r.valid, c.valid) << str(c.format);
+		EXPECT_EQ(r.value.get_type(), Variant::STRING);
+		EXPECT_EQ(str(r.value), c.expected) << str(c.format);
+	}
+
+	// The validated form keeps the format text on an error and reports it; the
+	// pointer form gives the error text silently.
+	ErrorCapture errors;
+	const Variant format("%d and %d");
+	const Variant three(3);
+	Variant result = String();
+	Variant::get_validated_operator_evaluator(Variant::OP_MODULE, Variant::STRING, Variant::INT)(&format, &three, &result);
+	EXPECT_EQ(str(result), "%d and %d");
+	ASSERT_EQ(errors.count_reports(), 1);
+	EXPECT_EQ(errors.lines()[0], "ERROR: String formatting error: not enough arguments for format string.");
+	EXPECT_TRUE(errors.contains("validated_evaluate (core/variant/variant_op."));
+
+	const String format_text("%d and %d");
+	const int64_t value = 3;
+	String text;
+	Variant::get_ptr_operator_evaluator(Variant::OP_MODULE, Variant::STRING, Variant::INT)(&format_text, &value, &text);
+	EXPECT_EQ(str(text), "not enough arguments for format string");
+	EXPECT_EQ(errors.count_reports(), 1);
+}
+
 TEST_F(VariantOpTest, DictionaryContainmentLooksAtKeys) {
 	Dictionary d;
 	d.set(Variant(), 1);
@@ -644,7 +683,7 @@ TEST_F(VariantOpTest, ThreeFormsAgreeOnEveryRegisteredCombination) {
 		{ true, false },
 		{ int64_t(7), int64_t(-3), I64_MIN },
 		{ 2.5, -0.0, NaN },
-		{ "cab", "ab" },
+		{ "cab", "ab", "%s", "%s-%s" },
 		{ Vector2(1, 2), Vector2(-3, 0.5) },
 		{ Vector2i(4, -6), Vector2i(I32_MIN, 3) },
 		{ Rect2(1, 2, 3, 4) },
@@ -661,7 +700,7 @@ TEST_F(VariantOpTest, ThreeFormsAgreeOnEveryRegisteredCombination) {
 		{ Transform3D(rotated, Vector3(1, 2, 3)) },
 		{ Projection() },
 		{ Color(0.25, 0.5, 0.75, 1) },
-		{ StringName("ab"), StringName() },
+		{ StringName("ab"), StringName(), StringName("%s"), StringName("%s-%s") },
 		{ NodePath("a/b") },
 		{ RID::from_uint64(5) },
 		{ Variant(object), Variant(static_cast<const Object *>(nullptr)) },
