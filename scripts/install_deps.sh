@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-	cmake ninja-build g++ ccache mold
+	cmake ninja-build g++ ccache lld mold pkg-config
 	libgtest-dev googletest libgmock-dev
 	libbenchmark-dev libabsl-dev nlohmann-json3-dev
 	libpolyclipping-dev libstb-dev
