@@ -541,13 +541,10 @@ const HashMap<String, Variant::Type> &type_names() {
 	return table.names;
 }
 
-// Sets a property of an object read from text. The object model's property
-// access is not built yet; until then the values are read and not applied,
-// as for properties an object does not accept.
+// Sets a property of an object read from text. Whether the object accepts it
+// is its own business: unknown names are skipped like any other refusal.
 void set_object_property(Object *p_object, const StringName &p_name, const Variant &p_value) {
-	(void)p_object;
-	(void)p_name;
-	(void)p_value;
+	p_object->set(p_name, p_value);
 }
 
 } // namespace

@@ -609,6 +609,14 @@ TEST_F(VariantParserTest, ObjectFormsMakeAndDiscardInstances) {
 	EXPECT_EQ(String(obj->get_class_name()), String("TextNode"));
 	memdelete(obj);
 
+	// Properties are set through the object; names it refuses are skipped.
+	const Parsed with_meta = parse("Object(TextNode, \"metadata/tag\": 7, \"no_such\": 1)");
+	ASSERT_EQ(with_meta.err, OK) << with_meta.error;
+	obj = with_meta.value.get_validated_object();
+	ASSERT_NE(obj, nullptr);
+	EXPECT_EQ(int64_t(obj->get("metadata/tag")), 7);
+	memdelete(obj);
+
 	// Failed forms leave no instance behind, plain or reference-counted.
 	for (const char *text : { "Object(TextNode, \"a\" 1)", "Object(TextResource, \"a\": }", "Object(TextNode, \"a\": " }) {
 		SCOPED_TRACE(text);
