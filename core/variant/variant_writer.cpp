@@ -290,9 +290,28 @@ Error Writer::write(const Variant &p_variant, int p_recursion_count) const {
 					return put(text);
 				}
 			}
-			// Stored properties come from the object model's property list,
-			// which is not built yet; the form is written without them.
-			return put("Object(" + String(obj->get_class_name()) + ",)\n");
+			Error err = put("Object(" + String(obj->get_class_name()) + ",");
+			if (err != OK) {
+				return err;
+			}
+			List<PropertyInfo> properties;
+			obj->get_property_list(&properties);
+			bool first = true;
+			for (const List<PropertyInfo>::Element *e = properties.front(); e; e = e->next()) {
+				const PropertyInfo &info = e->get();
+				if (!(info.usage & (PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_SCRIPT_VARIABLE))) {
+					continue;
+				}
+				err = put((first ? "\"" : ",\"") + String(info.name) + "\":");
+				if (err == OK) {
+					err = write(obj->get(info.name), p_recursion_count + 1);
+				}
+				if (err != OK) {
+					return err;
+				}
+				first = false;
+			}
+			return put(")\n");
 		}
 		case Variant::CALLABLE:
 			return put("Callable()");
