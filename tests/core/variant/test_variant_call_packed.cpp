@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -330,3 +334,39 @@ TEST(PackedToBytes, LittleEndianElementBytes) {
 	PackedStringArray empty;
 	EXPECT_TRUE(func_packed_to_byte_array(&empty).is_empty());
 }
+
+TEST(PackedGrowth, ImpossibleSizesAreRefusedUnchanged) {
+	PackedInt64Array a = make<PackedInt64Array>({ 0, 1 });
+	ErrorCapture errors;
+	EXPECT_EQ(func_packed_resize(&a, std::numeric_limits<int64_t>::max() / 2), int64_t(ERR_OUT_OF_MEMORY));
+	EXPECT_TRUE(errors.contains("Parameter \"mem_new\" is null."));
+	EXPECT_EQ(contents(a), (std::vector<int64_t>{ -(int64_t(1) << 40), 0 }));
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Documented trap: push_back and append give TRUE when the array could not
+// grow. Run in a child whose address space is capped just above what it uses,
+// so the growth of a large array fails for real.
+TEST(PackedGrowthDeathTest, PushBackFailureReturnsTrue) {
+	EXPECT_EXIT(
+			{
+				PackedByteArray a;
+				a.resize(64 << 20);
+				a.ptrw()[0] = 7;
+				rlimit limit;
+				getrlimit(RLIMIT_AS, &limit);
+				FILE *f = fopen("/proc/self/statm", "r");
+				unsigned long pages = 0;
+				if (!f || fscanf(f, "%lu", &pages) != 1) {
+					_exit(10);
+				}
+				fclose(f);
+				limit.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (16 << 20);
+				setrlimit(RLIMIT_AS, &limit);
+				const bool failed_push = func_packed_push_back(&a, 1);
+				const bool failed_append = func_packed_append(&a, 1);
+				_exit(failed_push && failed_append && a.size() == (64 << 20) && a[0] == 7 ? 3 : 4);
+			},
+			::testing::ExitedWithCode(3), "mem_new");
+}
+#endif
