@@ -160,7 +160,7 @@ Variant ScriptInstanceExtension::callp(const StringName &p_method, const Variant
 		r_error.expected = 0;
 		return ret;
 	}
-	ExtensionCallError error;
+	VXExtensionCallErrorRecord error;
 	native_info->call(instance, &p_method, p_args, int64_t(p_argcount), &ret, &error);
 	r_error.error = Callable::CallError::Error(error.error);
 	r_error.argument = error.argument;
@@ -238,7 +238,7 @@ ScriptInstanceExtension::~ScriptInstanceExtension() {
 		native_info->release_instance(instance);
 	}
 	if (free_native_info) {
-		memdelete(const_cast<ScriptInstanceExtensionInfo3 *>(native_info));
+		memdelete(const_cast<VXExtensionScriptInstanceDesc3 *>(native_info));
 	}
 	if (deprecated_native_info) {
 		memdelete(deprecated_native_info);
@@ -252,7 +252,7 @@ namespace {
 
 // The entries every table version has under the same name.
 template <typename Info>
-void copy_common_entries(const Info &p_from, ScriptInstanceExtensionInfo3 &r_to) {
+void copy_common_entries(const Info &p_from, VXExtensionScriptInstanceDesc3 &r_to) {
 	r_to.set = p_from.set;
 	r_to.get = p_from.get;
 	r_to.get_property_list = p_from.get_property_list;
@@ -275,7 +275,7 @@ void copy_common_entries(const Info &p_from, ScriptInstanceExtensionInfo3 &r_to)
 	r_to.release_instance = p_from.release_instance;
 }
 
-ScriptInstance *make_instance(const ScriptInstanceExtensionInfo3 *p_info, bool p_owned, ScriptInstanceExtension::LegacyCallbacks *p_legacy, void *p_instance_data) {
+ScriptInstance *make_instance(const VXExtensionScriptInstanceDesc3 *p_info, bool p_owned, ScriptInstanceExtension::LegacyCallbacks *p_legacy, void *p_instance_data) {
 	ScriptInstanceExtension *instance = memnew(ScriptInstanceExtension);
 	instance->native_info = p_info;
 	instance->free_native_info = p_owned;
@@ -286,8 +286,8 @@ ScriptInstance *make_instance(const ScriptInstanceExtensionInfo3 *p_info, bool p
 
 } // namespace
 
-void *script_instance_create(const ScriptInstanceExtensionInfo *p_info, void *p_instance_data) {
-	ScriptInstanceExtensionInfo3 *info = memnew(ScriptInstanceExtensionInfo3());
+void *script_instance_create(const VXExtensionScriptInstanceDesc *p_info, void *p_instance_data) {
+	VXExtensionScriptInstanceDesc3 *info = memnew(VXExtensionScriptInstanceDesc3());
 	copy_common_entries(*p_info, *info);
 	ScriptInstanceExtension::LegacyCallbacks *legacy = memnew(ScriptInstanceExtension::LegacyCallbacks);
 	legacy->notification = p_info->notification;
@@ -296,8 +296,8 @@ void *script_instance_create(const ScriptInstanceExtensionInfo *p_info, void *p_
 	return make_instance(info, true, legacy, p_instance_data);
 }
 
-void *script_instance_create2(const ScriptInstanceExtensionInfo2 *p_info, void *p_instance_data) {
-	ScriptInstanceExtensionInfo3 *info = memnew(ScriptInstanceExtensionInfo3());
+void *script_instance_create2(const VXExtensionScriptInstanceDesc2 *p_info, void *p_instance_data) {
+	VXExtensionScriptInstanceDesc3 *info = memnew(VXExtensionScriptInstanceDesc3());
 	copy_common_entries(*p_info, *info);
 	info->notification = p_info->notification;
 	ScriptInstanceExtension::LegacyCallbacks *legacy = memnew(ScriptInstanceExtension::LegacyCallbacks);
@@ -306,6 +306,6 @@ void *script_instance_create2(const ScriptInstanceExtensionInfo2 *p_info, void *
 	return make_instance(info, true, legacy, p_instance_data);
 }
 
-void *script_instance_create3(const ScriptInstanceExtensionInfo3 *p_info, void *p_instance_data) {
+void *script_instance_create3(const VXExtensionScriptInstanceDesc3 *p_info, void *p_instance_data) {
 	return make_instance(p_info, false, nullptr, p_instance_data);
 }

@@ -41,7 +41,7 @@ struct ExtensionMethodInfo {
 };
 
 // Same fields, same order, as Callable::CallError.
-struct ExtensionCallError {
+struct VXExtensionCallErrorRecord {
 	int32_t error = 0;
 	int32_t argument = 0;
 	int32_t expected = 0;
@@ -66,7 +66,7 @@ typedef uint32_t (*ScriptInstanceGetPropertyVariantType)(void *p_instance, const
 typedef ExtensionBool (*ScriptInstanceValidateProperty)(void *p_instance, ExtensionPropertyInfo *p_property);
 typedef ExtensionBool (*ScriptInstanceHasMethod)(void *p_instance, const StringName *p_name);
 typedef int64_t (*ScriptInstanceGetMethodArgumentCount)(void *p_instance, const StringName *p_name, ExtensionBool *r_is_valid);
-typedef void (*ScriptInstanceCall)(void *p_instance, const StringName *p_method, const Variant *const *p_args, int64_t p_argcount, Variant *r_return, ExtensionCallError *r_error);
+typedef void (*ScriptInstanceCall)(void *p_instance, const StringName *p_method, const Variant *const *p_args, int64_t p_argcount, Variant *r_return, VXExtensionCallErrorRecord *r_error);
 typedef void (*ScriptInstanceNotification)(void *p_instance, int32_t p_what, ExtensionBool p_reversed);
 typedef void (*ScriptInstanceNotificationOld)(void *p_instance, int32_t p_what);
 typedef void (*ScriptInstanceToString)(void *p_instance, ExtensionBool *r_is_valid, String *r_out);
@@ -80,7 +80,7 @@ typedef ScriptLanguage *(*ScriptInstanceGetLanguage)(void *p_instance);
 typedef void (*ScriptInstanceRelease)(void *p_instance);
 
 // The first callback table, taken by script_instance_create.
-struct ScriptInstanceExtensionInfo {
+struct VXExtensionScriptInstanceDesc {
 	ScriptInstanceSet set;
 	ScriptInstanceGet get;
 	ScriptInstanceGetPropertyList get_property_list;
@@ -108,7 +108,7 @@ struct ScriptInstanceExtensionInfo {
 
 // The second table, taken by script_instance_create2. The two reserved
 // entries are never read.
-struct ScriptInstanceExtensionInfo2 {
+struct VXExtensionScriptInstanceDesc2 {
 	ScriptInstanceSet set;
 	ScriptInstanceGet get;
 	ScriptInstanceGetPropertyList get_property_list;
@@ -137,7 +137,7 @@ struct ScriptInstanceExtensionInfo2 {
 };
 
 // The current table, taken by script_instance_create3 and used in place.
-struct ScriptInstanceExtensionInfo3 {
+struct VXExtensionScriptInstanceDesc3 {
 	ScriptInstanceSet set;
 	ScriptInstanceGet get;
 	ScriptInstanceGetPropertyList get_property_list;
@@ -166,10 +166,10 @@ struct ScriptInstanceExtensionInfo3 {
 	ScriptInstanceRelease release_instance;
 };
 
-static_assert(sizeof(ScriptInstanceExtensionInfo) == 23 * sizeof(void *));
-static_assert(sizeof(ScriptInstanceExtensionInfo2) == 25 * sizeof(void *));
-static_assert(sizeof(ScriptInstanceExtensionInfo3) == 26 * sizeof(void *));
-static_assert(sizeof(ExtensionCallError) == 12);
+static_assert(sizeof(VXExtensionScriptInstanceDesc) == 23 * sizeof(void *));
+static_assert(sizeof(VXExtensionScriptInstanceDesc2) == 25 * sizeof(void *));
+static_assert(sizeof(VXExtensionScriptInstanceDesc3) == 26 * sizeof(void *));
+static_assert(sizeof(VXExtensionCallErrorRecord) == 12);
 
 class ScriptInstanceExtension : public ScriptInstance {
 public:
@@ -180,7 +180,7 @@ public:
 		ScriptInstanceReleaseMethodListOld release_method_list = nullptr;
 	};
 
-	const ScriptInstanceExtensionInfo3 *native_info = nullptr;
+	const VXExtensionScriptInstanceDesc3 *native_info = nullptr;
 	bool free_native_info = false;
 	LegacyCallbacks *deprecated_native_info = nullptr;
 	void *instance = nullptr;
@@ -217,6 +217,6 @@ public:
 // Entry points of the extension interface. Each returns the new instance as
 // an opaque pointer (a ScriptInstance *), which the library installs on its
 // object. The table pointer must not be null.
-void *script_instance_create(const ScriptInstanceExtensionInfo *p_info, void *p_instance_data);
-void *script_instance_create2(const ScriptInstanceExtensionInfo2 *p_info, void *p_instance_data);
-void *script_instance_create3(const ScriptInstanceExtensionInfo3 *p_info, void *p_instance_data);
+void *script_instance_create(const VXExtensionScriptInstanceDesc *p_info, void *p_instance_data);
+void *script_instance_create2(const VXExtensionScriptInstanceDesc2 *p_info, void *p_instance_data);
+void *script_instance_create3(const VXExtensionScriptInstanceDesc3 *p_info, void *p_instance_data);

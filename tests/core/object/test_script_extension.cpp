@@ -161,7 +161,7 @@ TEST_F(ScriptExtensionTest, MissingOverridesGiveDefaults) {
 
 // The library side of the instance overrides.
 struct InstanceLibrary {
-	ScriptInstanceExtensionInfo3 table {};
+	VXExtensionScriptInstanceDesc3 table {};
 	int made = 0;
 	static void *lookup(void *p_userdata, const StringName *p_name) {
 		const String name = *p_name;

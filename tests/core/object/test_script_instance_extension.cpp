@@ -91,7 +91,7 @@ ExtensionBool lib_validate(void *p_inst, ExtensionPropertyInfo *p_property) {
 	p_property->usage = PROPERTY_USAGE_EDITOR;
 	return l.validate_answer ? 1 : 0;
 }
-void lib_call(void *p_inst, const StringName *p_method, const Variant *const *p_args, int64_t p_argcount, Variant *r_return, ExtensionCallError *r_error) {
+void lib_call(void *p_inst, const StringName *p_method, const Variant *const *p_args, int64_t p_argcount, Variant *r_return, VXExtensionCallErrorRecord *r_error) {
 	LibraryInstance &l = lib(p_inst);
 	l.last_argcount = p_argcount;
 	if (*p_method == l.jump) {
@@ -118,8 +118,8 @@ int64_t lib_argument_count(void *p_inst, const StringName *p_name, ExtensionBool
 }
 ExtensionBool lib_keep_owner(void *) { return 0; }
 
-ScriptInstanceExtensionInfo3 full_table() {
-	ScriptInstanceExtensionInfo3 t {};
+VXExtensionScriptInstanceDesc3 full_table() {
+	VXExtensionScriptInstanceDesc3 t {};
 	t.set = lib_set;
 	t.get = lib_get;
 	t.get_property_list = lib_property_list;
@@ -141,11 +141,11 @@ ScriptInstanceExtensionInfo3 full_table() {
 ScriptInstance *as_instance(void *p_opaque) { return static_cast<ScriptInstance *>(p_opaque); }
 
 TEST(ScriptInstanceExtension, TableOrderIsTheInterfaceOrder) {
-	EXPECT_EQ(offsetof(ScriptInstanceExtensionInfo3, validate_property), 12 * sizeof(void *));
-	EXPECT_EQ(offsetof(ScriptInstanceExtensionInfo3, call), 15 * sizeof(void *));
-	EXPECT_EQ(offsetof(ScriptInstanceExtensionInfo3, release_instance), 25 * sizeof(void *));
-	EXPECT_EQ(offsetof(ScriptInstanceExtensionInfo2, notification), 15 * sizeof(void *));
-	EXPECT_EQ(offsetof(ScriptInstanceExtensionInfo, notification), 13 * sizeof(void *));
+	EXPECT_EQ(offsetof(VXExtensionScriptInstanceDesc3, validate_property), 12 * sizeof(void *));
+	EXPECT_EQ(offsetof(VXExtensionScriptInstanceDesc3, call), 15 * sizeof(void *));
+	EXPECT_EQ(offsetof(VXExtensionScriptInstanceDesc3, release_instance), 25 * sizeof(void *));
+	EXPECT_EQ(offsetof(VXExtensionScriptInstanceDesc2, notification), 15 * sizeof(void *));
+	EXPECT_EQ(offsetof(VXExtensionScriptInstanceDesc, notification), 13 * sizeof(void *));
 	EXPECT_LT(offsetof(ExtensionMethodInfo, return_value), offsetof(ExtensionMethodInfo, flags));
 	EXPECT_LT(offsetof(ExtensionMethodInfo, flags), offsetof(ExtensionMethodInfo, id));
 	EXPECT_LT(offsetof(ExtensionMethodInfo, argument_count), offsetof(ExtensionMethodInfo, arguments));
@@ -153,7 +153,7 @@ TEST(ScriptInstanceExtension, TableOrderIsTheInterfaceOrder) {
 }
 
 TEST(ScriptInstanceExtension, ForwardsEveryOperationThroughACurrentTable) {
-	ScriptInstanceExtensionInfo3 table = full_table();
+	VXExtensionScriptInstanceDesc3 table = full_table();
 	LibraryInstance data;
 	const StringName name_a("a"), cls("Resource");
 	const String hint("x");
@@ -236,7 +236,7 @@ TEST(ScriptInstanceExtension, ForwardsEveryOperationThroughACurrentTable) {
 }
 
 TEST(ScriptInstanceExtension, EmptyListsAreStillReleased) {
-	ScriptInstanceExtensionInfo3 table = full_table();
+	VXExtensionScriptInstanceDesc3 table = full_table();
 	LibraryInstance data;
 	ScriptInstance *si = as_instance(script_instance_create3(&table, &data));
 	List<PropertyInfo> props;
@@ -248,7 +248,7 @@ TEST(ScriptInstanceExtension, EmptyListsAreStillReleased) {
 }
 
 TEST(ScriptInstanceExtension, ValidationTakesBackAllSixFieldsOnlyWhenChanged) {
-	ScriptInstanceExtensionInfo3 table = full_table();
+	VXExtensionScriptInstanceDesc3 table = full_table();
 	LibraryInstance data;
 	ScriptInstance *si = as_instance(script_instance_create3(&table, &data));
 
@@ -271,7 +271,7 @@ TEST(ScriptInstanceExtension, ValidationTakesBackAllSixFieldsOnlyWhenChanged) {
 }
 
 TEST(ScriptInstanceExtension, AbsentEntriesGiveNeutralAnswersAndWriteTheirFlags) {
-	ScriptInstanceExtensionInfo3 table {};
+	VXExtensionScriptInstanceDesc3 table {};
 	LibraryInstance data;
 	ScriptInstance *si = as_instance(script_instance_create3(&table, &data));
 
@@ -327,7 +327,7 @@ protected:
 
 TEST(ScriptInstanceExtension, AnObjectFallsBackToItsClassWithoutACallEntry) {
 	ClassDB::register_class<MethodHolder>();
-	ScriptInstanceExtensionInfo3 table {};
+	VXExtensionScriptInstanceDesc3 table {};
 	LibraryInstance data;
 	MethodHolder *holder = memnew(MethodHolder);
 	holder->set_script_instance(as_instance(script_instance_create3(&table, &data)));
@@ -341,7 +341,7 @@ TEST(ScriptInstanceExtension, OwnerWithoutADropEntryIsFreedWithItsLastReference)
 		bool freed;
 	};
 	for (const Case c : { Case { false, true }, Case { true, false } }) {
-		ScriptInstanceExtensionInfo3 table {};
+		VXExtensionScriptInstanceDesc3 table {};
 		table.release_instance = lib_release;
 		if (c.keep_entry) {
 			table.reference_dropped = lib_keep_owner;
@@ -363,7 +363,7 @@ TEST(ScriptInstanceExtension, OwnerWithoutADropEntryIsFreedWithItsLastReference)
 }
 
 TEST(ScriptInstanceExtension, FirstTableUsesTheOlderCallbackForms) {
-	ScriptInstanceExtensionInfo table {};
+	VXExtensionScriptInstanceDesc table {};
 	table.get_property_list = lib_property_list;
 	table.release_property_list = lib_release_properties_old;
 	table.get_method_list = lib_method_list;
@@ -393,7 +393,7 @@ TEST(ScriptInstanceExtension, FirstTableUsesTheOlderCallbackForms) {
 }
 
 TEST(ScriptInstanceExtension, SecondTableNeverReadsItsReservedEntries) {
-	ScriptInstanceExtensionInfo2 table {};
+	VXExtensionScriptInstanceDesc2 table {};
 	// Whatever sits in the validation position must never be called.
 	table.reserved2 = reinterpret_cast<void *>(&lib_validate);
 	table.notification = lib_notification;

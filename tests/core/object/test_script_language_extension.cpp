@@ -402,7 +402,7 @@ TEST_F(LanguageExtensionTest, ScriptProfilerGetsTheAddressAsAnIntegerAndCountsAr
 struct NativeLanguage {
 	ScriptLanguage::ProfilingInfo *seen = nullptr;
 	int64_t seen_max = 0;
-	ScriptInstanceExtensionInfo3 table {};
+	VXExtensionScriptInstanceDesc3 table {};
 	ScriptInstance *instance = nullptr;
 
 	static void *lookup(void *, const StringName *p_name) {
