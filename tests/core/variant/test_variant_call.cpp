@@ -117,22 +117,31 @@ TEST_F(BuiltinCall, RefusedRegistrationsLeaveTheTablesAsTheyWere) {
 		const char *what;
 		BuiltinMethodBinding binding;
 		Vector<String> names;
+		const char *message;
 	};
+	const char *fixed = "Condition \"!imi.is_vararg && imi.argument_count != imi.argument_names.size()\" is true.";
 	const Case cases[] = {
-		{ "two arguments, one name", function_binding<&set_element>(false), sarray("index") },
-		{ "two arguments, three names", function_binding<&set_element>(false), sarray("a", "b", "c") },
-		{ "vararg with a fixed argument and no name", vararg_binding<&count_after_peer, Callable, int64_t, int64_t>(true), sarray() },
+		{ "two arguments, one name", function_binding<&set_element>(false), sarray("index"), fixed },
+		{ "two arguments, three names", function_binding<&set_element>(false), sarray("a", "b", "c"), fixed },
+		// Its signature would read a name that is not there.
+		{ "vararg with a fixed argument and no name", vararg_binding<&count_after_peer, Callable, int64_t, int64_t>(true), sarray(),
+				"Condition \"imi.is_vararg && imi.argument_count > imi.argument_names.size()\" is true." },
 	};
 	for (const Case &c : cases) {
 		ErrorCapture errors;
 		register_builtin_method_record("refused", c.binding, c.names, varray());
-		EXPECT_TRUE(errors.contains("Condition \"imi.argument_count != imi.argument_names.size()\" is true.")) << c.what;
+		EXPECT_TRUE(errors.contains(c.message)) << c.what;
 		EXPECT_FALSE(Variant::has_builtin_method(c.binding.base_type, "refused")) << c.what;
 	}
 
-	// A vararg binding without fixed arguments needs no names.
+	// A vararg binding without fixed arguments needs no names, and may have
+	// more names than fixed arguments.
+	ErrorCapture errors;
 	bind_vararg<&ignore_all, Callable, void>("ignore_all", true, sarray());
+	bind_vararg<&count_after_peer, Callable, int64_t, int64_t>("named_more", true, sarray("peer_id", "extra"));
+	EXPECT_EQ(errors.count_reports(), 0);
 	EXPECT_TRUE(Variant::has_builtin_method(Variant::CALLABLE, "ignore_all"));
+	EXPECT_EQ(Variant::get_builtin_method_info(Variant::CALLABLE, "named_more").arguments.size(), 1);
 }
 
 TEST_F(BuiltinCall, OlderSignaturesNeedTheCurrentRecordAndStayUnlisted) {
@@ -553,4 +562,44 @@ TEST_F(BuiltinCall, ObjectValuesCallOnlyLiveObjects) {
 	List<MethodInfo> methods;
 	held.get_method_list(&methods);
 	EXPECT_EQ(methods.size(), 0);
+}
+
+// --- The engine's tables as a whole ---
+
+TEST(BuiltinMethodTotals, MethodsPerTypeAndCompatibilityRecords) {
+	GTEST_SKIP() << "Enabled once the math, misc and array tables and the digest methods are registered.";
+	struct Case {
+		Variant::Type type;
+		int count;
+	};
+	const Case cases[] = {
+		{ Variant::NIL, 0 }, { Variant::BOOL, 0 }, { Variant::INT, 0 }, { Variant::FLOAT, 0 },
+		{ Variant::STRING, 116 }, { Variant::VECTOR2, 48 }, { Variant::VECTOR2I, 17 }, { Variant::RECT2, 16 },
+		{ Variant::RECT2I, 13 }, { Variant::VECTOR3, 48 }, { Variant::VECTOR3I, 16 }, { Variant::TRANSFORM2D, 21 },
+		{ Variant::VECTOR4, 32 }, { Variant::VECTOR4I, 16 }, { Variant::PLANE, 11 }, { Variant::QUATERNION, 19 },
+		{ Variant::AABB, 25 }, { Variant::BASIS, 20 }, { Variant::TRANSFORM3D, 13 }, { Variant::PROJECTION, 26 },
+		{ Variant::COLOR, 26 }, { Variant::STRING_NAME, 110 }, { Variant::NODE_PATH, 11 }, { Variant::RID, 2 },
+		{ Variant::OBJECT, 0 }, { Variant::CALLABLE, 21 }, { Variant::SIGNAL, 10 }, { Variant::DICTIONARY, 34 },
+		{ Variant::ARRAY, 51 }, { Variant::PACKED_BYTE_ARRAY, 69 }, { Variant::PACKED_INT32_ARRAY, 23 },
+		{ Variant::PACKED_INT64_ARRAY, 23 }, { Variant::PACKED_FLOAT32_ARRAY, 23 }, { Variant::PACKED_FLOAT64_ARRAY, 23 },
+		{ Variant::PACKED_STRING_ARRAY, 23 }, { Variant::PACKED_VECTOR2_ARRAY, 23 }, { Variant::PACKED_VECTOR3_ARRAY, 23 },
+		{ Variant::PACKED_COLOR_ARRAY, 23 }, { Variant::PACKED_VECTOR4_ARRAY, 23 },
+	};
+	int total = 0;
+	int types_with_methods = 0;
+	int compat = 0;
+	for (const Case &c : cases) {
+		const int count = Variant::get_builtin_method_count(c.type);
+		EXPECT_EQ(count, c.count) << Variant::get_type_name(c.type).utf8().get_data();
+		total += count;
+		types_with_methods += count > 0 ? 1 : 0;
+		List<StringName> names;
+		Variant::get_builtin_method_list(c.type, &names);
+		for (const List<StringName>::Element *E = names.front(); E; E = E->next()) {
+			compat += int(Variant::get_builtin_method_compatibility_hashes(c.type, E->get()).size());
+		}
+	}
+	EXPECT_EQ(total, 998);
+	EXPECT_EQ(types_with_methods, 34);
+	EXPECT_EQ(compat, 20);
 }
