@@ -8,6 +8,38 @@ namespace {
 constexpr int BUCKET_HEADER_WORDS = 2;
 constexpr int ELEMENT_WORDS = 4;
 
+// The message hash over the UTF-8 form of p_text, encoded on the fly (as
+// String::utf8 encodes: values that are no scalar value count as U+FFFD), so
+// a lookup builds no byte copy of the message.
+uint32_t hash_utf8_of(uint32_t p_seed, const String &p_text) {
+	uint32_t h = p_seed == 0 ? OptimizedTranslation::DEFAULT_HASH_SEED : p_seed;
+	const auto feed = [&h](uint32_t p_byte) { h = (h * 0x1000193) ^ p_byte; };
+	const char32_t *src = p_text.get_data();
+	const int len = p_text.length();
+	for (int i = 0; i < len; i++) {
+		char32_t c = src[i];
+		if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+			c = 0xFFFD;
+		}
+		if (c <= 0x7F) {
+			feed(c);
+		} else if (c <= 0x7FF) {
+			feed(0xC0 | (c >> 6));
+			feed(0x80 | (c & 0x3F));
+		} else if (c <= 0xFFFF) {
+			feed(0xE0 | (c >> 12));
+			feed(0x80 | ((c >> 6) & 0x3F));
+			feed(0x80 | (c & 0x3F));
+		} else {
+			feed(0xF0 | (c >> 18));
+			feed(0x80 | ((c >> 12) & 0x3F));
+			feed(0x80 | ((c >> 6) & 0x3F));
+			feed(0x80 | (c & 0x3F));
+		}
+	}
+	return h;
+}
+
 } // namespace
 
 uint32_t OptimizedTranslation::hash(uint32_t p_seed, const char *p_bytes, int p_length) {
@@ -46,9 +78,8 @@ StringName OptimizedTranslation::get_message(const StringName &p_src_text, const
 	if (htsize == 0) {
 		return StringName();
 	}
-	const CharString str = String(p_src_text).utf8();
-	const int len = str.length();
-	const uint32_t h = hash(0, str.get_data(), len);
+	const String message = p_src_text;
+	const uint32_t h = hash_utf8_of(0, message);
 
 	const int32_t bucket = hash_table[h % uint32_t(htsize)];
 	if (bucket == -1) {
@@ -64,7 +95,7 @@ StringName OptimizedTranslation::get_message(const StringName &p_src_text, const
 	if (count <= 0 || int64_t(bucket) + BUCKET_HEADER_WORDS + count * ELEMENT_WORDS > bt_size) {
 		return StringName();
 	}
-	const uint32_t h2 = hash(uint32_t(bt[bucket + 1]), str.get_data(), len);
+	const uint32_t h2 = hash_utf8_of(uint32_t(bt[bucket + 1]), message);
 	for (int64_t i = 0; i < count; i++) {
 		const int element = int(bucket + BUCKET_HEADER_WORDS + i * ELEMENT_WORDS);
 		if (uint32_t(bt[element]) != h2) {

@@ -74,6 +74,11 @@ TEST_F(OptimizedTranslationTest, LooksUpThroughBothLevels) {
 	set_tables({ 0 }, { 1, 77, int32_t(hash_of("Hello", 77)), 0, 5, 5 }, "Hallo");
 	EXPECT_EQ(str(t->get_message("Hello")), "Hallo");
 
+	// Messages are hashed over their UTF-8 bytes, up to four per character.
+	const char *utf8_message = "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80";
+	set_tables({ 0 }, { 1, 0, int32_t(hash_of(utf8_message, 0)), 0, 4, 4 }, "Size");
+	EXPECT_EQ(str(t->get_message(StringName(S(utf8_message)))), "Size");
+
 	// An empty slot does not touch the buckets.
 	set_tables({ -1 }, Vector<int32_t>(), "");
 	EXPECT_EQ(t->get_message("Hello"), StringName());
