@@ -80,7 +80,10 @@ String TranslationDomain::_lookup_locale() const {
 
 StringName TranslationDomain::_find_best(const String &p_locale, const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context, bool p_plural) const {
 	TranslationServer *server = TranslationServer::get_singleton();
-	ERR_FAIL_NULL_V(server, StringName());
+	if (!server) {
+		// Scores need the server; without one nothing matches.
+		return StringName();
+	}
 	StringName res;
 	int best_score = 0;
 	for (const Ref<Translation> &E : translations) {
@@ -136,7 +139,9 @@ StringName TranslationDomain::translate_plural(const StringName &p_message, cons
 
 Ref<Translation> TranslationDomain::get_translation_object(const String &p_locale) const {
 	TranslationServer *server = TranslationServer::get_singleton();
-	ERR_FAIL_NULL_V(server, Ref<Translation>());
+	if (!server) {
+		return Ref<Translation>();
+	}
 	Ref<Translation> res;
 	int best_score = 0;
 	for (const Ref<Translation> &E : translations) {

@@ -151,6 +151,16 @@ TEST_F(PluralRulesTest, HostileTextsOnlyFail) {
 		EXPECT_EQ(indices("nplurals=2; plural=5 / (n - n);", { 3 }), std::vector<int>{ 0 });
 		EXPECT_TRUE(errors.contains("Cannot evaluate expression \"5 / (n - n)\"."));
 	}
+	// Integer edge cases wrap or fail; none traps.
+	for (const char *text : { "nplurals=2; plural=(0 - 9223372036854775807 - 1) / (n - 2);", "nplurals=2; plural=(0 - 9223372036854775807 - 1) % (n - 2);",
+				 "nplurals=2; plural=n << 99999;", "nplurals=2; plural=99999999999999999999999 * n;", "nplurals=2; plural=n ** 99999;" }) {
+		ErrorCapture errors;
+		PluralRules *rules = PluralRules::parse(text);
+		ASSERT_NE(rules, nullptr) << text;
+		rules->get_plural_index(1);
+		rules->get_plural_index(3);
+		memdelete(rules);
+	}
 	// Unbalanced parentheses and stray operators reach the evaluator, which
 	// refuses them.
 	for (const char *text : { "nplurals=2; plural=((n);", "nplurals=2; plural=n ==;", "nplurals=2; plural=?:;" }) {

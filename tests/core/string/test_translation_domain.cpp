@@ -223,3 +223,15 @@ TEST_F(TranslationDomainTest, AccentTableCoversEveryAsciiLetter) {
 		EXPECT_FALSE(form.length() == 1 && form[0] == c) << uint32_t(c);
 	}
 }
+
+TEST_F(TranslationDomainTest, WithoutServerNothingMatches) {
+	domain->add_translation(make_translation("en", { { "Yes", "Yep" } }));
+	memdelete(server);
+	server = nullptr;
+	ErrorCapture errors;
+	EXPECT_EQ(str(domain->translate("Yes")), "Yes");
+	EXPECT_EQ(str(domain->translate_plural("Yes", "Yeses", 2)), "Yeses");
+	EXPECT_TRUE(domain->get_translation_object("en").is_null());
+	EXPECT_EQ(errors.count_reports(), 0);
+	server = memnew(TranslationServer);
+}

@@ -44,6 +44,8 @@ protected:
 	}
 };
 
+class TranslationServerThreads : public TranslationServerTest {};
+
 std::vector<std::string> strings(const PackedStringArray &p_array) {
 	std::vector<std::string> ret;
 	for (int i = 0; i < p_array.size(); i++) {
@@ -166,7 +168,7 @@ TEST_F(TranslationServerTest, ScoreCacheStaysBounded) {
 	EXPECT_EQ(server->compare_locales("en_US", "en_GB"), 4);
 }
 
-TEST_F(TranslationServerTest, ScoreCacheThreadsAgree) {
+TEST_F(TranslationServerThreads, ScoreCacheAnswersAgree) {
 	// Lookups from several threads write the cache at once.
 	std::vector<std::thread> threads;
 	std::atomic<int> wrong { 0 };
