@@ -1,7 +1,7 @@
 // Message lookup by source text: the compact hashed translation against the
 // plain catalogue and a std::unordered_map<std::string, std::string> holding
-// the same pairs. Names "BM_Lookup/Optimized/N", "BM_Lookup/Plain/N" and
-// "BM_Lookup/std/N" form one ratio row; every lookup hits.
+// the same pairs. Names "BM_MessageLookup/Optimized/N", "BM_MessageLookup/Plain/N" and
+// "BM_MessageLookup/std/N" form one ratio row; every lookup hits.
 #include "core/object/class_db.h"
 #include "core/string/optimized_translation.h"
 #include "core/string/string_name.h"
@@ -148,6 +148,6 @@ void BM_Lookup_Std(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_Lookup_Optimized)->Name("BM_Lookup/Optimized")->Arg(64)->Arg(1024)->Arg(16384);
-BENCHMARK(BM_Lookup_Plain)->Name("BM_Lookup/Plain")->Arg(64)->Arg(1024)->Arg(16384);
-BENCHMARK(BM_Lookup_Std)->Name("BM_Lookup/std")->Arg(64)->Arg(1024)->Arg(16384);
+BENCHMARK(BM_Lookup_Optimized)->Name("BM_MessageLookup/Optimized")->Arg(64)->Arg(1024)->Arg(16384);
+BENCHMARK(BM_Lookup_Plain)->Name("BM_MessageLookup/Plain")->Arg(64)->Arg(1024)->Arg(16384);
+BENCHMARK(BM_Lookup_Std)->Name("BM_MessageLookup/std")->Arg(64)->Arg(1024)->Arg(16384);
