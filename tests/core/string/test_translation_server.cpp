@@ -454,3 +454,42 @@ TEST_F(TranslationServerTest, FormatsAndParsesLocaleDigits) {
 	EXPECT_TRUE(errors.contains("Condition \"p_locale.is_empty()\" is true. Returning: p_string"));
 	EXPECT_TRUE(errors.contains("Condition \"p_locale.is_empty()\" is true. Returning: \"%\""));
 }
+
+TEST_F(TranslationServerTest, ScriptInterfaceIsRegistered) {
+	for (const char *m : { "set_locale", "get_tool_locale", "compare_locales", "standardize_locale", "get_locale_name", "translate_plural",
+				 "get_or_add_domain", "format_number", "parse_number", "get_percent_sign", "reload_pseudolocalization", "pseudolocalize" }) {
+		EXPECT_TRUE(ClassDB::has_method("TranslationServer", m)) << m;
+	}
+	EXPECT_TRUE(ClassDB::has_property("TranslationServer", "pseudolocalization_enabled"));
+	for (const char *m : { "add_message", "add_plural_message", "get_message", "get_plural_message", "erase_message", "get_message_list",
+				 "get_translated_message_list", "get_message_count", "_set_messages", "_get_messages", "set_plural_rules_override" }) {
+		EXPECT_TRUE(ClassDB::has_method("Translation", m)) << m;
+	}
+	EXPECT_TRUE(ClassDB::has_method("OptimizedTranslation", "generate"));
+	EXPECT_TRUE(ClassDB::has_method("TranslationDomain", "set_pseudolocalization_expansion_ratio"));
+	EXPECT_TRUE(ClassDB::has_property("TranslationDomain", "pseudolocalization_suffix"));
+	EXPECT_TRUE(ClassDB::can_instantiate("TranslationDomain"));
+
+	// Stored properties of translations, in their saved order.
+	List<PropertyInfo> props;
+	ClassDB::get_property_list("Translation", &props, true);
+	std::vector<std::string> names;
+	for (const List<PropertyInfo>::Element *E = props.front(); E; E = E->next()) {
+		names.push_back(str(String(E->get().name)));
+		if (E->get().name == "messages") {
+			EXPECT_EQ(E->get().usage, uint32_t(PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_INTERNAL));
+		}
+		if (E->get().name == "locale") {
+			EXPECT_EQ(E->get().hint, PROPERTY_HINT_LOCALE_ID);
+		}
+	}
+	EXPECT_EQ(names, (std::vector<std::string>{ "messages", "locale", "plural_rules_override" }));
+
+	List<MethodInfo> virtuals;
+	ClassDB::get_virtual_methods("Translation", &virtuals, true);
+	std::set<std::string> virtual_names;
+	for (const List<MethodInfo>::Element *E = virtuals.front(); E; E = E->next()) {
+		virtual_names.insert(str(String(E->get().name)));
+	}
+	EXPECT_EQ(virtual_names, (std::set<std::string>{ "_get_message", "_get_plural_message" }));
+}
