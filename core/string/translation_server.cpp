@@ -705,10 +705,7 @@ void TranslationServer::setup_from_project_settings() {
 		set_locale(test_locale);
 	} else {
 		OS *os = OS::get_singleton();
-		const String os_locale = os ? os->get_locale() : String("en");
-		if (!os_locale.is_empty()) {
-			set_locale(os_locale);
-		}
+		set_locale(os ? os->get_locale() : String("en"));
 	}
 	// "internationalization/locale/fallback", kept as written.
 	fallback_locale = "en";
