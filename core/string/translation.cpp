@@ -166,9 +166,9 @@ int Translation::get_message_count() const {
 PackedStringArray Translation::get_translated_message_list() const {
 	PackedStringArray ret;
 	for (const KeyValuePair<TranslationKey, Vector<StringName>> &E : translation_map) {
-		const auto &_form_list = E.value;
-		for (int form_i = 0; form_i < _form_list.size(); form_i++) {
-			const StringName &form = _form_list[form_i];
+		const Vector<StringName> &stored_forms = E.value;
+		for (int form_i = 0; form_i < stored_forms.size(); form_i++) {
+			const StringName &form = stored_forms[form_i];
 			ret.push_back(String(form));
 		}
 	}
@@ -182,9 +182,9 @@ Dictionary Translation::_get_messages() const {
 		key.push_back(E.key.context);
 		key.push_back(E.key.message);
 		Array forms;
-		const auto &_form_list = E.value;
-		for (int form_i = 0; form_i < _form_list.size(); form_i++) {
-			const StringName &form = _form_list[form_i];
+		const Vector<StringName> &stored_forms = E.value;
+		for (int form_i = 0; form_i < stored_forms.size(); form_i++) {
+			const StringName &form = stored_forms[form_i];
 			forms.push_back(form);
 		}
 		ret[key] = forms;

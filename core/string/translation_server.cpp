@@ -154,9 +154,9 @@ void build_tables(LocaleTables &r_tables) {
 		entry.language = row.language;
 		entry.script = row.script;
 		entry.default_country = row.default_country;
-		const auto &_country_list = String(row.supported_countries).split(",", false);
-		for (int country_i = 0; country_i < _country_list.size(); country_i++) {
-			const String &country = _country_list[country_i];
+		const Vector<String> countries = String(row.supported_countries).split(",", false);
+		for (int country_i = 0; country_i < countries.size(); country_i++) {
+			const String &country = countries[country_i];
 			entry.supported_countries.insert(country);
 		}
 		r_tables.locale_script_defaults.push_back(entry);
@@ -176,10 +176,9 @@ void build_tables(LocaleTables &r_tables) {
 		if (!scripts) {
 			scripts = &r_tables.language_scripts.insert(language, HashSet<String>())->value;
 		}
-		const auto &_script_list = blank_separated(row->second);
-		for (int script_i = 0; script_i < _script_list.size(); script_i++) {
-			const String &script = _script_list[script_i];
-			scripts->insert(script);
+		const Vector<String> codes = blank_separated(row->second);
+		for (int i = 0; i < codes.size(); i++) {
+			scripts->insert(codes[i]);
 		}
 	}
 
@@ -188,17 +187,17 @@ void build_tables(LocaleTables &r_tables) {
 
 	for (const LocaleTextPair *row = plural_rules_list; row->first[0] != '\0'; row++) {
 		const String rule = row->second;
-		const auto &_locale_list = blank_separated(row->first);
-		for (int locale_i = 0; locale_i < _locale_list.size(); locale_i++) {
-			const String &locale = _locale_list[locale_i];
+		const Vector<String> locales = blank_separated(row->first);
+		for (int locale_i = 0; locale_i < locales.size(); locale_i++) {
+			const String &locale = locales[locale_i];
 			r_tables.default_plural_rules.insert(locale, rule);
 		}
 	}
 
 	for (size_t i = 0; i < std::size(NUMBER_SYSTEMS); i++) {
-		const auto &_locale_list = blank_separated(NUMBER_SYSTEMS[i].locales);
-		for (int locale_i = 0; locale_i < _locale_list.size(); locale_i++) {
-			const String &locale = _locale_list[locale_i];
+		const Vector<String> locales = blank_separated(NUMBER_SYSTEMS[i].locales);
+		for (int locale_i = 0; locale_i < locales.size(); locale_i++) {
+			const String &locale = locales[locale_i];
 			r_tables.number_system_index.insert(locale, int(i));
 		}
 	}
@@ -289,9 +288,9 @@ TranslationServer::LocaleParts TranslationServer::parse_locale(const String &p_l
 	}
 
 	if (!modifiers.is_empty()) {
-		const auto &_piece_list = modifiers.split(";", true);
-		for (int piece_i = 0; piece_i < _piece_list.size(); piece_i++) {
-			const String &piece = _piece_list[piece_i];
+		const Vector<String> modifier_pieces = modifiers.split(";", true);
+		for (int piece_i = 0; piece_i < modifier_pieces.size(); piece_i++) {
+			const String &piece = modifier_pieces[piece_i];
 			const String mod = piece.to_lower();
 			if (mod == "cyrillic") {
 				parts.script = "Cyrl";
@@ -319,9 +318,9 @@ TranslationServer::LocaleParts TranslationServer::parse_locale(const String &p_l
 
 	if (p_add_defaults) {
 		if (parts.script.is_empty()) {
-			const auto &_row_list = t.locale_script_defaults;
-			for (int row_i = 0; row_i < _row_list.size(); row_i++) {
-				const ScriptDefault &row = _row_list[row_i];
+			const Vector<ScriptDefault> &rows = t.locale_script_defaults;
+			for (int row_i = 0; row_i < rows.size(); row_i++) {
+				const ScriptDefault &row = rows[row_i];
 				if (row.language == parts.language && (parts.country.is_empty() || row.supported_countries.has(parts.country))) {
 					parts.script = row.script;
 					break;
@@ -329,9 +328,9 @@ TranslationServer::LocaleParts TranslationServer::parse_locale(const String &p_l
 			}
 		}
 		if (!parts.script.is_empty() && parts.country.is_empty()) {
-			const auto &_row_list = t.locale_script_defaults;
-			for (int row_i = 0; row_i < _row_list.size(); row_i++) {
-				const ScriptDefault &row = _row_list[row_i];
+			const Vector<ScriptDefault> &rows = t.locale_script_defaults;
+			for (int row_i = 0; row_i < rows.size(); row_i++) {
+				const ScriptDefault &row = rows[row_i];
 				if (row.language == parts.language && row.script == parts.script) {
 					parts.country = row.default_country;
 					break;
