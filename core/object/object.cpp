@@ -7,6 +7,7 @@
 #include "core/object/ref_counted.h"
 #include "core/os/os.h"
 #include "core/string/print_string.h"
+#include "core/string/translation_server.h"
 
 #include <alloca.h>
 
@@ -642,13 +643,19 @@ void Object::copy_meta_from(const Object *p_object) {
 }
 
 String Object::tr(const StringName &p_message, const StringName &p_context) const {
-	(void)p_context;
-	return String(p_message);
+	TranslationServer *server = TranslationServer::get_singleton();
+	if (!_message_translation || !server) {
+		return String(p_message);
+	}
+	return String(server->get_or_add_domain(get_translation_domain())->translate(p_message, p_context));
 }
 
 String Object::tr_n(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context) const {
-	(void)p_context;
-	return p_n == 1 ? String(p_message) : String(p_message_plural);
+	TranslationServer *server = TranslationServer::get_singleton();
+	if (!_message_translation || !server) {
+		return p_n == 1 ? String(p_message) : String(p_message_plural);
+	}
+	return String(server->get_or_add_domain(get_translation_domain())->translate_plural(p_message, p_message_plural, p_n, p_context));
 }
 
 Array Object::_get_meta_list_bind() const {
