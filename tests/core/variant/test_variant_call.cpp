@@ -567,7 +567,9 @@ TEST_F(BuiltinCall, ObjectValuesCallOnlyLiveObjects) {
 // --- The engine's tables as a whole ---
 
 TEST(BuiltinMethodTotals, MethodsPerTypeAndCompatibilityRecords) {
-	GTEST_SKIP() << "Enabled once the math, misc and array tables and the digest methods are registered.";
+	// With every table merged, only the twelve digest methods of String and
+	// StringName are missing (986 of 998); they come with the hash primitives.
+	GTEST_SKIP() << "Enabled once the digest methods of String and StringName are registered.";
 	struct Case {
 		Variant::Type type;
 		int count;
