@@ -554,3 +554,43 @@ TEST_F(BuiltinCall, ObjectValuesCallOnlyLiveObjects) {
 	held.get_method_list(&methods);
 	EXPECT_EQ(methods.size(), 0);
 }
+
+// --- The engine's tables as a whole ---
+
+TEST(BuiltinMethodTotals, MethodsPerTypeAndCompatibilityRecords) {
+	GTEST_SKIP() << "Enabled once the math, misc and array tables and the digest methods are registered.";
+	struct Case {
+		Variant::Type type;
+		int count;
+	};
+	const Case cases[] = {
+		{ Variant::NIL, 0 }, { Variant::BOOL, 0 }, { Variant::INT, 0 }, { Variant::FLOAT, 0 },
+		{ Variant::STRING, 116 }, { Variant::VECTOR2, 48 }, { Variant::VECTOR2I, 17 }, { Variant::RECT2, 16 },
+		{ Variant::RECT2I, 13 }, { Variant::VECTOR3, 48 }, { Variant::VECTOR3I, 16 }, { Variant::TRANSFORM2D, 21 },
+		{ Variant::VECTOR4, 32 }, { Variant::VECTOR4I, 16 }, { Variant::PLANE, 11 }, { Variant::QUATERNION, 19 },
+		{ Variant::AABB, 25 }, { Variant::BASIS, 20 }, { Variant::TRANSFORM3D, 13 }, { Variant::PROJECTION, 26 },
+		{ Variant::COLOR, 26 }, { Variant::STRING_NAME, 110 }, { Variant::NODE_PATH, 11 }, { Variant::RID, 2 },
+		{ Variant::OBJECT, 0 }, { Variant::CALLABLE, 21 }, { Variant::SIGNAL, 10 }, { Variant::DICTIONARY, 34 },
+		{ Variant::ARRAY, 51 }, { Variant::PACKED_BYTE_ARRAY, 69 }, { Variant::PACKED_INT32_ARRAY, 23 },
+		{ Variant::PACKED_INT64_ARRAY, 23 }, { Variant::PACKED_FLOAT32_ARRAY, 23 }, { Variant::PACKED_FLOAT64_ARRAY, 23 },
+		{ Variant::PACKED_STRING_ARRAY, 23 }, { Variant::PACKED_VECTOR2_ARRAY, 23 }, { Variant::PACKED_VECTOR3_ARRAY, 23 },
+		{ Variant::PACKED_COLOR_ARRAY, 23 }, { Variant::PACKED_VECTOR4_ARRAY, 23 },
+	};
+	int total = 0;
+	int types_with_methods = 0;
+	int compat = 0;
+	for (const Case &c : cases) {
+		const int count = Variant::get_builtin_method_count(c.type);
+		EXPECT_EQ(count, c.count) << Variant::get_type_name(c.type).utf8().get_data();
+		total += count;
+		types_with_methods += count > 0 ? 1 : 0;
+		List<StringName> names;
+		Variant::get_builtin_method_list(c.type, &names);
+		for (const List<StringName>::Element *E = names.front(); E; E = E->next()) {
+			compat += int(Variant::get_builtin_method_compatibility_hashes(c.type, E->get()).size());
+		}
+	}
+	EXPECT_EQ(total, 998);
+	EXPECT_EQ(types_with_methods, 34);
+	EXPECT_EQ(compat, 20);
+}
