@@ -275,6 +275,9 @@ TEST_F(ExpressionTest, ExecutionErrors) {
 
 TEST_F(ExpressionTest, MethodsOfValues) {
 	EXPECT_EQ(eval("[1, 2, 3].size()"), Variant(3));
+	EXPECT_EQ(eval("'abc'.to_upper()"), Variant("ABC"));
+	EXPECT_EQ(eval("'abcdef'.substr(2)"), Variant("cdef"));
+	EXPECT_EQ(eval("Vector2(3, 4).length()"), Variant(5.0));
 	EXPECT_EQ(eval("{'a': 1}.get('b', 7)"), Variant(7));
 	EXPECT_EQ(eval("[3, 1, 2].max()"), Variant(3));
 	// Inputs are values too, and a changing method changes the shared array.

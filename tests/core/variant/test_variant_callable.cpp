@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <unordered_map>
 
 namespace {
@@ -50,6 +51,22 @@ TEST_F(VariantCallableTest, CallsTheBuiltInMethodOnTheStoredValue) {
 	EXPECT_EQ(c.get_bound_arguments_count(), 0);
 	EXPECT_EQ(c.get_unbound_arguments_count(), 0);
 	EXPECT_TRUE(c.get_bound_arguments().is_empty());
+}
+
+TEST_F(VariantCallableTest, VectorLength) {
+	const Callable c = Callable::create(Vector2(3, 4), "length");
+	Callable::CallError ce;
+	EXPECT_DOUBLE_EQ(double(call0(c, ce)), 5.0);
+	EXPECT_DOUBLE_EQ(double(call0(c, ce)), 5.0);
+	EXPECT_EQ(String(c), "Vector2::length");
+	EXPECT_EQ(c, Callable::create(Vector2(3, 4), "length"));
+	EXPECT_NE(c, Callable::create(Vector2(3, 4), "normalized"));
+
+	bool valid = false;
+	const Variant named = Variant(Vector2(1, 2)).get_named("length", valid);
+	EXPECT_TRUE(valid);
+	// Components are 32-bit floats.
+	EXPECT_NEAR(double(call0(Callable(named), ce)), std::sqrt(5.0), 1e-6);
 }
 
 TEST_F(VariantCallableTest, CallErrorsReachTheCaller) {
