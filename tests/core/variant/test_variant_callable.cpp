@@ -100,6 +100,20 @@ TEST_F(VariantCallableTest, SharedContainersChangeThroughTheCallable) {
 	}
 	EXPECT_EQ(list.size(), 3);
 
+	// A packed array is shared by its holder in the same way.
+	PackedInt32Array ints;
+	ints.push_back(1);
+	const Variant packed = ints;
+	const Callable packed_append = Callable::create(packed, "append");
+	for (int i = 0; i < 2; i++) {
+		Variant ret;
+		Callable::CallError ce;
+		packed_append.callp(args, 1, ret, ce);
+		EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+	}
+	EXPECT_EQ(PackedInt32Array(packed).size(), 3);
+	EXPECT_EQ(PackedInt32Array(packed)[2], 5);
+
 	Dictionary d;
 	d["a"] = 1;
 	const Callable clear = Callable::create(d, "clear");
