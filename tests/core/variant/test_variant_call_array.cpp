@@ -438,3 +438,40 @@ TEST_F(ArrayMethodsTest, ByteArrayDefaults) {
 	EXPECT_EQ(int64_t(call_ok(v, "decode_s8", { 0 })), -1);
 	EXPECT_EQ(String(call_ok(v, "hex_encode")), "ff010403");
 }
+
+TEST_F(ArrayMethodsTest, ValidatedAndPointerForms) {
+	// Array.get, validated: the index payload is read as is.
+	Variant a = array_of({ "x", "y" });
+	const Variant::ValidatedBuiltInMethod get = Variant::get_validated_builtin_method(Variant::ARRAY, "get");
+	ASSERT_NE(get, nullptr);
+	const Variant one = 1;
+	const Variant *args[] = { &one };
+	Variant ret;
+	get(&a, args, 1, &ret);
+	EXPECT_EQ(String(ret), "y");
+
+	// The older duplicate of a packed array, found by its hash, runs the
+	// same copy on native values.
+	PackedInt32Array ints;
+	ints.push_back(4);
+	ints.push_back(5);
+	const Vector<uint32_t> compat = Variant::get_builtin_method_compatibility_hashes(Variant::PACKED_INT32_ARRAY, "duplicate");
+	ASSERT_EQ(compat.size(), 1);
+	const Variant::PTRBuiltInMethod old_duplicate = Variant::get_ptr_builtin_method_with_compatibility(Variant::PACKED_INT32_ARRAY, "duplicate", compat[0]);
+	ASSERT_NE(old_duplicate, nullptr);
+	PackedInt32Array copy;
+	old_duplicate(&ints, nullptr, &copy, 0);
+	EXPECT_EQ(copy, ints);
+
+	// bsearch's older record takes the same native arguments.
+	const Vector<uint32_t> bsearch_compat = Variant::get_builtin_method_compatibility_hashes(Variant::PACKED_INT32_ARRAY, "bsearch");
+	ASSERT_EQ(bsearch_compat.size(), 1);
+	const Variant::PTRBuiltInMethod old_bsearch = Variant::get_ptr_builtin_method_with_compatibility(Variant::PACKED_INT32_ARRAY, "bsearch", bsearch_compat[0]);
+	ASSERT_NE(old_bsearch, nullptr);
+	const int64_t value = 5;
+	const bool before = true;
+	const void *ptr_args[] = { &value, &before };
+	int64_t position = -1;
+	old_bsearch(&ints, ptr_args, &position, 2);
+	EXPECT_EQ(position, 1);
+}

@@ -581,3 +581,24 @@ TEST_F(MiscMethodsTest, ConstOnlyCallsRefuseChangingMethods) {
 	}
 	EXPECT_EQ(d.size(), 1);
 }
+
+TEST_F(MiscMethodsTest, VarargPointerCallsTakeVariants) {
+	// Every argument of a vararg pointer call is a Variant, and the result
+	// of call is one too.
+	const Callable grow = Callable::create(::AABB(), "grow");
+	const Variant::PTRBuiltInMethod call = Variant::get_ptr_builtin_method(Variant::CALLABLE, "call");
+	ASSERT_NE(call, nullptr);
+	const Variant by = 1.0;
+	const void *args[] = { &by };
+	Variant ret;
+	call(const_cast<Callable *>(&grow), args, &ret, 1);
+	EXPECT_EQ(::AABB(ret), ::AABB(Vector3(-1, -1, -1), Vector3(2, 2, 2)));
+
+	// bind gives back a native Callable.
+	const Variant::PTRBuiltInMethod bind = Variant::get_ptr_builtin_method(Variant::CALLABLE, "bind");
+	ASSERT_NE(bind, nullptr);
+	Callable bound;
+	bind(const_cast<Callable *>(&grow), args, &bound, 1);
+	EXPECT_EQ(bound.get_bound_arguments_count(), 1);
+	EXPECT_EQ(Variant::get_builtin_method_argument_type(Variant::CALLABLE, "rpc_id", 0), Variant::INT);
+}
