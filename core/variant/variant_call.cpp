@@ -47,11 +47,19 @@ bool registration_open(const char *p_function) {
 	return true;
 }
 
-// A record whose argument names do not cover its fixed arguments would make
-// signatures read past the names; a vararg binding must name exactly its
-// fixed arguments as well.
-bool names_match(const BuiltinMethodInfo &imi) {
-	return imi.argument_count == imi.argument_names.size();
+// A record must name every fixed argument: signatures read one name per
+// fixed argument, so a vararg binding with fewer names would make them read
+// past the list. A vararg binding may name more.
+bool check_names(const BuiltinMethodInfo &imi, const char *p_function) {
+	if (!imi.is_vararg && imi.argument_count != imi.argument_names.size()) {
+		_err_print_error(p_function, __FILE__, __LINE__, "Condition \"!imi.is_vararg && imi.argument_count != imi.argument_names.size()\" is true.");
+		return false;
+	}
+	if (imi.is_vararg && imi.argument_count > imi.argument_names.size()) {
+		_err_print_error(p_function, __FILE__, __LINE__, "Condition \"imi.is_vararg && imi.argument_count > imi.argument_names.size()\" is true.");
+		return false;
+	}
+	return true;
 }
 
 } // namespace
@@ -118,8 +126,7 @@ void register_builtin_method_record(const char *p_name, const BuiltinMethodBindi
 		return;
 	}
 	const BuiltinMethodInfo imi = make_record(p_binding, p_argument_names, p_default_arguments);
-	if (!names_match(imi)) {
-		_err_print_error("register_builtin_method", __FILE__, __LINE__, "Condition \"imi.argument_count != imi.argument_names.size()\" is true.");
+	if (!check_names(imi, "register_builtin_method")) {
 		return;
 	}
 	builtin_method_info[p_binding.base_type].insert(name, imi);
@@ -137,8 +144,7 @@ void register_builtin_compat_method_record(const char *p_name, const BuiltinMeth
 		return;
 	}
 	const BuiltinMethodInfo imi = make_record(p_binding, p_argument_names, p_default_arguments);
-	if (!names_match(imi)) {
-		_err_print_error("register_builtin_compat_method", __FILE__, __LINE__, "Condition \"imi.argument_count != imi.argument_names.size()\" is true.");
+	if (!check_names(imi, "register_builtin_compat_method")) {
 		return;
 	}
 	CompatMap &compat = builtin_compat_methods[p_binding.base_type];

@@ -69,8 +69,9 @@ struct BuiltinMethodBinding {
 // Adds the current record of a method. Refused with a report when the type
 // already has the name, when the argument names do not match the fixed
 // argument count (a vararg binding must name at least its fixed arguments,
-// since signatures read one name per fixed argument), or when the tables are
-// not open for registration (not created yet, or sealed).
+// since signatures read one name per fixed argument; it may name more), or
+// when the tables are not open for registration (not created yet, or
+// sealed).
 void register_builtin_method_record(const char *p_name, const BuiltinMethodBinding &p_binding, const Vector<String> &p_argument_names, const Vector<Variant> &p_default_arguments);
 // Adds an older signature of a method that already has its current record.
 void register_builtin_compat_method_record(const char *p_name, const BuiltinMethodBinding &p_binding, const Vector<String> &p_argument_names, const Vector<Variant> &p_default_arguments);

@@ -20,6 +20,9 @@ constexpr int CALLS = 1024;
 
 void ensure_tables() {
 	static const bool ready = [] {
+		if (!StringName::is_configured()) {
+			StringName::setup();
+		}
 		Variant::register_tables();
 		return true;
 	}();

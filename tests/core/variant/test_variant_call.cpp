@@ -117,22 +117,31 @@ TEST_F(BuiltinCall, RefusedRegistrationsLeaveTheTablesAsTheyWere) {
 		const char *what;
 		BuiltinMethodBinding binding;
 		Vector<String> names;
+		const char *message;
 	};
+	const char *fixed = "Condition \"!imi.is_vararg && imi.argument_count != imi.argument_names.size()\" is true.";
 	const Case cases[] = {
-		{ "two arguments, one name", function_binding<&set_element>(false), sarray("index") },
-		{ "two arguments, three names", function_binding<&set_element>(false), sarray("a", "b", "c") },
-		{ "vararg with a fixed argument and no name", vararg_binding<&count_after_peer, Callable, int64_t, int64_t>(true), sarray() },
+		{ "two arguments, one name", function_binding<&set_element>(false), sarray("index"), fixed },
+		{ "two arguments, three names", function_binding<&set_element>(false), sarray("a", "b", "c"), fixed },
+		// Its signature would read a name that is not there.
+		{ "vararg with a fixed argument and no name", vararg_binding<&count_after_peer, Callable, int64_t, int64_t>(true), sarray(),
+				"Condition \"imi.is_vararg && imi.argument_count > imi.argument_names.size()\" is true." },
 	};
 	for (const Case &c : cases) {
 		ErrorCapture errors;
 		register_builtin_method_record("refused", c.binding, c.names, varray());
-		EXPECT_TRUE(errors.contains("Condition \"imi.argument_count != imi.argument_names.size()\" is true.")) << c.what;
+		EXPECT_TRUE(errors.contains(c.message)) << c.what;
 		EXPECT_FALSE(Variant::has_builtin_method(c.binding.base_type, "refused")) << c.what;
 	}
 
-	// A vararg binding without fixed arguments needs no names.
+	// A vararg binding without fixed arguments needs no names, and may have
+	// more names than fixed arguments.
+	ErrorCapture errors;
 	bind_vararg<&ignore_all, Callable, void>("ignore_all", true, sarray());
+	bind_vararg<&count_after_peer, Callable, int64_t, int64_t>("named_more", true, sarray("peer_id", "extra"));
+	EXPECT_EQ(errors.count_reports(), 0);
 	EXPECT_TRUE(Variant::has_builtin_method(Variant::CALLABLE, "ignore_all"));
+	EXPECT_EQ(Variant::get_builtin_method_info(Variant::CALLABLE, "named_more").arguments.size(), 1);
 }
 
 TEST_F(BuiltinCall, OlderSignaturesNeedTheCurrentRecordAndStayUnlisted) {
@@ -558,7 +567,9 @@ TEST_F(BuiltinCall, ObjectValuesCallOnlyLiveObjects) {
 // --- The engine's tables as a whole ---
 
 TEST(BuiltinMethodTotals, MethodsPerTypeAndCompatibilityRecords) {
-	GTEST_SKIP() << "Enabled once the math, misc and array tables and the digest methods are registered.";
+	// With every table merged, only the twelve digest methods of String and
+	// StringName are missing (986 of 998); they come with the hash primitives.
+	GTEST_SKIP() << "Enabled once the digest methods of String and StringName are registered.";
 	struct Case {
 		Variant::Type type;
 		int count;
