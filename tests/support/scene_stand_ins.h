@@ -50,12 +50,21 @@ public:
 		queued_for_deletion = true;
 		deletion_queue().push_back(get_instance_id());
 	}
-	~Node() override {
-		for (Node *child : children) {
+	// Children go first, while this node is still whole: their destructors
+	// may ask their parent about itself.
+	void free_children() {
+		while (!children.empty()) {
+			Node *child = children.back();
+			children.pop_back();
+			child_modes.pop_back();
+			child->parent = nullptr;
 			if (!child->queued_for_deletion) {
 				memdelete(child);
 			}
 		}
+	}
+	~Node() override {
+		free_children();
 		if (parent) {
 			for (size_t i = 0; i < parent->children.size(); i++) {
 				if (parent->children[i] == this) {
@@ -77,6 +86,8 @@ class Viewport : public Node {
 public:
 	Camera2D *camera_2d = nullptr;
 	Camera3D *camera_3d = nullptr;
+
+	~Viewport() override { free_children(); }
 };
 
 class Camera2D : public Node {
@@ -86,7 +97,7 @@ public:
 	Viewport *viewport() const { return static_cast<Viewport *>(parent); }
 	void make_current() { viewport()->camera_2d = this; }
 	void clear_current() {
-		if (viewport()->camera_2d == this) {
+		if (parent && viewport()->camera_2d == this) {
 			viewport()->camera_2d = nullptr;
 		}
 	}
@@ -103,7 +114,7 @@ public:
 	void make_current() { viewport()->camera_3d = this; }
 	void clear_current(bool p_enable_next) {
 		cleared_with_enable_next = p_enable_next;
-		if (viewport()->camera_3d == this) {
+		if (parent && viewport()->camera_3d == this) {
 			viewport()->camera_3d = nullptr;
 		}
 	}
