@@ -1,0 +1,572 @@
+// The global utility functions: the registry and its three calling forms, the
+// catalogue, and the function bodies.
+#include "core/variant/variant_utility.h"
+
+#include "core/math/math_funcs.h"
+#include "core/math/random_pcg.h"
+#include "core/object/class_db.h"
+#include "core/object/object.h"
+#include "core/object/weak_ref.h"
+#include "core/os/os.h"
+#include "core/variant/array.h"
+#include "core/variant/variant_parser.h"
+#include "tests/support/test_os.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double INF = std::numeric_limits<double>::infinity();
+constexpr int64_t I64_MIN = std::numeric_limits<int64_t>::min();
+constexpr int64_t I64_MAX = std::numeric_limits<int64_t>::max();
+
+std::string str(const String &p_s) {
+	return std::string(p_s.utf8().get_data());
+}
+
+// Calls p_name by name with the given arguments.
+Variant call(const char *p_name, const std::vector<Variant> &p_args, Callable::CallError *r_error = nullptr) {
+	std::vector<const Variant *> pointers;
+	for (const Variant &v : p_args) {
+		pointers.push_back(&v);
+	}
+	Variant ret;
+	Callable::CallError ce;
+	Variant::call_utility_function(StringName(p_name), &ret, pointers.empty() ? nullptr : pointers.data(), int(pointers.size()), ce);
+	if (r_error) {
+		*r_error = ce;
+	} else {
+		EXPECT_EQ(ce.error, Callable::CallError::CALL_OK) << p_name;
+	}
+	return ret;
+}
+
+// Same value and type; floats compare bit for bit except that any NaN matches
+// any NaN.
+bool same(const Variant &p_a, const Variant &p_b) {
+	if (p_a.get_type() != p_b.get_type()) {
+		return false;
+	}
+	if (p_a.get_type() == Variant::FLOAT) {
+		const double a = p_a;
+		const double b = p_b;
+		if (std::isnan(a) || std::isnan(b)) {
+			return std::isnan(a) && std::isnan(b);
+		}
+		return std::memcmp(&a, &b, sizeof(double)) == 0;
+	}
+	return p_a.identity_compare(p_b);
+}
+
+
+class Plain : public Object {
+	VXCLASS(Plain, Object);
+};
+
+class Counted : public RefCounted {
+	VXCLASS(Counted, RefCounted);
+};
+
+} // namespace
+
+// --- Registry and catalogue --------------------------------------------------------
+
+namespace {
+
+struct CatalogueRow {
+	const char *name;
+	// "name:type,..." in order; "*N" for any number of arguments with the
+	// declared count N.
+	const char *arguments;
+	// "none" for no result, "any" for any value.
+	const char *result;
+};
+
+// Registration order is part of the behaviour: the rows are in table order.
+const CatalogueRow CATALOGUE[] = {
+		{ "sin", "angle_rad:float", "float" },
+		{ "cos", "angle_rad:float", "float" },
+		{ "tan", "angle_rad:float", "float" },
+		{ "sinh", "x:float", "float" },
+		{ "cosh", "x:float", "float" },
+		{ "tanh", "x:float", "float" },
+		{ "asin", "x:float", "float" },
+		{ "acos", "x:float", "float" },
+		{ "atan", "x:float", "float" },
+		{ "atan2", "y:float,x:float", "float" },
+		{ "asinh", "x:float", "float" },
+		{ "acosh", "x:float", "float" },
+		{ "atanh", "x:float", "float" },
+		{ "sqrt", "x:float", "float" },
+		{ "fmod", "x:float,y:float", "float" },
+		{ "fposmod", "x:float,y:float", "float" },
+		{ "posmod", "x:int,y:int", "int" },
+		{ "floor", "x:any", "any" },
+		{ "floorf", "x:float", "float" },
+		{ "floori", "x:float", "int" },
+		{ "ceil", "x:any", "any" },
+		{ "ceilf", "x:float", "float" },
+		{ "ceili", "x:float", "int" },
+		{ "round", "x:any", "any" },
+		{ "roundf", "x:float", "float" },
+		{ "roundi", "x:float", "int" },
+		{ "abs", "x:any", "any" },
+		{ "absf", "x:float", "float" },
+		{ "absi", "x:int", "int" },
+		{ "sign", "x:any", "any" },
+		{ "signf", "x:float", "float" },
+		{ "signi", "x:int", "int" },
+		{ "snapped", "x:any,step:any", "any" },
+		{ "snappedf", "x:float,step:float", "float" },
+		{ "snappedi", "x:float,step:int", "int" },
+		{ "pow", "base:float,exp:float", "float" },
+		{ "log", "x:float", "float" },
+		{ "exp", "x:float", "float" },
+		{ "is_nan", "x:float", "bool" },
+		{ "is_inf", "x:float", "bool" },
+		{ "is_equal_approx", "a:float,b:float", "bool" },
+		{ "is_zero_approx", "x:float", "bool" },
+		{ "is_finite", "x:float", "bool" },
+		{ "ease", "x:float,curve:float", "float" },
+		{ "step_decimals", "x:float", "int" },
+		{ "lerp", "from:any,to:any,weight:any", "any" },
+		{ "lerpf", "from:float,to:float,weight:float", "float" },
+		{ "cubic_interpolate", "from:float,to:float,pre:float,post:float,weight:float", "float" },
+		{ "cubic_interpolate_angle", "from:float,to:float,pre:float,post:float,weight:float", "float" },
+		{ "cubic_interpolate_in_time", "from:float,to:float,pre:float,post:float,weight:float,to_t:float,pre_t:float,post_t:float", "float" },
+		{ "cubic_interpolate_angle_in_time", "from:float,to:float,pre:float,post:float,weight:float,to_t:float,pre_t:float,post_t:float", "float" },
+		{ "bezier_interpolate", "start:float,control_1:float,control_2:float,end:float,t:float", "float" },
+		{ "bezier_derivative", "start:float,control_1:float,control_2:float,end:float,t:float", "float" },
+		{ "angle_difference", "from:float,to:float", "float" },
+		{ "lerp_angle", "from:float,to:float,weight:float", "float" },
+		{ "inverse_lerp", "from:float,to:float,weight:float", "float" },
+		{ "remap", "value:float,istart:float,istop:float,ostart:float,ostop:float", "float" },
+		{ "smoothstep", "from:float,to:float,x:float", "float" },
+		{ "move_toward", "from:float,to:float,delta:float", "float" },
+		{ "rotate_toward", "from:float,to:float,delta:float", "float" },
+		{ "deg_to_rad", "deg:float", "float" },
+		{ "rad_to_deg", "rad:float", "float" },
+		{ "linear_to_db", "lin:float", "float" },
+		{ "db_to_linear", "db:float", "float" },
+		{ "wrap", "value:any,min:any,max:any", "any" },
+		{ "wrapi", "value:int,min:int,max:int", "int" },
+		{ "wrapf", "value:float,min:float,max:float", "float" },
+		{ "max", "*2", "any" },
+		{ "maxi", "a:int,b:int", "int" },
+		{ "maxf", "a:float,b:float", "float" },
+		{ "min", "*2", "any" },
+		{ "mini", "a:int,b:int", "int" },
+		{ "minf", "a:float,b:float", "float" },
+		{ "clamp", "value:any,min:any,max:any", "any" },
+		{ "clampi", "value:int,min:int,max:int", "int" },
+		{ "clampf", "value:float,min:float,max:float", "float" },
+		{ "nearest_po2", "value:int", "int" },
+		{ "pingpong", "value:float,length:float", "float" },
+		{ "randomize", "", "none" },
+		{ "randi", "", "int" },
+		{ "randf", "", "float" },
+		{ "randi_range", "from:int,to:int", "int" },
+		{ "randf_range", "from:float,to:float", "float" },
+		{ "randfn", "mean:float,deviation:float", "float" },
+		{ "seed", "base:int", "none" },
+		{ "rand_from_seed", "seed:int", "PackedInt64Array" },
+		{ "weakref", "obj:any", "any" },
+		{ "typeof", "variable:any", "int" },
+		{ "type_convert", "variant:any,type:int", "any" },
+		{ "str", "*1", "String" },
+		{ "error_string", "error:int", "String" },
+		{ "type_string", "type:int", "String" },
+		{ "print", "*1", "none" },
+		{ "print_rich", "*1", "none" },
+		{ "printerr", "*1", "none" },
+		{ "printt", "*1", "none" },
+		{ "prints", "*1", "none" },
+		{ "printraw", "*1", "none" },
+		{ "print_verbose", "*1", "none" },
+		{ "push_error", "*1", "none" },
+		{ "push_warning", "*1", "none" },
+		{ "var_to_str", "variable:any", "String" },
+		{ "str_to_var", "string:String", "any" },
+		{ "var_to_bytes", "variable:any", "PackedByteArray" },
+		{ "bytes_to_var", "bytes:PackedByteArray", "any" },
+		{ "var_to_bytes_with_objects", "variable:any", "PackedByteArray" },
+		{ "bytes_to_var_with_objects", "bytes:PackedByteArray", "any" },
+		{ "hash", "variable:any", "int" },
+		{ "instance_from_id", "instance_id:int", "Object" },
+		{ "is_instance_id_valid", "id:int", "bool" },
+		{ "is_instance_valid", "instance:any", "bool" },
+		{ "rid_allocate_id", "", "int" },
+		{ "rid_from_int64", "base:int", "RID" },
+		{ "is_same", "a:any,b:any", "bool" },
+};
+
+Variant::Type type_of(const std::string &p_name) {
+	static const std::pair<const char *, Variant::Type> names[] = {
+		{ "any", Variant::NIL },
+		{ "bool", Variant::BOOL },
+		{ "int", Variant::INT },
+		{ "float", Variant::FLOAT },
+		{ "String", Variant::STRING },
+		{ "RID", Variant::RID },
+		{ "Object", Variant::OBJECT },
+		{ "PackedByteArray", Variant::PACKED_BYTE_ARRAY },
+		{ "PackedInt64Array", Variant::PACKED_INT64_ARRAY },
+	};
+	for (const auto &n : names) {
+		if (p_name == n.first) {
+			return n.second;
+		}
+	}
+	ADD_FAILURE() << "unknown type " << p_name;
+	return Variant::NIL;
+}
+
+struct Signature {
+	bool vararg = false;
+	int count = 0;
+	std::vector<std::string> names;
+	std::vector<Variant::Type> types;
+	bool has_result = false;
+	Variant::Type result = Variant::NIL;
+};
+
+Signature parse_row(const CatalogueRow &p_row) {
+	Signature s;
+	const std::string args = p_row.arguments;
+	if (!args.empty() && args[0] == '*') {
+		s.vararg = true;
+		s.count = std::stoi(args.substr(1));
+		s.types.assign(size_t(s.count), Variant::NIL);
+	} else if (!args.empty()) {
+		size_t start = 0;
+		while (start <= args.size()) {
+			size_t end = args.find(',', start);
+			if (end == std::string::npos) {
+				end = args.size();
+			}
+			const std::string part = args.substr(start, end - start);
+			const size_t colon = part.find(':');
+			s.names.push_back(part.substr(0, colon));
+			s.types.push_back(type_of(part.substr(colon + 1)));
+			start = end + 1;
+		}
+		s.count = int(s.names.size());
+	}
+	const std::string result = p_row.result;
+	s.has_result = result != "none";
+	s.result = s.has_result ? type_of(result) : Variant::NIL;
+	return s;
+}
+
+// The signature hash written out step by step from the published MurmurHash3
+// block and finaliser constants, independently of the engine's hash helpers.
+uint32_t expected_hash(const Signature &p_sig) {
+	uint32_t h = 0x7F07C65;
+	const auto step = [&h](uint32_t k) {
+		k *= 0xCC9E2D51;
+		k = (k << 15) | (k >> 17);
+		k *= 0x1B873593;
+		h ^= k;
+		h = (h << 13) | (h >> 19);
+		h = h * 5 + 0xE6546B64;
+	};
+	step(p_sig.vararg);
+	step(p_sig.has_result);
+	if (p_sig.has_result) {
+		step(uint32_t(p_sig.result));
+	}
+	step(uint32_t(p_sig.count));
+	for (Variant::Type t : p_sig.types) {
+		step(uint32_t(t));
+	}
+	h ^= h >> 16;
+	h *= 0x85EBCA6B;
+	h ^= h >> 13;
+	h *= 0xC2B2AE35;
+	h ^= h >> 16;
+	return h;
+}
+
+} // namespace
+
+TEST(VariantUtility, CallByName) {
+	EXPECT_TRUE(same(call("maxi", { int64_t(3), int64_t(9) }), int64_t(9)));
+	EXPECT_TRUE(same(call("sin", { 0.0 }), 0.0));
+}
+
+TEST(VariantUtility, CatalogueRowsInOrderWithTheirSignatures) {
+	const int rows = int(sizeof(CATALOGUE) / sizeof(CATALOGUE[0]));
+	ASSERT_EQ(rows, 114); // the catalogue table itself
+	EXPECT_EQ(Variant::get_utility_function_count(), 114);
+
+	List<StringName> names;
+	Variant::get_utility_function_list(&names);
+	ASSERT_EQ(names.size(), 114);
+	int index = 0;
+	for (const List<StringName>::Element *e = names.front(); e; e = e->next(), index++) {
+		const CatalogueRow &row = CATALOGUE[index];
+		SCOPED_TRACE(row.name);
+		EXPECT_EQ(str(e->get()), row.name);
+		const StringName name = row.name;
+		const Signature sig = parse_row(row);
+
+		EXPECT_TRUE(Variant::has_utility_function(name));
+		EXPECT_EQ(Variant::is_utility_function_vararg(name), sig.vararg);
+		EXPECT_EQ(Variant::get_utility_function_argument_count(name), sig.count);
+		for (int i = -1; i <= sig.count; i++) {
+			const Variant::Type expected = (i >= 0 && i < sig.count) ? sig.types[size_t(i)] : Variant::NIL;
+			EXPECT_EQ(Variant::get_utility_function_argument_type(name, i), expected) << i;
+		}
+		for (size_t i = 0; i < sig.names.size(); i++) {
+			EXPECT_EQ(str(Variant::get_utility_function_argument_name(name, int(i))), sig.names[i]);
+		}
+		EXPECT_EQ(Variant::has_utility_function_return_value(name), sig.has_result);
+		EXPECT_EQ(Variant::get_utility_function_return_type(name), sig.result);
+		const UtilityFunctionCategory category = index < 78 ? UtilityFunctionCategory::math : (index < 86 ? UtilityFunctionCategory::random : UtilityFunctionCategory::general);
+		EXPECT_EQ(Variant::get_utility_function_category(name), category);
+		EXPECT_EQ(Variant::get_utility_function_hash(name), expected_hash(sig));
+		EXPECT_NE(Variant::get_validated_utility_function(name), nullptr);
+		EXPECT_NE(Variant::get_ptr_utility_function(name), nullptr);
+
+		const MethodInfo info = Variant::get_utility_function_info(name);
+		EXPECT_EQ(str(info.name), row.name);
+		EXPECT_EQ(info.flags, uint32_t(sig.vararg ? METHOD_FLAG_NORMAL | METHOD_FLAG_VARARG : METHOD_FLAG_NORMAL));
+		EXPECT_EQ(info.return_info.type, sig.result);
+		EXPECT_EQ(info.return_info.usage, uint32_t(sig.has_result && sig.result == Variant::NIL ? PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NIL_IS_VARIANT : PROPERTY_USAGE_DEFAULT));
+		ASSERT_EQ(info.arguments.size(), int(sig.names.size()));
+		for (int i = 0; i < info.arguments.size(); i++) {
+			EXPECT_EQ(str(info.arguments[i].name), sig.names[size_t(i)]);
+			EXPECT_EQ(info.arguments[i].type, sig.types[size_t(i)]);
+			EXPECT_EQ(info.arguments[i].usage, uint32_t(PROPERTY_USAGE_DEFAULT));
+		}
+	}
+}
+
+TEST(VariantUtility, KnownSignatureHashes) {
+	// Values worked out by hand from the signature rule.
+	EXPECT_EQ(Variant::get_utility_function_hash("sin"), 2140049587u);
+	EXPECT_EQ(Variant::get_utility_function_hash("print"), 2648703342u);
+	EXPECT_EQ(Variant::get_utility_function_hash("max"), 3896050336u);
+	EXPECT_EQ(Variant::get_utility_function_hash("randomize"), 1691721052u);
+	// Names take no part: the same signature, the same hash.
+	EXPECT_EQ(Variant::get_utility_function_hash("cos"), Variant::get_utility_function_hash("sin"));
+	EXPECT_EQ(Variant::get_utility_function_hash("min"), Variant::get_utility_function_hash("max"));
+}
+
+TEST(VariantUtility, LeadingUnderscoreIsDropped) {
+	EXPECT_TRUE(Variant::has_utility_function("typeof"));
+	EXPECT_FALSE(Variant::has_utility_function("_typeof"));
+	List<StringName> names;
+	Variant::get_utility_function_list(&names);
+	for (const List<StringName>::Element *e = names.front(); e; e = e->next()) {
+		EXPECT_FALSE(String(e->get()).begins_with("_")) << str(e->get());
+	}
+	EXPECT_TRUE(same(call("typeof", { Vector2() }), int64_t(Variant::VECTOR2)));
+}
+
+TEST(VariantUtility, UnregisteredNamesAnswerNeutrally) {
+	ErrorCapture errors;
+	const StringName name = "no_such_function";
+	EXPECT_FALSE(Variant::has_utility_function(name));
+	EXPECT_EQ(Variant::get_validated_utility_function(name), nullptr);
+	EXPECT_EQ(Variant::get_ptr_utility_function(name), nullptr);
+	EXPECT_EQ(Variant::get_utility_function_category(name), UtilityFunctionCategory::math);
+	EXPECT_EQ(Variant::get_utility_function_argument_count(name), 0);
+	EXPECT_EQ(Variant::get_utility_function_argument_type(name, 0), Variant::NIL);
+	EXPECT_EQ(Variant::get_utility_function_argument_name(name, 0), String());
+	EXPECT_FALSE(Variant::has_utility_function_return_value(name));
+	EXPECT_EQ(Variant::get_utility_function_return_type(name), Variant::NIL);
+	EXPECT_FALSE(Variant::is_utility_function_vararg(name));
+	const MethodInfo info = Variant::get_utility_function_info(name);
+	EXPECT_TRUE(info.name.is_empty());
+	EXPECT_EQ(info.flags, uint32_t(METHOD_FLAG_NORMAL));
+	EXPECT_EQ(info.return_info.usage, uint32_t(PROPERTY_USAGE_DEFAULT));
+	EXPECT_EQ(info.arguments.size(), 0);
+	EXPECT_EQ(errors.count_reports(), 0u);
+
+	// Only the hash reports.
+	EXPECT_EQ(Variant::get_utility_function_hash(name), 0u);
+	EXPECT_TRUE(errors.contains("Parameter \"bfi\" is null."));
+	EXPECT_EQ(errors.count_reports(), 1u);
+
+	Variant ret = 5;
+	Callable::CallError ce;
+	ce.argument = 7;
+	Variant::call_utility_function(name, &ret, nullptr, 0, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_METHOD_NOT_FOUND);
+	EXPECT_EQ(ce.argument, 0);
+	EXPECT_EQ(ce.expected, 0);
+	EXPECT_TRUE(same(ret, 5));
+}
+
+TEST(VariantUtility, ArgumentNameChecks) {
+	ErrorCapture errors;
+	EXPECT_EQ(str(Variant::get_utility_function_argument_name("atan2", 1)), "x");
+	EXPECT_EQ(Variant::get_utility_function_argument_name("atan2", 2), String());
+	EXPECT_TRUE(errors.contains("Index p_arg = 2 is out of bounds (bfi->argnames.size() = 2)."));
+	EXPECT_EQ(Variant::get_utility_function_argument_name("atan2", -1), String());
+	// Functions with any number of arguments have no names at all.
+	EXPECT_EQ(Variant::get_utility_function_argument_name("print", 0), String());
+	EXPECT_TRUE(errors.contains("Index p_arg = 0 is out of bounds (bfi->argnames.size() = 0)."));
+	EXPECT_EQ(errors.count_reports(), 3u);
+}
+
+TEST(VariantUtility, ArgumentCountIsCheckedBeforeTheCall) {
+	for (int count : { 0, 2 }) {
+		std::vector<Variant> args(size_t(count), Variant(1.0));
+		Callable::CallError ce;
+		ce.argument = 9;
+		Variant ret = "untouched";
+		std::vector<const Variant *> pointers;
+		for (const Variant &v : args) {
+			pointers.push_back(&v);
+		}
+		Variant::call_utility_function("sin", &ret, pointers.data(), count, ce);
+		EXPECT_EQ(ce.error, count == 0 ? Callable::CallError::CALL_TOO_FEW_ARGUMENTS : Callable::CallError::CALL_TOO_MANY_ARGUMENTS);
+		EXPECT_EQ(ce.expected, 1);
+		EXPECT_EQ(ce.argument, 9);
+		EXPECT_TRUE(same(ret, "untouched"));
+	}
+	// Any count reaches a function with a variable argument count.
+	TestOS::get()->clear();
+	call("print", {});
+	call("print", { int64_t(1), int64_t(2), int64_t(3), int64_t(4) });
+	const std::vector<std::string> out = TestOS::get()->take_out();
+	EXPECT_EQ(out, (std::vector<std::string>{ "", "1234" }));
+}
+
+TEST(VariantUtility, CheckedFormNotesTheLowestBadArgumentAndStillRuns) {
+	Callable::CallError ce;
+	// Both arguments are refused; the error for the second is overwritten.
+	Variant ret = call("atan2", { Array(), Vector2(1, 2) }, &ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_INVALID_ARGUMENT);
+	EXPECT_EQ(ce.argument, 0);
+	EXPECT_EQ(ce.expected, int(Variant::FLOAT));
+	EXPECT_TRUE(same(ret, 0.0));
+
+	ret = call("sin", { "1.5" }, &ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_INVALID_ARGUMENT);
+	EXPECT_EQ(ce.expected, int(Variant::FLOAT));
+	EXPECT_TRUE(same(ret, std::sin(1.5)));
+
+	ret = call("atan2", { Variant(), "2" }, &ce);
+	EXPECT_EQ(ce.argument, 0);
+
+	// Numbers and bools convert without complaint.
+	EXPECT_TRUE(same(call("sin", { true }), std::sin(1.0)));
+	EXPECT_TRUE(same(call("posmod", { 7.9, true }), int64_t(0)));
+	EXPECT_TRUE(same(call("sqrt", { int64_t(4) }), 2.0));
+
+	// str_to_var converts any argument to its text.
+	ret = call("str_to_var", { int64_t(5) }, &ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_INVALID_ARGUMENT);
+	EXPECT_EQ(ce.expected, int(Variant::STRING));
+	EXPECT_TRUE(same(ret, int64_t(5)));
+}
+
+TEST(VariantUtility, ValidatedAndPointerForms) {
+	// Validated: no checks, same body.
+	const Variant x = 0.5;
+	const Variant *args[] = { &x };
+	Variant ret;
+	Variant::get_validated_utility_function("sin")(&ret, args, 1);
+	EXPECT_TRUE(same(ret, std::sin(0.5)));
+
+	// Errors a body reports are dropped; its result stays.
+	const Variant s = "text";
+	const Variant *sargs[] = { &s };
+	Variant::get_validated_utility_function("abs")(&ret, sargs, 1);
+	EXPECT_EQ(ret.get_type(), Variant::STRING);
+	Variant::get_validated_utility_function("str")(&ret, nullptr, 0);
+	EXPECT_TRUE(same(ret, String()));
+
+	// Pointer: doubles, 64-bit ints, one-byte bools.
+	double d = 0.5;
+	double dr = 0;
+	const void *dargs[] = { &d };
+	Variant::get_ptr_utility_function("sin")(&dr, dargs, 1);
+	EXPECT_EQ(dr, std::sin(0.5));
+
+	int64_t a = -7, b = 3, ir = 0;
+	const void *iargs[] = { &a, &b };
+	Variant::get_ptr_utility_function("posmod")(&ir, iargs, 2);
+	EXPECT_EQ(ir, 2);
+
+	double nan = NaN;
+	uint8_t flag = 7;
+	const void *nargs[] = { &nan };
+	Variant::get_ptr_utility_function("is_nan")(&flag, nargs, 1);
+	EXPECT_EQ(flag, 1);
+
+	// Single-precision parameters arrive as doubles.
+	double step = 0.01;
+	int64_t decimals = -1;
+	const void *stargs[] = { &step };
+	Variant::get_ptr_utility_function("step_decimals")(&decimals, stargs, 1);
+	EXPECT_EQ(decimals, 2);
+
+	// Untyped parameters and results are Variants.
+	Variant one = int64_t(1), two = 2.5;
+	Variant vr;
+	const void *vargs[] = { &one, &two };
+	Variant::get_ptr_utility_function("max")(&vr, vargs, 2);
+	EXPECT_TRUE(same(vr, 2.5));
+	String text;
+	Variant::get_ptr_utility_function("str")(&text, vargs, 2);
+	EXPECT_EQ(str(text), "12.5");
+
+	String source = "Vector2(1, 2)";
+	const void *strargs[] = { &source };
+	Variant::get_ptr_utility_function("str_to_var")(&vr, strargs, 1);
+	EXPECT_TRUE(same(vr, Vector2(1, 2)));
+
+	// Object results are object pointers.
+	Plain *obj = memnew(Plain);
+	int64_t id = int64_t(uint64_t(obj->get_instance_id()));
+	Object *found = nullptr;
+	const void *idargs[] = { &id };
+	Variant::get_ptr_utility_function("instance_from_id")(&found, idargs, 1);
+	EXPECT_EQ(found, obj);
+	memdelete(obj);
+
+	// Functions without a result write nothing.
+	TestOS::get()->clear();
+	Variant::get_ptr_utility_function("print")(nullptr, vargs, 2);
+	EXPECT_EQ(TestOS::get()->take_out(), (std::vector<std::string>{ "12.5" }));
+}
+
+TEST(VariantUtility, SecondRegistrationIsRefusedAndUnregistrationEmpties) {
+	{
+		ErrorCapture errors;
+		Variant::register_utility_functions();
+		EXPECT_TRUE(errors.contains("Condition \"utility_function_table.has(sname)\" is true."));
+		EXPECT_EQ(errors.count_reports(), 114u);
+		EXPECT_EQ(Variant::get_utility_function_count(), 114);
+		EXPECT_TRUE(same(call("sin", { 0.0 }), 0.0));
+	}
+
+	Variant::unregister_utility_functions();
+	EXPECT_EQ(Variant::get_utility_function_count(), 0);
+	List<StringName> names;
+	Variant::get_utility_function_list(&names);
+	EXPECT_EQ(names.size(), 0);
+	EXPECT_FALSE(Variant::has_utility_function("sin"));
+	EXPECT_EQ(Variant::get_validated_utility_function("sin"), nullptr);
+	Callable::CallError ce;
+	call("sin", { 0.0 }, &ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_METHOD_NOT_FOUND);
+
+	// Filled again from empty, in the same order.
+	Variant::register_utility_functions();
+	EXPECT_EQ(Variant::get_utility_function_count(), 114);
+	Variant::get_utility_function_list(&names);
+	EXPECT_EQ(str(names.front()->get()), "sin");
+	EXPECT_EQ(str(names.back()->get()), "is_same");
+}
