@@ -570,3 +570,209 @@ TEST(VariantUtility, SecondRegistrationIsRefusedAndUnregistrationEmpties) {
 	EXPECT_EQ(str(names.front()->get()), "sin");
 	EXPECT_EQ(str(names.back()->get()), "is_same");
 }
+
+// --- Scalar math ----------------------------------------------------------------------
+
+namespace {
+
+struct MathCase {
+	const char *name;
+	std::vector<Variant> args;
+	Variant expected;
+	// Allowed distance for results of library functions; 0 = exact.
+	double tolerance = 0;
+};
+
+void check_cases(const std::vector<MathCase> &p_cases) {
+	for (const MathCase &c : p_cases) {
+		std::string args;
+		for (const Variant &a : c.args) {
+			args += str(a.stringify()) + " ";
+		}
+		SCOPED_TRACE(std::string(c.name) + "(" + args + ")");
+		const Variant ret = call(c.name, c.args);
+		if (c.tolerance > 0) {
+			ASSERT_EQ(ret.get_type(), Variant::FLOAT);
+			EXPECT_NEAR(double(ret), double(c.expected), c.tolerance);
+		} else {
+			EXPECT_TRUE(same(ret, c.expected)) << str(Variant::get_type_name(ret.get_type())) << " " << str(ret.stringify());
+		}
+	}
+}
+
+} // namespace
+
+TEST(VariantUtilityMath, ClampedInverseFunctionsAndDomainErrors) {
+	check_cases({
+			{ "asin", { 2.0 }, 1.5707963267948966 },
+			{ "asin", { -2.0 }, -1.5707963267948966 },
+			{ "asin", { NaN }, NaN },
+			{ "acos", { 2.0 }, 0.0 },
+			{ "acos", { -2.0 }, 3.141592653589793 },
+			{ "acosh", { 0.5 }, 0.0 },
+			{ "atanh", { 1.0 }, INF },
+			{ "atanh", { -1.0 }, -INF },
+			{ "atanh", { 0.5 }, 0.5493061443340548, 1e-15 },
+			{ "sqrt", { -1.0 }, NaN },
+			{ "log", { 0.0 }, -INF },
+			{ "linear_to_db", { 1.0 }, 0.0 },
+			{ "linear_to_db", { 0.0 }, -INF },
+			{ "linear_to_db", { 10.0 }, std::log(10.0) * 8.685889638065037 },
+			{ "db_to_linear", { 0.0 }, 1.0 },
+			{ "db_to_linear", { 20.0 }, std::exp(20.0 * 0.11512925464970228) },
+			{ "deg_to_rad", { 180.0 }, 180.0 * 0.017453292519943295 },
+			{ "rad_to_deg", { 1.0 }, 57.29577951308232 },
+			{ "pow", { 2.0, 10.0 }, 1024.0 },
+			{ "exp", { 0.0 }, 1.0 },
+	});
+}
+
+TEST(VariantUtilityMath, RemaindersAndWrapping) {
+	ErrorCapture errors;
+	check_cases({
+			{ "fmod", { -7.0, 3.0 }, -1.0 },
+			{ "fposmod", { -7.0, 3.0 }, 2.0 },
+			{ "fposmod", { 7.0, -3.0 }, -2.0 },
+			{ "fposmod", { -0.0, 5.0 }, 0.0 },
+			{ "fmod", { 5.0, 0.0 }, NaN },
+			{ "fposmod", { 5.0, 0.0 }, NaN },
+			{ "posmod", { int64_t(-7), int64_t(3) }, int64_t(2) },
+			{ "posmod", { int64_t(7), int64_t(-3) }, int64_t(-2) },
+			{ "posmod", { I64_MIN, int64_t(-1) }, int64_t(0) },
+			{ "wrapi", { int64_t(12), int64_t(0), int64_t(10) }, int64_t(2) },
+			{ "wrapi", { int64_t(-1), int64_t(0), int64_t(10) }, int64_t(9) },
+			{ "wrapi", { int64_t(5), int64_t(3), int64_t(3) }, int64_t(3) },
+			// Reversed bounds run from max (exclusive) to min (inclusive).
+			{ "wrapi", { int64_t(0), int64_t(10), int64_t(0) }, int64_t(10) },
+			// A range of -1 (and the full span, which wraps to -1) must not
+			// trap on the minimum's remainder.
+			{ "wrapi", { int64_t(5), int64_t(0), int64_t(-1) }, int64_t(0) },
+			{ "wrapi", { I64_MIN, int64_t(0), int64_t(-1) }, int64_t(0) },
+			{ "wrapi", { int64_t(7), I64_MIN, I64_MAX }, I64_MIN },
+			{ "wrapi", { I64_MAX, int64_t(0), int64_t(1000) }, int64_t(807) },
+			{ "wrapf", { 10.0, 0.0, 10.0 }, 0.0 },
+			{ "wrapf", { -0.5, 0.0, 1.0 }, 0.5 },
+			{ "wrapf", { 7.0, 2.0, 2.000001 }, 2.0 },
+			{ "pingpong", { 3.0, 2.0 }, 1.0 },
+			{ "pingpong", { 5.0, 2.0 }, 1.0 },
+			{ "pingpong", { 4.0, 2.0 }, 0.0 },
+			{ "pingpong", { 3.0, 0.0 }, 0.0 },
+			{ "pingpong", { 3.0, -2.0 }, 1.0 },
+	});
+	EXPECT_EQ(errors.count_reports(), 0u);
+
+	// A zero divisor is reported on every call.
+	EXPECT_TRUE(same(call("posmod", { int64_t(5), int64_t(0) }), int64_t(0)));
+	EXPECT_TRUE(same(call("posmod", { int64_t(5), int64_t(0) }), int64_t(0)));
+	EXPECT_TRUE(errors.contains("Division by zero in posmod is undefined. Returning 0 as fallback."));
+	EXPECT_EQ(errors.count_reports(), 2u);
+}
+
+TEST(VariantUtilityMath, RoundingSignAndSnapping) {
+	check_cases({
+			{ "roundf", { 2.5 }, 3.0 },
+			{ "roundf", { -2.5 }, -3.0 },
+			{ "roundi", { -0.5 }, int64_t(-1) },
+			{ "floori", { -0.5 }, int64_t(-1) },
+			{ "ceili", { -0.5 }, int64_t(0) },
+			{ "floori", { NaN }, I64_MIN },
+			{ "ceili", { 1e300 }, I64_MIN },
+			{ "floorf", { -0.5 }, -1.0 },
+			{ "ceilf", { -0.5 }, -0.0 },
+			{ "signf", { -0.0 }, 0.0 },
+			{ "signf", { NaN }, 0.0 },
+			{ "signf", { -3.0 }, -1.0 },
+			{ "absf", { -0.0 }, 0.0 },
+			{ "absi", { I64_MIN }, I64_MIN },
+			{ "absi", { int64_t(-4) }, int64_t(4) },
+			{ "signi", { int64_t(-9) }, int64_t(-1) },
+			{ "signi", { int64_t(0) }, int64_t(0) },
+			{ "snappedf", { 7.3, 0.0 }, 7.3 },
+			{ "snappedf", { 7.3, 2.0 }, 8.0 },
+			{ "snappedf", { -7.5, 5.0 }, -5.0 },
+			{ "snappedi", { 7.3, int64_t(0) }, int64_t(7) },
+			{ "snappedi", { -7.7, int64_t(0) }, int64_t(-7) },
+			{ "snappedi", { 7.3, int64_t(5) }, int64_t(5) },
+			{ "step_decimals", { 0.01 }, int64_t(2) },
+			{ "step_decimals", { 1.0 }, int64_t(0) },
+			{ "step_decimals", { 1.5 }, int64_t(1) },
+			{ "step_decimals", { 0.0001 }, int64_t(4) },
+			{ "step_decimals", { 0.005 }, int64_t(3) },
+			{ "step_decimals", { 0.00001 }, int64_t(5) },
+			{ "step_decimals", { 3e9 }, int64_t(0) },
+			{ "nearest_po2", { int64_t(0) }, int64_t(0) },
+			{ "nearest_po2", { int64_t(1) }, int64_t(1) },
+			{ "nearest_po2", { int64_t(3) }, int64_t(4) },
+			{ "nearest_po2", { int64_t(1024) }, int64_t(1024) },
+			{ "nearest_po2", { int64_t(-5) }, int64_t(0) },
+			{ "nearest_po2", { (int64_t(1) << 62) + 1 }, I64_MIN },
+	});
+}
+
+TEST(VariantUtilityMath, ComparisonAndSelection) {
+	check_cases({
+			{ "is_equal_approx", { 100000.0, 100000.5 }, true },
+			{ "is_equal_approx", { 0.0, 0.000009 }, true },
+			{ "is_equal_approx", { 0.0, 0.00001 }, false },
+			{ "is_equal_approx", { INF, INF }, true },
+			{ "is_equal_approx", { NaN, NaN }, false },
+			{ "is_zero_approx", { 0.00001 }, false },
+			{ "is_zero_approx", { -0.000009 }, true },
+			{ "is_inf", { NaN }, false },
+			{ "is_inf", { -INF }, true },
+			{ "is_finite", { NaN }, false },
+			{ "is_finite", { 1.7976931348623157e308 }, true },
+			{ "is_nan", { NaN }, true },
+			{ "maxf", { NaN, 1.0 }, 1.0 },
+			{ "maxf", { 1.0, NaN }, NaN },
+			{ "minf", { NaN, 1.0 }, 1.0 },
+			{ "minf", { 1.0, NaN }, NaN },
+			{ "maxi", { int64_t(-3), int64_t(2) }, int64_t(2) },
+			{ "mini", { int64_t(-3), int64_t(2) }, int64_t(-3) },
+			{ "clampi", { int64_t(5), int64_t(10), int64_t(0) }, int64_t(10) },
+			{ "clampf", { NaN, 0.0, 1.0 }, NaN },
+			{ "clampf", { 2.0, 0.0, 1.0 }, 1.0 },
+	});
+}
+
+TEST(VariantUtilityMath, InterpolationAndEasing) {
+	const double pi = 3.141592653589793;
+	check_cases({
+			{ "lerpf", { 0.0, 10.0, 1.5 }, 15.0 },
+			{ "inverse_lerp", { 2.0, 2.0, 5.0 }, INF },
+			{ "inverse_lerp", { 2.0, 2.0, 2.0 }, NaN },
+			{ "inverse_lerp", { 0.0, 10.0, 2.5 }, 0.25 },
+			{ "remap", { 5.0, 0.0, 10.0, 100.0, 200.0 }, 150.0 },
+			{ "smoothstep", { 0.0, 1.0, 0.5 }, 0.5 },
+			{ "smoothstep", { 1.0, 1.0, 1.0 }, 0.0 },
+			{ "smoothstep", { 1.0, 1.0, 1.5 }, 1.0 },
+			{ "smoothstep", { 2.0, 1.0, 1.5 }, 0.5 },
+			{ "smoothstep", { 0.0, 1.0, -3.0 }, 0.0 },
+			{ "smoothstep", { 0.0, 1.0, 3.0 }, 1.0 },
+			{ "ease", { 0.5, 0.0 }, 0.0 },
+			{ "ease", { 0.25, 2.0 }, 0.0625 },
+			{ "ease", { 0.5, -2.0 }, 0.5 },
+			{ "ease", { 1.5, 2.0 }, 1.0 },
+			{ "ease", { 0.5, 0.5 }, 0.75 },
+			{ "move_toward", { 0.0, 10.0, 3.0 }, 3.0 },
+			{ "move_toward", { 0.0, 10.0, 30.0 }, 10.0 },
+			{ "move_toward", { 5.0, 5.0, 1.0 }, 5.0 },
+			{ "move_toward", { 0.0, 10.0, -3.0 }, -3.0 },
+			{ "angle_difference", { 0.0, 3 * pi / 2 }, -pi / 2, 1e-12 },
+			{ "lerp_angle", { 0.0, 3 * pi / 2, 0.5 }, -pi / 4, 1e-12 },
+			{ "rotate_toward", { 0.0, 1.0, 5.0 }, 1.0 },
+			{ "rotate_toward", { 0.0, 1.0, -5.0 }, 1.0 - pi, 1e-12 },
+			{ "cubic_interpolate", { 0.0, 1.0, 0.0, 1.0, 0.5 }, 0.5 },
+			{ "cubic_interpolate", { 2.0, 5.0, -1.0, 9.0, 0.0 }, 2.0 },
+			{ "cubic_interpolate", { 2.0, 5.0, -1.0, 9.0, 1.0 }, 5.0 },
+			{ "cubic_interpolate_angle", { 0.0, 1.0, 0.0, 1.0, 0.5 }, 0.5 },
+			// Across the wrap point the angle takes the short way.
+			{ "cubic_interpolate_angle", { 0.1, 2 * pi - 0.1, 0.2, 2 * pi - 0.2, 0.5 }, 0.0, 1e-12 },
+			{ "cubic_interpolate_in_time", { 2.0, 5.0, 1.0, 7.0, 0.0, 1.0, -1.0, 2.0 }, 2.0, 1e-12 },
+			{ "cubic_interpolate_in_time", { 2.0, 5.0, 1.0, 7.0, 1.0, 1.0, -1.0, 2.0 }, 5.0, 1e-12 },
+			{ "cubic_interpolate_in_time", { 2.0, 5.0, 1.0, 7.0, 0.3, 0.0, -1.0, 2.0 }, 3.5, 1e-12 },
+			{ "cubic_interpolate_angle_in_time", { 0.0, 1.0, -1.0, 2.0, 1.0, 1.0, -1.0, 2.0 }, 1.0, 1e-12 },
+			{ "bezier_interpolate", { 0.0, 1.0, 2.0, 3.0, 0.5 }, 1.5 },
+			{ "bezier_derivative", { 0.0, 1.0, 2.0, 3.0, 0.5 }, 3.0 },
+	});
+}
