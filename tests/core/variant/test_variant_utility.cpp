@@ -776,3 +776,203 @@ TEST(VariantUtilityMath, InterpolationAndEasing) {
 			{ "bezier_derivative", { 0.0, 1.0, 2.0, 3.0, 0.5 }, 3.0 },
 	});
 }
+
+// --- Typed math -------------------------------------------------------------------------
+
+TEST(VariantUtilityTypedMath, ResultsKeepTheArgumentType) {
+	check_cases({
+			{ "abs", { int64_t(-3) }, int64_t(3) },
+			{ "abs", { -2.5 }, 2.5 },
+			{ "abs", { Vector2i(-1, 2) }, Vector2i(1, 2) },
+			{ "abs", { Vector3(-1, 2, -3) }, Vector3(1, 2, 3) },
+			{ "sign", { -0.0 }, 0.0 },
+			{ "sign", { NaN }, 0.0 },
+			{ "sign", { int64_t(-7) }, int64_t(-1) },
+			{ "sign", { Vector4i(-5, 0, 5, 1) }, Vector4i(-1, 0, 1, 1) },
+			{ "round", { 2.5 }, 3.0 },
+			{ "round", { -2.5 }, -3.0 },
+			{ "floor", { int64_t(7) }, int64_t(7) },
+			{ "ceil", { Vector2(1.2f, -1.2f) }, Vector2(2, -1) },
+			{ "floor", { Vector3i(1, 2, 3) }, Vector3i(1, 2, 3) },
+			{ "snapped", { int64_t(7), int64_t(5) }, int64_t(5) },
+			{ "snapped", { 7.5, int64_t(5) }, int64_t(10) },
+			{ "snapped", { 7.3, 0.5 }, 7.5 },
+			{ "snapped", { int64_t(3), int64_t(0) }, int64_t(3) },
+			{ "snapped", { int64_t(7), 2.0 }, 8.0 },
+			{ "snapped", { Vector2(7.3f, 1.1f), Vector2(2, 1) }, Vector2(8, 1) },
+			{ "lerp", { int64_t(0), int64_t(10), 0.5 }, 5.0 },
+			{ "lerp", { 0.0, 10.0, int64_t(2) }, 20.0 },
+			{ "lerp", { Vector2(0, 0), Vector2(2, 4), 0.5 }, Vector2(1, 2) },
+			{ "lerp", { Color(0, 0, 0, 0), Color(1, 1, 1, 1), 0.25 }, Color(0.25, 0.25, 0.25, 0.25) },
+			// Ints wrap in 64 bits: 2^40 + 3 is 4 modulo 5 (its low 32 bits
+			// alone would give 3).
+			{ "wrap", { int64_t(7), int64_t(0), int64_t(5) }, int64_t(2) },
+			{ "wrap", { int64_t(-1), int64_t(0), int64_t(5) }, int64_t(4) },
+			{ "wrap", { int64_t(7), 0.0, int64_t(5) }, 2.0 },
+			{ "wrap", { int64_t(3), int64_t(2), int64_t(2) }, int64_t(2) },
+			{ "wrap", { (int64_t(1) << 40) + 3, int64_t(0), int64_t(5) }, int64_t(4) },
+			{ "wrap", { int64_t(5), int64_t(0), int64_t(-1) }, int64_t(0) },
+			{ "max", { int64_t(1), 2.5, int64_t(2) }, 2.5 },
+			{ "max", { int64_t(2), 2.0 }, int64_t(2) },
+			{ "max", { 2.0, int64_t(2) }, 2.0 },
+			{ "max", { NaN, 5.0 }, NaN },
+			{ "max", { 5.0, NaN }, 5.0 },
+			{ "min", { int64_t(3), int64_t(1), 1.0 }, int64_t(1) },
+			{ "clamp", { int64_t(5), int64_t(0), int64_t(3) }, int64_t(3) },
+			{ "clamp", { int64_t(-1), 0.0, int64_t(3) }, 0.0 },
+			{ "clamp", { int64_t(1), int64_t(5), int64_t(3) }, int64_t(3) },
+			{ "clamp", { int64_t(5), 0.0, 2.5 }, 2.5 },
+			{ "clamp", { int64_t(1), 0.0, 2.5 }, int64_t(1) },
+	});
+}
+
+TEST(VariantUtilityTypedMath, TypeErrorsNameTheArgument) {
+	const String x_message = "Argument \"x\" must be \"int\", \"float\", \"Vector2\", \"Vector2i\", \"Vector3\", \"Vector3i\", \"Vector4\", or \"Vector4i\".";
+	const String from_message = "Argument \"from\" must be \"int\", \"float\", \"Vector2\", \"Vector3\", \"Vector4\", \"Color\", \"Quaternion\", \"Basis\", \"Transform2D\", or \"Transform3D\".";
+	struct ErrorCase {
+		const char *name;
+		std::vector<Variant> args;
+		Callable::CallError::Error error;
+		int argument;
+		int expected;
+		Variant result;
+	};
+	const Callable::CallError::Error MISMATCH = Callable::CallError::CALL_INVALID_ARGUMENT;
+	const ErrorCase cases[] = {
+		{ "abs", { "text" }, MISMATCH, 0, 0, x_message },
+		{ "floor", { Color() }, MISMATCH, 0, 0, x_message },
+		{ "snapped", { Array(), int64_t(1) }, MISMATCH, 0, 0, x_message },
+		{ "snapped", { Vector2(), int64_t(1) }, MISMATCH, 1, Variant::VECTOR2, Variant() },
+		{ "snapped", { int64_t(3), "1" }, MISMATCH, 1, 0, String("Argument \"step\" must be \"int\" or \"float\".") },
+		{ "lerp", { "a", "b", 0.5 }, MISMATCH, 0, 0, from_message },
+		{ "lerp", { int64_t(0), 10.0, 0.5 }, MISMATCH, 1, Variant::INT, Variant() },
+		{ "wrap", { "1", int64_t(0), int64_t(2) }, MISMATCH, 0, Variant::FLOAT, Variant() },
+		{ "wrap", { int64_t(1), Variant(), int64_t(2) }, MISMATCH, 1, Variant::INT, Variant() },
+		{ "wrap", { 1.0, int64_t(0), "2" }, MISMATCH, 2, Variant::FLOAT, Variant() },
+		{ "max", { int64_t(1) }, Callable::CallError::CALL_TOO_FEW_ARGUMENTS, 0, 2, Variant() },
+		{ "max", { int64_t(1), "s" }, MISMATCH, 1, Variant::FLOAT, Variant() },
+		{ "min", { Vector2(), int64_t(1) }, MISMATCH, 0, Variant::FLOAT, Variant() },
+		{ "clamp", { int64_t(1), "s", int64_t(2) }, MISMATCH, 1, Variant::INT, Variant() },
+		{ "clamp", { int64_t(1), int64_t(0), Array() }, MISMATCH, 2, Variant::INT, Variant() },
+	};
+	for (const ErrorCase &c : cases) {
+		SCOPED_TRACE(c.name);
+		Callable::CallError ce;
+		const Variant ret = call(c.name, c.args, &ce);
+		EXPECT_EQ(ce.error, c.error);
+		if (c.error == MISMATCH) {
+			EXPECT_EQ(ce.argument, c.argument);
+		}
+		EXPECT_EQ(ce.expected, c.expected);
+		EXPECT_TRUE(same(ret, c.result)) << str(ret.stringify());
+	}
+}
+
+// --- Random numbers ---------------------------------------------------------------------
+
+namespace {
+
+// A generator state whose next draw is 0xFFFFFFFF: the output rotation (top
+// five bits) is 0 and bits 27..58 of state ^ (state >> 18) are all ones.
+uint64_t state_drawing_all_ones() {
+	uint64_t x = 0;
+	for (int b = 46; b <= 58; b++) {
+		x |= uint64_t(1) << b;
+	}
+	for (int b = 45; b >= 27; b--) {
+		const uint64_t above = (x >> (b + 18)) & 1;
+		x |= (above ^ 1) << b;
+	}
+	return x;
+}
+
+} // namespace
+
+TEST(VariantUtilityRandom, SeededSequencesRepeat) {
+	call("seed", { int64_t(12345) });
+	std::vector<int64_t> first;
+	for (int i = 0; i < 8; i++) {
+		const Variant v = call("randi", {});
+		ASSERT_EQ(v.get_type(), Variant::INT);
+		EXPECT_GE(int64_t(v), 0);
+		EXPECT_LE(int64_t(v), int64_t(UINT32_MAX));
+		first.push_back(v);
+	}
+	call("seed", { int64_t(12345) });
+	for (int i = 0; i < 8; i++) {
+		EXPECT_EQ(int64_t(call("randi", {})), first[size_t(i)]);
+	}
+	// The float draws stay in [0, 1).
+	for (int i = 0; i < 1000; i++) {
+		const double f = call("randf", {});
+		ASSERT_GE(f, 0.0);
+		ASSERT_LT(f, 1.0);
+		const double r = call("randf_range", { 2.0, -3.0 });
+		ASSERT_GE(r, -3.0);
+		ASSERT_LE(r, 2.0);
+	}
+	EXPECT_EQ(call("randfn", { 1.0, 0.0 }).get_type(), Variant::FLOAT);
+}
+
+TEST(VariantUtilityRandom, RandfNeverReturnsOne) {
+	const uint64_t state = state_drawing_all_ones();
+	Math::default_rand.set_state(state);
+	ASSERT_EQ(Math::rand(), 0xFFFFFFFFu);
+	Math::default_rand.set_state(state);
+	const double f = call("randf", {});
+	EXPECT_LT(f, 1.0);
+	EXPECT_EQ(f, double(std::nextafter(1.0f, 0.0f)));
+}
+
+TEST(VariantUtilityRandom, RandiRangeCoversItsBoundsIn64Bits) {
+	call("seed", { int64_t(7) });
+	for (int i = 0; i < 200; i++) {
+		const int64_t v = call("randi_range", { int64_t(5), int64_t(1) });
+		ASSERT_GE(v, 1);
+		ASSERT_LE(v, 5);
+	}
+	EXPECT_TRUE(same(call("randi_range", { int64_t(4), int64_t(4) }), int64_t(4)));
+
+	// Bounds within 32 bits keep the sequence of the 32-bit draw.
+	call("seed", { int64_t(99) });
+	const int64_t engine = call("randi_range", { int64_t(-10), int64_t(1000) });
+	Math::seed(99);
+	EXPECT_EQ(engine, Math::random(-10, 1000));
+
+	// Wider bounds are not cut to their low 32 bits.
+	const int64_t high = int64_t(1) << 40;
+	bool above_32_bits = false;
+	for (int i = 0; i < 200; i++) {
+		const int64_t v = call("randi_range", { high, int64_t(0) });
+		ASSERT_GE(v, 0);
+		ASSERT_LE(v, high);
+		above_32_bits |= v > int64_t(UINT32_MAX);
+	}
+	EXPECT_TRUE(above_32_bits);
+	for (int i = 0; i < 20; i++) {
+		const int64_t v = call("randi_range", { int64_t(5000000000), int64_t(5000000002) });
+		ASSERT_GE(v, 5000000000);
+		ASSERT_LE(v, 5000000002);
+	}
+	call("randi_range", { I64_MIN, I64_MAX });
+}
+
+TEST(VariantUtilityRandom, RandFromSeedLeavesTheGlobalGeneratorAlone) {
+	call("seed", { int64_t(3) });
+	const int64_t expected_next = [] {
+		RandomPCG copy(3);
+		return int64_t(copy.rand());
+	}();
+
+	const Variant a = call("rand_from_seed", { int64_t(-42) });
+	const Variant b = call("rand_from_seed", { int64_t(-42) });
+	ASSERT_EQ(a.get_type(), Variant::PACKED_INT64_ARRAY);
+	const PackedInt64Array pa = a;
+	ASSERT_EQ(pa.size(), 2);
+	EXPECT_EQ(pa[1], -42);
+	EXPECT_GE(pa[0], 0);
+	EXPECT_EQ(pa[0], int64_t(RandomPCG(uint64_t(int64_t(-42))).rand()));
+	EXPECT_EQ(PackedInt64Array(b), pa);
+
+	EXPECT_EQ(int64_t(call("randi", {})), expected_next);
+}
