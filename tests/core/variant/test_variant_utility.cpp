@@ -976,3 +976,244 @@ TEST(VariantUtilityRandom, RandFromSeedLeavesTheGlobalGeneratorAlone) {
 
 	EXPECT_EQ(int64_t(call("randi", {})), expected_next);
 }
+
+// --- General functions ------------------------------------------------------------------
+
+namespace {
+
+class VariantUtilityGeneral : public testing::Test {
+protected:
+	void SetUp() override {
+		ClassDB::register_class<RefCounted>();
+		ClassDB::register_class<WeakRef>();
+		ClassDB::register_class<Plain>();
+		ClassDB::register_class<Counted>();
+		TestOS::get()->clear();
+	}
+
+	static std::vector<std::string> printed() { return TestOS::get()->take_out(); }
+};
+
+} // namespace
+
+TEST_F(VariantUtilityGeneral, PrintFunctionsJoinTheirArguments) {
+	call("print", { int64_t(1), int64_t(2) });
+	call("printt", { int64_t(1), int64_t(2) });
+	call("prints", { int64_t(1), int64_t(2) });
+	call("prints", {});
+	call("printraw", { "a" });
+	call("print", { "b" });
+	call("printraw", {});
+	EXPECT_EQ(printed(), (std::vector<std::string>{ "12", "1\t2", "1 2", "", "ab" }));
+
+	call("printerr", { "oops", int64_t(1) });
+	EXPECT_EQ(TestOS::get()->take_err(), (std::vector<std::string>{ "oops1" }));
+
+	call("print_rich", { "[b]x[/b]" });
+	const std::vector<std::string> rich = printed();
+	ASSERT_EQ(rich.size(), 1u);
+	EXPECT_NE(rich[0].find('x'), std::string::npos);
+	EXPECT_EQ(rich[0].find("[b]"), std::string::npos);
+
+	OS::get_singleton()->set_verbose_stdout(false);
+	call("print_verbose", { "hidden" });
+	OS::get_singleton()->set_verbose_stdout(true);
+	call("print_verbose", { "shown" });
+	OS::get_singleton()->set_verbose_stdout(false);
+	EXPECT_EQ(printed(), (std::vector<std::string>{ "shown" }));
+}
+
+TEST_F(VariantUtilityGeneral, PushErrorAndWarningReportAtTheirOwnLocation) {
+	ErrorCapture errors;
+	call("push_error", { "a", int64_t(1) });
+	call("push_warning", { "w" });
+	const std::vector<std::string> lines = errors.lines();
+	ASSERT_EQ(lines.size(), 4u);
+	EXPECT_EQ(lines[0], "ERROR: a1");
+	EXPECT_EQ(lines[1].rfind("   at: push_error (core/variant/variant_utility", 0), 0u) << lines[1];
+	EXPECT_EQ(lines[2], "WARNING: w");
+	EXPECT_EQ(lines[3].rfind("   at: push_warning (core/variant/variant_utility", 0), 0u) << lines[3];
+
+	for (const char *name : { "push_error", "push_warning", "str" }) {
+		Callable::CallError ce;
+		const Variant ret = call(name, {}, &ce);
+		EXPECT_EQ(ce.error, Callable::CallError::CALL_TOO_FEW_ARGUMENTS) << name;
+		EXPECT_EQ(ce.expected, 1);
+		if (std::string(name) == "str") {
+			EXPECT_TRUE(same(ret, String()));
+		}
+	}
+	EXPECT_EQ(errors.count_reports(), 2u);
+}
+
+TEST_F(VariantUtilityGeneral, StrAndTypeNames) {
+	EXPECT_TRUE(same(call("str", { int64_t(1), "a", 2.5 }), String("1a2.5")));
+	EXPECT_TRUE(same(call("typeof", { Variant() }), int64_t(0)));
+	EXPECT_TRUE(same(call("typeof", { PackedVector4Array() }), int64_t(38)));
+	EXPECT_TRUE(same(call("type_string", { int64_t(2) }), String("int")));
+	EXPECT_TRUE(same(call("error_string", { int64_t(48) }), String("Printer on fire")));
+	EXPECT_TRUE(same(call("error_string", { int64_t(0) }), String("OK")));
+	EXPECT_TRUE(same(call("error_string", { int64_t(49) }), String("(invalid error code)")));
+	EXPECT_TRUE(same(call("error_string", { int64_t(-1) }), String("(invalid error code)")));
+
+	ErrorCapture errors;
+	EXPECT_TRUE(same(call("type_string", { int64_t(39) }), String("<invalid type>")));
+	EXPECT_TRUE(same(call("type_string", { int64_t(-1) }), String("<invalid type>")));
+	EXPECT_TRUE(errors.contains("Invalid type argument to type_string(), use the TYPE_* constants."));
+	EXPECT_EQ(errors.count_reports(), 2u);
+}
+
+TEST_F(VariantUtilityGeneral, TypeConvert) {
+	check_cases({
+			{ "type_convert", { "12", int64_t(Variant::INT) }, int64_t(12) },
+			{ "type_convert", { "12", int64_t(Variant::NIL) }, Variant() },
+			{ "type_convert", { int64_t(3), int64_t(Variant::BOOL) }, true },
+			{ "type_convert", { int64_t(3), int64_t(Variant::FLOAT) }, 3.0 },
+			{ "type_convert", { 2.5, int64_t(Variant::STRING) }, String("2.5") },
+			{ "type_convert", { Vector2i(1, 2), int64_t(Variant::VECTOR2) }, Vector2(1, 2) },
+			{ "type_convert", { "name", int64_t(Variant::STRING_NAME) }, StringName("name") },
+			{ "type_convert", { "x", int64_t(40) }, "x" },
+			{ "type_convert", { "x", int64_t(-1) }, "x" },
+	});
+	Array source;
+	source.push_back(int64_t(1));
+	source.push_back(2.5);
+	const Variant packed = call("type_convert", { source, int64_t(Variant::PACKED_INT32_ARRAY) });
+	ASSERT_EQ(packed.get_type(), Variant::PACKED_INT32_ARRAY);
+	EXPECT_EQ(PackedInt32Array(packed).size(), 2);
+	const Variant no_object = call("type_convert", { int64_t(5), int64_t(Variant::OBJECT) });
+	EXPECT_EQ(no_object.get_type(), Variant::OBJECT);
+	EXPECT_EQ(no_object.get_validated_object(), nullptr);
+
+	ErrorCapture errors;
+	EXPECT_TRUE(same(call("type_convert", { "x", int64_t(39) }), "x"));
+	EXPECT_TRUE(errors.contains("Invalid type argument to type_convert(), use the TYPE_* constants. Returning the unconverted Variant."));
+	EXPECT_EQ(errors.count_reports(), 1u);
+}
+
+TEST_F(VariantUtilityGeneral, WeakrefNeverHoldsItsObject) {
+	Callable::CallError ce;
+	Variant ret = call("weakref", { Variant() }, &ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+	Ref<WeakRef> empty = Ref<WeakRef>(Object::cast_to<WeakRef>(ret.get_validated_object()));
+	ASSERT_TRUE(empty.is_valid());
+	EXPECT_EQ(empty->get_ref().get_type(), Variant::NIL);
+
+	ret = call("weakref", { int64_t(5) }, &ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_INVALID_ARGUMENT);
+	EXPECT_EQ(ce.argument, 0);
+	EXPECT_EQ(ce.expected, int(Variant::OBJECT));
+	EXPECT_EQ(ret.get_type(), Variant::NIL);
+
+	// A reference-counted object is not kept alive by its weak reference.
+	Variant weak_to_counted;
+	{
+		Ref<Counted> counted;
+		counted.instantiate();
+		weak_to_counted = call("weakref", { Variant(counted.ptr()) });
+		const Ref<WeakRef> w = Ref<WeakRef>(Object::cast_to<WeakRef>(weak_to_counted.get_validated_object()));
+		EXPECT_EQ(w->get_ref().get_validated_object(), counted.ptr());
+		EXPECT_EQ(counted->get_reference_count(), 1);
+	}
+	const Ref<WeakRef> w = Ref<WeakRef>(Object::cast_to<WeakRef>(weak_to_counted.get_validated_object()));
+	EXPECT_EQ(w->get_ref().get_type(), Variant::NIL);
+
+	// A freed plain object gives an empty reference.
+	Plain *plain = memnew(Plain);
+	const Variant stale = plain;
+	memdelete(plain);
+	ret = call("weakref", { stale });
+	const Ref<WeakRef> w2 = Ref<WeakRef>(Object::cast_to<WeakRef>(ret.get_validated_object()));
+	ASSERT_TRUE(w2.is_valid());
+	EXPECT_EQ(w2->get_ref().get_type(), Variant::NIL);
+}
+
+TEST_F(VariantUtilityGeneral, TextRoundTripKeepsValuesAndReportsParseErrors) {
+	Dictionary d;
+	d["k"] = Vector2(1, 2);
+	Array a;
+	a.push_back(int64_t(1));
+	a.push_back("two");
+	a.push_back(d);
+	const Variant values[] = { Vector2(1.5f, -2), int64_t(-7), 0.1, String("q\"uote"), a, Color(1, 0, 0, 1) };
+	for (const Variant &v : values) {
+		const Variant text = call("var_to_str", { v });
+		ASSERT_EQ(text.get_type(), Variant::STRING);
+		const Variant back = call("str_to_var", { text });
+		EXPECT_TRUE(back.hash_compare(v)) << str(String(text));
+	}
+	EXPECT_TRUE(same(call("var_to_str", { Vector2(1, 2) }), String("Vector2(1, 2)")));
+	EXPECT_TRUE(same(call("str_to_var", { "" }), Variant()));
+
+	// A broken text is reported and gives no partial value.
+	ErrorCapture errors;
+	EXPECT_TRUE(same(call("str_to_var", { "[1, 2" }), Variant()));
+	EXPECT_TRUE(same(call("str_to_var", { "Vector2(1," }), Variant()));
+	EXPECT_TRUE(errors.contains("Parse error at line 1"));
+	EXPECT_EQ(errors.count_reports(), 2u);
+}
+
+TEST_F(VariantUtilityGeneral, StrToVarRefusesObjectForms) {
+	const size_t objects_before = ObjectDB::object_count();
+	ErrorCapture errors;
+	const Variant ret = call("str_to_var", { "Object(Counted,\"script\":null)" });
+	EXPECT_EQ(ret.get_type(), Variant::NIL);
+	EXPECT_TRUE(errors.contains("Object() is not allowed in this text"));
+	const Variant nested = call("str_to_var", { "[1, {\"a\": Object(Plain)}]" });
+	EXPECT_EQ(nested.get_type(), Variant::NIL);
+	EXPECT_EQ(ObjectDB::object_count(), objects_before);
+
+	// The value text reader used for project files still builds objects.
+	VariantParser::StreamString stream("Object(Counted,)");
+	String err_text;
+	int line = 1;
+	Variant value;
+	EXPECT_EQ(VariantParser::parse(&stream, value, err_text, line), OK) << str(err_text);
+	EXPECT_NE(Object::cast_to<Counted>(value.get_validated_object()), nullptr);
+}
+
+TEST_F(VariantUtilityGeneral, BinaryEncodingIsNotAvailable) {
+	for (const char *name : { "var_to_bytes", "var_to_bytes_with_objects" }) {
+		const Variant bytes = call(name, { int64_t(1) });
+		ASSERT_EQ(bytes.get_type(), Variant::PACKED_BYTE_ARRAY);
+		EXPECT_TRUE(PackedByteArray(bytes).is_empty());
+	}
+	EXPECT_TRUE(same(call("bytes_to_var", { PackedByteArray() }), Variant()));
+	EXPECT_TRUE(same(call("bytes_to_var_with_objects", { PackedByteArray() }), Variant()));
+}
+
+TEST_F(VariantUtilityGeneral, IdentityHashingAndIds) {
+	for (const Variant &v : { Variant(-1.0), Variant("text"), Variant(Vector3(1, 2, 3)), Variant(int64_t(-5)) }) {
+		const Variant h = call("hash", { v });
+		ASSERT_EQ(h.get_type(), Variant::INT);
+		EXPECT_EQ(int64_t(h), int64_t(v.hash()));
+		EXPECT_GE(int64_t(h), 0);
+	}
+
+	Plain *obj = memnew(Plain);
+	const int64_t id = int64_t(uint64_t(obj->get_instance_id()));
+	EXPECT_EQ(call("instance_from_id", { id }).get_validated_object(), obj);
+	EXPECT_TRUE(same(call("is_instance_id_valid", { id }), true));
+	const Variant held = obj;
+	EXPECT_TRUE(same(call("is_instance_valid", { held }), true));
+	memdelete(obj);
+	const Variant gone = call("instance_from_id", { id });
+	EXPECT_EQ(gone.get_type(), Variant::OBJECT);
+	EXPECT_EQ(gone.get_validated_object(), nullptr);
+	EXPECT_TRUE(same(call("is_instance_id_valid", { id }), false));
+	EXPECT_TRUE(same(call("is_instance_valid", { held }), false));
+	EXPECT_TRUE(same(call("is_instance_valid", { int64_t(1) }), false));
+
+	const int64_t first = call("rid_allocate_id", {});
+	const int64_t second = call("rid_allocate_id", {});
+	EXPECT_EQ(second, first + 1);
+	const Variant rid = call("rid_from_int64", { int64_t(77) });
+	ASSERT_EQ(rid.get_type(), Variant::RID);
+	EXPECT_EQ(::RID(rid).get_id(), 77u);
+
+	Array shared;
+	EXPECT_TRUE(same(call("is_same", { shared, shared }), true));
+	EXPECT_TRUE(same(call("is_same", { Array(), Array() }), false));
+	EXPECT_TRUE(same(call("is_same", { int64_t(1), 1.0 }), false));
+	EXPECT_TRUE(same(call("is_same", { NaN, NaN }), true));
+}
