@@ -248,22 +248,38 @@ struct VarargBind<F, CATEGORY, DECLARED_COUNT, R (*)(const Variant **, int, Call
 		call(r_ret, p_args, p_argcount, ce);
 	}
 
-	// The arguments are copied so the body sees an ordinary argument array.
+	// The arguments are copied so the body sees an ordinary argument array;
+	// short lists stay on the stack.
 	static void ptrcall(void *r_ret, const void **p_args, int p_argcount) {
+		constexpr int INLINE_ARGS = 8;
+		const int count = MAX(p_argcount, 0);
+		if (count <= INLINE_ARGS) {
+			Variant copies[INLINE_ARGS];
+			const Variant *pointers[INLINE_ARGS];
+			for (int i = 0; i < count; i++) {
+				copies[i] = *static_cast<const Variant *>(p_args[i]);
+				pointers[i] = &copies[i];
+			}
+			_ptr_run(r_ret, pointers, count);
+			return;
+		}
 		LocalVector<Variant> copies;
 		LocalVector<const Variant *> pointers;
-		const int count = MAX(p_argcount, 0);
 		copies.resize(uint32_t(count));
 		pointers.resize(uint32_t(count));
 		for (int i = 0; i < count; i++) {
 			copies[uint32_t(i)] = *static_cast<const Variant *>(p_args[i]);
 			pointers[uint32_t(i)] = &copies[uint32_t(i)];
 		}
+		_ptr_run(r_ret, pointers.ptr(), count);
+	}
+
+	static void _ptr_run(void *r_ret, const Variant **p_args, int p_argcount) {
 		Callable::CallError ce;
 		if constexpr (std::is_void_v<R>) {
-			F(count ? pointers.ptr() : nullptr, count, ce);
+			F(p_argcount ? p_args : nullptr, p_argcount, ce);
 		} else {
-			UtilityResult<R>::to_ptr(r_ret, F(count ? pointers.ptr() : nullptr, count, ce));
+			UtilityResult<R>::to_ptr(r_ret, F(p_argcount ? p_args : nullptr, p_argcount, ce));
 		}
 	}
 };

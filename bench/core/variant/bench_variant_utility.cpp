@@ -21,6 +21,10 @@ constexpr int CALLS = 1024;
 
 void ensure_tables() {
 	static const bool ready = [] {
+		// Functions are found by interned name.
+		if (!StringName::is_configured()) {
+			StringName::setup();
+		}
 		Variant::register_tables();
 		return true;
 	}();
@@ -41,16 +45,19 @@ void by_name(benchmark::State &state, const char *p_name) {
 	const StringName name = p_name;
 	const std::vector<Variant> args = numbers();
 	Variant result;
+	Callable::CallError ce;
 	for (auto _ : state) {
 		for (int i = 0; i < CALLS; i++) {
 			const Variant *ptrs[ARGS];
 			for (int j = 0; j < ARGS; j++) {
 				ptrs[j] = &args[size_t(i + j)];
 			}
-			Callable::CallError ce;
 			Variant::call_utility_function(name, &result, ptrs, ARGS, ce);
 		}
 		benchmark::DoNotOptimize(result);
+	}
+	if (ce.error != Callable::CallError::CALL_OK) {
+		state.SkipWithError("call failed");
 	}
 }
 

@@ -522,6 +522,20 @@ TEST(VariantUtility, ValidatedAndPointerForms) {
 	Variant::get_ptr_utility_function("str")(&text, vargs, 2);
 	EXPECT_EQ(str(text), "12.5");
 
+	// Long argument lists too.
+	std::vector<Variant> digits;
+	std::vector<const void *> digit_ptrs;
+	for (int i = 0; i < 12; i++) {
+		digits.push_back(int64_t(i % 10));
+	}
+	for (const Variant &v : digits) {
+		digit_ptrs.push_back(&v);
+	}
+	Variant::get_ptr_utility_function("str")(&text, digit_ptrs.data(), int(digit_ptrs.size()));
+	EXPECT_EQ(str(text), "012345678901");
+	Variant::get_ptr_utility_function("max")(&vr, digit_ptrs.data(), int(digit_ptrs.size()));
+	EXPECT_TRUE(same(vr, int64_t(9)));
+
 	String source = "Vector2(1, 2)";
 	const void *strargs[] = { &source };
 	Variant::get_ptr_utility_function("str_to_var")(&vr, strargs, 1);
