@@ -9,6 +9,7 @@ packages=(
 	libgtest-dev googletest libgmock-dev
 	libbenchmark-dev libabsl-dev nlohmann-json3-dev
 	libpolyclipping-dev libstb-dev
+	zlib1g-dev libzstd-dev libbrotli-dev
 )
 
 missing=()

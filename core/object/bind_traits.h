@@ -49,8 +49,9 @@ struct BindTraits<bool> {
 	static PropertyInfo get_class_info() { return PropertyInfo(Variant::BOOL, String()); }
 	static bool from_variant(const Variant &p_v, int, Callable::CallError &) { return bool(p_v); }
 	static Variant to_variant(bool p_v) { return Variant(p_v); }
-	static bool from_ptr(const void *p_ptr) { return *static_cast<const bool *>(p_ptr); }
-	static void to_ptr(bool p_v, void *p_ptr) { *static_cast<bool *>(p_ptr) = p_v; }
+	// One byte; any non-zero byte is true.
+	static bool from_ptr(const void *p_ptr) { return *static_cast<const uint8_t *>(p_ptr) != 0; }
+	static void to_ptr(bool p_v, void *p_ptr) { *static_cast<uint8_t *>(p_ptr) = p_v ? 1 : 0; }
 };
 
 namespace bind_detail {
@@ -137,6 +138,7 @@ VX_BIND_VALUE_TRAITS(Projection, PROJECTION)
 VX_BIND_VALUE_TRAITS(Color, COLOR)
 VX_BIND_VALUE_TRAITS(::RID, RID)
 VX_BIND_VALUE_TRAITS(Callable, CALLABLE)
+VX_BIND_VALUE_TRAITS(Signal, SIGNAL)
 VX_BIND_VALUE_TRAITS(Dictionary, DICTIONARY)
 VX_BIND_VALUE_TRAITS(Array, ARRAY)
 VX_BIND_VALUE_TRAITS(PackedByteArray, PACKED_BYTE_ARRAY)

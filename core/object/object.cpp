@@ -7,6 +7,7 @@
 #include "core/object/ref_counted.h"
 #include "core/os/os.h"
 #include "core/string/print_string.h"
+#include "core/string/translation_server.h"
 
 #include <alloca.h>
 
@@ -167,6 +168,8 @@ void Object::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("notification", "what", "reversed"), &Object::notification, false);
 	ClassDB::bind_method(D_METHOD("to_string"), &Object::to_string);
 	ClassDB::bind_method(D_METHOD("get_instance_id"), &Object::get_instance_id);
+	ClassDB::bind_method(D_METHOD("set_script", "script"), &Object::set_script);
+	ClassDB::bind_method(D_METHOD("get_script"), &Object::get_script);
 
 	ClassDB::bind_method(D_METHOD("set_meta", "name", "value"), &Object::set_meta);
 	ClassDB::bind_method(D_METHOD("remove_meta", "name"), &Object::remove_meta);
@@ -187,7 +190,7 @@ void Object::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("set_deferred", "property", "value"), &Object::set_deferred);
 	ClassDB::bind_method(D_METHOD("callv", "method", "arg_array"), &Object::callv);
 	ClassDB::bind_method(D_METHOD("has_method", "method"), &Object::has_method);
-	ClassDB::bind_method(D_METHOD("get_method_argument_count", "method"), &Object::get_method_argument_count);
+	ClassDB::bind_method(D_METHOD("get_method_argument_count", "method"), &Object::_get_method_argument_count_bind);
 
 	ClassDB::bind_method(D_METHOD("has_signal", "signal"), &Object::has_signal);
 	ClassDB::bind_method(D_METHOD("get_signal_list"), &Object::_get_signal_list);
@@ -640,13 +643,19 @@ void Object::copy_meta_from(const Object *p_object) {
 }
 
 String Object::tr(const StringName &p_message, const StringName &p_context) const {
-	(void)p_context;
-	return String(p_message);
+	TranslationServer *server = TranslationServer::get_singleton();
+	if (!_message_translation || !server) {
+		return String(p_message);
+	}
+	return String(server->get_or_add_domain(get_translation_domain())->translate(p_message, p_context));
 }
 
 String Object::tr_n(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context) const {
-	(void)p_context;
-	return p_n == 1 ? String(p_message) : String(p_message_plural);
+	TranslationServer *server = TranslationServer::get_singleton();
+	if (!_message_translation || !server) {
+		return p_n == 1 ? String(p_message) : String(p_message_plural);
+	}
+	return String(server->get_or_add_domain(get_translation_domain())->translate_plural(p_message, p_message_plural, p_n, p_context));
 }
 
 Array Object::_get_meta_list_bind() const {
@@ -656,6 +665,75 @@ Array Object::_get_meta_list_bind() const {
 		ret.push_back(E.key);
 	}
 	return ret;
+}
+
+// ---------------------------------------------------------------------------
+// Script attachment
+
+namespace {
+const LazyStringName script_name("script");
+const LazyStringName script_changed_signal("script_changed");
+
+// Scripts carry no path until they are resources.
+String script_path(const Ref<Script> &p_script) {
+	(void)p_script;
+	return String();
+}
+} // namespace
+
+void Object::set_script(const Variant &p_script) {
+	if (get_script() == p_script) {
+		return;
+	}
+	bool previously_freed = false;
+	Object *object = p_script.get_validated_object_with_check(previously_freed);
+	Ref<Script> s;
+	if (object && object->has_ancestry(ANCESTOR_SCRIPT)) {
+		s = Ref<Script>(static_cast<Script *>(object));
+	}
+	// Only nil and an object value holding no object detach. Anything else
+	// that is not a script (a number, a freed or a plain object) is refused
+	// rather than read as "no script", which would drop the running
+	// instance.
+	const bool detach = p_script.get_type() == Variant::NIL || (p_script.get_type() == Variant::OBJECT && object == nullptr && !previously_freed);
+	if (!detach) {
+		ERR_FAIL_COND_MSG(s.is_null(), "Cannot set object script. Parameter should be null or a reference to a valid script.");
+		ERR_FAIL_COND_MSG(s->is_abstract(), "Cannot set object script. Script '" + script_path(s) + "' should not be abstract.");
+		// The old instance would go and no new one come.
+		ERR_FAIL_COND_MSG(!s->can_instantiate(), "Cannot set object script. Script '" + script_path(s) + "' cannot be instantiated.");
+	}
+
+	if (script_instance) {
+		memdelete(script_instance);
+		script_instance = nullptr;
+	}
+	if (s.is_valid()) {
+		// Held like a call, so that the instance's creation cannot free the
+		// object through "free".
+		const ObjectID id = _instance_id;
+		emission_lock_count.ref();
+		ScriptInstance *instance = s->instance_create(this);
+		if (ObjectDB::get_instance(id) == this) {
+			emission_lock_count.unref();
+		}
+		if (instance == nullptr) {
+			ERR_PRINT("Cannot set object script. Script '" + script_path(s) + "' made no instance.");
+		}
+		script_instance = instance;
+	}
+	emit_signalp(property_list_changed_signal.get(), nullptr, 0);
+	emit_signalp(script_changed_signal.get(), nullptr, 0);
+}
+
+Variant Object::get_script() const {
+	if (script_instance == nullptr) {
+		return Variant();
+	}
+	const Ref<Script> script = script_instance->get_script();
+	if (script.is_null()) {
+		return Variant();
+	}
+	return Variant(static_cast<const Object *>(script.ptr()));
 }
 
 // ---------------------------------------------------------------------------
@@ -675,6 +753,17 @@ void Object::set(const StringName &p_name, const Variant &p_value, bool *r_valid
 		return;
 	}
 	if (ClassDB::set_property(this, p_name, p_value, r_valid)) {
+		return;
+	}
+	if (p_name == script_name.get()) {
+		set_script(p_value);
+		// A refused value leaves the old script in place: the set did not take.
+		if (r_valid) {
+			bool freed = false;
+			const Object *wanted = p_value.get_validated_object_with_check(freed);
+			const bool script_value = p_value.get_type() == Variant::NIL || (p_value.get_type() == Variant::OBJECT && !freed);
+			*r_valid = script_value && get_script().get_validated_object() == wanted;
+		}
 		return;
 	}
 	if (Variant *meta = _metadata_properties.has(p_name) ? _metadata_properties[p_name] : nullptr) {
@@ -723,6 +812,12 @@ Variant Object::get(const StringName &p_name, bool *r_valid) const {
 			*r_valid = true;
 		}
 		return ret;
+	}
+	if (p_name == script_name.get()) {
+		if (r_valid) {
+			*r_valid = true;
+		}
+		return get_script();
 	}
 	if (Variant *const *meta = _metadata_properties.getptr(p_name)) {
 		if (r_valid) {
@@ -1011,7 +1106,10 @@ Variant Object::_call_bind(const Variant **p_args, int p_argcount, Callable::Cal
 	return callp(method, p_argcount > 1 ? &p_args[1] : nullptr, p_argcount - 1, r_error);
 }
 
-int Object::get_method_argument_count(const StringName &p_method) const {
+int Object::get_method_argument_count(const StringName &p_method, bool *r_is_valid) const {
+	if (r_is_valid) {
+		*r_is_valid = true;
+	}
 	if (p_method == free_name.get()) {
 		return 0;
 	}
@@ -1023,7 +1121,24 @@ int Object::get_method_argument_count(const StringName &p_method) const {
 		}
 	}
 	const int count = ClassDB::get_method_argument_count(get_class_name(), p_method, &valid);
-	return valid ? count : 0;
+	if (valid) {
+		return count;
+	}
+	if (has_ancestry(ANCESTOR_SCRIPT)) {
+		// Bounded, in case a base chain loops back on itself.
+		Ref<Script> script(const_cast<Script *>(static_cast<const Script *>(this)));
+		for (int depth = 0; script.is_valid() && depth < 1024; depth++) {
+			const int script_count = script->get_script_method_argument_count(p_method, &valid);
+			if (valid) {
+				return script_count;
+			}
+			script = script->get_base_script();
+		}
+	}
+	if (r_is_valid) {
+		*r_is_valid = false;
+	}
+	return 0;
 }
 
 bool Object::has_method(const StringName &p_method) const {
@@ -1033,7 +1148,10 @@ bool Object::has_method(const StringName &p_method) const {
 	if (script_instance && script_instance->has_method(p_method)) {
 		return true;
 	}
-	return ClassDB::get_method(get_class_name(), p_method) != nullptr;
+	if (ClassDB::get_method(get_class_name(), p_method) != nullptr) {
+		return true;
+	}
+	return has_ancestry(ANCESTOR_SCRIPT) && static_cast<const Script *>(this)->has_static_method(p_method);
 }
 
 // ---------------------------------------------------------------------------

@@ -674,6 +674,16 @@ public:
 	// Takes ownership; the previous instance (unless the same) is deleted.
 	void set_script_instance(ScriptInstance *p_instance);
 
+	// Attaches a script (a live Script object) or, with nil or a null
+	// object, detaches the current one; the old instance is destroyed first
+	// and "property_list_changed" then "script_changed" go out. Refused with
+	// a report and nothing changed: any other value, a freed object, an
+	// abstract script and a script that cannot make an instance. The same
+	// script again does nothing.
+	virtual void set_script(const Variant &p_script);
+	// The script of the script instance; nil without one.
+	virtual Variant get_script() const;
+
 	// Language bindings. set_instance_binding installs the first binding
 	// (reported and refused when one is set); get_instance_binding creates
 	// the token's binding through p_callbacks when it has none. The
@@ -784,9 +794,11 @@ public:
 	String tr(const StringName &p_message, const StringName &p_context = StringName()) const;
 	String tr_n(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context = StringName()) const;
 
-	// Properties by name: the extension class, the class database's
-	// registered properties, then the class chain; the first that answers
-	// wins. *r_valid tells whether one did.
+	// Properties by name: the script instance, the extension class, the
+	// class database's registered properties, "script", the metadata
+	// mirrors, then the class chain; the first that answers wins. *r_valid
+	// tells whether one did and, for "script" and new metadata keys, whether
+	// the value was taken.
 	void set(const StringName &p_name, const Variant &p_value, bool *r_valid = nullptr);
 	Variant get(const StringName &p_name, bool *r_valid = nullptr) const;
 	// Keys that are not names are refused (invalid).
@@ -812,7 +824,11 @@ public:
 	// Script-facing deferred forms through MessageQueue::get_singleton().
 	Variant _call_deferred_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 	void set_deferred(const StringName &p_property, const Variant &p_value);
-	int get_method_argument_count(const StringName &p_method) const;
+	// The script instance, the class database, then, on a script, the
+	// script's own methods down its base scripts. *r_is_valid false and 0
+	// when none knows the method.
+	int get_method_argument_count(const StringName &p_method, bool *r_is_valid = nullptr) const;
+	int _get_method_argument_count_bind(const StringName &p_method) const { return get_method_argument_count(p_method); }
 	bool has_method(const StringName &p_method) const;
 
 	// Native fixed-argument call: nil when the call fails.

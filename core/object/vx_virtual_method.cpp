@@ -4,6 +4,14 @@
 
 namespace vx_virtual {
 
+void refuse_script_address(const Variant &p_value) {
+	// Only native code may hand over addresses; trusting a script's number
+	// would let it aim the engine at any memory.
+	if (p_value.get_type() != Variant::NIL && int64_t(p_value) != 0) {
+		ERR_PRINT("A script override cannot hand back a native address; null is used instead.");
+	}
+}
+
 String dotted_enum_name(const char *p_qualified) {
 	return ClassDB::qualified_enum_name_to_dotted(String(p_qualified));
 }

@@ -55,6 +55,93 @@ struct VXEnumTypeName {
 		static constexpr const char *qualified = #m_enum; \
 	};
 
+// A native address handed across a virtual-method call: the pointer itself
+// on the extension path, an INT of the address on the script path. Only a
+// native override can hand an address back; a script's integer is no address
+// and arrives as null (reported when it is not 0). Described as an INT with
+// the pointer hint and the pointee's name; name other pointees with
+// VX_EXTENSION_PTR_NAME.
+template <typename T>
+struct VXExtensionPtrName {
+	static constexpr const char *name = "void";
+};
+#define VX_EXTENSION_PTR_NAME(m_type, m_name)            \
+	template <>                                          \
+	struct VXExtensionPtrName<m_type> {                  \
+		static constexpr const char *name = m_name;      \
+	};
+
+template <typename T>
+struct VXExtensionMutablePtr {
+	T *data = nullptr;
+	VXExtensionMutablePtr() = default;
+	VXExtensionMutablePtr(T *p_data) :
+			data(p_data) {}
+	operator T *() const { return data; }
+};
+template <typename T>
+struct VXExtensionConstPtr {
+	const T *data = nullptr;
+	VXExtensionConstPtr() = default;
+	VXExtensionConstPtr(const T *p_data) :
+			data(p_data) {}
+	operator const T *() const { return data; }
+};
+static_assert(sizeof(VXExtensionMutablePtr<void>) == sizeof(void *));
+
+// An Array whose elements are all T, as method descriptions name it: ARRAY
+// with the array-type hint and T's name.
+template <typename T>
+class VXTypedArray : public Array {
+public:
+	VXTypedArray() = default;
+	VXTypedArray(const Array &p_array) :
+			Array(p_array) {}
+};
+
+namespace vx_virtual {
+// Reports a script's non-zero integer offered as an address.
+void refuse_script_address(const Variant &p_value);
+} // namespace vx_virtual
+
+namespace vx_virtual {
+template <typename P, typename Pointee, bool Const>
+struct ExtensionPtrTraits {
+	static constexpr Variant::Type VARIANT_TYPE = Variant::INT;
+	static constexpr int32_t METADATA = ARG_META_NONE;
+	static PropertyInfo get_class_info() {
+		const String name = VXExtensionPtrName<Pointee>::name;
+		return PropertyInfo(Variant::INT, String(), PROPERTY_HINT_INT_IS_POINTER, Const ? "const " + name : name);
+	}
+	static P from_variant(const Variant &p_v, int, Callable::CallError &) {
+		refuse_script_address(p_v);
+		return P();
+	}
+	static Variant to_variant(const P &p_v) { return Variant(int64_t(reinterpret_cast<uintptr_t>(p_v.data))); }
+	static P from_ptr(const void *p_ptr) { return *static_cast<const P *>(p_ptr); }
+	static void to_ptr(const P &p_v, void *p_ptr) { *static_cast<P *>(p_ptr) = p_v; }
+};
+} // namespace vx_virtual
+
+template <typename T>
+struct BindTraits<VXExtensionMutablePtr<T>> : vx_virtual::ExtensionPtrTraits<VXExtensionMutablePtr<T>, T, false> {};
+template <typename T>
+struct BindTraits<VXExtensionConstPtr<T>> : vx_virtual::ExtensionPtrTraits<VXExtensionConstPtr<T>, T, true> {};
+
+template <typename T>
+struct BindTraits<VXTypedArray<T>> {
+	static constexpr Variant::Type VARIANT_TYPE = Variant::ARRAY;
+	static constexpr int32_t METADATA = ARG_META_NONE;
+	static PropertyInfo get_class_info() {
+		return PropertyInfo(Variant::ARRAY, String(), PROPERTY_HINT_ARRAY_TYPE, Variant::get_type_name(BindTraits<T>::VARIANT_TYPE));
+	}
+	// Anything but an array or a packed array gives an empty array.
+	static VXTypedArray<T> from_variant(const Variant &p_v, int, Callable::CallError &) { return VXTypedArray<T>(Array(p_v)); }
+	static Variant to_variant(const VXTypedArray<T> &p_v) { return Variant(static_cast<const Array &>(p_v)); }
+	static VXTypedArray<T> from_ptr(const void *p_ptr) { return VXTypedArray<T>(*static_cast<const Array *>(p_ptr)); }
+	static void to_ptr(const VXTypedArray<T> &p_v, void *p_ptr) { *static_cast<Array *>(p_ptr) = p_v; }
+};
+
 namespace vx_virtual {
 
 String dotted_enum_name(const char *p_qualified);

@@ -4,6 +4,7 @@
 #include "core/os/memory.h"
 #include "core/os/midi_driver.h"
 #include "core/templates/cowdata.h"
+#include "core/variant/variant.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -367,6 +368,22 @@ Vector<uint8_t> OS::string_to_multibyte(const String &p_encoding, const String &
 
 uint64_t OS::get_static_memory_usage() const {
 	return Memory::get_mem_usage();
+}
+
+Dictionary OS::execute_with_pipe(const String &p_path, const List<String> &p_arguments, bool p_blocking) {
+	(void)p_path;
+	(void)p_arguments;
+	(void)p_blocking;
+	return Dictionary();
+}
+
+Dictionary OS::get_memory_info() const {
+	Dictionary info;
+	info["physical"] = -1;
+	info["free"] = -1;
+	info["available"] = -1;
+	info["stack"] = -1;
+	return info;
 }
 
 uint64_t OS::get_static_memory_peak_usage() const {

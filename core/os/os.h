@@ -27,6 +27,7 @@
 #include "core/string/ustring.h"
 #include "core/templates/list.h"
 #include "core/templates/vector.h"
+#include "core/variant/dictionary.h"
 
 #include <cstdarg>
 
@@ -195,6 +196,8 @@ public:
 	virtual String get_executable_path() const { return _execpath; }
 	// r_pipe receives the output (under p_pipe_mutex when given).
 	virtual Error execute(const String &p_path, const List<String> &p_arguments, String *r_pipe = nullptr, int *r_exitcode = nullptr, bool p_read_stderr = false, Mutex *p_pipe_mutex = nullptr, bool p_open_console = false) = 0;
+	// Runs a program with its standard streams as pipes; the base runs nothing.
+	virtual Dictionary execute_with_pipe(const String &p_path, const List<String> &p_arguments, bool p_blocking = true);
 	virtual Error create_process(const String &p_path, const List<String> &p_arguments, ProcessID *r_child_id = nullptr, bool p_open_console = false) = 0;
 	virtual Error create_instance(const List<String> &p_arguments, ProcessID *r_child_id = nullptr);
 	virtual Error open_with_program(const String &p_program_path, const List<String> &p_paths);
@@ -257,6 +260,8 @@ public:
 	virtual void initialize_debugging() {}
 	virtual uint64_t get_static_memory_usage() const;
 	virtual uint64_t get_static_memory_peak_usage() const;
+	// "physical", "free", "available" and "stack" in bytes; -1 where unknown.
+	virtual Dictionary get_memory_info() const;
 	virtual String get_locale() const { return "en"; }
 	// No data pack embedded in the executable.
 	virtual uint64_t get_embedded_pack_offset() const { return 0; }

@@ -10,103 +10,6 @@
 
 namespace {
 
-// Calls into the object model's method and signal operations. Each is taken
-// only when Object declares the member; until the object model offers it, the
-// object answers as one without that method, signal or connection. These
-// forwarders go away once every member below is part of Object.
-template <typename O = Object>
-Variant object_callp(O *p_object, const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
-	if constexpr (requires { p_object->callp(p_method, p_args, p_argcount, r_error); }) {
-		return p_object->callp(p_method, p_args, p_argcount, r_error);
-	} else {
-		r_error.error = Callable::CallError::CALL_METHOD_NOT_FOUND;
-		r_error.argument = 0;
-		r_error.expected = 0;
-		return Variant();
-	}
-}
-
-template <typename O = Object>
-bool object_has_method(const O *p_object, const StringName &p_method) {
-	if constexpr (requires { p_object->has_method(p_method); }) {
-		return p_object->has_method(p_method);
-	} else {
-		return false;
-	}
-}
-
-template <typename O = Object>
-int object_get_method_argument_count(const O *p_object, const StringName &p_method, bool *r_is_valid) {
-	if constexpr (requires { p_object->get_method_argument_count(p_method, r_is_valid); }) {
-		return p_object->get_method_argument_count(p_method, r_is_valid);
-	} else if constexpr (requires { p_object->get_method_argument_count(p_method); }) {
-		// Asked only for a method the object has, so the count is known.
-		if (r_is_valid) {
-			*r_is_valid = true;
-		}
-		return p_object->get_method_argument_count(p_method);
-	} else {
-		if (r_is_valid) {
-			*r_is_valid = false;
-		}
-		return 0;
-	}
-}
-
-template <typename O = Object>
-Error object_emit_signalp(O *p_object, const StringName &p_name, const Variant **p_args, int p_argcount) {
-	if constexpr (requires { p_object->emit_signalp(p_name, p_args, p_argcount); }) {
-		return p_object->emit_signalp(p_name, p_args, p_argcount);
-	} else {
-		return ERR_UNAVAILABLE;
-	}
-}
-
-template <typename O = Object>
-Error object_connect(O *p_object, const StringName &p_name, const Callable &p_callable, uint32_t p_flags) {
-	if constexpr (requires { p_object->connect(p_name, p_callable, p_flags); }) {
-		return p_object->connect(p_name, p_callable, p_flags);
-	} else {
-		return ERR_INVALID_PARAMETER;
-	}
-}
-
-template <typename O = Object>
-void object_disconnect(O *p_object, const StringName &p_name, const Callable &p_callable) {
-	if constexpr (requires { p_object->disconnect(p_name, p_callable); }) {
-		p_object->disconnect(p_name, p_callable);
-	}
-}
-
-template <typename O = Object>
-bool object_is_connected(const O *p_object, const StringName &p_name, const Callable &p_callable) {
-	if constexpr (requires { p_object->is_connected(p_name, p_callable); }) {
-		return p_object->is_connected(p_name, p_callable);
-	} else {
-		return false;
-	}
-}
-
-template <typename O = Object>
-bool object_has_connections(const O *p_object, const StringName &p_name) {
-	if constexpr (requires { p_object->has_connections(p_name); }) {
-		return p_object->has_connections(p_name);
-	} else {
-		return false;
-	}
-}
-
-template <typename O = Object>
-void object_append_connections(const O *p_object, const StringName &p_name, Array &r_connections) {
-	if constexpr (requires { typename O::SignalConnection; }) {
-		List<typename O::SignalConnection> connections;
-		p_object->get_signal_connection_list(p_name, &connections);
-		for (const typename List<typename O::SignalConnection>::Element *e = connections.front(); e; e = e->next()) {
-			r_connections.push_back(Variant(e->get()));
-		}
-	}
-}
-
 // The live object of an id; id 0 names no object and is not looked up.
 _FORCE_INLINE_ Object *live_object(ObjectID p_id) {
 	return p_id.is_null() ? nullptr : ObjectDB::get_instance(p_id);
@@ -250,7 +153,7 @@ bool Callable::is_valid() const {
 		return custom->is_valid();
 	}
 	const Object *obj = get_object();
-	return obj != nullptr && object_has_method(obj, method);
+	return obj != nullptr && obj->has_method(method);
 }
 
 Object *Callable::get_object() const {
@@ -295,7 +198,11 @@ int Callable::get_argument_count(bool *r_is_valid) const {
 		return count;
 	}
 	if (is_valid()) {
-		return object_get_method_argument_count(get_object(), method, r_is_valid);
+		// Asked only for a method the object has, so the count is known.
+		if (r_is_valid) {
+			*r_is_valid = true;
+		}
+		return get_object()->get_method_argument_count(method);
 	}
 	if (r_is_valid) {
 		*r_is_valid = false;
@@ -360,7 +267,7 @@ void Callable::callp(const Variant **p_arguments, int p_argcount, Variant &r_ret
 			r_return_value = Variant();
 			return;
 		}
-		r_return_value = object_callp(obj, method, p_arguments, p_argcount, r_call_error);
+		r_return_value = obj->callp(method, p_arguments, p_argcount, r_call_error);
 	}
 }
 
@@ -403,7 +310,7 @@ Error Callable::rpcp(int p_id, const Variant **p_arguments, int p_argcount, Call
 	// The remote call's own failure (no "rpc_id" method, bad arguments) is
 	// handed back instead of being reported as success.
 	CallError rpc_error;
-	const Variant ret = object_callp(obj, rpc_id_name.get(), argptrs.ptr(), argcount + 2, rpc_error);
+	const Variant ret = obj->callp(rpc_id_name.get(), argptrs.ptr(), argcount + 2, rpc_error);
 	r_call_error = rpc_error;
 	if (rpc_error.error != CallError::CALL_OK) {
 		return ERR_UNCONFIGURED;
@@ -559,31 +466,31 @@ Error Signal::emit(const Variant **p_arguments, int p_argcount) const {
 	if (obj == nullptr) {
 		return ERR_INVALID_DATA;
 	}
-	return object_emit_signalp(obj, name, p_arguments, p_argcount);
+	return obj->emit_signalp(name, p_arguments, p_argcount);
 }
 
 Error Signal::connect(const Callable &p_callable, uint32_t p_flags) {
 	Object *obj = get_object();
 	ERR_FAIL_NULL_V(obj, ERR_UNCONFIGURED);
-	return object_connect(obj, name, p_callable, p_flags);
+	return obj->connect(name, p_callable, p_flags);
 }
 
 void Signal::disconnect(const Callable &p_callable) {
 	Object *obj = get_object();
 	ERR_FAIL_NULL(obj);
-	object_disconnect(obj, name, p_callable);
+	obj->disconnect(name, p_callable);
 }
 
 bool Signal::is_connected(const Callable &p_callable) const {
 	const Object *obj = get_object();
 	ERR_FAIL_NULL_V(obj, false);
-	return object_is_connected(obj, name, p_callable);
+	return obj->is_connected(name, p_callable);
 }
 
 bool Signal::has_connections() const {
 	const Object *obj = get_object();
 	ERR_FAIL_NULL_V(obj, false);
-	return object_has_connections(obj, name);
+	return obj->has_connections(name);
 }
 
 Array Signal::get_connections() const {
@@ -592,6 +499,10 @@ Array Signal::get_connections() const {
 	if (obj == nullptr) {
 		return connections;
 	}
-	object_append_connections(obj, name, connections);
+	List<Object::SignalConnection> list;
+	obj->get_signal_connection_list(name, &list);
+	for (const List<Object::SignalConnection>::Element *e = list.front(); e; e = e->next()) {
+		connections.push_back(Variant(e->get()));
+	}
 	return connections;
 }

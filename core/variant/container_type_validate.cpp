@@ -4,24 +4,27 @@
 
 #include "core/object/class_db.h"
 #include "core/object/object.h"
+#include "core/object/script_language.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 
 namespace {
 
-// The script attached to p_object, as an OBJECT Variant holding a live script,
-// or NIL. Objects carry no script until the script interfaces exist, so every
-// object counts as having none.
-Variant object_script(Object *p_object) {
-	(void)p_object;
-	return Variant();
+// The live script held by p_variant, null when it holds none.
+Script *script_in(const Variant &p_variant) {
+	return Object::cast_to<Script>(p_variant.get_validated_object());
 }
 
-// Whether p_script (a live script) is p_base or derives from it. Only reached
-// with two scripts, which the script interfaces provide; identity is the one
-// relation that can be decided without them.
+// Whether p_script (a live script) is p_base or derives from it.
 bool script_inherits(const Variant &p_script, const Variant &p_base) {
-	return p_script.identity_compare(p_base);
+	Script *script = script_in(p_script);
+	Script *base = script_in(p_base);
+	if (script == nullptr || base == nullptr) {
+		return false;
+	}
+	// Held for the question: the answer may not free either script.
+	const Ref<Script> held(script);
+	return script == base || script->inherits_script(Ref<Script>(base));
 }
 
 // Engine class name of the object held by p_variant, empty when none.
@@ -33,10 +36,8 @@ StringName class_name_of(const Variant &p_variant) {
 } // namespace
 
 Variant ContainerTypeValidator::script_of(const Variant &p_script) {
-	// A script must be a live counted object marked as a script; no class is
-	// marked so until the script interfaces exist, so nothing counts yet.
-	(void)p_script;
-	return Variant();
+	// Only a live script types a container; anything else counts as none.
+	return script_in(p_script) ? p_script : Variant();
 }
 
 bool ContainerTypeValidator::construct_from(Variant::Type p_type, const Variant &p_from, Variant &r_result) {
@@ -214,8 +215,7 @@ bool ContainerTypeValidator::_internal_validate_object(const Variant &p_variant,
 	if (script.get_type() == Variant::NIL) {
 		return true;
 	}
-	const Variant other_script = object_script(object);
-	const bool inherits = other_script.get_type() != Variant::NIL && script_inherits(other_script, script);
+	const bool inherits = script_inherits(object->get_script(), script);
 	if (!inherits) {
 		ERR_FAIL_V_MSG(false, String("Attempted to ") + p_operation + " an object into a " + context + ", that does not inherit from '" + String(class_name_of(script)) + "'.");
 	}

@@ -8,6 +8,7 @@
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_destruct.h"
 #include "core/variant/variant_object.h"
+#include "core/variant/variant_call.h"
 #include "core/variant/variant_op.h"
 
 // The pools must exist before any static Variant of a pooled type is built.
@@ -895,6 +896,7 @@ bool Variant::is_one() const {
 
 void Variant::register_tables() {
 	register_operator_table();
+	register_builtin_method_tables();
 	register_variant_setters_getters();
 	register_constructors();
 	register_destructor_table();
@@ -906,6 +908,7 @@ void Variant::register_tables() {
 
 void Variant::unregister_tables() {
 	release_operator_table();
+	unregister_builtin_method_tables();
 	unregister_variant_setters_getters();
 	release_destructor_table();
 	unregister_utility_functions();

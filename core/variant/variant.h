@@ -772,6 +772,58 @@ public:
 
 	static void register_utility_functions();
 	static void unregister_utility_functions();
+	// --- Built-in methods and constants (core/variant/variant_call.h) ---
+	// Read-only tables filled at start-up; every query below runs on any
+	// thread without locks. Queries taking a type report and refuse codes
+	// outside 0..VARIANT_MAX-1; queries about one unregistered method report
+	// it and give a neutral value (has_builtin_method stays silent).
+	typedef void (*ValidatedBuiltInMethod)(Variant *base, const Variant **p_args, int argcount, Variant *r_ret);
+	typedef void (*PTRBuiltInMethod)(void *p_base, const void **p_args, void *r_ret, int p_argcount);
+
+	static bool has_builtin_method(Variant::Type p_type, const StringName &p_method);
+	static ValidatedBuiltInMethod get_validated_builtin_method(Variant::Type p_type, const StringName &p_method);
+	static PTRBuiltInMethod get_ptr_builtin_method(Variant::Type p_type, const StringName &p_method);
+	// The pointer call of the current record or of an older signature whose
+	// signature hash is p_hash; null (silently) when none matches.
+	static PTRBuiltInMethod get_ptr_builtin_method_with_compatibility(Variant::Type p_type, const StringName &p_method, uint32_t p_hash);
+	static MethodInfo get_builtin_method_info(Variant::Type p_type, const StringName &p_method);
+	static int get_builtin_method_argument_count(Variant::Type p_type, const StringName &p_method);
+	static Variant::Type get_builtin_method_argument_type(Variant::Type p_type, const StringName &p_method, int p_argument);
+	static String get_builtin_method_argument_name(Variant::Type p_type, const StringName &p_method, int p_argument);
+	static Vector<Variant> get_builtin_method_default_arguments(Variant::Type p_type, const StringName &p_method);
+	static bool has_builtin_method_return_value(Variant::Type p_type, const StringName &p_method);
+	static Variant::Type get_builtin_method_return_type(Variant::Type p_type, const StringName &p_method);
+	static bool is_builtin_method_const(Variant::Type p_type, const StringName &p_method);
+	static bool is_builtin_method_static(Variant::Type p_type, const StringName &p_method);
+	static bool is_builtin_method_vararg(Variant::Type p_type, const StringName &p_method);
+	static void get_builtin_method_list(Variant::Type p_type, List<StringName> *p_list);
+	static int get_builtin_method_count(Variant::Type p_type);
+	static uint32_t get_builtin_method_hash(Variant::Type p_type, const StringName &p_method);
+	static Vector<uint32_t> get_builtin_method_compatibility_hashes(Variant::Type p_type, const StringName &p_method);
+
+	// Calls by name. Failures are reported only through r_error; a call that
+	// fails before reaching the method leaves r_ret as it was. Object values
+	// call their object, after checking that it is still alive.
+	void call_named_method(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error);
+	// As call_named_method, refusing methods that may change the value
+	// (CALL_METHOD_NOT_CONST).
+	void call_named_method_const(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error) const;
+	// CALL_METHOD_NOT_FOUND for a type code outside the table (reported) or an
+	// unknown name, CALL_INSTANCE_IS_NULL for a method that is not static.
+	static void call_static_named_method(Variant::Type p_type, const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error);
+	bool has_named_method(const StringName &p_method) const;
+	void get_method_list(List<MethodInfo> *p_list) const;
+
+	static void get_constants_for_type(Variant::Type p_type, List<StringName> *p_constants);
+	static int get_constants_count_for_type(Variant::Type p_type);
+	static bool has_constant(Variant::Type p_type, const StringName &p_value);
+	// On a miss the int -1 (0 for a bad type): only r_valid tells a miss apart.
+	static Variant get_constant_value(Variant::Type p_type, const StringName &p_value, bool *r_valid = nullptr);
+	static void get_enums_for_type(Variant::Type p_type, List<StringName> *p_enums);
+	static void get_enumerations_for_enum(Variant::Type p_type, const StringName &p_enum_name, List<StringName> *p_enumerations);
+	static int get_enum_value(Variant::Type p_type, const StringName &p_enum_name, const StringName &p_enumeration, bool *r_valid = nullptr);
+	static bool has_enum(Variant::Type p_type, const StringName &p_enum_name);
+	static StringName get_enum_for_enumeration(Variant::Type p_type, const StringName &p_enumeration);
 
 	// --- Start-up tables ---
 	static void register_tables();

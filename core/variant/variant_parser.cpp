@@ -1,6 +1,7 @@
 #include "core/variant/variant_parser.h"
 
 #include "core/error_reporting/error_macros.h"
+#include "core/object/script_language.h"
 #include "core/object/class_db.h"
 #include "core/templates/local_vector.h"
 #include "core/variant/array.h"
@@ -541,13 +542,10 @@ const HashMap<String, Variant::Type> &type_names() {
 	return table.names;
 }
 
-// Sets a property of an object read from text. The object model's property
-// access is not built yet; until then the values are read and not applied,
-// as for properties an object does not accept.
+// Sets a property of an object read from text. Whether the object accepts it
+// is its own business: unknown names are skipped like any other refusal.
 void set_object_property(Object *p_object, const StringName &p_name, const Variant &p_value) {
-	(void)p_object;
-	(void)p_name;
-	(void)p_value;
+	p_object->set(p_name, p_value);
 }
 
 } // namespace
@@ -923,9 +921,14 @@ Error VariantParser::parse_type_position(Token &r_token, TokenKind p_closing, Ty
 			}
 			return err;
 		}
-		// A script reference types the position by the script's native base;
-		// scripts come with the script interfaces, which are not built yet, so
-		// the position stays untyped.
+		// A usable script types the position by the engine class its
+		// instances extend; anything else leaves it untyped.
+		Script *script = Object::cast_to<Script>(resource.get_validated_object());
+		if (script && script->is_valid()) {
+			r_position.type = Variant::OBJECT;
+			r_position.class_name = script->get_instance_base_type();
+			r_position.script = resource;
+		}
 		return OK;
 	}
 	if (ClassDB::class_exists(StringName(word))) {

@@ -1,5 +1,6 @@
 // The writer of the value text notation (declared in variant_parser.h).
 #include "core/error_reporting/error_macros.h"
+#include "core/object/script_language.h"
 #include "core/object/class_db.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
@@ -151,15 +152,33 @@ struct Writer {
 		return put(")");
 	}
 
-	String container_type_text(uint32_t p_type, const StringName &p_class_name, const Variant &p_script, bool p_dictionary) const {
-		// A script-typed element is named by the script's resource text; scripts
-		// come with the script interfaces (not built yet), so the class name
-		// stands for it.
-		(void)p_script;
+	enum TypeSlot {
+		SLOT_ARRAY_ELEMENT,
+		SLOT_DICTIONARY_KEY,
+		SLOT_DICTIONARY_VALUE,
+	};
+
+	String container_type_text(uint32_t p_type, const StringName &p_class_name, const Variant &p_script, TypeSlot p_slot) const {
+		Script *script = Object::cast_to<Script>(p_script.get_validated_object());
+		if (script) {
+			// Resource paths of their own come with the resource system; until
+			// then only the callback can name a script.
+			const String text = encode_res ? encode_res(encode_res_ud, VariantParser::ResourceRef(script)) : String();
+			if (!text.is_empty()) {
+				return text;
+			}
+			static const char *const messages[] = {
+				"Failed to encode a path to a custom script for an array type.",
+				"Failed to encode a path to a custom script for a dictionary key type.",
+				"Failed to encode a path to a custom script for a dictionary value type.",
+			};
+			_err_print_error("write", __FILE__, __LINE__, messages[p_slot]);
+			return String(p_class_name);
+		}
 		if (p_class_name != StringName()) {
 			return String(p_class_name);
 		}
-		if (p_dictionary && p_type == uint32_t(Variant::NIL)) {
+		if (p_slot != SLOT_ARRAY_ELEMENT && p_type == uint32_t(Variant::NIL)) {
 			return "Variant";
 		}
 		return Variant::get_type_name(Variant::Type(p_type));
@@ -290,9 +309,28 @@ Error Writer::write(const Variant &p_variant, int p_recursion_count) const {
 					return put(text);
 				}
 			}
-			// Stored properties come from the object model's property list,
-			// which is not built yet; the form is written without them.
-			return put("Object(" + String(obj->get_class_name()) + ",)\n");
+			Error err = put("Object(" + String(obj->get_class_name()) + ",");
+			if (err != OK) {
+				return err;
+			}
+			List<PropertyInfo> properties;
+			obj->get_property_list(&properties);
+			bool first = true;
+			for (const List<PropertyInfo>::Element *e = properties.front(); e; e = e->next()) {
+				const PropertyInfo &info = e->get();
+				if (!(info.usage & (PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_SCRIPT_VARIABLE))) {
+					continue;
+				}
+				err = put((first ? "\"" : ",\"") + String(info.name) + "\":");
+				if (err == OK) {
+					err = write(obj->get(info.name), p_recursion_count + 1);
+				}
+				if (err != OK) {
+					return err;
+				}
+				first = false;
+			}
+			return put(")\n");
 		}
 		case Variant::CALLABLE:
 			return put("Callable()");
@@ -302,7 +340,7 @@ Error Writer::write(const Variant &p_variant, int p_recursion_count) const {
 			const Dictionary dict = p_variant;
 			const bool typed = dict.is_typed();
 			if (typed) {
-				WRITE_PIECE("Dictionary[" + container_type_text(dict.get_typed_key_builtin(), dict.get_typed_key_class_name(), dict.get_typed_key_script(), true) + ", " + container_type_text(dict.get_typed_value_builtin(), dict.get_typed_value_class_name(), dict.get_typed_value_script(), true) + "](");
+				WRITE_PIECE("Dictionary[" + container_type_text(dict.get_typed_key_builtin(), dict.get_typed_key_class_name(), dict.get_typed_key_script(), SLOT_DICTIONARY_KEY) + ", " + container_type_text(dict.get_typed_value_builtin(), dict.get_typed_value_class_name(), dict.get_typed_value_script(), SLOT_DICTIONARY_VALUE) + "](");
 			}
 			const Pieces &pc = pieces();
 			if (p_recursion_count > 100) {
@@ -345,7 +383,7 @@ Error Writer::write(const Variant &p_variant, int p_recursion_count) const {
 			const Array array = p_variant;
 			const bool typed = array.is_typed();
 			if (typed) {
-				WRITE_PIECE("Array[" + container_type_text(array.get_typed_builtin(), array.get_typed_class_name(), array.get_typed_script(), false) + "](");
+				WRITE_PIECE("Array[" + container_type_text(array.get_typed_builtin(), array.get_typed_class_name(), array.get_typed_script(), SLOT_ARRAY_ELEMENT) + "](");
 			}
 			const Pieces &pc = pieces();
 			if (p_recursion_count > 100) {

@@ -23,6 +23,11 @@ public:
 
 	std::map<std::string, Handler> methods;
 	std::vector<Received> received;
+	// The script this instance belongs to, and its owner, when a test gives them.
+	Ref<Script> script;
+	Object *owner = nullptr;
+	// Set to true by the destructor, when given.
+	bool *destroyed = nullptr;
 
 	static std::string key(const StringName &p_name) { return String(p_name).utf8().get_data(); }
 
@@ -57,6 +62,12 @@ public:
 	bool property_can_revert(const StringName &) const override { return false; }
 	bool property_get_revert(const StringName &, Variant &) const override { return false; }
 	void get_method_list(List<MethodInfo> *) const override {}
-	Ref<Script> get_script() const override { return Ref<Script>(); }
+	Ref<Script> get_script() const override { return script; }
+	Object *get_owner() override { return owner; }
 	ScriptLanguage *get_language() override { return nullptr; }
+	~ScriptedInstance() override {
+		if (destroyed) {
+			*destroyed = true;
+		}
+	}
 };

@@ -4,6 +4,7 @@
 
 #include "core/io/logger.h"
 #include "core/os/memory.h"
+#include "core/variant/variant.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -322,6 +323,18 @@ TEST(OSServices, LocaleLanguage) {
 		state.os->locale = c[0];
 		EXPECT_EQ(str(state.os->get_locale_language()), c[1]) << c[0];
 	}
+}
+
+TEST(OSServices, BaseAnswersForUnsupportedProcessAndMemoryQueries) {
+	PlatformState state;
+	const Dictionary info = state.os->get_memory_info();
+	ASSERT_EQ(info.size(), 4);
+	for (const char *key : { "physical", "free", "available", "stack" }) {
+		EXPECT_EQ(int64_t(info[key]), -1) << key;
+	}
+	List<String> args;
+	args.push_back("-c");
+	EXPECT_TRUE(state.os->execute_with_pipe("/bin/sh", args).is_empty());
 }
 
 TEST(OSServices, FitCenteredRect) {

@@ -23,3 +23,23 @@ TEST(StringTranslateRuntime, WithoutServerGivesSourceText) {
 	EXPECT_EQ(translate_runtime_text_plural(String(), String(), 1, String()), "");
 	EXPECT_EQ(translate_runtime_text_plural(String(), String(), 5, String()), "");
 }
+
+#include "tests/core/string/translation_fixture.h"
+
+TEST_F(TranslationServerTest, RuntimeTextGoesThroughTheServer) {
+	EXPECT_EQ(translate_runtime_text("Open", String()), "Open");
+	EXPECT_EQ(translate_runtime_text(String(), String()), "");
+	EXPECT_EQ(translate_runtime_text_plural("file", "files", 0, String()), "files");
+	EXPECT_EQ(translate_runtime_text_plural(String(), String(), 1, String()), "");
+
+	server->set_locale("de");
+	Ref<Translation> de = make_translation("de", { { "Open", "Öffnen" }, { "KiB", "KiO" } });
+	de->add_message("Open", S("Öffne"), "verb");
+	de->add_plural_message("file", Vector<String>{ "Datei", "Dateien" });
+	server->add_translation(de);
+	EXPECT_EQ(str(translate_runtime_text("Open", String())), "Öffnen");
+	EXPECT_EQ(str(translate_runtime_text("Open", "verb")), "Öffne");
+	EXPECT_EQ(str(translate_runtime_text_plural("file", "files", 1, String())), "Datei");
+	EXPECT_EQ(str(translate_runtime_text_plural("file", "files", 2, String())), "Dateien");
+	EXPECT_EQ(str(String::humanize_size(2048)), "2.00 KiO");
+}

@@ -5,6 +5,7 @@
 #include "core/variant/container_type_validate.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
+#include "tests/core/object/script_test_fakes.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -273,6 +274,75 @@ TEST_F(ArrayTest, ObjectTypedArrayChecksClassAndLiveness) {
 	// A null object passes every constraint.
 	refs.push_back(Variant(static_cast<Object *>(nullptr)));
 	EXPECT_EQ(refs.size(), 2);
+}
+
+// A script whose instances report it and which inherits along its base chain.
+class ChainScript : public TestScript {
+public:
+	ScriptInstance *instance_create(Object *) override {
+		TestScriptInstanceBase *instance = memnew(TestScriptInstanceBase);
+		instance->script = Ref<Script>(this);
+		return instance;
+	}
+	bool inherits_script(const Ref<Script> &p_script) const override {
+		for (const Script *s = this; s; s = s->get_base_script().ptr()) {
+			if (s == p_script.ptr()) {
+				return true;
+			}
+		}
+		return false;
+	}
+};
+
+TEST_F(ArrayTest, ScriptTypedArrayChecksTheObjectsScript) {
+	Ref<ChainScript> base;
+	base.instantiate();
+	Ref<ChainScript> derived;
+	derived.instantiate();
+	derived->base = base;
+	Ref<ChainScript> unrelated;
+	unrelated.instantiate();
+
+	Array typed;
+	typed.set_typed(Variant::OBJECT, "Object", Variant(base.ptr()));
+	ASSERT_TRUE(typed.get_typed_script().get_type() == Variant::OBJECT);
+
+	Object *of_derived = memnew(Object);
+	of_derived->set_script(Variant(derived.ptr()));
+	Object *of_unrelated = memnew(Object);
+	of_unrelated->set_script(Variant(unrelated.ptr()));
+	Object *without = memnew(Object);
+
+	typed.push_back(Variant(of_derived));
+	EXPECT_EQ(typed.size(), 1);
+	for (Object *refused : { of_unrelated, without }) {
+		ErrorCapture errors;
+		typed.push_back(Variant(refused));
+		EXPECT_TRUE(errors.contains("Attempted to push_back an object into a TypedArray, that does not inherit from 'Script'."));
+	}
+	EXPECT_EQ(typed.size(), 1);
+
+	// Typing compatibility follows the script chain too.
+	Array of_derived_type;
+	of_derived_type.set_typed(Variant::OBJECT, "Object", Variant(derived.ptr()));
+	Array of_base_type;
+	of_base_type.set_typed(Variant::OBJECT, "Object", Variant(base.ptr()));
+	EXPECT_TRUE(typed.is_same_typed(of_base_type));
+	of_derived_type.push_back(Variant(of_derived));
+	typed.clear();
+	typed.assign(of_derived_type);
+	EXPECT_EQ(typed.size(), 1);
+
+	// A value that is not a script types nothing.
+	{
+		ErrorCapture errors;
+		Array not_a_script;
+		not_a_script.set_typed(Variant::OBJECT, "Object", Variant(without));
+		EXPECT_EQ(not_a_script.get_typed_script().get_type(), Variant::NIL);
+	}
+	memdelete(of_derived);
+	memdelete(of_unrelated);
+	memdelete(without);
 }
 
 TEST_F(ArrayTest, AcceptsTypeOfFollowsTheClassHierarchy) {

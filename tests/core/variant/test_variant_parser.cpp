@@ -4,6 +4,7 @@
 #include "core/object/ref_counted.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
+#include "tests/core/object/script_test_fakes.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -609,6 +610,14 @@ TEST_F(VariantParserTest, ObjectFormsMakeAndDiscardInstances) {
 	EXPECT_EQ(String(obj->get_class_name()), String("TextNode"));
 	memdelete(obj);
 
+	// Properties are set through the object; names it refuses are skipped.
+	const Parsed with_meta = parse("Object(TextNode, \"metadata/tag\": 7, \"no_such\": 1)");
+	ASSERT_EQ(with_meta.err, OK) << with_meta.error;
+	obj = with_meta.value.get_validated_object();
+	ASSERT_NE(obj, nullptr);
+	EXPECT_EQ(int64_t(obj->get("metadata/tag")), 7);
+	memdelete(obj);
+
 	// Failed forms leave no instance behind, plain or reference-counted.
 	for (const char *text : { "Object(TextNode, \"a\" 1)", "Object(TextResource, \"a\": }", "Object(TextNode, \"a\": " }) {
 		SCOPED_TRACE(text);
@@ -945,4 +954,54 @@ TEST(VariantParserThreads, TypedContainersParseOnManyThreadsAtOnce) {
 		t.join();
 	}
 	EXPECT_EQ(ok.load(), 8 * 50);
+}
+
+namespace {
+
+Ref<TestScript> &hooked_script() {
+	static Ref<TestScript> script;
+	return script;
+}
+
+Error script_hook(void *, VariantParser::Stream *p_stream, VariantParser::ResourceRef &r_res, int &r_line, String &r_err) {
+	consume_to_close(p_stream, r_line, r_err);
+	r_res = hooked_script();
+	return OK;
+}
+
+String script_encoder(void *, const VariantParser::ResourceRef &p_res) {
+	return p_res.ptr() == hooked_script().ptr() ? String("ExtResource(\"s\")") : String();
+}
+
+} // namespace
+
+TEST_F(VariantParserTest, ScriptTypedContainersRoundTrip) {
+	hooked_script().instantiate();
+	VariantParser::ResourceHooks hooks;
+	hooks.ext_resource_hook = script_hook;
+
+	const Parsed p = parse("Array[ExtResource(\"s\")]([])", &hooks);
+	ASSERT_EQ(p.err, OK) << p.error;
+	const Array typed = p.value;
+	EXPECT_EQ(typed.get_typed_builtin(), uint32_t(Variant::OBJECT));
+	EXPECT_EQ(String(typed.get_typed_class_name()), String("Object"));
+	EXPECT_EQ(typed.get_typed_script().get_validated_object(), hooked_script().ptr());
+
+	String text;
+	ASSERT_EQ(VariantWriter::write_to_string(p.value, text, script_encoder, nullptr), OK);
+	EXPECT_EQ(str(text), "Array[ExtResource(\"s\")]([])");
+
+	// Without a way to name the script, the class name stands for it.
+	{
+		ErrorCapture errors;
+		ASSERT_EQ(VariantWriter::write_to_string(p.value, text), OK);
+		EXPECT_EQ(str(text), "Array[Object]([])");
+		EXPECT_TRUE(errors.contains("Failed to encode a path to a custom script for an array type."));
+	}
+
+	// A value that is no script leaves the position untyped.
+	hooked_script().unref();
+	const Parsed untyped = parse("Array[ExtResource(\"s\")]([])", &hooks);
+	ASSERT_EQ(untyped.err, OK) << untyped.error;
+	EXPECT_FALSE(Array(untyped.value).is_typed());
 }

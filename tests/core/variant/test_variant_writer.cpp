@@ -389,12 +389,23 @@ TEST_F(VariantWriterTest, UnknownTypeWritesNothing) {
 TEST_F(VariantWriterTest, Objects) {
 	WriterNode *node = memnew(WriterNode);
 	const Variant v(node);
-	EXPECT_EQ(write(v), "Object(WriterNode,)\n");
+	// Every object lists its (empty) script slot among its stored properties.
+	EXPECT_EQ(write(v), "Object(WriterNode,\"script\":null)\n");
 	// The form reads back as a new instance of the class.
 	const Variant back = read(String("Object(WriterNode,)\n"));
 	Object *made = back.get_validated_object();
 	ASSERT_NE(made, nullptr);
 	EXPECT_NE(made, node);
+	memdelete(made);
+
+	// Stored properties follow in list order and read back.
+	node->set_meta("tag", 7);
+	const std::string text = write(v);
+	EXPECT_EQ(text, "Object(WriterNode,\"script\":null,\"metadata/tag\":7)\n");
+	const Variant again = read(String(text.c_str()));
+	made = again.get_validated_object();
+	ASSERT_NE(made, nullptr);
+	EXPECT_EQ(int64_t(made->get_meta("tag")), 7);
 	memdelete(made);
 	memdelete(node);
 	EXPECT_EQ(write(v), "null");
@@ -417,7 +428,7 @@ TEST_F(VariantWriterTest, ResourcesThroughTheCallback) {
 	// An empty answer falls through to the Object form.
 	res->path = String();
 	ASSERT_EQ(VariantWriter::write_to_string(Variant(res.ptr()), out, encode, &calls), OK);
-	EXPECT_EQ(str(out), "Object(WriterResource,)\n");
+	EXPECT_EQ(str(out), "Object(WriterResource,\"script\":null)\n");
 	// Objects that are not resources never reach the callback.
 	Ref<RefCounted> plain;
 	plain.instantiate();

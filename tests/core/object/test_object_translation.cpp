@@ -1,0 +1,22 @@
+#include "core/object/object.h"
+
+#include "tests/core/string/translation_fixture.h"
+
+TEST_F(TranslationServerTest, ObjectTranslatesThroughItsDomain) {
+	server->set_locale("de");
+	server->add_translation(make_translation("de", { { "Hello", "Hallo" } }));
+	Ref<Translation> editor_de = make_translation("de", { { "Hello", "Grüß dich" } });
+	editor_de->add_plural_message("item", Vector<String>{ "Ding", "Dinge" });
+	server->get_or_add_domain("editor")->add_translation(editor_de);
+
+	Object *o = memnew(Object);
+	EXPECT_EQ(str(o->tr("Hello")), "Hallo");
+	EXPECT_EQ(str(o->tr_n("item", "items", 2)), "items");
+	o->set_translation_domain("editor");
+	EXPECT_EQ(str(o->tr("Hello")), "Grüß dich");
+	EXPECT_EQ(str(o->tr_n("item", "items", 2)), "Dinge");
+	o->set_message_translation(false);
+	EXPECT_EQ(str(o->tr("Hello")), "Hello");
+	EXPECT_EQ(str(o->tr_n("item", "items", 1)), "item");
+	memdelete(o);
+}

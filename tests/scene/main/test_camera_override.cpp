@@ -1,0 +1,102 @@
+#include "scene/main/camera_override.h"
+
+#include "core/object/class_db.h"
+#include "tests/support/scene_stand_ins.h"
+#include "tests/support/test_os.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Override2D = CameraOverrideState<Viewport, Camera2D, CameraOverrideKind::KIND_2D>;
+using Override3D = CameraOverrideState<Viewport, Camera3D, CameraOverrideKind::KIND_3D>;
+
+class CameraOverrideTest : public ::testing::Test {
+protected:
+	static void SetUpTestSuite() {
+		ClassDB::register_class<Node>();
+		ClassDB::register_class<Viewport>();
+		ClassDB::register_class<Camera2D>();
+		ClassDB::register_class<Camera3D>();
+	}
+	void SetUp() override { viewport = memnew(Viewport); }
+	void TearDown() override {
+		Node::flush_deletion_queue();
+		memdelete(viewport);
+	}
+
+	template <typename TCamera>
+	TCamera *add_game_camera() {
+		TCamera *camera = memnew(TCamera);
+		viewport->add_child(camera, false, Node::INTERNAL_MODE_DISABLED);
+		camera->make_current();
+		return camera;
+	}
+
+	Viewport *viewport = nullptr;
+};
+
+TEST_F(CameraOverrideTest, OverrideTakesTheViewAndGivesItBack) {
+	Camera2D *game = add_game_camera<Camera2D>();
+	Override2D state;
+	state.enable(viewport, viewport->camera_2d);
+	state.enable(viewport, viewport->camera_2d); // a second switch changes nothing
+	ASSERT_EQ(viewport->children.size(), 2u);
+	Camera2D *override_camera = viewport->camera_2d;
+	ASSERT_NE(override_camera, game);
+	EXPECT_EQ(override_camera->name, String("OverrideCamera2D"));
+	EXPECT_EQ(viewport->child_modes.back(), Node::INTERNAL_MODE_BACK);
+	EXPECT_EQ(state.get_previous_camera(), game);
+
+	state.disable(viewport->camera_2d);
+	state.disable(viewport->camera_2d);
+	EXPECT_EQ(viewport->camera_2d, game);
+	EXPECT_EQ(Node::deletion_queue().size(), 1u);
+	Node::flush_deletion_queue();
+	EXPECT_EQ(viewport->children.size(), 1u);
+	EXPECT_FALSE(state.is_enabled());
+}
+
+TEST_F(CameraOverrideTest, WithoutAPreviousCameraTheOverrideGivesUpTheView) {
+	Override2D state;
+	state.enable(viewport, nullptr);
+	ASSERT_NE(viewport->camera_2d, nullptr);
+	EXPECT_EQ(state.get_previous_camera(), nullptr);
+	state.disable(viewport->camera_2d);
+	EXPECT_EQ(viewport->camera_2d, nullptr);
+	Node::flush_deletion_queue();
+	EXPECT_TRUE(viewport->children.empty());
+}
+
+TEST_F(CameraOverrideTest, FreedPreviousCameraIsNotUsed3D) {
+	Camera3D *game = add_game_camera<Camera3D>();
+	Override3D state;
+	state.enable(viewport, viewport->camera_3d);
+	Camera3D *override_camera = viewport->camera_3d;
+	EXPECT_EQ(override_camera->name, String("OverrideCamera3D"));
+	memdelete(game);
+	EXPECT_EQ(state.get_previous_camera(), nullptr);
+	state.disable(viewport->camera_3d);
+	EXPECT_TRUE(override_camera->cleared_with_enable_next);
+	EXPECT_EQ(viewport->camera_3d, nullptr);
+	Node::flush_deletion_queue();
+	EXPECT_TRUE(viewport->children.empty());
+}
+
+TEST_F(CameraOverrideTest, ACameraTheGameMadeCurrentMeanwhileIsLeftAlone) {
+	Camera2D *first = add_game_camera<Camera2D>();
+	Override2D state;
+	state.enable(viewport, viewport->camera_2d);
+	Camera2D *override_camera = viewport->camera_2d;
+	const ObjectID override_id = override_camera->get_instance_id();
+	Camera2D *later = add_game_camera<Camera2D>();
+	state.disable(viewport->camera_2d);
+	// The game's choice keeps the view; only the override camera goes.
+	EXPECT_EQ(viewport->camera_2d, later);
+	EXPECT_FALSE(later->queued_for_deletion);
+	Node::flush_deletion_queue();
+	EXPECT_EQ(ObjectDB::get_instance(override_id), nullptr);
+	EXPECT_NE(ObjectDB::get_instance(first->get_instance_id()), nullptr);
+}
+
+} // namespace
