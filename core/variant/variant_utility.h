@@ -173,7 +173,8 @@ struct VariantUtilityFunctions {
 	// create any class and set its properties); a parse error is reported
 	// and gives NIL.
 	static Variant str_to_var(const String &p_var);
-	// Empty array / NIL while the binary value encoding is not available.
+	// Through the installed binary value encoding: an empty array / NIL on
+	// failure, also while none is installed.
 	static PackedByteArray var_to_bytes(const Variant &p_var);
 	static Variant bytes_to_var(const PackedByteArray &p_arr);
 	static PackedByteArray var_to_bytes_with_objects(const Variant &p_var);

@@ -9,6 +9,7 @@
 #include "core/string/print_string.h"
 #include "core/templates/rid_owner.h"
 #include "core/variant/array.h"
+#include "core/variant/variant_call_bytes.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_glue.h"
 #include "core/variant/variant_parser.h"
@@ -256,22 +257,56 @@ Variant VariantUtilityFunctions::str_to_var(const String &p_var) {
 	return value;
 }
 
-// The binary value encoding is not part of the engine yet: encoding fails
-// (an empty array) and decoding fails (NIL).
-PackedByteArray VariantUtilityFunctions::var_to_bytes(const Variant &) {
-	return PackedByteArray();
+namespace {
+
+// Through the binary value encoding the serialization layer installs; while
+// none is installed every value fails (an empty array).
+PackedByteArray encode_to_bytes(const Variant &p_var, bool p_full_objects) {
+	const VariantByteCodec &codec = get_variant_byte_codec();
+	PackedByteArray bytes;
+	if (!codec.encode) {
+		return bytes;
+	}
+	int len = 0;
+	if (codec.encode(p_var, nullptr, len, p_full_objects, 0) != OK) {
+		return bytes;
+	}
+	bytes.resize(len);
+	if (codec.encode(p_var, bytes.ptrw(), len, p_full_objects, 0) != OK) {
+		return PackedByteArray();
+	}
+	return bytes;
 }
 
-Variant VariantUtilityFunctions::bytes_to_var(const PackedByteArray &) {
-	return Variant();
+// NIL when decoding fails; bytes after the value are ignored.
+Variant decode_from_bytes(const PackedByteArray &p_bytes, bool p_allow_objects) {
+	const VariantByteCodec &codec = get_variant_byte_codec();
+	if (!codec.decode) {
+		return Variant();
+	}
+	Variant ret;
+	if (codec.decode(ret, p_bytes.ptr(), int(p_bytes.size()), nullptr, p_allow_objects, 0) != OK) {
+		return Variant();
+	}
+	return ret;
 }
 
-PackedByteArray VariantUtilityFunctions::var_to_bytes_with_objects(const Variant &) {
-	return PackedByteArray();
+} // namespace
+
+PackedByteArray VariantUtilityFunctions::var_to_bytes(const Variant &p_var) {
+	return encode_to_bytes(p_var, false);
 }
 
-Variant VariantUtilityFunctions::bytes_to_var_with_objects(const PackedByteArray &) {
-	return Variant();
+Variant VariantUtilityFunctions::bytes_to_var(const PackedByteArray &p_arr) {
+	return decode_from_bytes(p_arr, false);
+}
+
+PackedByteArray VariantUtilityFunctions::var_to_bytes_with_objects(const Variant &p_var) {
+	return encode_to_bytes(p_var, true);
+}
+
+Variant VariantUtilityFunctions::bytes_to_var_with_objects(const PackedByteArray &p_arr) {
+	return decode_from_bytes(p_arr, true);
 }
 
 int64_t VariantUtilityFunctions::hash(const Variant &p_arr) {

@@ -11,6 +11,7 @@
 #include "core/variant/array.h"
 #include "core/variant/variant_parser.h"
 #include "tests/support/test_os.h"
+#include "tests/support/value_codec_stand_in.h"
 
 #include <gtest/gtest.h>
 
@@ -1186,14 +1187,34 @@ TEST_F(VariantUtilityGeneral, StrToVarRefusesObjectForms) {
 	EXPECT_NE(Object::cast_to<Counted>(value.get_validated_object()), nullptr);
 }
 
-TEST_F(VariantUtilityGeneral, BinaryEncodingIsNotAvailable) {
-	for (const char *name : { "var_to_bytes", "var_to_bytes_with_objects" }) {
-		const Variant bytes = call(name, { int64_t(1) });
+TEST_F(VariantUtilityGeneral, BinaryEncodingThroughTheInstalledCodec) {
+	const char *encoders[] = { "var_to_bytes", "var_to_bytes_with_objects" };
+	const char *decoders[] = { "bytes_to_var", "bytes_to_var_with_objects" };
+	// Without an encoding every value fails.
+	for (int i = 0; i < 2; i++) {
+		const Variant bytes = call(encoders[i], { int64_t(1) });
 		ASSERT_EQ(bytes.get_type(), Variant::PACKED_BYTE_ARRAY);
 		EXPECT_TRUE(PackedByteArray(bytes).is_empty());
+		EXPECT_TRUE(same(call(decoders[i], { PackedByteArray() }), Variant()));
 	}
-	EXPECT_TRUE(same(call("bytes_to_var", { PackedByteArray() }), Variant()));
-	EXPECT_TRUE(same(call("bytes_to_var_with_objects", { PackedByteArray() }), Variant()));
+
+	const ValueCodecScope codec;
+	for (int i = 0; i < 2; i++) {
+		SCOPED_TRACE(encoders[i]);
+		const Variant bytes = call(encoders[i], { int64_t(-77) });
+		EXPECT_EQ(PackedByteArray(bytes).size(), 12);
+		EXPECT_TRUE(same(call(decoders[i], { bytes }), int64_t(-77)));
+		// Trailing bytes are ignored.
+		PackedByteArray longer = bytes;
+		longer.push_back(9);
+		EXPECT_TRUE(same(call(decoders[i], { longer }), int64_t(-77)));
+		// A value the encoding refuses gives an empty array.
+		EXPECT_TRUE(PackedByteArray(call(encoders[i], { Vector2() })).is_empty());
+
+		ErrorCapture errors;
+		EXPECT_TRUE(same(call(decoders[i], { PackedByteArray() }), Variant()));
+		EXPECT_TRUE(errors.contains("Condition \"len < 4\" is true. Returning: ERR_INVALID_DATA"));
+	}
 }
 
 TEST_F(VariantUtilityGeneral, IdentityHashingAndIds) {
