@@ -7,6 +7,7 @@
 #include "core/templates/local_vector.h"
 #include "core/variant/variant_glue.h"
 
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -110,10 +111,6 @@ struct FixedBind;
 template <auto F, UtilityFunctionCategory CATEGORY, bool ERR, typename R, typename... P>
 struct FixedBind<F, CATEGORY, ERR, R (*)(P...)> {
 	// Without ERR every parameter is an argument; with it the last is the record.
-	template <typename... A>
-	struct Args {
-		static constexpr int COUNT = sizeof...(A);
-	};
 	static constexpr int RAW_COUNT = sizeof...(P);
 	static constexpr int argcount = ERR ? RAW_COUNT - 1 : RAW_COUNT;
 	static constexpr bool is_vararg = false;
