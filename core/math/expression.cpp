@@ -57,22 +57,18 @@ namespace {
 
 const char *DEPTH_ERROR = "Expression is nested too deeply.";
 
-// The global utility function registry is not part of this tree yet, so no
-// name is a utility function: such names read as identifiers and the
-// built-in function forms below never get built. Once the registry lands,
-// these four answer from it.
-bool utility_function_exists(const StringName &) {
-	return false;
+// Calls of names the global utility function table knows go through it.
+bool utility_function_exists(const StringName &p_name) {
+	return Variant::has_utility_function(p_name);
 }
-int utility_function_arg_count(const StringName &) {
-	return 0;
+int utility_function_arg_count(const StringName &p_name) {
+	return Variant::get_utility_function_argument_count(p_name);
 }
-bool utility_function_is_vararg(const StringName &) {
-	return false;
+bool utility_function_is_vararg(const StringName &p_name) {
+	return Variant::is_utility_function_vararg(p_name);
 }
-void invoke_utility_function(const StringName &, Variant &r_ret, const Variant **, int, Callable::CallError &r_error) {
-	r_ret = Variant();
-	r_error.error = Callable::CallError::CALL_METHOD_NOT_FOUND;
+void invoke_utility_function(const StringName &p_name, Variant &r_ret, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	Variant::call_utility_function(p_name, &r_ret, p_args, p_argcount, r_error);
 }
 
 String rtr(const char *p_text) {

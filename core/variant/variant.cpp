@@ -900,6 +900,10 @@ void Variant::register_tables() {
 	register_variant_setters_getters();
 	register_constructors();
 	register_destructor_table();
+	// Starts from an empty table, as the constructor catalogue does, so a
+	// second start-up pass does not meet its own names.
+	unregister_utility_functions();
+	register_utility_functions();
 }
 
 void Variant::unregister_tables() {
@@ -907,6 +911,7 @@ void Variant::unregister_tables() {
 	unregister_builtin_method_tables();
 	unregister_variant_setters_getters();
 	release_destructor_table();
+	unregister_utility_functions();
 }
 
 uint32_t HashMapDefaultHasher::hash(const Variant &p_variant) {

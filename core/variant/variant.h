@@ -71,6 +71,13 @@ typedef Vector<Vector3> PackedVector3Array;
 typedef Vector<Color> PackedColorArray;
 typedef Vector<Vector4> PackedVector4Array;
 
+// Category of a global utility function.
+enum class UtilityFunctionCategory : int32_t {
+	math = 0,
+	random = 1,
+	general = 2,
+};
+
 class Variant {
 public:
 	// 32-bit signed, so a negative code is seen as out of range, not wrapped.
@@ -736,6 +743,35 @@ public:
 	Variant duplicate_deep(int p_deep_subresources_mode = 1) const;
 	Variant recursive_duplicate(bool p_deep, int p_deep_subresources_mode, int recursion_count) const;
 
+	// --- Global utility functions (core/variant/variant_utility.h) ---
+	// Filled once by register_utility_functions, emptied by
+	// unregister_utility_functions; read-only in between, any thread. Every
+	// query treats an unregistered name as described in variant_utility.h.
+	typedef void (*ValidatedUtilityFunction)(Variant *r_ret, const Variant **p_args, int p_argcount);
+	typedef void (*PTRUtilityFunction)(void *r_ret, const void **p_args, int p_argcount);
+
+	// CALL_METHOD_NOT_FOUND for an unknown name, the count kinds (expected =
+	// the declared count, result untouched) for a fixed-count function given
+	// the wrong number of arguments; otherwise runs the checked form.
+	static void call_utility_function(const StringName &p_name, Variant *r_ret, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	static bool has_utility_function(const StringName &p_name);
+	static ValidatedUtilityFunction get_validated_utility_function(const StringName &p_name);
+	static PTRUtilityFunction get_ptr_utility_function(const StringName &p_name);
+	static UtilityFunctionCategory get_utility_function_category(const StringName &p_name);
+	static int get_utility_function_argument_count(const StringName &p_name);
+	static Variant::Type get_utility_function_argument_type(const StringName &p_name, int p_arg);
+	static String get_utility_function_argument_name(const StringName &p_name, int p_arg);
+	static bool has_utility_function_return_value(const StringName &p_name);
+	static Variant::Type get_utility_function_return_type(const StringName &p_name);
+	static bool is_utility_function_vararg(const StringName &p_name);
+	// Signature hash (types and counts only); 0 with a report when unknown.
+	static uint32_t get_utility_function_hash(const StringName &p_name);
+	static MethodInfo get_utility_function_info(const StringName &p_name);
+	static void get_utility_function_list(List<StringName> *r_functions);
+	static int get_utility_function_count();
+
+	static void register_utility_functions();
+	static void unregister_utility_functions();
 	// --- Built-in methods and constants (core/variant/variant_call.h) ---
 	// Read-only tables filled at start-up; every query below runs on any
 	// thread without locks. Queries taking a type report and refuse codes

@@ -1345,6 +1345,9 @@ Error VariantParser::parse_value(Token &r_token, Variant &r_value, Stream *p_str
 		return OK;
 	}
 	if (id == "Object") {
+		if (p_hooks && !p_hooks->allow_objects) {
+			return fail(r_err_str, "Object() is not allowed in this text");
+		}
 		return parse_object(r_token, r_value, p_stream, r_line, r_err_str, p_hooks);
 	}
 	if (id == "Resource" || id == "SubResource" || id == "ExtResource") {

@@ -124,6 +124,10 @@ public:
 		ParseResourceFunc resource_hook = nullptr;
 		ParseResourceFunc ext_resource_hook = nullptr;
 		ParseResourceFunc sub_resource_hook = nullptr;
+		// False for text from outside the project (str_to_var): an Object()
+		// form could create any exposed class and set any of its
+		// properties, its script included, so it is refused.
+		bool allow_objects = true;
 	};
 
 	struct Tag {
