@@ -1302,10 +1302,11 @@ bool Expression::_evaluate_node(const Array &p_inputs, Object *p_instance, ENode
 				} else {
 					r_ret = obj->callp(call->method_name, args, argc, ce);
 				}
+			} else if (p_const_calls_only) {
+				// Refuses a method that changes its value without running it.
+				base.call_named_method_const(call->method_name, args, argc, r_ret, ce);
 			} else {
-				// Methods of the built-in value types come with their method
-				// tables, which this tree does not have yet.
-				ce.error = Callable::CallError::CALL_METHOD_NOT_FOUND;
+				base.call_named_method(call->method_name, args, argc, r_ret, ce);
 			}
 			if (ce.error != Callable::CallError::CALL_OK) {
 				r_error_str = vformat(rtr("On call to '%s':"), String(call->method_name));

@@ -1,6 +1,9 @@
 #include "core/string/optimized_translation.h"
 
 #include "core/object/class_db.h"
+#include "thirdparty/misc/smaz.h"
+
+#include <cstring>
 
 namespace {
 
@@ -66,10 +69,26 @@ bool OptimizedTranslation::_decode_element(int p_element_word, String &r_text) c
 		}
 		return true;
 	}
-	// SMAZ-compressed texts need the codec of the compression layer, which is
-	// not part of this build.
-	ERR_PRINT_ONCE("OptimizedTranslation: compressed texts cannot be decoded in this build.");
-	return false;
+	// A codebook word is at most seven bytes per stored byte, so a longer text
+	// size can only come from a damaged table; refusing it also bounds the
+	// buffer below.
+	if (text_size > stored_size * 7) {
+		return false;
+	}
+	Vector<char> buffer;
+	if (buffer.resize(text_size + 1) != OK) {
+		return false;
+	}
+	char *out = buffer.ptrw();
+	out[text_size] = 0;
+	const int written = smaz_decompress(bytes, int(stored_size), out, int(text_size));
+	if (written < 0 || written > text_size) {
+		return false; // truncated stream or a text longer than recorded
+	}
+	out[written] = 0;
+	r_text = String();
+	r_text.append_utf8(out, int(strlen(out)));
+	return true;
 }
 
 StringName OptimizedTranslation::get_message(const StringName &p_src_text, const StringName &p_context) const {

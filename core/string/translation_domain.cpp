@@ -251,7 +251,10 @@ bool TranslationDomain::_is_format_placeholder(const String &p_message, int p_in
 	}
 }
 
-String TranslationDomain::_replace_with_asterisks(const String &p_message) const {
+// Rewrites each character with p_map, copying format placeholders ("%s",
+// "%d", ...) unchanged when they are to be skipped.
+template <typename F>
+String TranslationDomain::map_outside_placeholders(const String &p_message, F p_map) const {
 	String res;
 	for (int i = 0; i < p_message.length(); i++) {
 		if (pseudolocalization.skip_placeholders_enabled && _is_format_placeholder(p_message, i)) {
@@ -260,40 +263,26 @@ String TranslationDomain::_replace_with_asterisks(const String &p_message) const
 			i++;
 			continue;
 		}
-		res += char32_t('*');
+		p_map(res, p_message[i]);
 	}
 	return res;
+}
+
+String TranslationDomain::_replace_with_asterisks(const String &p_message) const {
+	return map_outside_placeholders(p_message, [](String &r_res, char32_t) { r_res += char32_t('*'); });
 }
 
 String TranslationDomain::_double_each_vowel(const String &p_message) const {
-	String res;
-	for (int i = 0; i < p_message.length(); i++) {
-		if (pseudolocalization.skip_placeholders_enabled && _is_format_placeholder(p_message, i)) {
-			res += p_message[i];
-			res += p_message[i + 1];
-			i++;
-			continue;
+	return map_outside_placeholders(p_message, [](String &r_res, char32_t p_c) {
+		r_res += p_c;
+		if (is_vowel(p_c)) {
+			r_res += p_c;
 		}
-		res += p_message[i];
-		if (is_vowel(p_message[i])) {
-			res += p_message[i];
-		}
-	}
-	return res;
+	});
 }
 
 String TranslationDomain::_replace_with_accents(const String &p_message) const {
-	String res;
-	for (int i = 0; i < p_message.length(); i++) {
-		if (pseudolocalization.skip_placeholders_enabled && _is_format_placeholder(p_message, i)) {
-			res += p_message[i];
-			res += p_message[i + 1];
-			i++;
-			continue;
-		}
-		res += accented_form_of(p_message[i]);
-	}
-	return res;
+	return map_outside_placeholders(p_message, [](String &r_res, char32_t p_c) { r_res += accented_form_of(p_c); });
 }
 
 String TranslationDomain::_wrap_in_fake_bidi(const String &p_message) const {

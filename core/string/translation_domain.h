@@ -54,6 +54,8 @@ private:
 	StringName _find_best(const String &p_locale, const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context, bool p_plural) const;
 	String _lookup_locale() const;
 
+	template <typename F>
+	String map_outside_placeholders(const String &p_message, F p_map) const;
 	String _replace_with_asterisks(const String &p_message) const;
 	String _double_each_vowel(const String &p_message) const;
 	String _replace_with_accents(const String &p_message) const;

@@ -396,43 +396,46 @@ int TranslationServer::compare_locales(const String &p_locale_a, const String &p
 	return score;
 }
 
-PackedStringArray TranslationServer::get_all_languages() const {
+namespace {
+
+PackedStringArray codes_of(const HashMap<String, String> &p_names) {
 	PackedStringArray ret;
-	for (const KeyValuePair<String, String> &E : tables().language_names) {
+	for (const KeyValuePair<String, String> &E : p_names) {
 		ret.push_back(E.key);
 	}
 	return ret;
+}
+
+// A code's English name, or the code itself when the table has none.
+String name_or_code(const HashMap<String, String> &p_names, const String &p_code) {
+	const String *name = p_names.getptr(p_code);
+	return name ? *name : p_code;
+}
+
+} // namespace
+
+PackedStringArray TranslationServer::get_all_languages() const {
+	return codes_of(tables().language_names);
 }
 
 String TranslationServer::get_language_name(const String &p_language) const {
-	const String *name = tables().language_names.getptr(p_language);
-	return name ? *name : p_language;
+	return name_or_code(tables().language_names, p_language);
 }
 
 PackedStringArray TranslationServer::get_all_scripts() const {
-	PackedStringArray ret;
-	for (const KeyValuePair<String, String> &E : tables().script_names) {
-		ret.push_back(E.key);
-	}
-	return ret;
+	return codes_of(tables().script_names);
 }
 
 String TranslationServer::get_script_name(const String &p_script) const {
-	const String *name = tables().script_names.getptr(p_script);
-	return name ? *name : p_script;
+	return name_or_code(tables().script_names, p_script);
 }
 
 PackedStringArray TranslationServer::get_all_countries() const {
-	PackedStringArray ret;
-	for (const KeyValuePair<String, String> &E : tables().country_names) {
-		ret.push_back(E.key);
-	}
-	return ret;
+	return codes_of(tables().country_names);
 }
 
 String TranslationServer::get_country_name(const String &p_country) const {
-	const String *name = tables().country_names.getptr(p_country);
-	return name ? *name : p_country;
+	return name_or_code(tables().country_names, p_country);
 }
 
 String TranslationServer::get_locale_name(const String &p_locale) const {

@@ -6,6 +6,7 @@
 #include "core/variant/array.h"
 #include "core/variant/callable_bind.h"
 #include "core/variant/callable_internal.h"
+#include "core/variant/variant_callable.h"
 #include "core/variant/variant.h"
 
 namespace {
@@ -140,9 +141,9 @@ Callable Callable::create(const Variant &p_variant, const StringName &p_method) 
 		case Variant::OBJECT:
 			return Callable(p_variant.operator ObjectID(), p_method);
 		default:
-			// Built-in method callables of other values come with the
-			// built-in method tables.
-			return Callable();
+			// The name is not checked against the type's methods: such a
+			// callable is simply not valid.
+			return Callable(memnew(VariantCallable(p_variant, p_method)));
 	}
 }
 

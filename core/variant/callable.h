@@ -95,8 +95,7 @@ public:
 
 	// A callable for a method of a value: NIL gives a standard callable
 	// without object, OBJECT one on the value's object, anything else a
-	// custom callable of the value's built-in method (a null callable while
-	// the built-in method tables are not part of the engine).
+	// custom callable of the value's built-in method (VariantCallable).
 	static Callable create(const Variant &p_variant, const StringName &p_method);
 
 	_FORCE_INLINE_ bool is_null() const { return method.is_empty() && object == 0; }

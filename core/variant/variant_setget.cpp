@@ -8,6 +8,7 @@
 #include "core/math/math_funcs.h"
 #include "core/object/object.h"
 #include "core/templates/local_vector.h"
+#include "core/variant/variant_callable.h"
 
 #include <cmath>
 
@@ -331,7 +332,12 @@ Variant Variant::get_named(const StringName &p_member, bool &r_valid) const {
 		r_valid = false;
 		return Variant();
 	}
-	// Built-in methods as callables come with the method tables.
+	// A built-in method of the value's type reads as a callable bound to a
+	// copy of the value.
+	if (Variant::has_builtin_method(type, p_member)) {
+		r_valid = true;
+		return Callable(memnew(VariantCallable(*this, p_member)));
+	}
 	r_valid = false;
 	return Variant();
 }

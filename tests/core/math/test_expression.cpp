@@ -258,7 +258,10 @@ TEST_F(ExpressionTest, ExecutionErrors) {
 		{ "missing()", "On call to 'missing':" },
 		{ "add(1)", "On call to 'add':" },
 		{ "[1, $3, $4]", "Invalid input 3 (not passed) in expression" },
-		{ "'x'.length()", "On call to 'length':" },
+		{ "'x'.no_such_method()", "On call to 'no_such_method':" },
+		{ "[1].size(2)", "On call to 'size':" },
+		// Plain numbers have no methods.
+		{ "(5).abs()", "On call to 'abs':" },
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(exec_error(c.text, base), c.error) << c.text;
@@ -268,6 +271,42 @@ TEST_F(ExpressionTest, ExecutionErrors) {
 	EXPECT_EQ(exec_error("self"), "self can't be used because instance is null (not passed)");
 	EXPECT_EQ(exec_error("f(1)"), "self can't be used because instance is null (not passed)");
 	memdelete(base);
+}
+
+TEST_F(ExpressionTest, MethodsOfValues) {
+	EXPECT_EQ(eval("[1, 2, 3].size()"), Variant(3));
+	EXPECT_EQ(eval("'abc'.to_upper()"), Variant("ABC"));
+	EXPECT_EQ(eval("'abcdef'.substr(2)"), Variant("cdef"));
+	EXPECT_EQ(eval("Vector2(3, 4).length()"), Variant(5.0));
+	EXPECT_EQ(eval("{'a': 1}.get('b', 7)"), Variant(7));
+	EXPECT_EQ(eval("[3, 1, 2].max()"), Variant(3));
+	// Inputs are values too, and a changing method changes the shared array.
+	Array list;
+	list.push_back(1);
+	const Vector<String> names({ "a" });
+	eval("a.append(2)", arr({ list }), names);
+	EXPECT_EQ(list.size(), 2);
+
+	// Const-only execution refuses methods that change their value, before
+	// they run, and allows the others.
+	struct Case {
+		const char *text;
+		bool allowed;
+	};
+	const Case cases[] = { { "a.clear()", false }, { "a.size()", true } };
+	for (const Case &c : cases) {
+		Ref<Expression> e;
+		e.instantiate();
+		ASSERT_EQ(e->parse(c.text, names), OK);
+		const Variant ret = e->execute(arr({ list }), nullptr, false, true);
+		EXPECT_EQ(e->has_execute_failed(), !c.allowed) << c.text;
+		if (!c.allowed) {
+			EXPECT_EQ(std::string(e->get_error_text().utf8().get_data()), "On call to 'clear':");
+		} else {
+			EXPECT_EQ(ret, Variant(2));
+		}
+	}
+	EXPECT_EQ(list.size(), 2);
 }
 
 TEST_F(ExpressionTest, ParseErrors) {

@@ -1,6 +1,7 @@
 #include "core/string/optimized_translation.h"
 
 #include "tests/core/string/translation_fixture.h"
+#include "thirdparty/misc/smaz.h"
 
 #include <algorithm>
 #include <cstring>
@@ -185,4 +186,53 @@ TEST_F(OptimizedTranslationTest, StoredProperties) {
 	EXPECT_LT(at("bucket_table"), at("strings"));
 	EXPECT_LT(at("strings"), at("load_from"));
 	EXPECT_LT(at("load_from"), long(names.size()));
+}
+
+TEST_F(OptimizedTranslationTest, CompressedTextsExpandAndDamagedOnesMiss) {
+	const char *text = "this is the text of the message";
+	char packed[64];
+	const int packed_size = smaz_compress(text, int(strlen(text)), packed, int(sizeof(packed)));
+	ASSERT_GT(packed_size, 0);
+	ASSERT_LT(packed_size, int(strlen(text)));
+	const int32_t h = int32_t(hash_of("Hello", 0x1000193));
+	const int32_t text_size = int32_t(strlen(text));
+
+	struct Case {
+		const char *name;
+		int32_t stored_size;
+		int32_t text_size;
+		const char *expected; // null: not found
+	};
+	const Case cases[] = {
+		{ "whole", packed_size, text_size, text },
+		{ "text size recorded too short", packed_size, text_size - 3, nullptr },
+		{ "text size beyond any expansion", packed_size, packed_size * 7 + 1, nullptr },
+		{ "stream cut inside an instruction", 1, 40, nullptr },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Vector<uint8_t> bytes;
+		// An instruction that needs more input than the stream holds.
+		if (c.stored_size == 1) {
+			bytes.push_back(255);
+		} else {
+			for (int i = 0; i < packed_size; i++) {
+				bytes.push_back(uint8_t(packed[i]));
+			}
+		}
+		Vector<int32_t> hash_table;
+		hash_table.push_back(0);
+		Vector<int32_t> bucket_table;
+		for (int32_t w : { 1, 0, h, 0, c.stored_size, c.text_size }) {
+			bucket_table.push_back(w);
+		}
+		t->set("hash_table", hash_table);
+		t->set("bucket_table", bucket_table);
+		t->set("strings", bytes);
+		if (c.expected) {
+			EXPECT_EQ(str(t->get_message("Hello")), c.expected);
+		} else {
+			EXPECT_EQ(t->get_message("Hello"), StringName());
+		}
+	}
 }
