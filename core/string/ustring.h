@@ -464,6 +464,14 @@ public:
 	// Uneven length or a non-hexadecimal character is reported and gives an
 	// empty Vector.
 	Vector<uint8_t> hex_decode() const;
+	// Digests of the UTF-8 bytes (no terminator): lower-case hexadecimal text
+	// of 32, 40 or 64 digits, or the 16, 20 or 32 digest bytes.
+	String md5_text() const;
+	String sha1_text() const;
+	String sha256_text() const;
+	Vector<uint8_t> md5_buffer() const;
+	Vector<uint8_t> sha1_buffer() const;
+	Vector<uint8_t> sha256_buffer() const;
 
 	// --- Formatting (ustring_format.cpp) ------------------------------------
 

@@ -1,7 +1,35 @@
-// Bytes to hexadecimal text and back.
+// Bytes to hexadecimal text and back, and the digests of a text.
 #include "core/string/ustring.h"
 
+#include "core/crypto/crypto_core.h"
 #include "core/templates/vector.h"
+
+namespace {
+
+using DigestFunction = Error (*)(const uint8_t *, size_t, uint8_t *);
+
+// The digest functions cannot fail on a valid buffer; their result is not
+// looked at.
+template <size_t SIZE>
+String digest_text(const String &p_text, DigestFunction p_digest) {
+	const CharString cs = p_text.utf8();
+	uint8_t hash[SIZE];
+	p_digest(reinterpret_cast<const uint8_t *>(cs.get_data()), size_t(cs.length()), hash);
+	return String::hex_encode_buffer(hash, int(SIZE));
+}
+
+template <size_t SIZE>
+Vector<uint8_t> digest_buffer(const String &p_text, DigestFunction p_digest) {
+	const CharString cs = p_text.utf8();
+	Vector<uint8_t> out;
+	if (out.resize(int64_t(SIZE)) != OK) {
+		return Vector<uint8_t>();
+	}
+	p_digest(reinterpret_cast<const uint8_t *>(cs.get_data()), size_t(cs.length()), out.ptrw());
+	return out;
+}
+
+} // namespace
 
 String String::hex_encode_buffer(const uint8_t *p_buffer, int p_len) {
 	static const char32_t HEX[] = U"0123456789abcdef";
@@ -50,4 +78,28 @@ Vector<uint8_t> String::hex_decode() const {
 		}
 	}
 	return out;
+}
+
+String String::md5_text() const {
+	return digest_text<16>(*this, &CryptoCore::md5);
+}
+
+String String::sha1_text() const {
+	return digest_text<20>(*this, &CryptoCore::sha1);
+}
+
+String String::sha256_text() const {
+	return digest_text<32>(*this, &CryptoCore::sha256);
+}
+
+Vector<uint8_t> String::md5_buffer() const {
+	return digest_buffer<16>(*this, &CryptoCore::md5);
+}
+
+Vector<uint8_t> String::sha1_buffer() const {
+	return digest_buffer<20>(*this, &CryptoCore::sha1);
+}
+
+Vector<uint8_t> String::sha256_buffer() const {
+	return digest_buffer<32>(*this, &CryptoCore::sha256);
 }

@@ -6,10 +6,6 @@
 // Registration order is part of the contract (listings enumerate it): each
 // String method is followed by its StringName twin, then the static String
 // methods, then StringName's own hash.
-//
-// The digest methods (md5_text, sha1_text, sha256_text, md5_buffer,
-// sha1_buffer, sha256_buffer) are registered once the engine's hash
-// primitives exist; until then neither type has them.
 
 #include "core/math/color.h"
 #include "core/variant/variant_call.h"
@@ -120,6 +116,12 @@ void register_string_methods() {
 	BIND_TEXT("indent", &String::indent, sarray("prefix"), varray());
 	BIND_TEXT("dedent", &String::dedent, sarray(), varray());
 	bind_method<static_cast<uint32_t (String::*)() const>(&String::hash)>("hash", sarray(), varray());
+	BIND_TEXT("md5_text", &String::md5_text, sarray(), varray());
+	BIND_TEXT("sha1_text", &String::sha1_text, sarray(), varray());
+	BIND_TEXT("sha256_text", &String::sha256_text, sarray(), varray());
+	BIND_TEXT("md5_buffer", &String::md5_buffer, sarray(), varray());
+	BIND_TEXT("sha1_buffer", &String::sha1_buffer, sarray(), varray());
+	BIND_TEXT("sha256_buffer", &String::sha256_buffer, sarray(), varray());
 	BIND_TEXT("is_empty", &String::is_empty, sarray(), varray());
 	BIND_TEXT("contains", &String::contains, sarray("what"), varray());
 	BIND_TEXT("containsn", &String::containsn, sarray("what"), varray());

@@ -1,5 +1,6 @@
 #include "core/variant/variant_parser.h"
 
+#include "core/crypto/crypto_core.h"
 #include "core/error_reporting/error_macros.h"
 #include "core/object/script_language.h"
 #include "core/object/class_db.h"
@@ -595,10 +596,31 @@ Error VariantParser::parse_byte_list(Stream *p_stream, Vector<uint8_t> &r_list, 
 		return OK;
 	}
 	if (token.kind == TK_STRING) {
-		// Base64 decoding is done by the crypto helpers of the file access
-		// layer, which are not built yet: a Base64 list is refused, never read
-		// as something else.
-		return fail(r_err_str, "Invalid base64-encoded string");
+		// Base64 text. A code point above 0xFF cannot be a Base64 digit; it is
+		// refused rather than narrowed to a byte that might be one.
+		const String text = token.value;
+		const int len = text.length();
+		LocalVector<uint8_t> chars;
+		chars.resize(uint32_t(len));
+		for (int i = 0; i < len; i++) {
+			if (text[i] > 0xFF) {
+				return fail(r_err_str, "Invalid base64-encoded string");
+			}
+			chars[uint32_t(i)] = uint8_t(text[i]);
+		}
+		Vector<uint8_t> bytes;
+		bytes.resize(int64_t(len / 4) * 3 + 1);
+		size_t decoded = 0;
+		if (CryptoCore::b64_decode(bytes.ptrw(), size_t(bytes.size()), &decoded, chars.ptr(), chars.size()) != OK) {
+			return fail(r_err_str, "Invalid base64-encoded string");
+		}
+		bytes.resize(int64_t(decoded));
+		get_token(p_stream, token, r_line, r_err_str);
+		if (token.kind != TK_PARENTHESIS_CLOSE) {
+			return fail(r_err_str, "Expected ')' in constructor");
+		}
+		r_list = bytes;
+		return OK;
 	}
 	// Any identifier starts the list, which then takes only the special
 	// number words.

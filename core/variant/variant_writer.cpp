@@ -1,4 +1,5 @@
 // The writer of the value text notation (declared in variant_parser.h).
+#include "core/crypto/crypto_core.h"
 #include "core/error_reporting/error_macros.h"
 #include "core/object/script_language.h"
 #include "core/object/class_db.h"
@@ -408,10 +409,13 @@ Error Writer::write(const Variant &p_variant, int p_recursion_count) const {
 			}
 			return OK;
 		}
-		case Variant::PACKED_BYTE_ARRAY:
-			// The Base64 form needs the crypto helpers of the file access layer,
-			// which are not built yet; the number form reads back the same.
-			return packed("PackedByteArray", PackedByteArray(p_variant), [](uint8_t b) { return itos(b); });
+		case Variant::PACKED_BYTE_ARRAY: {
+			const PackedByteArray bytes = p_variant;
+			if (compat || bytes.is_empty()) {
+				return packed("PackedByteArray", bytes, [](uint8_t b) { return itos(b); });
+			}
+			return put("PackedByteArray(\"" + CryptoCore::b64_encode_str(bytes.ptr(), size_t(bytes.size())) + "\")");
+		}
 		case Variant::PACKED_INT32_ARRAY:
 			return packed("PackedInt32Array", PackedInt32Array(p_variant), [](int32_t v) { return itos(v); });
 		case Variant::PACKED_INT64_ARRAY:

@@ -46,6 +46,16 @@ TestOS::TestOS() {
 	Thread::claim_main_id();
 }
 
+Error TestOS::get_entropy(uint8_t *r_buffer, int p_bytes) {
+	if (entropy_fails) {
+		return ERR_UNAVAILABLE;
+	}
+	for (int i = 0; i < p_bytes; i++) {
+		r_buffer[i] = uint8_t(i * 131 + 7);
+	}
+	return OK;
+}
+
 void TestOS::delay_usec(uint32_t p_usec) const {
 	ticks_usec += p_usec;
 	total_delay_usec += p_usec;

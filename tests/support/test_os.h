@@ -38,6 +38,9 @@ public:
 	MainLoop *main_loop = nullptr;
 	// What shell_open was last asked to open.
 	String shell_opened;
+	// get_entropy fills the buffer with a fixed byte pattern, or fails with
+	// ERR_UNAVAILABLE while this is set.
+	std::atomic<bool> entropy_fails { false };
 
 	void advance_ticks(uint64_t p_usec) { ticks_usec += p_usec; }
 
@@ -52,7 +55,7 @@ public:
 	Vector<String> get_video_adapter_driver_info() const override { return Vector<String>(); }
 	String read_string_from_stdin(int64_t) override { return String(); }
 	Vector<uint8_t> read_buffer_from_stdin(int64_t) override { return Vector<uint8_t>(); }
-	Error get_entropy(uint8_t *, int) override { return ERR_UNAVAILABLE; }
+	Error get_entropy(uint8_t *r_buffer, int p_bytes) override;
 	Error execute(const String &, const List<String> &, String *, int *, bool, Mutex *, bool) override { return ERR_UNAVAILABLE; }
 	Error create_process(const String &, const List<String> &, ProcessID *, bool) override { return ERR_UNAVAILABLE; }
 	Error kill(const ProcessID &) override { return ERR_UNAVAILABLE; }

@@ -48,3 +48,29 @@ TEST(StringHex, DecodeRefusesBadText) {
 		EXPECT_TRUE(errors.contains("hex_decode")) << c.text;
 	}
 }
+
+TEST(StringHex, DigestsOfTheUTF8Bytes) {
+	// Expected digests computed independently over the same UTF-8 bytes.
+	const struct {
+		String text;
+		const char *md5, *sha1, *sha256;
+	} cases[] = {
+		{ String(), "d41d8cd98f00b204e9800998ecf8427e", "da39a3ee5e6b4b0d3255bfef95601890afd80709", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855" },
+		{ String("abc"), "900150983cd24fb0d6963f7d28e17f72", "a9993e364706816aba3e25717850c26c9cd0d89d", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad" },
+		// e-acute is the two bytes C3 A9, not the code point E9.
+		{ String(U"\u00e9"), "66ddcd97cfdeabb2f6fb8a999b4bc76f", "bf15be717ac1b080b4f1c456692825891ff5073d", "4a99557e4033c3539de2eb65472017cad5f9557f7a0625a09f1c3f6e2ba69c4c" },
+		{ String(U"a\U0001F600z"), "e7b4107f368d49797a60fe9b25d03575", "87f161b149b2b47ee700c1155cd1003169269d86", "76f25c09bab91cfaba1ebbb8d6c8005090f9c45db6895553bdeb2927501bfe76" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.md5);
+		EXPECT_EQ(u8(c.text.md5_text()), c.md5);
+		EXPECT_EQ(u8(c.text.sha1_text()), c.sha1);
+		EXPECT_EQ(u8(c.text.sha256_text()), c.sha256);
+		EXPECT_EQ(u8(String::hex_encode_buffer(c.text.md5_buffer().ptr(), 16)), c.md5);
+		EXPECT_EQ(c.text.md5_buffer().size(), 16);
+		EXPECT_EQ(c.text.sha1_buffer().size(), 20);
+		EXPECT_EQ(u8(String::hex_encode_buffer(c.text.sha1_buffer().ptr(), 20)), c.sha1);
+		EXPECT_EQ(c.text.sha256_buffer().size(), 32);
+		EXPECT_EQ(u8(String::hex_encode_buffer(c.text.sha256_buffer().ptr(), 32)), c.sha256);
+	}
+}

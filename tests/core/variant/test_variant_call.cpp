@@ -567,9 +567,6 @@ TEST_F(BuiltinCall, ObjectValuesCallOnlyLiveObjects) {
 // --- The engine's tables as a whole ---
 
 TEST(BuiltinMethodTotals, MethodsPerTypeAndCompatibilityRecords) {
-	// With every table merged, only the twelve digest methods of String and
-	// StringName are missing (986 of 998); they come with the hash primitives.
-	GTEST_SKIP() << "Enabled once the digest methods of String and StringName are registered.";
 	struct Case {
 		Variant::Type type;
 		int count;

@@ -34,9 +34,6 @@ const std::vector<std::string> STRING_METHODS = {
 
 const std::vector<std::string> STATIC_METHODS = { "num_scientific", "num", "num_int64", "num_uint64", "chr", "humanize_size" };
 
-// The digest methods arrive with the engine's hash primitives.
-const std::vector<std::string> DIGEST_METHODS = { "md5_text", "sha1_text", "sha256_text", "md5_buffer", "sha1_buffer", "sha256_buffer" };
-
 bool listed(const std::vector<std::string> &p_list, const std::string &p_name) {
 	return std::find(p_list.begin(), p_list.end(), p_name) != p_list.end();
 }
@@ -86,9 +83,6 @@ TEST(StringMethods, RegistrationOrderAndFlags) {
 	std::vector<std::string> want_string;
 	std::vector<std::string> want_name;
 	for (const std::string &name : STRING_METHODS) {
-		if (listed(DIGEST_METHODS, name)) {
-			continue;
-		}
 		want_string.push_back(name);
 		if (name != "hash" && !listed(STATIC_METHODS, name)) {
 			want_name.push_back(name);
@@ -187,6 +181,31 @@ TEST(StringMethods, StringNameRunsOnItsText) {
 	EXPECT_EQ(call(name, "hash", {}), Variant(int64_t(StringName("node_path").hash())));
 	EXPECT_EQ(call(name, "is_valid_html_color", {}), Variant(false));
 	EXPECT_EQ(call(StringName("#ff0000"), "is_valid_html_color", {}), Variant(true));
+}
+
+TEST(StringMethods, DigestsOnStringAndStringName) {
+	const char *abc_md5 = "900150983cd24fb0d6963f7d28e17f72";
+	const char *abc_sha1 = "a9993e364706816aba3e25717850c26c9cd0d89d";
+	const char *abc_sha256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+	for (const Variant &base : { Variant("abc"), Variant(StringName("abc")) }) {
+		SCOPED_TRACE(Variant::get_type_name(base.get_type()).utf8().get_data());
+		EXPECT_EQ(call(base, "md5_text", {}), Variant(abc_md5));
+		EXPECT_EQ(call(base, "sha1_text", {}), Variant(abc_sha1));
+		EXPECT_EQ(call(base, "sha256_text", {}), Variant(abc_sha256));
+		const struct {
+			const char *method, *hex;
+		} buffers[] = { { "md5_buffer", abc_md5 }, { "sha1_buffer", abc_sha1 }, { "sha256_buffer", abc_sha256 } };
+		for (const auto &b : buffers) {
+			const Variant bytes = call(base, b.method, {});
+			ASSERT_EQ(bytes.get_type(), Variant::PACKED_BYTE_ARRAY) << b.method;
+			const PackedByteArray array = bytes;
+			EXPECT_EQ(String::hex_encode_buffer(array.ptr(), int(array.size())), String(b.hex)) << b.method;
+			EXPECT_EQ(Variant::get_builtin_method_return_type(base.get_type(), b.method), Variant::PACKED_BYTE_ARRAY);
+		}
+		EXPECT_EQ(Variant::get_builtin_method_return_type(base.get_type(), "sha1_text"), Variant::STRING);
+	}
+	// The empty name digests no bytes, as the empty String does.
+	EXPECT_EQ(call(StringName(), "md5_text", {}), Variant("d41d8cd98f00b204e9800998ecf8427e"));
 }
 
 TEST(StringMethods, StaticMethods) {

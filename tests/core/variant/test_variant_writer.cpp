@@ -223,10 +223,25 @@ TEST_F(VariantWriterTest, TableOfValues) {
 	}
 }
 
-TEST_F(VariantWriterTest, ByteArraysWithoutCompatStayReadable) {
-	// The Base64 form waits for the crypto helpers; the number form is written.
-	EXPECT_EQ(write(vec<uint8_t>({ 1, 2, 3 }), false), "PackedByteArray(1, 2, 3)");
+TEST_F(VariantWriterTest, ByteArraysWithoutCompatAreBase64) {
+	EXPECT_EQ(write(vec<uint8_t>({ 1, 2, 3 }), false), "PackedByteArray(\"AQID\")");
+	// One and two bytes are padded.
+	EXPECT_EQ(write(vec<uint8_t>({ 0xff }), false), "PackedByteArray(\"/w==\")");
+	EXPECT_EQ(write(vec<uint8_t>({ 0xfb, 0xff }), false), "PackedByteArray(\"+/8=\")");
+	// No bytes give the same text either way.
 	EXPECT_EQ(write(PackedByteArray(), false), "PackedByteArray()");
+
+	// Every byte value and the lengths around a group read back unchanged.
+	for (int n : { 1, 2, 3, 4, 256, 257 }) {
+		PackedByteArray bytes;
+		for (int i = 0; i < n; i++) {
+			bytes.push_back(uint8_t(i * 97 + n));
+		}
+		String text;
+		ASSERT_EQ(VariantWriter::write_to_string(bytes, text, nullptr, nullptr, false), OK);
+		EXPECT_TRUE(text.begins_with("PackedByteArray(\"")) << n;
+		EXPECT_EQ(PackedByteArray(read(text)), bytes) << n;
+	}
 }
 
 TEST_F(VariantWriterTest, RoundTrips) {
@@ -257,6 +272,7 @@ TEST_F(VariantWriterTest, RoundTrips) {
 		vec<float>({ 0.1f, 1e-30f, 3.4028235e38f }),
 		vec<double>({ 0.1, 1e-300 }),
 		vec<int64_t>({ -1, int64_t(1) << 62 }),
+		vec<uint8_t>({ 0, 127, 128, 255 }),
 		nested,
 		typed,
 		::RID::from_uint64(~uint64_t(0)),
