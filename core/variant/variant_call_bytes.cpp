@@ -6,7 +6,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <type_traits>
 
 namespace {
 
@@ -305,56 +304,100 @@ int64_t func_PackedByteArray_encode_var(PackedByteArray *p_instance, int64_t p_o
 
 // --- Whole-array conversions --------------------------------------------------------
 
-namespace {
-
-// The bytes read as whole elements of TArray; p_unit names the element in the
-// refusal of a size that is no multiple of it.
-template <typename TArray>
-TArray decode_array(const PackedByteArray *p_instance, const char *p_unit, const char *p_array_name) {
-	typedef std::remove_cvref_t<decltype(*TArray().ptr())> Element;
-	TArray dest;
+PackedInt32Array func_PackedByteArray_decode_s32_array(PackedByteArray *p_instance) {
+	PackedInt32Array dest;
 	const int64_t size = p_instance->size();
 	if (size == 0) {
 		return dest;
 	}
-	ERR_FAIL_COND_V_MSG(size % int64_t(sizeof(Element)), dest, "PackedByteArray size must be a multiple of " + itos(sizeof(Element)) + " (size of " + p_unit + ") to convert to " + p_array_name + ".");
+	ERR_FAIL_COND_V_MSG(size % sizeof(int32_t), dest, "PackedByteArray size must be a multiple of 4 (size of 32-bit integer) to convert to PackedInt32Array.");
 	copy_bytes_into(p_instance, dest);
 	ERR_FAIL_COND_V(dest.is_empty(), dest);
 	return dest;
 }
 
-} // namespace
-
-PackedInt32Array func_PackedByteArray_decode_s32_array(PackedByteArray *p_instance) {
-	return decode_array<PackedInt32Array>(p_instance, "32-bit integer", "PackedInt32Array");
-}
-
 PackedInt64Array func_PackedByteArray_decode_s64_array(PackedByteArray *p_instance) {
-	return decode_array<PackedInt64Array>(p_instance, "64-bit integer", "PackedInt64Array");
+	PackedInt64Array dest;
+	const int64_t size = p_instance->size();
+	if (size == 0) {
+		return dest;
+	}
+	ERR_FAIL_COND_V_MSG(size % sizeof(int64_t), dest, "PackedByteArray size must be a multiple of 8 (size of 64-bit integer) to convert to PackedInt64Array.");
+	copy_bytes_into(p_instance, dest);
+	ERR_FAIL_COND_V(dest.is_empty(), dest);
+	return dest;
 }
 
 PackedFloat32Array func_PackedByteArray_decode_float_array(PackedByteArray *p_instance) {
-	return decode_array<PackedFloat32Array>(p_instance, "32-bit float", "PackedFloat32Array");
+	PackedFloat32Array dest;
+	const int64_t size = p_instance->size();
+	if (size == 0) {
+		return dest;
+	}
+	ERR_FAIL_COND_V_MSG(size % sizeof(float), dest, "PackedByteArray size must be a multiple of 4 (size of 32-bit float) to convert to PackedFloat32Array.");
+	copy_bytes_into(p_instance, dest);
+	ERR_FAIL_COND_V(dest.is_empty(), dest);
+	return dest;
 }
 
 PackedFloat64Array func_PackedByteArray_decode_double_array(PackedByteArray *p_instance) {
-	return decode_array<PackedFloat64Array>(p_instance, "64-bit double", "PackedFloat64Array");
+	PackedFloat64Array dest;
+	const int64_t size = p_instance->size();
+	if (size == 0) {
+		return dest;
+	}
+	ERR_FAIL_COND_V_MSG(size % sizeof(double), dest, "PackedByteArray size must be a multiple of 8 (size of 64-bit double) to convert to PackedFloat64Array.");
+	copy_bytes_into(p_instance, dest);
+	ERR_FAIL_COND_V(dest.is_empty(), dest);
+	return dest;
 }
 
 PackedVector2Array func_PackedByteArray_decode_vector2_array(PackedByteArray *p_instance) {
-	return decode_array<PackedVector2Array>(p_instance, "Vector2", "PackedVector2Array");
+	PackedVector2Array dest;
+	const int64_t size = p_instance->size();
+	if (size == 0) {
+		return dest;
+	}
+	ERR_FAIL_COND_V_MSG(size % sizeof(Vector2), dest, "PackedByteArray size must be a multiple of " + itos(sizeof(Vector2)) + " (size of Vector2) to convert to PackedVector2Array.");
+	copy_bytes_into(p_instance, dest);
+	ERR_FAIL_COND_V(dest.is_empty(), dest);
+	return dest;
 }
 
 PackedVector3Array func_PackedByteArray_decode_vector3_array(PackedByteArray *p_instance) {
-	return decode_array<PackedVector3Array>(p_instance, "Vector3", "PackedVector3Array");
+	PackedVector3Array dest;
+	const int64_t size = p_instance->size();
+	if (size == 0) {
+		return dest;
+	}
+	ERR_FAIL_COND_V_MSG(size % sizeof(Vector3), dest, "PackedByteArray size must be a multiple of " + itos(sizeof(Vector3)) + " (size of Vector3) to convert to PackedVector3Array.");
+	copy_bytes_into(p_instance, dest);
+	ERR_FAIL_COND_V(dest.is_empty(), dest);
+	return dest;
 }
 
 PackedVector4Array func_PackedByteArray_decode_vector4_array(PackedByteArray *p_instance) {
-	return decode_array<PackedVector4Array>(p_instance, "Vector4", "PackedVector4Array");
+	PackedVector4Array dest;
+	const int64_t size = p_instance->size();
+	if (size == 0) {
+		return dest;
+	}
+	ERR_FAIL_COND_V_MSG(size % sizeof(Vector4), dest, "PackedByteArray size must be a multiple of " + itos(sizeof(Vector4)) + " (size of Vector4) to convert to PackedVector4Array.");
+	copy_bytes_into(p_instance, dest);
+	ERR_FAIL_COND_V(dest.is_empty(), dest);
+	return dest;
 }
 
 PackedColorArray func_PackedByteArray_decode_color_array(PackedByteArray *p_instance) {
-	return decode_array<PackedColorArray>(p_instance, "Color variant", "PackedColorArray");
+	PackedColorArray dest;
+	const int64_t size = p_instance->size();
+	if (size == 0) {
+		return dest;
+	}
+	ERR_FAIL_COND_V_MSG(size % sizeof(Color), dest, "PackedByteArray size must be a multiple of " + itos(sizeof(Color)) + " (size of Color variant) to convert to PackedColorArray.");
+	copy_bytes_into(p_instance, dest);
+	ERR_FAIL_COND_V(dest.is_empty(), dest);
+	return dest;
 }
 
 static_assert(sizeof(Vector2) == 8 && sizeof(Vector3) == 12 && sizeof(Vector4) == 16 && sizeof(Color) == 16, "packed element layouts are 32-bit float components without padding");
