@@ -261,26 +261,7 @@ bool VariantUtilityFunctions::is_finite(double p_x) {
 }
 
 double VariantUtilityFunctions::ease(float p_x, float p_curve) {
-	double x = p_x;
-	const double curve = p_curve;
-	if (x < 0) {
-		x = 0;
-	} else if (x > 1.0) {
-		x = 1.0;
-	}
-	if (curve > 0) {
-		if (curve < 1.0) {
-			return 1.0 - std::pow(1.0 - x, 1.0 / curve);
-		}
-		return std::pow(x, curve);
-	}
-	if (curve < 0) {
-		if (x < 0.5) {
-			return std::pow(x * 2.0, -curve) * 0.5;
-		}
-		return (1.0 - std::pow(1.0 - (x - 0.5) * 2.0, -curve)) * 0.5 + 0.5;
-	}
-	return 0;
+	return Math::ease(double(p_x), double(p_curve));
 }
 
 int64_t VariantUtilityFunctions::step_decimals(float p_step) {

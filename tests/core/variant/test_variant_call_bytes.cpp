@@ -382,6 +382,8 @@ TEST(PackedByteArrayConversions, SizeMismatchReportsTheWidth) {
 		ErrorCapture errors;
 		EXPECT_TRUE(func_PackedByteArray_decode_s32_array(&six).is_empty());
 		EXPECT_TRUE(errors.contains("PackedByteArray size must be a multiple of 4 (size of 32-bit integer) to convert to PackedInt32Array."));
+		// Each conversion reports under its own name.
+		EXPECT_TRUE(errors.contains("at: func_PackedByteArray_decode_s32_array"));
 	}
 	{
 		ErrorCapture errors;
