@@ -7,6 +7,8 @@
 
 #include <brotli/decode.h>
 #include <zlib.h>
+// The advanced allocation entry points are exported by the shared library.
+#define ZSTD_STATIC_LINKING_ONLY
 #include <zstd.h>
 
 #include <climits>
@@ -37,16 +39,27 @@ voidpf zlib_alloc(voidpf, uInt p_items, uInt p_size) {
 	return Memory::alloc_static(size_t(bytes));
 }
 
-void zlib_free(voidpf, voidpf p_address) {
+// The codecs allocate through the engine like everything else.
+void *codec_alloc(void *, size_t p_size) {
+	return Memory::alloc_static(p_size);
+}
+
+void codec_free(void *, void *p_address) {
 	if (p_address) {
 		Memory::free_static(p_address);
 	}
 }
 
+constexpr ZSTD_customMem ZSTD_ENGINE_MEMORY = { codec_alloc, codec_free, nullptr };
+
+BrotliDecoderState *new_brotli_decoder() {
+	return BrotliDecoderCreateInstance(codec_alloc, codec_free, nullptr);
+}
+
 void init_zlib_stream(z_stream &r_strm) {
 	memset(&r_strm, 0, sizeof(r_strm));
 	r_strm.zalloc = zlib_alloc;
-	r_strm.zfree = zlib_free;
+	r_strm.zfree = codec_free;
 	r_strm.opaque = Z_NULL;
 }
 
@@ -116,7 +129,7 @@ int decompress_dynamic_zlib(Vector<uint8_t> *p_dst_vect, int64_t p_max_dst_size,
 }
 
 int decompress_dynamic_brotli(Vector<uint8_t> *p_dst_vect, int64_t p_max_dst_size, const uint8_t *p_src, int64_t p_src_size) {
-	BrotliDecoderState *state = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
+	BrotliDecoderState *state = new_brotli_decoder();
 	ERR_FAIL_NULL_V(state, Z_DATA_ERROR);
 
 	const uint8_t *next_in = p_src;
@@ -203,7 +216,7 @@ int64_t Compression::compress(uint8_t *p_dst, const uint8_t *p_src, int64_t p_sr
 			return written;
 		}
 		case MODE_ZSTD: {
-			ZSTD_CCtx *cctx = ZSTD_createCCtx();
+			ZSTD_CCtx *cctx = ZSTD_createCCtx_advanced(ZSTD_ENGINE_MEMORY);
 			ERR_FAIL_NULL_V(cctx, -1);
 			ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, zstd_level);
 			if (zstd_long_distance_matching) {
@@ -305,7 +318,7 @@ int64_t Compression::decompress(uint8_t *p_dst, int64_t p_dst_max_size, const ui
 				if (zstd_dctx) {
 					ZSTD_freeDCtx(zstd_dctx);
 				}
-				zstd_dctx = ZSTD_createDCtx();
+				zstd_dctx = ZSTD_createDCtx_advanced(ZSTD_ENGINE_MEMORY);
 				ERR_FAIL_NULL_V(zstd_dctx, -1);
 				if (zstd_long_distance_matching) {
 					ZSTD_DCtx_setParameter(zstd_dctx, ZSTD_d_windowLogMax, zstd_window_log_size);
@@ -320,10 +333,19 @@ int64_t Compression::decompress(uint8_t *p_dst, int64_t p_dst_max_size, const ui
 			return int64_t(ret);
 		}
 		case MODE_BROTLI: {
-			size_t ret_size = size_t(p_dst_max_size);
-			const BrotliDecoderResult res = BrotliDecoderDecompress(size_t(p_src_size), p_src, &ret_size, p_dst);
+			// One pass over the whole input into the whole output: anything
+			// but a finished stream (more input or more room wanted) fails.
+			BrotliDecoderState *state = new_brotli_decoder();
+			ERR_FAIL_NULL_V(state, -1);
+			size_t avail_in = size_t(p_src_size);
+			const uint8_t *next_in = p_src;
+			size_t avail_out = size_t(p_dst_max_size);
+			uint8_t *next_out = p_dst;
+			size_t total_out = 0;
+			const BrotliDecoderResult res = BrotliDecoderDecompressStream(state, &avail_in, &next_in, &avail_out, &next_out, &total_out);
+			BrotliDecoderDestroyInstance(state);
 			ERR_FAIL_COND_V(res != BROTLI_DECODER_RESULT_SUCCESS, -1);
-			return int64_t(ret_size);
+			return int64_t(total_out);
 		}
 		default: {
 			ERR_FAIL_V(-1);

@@ -1,4 +1,5 @@
 #include "core/io/compression.h"
+#include "core/os/memory.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -245,4 +246,21 @@ TEST(CompressionThreads, ZstandardContextFollowsItsSettings) {
 		t.join();
 	}
 	EXPECT_EQ(good.load(), 80);
+}
+
+TEST(Compression, CodecsAllocateThroughTheEngine) {
+	// Every codec's working memory shows in the engine's peak usage, and all
+	// of it is given back (the one shared Zstandard decoder aside). The peak
+	// only grows, so the codecs with the smaller working sets go first.
+	const std::vector<uint8_t> in = sample(100000);
+	for (Compression::Mode mode : { Compression::MODE_BROTLI, Compression::MODE_ZSTD, Compression::MODE_DEFLATE, Compression::MODE_GZIP }) {
+		const uint64_t before = Memory::get_mem_usage();
+		const std::vector<uint8_t> packed = mode == Compression::MODE_BROTLI ? BROTLI_STREAM : compress(in, mode);
+		std::vector<uint8_t> out(mode == Compression::MODE_BROTLI ? brotli_plain().size() : in.size());
+		ASSERT_GT(Compression::decompress(out.data(), int64_t(out.size()), packed.data(), int64_t(packed.size()), mode), 0) << mode;
+		EXPECT_GT(Memory::get_mem_max_usage(), before + 1024) << mode;
+		if (mode != Compression::MODE_ZSTD) {
+			EXPECT_EQ(Memory::get_mem_usage(), before) << mode;
+		}
+	}
 }
