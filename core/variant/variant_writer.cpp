@@ -322,7 +322,9 @@ Error Writer::write(const Variant &p_variant, int p_recursion_count) const {
 				if (!(info.usage & (PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_SCRIPT_VARIABLE))) {
 					continue;
 				}
-				err = put((first ? "\"" : ",\"") + String(info.name) + "\":");
+				// The name is quoted like any string value, so a name holding a
+				// quote or a backslash reads back as itself.
+				err = put((first ? String() : String(",")) + quote_string(String(info.name)) + ":");
 				if (err == OK) {
 					err = write(obj->get(info.name), p_recursion_count + 1);
 				}

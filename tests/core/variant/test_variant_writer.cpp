@@ -49,6 +49,34 @@ class WriterNode : public Object {
 	VXCLASS(WriterNode, Object);
 };
 
+// Holds one stored property whose name needs quoting.
+class OddlyNamed : public Object {
+	VXCLASS(OddlyNamed, Object);
+
+public:
+	static StringName odd_name() { return StringName("say \"hi\" \\ bye"); }
+	Variant slot = 1;
+
+protected:
+	bool _set(const StringName &p_name, const Variant &p_value) {
+		if (p_name == odd_name()) {
+			slot = p_value;
+			return true;
+		}
+		return false;
+	}
+	bool _get(const StringName &p_name, Variant &r_ret) const {
+		if (p_name == odd_name()) {
+			r_ret = slot;
+			return true;
+		}
+		return false;
+	}
+	void _get_property_list(List<PropertyInfo> *p_list) const {
+		p_list->push_back(PropertyInfo(Variant::INT, odd_name()));
+	}
+};
+
 // The resource base class as the writer recognises it, by name.
 class Resource : public RefCounted {
 	VXCLASS(Resource, RefCounted);
@@ -65,6 +93,7 @@ class VariantWriterTest : public ::testing::Test {
 protected:
 	static void SetUpTestSuite() {
 		ClassDB::register_class<WriterNode>();
+		ClassDB::register_class<OddlyNamed>();
 		ClassDB::register_class<RefCounted>();
 		ClassDB::register_class<Resource>();
 		ClassDB::register_class<WriterResource>();
@@ -425,6 +454,20 @@ TEST_F(VariantWriterTest, Objects) {
 	memdelete(made);
 	memdelete(node);
 	EXPECT_EQ(write(v), "null");
+}
+
+TEST_F(VariantWriterTest, PropertyNamesAreQuotedLikeStrings) {
+	OddlyNamed *obj = memnew(OddlyNamed);
+	obj->slot = 5;
+	const std::string text = write(Variant(obj));
+	EXPECT_EQ(text, "Object(OddlyNamed,\"say \\\"hi\\\" \\\\ bye\":5,\"script\":null)\n");
+	// The name reads back as itself, so the value lands in the property.
+	const Variant back = read(String(text.c_str()));
+	OddlyNamed *made = Object::cast_to<OddlyNamed>(back.get_validated_object());
+	ASSERT_NE(made, nullptr);
+	EXPECT_EQ(int64_t(made->slot), 5);
+	memdelete(made);
+	memdelete(obj);
 }
 
 TEST_F(VariantWriterTest, ResourcesThroughTheCallback) {
