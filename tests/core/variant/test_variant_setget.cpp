@@ -571,6 +571,29 @@ TEST_F(VariantSetGetTest, IterationOverNumbersRangesAndContainers) {
 	}
 }
 
+TEST_F(VariantSetGetTest, FloatRangesEndWhereAStepNoLongerMoves) {
+	// Past 2^53 adding 1.0 gives the same double; the step must end the loop.
+	const double top = 9007199254740992.0;
+	struct Case {
+		const char *what;
+		Variant range;
+		double at;
+	};
+	const Case cases[] = {
+		{ "float", 1e17, top },
+		{ "vector2", Vector2(0, 1e17f), top },
+		{ "vector3 with a step below the precision", Vector3(1e17f, 2e17f, 1), double(1e17f) },
+		{ "vector3 stepping down", Vector3(-1e17f, -2e17f, -1), double(-1e17f) },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		Variant iter = c.at;
+		bool valid = false;
+		EXPECT_FALSE(c.range.iter_next(iter, valid));
+		EXPECT_TRUE(valid);
+	}
+}
+
 TEST_F(VariantSetGetTest, EmptyContainersLeaveTheIteratorAndNumbersReset) {
 	bool valid = false;
 	Variant iter = "untouched";
