@@ -200,6 +200,17 @@ TEST_F(VariantSetGetTest, ComputedMembersRead) {
 	EXPECT_EQ(double(c.get_named("a", valid)), 0.5);
 }
 
+TEST_F(VariantSetGetTest, NamedReadOfAMethodGivesACallable) {
+	bool valid = false;
+	const Variant m = Variant(Vector2(3, 4)).get_named("length", valid);
+	EXPECT_TRUE(valid);
+	ASSERT_EQ(m.get_type(), Variant::CALLABLE);
+	EXPECT_EQ(Callable(m).get_method(), StringName("length"));
+	// A name that is neither member nor method stays invalid.
+	EXPECT_EQ(Variant(Vector2()).get_named("no_such", valid), Variant());
+	EXPECT_FALSE(valid);
+}
+
 TEST_F(VariantSetGetTest, NamedFallsBackToDictionariesAndObjects) {
 	Dictionary d;
 	d[StringName("x")] = 4;
