@@ -1578,20 +1578,17 @@ Error VariantParser::parse_tag_body(Token &r_token, Stream *p_stream, int &r_lin
 Error VariantParser::parse_tag_or_assignment(Stream *p_stream, int &r_line, String &r_err_str, Tag &r_tag, String &r_assign, Variant &r_value, ResourceHooks *p_hooks, bool p_simple_tag) {
 	r_assign = String();
 	const bool utf8 = p_stream->is_utf8_source();
-	// Unquoted key characters of a UTF-8 source are bytes, decoded at the end.
+	// Unquoted key characters of a UTF-8 source are bytes, decoded at the end
+	// after the text collected before them (a quoted key's string).
 	LocalVector<char> key_bytes;
 	String what;
-	bool quoted = false;
 	const auto key_text = [&]() {
-		if (utf8 && !quoted) {
-			String decoded;
-			flush_utf8(key_bytes, decoded);
-			return decoded;
-		}
-		return what;
+		String text = what;
+		flush_utf8(key_bytes, text);
+		return text;
 	};
 	const auto key_is_empty = [&]() {
-		return utf8 && !quoted ? key_bytes.size() == 0 : what.is_empty();
+		return what.is_empty() && key_bytes.size() == 0;
 	};
 	while (true) {
 		char32_t c;
@@ -1639,7 +1636,6 @@ Error VariantParser::parse_tag_or_assignment(Stream *p_stream, int &r_line, Stri
 				}
 				what = tk.value;
 				key_bytes.clear();
-				quoted = true;
 			} else if (c == '=') {
 				const String key = key_text();
 				if (key.is_empty()) {
@@ -1650,7 +1646,7 @@ Error VariantParser::parse_tag_or_assignment(Stream *p_stream, int &r_line, Stri
 				Token token;
 				get_token(p_stream, token, r_line, r_err_str);
 				return parse_value(token, r_value, p_stream, r_line, r_err_str, p_hooks);
-			} else if (utf8 && !quoted) {
+			} else if (utf8) {
 				key_bytes.push_back(char(uint8_t(c)));
 			} else {
 				what += c;

@@ -921,6 +921,11 @@ TEST(VariantParserTags, ByteSourceKeysAreDecoded) {
 	ByteStream s("caf\xc3\xa9 = 1");
 	const std::vector<Entry> e = read_entries(s, true);
 	EXPECT_EQ(e[0].key, "caf\xc3\xa9");
+	// Bytes after a quoted key are decoded too, and join its text.
+	ByteStream mixed("\"na\xc3\xaf\"ve\xc3\xa9 = 1");
+	const std::vector<Entry> m = read_entries(mixed, true);
+	EXPECT_EQ(m[0].err, OK) << m[0].error;
+	EXPECT_EQ(m[0].key, "na\xc3\xafve\xc3\xa9");
 }
 
 TEST_F(VariantParserTest, TextsLongerThanOneReadAheadBlock) {
