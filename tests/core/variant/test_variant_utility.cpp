@@ -1239,6 +1239,17 @@ TEST_F(VariantUtilityGeneral, IdentityHashingAndIds) {
 	EXPECT_TRUE(same(call("is_instance_valid", { held }), false));
 	EXPECT_TRUE(same(call("is_instance_valid", { int64_t(1) }), false));
 
+	// An id whose slot lies beyond the table is reported by the lookup.
+	{
+		ErrorCapture errors;
+		const Variant beyond = call("instance_from_id", { int64_t(0xFFFFFF) });
+		EXPECT_EQ(beyond.get_type(), Variant::OBJECT);
+		EXPECT_EQ(beyond.get_validated_object(), nullptr);
+		EXPECT_TRUE(same(call("is_instance_id_valid", { int64_t(0xFFFFFF) }), false));
+		EXPECT_TRUE(errors.contains("Condition \"slot >= slot_max\" is true. Returning: nullptr"));
+		EXPECT_EQ(errors.count_reports(), 2u);
+	}
+
 	const int64_t first = call("rid_allocate_id", {});
 	const int64_t second = call("rid_allocate_id", {});
 	EXPECT_EQ(second, first + 1);
