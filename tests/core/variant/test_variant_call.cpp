@@ -602,3 +602,94 @@ TEST(BuiltinMethodTotals, MethodsPerTypeAndCompatibilityRecords) {
 	EXPECT_EQ(types_with_methods, 34);
 	EXPECT_EQ(compat, 20);
 }
+
+TEST(BuiltinMethodTotals, EngineTablesAnswerSignatureQueries) {
+	const MethodInfo call = Variant::get_builtin_method_info(Variant::CALLABLE, "call");
+	EXPECT_EQ(call.flags, 21u);
+	EXPECT_EQ(call.return_info.type, Variant::NIL);
+	EXPECT_EQ(call.return_info.usage, 131078u);
+	const MethodInfo deferred = Variant::get_builtin_method_info(Variant::CALLABLE, "call_deferred");
+	EXPECT_EQ(deferred.flags, 21u);
+	EXPECT_EQ(deferred.return_info.usage, 6u);
+	EXPECT_FALSE(Variant::has_builtin_method_return_value(Variant::CALLABLE, "call_deferred"));
+	EXPECT_TRUE(Variant::is_builtin_method_vararg(Variant::CALLABLE, "call"));
+	EXPECT_EQ(Variant::get_builtin_method_info(Variant::STRING, "num_scientific").flags, 33u);
+	EXPECT_TRUE(Variant::is_builtin_method_static(Variant::STRING, "num_scientific"));
+	// An argument that takes any value is told apart by its usage.
+	const MethodInfo push = Variant::get_builtin_method_info(Variant::ARRAY, "push_back");
+	ASSERT_EQ(push.arguments.size(), 1);
+	EXPECT_EQ(push.arguments[0].type, Variant::NIL);
+	EXPECT_EQ(push.arguments[0].usage, 131078u);
+
+	EXPECT_EQ(Variant::get_builtin_method_hash(Variant::STRING, "casecmp_to"), 2920860731u);
+	EXPECT_EQ(Variant::get_builtin_method_hash(Variant::STRING_NAME, "casecmp_to"), 2920860731u);
+	EXPECT_EQ(Variant::get_builtin_method_hash(Variant::PACKED_BYTE_ARRAY, "duplicate"), 247621236u);
+	const Vector<uint32_t> older = Variant::get_builtin_method_compatibility_hashes(Variant::PACKED_BYTE_ARRAY, "duplicate");
+	ASSERT_EQ(older.size(), 1);
+	EXPECT_EQ(older[0], 851781288u);
+	// Both signatures reach a pointer call; any other hash reaches none.
+	EXPECT_NE(Variant::get_ptr_builtin_method_with_compatibility(Variant::PACKED_BYTE_ARRAY, "duplicate", 851781288u), nullptr);
+	EXPECT_NE(Variant::get_ptr_builtin_method_with_compatibility(Variant::PACKED_BYTE_ARRAY, "duplicate", 247621236u), nullptr);
+	EXPECT_EQ(Variant::get_ptr_builtin_method_with_compatibility(Variant::PACKED_BYTE_ARRAY, "duplicate", 1u), nullptr);
+
+	// Argument types by index, straight from the records' answer.
+	struct Case {
+		Variant::Type type;
+		const char *method;
+		int index;
+		Variant::Type expected;
+	};
+	const Case cases[] = {
+		{ Variant::PACKED_VECTOR2_ARRAY, "set", 0, Variant::INT },
+		{ Variant::PACKED_VECTOR2_ARRAY, "set", 1, Variant::VECTOR2 },
+		{ Variant::CALLABLE, "rpc_id", 0, Variant::INT },
+		{ Variant::STRING, "casecmp_to", 0, Variant::STRING },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(Variant::get_builtin_method_argument_type(c.type, c.method, c.index), c.expected) << c.method << " " << c.index;
+	}
+	EXPECT_EQ(Variant::get_builtin_method_argument_name(Variant::STRING, "substr", 1), "len");
+
+	ErrorCapture errors;
+	EXPECT_EQ(Variant::get_builtin_method_argument_type(Variant::STRING, "casecmp_to", -1), Variant::NIL);
+	EXPECT_TRUE(errors.contains("Index p_argument = -1 is out of bounds (method->argument_count = 1)."));
+}
+
+TEST(BuiltinMethodTotals, EngineTablesAnswerCallsByName) {
+	typedef Callable::CallError CE;
+	// A constant byte array refuses resize and keeps its size.
+	PackedByteArray three;
+	three.resize_initialized(3);
+	const Variant array = three;
+	const Variant ten = 10;
+	const Variant *args[] = { &ten };
+	Variant ret = "kept";
+	CE ce;
+	array.call_named_method_const("resize", args, 1, ret, ce);
+	EXPECT_EQ(ce.error, CE::CALL_METHOD_NOT_CONST);
+	EXPECT_EQ(ret, Variant("kept"));
+	EXPECT_EQ(PackedByteArray(array).size(), 3);
+	array.call_named_method_const("size", nullptr, 0, ret, ce);
+	EXPECT_EQ(ce.error, CE::CALL_OK);
+	EXPECT_EQ(ret, Variant(3));
+
+	const Variant half = 0.5;
+	const Variant *sargs[] = { &half };
+	Variant::call_static_named_method(Variant::STRING, "num_scientific", sargs, 1, ret, ce);
+	EXPECT_EQ(ce.error, CE::CALL_OK);
+	EXPECT_EQ(ret.get_type(), Variant::STRING);
+
+	Variant text = "b";
+	const Variant a = "a";
+	const Variant *cargs[] = { &a };
+	text.call_named_method("casecmp_to", cargs, 1, ret, ce);
+	EXPECT_EQ(ce.error, CE::CALL_OK);
+	EXPECT_EQ(ret, Variant(1));
+
+	EXPECT_FALSE(Variant().has_named_method("normalized"));
+	EXPECT_TRUE(Variant(Vector2()).has_named_method("normalized"));
+	List<MethodInfo> methods;
+	Variant(Vector2()).get_method_list(&methods);
+	ASSERT_EQ(methods.size(), 48);
+	EXPECT_EQ(methods.front()->get().name, "angle");
+}

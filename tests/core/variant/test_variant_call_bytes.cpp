@@ -1,4 +1,5 @@
 #include "core/variant/variant_call_bytes.h"
+#include "tests/core/math/report_recorder.h"
 #include "tests/support/test_os.h"
 #include "tests/support/value_codec_stand_in.h"
 
@@ -394,6 +395,36 @@ TEST(PackedByteArrayConversions, SizeMismatchReportsTheWidth) {
 		ErrorCapture errors;
 		EXPECT_TRUE(func_PackedByteArray_decode_color_array(&six).is_empty());
 		EXPECT_TRUE(errors.contains("PackedByteArray size must be a multiple of 16 (size of Color variant) to convert to PackedColorArray."));
+	}
+}
+
+TEST(PackedByteArrayConversions, EveryWidthReportsItsConditionAndMessage) {
+	PackedByteArray six = sample(6);
+	struct Case {
+		const char *function;
+		size_t (*convert)(PackedByteArray *);
+		const char *condition;
+		const char *message;
+	};
+#define CONVERSION(m_func) #m_func, [](PackedByteArray *p_a) { return size_t(m_func(p_a).size()); }
+	const Case cases[] = {
+		{ CONVERSION(func_PackedByteArray_decode_s32_array), "Condition \"size % sizeof(int32_t)\" is true. Returning: dest", "PackedByteArray size must be a multiple of 4 (size of 32-bit integer) to convert to PackedInt32Array." },
+		{ CONVERSION(func_PackedByteArray_decode_s64_array), "Condition \"size % sizeof(int64_t)\" is true. Returning: dest", "PackedByteArray size must be a multiple of 8 (size of 64-bit integer) to convert to PackedInt64Array." },
+		{ CONVERSION(func_PackedByteArray_decode_float_array), "Condition \"size % sizeof(float)\" is true. Returning: dest", "PackedByteArray size must be a multiple of 4 (size of 32-bit float) to convert to PackedFloat32Array." },
+		{ CONVERSION(func_PackedByteArray_decode_double_array), "Condition \"size % sizeof(double)\" is true. Returning: dest", "PackedByteArray size must be a multiple of 8 (size of 64-bit double) to convert to PackedFloat64Array." },
+		{ CONVERSION(func_PackedByteArray_decode_vector2_array), "Condition \"size % sizeof(Vector2)\" is true. Returning: dest", "PackedByteArray size must be a multiple of 8 (size of Vector2) to convert to PackedVector2Array." },
+		{ CONVERSION(func_PackedByteArray_decode_vector3_array), "Condition \"size % sizeof(Vector3)\" is true. Returning: dest", "PackedByteArray size must be a multiple of 12 (size of Vector3) to convert to PackedVector3Array." },
+		{ CONVERSION(func_PackedByteArray_decode_vector4_array), "Condition \"size % sizeof(Vector4)\" is true. Returning: dest", "PackedByteArray size must be a multiple of 16 (size of Vector4) to convert to PackedVector4Array." },
+		{ CONVERSION(func_PackedByteArray_decode_color_array), "Condition \"size % sizeof(Color)\" is true. Returning: dest", "PackedByteArray size must be a multiple of 16 (size of Color variant) to convert to PackedColorArray." },
+	};
+#undef CONVERSION
+	for (const Case &c : cases) {
+		ReportRecorder recorder;
+		EXPECT_EQ(c.convert(&six), 0u) << c.function;
+		ASSERT_EQ(recorder.reports.size(), 1u) << c.function;
+		EXPECT_EQ(recorder.reports[0].function, c.function);
+		EXPECT_EQ(recorder.reports[0].error, c.condition) << c.function;
+		EXPECT_EQ(recorder.reports[0].message, c.message) << c.function;
 	}
 }
 

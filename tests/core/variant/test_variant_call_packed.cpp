@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -239,6 +240,42 @@ TYPED_TEST(PackedMethods, ChangesStayInTheirOwnCopy) {
 	}
 	func_packed_clear(&a);
 	EXPECT_TRUE(func_packed_is_empty(&a));
+}
+
+TYPED_TEST(PackedMethods, EmptyArrays) {
+	typedef TypeParam A;
+	const auto v = Sample<A>::values();
+	A a;
+	{
+		ErrorCapture errors;
+		for (const int64_t bound : { int64_t(0), int64_t(-1), int64_t(3), int64_t(2147483647) }) {
+			EXPECT_EQ(func_packed_slice(&a, bound, 2147483647).size(), 0) << bound;
+			EXPECT_EQ(func_packed_slice(&a, 3, bound).size(), 0) << bound;
+		}
+		if constexpr (!std::is_same_v<A, PackedByteArray>) {
+			EXPECT_TRUE(func_packed_to_byte_array(&a).is_empty());
+		}
+		func_packed_sort(&a);
+		func_packed_reverse(&a);
+		func_packed_fill(&a, v[0]);
+		func_packed_clear(&a);
+		EXPECT_EQ(func_packed_size(&a), 0);
+		EXPECT_EQ(errors.count_reports(), 0u);
+	}
+	{
+		ErrorCapture errors;
+		EXPECT_EQ(func_packed_get(&a, 0), PackedTraits<A>::to_value(typename PackedTraits<A>::Element()));
+		EXPECT_TRUE(errors.contains("Index p_index = 0 is out of bounds (p_instance->size() = 0)."));
+	}
+	{
+		ErrorCapture errors;
+		func_packed_remove_at(&a, 0);
+		EXPECT_TRUE(errors.contains("Index p_index = 0 is out of bounds (prev_size = 0)."));
+		EXPECT_EQ(func_packed_insert(&a, 1, v[1]), int64_t(ERR_INVALID_PARAMETER));
+		EXPECT_TRUE(errors.contains("Index p_pos = 1 is out of bounds (new_size = 1)."));
+	}
+	EXPECT_EQ(func_packed_insert(&a, 0, v[1]), int64_t(OK));
+	EXPECT_EQ(contents(a), (std::vector<PackedValue<A>>{ v[1] }));
 }
 
 TEST(PackedNarrowing, ValuesConvertToTheStoredElement) {

@@ -235,6 +235,14 @@ TEST(StringMethods, UnsignedResultsAreNeverNegative) {
 	}
 	ASSERT_TRUE(text.hash() & 0x80000000u);
 	EXPECT_EQ(int64_t(call(text, "hash", {})), int64_t(text.hash()));
+	// The validated and pointer forms widen with zeros as well.
+	Variant base = text;
+	Variant validated = int64_t(-1);
+	Variant::get_validated_builtin_method(Variant::STRING, "hash")(&base, nullptr, 0, &validated);
+	EXPECT_EQ(int64_t(validated), int64_t(text.hash()));
+	int64_t pointer = -1;
+	Variant::get_ptr_builtin_method(Variant::STRING, "hash")(&text, nullptr, &pointer, 0);
+	EXPECT_EQ(pointer, int64_t(text.hash()));
 	EXPECT_GT(int64_t(call(StringName(text), "hash", {})), 0);
 	String top;
 	top += char32_t(0x10FFFF);
