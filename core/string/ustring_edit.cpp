@@ -456,19 +456,21 @@ String String::trim_suffix(const char *p_suffix) const {
 }
 
 String String::lpad(int p_min_length, const String &p_character) const {
-	const int n = p_min_length - length();
+	// In 64 bits: a very negative minimum must not wrap into a positive count.
+	const int64_t n = int64_t(p_min_length) - length();
 	if (n <= 0) {
 		return *this;
 	}
-	return p_character.repeat(n) + *this;
+	return p_character.repeat(int(n)) + *this;
 }
 
 String String::rpad(int p_min_length, const String &p_character) const {
-	const int n = p_min_length - length();
+	// In 64 bits: a very negative minimum must not wrap into a positive count.
+	const int64_t n = int64_t(p_min_length) - length();
 	if (n <= 0) {
 		return *this;
 	}
-	return *this + p_character.repeat(n);
+	return *this + p_character.repeat(int(n));
 }
 
 String String::indent(const String &p_prefix) const {

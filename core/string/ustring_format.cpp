@@ -49,12 +49,11 @@ struct Conversion {
 };
 
 // Accumulates one more digit of a width or a precision. Saturates instead of
-// overflowing on an absurdly long digit run.
+// overflowing on an absurdly long digit run; the value may be negative when a
+// '*' took it from the values, and then saturates at the other end.
 int add_digit(int p_value, int p_digit) {
-	if (p_value > (INT_MAX - p_digit) / 10) {
-		return INT_MAX;
-	}
-	return p_value * 10 + p_digit;
+	const int64_t value = int64_t(p_value) * 10 + p_digit;
+	return int(CLAMP(value, int64_t(INT_MIN), int64_t(INT_MAX)));
 }
 
 // Pads p_digits to the width (one less when there is a sign) and places the
@@ -62,9 +61,11 @@ int add_digit(int p_value, int p_digit) {
 // would change the number that is read back.
 String lay_out(const String &p_digits, const String &p_sign, const String &p_pad, const Conversion &p_conv) {
 	const bool has_sign = !p_sign.is_empty();
-	const int width = has_sign ? p_conv.min_chars - 1 : p_conv.min_chars;
+	// A negative width (from a '*' value) pads nothing; the sign's column is
+	// taken off without wrapping around.
+	const int width = has_sign ? int(MAX(int64_t(p_conv.min_chars) - 1, int64_t(INT_MIN))) : p_conv.min_chars;
 	if (p_conv.left_justified) {
-		return (p_sign + p_digits).rpad(has_sign ? width + 1 : width, pad_space());
+		return (p_sign + p_digits).rpad(p_conv.min_chars, pad_space());
 	}
 	const String padded = p_digits.lpad(width, p_pad);
 	if (!has_sign) {

@@ -339,11 +339,12 @@ String String::pad_zeros(int p_digits) const {
 	while (begin < end && !is_digit(s[begin])) {
 		begin++;
 	}
-	const int pad = p_digits - (end - begin);
+	// In 64 bits: a very negative count must not wrap into a positive one.
+	const int64_t pad = int64_t(p_digits) - (end - begin);
 	if (pad <= 0) {
 		return s;
 	}
-	return s.insert(begin, String("0").repeat(pad));
+	return s.insert(begin, String("0").repeat(int(pad)));
 }
 
 String String::pad_decimals(int p_digits) const {

@@ -121,6 +121,10 @@ TEST(StringEdit, PadIndentQuote) {
 	EXPECT_EQ(String("42").rpad(5, "0"), "42000");
 	EXPECT_EQ(String("42").rpad(1, "0"), "42");
 	EXPECT_EQ(String("42").lpad(4), "  42");
+	// A minimum far below the length pads nothing (the count must not wrap).
+	const String padded = "42";
+	EXPECT_EQ(padded.lpad(INT32_MIN, "0").ptr(), padded.ptr());
+	EXPECT_EQ(padded.rpad(INT32_MIN, "0").ptr(), padded.ptr());
 
 	EXPECT_EQ(String("a\n\nb").indent("> "), "> a\n\n> b");
 	EXPECT_EQ(String("a\n").indent("> "), "> a\n");

@@ -251,6 +251,29 @@ TEST(StringSprintf, HugeWidthDigitsDoNotOverflow) {
 	const Formatted f = run("%.99999999999999999999d", { 5 });
 	EXPECT_FALSE(f.error);
 	EXPECT_EQ(f.text, "5");
+	// A '*' may give a negative width or precision; digits written after it
+	// keep scaling it and must saturate at the negative end too.
+	const struct {
+		const char *format;
+		std::vector<Variant> values;
+		const char *expected;
+	} cases[] = {
+		{ "%*9d", { -300000000, 5 }, "5" },
+		{ "%*99999999999d|", { -1, 5 }, "5|" },
+		{ "%-*99999999999d|", { -1, 5 }, "5|" },
+		{ "%.*99999999999d", { -1, 5 }, "5" },
+		{ "%*1d", { -2, 5 }, "5" },
+		// The sign's column comes off a saturated width without wrapping.
+		{ "%+*9d", { -300000000, 5 }, "+5" },
+		{ "%-+*9d|", { -300000000, 5 }, "+5|" },
+		{ "%*9d", { -300000000, -5 }, "-5" },
+		{ "%*9f", { -300000000, -0.5 }, "-0.500000" },
+	};
+	for (const auto &c : cases) {
+		const Formatted g = run(c.format, c.values);
+		EXPECT_FALSE(g.error) << c.format;
+		EXPECT_EQ(g.text, c.expected) << c.format;
+	}
 }
 
 TEST(StringVformat, FormatsOrReportsAndGivesEmpty) {

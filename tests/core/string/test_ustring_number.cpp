@@ -181,6 +181,9 @@ TEST(StringNumber, Padding) {
 	EXPECT_EQ(str(String("123").pad_zeros(2)), "123");
 	EXPECT_TRUE(String().pad_zeros(3).is_empty());
 	EXPECT_EQ(str(String(".5").pad_zeros(3)), ".5");
+	// A count far below the digit count pads nothing (it must not wrap).
+	EXPECT_EQ(str(String("-12.5").pad_zeros(INT32_MIN)), "-12.5");
+	EXPECT_EQ(str(String("12").pad_decimals(INT32_MIN)), "12");
 	EXPECT_EQ(str(String("1.5").pad_decimals(3)), "1.500");
 	EXPECT_EQ(str(String("1.2345").pad_decimals(2)), "1.23");
 	EXPECT_EQ(str(String("7").pad_decimals(1)), "7.0");
