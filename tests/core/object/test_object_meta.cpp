@@ -312,11 +312,15 @@ TEST_F(ObjectMetaTest, ScriptInstanceComesFirst) {
 
 TEST_F(ObjectMetaTest, ScriptInstanceReleasedWhenObjectIsDeleted) {
 	bool destroyed = false;
+	std::vector<int> notifications;
 	MetaHolder *h = memnew(MetaHolder);
 	FakeScriptInstance *si = memnew(FakeScriptInstance);
 	si->destroyed = &destroyed;
+	si->notifications = &notifications;
 	h->set_script_instance(si);
 	memdelete(h);
+	// The instance hears both deletion steps, reversed, and only then goes.
+	EXPECT_EQ(notifications, (std::vector<int>{ -Object::NOTIFICATION_PREDELETE - 100, -Object::NOTIFICATION_PREDELETE_RELEASE - 100 }));
 	EXPECT_TRUE(destroyed);
 }
 
