@@ -970,6 +970,53 @@ TEST_F(PropertiesTest, DeclaredPropertyTypes) {
 	memdelete(mover);
 }
 
+TEST_F(PropertiesTest, MethodListCanLeaveOutPropertyAccessors) {
+	List<MethodInfo> methods;
+	ClassDB::get_method_list("Lamp", &methods, true, true);
+	std::vector<std::string> names;
+	for (const List<MethodInfo>::Element *E = methods.front(); E; E = E->next()) {
+		names.push_back(E->get().name.utf8().get_data());
+	}
+	ASSERT_FALSE(names.empty());
+	EXPECT_EQ(names[0], "two_args");
+	for (const char *accessor : { "set_brightness", "get_brightness", "set_channel", "get_channel", "get_power" }) {
+		EXPECT_EQ(std::count(names.begin(), names.end(), accessor), 0) << accessor;
+	}
+	methods.clear();
+	ClassDB::get_method_list("Lamp", &methods, true);
+	EXPECT_EQ(methods.front()->get().name, "set_brightness");
+}
+
+TEST_F(PropertiesTest, ReadyMadeBindsAreRefusedOnceTaken) {
+	MethodBind *first = create_method_bind(&Lamp::get_power);
+	first->set_name("custom_power");
+	ClassDB::bind_method_custom("Lamp", first);
+	EXPECT_EQ(ClassDB::get_method("Lamp", "custom_power"), first);
+
+	struct Case {
+		const char *klass;
+		const char *message;
+	} cases[] = {
+		{ "Lamp", "Method already bound 'Lamp::custom_power'." },
+		{ "NoSuchClass", "Couldn't bind custom method 'custom_power' for instance 'NoSuchClass'." },
+	};
+	for (const Case &c : cases) {
+		MethodBind *again = create_method_bind(&Lamp::get_power);
+		again->set_name("custom_power");
+		ErrorCapture errors;
+		ClassDB::bind_method_custom(c.klass, again); // deleted when refused
+		EXPECT_TRUE(errors.contains(c.message)) << c.message;
+		EXPECT_EQ(ClassDB::get_method("Lamp", "custom_power"), first);
+	}
+	// A compatibility form of a taken name is kept beside the current bind.
+	MethodBind *compat = create_method_bind(&Lamp::get_power);
+	compat->set_name("custom_power");
+	ErrorCapture errors;
+	ClassDB::bind_compatibility_method_custom("Lamp", compat);
+	EXPECT_EQ(errors.count_reports(), 0);
+	EXPECT_EQ(ClassDB::get_method("Lamp", "custom_power"), first);
+}
+
 TEST_F(PropertiesTest, ObjectPropertyListOrder) {
 	Lamp *lamp = memnew(Lamp);
 	List<PropertyInfo> list;
