@@ -936,6 +936,41 @@ public:
 
 } // namespace
 
+namespace {
+
+// Registers a property of the name its parent registered.
+class DoubleLamp : public Lamp {
+	VXCLASS(DoubleLamp, Lamp);
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method(D_METHOD("set_doubled", "value"), &DoubleLamp::set_doubled);
+		ClassDB::bind_method(D_METHOD("get_doubled"), &DoubleLamp::get_doubled);
+		ClassDB::add_property(get_class_static(), PropertyInfo(Variant::INT, "brightness"), "set_doubled", "get_doubled");
+	}
+
+public:
+	void set_doubled(int64_t p_value) { set_brightness(p_value * 2); }
+	int64_t get_doubled() const { return get_brightness() / 2; }
+};
+
+} // namespace
+
+TEST_F(PropertiesTest, ChildPropertyOfAnAncestorsNameWins) {
+	ErrorCapture errors;
+	ClassDB::register_class<DoubleLamp>();
+	EXPECT_EQ(errors.count_reports(), 0);
+	DoubleLamp *lamp = memnew(DoubleLamp);
+	bool valid = false;
+	EXPECT_TRUE(ClassDB::set_property(lamp, "brightness", Variant(int64_t(4)), &valid));
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(lamp->get_brightness(), 8);
+	Variant value;
+	EXPECT_TRUE(ClassDB::get_property(lamp, "brightness", value));
+	EXPECT_EQ(int64_t(value), 4);
+	memdelete(lamp);
+}
+
 TEST_F(PropertiesTest, DeclaredPropertyTypes) {
 	ClassDB::register_class<Mover>();
 	Mover *mover = memnew(Mover);
