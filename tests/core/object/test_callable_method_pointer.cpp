@@ -139,6 +139,17 @@ TEST(CallableMethodPointer, CallErrors) {
 	take.call(static_cast<Object *>(nullptr));
 	EXPECT_EQ(w->calls, 1);
 	EXPECT_EQ(w->last_seen, nullptr);
+	{
+		// Nil passes as a null object too.
+		w->last_seen = w;
+		const Variant *args[1] = { &nil };
+		Callable::CallError ce;
+		Variant ret;
+		take.callp(args, 1, ret, ce);
+		EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+		EXPECT_EQ(w->calls, 2);
+		EXPECT_EQ(w->last_seen, nullptr);
+	}
 	take.call(static_cast<Object *>(w));
 	EXPECT_EQ(w->last_seen, w);
 	memdelete(plain);
