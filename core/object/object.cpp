@@ -161,6 +161,8 @@ void Object::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("is_class", "class"), &Object::is_class);
 	ClassDB::bind_method(D_METHOD("set", "property", "value"), &Object::_set_bind);
 	ClassDB::bind_method(D_METHOD("get", "property"), &Object::_get_bind);
+	ClassDB::bind_method(D_METHOD("set_indexed", "property_path", "value"), &Object::_set_indexed_bind);
+	ClassDB::bind_method(D_METHOD("get_indexed", "property_path"), &Object::_get_indexed_bind);
 	ClassDB::bind_method(D_METHOD("get_property_list"), &Object::_get_property_list_bind);
 	ClassDB::bind_method(D_METHOD("get_method_list"), &Object::_get_method_list_bind);
 	ClassDB::bind_method(D_METHOD("property_can_revert", "property"), &Object::property_can_revert);
@@ -658,6 +660,19 @@ String Object::tr_n(const StringName &p_message, const StringName &p_message_plu
 	return String(server->get_or_add_domain(get_translation_domain())->translate_plural(p_message, p_message_plural, p_n, p_context));
 }
 
+String Object::get_translation_locale() const {
+	TranslationServer *server = TranslationServer::get_singleton();
+	ERR_FAIL_NULL_V(server, String());
+	const StringName domain_name = get_translation_domain();
+	if (server->has_domain(domain_name)) {
+		const String override_locale = server->get_or_add_domain(domain_name)->get_locale_override();
+		if (!override_locale.is_empty()) {
+			return override_locale;
+		}
+	}
+	return server->get_locale();
+}
+
 Array Object::_get_meta_list_bind() const {
 	Array ret;
 	ret.set_typed(Variant::STRING_NAME, StringName(), Variant());
@@ -856,6 +871,85 @@ Variant Object::getvar(const Variant &p_key, bool *r_valid) const {
 	return Variant();
 }
 
+void Object::set_indexed(const Vector<StringName> &p_names, const Variant &p_value, bool *r_valid) {
+	if (p_names.is_empty()) {
+		if (r_valid) {
+			*r_valid = false;
+		}
+		return;
+	}
+	if (p_names.size() == 1) {
+		set(p_names[0], p_value, r_valid);
+		return;
+	}
+	bool local_valid = false;
+	if (!r_valid) {
+		r_valid = &local_valid;
+	}
+
+	List<Variant> value_stack;
+	value_stack.push_back(get(p_names[0], r_valid));
+	if (!*r_valid) {
+		value_stack.clear();
+		return;
+	}
+	for (int64_t i = 1; i < p_names.size() - 1; i++) {
+		bool member_valid = false;
+		value_stack.push_back(value_stack.back()->get().get_named(p_names[i], member_valid));
+		*r_valid = member_valid;
+		if (!member_valid) {
+			value_stack.clear();
+			return;
+		}
+	}
+	value_stack.push_back(p_value);
+
+	// Back up the chain: each member is written into a copy of its owner;
+	// the object itself is touched only once every step succeeded.
+	for (int64_t i = p_names.size() - 1; i >= 1; i--) {
+		bool member_valid = false;
+		value_stack.back()->prev()->get().set_named(p_names[i], value_stack.back()->get(), member_valid);
+		value_stack.erase(value_stack.back());
+		*r_valid = member_valid;
+		if (!member_valid) {
+			value_stack.clear();
+			return;
+		}
+	}
+	set(p_names[0], value_stack.back()->get(), r_valid);
+	value_stack.erase(value_stack.back());
+	ERR_FAIL_COND(!value_stack.is_empty());
+}
+
+Variant Object::get_indexed(const Vector<StringName> &p_names, bool *r_valid) const {
+	if (p_names.is_empty()) {
+		if (r_valid) {
+			*r_valid = false;
+		}
+		return Variant();
+	}
+	bool valid = false;
+	Variant current = get(p_names[0], &valid);
+	for (int64_t i = 1; i < p_names.size(); i++) {
+		current = current.get_named(p_names[i], valid);
+		if (!valid) {
+			break;
+		}
+	}
+	if (r_valid) {
+		*r_valid = valid;
+	}
+	return current;
+}
+
+void Object::_set_indexed_bind(const NodePath &p_path, const Variant &p_value) {
+	set_indexed(p_path.get_as_property_path().get_subnames(), p_value);
+}
+
+Variant Object::_get_indexed_bind(const NodePath &p_path) const {
+	return get_indexed(p_path.get_as_property_path().get_subnames());
+}
+
 void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) const {
 	if (p_reversed && script_instance) {
 		script_instance->get_property_list(p_list);
@@ -937,6 +1031,55 @@ void Object::get_method_list(List<MethodInfo> *p_list) const {
 	if (script_instance) {
 		script_instance->get_method_list(p_list);
 	}
+}
+
+Variant::Type Object::get_declared_property_type(const StringName &p_property, bool *r_valid) const {
+	bool valid = false;
+	const Variant::Type type = ClassDB::get_property_type(get_class_name(), p_property, &valid);
+	if (valid) {
+		if (r_valid) {
+			*r_valid = true;
+		}
+		return type;
+	}
+	if (script_instance) {
+		return script_instance->get_property_variant_type(p_property, r_valid);
+	}
+	if (r_valid) {
+		*r_valid = false;
+	}
+	return Variant::NIL;
+}
+
+Variant::Type Object::get_declared_property_type_indexed(const Vector<StringName> &p_path, bool *r_valid) const {
+	if (r_valid) {
+		*r_valid = false;
+	}
+	if (p_path.is_empty()) {
+		return Variant::NIL;
+	}
+	bool valid = false;
+	const Variant::Type first = get_declared_property_type(p_path[0], &valid);
+	if (!valid) {
+		return Variant::NIL;
+	}
+	Variant current;
+	Callable::CallError ce;
+	Variant::construct(first, current, nullptr, 0, ce);
+	for (int64_t i = 1; i < p_path.size(); i++) {
+		const Variant::Type type = current.get_type();
+		if (type == Variant::OBJECT || type == Variant::DICTIONARY || type == Variant::ARRAY) {
+			return Variant::NIL;
+		}
+		current = current.get_named(p_path[i], valid);
+		if (!valid) {
+			return Variant::NIL;
+		}
+	}
+	if (r_valid) {
+		*r_valid = true;
+	}
+	return current.get_type();
 }
 
 Array Object::_get_property_list_bind() const {

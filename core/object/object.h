@@ -579,6 +579,8 @@ private:
 	// Script-facing forms.
 	void _set_bind(const StringName &p_name, const Variant &p_value) { set(p_name, p_value); }
 	Variant _get_bind(const StringName &p_name) const { return get(p_name); }
+	void _set_indexed_bind(const NodePath &p_path, const Variant &p_value);
+	Variant _get_indexed_bind(const NodePath &p_path) const;
 	Array _get_property_list_bind() const;
 	Array _get_method_list_bind() const;
 
@@ -626,6 +628,8 @@ public:
 	}
 	_FORCE_INLINE_ const StringName &get_class_name() const { return _get_vxtype().get_name(); }
 	String get_class() const { return String(get_class_name()); }
+	// The class a saved copy of this object names.
+	virtual String get_save_class() const { return get_class(); }
 	// Whether the object's class is p_class or derives from it.
 	bool is_class(const String &p_class) const;
 	bool is_class_ptr(const void *p_class_ptr) const { return _get_vxtype().has_class_ptr(p_class_ptr); }
@@ -793,6 +797,9 @@ public:
 	virtual void set_translation_domain(const StringName &p_domain) { _translation_domain = p_domain; }
 	String tr(const StringName &p_message, const StringName &p_context = StringName()) const;
 	String tr_n(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context = StringName()) const;
+	// The locale the object's texts are shown in: its domain's override when
+	// set, else the server's locale. Empty (reported) without a server.
+	String get_translation_locale() const;
 
 	// Properties by name: the script instance, the extension class, the
 	// class database's registered properties, "script", the metadata
@@ -804,10 +811,21 @@ public:
 	// Keys that are not names are refused (invalid).
 	virtual void setvar(const Variant &p_key, const Variant &p_value, bool *r_valid = nullptr);
 	virtual Variant getvar(const Variant &p_key, bool *r_valid = nullptr) const;
+	// A chain of names: the first is a property, each later one a named
+	// member of the value before it. Setting reads the chain down, changes
+	// the last member and writes every value back up, so members of values
+	// held by copy reach the object; a failed step writes nothing.
+	void set_indexed(const Vector<StringName> &p_names, const Variant &p_value, bool *r_valid = nullptr);
+	Variant get_indexed(const Vector<StringName> &p_names, bool *r_valid = nullptr) const;
 	void get_property_list(List<PropertyInfo> *p_list, bool p_reversed = false) const;
 	void validate_property(PropertyInfo &p_property) const;
 	// The class's bound methods, ancestors' included.
 	void get_method_list(List<MethodInfo> *p_list) const;
+	// The type a property is declared with: the class database's, else the
+	// script's. The indexed form follows members of built-in values; members
+	// of objects, dictionaries and arrays have no declared type.
+	Variant::Type get_declared_property_type(const StringName &p_property, bool *r_valid = nullptr) const;
+	Variant::Type get_declared_property_type_indexed(const Vector<StringName> &p_path, bool *r_valid = nullptr) const;
 	bool property_can_revert(const StringName &p_name) const;
 	Variant property_get_revert(const StringName &p_name) const;
 

@@ -72,6 +72,18 @@ TEST(CallableMethodPointer, CallsConvertArgumentsAndReturnResults) {
 	callable_mp(w, &Widget::add).call(int64_t(1), int64_t(1));
 	EXPECT_EQ(w->total, 7);
 	EXPECT_EQ(int64_t(callable_mp_static(&Widget::twice).call(int64_t(21))), 42);
+
+	// A method without a result leaves the caller's value alone; one with a
+	// result replaces it.
+	const Variant one(int64_t(1));
+	const Variant *args[2] = { &one, &one };
+	Callable::CallError ce;
+	Variant ret = String("kept");
+	callable_mp(w, &Widget::add).callp(args, 2, ret, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(ret, Variant(String("kept")));
+	callable_mp(w, &Widget::get_total).callp(nullptr, 0, ret, ce);
+	EXPECT_EQ(ret, Variant(int64_t(9)));
 	memdelete(w);
 }
 
@@ -81,6 +93,7 @@ TEST(CallableMethodPointer, CallErrors) {
 	const Variant one(int64_t(1));
 	const Variant text(String("x"));
 	const Variant arr = Array();
+	const Variant nil;
 	struct Case {
 		std::vector<const Variant *> args;
 		Callable::CallError::Error error;
@@ -92,6 +105,8 @@ TEST(CallableMethodPointer, CallErrors) {
 		// Both fail: the lowest index is reported.
 		{ { &text, &arr }, Callable::CallError::CALL_INVALID_ARGUMENT, 0, Variant::INT },
 		{ { &one, &arr }, Callable::CallError::CALL_INVALID_ARGUMENT, 1, Variant::FLOAT },
+		// Nil is no integer.
+		{ { &nil, &one }, Callable::CallError::CALL_INVALID_ARGUMENT, 0, Variant::INT },
 	};
 	for (const Case &c : cases) {
 		Callable::CallError ce;
@@ -124,6 +139,17 @@ TEST(CallableMethodPointer, CallErrors) {
 	take.call(static_cast<Object *>(nullptr));
 	EXPECT_EQ(w->calls, 1);
 	EXPECT_EQ(w->last_seen, nullptr);
+	{
+		// Nil passes as a null object too.
+		w->last_seen = w;
+		const Variant *args[1] = { &nil };
+		Callable::CallError ce;
+		Variant ret;
+		take.callp(args, 1, ret, ce);
+		EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+		EXPECT_EQ(w->calls, 2);
+		EXPECT_EQ(w->last_seen, nullptr);
+	}
 	take.call(static_cast<Object *>(w));
 	EXPECT_EQ(w->last_seen, w);
 	memdelete(plain);
@@ -148,6 +174,16 @@ TEST(CallableMethodPointer, FreedObject) {
 	EXPECT_TRUE(add.get_object_id().is_null());
 	EXPECT_FALSE(add.is_valid());
 	EXPECT_TRUE(stat.is_valid());
+	{
+		// Through the callable, a freed object is a null instance.
+		const Variant one(int64_t(1));
+		const Variant *args[2] = { &one, &one };
+		Callable::CallError ce;
+		Variant ret = int64_t(3);
+		add.callp(args, 2, ret, ce);
+		EXPECT_EQ(ce.error, Callable::CallError::CALL_INSTANCE_IS_NULL);
+		EXPECT_EQ(ret, Variant());
+	}
 
 	// Called directly, the custom callable reports the stale id.
 	const Variant one(int64_t(1));

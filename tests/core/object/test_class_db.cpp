@@ -1,6 +1,7 @@
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
 #include "tests/core/object/object_test_access.h"
+#include "tests/core/object/script_test_fakes.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -842,6 +843,213 @@ TEST_F(PropertiesTest, ObjectPropertiesThroughEverySource) {
 	EXPECT_EQ(int64_t(lamp->getvar(Variant(StringName("brightness")), &valid)), 5);
 	EXPECT_TRUE(valid);
 	memdelete(lamp);
+}
+
+TEST_F(PropertiesTest, IndexedAccessWritesMembersBackThroughTheOwner) {
+	Lamp *lamp = memnew(Lamp);
+	lamp->set("dynamic", Rect2(1, 2, 3, 4));
+	const Vector<StringName> position_x = { "dynamic", "position", "x" };
+	bool valid = false;
+	EXPECT_EQ(double(lamp->get_indexed(position_x, &valid)), 1.0);
+	EXPECT_TRUE(valid);
+
+	// The rectangle is held by copy: the new x only arrives if the whole
+	// rectangle is written back through the property.
+	lamp->set_indexed(position_x, 5.0, &valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(Rect2(lamp->get("dynamic")), Rect2(5, 2, 3, 4));
+
+	// One name is a plain set; a name reached through a class property too.
+	lamp->set_indexed({ "brightness" }, int64_t(7), &valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(int64_t(lamp->get_indexed({ "brightness" })), 7);
+
+	struct Case {
+		Vector<StringName> names;
+		const char *what;
+	} failures[] = {
+		{ {}, "no names" },
+		{ { "nothing", "x" }, "unknown property" },
+		{ { "dynamic", "nope", "x" }, "unknown member on the way" },
+		{ { "dynamic", "position", "nope" }, "unknown last member" },
+		{ { "power", "x" }, "member of an integer" },
+	};
+	ErrorCapture errors;
+	for (const Case &c : failures) {
+		valid = true;
+		lamp->get_indexed(c.names, &valid);
+		EXPECT_FALSE(valid) << c.what;
+		valid = true;
+		lamp->set_indexed(c.names, 9.0, &valid);
+		EXPECT_FALSE(valid) << c.what;
+		// A failed step writes nothing back.
+		EXPECT_EQ(Rect2(lamp->get("dynamic")), Rect2(5, 2, 3, 4)) << c.what;
+	}
+	// The value reached before the failing step is what comes back.
+	EXPECT_EQ(lamp->get_indexed({ "dynamic", "position", "nope" }), Variant());
+	EXPECT_EQ(Vector2(lamp->get_indexed({ "dynamic", "position" })), Vector2(5, 2));
+	EXPECT_EQ(errors.count_reports(), 0);
+
+	// The script-facing forms take a property path.
+	lamp->call("set_indexed", NodePath("dynamic:size:y"), 8.0);
+	EXPECT_EQ(Rect2(lamp->get("dynamic")), Rect2(5, 2, 3, 8));
+	EXPECT_EQ(double(lamp->call("get_indexed", NodePath(":dynamic:size:y"))), 8.0);
+	memdelete(lamp);
+}
+
+namespace {
+
+class Mover : public Object {
+	VXCLASS(Mover, Object);
+
+	Vector3 velocity;
+	Dictionary extras;
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method(D_METHOD("set_velocity", "value"), &Mover::set_velocity);
+		ClassDB::bind_method(D_METHOD("get_velocity"), &Mover::get_velocity);
+		ClassDB::bind_method(D_METHOD("set_extras", "value"), &Mover::set_extras);
+		ClassDB::bind_method(D_METHOD("get_extras"), &Mover::get_extras);
+		ClassDB::add_property(get_class_static(), PropertyInfo(Variant::VECTOR3, "velocity"), "set_velocity", "get_velocity");
+		ClassDB::add_property(get_class_static(), PropertyInfo(Variant::DICTIONARY, "extras"), "set_extras", "get_extras");
+	}
+
+public:
+	void set_velocity(const Vector3 &p_value) { velocity = p_value; }
+	Vector3 get_velocity() const { return velocity; }
+	void set_extras(const Dictionary &p_value) { extras = p_value; }
+	Dictionary get_extras() const { return extras; }
+};
+
+// Declares one property of its own: "speed", a float.
+class SpeedScriptInstance : public TestScriptInstanceBase {
+public:
+	Variant::Type get_property_variant_type(const StringName &p_name, bool *r_is_valid = nullptr) const override {
+		const bool known = p_name == StringName("speed");
+		if (r_is_valid) {
+			*r_is_valid = known;
+		}
+		return known ? Variant::FLOAT : Variant::NIL;
+	}
+};
+
+} // namespace
+
+namespace {
+
+// Registers a property of the name its parent registered.
+class DoubleLamp : public Lamp {
+	VXCLASS(DoubleLamp, Lamp);
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method(D_METHOD("set_doubled", "value"), &DoubleLamp::set_doubled);
+		ClassDB::bind_method(D_METHOD("get_doubled"), &DoubleLamp::get_doubled);
+		ClassDB::add_property(get_class_static(), PropertyInfo(Variant::INT, "brightness"), "set_doubled", "get_doubled");
+	}
+
+public:
+	void set_doubled(int64_t p_value) { set_brightness(p_value * 2); }
+	int64_t get_doubled() const { return get_brightness() / 2; }
+};
+
+} // namespace
+
+TEST_F(PropertiesTest, ChildPropertyOfAnAncestorsNameWins) {
+	ErrorCapture errors;
+	ClassDB::register_class<DoubleLamp>();
+	EXPECT_EQ(errors.count_reports(), 0);
+	DoubleLamp *lamp = memnew(DoubleLamp);
+	bool valid = false;
+	EXPECT_TRUE(ClassDB::set_property(lamp, "brightness", Variant(int64_t(4)), &valid));
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(lamp->get_brightness(), 8);
+	Variant value;
+	EXPECT_TRUE(ClassDB::get_property(lamp, "brightness", value));
+	EXPECT_EQ(int64_t(value), 4);
+	memdelete(lamp);
+}
+
+TEST_F(PropertiesTest, DeclaredPropertyTypes) {
+	ClassDB::register_class<Mover>();
+	Mover *mover = memnew(Mover);
+	struct Case {
+		Vector<StringName> path;
+		Variant::Type type;
+		bool valid;
+	} cases[] = {
+		{ { "velocity" }, Variant::VECTOR3, true },
+		{ { "velocity", "x" }, Variant::FLOAT, true },
+		{ { "velocity", "nope" }, Variant::NIL, false },
+		{ { "extras" }, Variant::DICTIONARY, true },
+		{ { "extras", "size" }, Variant::NIL, false },
+		{ { "nothing" }, Variant::NIL, false },
+		{ {}, Variant::NIL, false },
+	};
+	for (const Case &c : cases) {
+		bool valid = !c.valid;
+		EXPECT_EQ(mover->get_declared_property_type_indexed(c.path, &valid), c.type) << c.path.size();
+		EXPECT_EQ(valid, c.valid) << c.path.size();
+	}
+
+	// Names the class database does not know are the script's to answer.
+	mover->set_script_instance(memnew(SpeedScriptInstance));
+	bool valid = false;
+	EXPECT_EQ(mover->get_declared_property_type("speed", &valid), Variant::FLOAT);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(mover->get_declared_property_type("velocity", &valid), Variant::VECTOR3);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(mover->get_declared_property_type("nothing", &valid), Variant::NIL);
+	EXPECT_FALSE(valid);
+	memdelete(mover);
+}
+
+TEST_F(PropertiesTest, MethodListCanLeaveOutPropertyAccessors) {
+	List<MethodInfo> methods;
+	ClassDB::get_method_list("Lamp", &methods, true, true);
+	std::vector<std::string> names;
+	for (const List<MethodInfo>::Element *E = methods.front(); E; E = E->next()) {
+		names.push_back(E->get().name.utf8().get_data());
+	}
+	ASSERT_FALSE(names.empty());
+	EXPECT_EQ(names[0], "two_args");
+	for (const char *accessor : { "set_brightness", "get_brightness", "set_channel", "get_channel", "get_power" }) {
+		EXPECT_EQ(std::count(names.begin(), names.end(), accessor), 0) << accessor;
+	}
+	methods.clear();
+	ClassDB::get_method_list("Lamp", &methods, true);
+	EXPECT_EQ(methods.front()->get().name, "set_brightness");
+}
+
+TEST_F(PropertiesTest, ReadyMadeBindsAreRefusedOnceTaken) {
+	MethodBind *first = create_method_bind(&Lamp::get_power);
+	first->set_name("custom_power");
+	ClassDB::bind_method_custom("Lamp", first);
+	EXPECT_EQ(ClassDB::get_method("Lamp", "custom_power"), first);
+
+	struct Case {
+		const char *klass;
+		const char *message;
+	} cases[] = {
+		{ "Lamp", "Method already bound 'Lamp::custom_power'." },
+		{ "NoSuchClass", "Couldn't bind custom method 'custom_power' for instance 'NoSuchClass'." },
+	};
+	for (const Case &c : cases) {
+		MethodBind *again = create_method_bind(&Lamp::get_power);
+		again->set_name("custom_power");
+		ErrorCapture errors;
+		ClassDB::bind_method_custom(c.klass, again); // deleted when refused
+		EXPECT_TRUE(errors.contains(c.message)) << c.message;
+		EXPECT_EQ(ClassDB::get_method("Lamp", "custom_power"), first);
+	}
+	// A compatibility form of a taken name is kept beside the current bind.
+	MethodBind *compat = create_method_bind(&Lamp::get_power);
+	compat->set_name("custom_power");
+	ErrorCapture errors;
+	ClassDB::bind_compatibility_method_custom("Lamp", compat);
+	EXPECT_EQ(errors.count_reports(), 0);
+	EXPECT_EQ(ClassDB::get_method("Lamp", "custom_power"), first);
 }
 
 TEST_F(PropertiesTest, ObjectPropertyListOrder) {

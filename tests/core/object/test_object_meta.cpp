@@ -214,6 +214,51 @@ TEST_F(ObjectMetaTest, MetadataThroughProperties) {
 	EXPECT_TRUE(errors.contains("Invalid metadata identifier: '1x'."));
 }
 
+TEST_F(ObjectMetaTest, ObjectMetadataIsListedAsAResourceOrAScript) {
+	Ref<TestScript> script;
+	script.instantiate();
+	Ref<RefCounted> plain;
+	plain.instantiate();
+	o->set_meta("code", Variant(static_cast<Object *>(script.ptr())));
+	o->set_meta("thing", Variant(static_cast<Object *>(plain.ptr())));
+	o->set_meta("nothing", static_cast<Object *>(nullptr));
+	o->set_meta("count", 3);
+
+	struct Expected {
+		const char *name;
+		Variant::Type type;
+		PropertyHint hint;
+		const char *hint_string;
+		uint32_t usage;
+	} expected[] = {
+		{ "metadata/code", Variant::OBJECT, PROPERTY_HINT_RESOURCE_TYPE, "Script", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NEVER_DUPLICATE },
+		{ "metadata/thing", Variant::OBJECT, PROPERTY_HINT_RESOURCE_TYPE, "Resource", PROPERTY_USAGE_DEFAULT },
+		{ "metadata/nothing", Variant::OBJECT, PROPERTY_HINT_RESOURCE_TYPE, "Resource", PROPERTY_USAGE_DEFAULT },
+		{ "metadata/count", Variant::INT, PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT },
+	};
+	List<PropertyInfo> list;
+	o->get_property_list(&list);
+	const List<PropertyInfo>::Element *E = list.front();
+	while (E && !E->get().name.begins_with("metadata/")) {
+		E = E->next();
+	}
+	for (const Expected &x : expected) {
+		ASSERT_NE(E, nullptr) << x.name;
+		const PropertyInfo &pi = E->get();
+		EXPECT_EQ(pi.name, x.name);
+		EXPECT_EQ(pi.type, x.type) << x.name;
+		EXPECT_EQ(pi.hint, x.hint) << x.name;
+		EXPECT_EQ(pi.hint_string, x.hint_string) << x.name;
+		EXPECT_EQ(pi.usage, x.usage) << x.name;
+		EXPECT_TRUE(pi.class_name.is_empty()) << x.name;
+		E = E->next();
+	}
+	EXPECT_EQ(E, nullptr);
+	for (const char *key : { "code", "thing", "nothing", "count" }) {
+		o->remove_meta(key);
+	}
+}
+
 TEST_F(ObjectMetaTest, CopyMetaFromKeepsOwnKeys) {
 	MetaHolder *other = memnew(MetaHolder);
 	other->set_meta("x", 1);
@@ -312,11 +357,15 @@ TEST_F(ObjectMetaTest, ScriptInstanceComesFirst) {
 
 TEST_F(ObjectMetaTest, ScriptInstanceReleasedWhenObjectIsDeleted) {
 	bool destroyed = false;
+	std::vector<int> notifications;
 	MetaHolder *h = memnew(MetaHolder);
 	FakeScriptInstance *si = memnew(FakeScriptInstance);
 	si->destroyed = &destroyed;
+	si->notifications = &notifications;
 	h->set_script_instance(si);
 	memdelete(h);
+	// The instance hears both deletion steps, reversed, and only then goes.
+	EXPECT_EQ(notifications, (std::vector<int>{ -Object::NOTIFICATION_PREDELETE - 100, -Object::NOTIFICATION_PREDELETE_RELEASE - 100 }));
 	EXPECT_TRUE(destroyed);
 }
 

@@ -611,6 +611,13 @@ TEST(Script, IsCastByItsAncestryBit) {
 	EXPECT_EQ(Object::cast_to<Script>(object), script.ptr());
 	EXPECT_TRUE(object->is_class("Script"));
 	EXPECT_TRUE(object->is_class("RefCounted"));
+
+	// A script names no script of its own among its properties.
+	List<PropertyInfo> properties;
+	object->get_property_list(&properties);
+	for (const List<PropertyInfo>::Element *E = properties.front(); E; E = E->next()) {
+		EXPECT_NE(E->get().name, "script");
+	}
 }
 
 TEST(Script, ScriptFacingForms) {
