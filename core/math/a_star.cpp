@@ -461,6 +461,10 @@ Vector<T> AStar3D::_walk_path(Point *p_begin, Point *p_target, T (*p_value)(cons
 }
 
 real_t AStar3D::_estimate_cost(int64_t p_from_id, int64_t p_end_id) const {
+	real_t scripted = 0;
+	if (_vxvirtual__estimate_cost_call(p_from_id, p_end_id, scripted)) {
+		return scripted;
+	}
 	Point *const *from_entry = points.getptr(p_from_id);
 	ERR_FAIL_COND_V_MSG(!from_entry, 0, _id_message("Can't estimate cost. Point with id: ", p_from_id));
 	Point *const *end_entry = points.getptr(p_end_id);
@@ -469,6 +473,10 @@ real_t AStar3D::_estimate_cost(int64_t p_from_id, int64_t p_end_id) const {
 }
 
 real_t AStar3D::_compute_cost(int64_t p_from_id, int64_t p_to_id) const {
+	real_t scripted = 0;
+	if (_vxvirtual__compute_cost_call(p_from_id, p_to_id, scripted)) {
+		return scripted;
+	}
 	Point *const *from_entry = points.getptr(p_from_id);
 	ERR_FAIL_COND_V_MSG(!from_entry, 0, _id_message("Can't compute cost. Point with id: ", p_from_id));
 	Point *const *to_entry = points.getptr(p_to_id);
@@ -476,7 +484,11 @@ real_t AStar3D::_compute_cost(int64_t p_from_id, int64_t p_to_id) const {
 	return (*from_entry)->position.distance_to((*to_entry)->position);
 }
 
-bool AStar3D::_filter_neighbor(int64_t, int64_t) const {
+bool AStar3D::_filter_neighbor(int64_t p_from_id, int64_t p_neighbor_id) const {
+	bool scripted = false;
+	if (_vxvirtual__filter_neighbor_call(p_from_id, p_neighbor_id, scripted)) {
+		return scripted;
+	}
 	return false;
 }
 
@@ -548,6 +560,12 @@ void AStar3D::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_closest_position_in_segment", "to_position"), &AStar3D::get_closest_position_in_segment);
 	ClassDB::bind_method(D_METHOD("get_point_path", "from_id", "to_id", "allow_partial_path"), &AStar3D::get_point_path, false);
 	ClassDB::bind_method(D_METHOD("get_id_path", "from_id", "to_id", "allow_partial_path"), &AStar3D::get_id_path, false);
+
+	VXVIRTUAL_BIND(_filter_neighbor, "from_id", "neighbor_id");
+	VXVIRTUAL_BIND(_estimate_cost, "from_id", "end_id");
+	VXVIRTUAL_BIND(_compute_cost, "from_id", "to_id");
+
+	ClassDB::add_property(get_class_static(), PropertyInfo(Variant::BOOL, "neighbor_filter_enabled"), "set_neighbor_filter_enabled", "is_neighbor_filter_enabled");
 }
 
 void AStar3D::_bind_compatibility_methods() {
@@ -658,6 +676,10 @@ Vector2 AStar2D::get_closest_position_in_segment(const Vector2 &p_point) const {
 }
 
 real_t AStar2D::_estimate_cost(int64_t p_from_id, int64_t p_end_id) const {
+	real_t scripted = 0;
+	if (_vxvirtual__estimate_cost_call(p_from_id, p_end_id, scripted)) {
+		return scripted;
+	}
 	AStar3D::Point *const *from_entry = graph.points.getptr(p_from_id);
 	ERR_FAIL_COND_V_MSG(!from_entry, 0, _id_message("Can't estimate cost. Point with id: ", p_from_id));
 	AStar3D::Point *const *end_entry = graph.points.getptr(p_end_id);
@@ -666,6 +688,10 @@ real_t AStar2D::_estimate_cost(int64_t p_from_id, int64_t p_end_id) const {
 }
 
 real_t AStar2D::_compute_cost(int64_t p_from_id, int64_t p_to_id) const {
+	real_t scripted = 0;
+	if (_vxvirtual__compute_cost_call(p_from_id, p_to_id, scripted)) {
+		return scripted;
+	}
 	AStar3D::Point *const *from_entry = graph.points.getptr(p_from_id);
 	ERR_FAIL_COND_V_MSG(!from_entry, 0, _id_message("Can't compute cost. Point with id: ", p_from_id));
 	AStar3D::Point *const *to_entry = graph.points.getptr(p_to_id);
@@ -673,7 +699,11 @@ real_t AStar2D::_compute_cost(int64_t p_from_id, int64_t p_to_id) const {
 	return (*from_entry)->position.distance_to((*to_entry)->position);
 }
 
-bool AStar2D::_filter_neighbor(int64_t, int64_t) const {
+bool AStar2D::_filter_neighbor(int64_t p_from_id, int64_t p_neighbor_id) const {
+	bool scripted = false;
+	if (_vxvirtual__filter_neighbor_call(p_from_id, p_neighbor_id, scripted)) {
+		return scripted;
+	}
 	return false;
 }
 
@@ -745,6 +775,12 @@ void AStar2D::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_closest_position_in_segment", "to_position"), &AStar2D::get_closest_position_in_segment);
 	ClassDB::bind_method(D_METHOD("get_point_path", "from_id", "to_id", "allow_partial_path"), &AStar2D::get_point_path, false);
 	ClassDB::bind_method(D_METHOD("get_id_path", "from_id", "to_id", "allow_partial_path"), &AStar2D::get_id_path, false);
+
+	VXVIRTUAL_BIND(_filter_neighbor, "from_id", "neighbor_id");
+	VXVIRTUAL_BIND(_estimate_cost, "from_id", "end_id");
+	VXVIRTUAL_BIND(_compute_cost, "from_id", "to_id");
+
+	ClassDB::add_property(get_class_static(), PropertyInfo(Variant::BOOL, "neighbor_filter_enabled"), "set_neighbor_filter_enabled", "is_neighbor_filter_enabled");
 }
 
 void AStar2D::_bind_compatibility_methods() {

@@ -24,6 +24,7 @@
 #include "core/math/vector2.h"
 #include "core/math/vector3.h"
 #include "core/object/ref_counted.h"
+#include "core/object/vx_virtual_method.h"
 #include "core/templates/a_hash_map.h"
 #include "core/templates/local_vector.h"
 #include "core/templates/vector.h"
@@ -125,6 +126,12 @@ protected:
 	// True excludes the neighbour; consulted only with the filter enabled.
 	virtual bool _filter_neighbor(int64_t p_from_id, int64_t p_neighbor_id) const;
 
+	// The same three hooks as a script or an extension class implements
+	// them; the built-in forms above ask these first.
+	VXVIRTUAL_CONST(bool, _filter_neighbor, int64_t, int64_t)
+	VXVIRTUAL_CONST(real_t, _estimate_cost, int64_t, int64_t)
+	VXVIRTUAL_CONST(real_t, _compute_cost, int64_t, int64_t)
+
 public:
 	// An id no point uses.
 	int64_t get_available_point_id() const;
@@ -188,6 +195,10 @@ protected:
 	virtual real_t _estimate_cost(int64_t p_from_id, int64_t p_end_id) const;
 	virtual real_t _compute_cost(int64_t p_from_id, int64_t p_to_id) const;
 	virtual bool _filter_neighbor(int64_t p_from_id, int64_t p_neighbor_id) const;
+
+	VXVIRTUAL_CONST(bool, _filter_neighbor, int64_t, int64_t)
+	VXVIRTUAL_CONST(real_t, _estimate_cost, int64_t, int64_t)
+	VXVIRTUAL_CONST(real_t, _compute_cost, int64_t, int64_t)
 
 public:
 	int64_t get_available_point_id() const;

@@ -349,10 +349,18 @@ Array AStarGrid2D::get_point_data_in_region(const Rect2i &p_region) const {
 // --- Search --------------------------------------------------------------------
 
 real_t AStarGrid2D::_estimate_cost(const Vector2i &p_from_id, const Vector2i &p_end_id) const {
+	real_t scripted = 0;
+	if (_vxvirtual__estimate_cost_call(p_from_id, p_end_id, scripted)) {
+		return scripted;
+	}
 	return HEURISTICS[default_estimate_heuristic](p_from_id, p_end_id);
 }
 
 real_t AStarGrid2D::_compute_cost(const Vector2i &p_from_id, const Vector2i &p_to_id) const {
+	real_t scripted = 0;
+	if (_vxvirtual__compute_cost_call(p_from_id, p_to_id, scripted)) {
+		return scripted;
+	}
 	return HEURISTICS[default_compute_heuristic](p_from_id, p_to_id);
 }
 
@@ -700,6 +708,22 @@ Array AStarGrid2D::_get_id_path_bind_compat(const Vector2i &p_from_id, const Vec
 // --- Class ---------------------------------------------------------------------
 
 void AStarGrid2D::_bind_methods() {
+	const StringName cls = get_class_static();
+	ClassDB::bind_integer_constant(cls, "Heuristic", "HEURISTIC_EUCLIDEAN", HEURISTIC_EUCLIDEAN);
+	ClassDB::bind_integer_constant(cls, "Heuristic", "HEURISTIC_MANHATTAN", HEURISTIC_MANHATTAN);
+	ClassDB::bind_integer_constant(cls, "Heuristic", "HEURISTIC_OCTILE", HEURISTIC_OCTILE);
+	ClassDB::bind_integer_constant(cls, "Heuristic", "HEURISTIC_CHEBYSHEV", HEURISTIC_CHEBYSHEV);
+	ClassDB::bind_integer_constant(cls, "Heuristic", "HEURISTIC_MAX", HEURISTIC_MAX);
+	ClassDB::bind_integer_constant(cls, "DiagonalMode", "DIAGONAL_MODE_ALWAYS", DIAGONAL_MODE_ALWAYS);
+	ClassDB::bind_integer_constant(cls, "DiagonalMode", "DIAGONAL_MODE_NEVER", DIAGONAL_MODE_NEVER);
+	ClassDB::bind_integer_constant(cls, "DiagonalMode", "DIAGONAL_MODE_AT_LEAST_ONE_WALKABLE", DIAGONAL_MODE_AT_LEAST_ONE_WALKABLE);
+	ClassDB::bind_integer_constant(cls, "DiagonalMode", "DIAGONAL_MODE_ONLY_IF_NO_OBSTACLES", DIAGONAL_MODE_ONLY_IF_NO_OBSTACLES);
+	ClassDB::bind_integer_constant(cls, "DiagonalMode", "DIAGONAL_MODE_MAX", DIAGONAL_MODE_MAX);
+	ClassDB::bind_integer_constant(cls, "CellShape", "CELL_SHAPE_SQUARE", CELL_SHAPE_SQUARE);
+	ClassDB::bind_integer_constant(cls, "CellShape", "CELL_SHAPE_ISOMETRIC_RIGHT", CELL_SHAPE_ISOMETRIC_RIGHT);
+	ClassDB::bind_integer_constant(cls, "CellShape", "CELL_SHAPE_ISOMETRIC_DOWN", CELL_SHAPE_ISOMETRIC_DOWN);
+	ClassDB::bind_integer_constant(cls, "CellShape", "CELL_SHAPE_MAX", CELL_SHAPE_MAX);
+
 	ClassDB::bind_method(D_METHOD("set_region", "region"), &AStarGrid2D::set_region);
 	ClassDB::bind_method(D_METHOD("get_region"), &AStarGrid2D::get_region);
 	ClassDB::bind_method(D_METHOD("set_size", "size"), &AStarGrid2D::set_size);
@@ -733,6 +757,20 @@ void AStarGrid2D::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_point_data_in_region", "region"), &AStarGrid2D::get_point_data_in_region);
 	ClassDB::bind_method(D_METHOD("get_point_path", "from_id", "to_id", "allow_partial_path"), &AStarGrid2D::get_point_path, false);
 	ClassDB::bind_method(D_METHOD("get_id_path", "from_id", "to_id", "allow_partial_path"), &AStarGrid2D::get_id_path, false);
+
+	VXVIRTUAL_BIND(_estimate_cost, "from_id", "end_id");
+	VXVIRTUAL_BIND(_compute_cost, "from_id", "to_id");
+
+	const char *heuristics = "Euclidean,Manhattan,Octile,Chebyshev";
+	ClassDB::add_property(cls, PropertyInfo(Variant::RECT2I, "region"), "set_region", "get_region");
+	ClassDB::add_property(cls, PropertyInfo(Variant::VECTOR2I, "size"), "set_size", "get_size");
+	ClassDB::add_property(cls, PropertyInfo(Variant::VECTOR2, "offset"), "set_offset", "get_offset");
+	ClassDB::add_property(cls, PropertyInfo(Variant::VECTOR2, "cell_size"), "set_cell_size", "get_cell_size");
+	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "cell_shape", PROPERTY_HINT_ENUM, "Square,IsometricRight,IsometricDown"), "set_cell_shape", "get_cell_shape");
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "jumping_enabled"), "set_jumping_enabled", "is_jumping_enabled");
+	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "default_compute_heuristic", PROPERTY_HINT_ENUM, heuristics), "set_default_compute_heuristic", "get_default_compute_heuristic");
+	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "default_estimate_heuristic", PROPERTY_HINT_ENUM, heuristics), "set_default_estimate_heuristic", "get_default_estimate_heuristic");
+	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "diagonal_mode", PROPERTY_HINT_ENUM, "Always,Never,At Least One Walkable,Only If No Obstacles"), "set_diagonal_mode", "get_diagonal_mode");
 }
 
 void AStarGrid2D::_bind_compatibility_methods() {

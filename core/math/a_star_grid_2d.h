@@ -27,6 +27,7 @@
 #include "core/math/vector2.h"
 #include "core/math/vector2i.h"
 #include "core/object/ref_counted.h"
+#include "core/object/vx_virtual_method.h"
 #include "core/templates/local_vector.h"
 #include "core/variant/array.h"
 
@@ -149,6 +150,11 @@ protected:
 	// heuristics; subclasses may override them.
 	virtual real_t _estimate_cost(const Vector2i &p_from_id, const Vector2i &p_end_id) const;
 	virtual real_t _compute_cost(const Vector2i &p_from_id, const Vector2i &p_to_id) const;
+
+	// The same hooks as a script or an extension class implements them; the
+	// built-in forms above ask these first.
+	VXVIRTUAL_CONST(real_t, _estimate_cost, Vector2i, Vector2i)
+	VXVIRTUAL_CONST(real_t, _compute_cost, Vector2i, Vector2i)
 
 public:
 	// Refuses negative sizes and regions whose far corner or bordered cell

@@ -314,7 +314,7 @@ void Basis::set_quaternion(const Quaternion &p_quaternion) {
 }
 
 Quaternion Basis::get_quaternion() const {
-	ERR_FAIL_COND_V_MSG(!is_rotation(), Quaternion(), "Basis must be normalized in order to be casted to a Quaternion. Use get_rotation_quaternion() or call orthonormalized() if the Basis contains linearly independent vectors.");
+	ERR_FAIL_COND_V_MSG(!is_rotation(), Quaternion(), "Basis " + String(*this) + " must be normalized in order to be casted to a Quaternion. Use get_rotation_quaternion() or call orthonormalized() if the Basis contains linearly independent vectors.");
 
 	const real_t trace = rows[0][0] + rows[1][1] + rows[2][2];
 	real_t temp[4];
@@ -359,7 +359,7 @@ Quaternion Basis::get_rotation_quaternion() const {
 }
 
 void Basis::set_axis_angle(const Vector3 &p_axis, real_t p_angle) {
-	ERR_FAIL_COND_MSG(!p_axis.is_normalized(), "The axis Vector3 must be normalized.");
+	ERR_FAIL_COND_MSG(!p_axis.is_normalized(), "The axis Vector3 " + String(p_axis) + " must be normalized.");
 	const Vector3 axis_sq(p_axis.x * p_axis.x, p_axis.y * p_axis.y, p_axis.z * p_axis.z);
 	const real_t cosine = std::cos(p_angle);
 	rows[0][0] = axis_sq.x + cosine * (1.0f - axis_sq.x);

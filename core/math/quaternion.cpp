@@ -35,7 +35,7 @@ bool Quaternion::is_finite() const {
 }
 
 Quaternion Quaternion::inverse() const {
-	ERR_FAIL_COND_V_MSG(!is_normalized(), Quaternion(), "The quaternion must be normalized.");
+	ERR_FAIL_COND_V_MSG(!is_normalized(), Quaternion(), "The quaternion " + String(*this) + " must be normalized.");
 	return Quaternion(-x, -y, -z, w);
 }
 
@@ -80,7 +80,7 @@ Quaternion Quaternion::exp() const {
 }
 
 Vector3 Quaternion::get_euler(EulerOrder p_order) const {
-	ERR_FAIL_COND_V_MSG(!is_normalized(), Vector3(0, 0, 0), "The quaternion must be normalized.");
+	ERR_FAIL_COND_V_MSG(!is_normalized(), Vector3(0, 0, 0), "The quaternion " + String(*this) + " must be normalized.");
 	return Basis(*this).get_euler(p_order);
 }
 
@@ -105,8 +105,8 @@ Quaternion Quaternion::from_euler(const Vector3 &p_euler) {
 }
 
 Quaternion Quaternion::slerp(const Quaternion &p_to, real_t p_weight) const {
-	ERR_FAIL_COND_V_MSG(!is_normalized(), Quaternion(), "The start quaternion must be normalized.");
-	ERR_FAIL_COND_V_MSG(!p_to.is_normalized(), Quaternion(), "The end quaternion must be normalized.");
+	ERR_FAIL_COND_V_MSG(!is_normalized(), Quaternion(), "The start quaternion " + String(*this) + " must be normalized.");
+	ERR_FAIL_COND_V_MSG(!p_to.is_normalized(), Quaternion(), "The end quaternion " + String(p_to) + " must be normalized.");
 
 	Quaternion to1;
 	real_t cosom = dot(p_to);
@@ -138,8 +138,8 @@ Quaternion Quaternion::slerp(const Quaternion &p_to, real_t p_weight) const {
 }
 
 Quaternion Quaternion::slerpni(const Quaternion &p_to, real_t p_weight) const {
-	ERR_FAIL_COND_V_MSG(!is_normalized(), Quaternion(), "The start quaternion must be normalized.");
-	ERR_FAIL_COND_V_MSG(!p_to.is_normalized(), Quaternion(), "The end quaternion must be normalized.");
+	ERR_FAIL_COND_V_MSG(!is_normalized(), Quaternion(), "The start quaternion " + String(*this) + " must be normalized.");
+	ERR_FAIL_COND_V_MSG(!p_to.is_normalized(), Quaternion(), "The end quaternion " + String(p_to) + " must be normalized.");
 
 	const Quaternion &from = *this;
 	const real_t d = from.dot(p_to);
@@ -190,8 +190,8 @@ CubicKeys align_cubic_keys(const Quaternion &p_a, const Quaternion &p_b, const Q
 } // namespace
 
 Quaternion Quaternion::spherical_cubic_interpolate(const Quaternion &p_b, const Quaternion &p_pre_a, const Quaternion &p_post_b, real_t p_weight) const {
-	ERR_FAIL_COND_V_MSG(!is_normalized(), Quaternion(), "The start quaternion must be normalized.");
-	ERR_FAIL_COND_V_MSG(!p_b.is_normalized(), Quaternion(), "The end quaternion must be normalized.");
+	ERR_FAIL_COND_V_MSG(!is_normalized(), Quaternion(), "The start quaternion " + String(*this) + " must be normalized.");
+	ERR_FAIL_COND_V_MSG(!p_b.is_normalized(), Quaternion(), "The end quaternion " + String(p_b) + " must be normalized.");
 
 	const CubicKeys k = align_cubic_keys(*this, p_b, p_pre_a, p_post_b);
 
@@ -221,8 +221,8 @@ Quaternion Quaternion::spherical_cubic_interpolate(const Quaternion &p_b, const 
 }
 
 Quaternion Quaternion::spherical_cubic_interpolate_in_time(const Quaternion &p_b, const Quaternion &p_pre_a, const Quaternion &p_post_b, real_t p_weight, real_t p_b_t, real_t p_pre_a_t, real_t p_post_b_t) const {
-	ERR_FAIL_COND_V_MSG(!is_normalized(), Quaternion(), "The start quaternion must be normalized.");
-	ERR_FAIL_COND_V_MSG(!p_b.is_normalized(), Quaternion(), "The end quaternion must be normalized.");
+	ERR_FAIL_COND_V_MSG(!is_normalized(), Quaternion(), "The start quaternion " + String(*this) + " must be normalized.");
+	ERR_FAIL_COND_V_MSG(!p_b.is_normalized(), Quaternion(), "The end quaternion " + String(p_b) + " must be normalized.");
 
 	const CubicKeys k = align_cubic_keys(*this, p_b, p_pre_a, p_post_b);
 
@@ -251,7 +251,7 @@ Quaternion Quaternion::spherical_cubic_interpolate_in_time(const Quaternion &p_b
 
 Quaternion::Quaternion(const Vector3 &p_axis, real_t p_angle) :
 	x(0), y(0), z(0), w(1) {
-	ERR_FAIL_COND_MSG(!p_axis.is_normalized(), "The axis Vector3 must be normalized.");
+	ERR_FAIL_COND_MSG(!p_axis.is_normalized(), "The axis Vector3 " + String(p_axis) + " must be normalized.");
 	const real_t d = p_axis.length();
 	if (d == 0) {
 		x = 0;

@@ -19,4 +19,8 @@ void RandomNumberGenerator::_bind_methods() {
 
 	ClassDB::add_property(get_class_static(), PropertyInfo(Variant::INT, "seed"), "set_seed", "get_seed");
 	ClassDB::add_property(get_class_static(), PropertyInfo(Variant::INT, "state"), "set_state", "get_state");
+	// A new generator starts from the clock, so its values are no default;
+	// both properties document 0 instead.
+	ClassDB::set_property_default_value(get_class_static(), "seed", int64_t(0));
+	ClassDB::set_property_default_value(get_class_static(), "state", int64_t(0));
 }

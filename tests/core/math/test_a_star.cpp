@@ -2,6 +2,7 @@
 
 #include "core/object/class_db.h"
 #include "tests/core/math/report_recorder.h"
+#include "tests/support/scripted_instance.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -571,6 +572,109 @@ TEST(AStarClasses, MethodsAreCallableByName) {
 	const Variant path = a->call("get_id_path", 2, 1);
 	EXPECT_EQ(path.get_type(), Variant::PACKED_INT64_ARRAY);
 	EXPECT_EQ(vec(PackedInt64Array(path)), (Ids { 2, 1 }));
+}
+
+TEST(AStarClasses, OverridableMethodsAndPropertyAreRegistered) {
+	ClassDB::register_class<RefCounted>();
+	ClassDB::register_class<AStar3D>();
+	ClassDB::register_class<AStar2D>();
+	struct Expected {
+		const char *name;
+		const char *arg1;
+		Variant::Type ret;
+	};
+	const Expected expected[] = {
+		{ "_filter_neighbor", "neighbor_id", Variant::BOOL },
+		{ "_estimate_cost", "end_id", Variant::FLOAT },
+		{ "_compute_cost", "to_id", Variant::FLOAT },
+	};
+	for (const char *cls : { "AStar3D", "AStar2D" }) {
+		List<MethodInfo> methods;
+		ClassDB::get_virtual_methods(cls, &methods, true);
+		ASSERT_EQ(methods.size(), 3) << cls;
+		int i = 0;
+		for (const List<MethodInfo>::Element *E = methods.front(); E; E = E->next(), i++) {
+			const MethodInfo &m = E->get();
+			EXPECT_EQ(m.name, String(expected[i].name)) << cls;
+			EXPECT_EQ(m.flags, uint32_t(METHOD_FLAG_CONST | METHOD_FLAG_VIRTUAL)) << cls << "." << expected[i].name;
+			EXPECT_EQ(m.return_info.type, expected[i].ret) << cls << "." << expected[i].name;
+			ASSERT_EQ(m.arguments.size(), 2);
+			EXPECT_EQ(m.arguments[0].name, String("from_id"));
+			EXPECT_EQ(m.arguments[0].type, Variant::INT);
+			EXPECT_EQ(m.arguments[1].name, String(expected[i].arg1));
+		}
+
+		PropertyInfo info;
+		ASSERT_TRUE(ClassDB::get_property_info(cls, "neighbor_filter_enabled", &info)) << cls;
+		EXPECT_EQ(info.type, Variant::BOOL);
+		EXPECT_EQ(info.usage, uint32_t(PROPERTY_USAGE_DEFAULT));
+		EXPECT_EQ(ClassDB::get_property_setter(cls, "neighbor_filter_enabled"), StringName("set_neighbor_filter_enabled"));
+		EXPECT_EQ(ClassDB::get_property_getter(cls, "neighbor_filter_enabled"), StringName("is_neighbor_filter_enabled"));
+	}
+	Ref<AStar3D> a;
+	a.instantiate();
+	bool valid = false;
+	a->set("neighbor_filter_enabled", true, &valid);
+	EXPECT_TRUE(valid);
+	EXPECT_TRUE(a->is_neighbor_filter_enabled());
+}
+
+// A square 1-2-4 / 1-3-4 where both routes cost the same: a script's costs
+// and filter decide which one the search takes, for either class.
+template <typename A, typename P>
+void expect_script_steers_the_route(const P &p_a, const P &p_b, const P &p_c, const P &p_d) {
+	Ref<A> a;
+	a.instantiate();
+	a->add_point(1, p_a);
+	a->add_point(2, p_b);
+	a->add_point(3, p_c);
+	a->add_point(4, p_d);
+	a->connect_points(1, 2);
+	a->connect_points(2, 4);
+	a->connect_points(1, 3);
+	a->connect_points(3, 4);
+
+	ScriptedInstance *si = memnew(ScriptedInstance);
+	si->methods["_compute_cost"] = [](const Variant **p_args, int, Callable::CallError &) -> Variant {
+		// Entering point 2 is dear; every other step costs 1.
+		return int64_t(*p_args[1]) == 2 ? 50.0 : 1.0;
+	};
+	si->methods["_estimate_cost"] = [](const Variant **, int, Callable::CallError &) -> Variant {
+		return 0.0;
+	};
+	a->set_script_instance(si);
+	EXPECT_EQ(vec(a->get_id_path(1, 4)), (Ids { 1, 3, 4 }));
+
+	// The filter is only asked while it is enabled; it then bars 1 -> 3.
+	si->methods["_filter_neighbor"] = [](const Variant **p_args, int, Callable::CallError &) -> Variant {
+		return int64_t(*p_args[0]) == 1 && int64_t(*p_args[1]) == 3;
+	};
+	si->received.clear();
+	EXPECT_EQ(vec(a->get_id_path(1, 4)), (Ids { 1, 3, 4 }));
+	for (const ScriptedInstance::Received &r : si->received) {
+		EXPECT_NE(r.method, "_filter_neighbor");
+	}
+	a->set_neighbor_filter_enabled(true);
+	EXPECT_EQ(vec(a->get_id_path(1, 4)), (Ids { 1, 2, 4 }));
+	// Every id reaches the script as an INT.
+	for (const ScriptedInstance::Received &r : si->received) {
+		ASSERT_EQ(r.argcount, 2) << r.method;
+		EXPECT_EQ(r.args[0].get_type(), Variant::INT) << r.method;
+		EXPECT_EQ(r.args[1].get_type(), Variant::INT) << r.method;
+	}
+
+	// Without the script the built-in distances come back.
+	a->set_script_instance(nullptr);
+	a->set_neighbor_filter_enabled(false);
+	EXPECT_EQ(vec(a->get_id_path(1, 4)), (Ids { 1, 2, 4 }));
+}
+
+TEST(AStarClasses, ScriptOverridesSteerTheSearch) {
+	ClassDB::register_class<RefCounted>();
+	ClassDB::register_class<AStar3D>();
+	ClassDB::register_class<AStar2D>();
+	expect_script_steers_the_route<AStar3D>(Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(1, 1, 0));
+	expect_script_steers_the_route<AStar2D>(Vector2(0, 0), Vector2(1, 0), Vector2(0, 1), Vector2(1, 1));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 #include "tests/core/math/report_recorder.h"
+#include "tests/support/scripted_instance.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -672,6 +673,113 @@ TEST(AStarGrid2DClass, MethodsAreCallableByName) {
 	ASSERT_EQ(ids.size(), 4u);
 	EXPECT_EQ(ids.front(), Vector2i(0, 0));
 	EXPECT_EQ(ids.back(), Vector2i(2, 2));
+}
+
+TEST(AStarGrid2DClass, ConstantsHooksAndPropertiesAreRegistered) {
+	ClassDB::register_class<RefCounted>();
+	ClassDB::register_class<AStarGrid2D>();
+	struct Constant {
+		const char *enumeration;
+		const char *name;
+		int64_t value;
+	};
+	const Constant constants[] = {
+		{ "Heuristic", "HEURISTIC_EUCLIDEAN", 0 },
+		{ "Heuristic", "HEURISTIC_CHEBYSHEV", 3 },
+		{ "Heuristic", "HEURISTIC_MAX", 4 },
+		{ "DiagonalMode", "DIAGONAL_MODE_AT_LEAST_ONE_WALKABLE", 2 },
+		{ "DiagonalMode", "DIAGONAL_MODE_MAX", 4 },
+		{ "CellShape", "CELL_SHAPE_ISOMETRIC_DOWN", 2 },
+		{ "CellShape", "CELL_SHAPE_MAX", 3 },
+	};
+	for (const Constant &c : constants) {
+		bool found = false;
+		EXPECT_EQ(ClassDB::get_integer_constant("AStarGrid2D", c.name, &found), c.value) << c.name;
+		EXPECT_TRUE(found) << c.name;
+		EXPECT_EQ(ClassDB::get_integer_constant_enum("AStarGrid2D", c.name), StringName(c.enumeration)) << c.name;
+	}
+
+	List<MethodInfo> hooks;
+	ClassDB::get_virtual_methods("AStarGrid2D", &hooks, true);
+	ASSERT_EQ(hooks.size(), 2);
+	const char *hook_names[][2] = { { "_estimate_cost", "end_id" }, { "_compute_cost", "to_id" } };
+	int i = 0;
+	for (const List<MethodInfo>::Element *E = hooks.front(); E; E = E->next(), i++) {
+		const MethodInfo &m = E->get();
+		EXPECT_EQ(m.name, String(hook_names[i][0]));
+		EXPECT_EQ(m.flags, uint32_t(METHOD_FLAG_CONST | METHOD_FLAG_VIRTUAL));
+		EXPECT_EQ(m.return_info.type, Variant::FLOAT);
+		ASSERT_EQ(m.arguments.size(), 2);
+		EXPECT_EQ(m.arguments[0].name, String("from_id"));
+		EXPECT_EQ(m.arguments[0].type, Variant::VECTOR2I);
+		EXPECT_EQ(m.arguments[1].name, String(hook_names[i][1]));
+	}
+
+	struct Property {
+		const char *name;
+		Variant::Type type;
+		const char *hint;
+	};
+	const Property properties[] = {
+		{ "region", Variant::RECT2I, "" },
+		{ "size", Variant::VECTOR2I, "" },
+		{ "offset", Variant::VECTOR2, "" },
+		{ "cell_size", Variant::VECTOR2, "" },
+		{ "cell_shape", Variant::INT, "Square,IsometricRight,IsometricDown" },
+		{ "jumping_enabled", Variant::BOOL, "" },
+		{ "default_compute_heuristic", Variant::INT, "Euclidean,Manhattan,Octile,Chebyshev" },
+		{ "default_estimate_heuristic", Variant::INT, "Euclidean,Manhattan,Octile,Chebyshev" },
+		{ "diagonal_mode", Variant::INT, "Always,Never,At Least One Walkable,Only If No Obstacles" },
+	};
+	List<PropertyInfo> listed;
+	ClassDB::get_property_list("AStarGrid2D", &listed, true);
+	ASSERT_EQ(listed.size(), int(std::size(properties)));
+	i = 0;
+	for (const List<PropertyInfo>::Element *E = listed.front(); E; E = E->next(), i++) {
+		const PropertyInfo &info = E->get();
+		const Property &want = properties[i];
+		EXPECT_EQ(info.name, String(want.name));
+		EXPECT_EQ(info.type, want.type) << want.name;
+		EXPECT_EQ(info.hint, *want.hint ? PROPERTY_HINT_ENUM : PROPERTY_HINT_NONE) << want.name;
+		EXPECT_EQ(info.hint_string, String(want.hint)) << want.name;
+		EXPECT_EQ(info.usage, uint32_t(PROPERTY_USAGE_DEFAULT)) << want.name;
+	}
+
+	Ref<AStarGrid2D> g;
+	g.instantiate();
+	bool valid = false;
+	g->set("diagonal_mode", int64_t(AStarGrid2D::DIAGONAL_MODE_NEVER), &valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(g->get_diagonal_mode(), AStarGrid2D::DIAGONAL_MODE_NEVER);
+	EXPECT_EQ(Rect2i(g->get("region")), Rect2i());
+}
+
+// The grid's costs come from its script first; ids reach it as Vector2i.
+TEST(AStarGrid2DClass, ScriptCostsSteerTheSearch) {
+	ClassDB::register_class<RefCounted>();
+	ClassDB::register_class<AStarGrid2D>();
+	Ref<AStarGrid2D> g = make_grid(Rect2i(0, 0, 3, 3));
+	g->set_diagonal_mode(AStarGrid2D::DIAGONAL_MODE_NEVER);
+	ScriptedInstance *si = memnew(ScriptedInstance);
+	// The middle column is dear to enter except at the bottom row.
+	si->methods["_compute_cost"] = [](const Variant **p_args, int, Callable::CallError &) -> Variant {
+		const Vector2i to = *p_args[1];
+		return to.x == 1 && to.y < 2 ? 100.0 : 1.0;
+	};
+	si->methods["_estimate_cost"] = [](const Variant **, int, Callable::CallError &) -> Variant {
+		return 0;
+	};
+	g->set_script_instance(si);
+	const std::vector<Vector2i> route = ids_of(g->get_id_path(Vector2i(0, 0), Vector2i(2, 0)));
+	EXPECT_EQ(route, (std::vector<Vector2i> { Vector2i(0, 0), Vector2i(0, 1), Vector2i(0, 2), Vector2i(1, 2), Vector2i(2, 2), Vector2i(2, 1), Vector2i(2, 0) })) << str(route);
+	ASSERT_FALSE(si->received.empty());
+	for (const ScriptedInstance::Received &r : si->received) {
+		ASSERT_EQ(r.argcount, 2) << r.method;
+		EXPECT_EQ(r.args[0].get_type(), Variant::VECTOR2I) << r.method;
+		EXPECT_EQ(r.args[1].get_type(), Variant::VECTOR2I) << r.method;
+	}
+	g->set_script_instance(nullptr);
+	EXPECT_EQ(ids_of(g->get_id_path(Vector2i(0, 0), Vector2i(2, 0))).size(), 3u);
 }
 
 } // namespace

@@ -348,7 +348,7 @@ TEST(BasisRotation, QuaternionOfAScaledBasis) {
 		ASSERT_EQ(rec.reports.size(), 1u);
 		EXPECT_EQ(rec.reports[0].error, "Condition \"!is_rotation()\" is true. Returning: Quaternion()");
 		EXPECT_EQ(rec.reports[0].function, "get_quaternion");
-		EXPECT_NE(rec.reports[0].message.find("must be normalized in order to be casted to a Quaternion"), std::string::npos);
+		EXPECT_EQ(rec.reports[0].message, "Basis " + std::string(String(scaled).utf8().get_data()) + " must be normalized in order to be casted to a Quaternion. Use get_rotation_quaternion() or call orthonormalized() if the Basis contains linearly independent vectors.");
 	}
 	ReportRecorder rec;
 	EXPECT_TRUE(same_rotation(scaled.get_rotation_quaternion(), Quaternion(rot), 1e-6f));
@@ -424,7 +424,7 @@ TEST(BasisRotation, AxisAngleNeedsAUnitAxis) {
 	EXPECT_EQ(b, Basis(1, 2, 3, 4, 5, 6, 7, 8, 9));
 	ASSERT_EQ(rec.reports.size(), 1u);
 	EXPECT_EQ(rec.reports[0].error, "Condition \"!p_axis.is_normalized()\" is true.");
-	EXPECT_EQ(rec.reports[0].message.rfind("The axis Vector3 ", 0), 0u);
+	EXPECT_EQ(rec.reports[0].message, "The axis Vector3 (0.0, 0.0, 2.0) must be normalized.");
 	EXPECT_EQ(rec.reports[0].function, "set_axis_angle");
 	// The axis constructor keeps the identity.
 	EXPECT_EQ(Basis(Vector3(0, 0, 2), 1), Basis());

@@ -86,7 +86,7 @@ TEST(Quaternion, InverseNeedsAUnitQuaternion) {
 	EXPECT_EQ(Quaternion(0, 0, 0, 2).inverse(), Quaternion());
 	ASSERT_EQ(rec.reports.size(), 1u);
 	EXPECT_EQ(rec.reports[0].error, "Condition \"!is_normalized()\" is true. Returning: Quaternion()");
-	EXPECT_EQ(rec.reports[0].message, "The quaternion must be normalized.");
+	EXPECT_EQ(rec.reports[0].message, "The quaternion (0, 0, 0, 2) must be normalized.");
 	EXPECT_EQ(rec.reports[0].function, "inverse");
 	EXPECT_EQ(ReportRecorder::stem(rec.reports[0].file), "core/math/quaternion");
 }
@@ -113,7 +113,7 @@ TEST(Quaternion, AxisAngle) {
 	EXPECT_EQ(Quaternion(Vector3(0, 0, 2), 1), Quaternion());
 	ASSERT_EQ(rec.reports.size(), 1u);
 	EXPECT_EQ(rec.reports[0].error, "Condition \"!p_axis.is_normalized()\" is true.");
-	EXPECT_EQ(rec.reports[0].message.rfind("The axis Vector3 ", 0), 0u);
+	EXPECT_EQ(rec.reports[0].message, "The axis Vector3 (0.0, 0.0, 2.0) must be normalized.");
 	EXPECT_EQ(rec.reports[0].function, "Quaternion");
 }
 
@@ -146,6 +146,7 @@ TEST(Quaternion, EulerMatchesTheBasis) {
 	EXPECT_VEC3(Quaternion(0, 0, 0, 2).get_euler(), 0, 0, 0);
 	ASSERT_EQ(rec.reports.size(), 1u);
 	EXPECT_EQ(rec.reports[0].error, "Condition \"!is_normalized()\" is true. Returning: Vector3(0, 0, 0)");
+	EXPECT_EQ(rec.reports[0].message, "The quaternion (0, 0, 0, 2) must be normalized.");
 }
 
 TEST(Quaternion, AngleTo) {
@@ -208,14 +209,14 @@ TEST(QuaternionInterpolation, RefusesNonUnitEnds) {
 			EXPECT_EQ((bad.*f.fn)(unit, 0.5f), Quaternion());
 			ASSERT_EQ(rec.reports.size(), 1u);
 			EXPECT_EQ(rec.reports[0].error, "Condition \"!is_normalized()\" is true. Returning: Quaternion()");
-			EXPECT_EQ(rec.reports[0].message, "The start quaternion must be normalized.");
+			EXPECT_EQ(rec.reports[0].message, "The start quaternion (0, 0, 0, 2) must be normalized.");
 			EXPECT_EQ(rec.reports[0].function, f.function);
 		}
 		ReportRecorder rec;
 		EXPECT_EQ((unit.*f.fn)(bad, 0.5f), Quaternion());
 		ASSERT_EQ(rec.reports.size(), 1u);
 		EXPECT_EQ(rec.reports[0].error, "Condition \"!p_to.is_normalized()\" is true. Returning: Quaternion()");
-		EXPECT_EQ(rec.reports[0].message, "The end quaternion must be normalized.");
+		EXPECT_EQ(rec.reports[0].message, "The end quaternion (0, 0, 0, 2) must be normalized.");
 	}
 	for (int which = 0; which < 2; which++) {
 		ReportRecorder rec;
@@ -228,6 +229,9 @@ TEST(QuaternionInterpolation, RefusesNonUnitEnds) {
 		EXPECT_EQ(rec.reports[0].error, error);
 		EXPECT_EQ(rec.reports[1].error, error);
 		EXPECT_EQ(rec.reports[1].function, "spherical_cubic_interpolate_in_time");
+		const char *message = which ? "The end quaternion (0, 0, 0, 2) must be normalized." : "The start quaternion (0, 0, 0, 2) must be normalized.";
+		EXPECT_EQ(rec.reports[0].message, message);
+		EXPECT_EQ(rec.reports[1].message, message);
 	}
 }
 

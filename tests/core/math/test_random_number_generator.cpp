@@ -143,4 +143,14 @@ TEST(RandomNumberGenerator, ScriptInterface) {
 	ASSERT_TRUE(ClassDB::get_method_info("RandomNumberGenerator", "randfn", &info));
 	ASSERT_EQ(info.default_args.size(), 2);
 	EXPECT_EQ(double(info.default_args[1]), 1.0);
+
+	// The documented defaults are 0, not the clock-derived starting values.
+	for (const char *property : { "seed", "state" }) {
+		bool found = false;
+		const Variant def = ClassDB::class_get_default_property_value("RandomNumberGenerator", property, &found);
+		EXPECT_TRUE(found) << property;
+		EXPECT_EQ(def.get_type(), Variant::INT) << property;
+		EXPECT_EQ(int64_t(def), 0) << property;
+	}
+	ClassDB::cleanup_defaults(); // The cached names must go before the name table.
 }

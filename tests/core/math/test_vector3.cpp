@@ -78,7 +78,7 @@ TEST(Vector3, RotationAboutAnAxis) {
 	ASSERT_EQ(rec.reports.size(), 1u);
 	EXPECT_EQ(rec.reports[0].error, "Condition \"!p_axis.is_normalized()\" is true.");
 	EXPECT_EQ(rec.reports[0].function, "set_axis_angle");
-	EXPECT_EQ(rec.reports[0].message.rfind("The axis Vector3 ", 0), 0u);
+	EXPECT_EQ(rec.reports[0].message, "The axis Vector3 (0.0, 0.0, 2.0) must be normalized.");
 	EXPECT_EQ(ReportRecorder::stem(rec.reports[0].file), "core/math/basis");
 }
 
