@@ -141,24 +141,9 @@ protected:
 		}
 	}
 
-	E *_find(const K &p_key) const {
-		RBNode *node = _data._root->left;
-		while (node != _data._nil) {
-			E *e = _elem(node);
-			if (C::compare(p_key, e->_order_key())) {
-				node = node->left;
-			} else if (C::compare(e->_order_key(), p_key)) {
-				node = node->right;
-			} else {
-				return e;
-			}
-		}
-		return nullptr;
-	}
-
 	// The element holding p_key, or null with r_parent set to the node a new
 	// element for p_key hangs under (the root sentinel for an empty tree).
-	E *_find_for_insert(const K &p_key, RBNode *&r_parent) const {
+	_FORCE_INLINE_ E *_find_for_insert(const K &p_key, RBNode *&r_parent) const {
 		r_parent = _data._root;
 		RBNode *node = _data._root->left;
 		while (node != _data._nil) {
@@ -173,6 +158,12 @@ protected:
 			}
 		}
 		return nullptr;
+	}
+
+	// The parent is dropped unused, so inlining leaves the plain search loop.
+	E *_find(const K &p_key) const {
+		RBNode *parent = nullptr;
+		return _find_for_insert(p_key, parent);
 	}
 
 	// Hangs a new element under p_parent (from _find_for_insert) and
