@@ -40,7 +40,7 @@ class AHashMap {
 public:
 	// Default capacity, in slots; every capacity is a power of two.
 	static constexpr uint32_t INITIAL_CAPACITY = 16;
-	static constexpr uint32_t EMPTY_HASH = 0;
+	static constexpr uint32_t EMPTY_HASH = hash_table::EMPTY_HASH;
 	// Largest capacity: the mask and the indices are 32-bit.
 	static constexpr uint32_t MAX_CAPACITY = 1u << 31;
 
@@ -53,13 +53,7 @@ private:
 	uint32_t _capacity_mask = INITIAL_CAPACITY - 1;
 	uint32_t _size = 0;
 
-	_FORCE_INLINE_ static uint32_t _hash(const TKey &p_key) {
-		uint32_t hash = Hasher::hash(p_key);
-		if (unlikely(hash == EMPTY_HASH)) {
-			hash = EMPTY_HASH + 1;
-		}
-		return hash;
-	}
+	_FORCE_INLINE_ static uint32_t _hash(const TKey &p_key) { return hash_table::stored_hash<Hasher>(p_key); }
 
 	// Pairs the array holds at a given mask: 3/4 of the slots, minus one.
 	_FORCE_INLINE_ static constexpr uint32_t _get_element_limit(uint32_t p_mask) {

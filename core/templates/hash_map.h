@@ -66,6 +66,121 @@ inline constexpr uint32_t hash_table_primes[HASH_TABLE_SIZE_MAX] = {
 // likely mistakes.
 bool _hashed_container_verbose_reports();
 
+// The slot arithmetic HashMap and HashSet share. A table is an array of stored
+// hashes (0 = empty) beside an array of items of type T (an entry pointer in
+// HashMap, a key index in HashSet) that move together. Nothing here reports.
+namespace hash_table {
+
+inline constexpr uint32_t EMPTY_HASH = 0;
+
+// A hasher's 0 would read as an empty slot, so it is stored as 1.
+template <typename Hasher, typename K>
+_FORCE_INLINE_ uint32_t stored_hash(const K &p_key) {
+	uint32_t hash = Hasher::hash(p_key);
+	if (unlikely(hash == EMPTY_HASH)) {
+		hash = EMPTY_HASH + 1;
+	}
+	return hash;
+}
+
+// How far slot p_pos lies past the home slot of p_hash, wrapping at the end.
+_FORCE_INLINE_ uint32_t probe_length(uint32_t p_pos, uint32_t p_hash, uint32_t p_capacity) {
+	const uint32_t original_pos = p_hash % p_capacity;
+	return p_pos >= original_pos ? p_pos - original_pos : p_pos + p_capacity - original_pos;
+}
+
+// Finds the slot of a key with stored hash p_hash; p_match(pos) compares the
+// key of an occupied slot whose stored hash equals p_hash.
+template <typename Match>
+_FORCE_INLINE_ bool find_slot(const uint32_t *p_hashes, uint32_t p_capacity, uint32_t p_hash, const Match &p_match, uint32_t &r_pos) {
+	uint32_t pos = p_hash % p_capacity;
+	uint32_t distance = 0;
+
+	while (true) {
+		const uint32_t slot_hash = p_hashes[pos];
+		if (slot_hash == EMPTY_HASH) {
+			return false;
+		}
+		// A slot with our stored hash shares our home slot, so its probe
+		// length equals distance: the early-stop test can only fail on others.
+		if (slot_hash == p_hash) {
+			if (p_match(pos)) {
+				r_pos = pos;
+				return true;
+			}
+		} else if (distance > probe_length(pos, slot_hash, p_capacity)) {
+			return false;
+		}
+		pos++;
+		if (pos == p_capacity) {
+			pos = 0;
+		}
+		distance++;
+	}
+}
+
+// Robin Hood insertion of p_item under p_hash; the table must have a free
+// slot. p_placed(item, pos) is told before each item (the new one or one it
+// displaces) settles in slot pos.
+template <typename T, typename Placed>
+_FORCE_INLINE_ void insert_slot(uint32_t *p_hashes, T *p_items, uint32_t p_capacity, uint32_t p_hash, T p_item, const Placed &p_placed) {
+	uint32_t hash = p_hash;
+	T item = p_item;
+	uint32_t distance = 0;
+	uint32_t pos = hash % p_capacity;
+
+	while (p_hashes[pos] != EMPTY_HASH) {
+		const uint32_t existing_probe_len = probe_length(pos, p_hashes[pos], p_capacity);
+		if (existing_probe_len < distance) {
+			p_placed(item, pos);
+			SWAP(hash, p_hashes[pos]);
+			SWAP(item, p_items[pos]);
+			distance = existing_probe_len;
+		}
+		pos++;
+		if (pos == p_capacity) {
+			pos = 0;
+		}
+		distance++;
+	}
+
+	p_hashes[pos] = hash;
+	p_placed(item, pos);
+	p_items[pos] = item;
+}
+
+// Backward shift from slot p_pos, whose item is being removed: the items after
+// it move back one slot while they are away from home. Returns the slot left
+// empty (its hash cleared, its item the removed one). p_moving(from, to) is
+// told before slots from and to swap.
+template <typename T, typename Moving>
+_FORCE_INLINE_ uint32_t remove_slot(uint32_t *p_hashes, T *p_items, uint32_t p_capacity, uint32_t p_pos, const Moving &p_moving) {
+	uint32_t pos = p_pos;
+	uint32_t next_pos = pos + 1 == p_capacity ? 0 : pos + 1;
+	while (p_hashes[next_pos] != EMPTY_HASH && probe_length(next_pos, p_hashes[next_pos], p_capacity) != 0) {
+		p_moving(next_pos, pos);
+		SWAP(p_hashes[next_pos], p_hashes[pos]);
+		SWAP(p_items[next_pos], p_items[pos]);
+		pos = next_pos;
+		next_pos = pos + 1 == p_capacity ? 0 : pos + 1;
+	}
+	p_hashes[pos] = EMPTY_HASH;
+	return pos;
+}
+
+// True when every slot from the home slot of occupied slot p_pos up to it is
+// occupied, as probing needs.
+inline bool probe_run_occupied(const uint32_t *p_hashes, uint32_t p_capacity, uint32_t p_pos) {
+	for (uint32_t p = p_hashes[p_pos] % p_capacity; p != p_pos; p = (p + 1) % p_capacity) {
+		if (p_hashes[p] == EMPTY_HASH) {
+			return false;
+		}
+	}
+	return true;
+}
+
+} // namespace hash_table
+
 template <typename K, typename V>
 struct KeyValuePair {
 	K key;
@@ -103,7 +218,7 @@ class HashMap {
 public:
 	static constexpr uint32_t MIN_CAPACITY_INDEX = 2; // 23 slots.
 	static constexpr float MAX_OCCUPANCY = 0.75f;
-	static constexpr uint32_t EMPTY_HASH = 0;
+	static constexpr uint32_t EMPTY_HASH = hash_table::EMPTY_HASH;
 
 	using Entry = HashMapEntry<K, V>;
 
@@ -117,46 +232,12 @@ private:
 	uint32_t _capacity_idx = MIN_CAPACITY_INDEX;
 	uint32_t _size = 0;
 
-	_FORCE_INLINE_ static uint32_t _hash(const K &p_key) {
-		uint32_t hash = Hasher::hash(p_key);
-		if (unlikely(hash == EMPTY_HASH)) {
-			hash = EMPTY_HASH + 1;
-		}
-		return hash;
-	}
-
-	// How far slot p_pos lies past the home slot of p_hash, wrapping at the end.
-	_FORCE_INLINE_ static uint32_t _get_probe_length(uint32_t p_pos, uint32_t p_hash, uint32_t p_capacity) {
-		const uint32_t original_pos = p_hash % p_capacity;
-		return p_pos >= original_pos ? p_pos - original_pos : p_pos + p_capacity - original_pos;
-	}
+	_FORCE_INLINE_ static uint32_t _hash(const K &p_key) { return hash_table::stored_hash<Hasher>(p_key); }
 
 	bool _lookup_idx_unchecked(const K &p_key, uint32_t p_hash, uint32_t &r_pos) const {
-		const uint32_t capacity = hash_table_primes[_capacity_idx];
-		uint32_t pos = p_hash % capacity;
-		uint32_t distance = 0;
-
-		while (true) {
-			const uint32_t slot_hash = _hashes[pos];
-			if (slot_hash == EMPTY_HASH) {
-				return false;
-			}
-			// A slot with our stored hash shares our home slot, so its probe
-			// length equals distance: the early-stop test can only fail on others.
-			if (slot_hash == p_hash) {
-				if (Comparator::compare(_elements[pos]->data.key, p_key)) {
-					r_pos = pos;
-					return true;
-				}
-			} else if (distance > _get_probe_length(pos, slot_hash, capacity)) {
-				return false;
-			}
-			pos++;
-			if (pos == capacity) {
-				pos = 0;
-			}
-			distance++;
-		}
+		return hash_table::find_slot(
+				_hashes, hash_table_primes[_capacity_idx], p_hash,
+				[&](uint32_t p_pos) { return Comparator::compare(_elements[p_pos]->data.key, p_key); }, r_pos);
 	}
 
 	_FORCE_INLINE_ bool _lookup_idx(const K &p_key, uint32_t &r_pos) const {
@@ -167,43 +248,13 @@ private:
 	}
 
 	void _insert_hashed(uint32_t p_hash, Entry *p_value) {
-		const uint32_t capacity = hash_table_primes[_capacity_idx];
-		uint32_t hash = p_hash;
-		Entry *value = p_value;
-		uint32_t distance = 0;
-		uint32_t pos = hash % capacity;
-
-		while (_hashes[pos] != EMPTY_HASH) {
-			const uint32_t existing_probe_len = _get_probe_length(pos, _hashes[pos], capacity);
-			if (existing_probe_len < distance) {
-				SWAP(hash, _hashes[pos]);
-				SWAP(value, _elements[pos]);
-				distance = existing_probe_len;
-			}
-			pos++;
-			if (pos == capacity) {
-				pos = 0;
-			}
-			distance++;
-		}
-
-		_hashes[pos] = hash;
-		_elements[pos] = value;
+		hash_table::insert_slot(_hashes, _elements, hash_table_primes[_capacity_idx], p_hash, p_value, [](Entry *, uint32_t) {});
 		_size++;
 	}
 
 	// Backward shift from slot p_pos, leaving the last shifted slot empty.
 	void _remove_slot(uint32_t p_pos) {
-		const uint32_t capacity = hash_table_primes[_capacity_idx];
-		uint32_t pos = p_pos;
-		uint32_t next_pos = pos + 1 == capacity ? 0 : pos + 1;
-		while (_hashes[next_pos] != EMPTY_HASH && _get_probe_length(next_pos, _hashes[next_pos], capacity) != 0) {
-			SWAP(_hashes[next_pos], _hashes[pos]);
-			SWAP(_elements[next_pos], _elements[pos]);
-			pos = next_pos;
-			next_pos = pos + 1 == capacity ? 0 : pos + 1;
-		}
-		_hashes[pos] = EMPTY_HASH;
+		const uint32_t pos = hash_table::remove_slot(_hashes, _elements, hash_table_primes[_capacity_idx], p_pos, [](uint32_t, uint32_t) {});
 		_elements[pos] = nullptr;
 	}
 
@@ -645,11 +696,8 @@ public:
 			if (_hashes[i] != _hash(_elements[i]->data.key)) {
 				return false;
 			}
-			// Every slot from the home slot up to here is occupied.
-			for (uint32_t p = _hashes[i] % capacity; p != i; p = (p + 1) % capacity) {
-				if (_hashes[p] == EMPTY_HASH) {
-					return false;
-				}
+			if (!hash_table::probe_run_occupied(_hashes, capacity, i)) {
+				return false;
 			}
 			uint32_t found = 0;
 			if (!_lookup_idx_unchecked(_elements[i]->data.key, _hashes[i], found) || found != i) {

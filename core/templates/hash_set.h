@@ -26,7 +26,7 @@ class HashSet {
 public:
 	static constexpr uint32_t MIN_CAPACITY_INDEX = 2; // 23 slots.
 	static constexpr float MAX_OCCUPANCY = 0.75f;
-	static constexpr uint32_t EMPTY_HASH = 0;
+	static constexpr uint32_t EMPTY_HASH = hash_table::EMPTY_HASH;
 
 private:
 	TKey *_keys = nullptr;
@@ -37,78 +37,26 @@ private:
 	uint32_t _capacity_idx = MIN_CAPACITY_INDEX;
 	uint32_t _size = 0;
 
-	_FORCE_INLINE_ static uint32_t _hash(const TKey &p_key) {
-		uint32_t hash = Hasher::hash(p_key);
-		if (unlikely(hash == EMPTY_HASH)) {
-			hash = EMPTY_HASH + 1;
-		}
-		return hash;
-	}
-
-	// How far slot p_pos lies past the home slot of p_hash, wrapping at the end.
-	_FORCE_INLINE_ static uint32_t _get_probe_length(uint32_t p_pos, uint32_t p_hash, uint32_t p_capacity) {
-		const uint32_t original_pos = p_hash % p_capacity;
-		return p_pos >= original_pos ? p_pos - original_pos : p_pos + p_capacity - original_pos;
-	}
+	_FORCE_INLINE_ static uint32_t _hash(const TKey &p_key) { return hash_table::stored_hash<Hasher>(p_key); }
 
 	// Finds the key's index (not its slot).
 	bool _lookup_idx(const TKey &p_key, uint32_t &r_key_idx) const {
 		if (_keys == nullptr || _size == 0) {
 			return false;
 		}
-		const uint32_t hash = _hash(p_key);
-		const uint32_t capacity = hash_table_primes[_capacity_idx];
-		uint32_t pos = hash % capacity;
-		uint32_t distance = 0;
-
-		while (true) {
-			const uint32_t slot_hash = _hashes[pos];
-			if (slot_hash == EMPTY_HASH) {
-				return false;
-			}
-			// A slot with our stored hash shares our home slot, so its probe
-			// length equals distance: the early-stop test can only fail on others.
-			if (slot_hash == hash) {
-				if (Comparator::compare(_keys[_hash_to_key[pos]], p_key)) {
-					r_key_idx = _hash_to_key[pos];
-					return true;
-				}
-			} else if (distance > _get_probe_length(pos, slot_hash, capacity)) {
-				return false;
-			}
-			pos++;
-			if (pos == capacity) {
-				pos = 0;
-			}
-			distance++;
+		uint32_t pos = 0;
+		if (!hash_table::find_slot(
+					_hashes, hash_table_primes[_capacity_idx], _hash(p_key),
+					[&](uint32_t p_pos) { return Comparator::compare(_keys[_hash_to_key[p_pos]], p_key); }, pos)) {
+			return false;
 		}
+		r_key_idx = _hash_to_key[pos];
+		return true;
 	}
 
 	void _insert_hashed(uint32_t p_hash, uint32_t p_index) {
-		const uint32_t capacity = hash_table_primes[_capacity_idx];
-		uint32_t hash = p_hash;
-		uint32_t index = p_index;
-		uint32_t distance = 0;
-		uint32_t pos = hash % capacity;
-
-		while (_hashes[pos] != EMPTY_HASH) {
-			const uint32_t existing_probe_len = _get_probe_length(pos, _hashes[pos], capacity);
-			if (existing_probe_len < distance) {
-				_key_to_hash[index] = pos;
-				SWAP(hash, _hashes[pos]);
-				SWAP(index, _hash_to_key[pos]);
-				distance = existing_probe_len;
-			}
-			pos++;
-			if (pos == capacity) {
-				pos = 0;
-			}
-			distance++;
-		}
-
-		_hashes[pos] = hash;
-		_key_to_hash[index] = pos;
-		_hash_to_key[pos] = index;
+		hash_table::insert_slot(_hashes, _hash_to_key, hash_table_primes[_capacity_idx], p_hash, p_index,
+				[this](uint32_t p_key_idx, uint32_t p_pos) { _key_to_hash[p_key_idx] = p_pos; });
 	}
 
 	static void _crash_if_null(const void *p_ptr) {
@@ -242,17 +190,8 @@ public:
 			return false;
 		}
 
-		const uint32_t capacity = hash_table_primes[_capacity_idx];
-		uint32_t pos = _key_to_hash[key_idx];
-		uint32_t next_pos = pos + 1 == capacity ? 0 : pos + 1;
-		while (_hashes[next_pos] != EMPTY_HASH && _get_probe_length(next_pos, _hashes[next_pos], capacity) != 0) {
-			SWAP(_key_to_hash[_hash_to_key[next_pos]], _key_to_hash[_hash_to_key[pos]]);
-			SWAP(_hashes[next_pos], _hashes[pos]);
-			SWAP(_hash_to_key[next_pos], _hash_to_key[pos]);
-			pos = next_pos;
-			next_pos = pos + 1 == capacity ? 0 : pos + 1;
-		}
-		_hashes[pos] = EMPTY_HASH;
+		hash_table::remove_slot(_hashes, _hash_to_key, hash_table_primes[_capacity_idx], _key_to_hash[key_idx],
+				[this](uint32_t p_from, uint32_t p_to) { SWAP(_key_to_hash[_hash_to_key[p_from]], _key_to_hash[_hash_to_key[p_to]]); });
 
 		_keys[key_idx].~TKey();
 		_size--;
@@ -364,10 +303,8 @@ public:
 			if (k >= _size || _key_to_hash[k] != i || _hashes[i] != _hash(_keys[k])) {
 				return false;
 			}
-			for (uint32_t p = _hashes[i] % capacity; p != i; p = (p + 1) % capacity) {
-				if (_hashes[p] == EMPTY_HASH) {
-					return false;
-				}
+			if (!hash_table::probe_run_occupied(_hashes, capacity, i)) {
+				return false;
 			}
 		}
 		if (occupied != _size) {

@@ -18,102 +18,67 @@
 #include "core/os/memory.h"
 #include "core/templates/rb_tree.h"
 
-template <typename K, typename V, typename C = RBDefaultComparator<K>, typename A = DefaultAllocator>
-class RBMap {
+template <typename K, typename V, typename C, typename A>
+class RBMap;
+
+// RBMap<K, V, C, A>::Element: one key and its value, linked into the tree.
+template <typename K, typename V, typename C, typename A>
+class RBMapElement : private RBNode {
+	friend class RBMap<K, V, C, A>;
+	friend class RBTree<RBMapElement, K, C, A>;
+
+	K _key;
+	V _value;
+
+	_FORCE_INLINE_ const K &_order_key() const { return _key; }
+
 public:
-	class Element : private RBNode {
-		friend class RBMap<K, V, C, A>;
+	_FORCE_INLINE_ const K &key() const { return _key; }
+	_FORCE_INLINE_ V &value() { return _value; }
+	_FORCE_INLINE_ const V &value() const { return _value; }
+	_FORCE_INLINE_ V &get() { return _value; }
+	_FORCE_INLINE_ const V &get() const { return _value; }
 
-		K _key;
-		V _value;
+	_FORCE_INLINE_ RBMapElement *next() { return static_cast<RBMapElement *>(_next); }
+	_FORCE_INLINE_ const RBMapElement *next() const { return static_cast<const RBMapElement *>(_next); }
+	_FORCE_INLINE_ RBMapElement *prev() { return static_cast<RBMapElement *>(_prev); }
+	_FORCE_INLINE_ const RBMapElement *prev() const { return static_cast<const RBMapElement *>(_prev); }
 
-	public:
-		_FORCE_INLINE_ const K &key() const { return _key; }
-		_FORCE_INLINE_ V &value() { return _value; }
-		_FORCE_INLINE_ const V &value() const { return _value; }
-		_FORCE_INLINE_ V &get() { return _value; }
-		_FORCE_INLINE_ const V &get() const { return _value; }
-
-		_FORCE_INLINE_ Element *next() { return static_cast<Element *>(_next); }
-		_FORCE_INLINE_ const Element *next() const { return static_cast<const Element *>(_next); }
-		_FORCE_INLINE_ Element *prev() { return static_cast<Element *>(_prev); }
-		_FORCE_INLINE_ const Element *prev() const { return static_cast<const Element *>(_prev); }
-
-		Element(const K &p_key, const V &p_value) :
+	RBMapElement(const K &p_key, const V &p_value) :
 			_key(p_key), _value(p_value) {}
-	};
+};
+
+template <typename K, typename V, typename C = RBDefaultComparator<K>, typename A = DefaultAllocator>
+class RBMap : private RBTree<RBMapElement<K, V, C, A>, K, C, A> {
+	using Tree = RBTree<RBMapElement<K, V, C, A>, K, C, A>;
+
+public:
+	using Element = RBMapElement<K, V, C, A>;
+
+	using Tree::clear;
+	using Tree::find;
+	using Tree::front;
+	using Tree::has;
+	using Tree::is_empty;
+	using Tree::size;
 
 private:
-	struct _Data {
-		RBNode *_root = nullptr;
-		RBNode *_nil = &rb_nil;
-		int32_t size_cache = 0;
-	};
-
-	_Data _data;
-
-	static _FORCE_INLINE_ Element *_elem(RBNode *p_node) { return static_cast<Element *>(p_node); }
-
-	void _create_root() {
-		_data._root = memnew_allocator(RBNode, A);
-		_data._root->color = RBNode::BLACK;
-		_data._root->parent = _data._nil;
-		_data._root->left = _data._nil;
-		_data._root->right = _data._nil;
-	}
-
-	void _free_root() {
-		if (_data._root) {
-			memdelete_allocator<RBNode, A>(_data._root);
-			_data._root = nullptr;
-		}
-	}
-
-	Element *_find(const K &p_key) const {
-		RBNode *node = _data._root->left;
-		while (node != _data._nil) {
-			Element *e = _elem(node);
-			if (C::compare(p_key, e->_key)) {
-				node = node->left;
-			} else if (C::compare(e->_key, p_key)) {
-				node = node->right;
-			} else {
-				return e;
-			}
-		}
-		return nullptr;
-	}
+	using Tree::_data;
+	using Tree::_create_root;
+	using Tree::_find;
+	using Tree::_free_root;
+	using Tree::RED;
 
 	template <typename VArg>
 	Element *_insert(const K &p_key, VArg &&p_value) {
-		RBNode *new_parent = _data._root;
-		RBNode *node = _data._root->left;
-		while (node != _data._nil) {
-			new_parent = node;
-			Element *e = _elem(node);
-			if (C::compare(p_key, e->_key)) {
-				node = node->left;
-			} else if (C::compare(e->_key, p_key)) {
-				node = node->right;
-			} else {
-				e->_value = static_cast<VArg &&>(p_value);
-				return e;
-			}
+		RBNode *new_parent = nullptr;
+		Element *e = this->_find_for_insert(p_key, new_parent);
+		if (e) {
+			e->_value = static_cast<VArg &&>(p_value);
+			return e;
 		}
-
 		Element *new_node = memnew_allocator(Element(p_key, static_cast<VArg &&>(p_value)), A);
-		RBNode *n = new_node;
-		n->color = RBNode::RED;
-		n->parent = new_parent;
-		n->left = _data._nil;
-		n->right = _data._nil;
-		if (new_parent == _data._root || C::compare(p_key, _elem(new_parent)->_key)) {
-			new_parent->left = n;
-		} else {
-			new_parent->right = n;
-		}
-		_data.size_cache++;
-		rb_tree::_link_inserted(_data._root, n, __FILE__);
+		this->_attach(new_node, new_parent, p_key, __FILE__);
 		return new_node;
 	}
 
@@ -128,39 +93,13 @@ private:
 		ERR_FAIL_COND(_data._nil->color == RED);
 	}
 
-	void _cleanup_tree(RBNode *p_node) {
-		if (p_node == _data._nil) {
-			return;
-		}
-		_cleanup_tree(p_node->left);
-		_cleanup_tree(p_node->right);
-		memdelete_allocator<Element, A>(_elem(p_node));
-	}
-
 	void _copy_from(const RBMap &p_map) {
 		for (const Element *e = p_map.front(); e; e = e->next()) {
 			insert(e->_key, e->_value);
 		}
 	}
 
-	static constexpr int32_t RED = RBNode::RED;
-
 public:
-	Element *find(const K &p_key) {
-		if (!_data._root) {
-			return nullptr;
-		}
-		return _find(p_key);
-	}
-	const Element *find(const K &p_key) const {
-		if (!_data._root) {
-			return nullptr;
-		}
-		return _find(p_key);
-	}
-
-	bool has(const K &p_key) const { return find(p_key) != nullptr; }
-
 	// Replaces the value when the key is present; returns the key's element.
 	Element *insert(const K &p_key, const V &p_value) {
 		if (!_data._root) {
@@ -205,39 +144,22 @@ public:
 		return e->_value;
 	}
 
-	Element *front() { return _data._root ? _elem(rb_tree::_leftmost(_data._root)) : nullptr; }
-	const Element *front() const { return _data._root ? _elem(rb_tree::_leftmost(_data._root)) : nullptr; }
-
-	_FORCE_INLINE_ int size() const { return _data.size_cache; }
-	_FORCE_INLINE_ bool is_empty() const { return _data.size_cache == 0; }
-
-	void clear() {
-		if (!_data._root) {
-			return;
-		}
-		_cleanup_tree(_data._root->left);
-		_data._root->left = _data._nil;
-		_data.size_cache = 0;
-		_free_root();
-	}
-
 	// Walks the whole tree and reports the first broken invariant (links,
 	// colours, black heights, chain, count, key order). For tests.
 	bool _validate() const {
 		if (!rb_tree::_validate_links(_data._root, _data.size_cache, __FILE__)) {
 			return false;
 		}
-		for (const Element *e = front(); e && e->next(); e = e->next()) {
-			if (!C::compare(e->_key, e->next()->_key) || C::compare(e->next()->_key, e->_key)) {
-				_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Red-black tree is inconsistent.", "Keys are not in strictly rising order.");
-				return false;
-			}
+		if (!this->_keys_rise()) {
+			_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Red-black tree is inconsistent.", "Keys are not in strictly rising order.");
+			return false;
 		}
 		return true;
 	}
 
 	RBMap() = default;
-	RBMap(const RBMap &p_map) { _copy_from(p_map); }
+	RBMap(const RBMap &p_map) :
+			Tree() { _copy_from(p_map); }
 
 	void operator=(const RBMap &p_map) {
 		if (this == &p_map) {
@@ -246,6 +168,4 @@ public:
 		clear();
 		_copy_from(p_map);
 	}
-
-	~RBMap() { clear(); }
 };

@@ -18,97 +18,61 @@
 #include "core/os/memory.h"
 #include "core/templates/rb_tree.h"
 
-template <typename T, typename C = RBDefaultComparator<T>, typename A = DefaultAllocator>
-class RBSet {
+template <typename T, typename C, typename A>
+class RBSet;
+
+// RBSet<T, C, A>::Element: one value, linked into the tree.
+template <typename T, typename C, typename A>
+class RBSetElement : private RBNode {
+	friend class RBSet<T, C, A>;
+	friend class RBTree<RBSetElement, T, C, A>;
+
+	T value;
+
+	_FORCE_INLINE_ const T &_order_key() const { return value; }
+
 public:
-	class Element : private RBNode {
-		friend class RBSet<T, C, A>;
+	_FORCE_INLINE_ const T &get() const { return value; }
 
-		T value;
+	_FORCE_INLINE_ RBSetElement *next() { return static_cast<RBSetElement *>(_next); }
+	_FORCE_INLINE_ const RBSetElement *next() const { return static_cast<const RBSetElement *>(_next); }
+	_FORCE_INLINE_ RBSetElement *prev() { return static_cast<RBSetElement *>(_prev); }
+	_FORCE_INLINE_ const RBSetElement *prev() const { return static_cast<const RBSetElement *>(_prev); }
 
-	public:
-		_FORCE_INLINE_ const T &get() const { return value; }
-
-		_FORCE_INLINE_ Element *next() { return static_cast<Element *>(_next); }
-		_FORCE_INLINE_ const Element *next() const { return static_cast<const Element *>(_next); }
-		_FORCE_INLINE_ Element *prev() { return static_cast<Element *>(_prev); }
-		_FORCE_INLINE_ const Element *prev() const { return static_cast<const Element *>(_prev); }
-
-		explicit Element(const T &p_value) :
+	explicit RBSetElement(const T &p_value) :
 			value(p_value) {}
-	};
+};
+
+template <typename T, typename C = RBDefaultComparator<T>, typename A = DefaultAllocator>
+class RBSet : private RBTree<RBSetElement<T, C, A>, T, C, A> {
+	using Tree = RBTree<RBSetElement<T, C, A>, T, C, A>;
+
+public:
+	using Element = RBSetElement<T, C, A>;
+
+	using Tree::clear;
+	using Tree::find;
+	using Tree::front;
+	using Tree::has;
+	using Tree::is_empty;
+	using Tree::size;
 
 private:
-	struct _Data {
-		RBNode *_root = nullptr;
-		RBNode *_nil = &rb_nil;
-		int32_t size_cache = 0;
-	};
-
-	_Data _data;
-
-	static constexpr int32_t RED = RBNode::RED;
-
-	static _FORCE_INLINE_ Element *_elem(RBNode *p_node) { return static_cast<Element *>(p_node); }
-
-	void _create_root() {
-		_data._root = memnew_allocator(RBNode, A);
-		_data._root->color = RBNode::BLACK;
-		_data._root->parent = _data._nil;
-		_data._root->left = _data._nil;
-		_data._root->right = _data._nil;
-	}
-
-	void _free_root() {
-		if (_data._root) {
-			memdelete_allocator<RBNode, A>(_data._root);
-			_data._root = nullptr;
-		}
-	}
-
-	Element *_find(const T &p_value) const {
-		RBNode *node = _data._root->left;
-		while (node != _data._nil) {
-			Element *e = _elem(node);
-			if (C::compare(p_value, e->value)) {
-				node = node->left;
-			} else if (C::compare(e->value, p_value)) {
-				node = node->right;
-			} else {
-				return e;
-			}
-		}
-		return nullptr;
-	}
+	using Tree::_data;
+	using Tree::_create_root;
+	using Tree::_elem;
+	using Tree::_find;
+	using Tree::_free_root;
+	using Tree::RED;
 
 	Element *_insert(const T &p_value) {
-		RBNode *new_parent = _data._root;
-		RBNode *node = _data._root->left;
-		while (node != _data._nil) {
-			new_parent = node;
-			Element *e = _elem(node);
-			if (C::compare(p_value, e->value)) {
-				node = node->left;
-			} else if (C::compare(e->value, p_value)) {
-				node = node->right;
-			} else {
-				return e;
-			}
+		RBNode *new_parent = nullptr;
+		Element *e = this->_find_for_insert(p_value, new_parent);
+		if (e) {
+			return e;
 		}
-
 		Element *new_node = memnew_allocator(Element(p_value), A);
-		RBNode *n = new_node;
-		n->color = RBNode::RED;
-		n->parent = new_parent;
-		n->left = _data._nil;
-		n->right = _data._nil;
-		if (new_parent == _data._root || C::compare(p_value, _elem(new_parent)->value)) {
-			new_parent->left = n;
-		} else {
-			new_parent->right = n;
-		}
-		_data.size_cache++;
-		rb_tree::_link_inserted(_data._root, n, __FILE__);
+		this->_attach(new_node, new_parent, p_value, __FILE__);
 		return new_node;
 	}
 
@@ -123,15 +87,6 @@ private:
 		ERR_FAIL_COND(_data._nil->color == RED);
 	}
 
-	void _cleanup_tree(RBNode *p_node) {
-		if (p_node == _data._nil) {
-			return;
-		}
-		_cleanup_tree(p_node->left);
-		_cleanup_tree(p_node->right);
-		memdelete_allocator<Element, A>(_elem(p_node));
-	}
-
 	void _copy_from(const RBSet &p_set) {
 		for (const Element *e = p_set.front(); e; e = e->next()) {
 			insert(e->value);
@@ -139,21 +94,6 @@ private:
 	}
 
 public:
-	Element *find(const T &p_value) {
-		if (!_data._root) {
-			return nullptr;
-		}
-		return _find(p_value);
-	}
-	const Element *find(const T &p_value) const {
-		if (!_data._root) {
-			return nullptr;
-		}
-		return _find(p_value);
-	}
-
-	bool has(const T &p_value) const { return find(p_value) != nullptr; }
-
 	// Returns the element holding the value; an equivalent value already
 	// present is kept as it is.
 	Element *insert(const T &p_value) {
@@ -219,39 +159,22 @@ public:
 		return _elem(node);
 	}
 
-	Element *front() { return _data._root ? _elem(rb_tree::_leftmost(_data._root)) : nullptr; }
-	const Element *front() const { return _data._root ? _elem(rb_tree::_leftmost(_data._root)) : nullptr; }
-
-	_FORCE_INLINE_ int size() const { return _data.size_cache; }
-	_FORCE_INLINE_ bool is_empty() const { return _data.size_cache == 0; }
-
-	void clear() {
-		if (!_data._root) {
-			return;
-		}
-		_cleanup_tree(_data._root->left);
-		_data._root->left = _data._nil;
-		_data.size_cache = 0;
-		_free_root();
-	}
-
 	// Walks the whole tree and reports the first broken invariant (links,
 	// colours, black heights, chain, count, value order). For tests.
 	bool _validate() const {
 		if (!rb_tree::_validate_links(_data._root, _data.size_cache, __FILE__)) {
 			return false;
 		}
-		for (const Element *e = front(); e && e->next(); e = e->next()) {
-			if (!C::compare(e->value, e->next()->value) || C::compare(e->next()->value, e->value)) {
-				_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Red-black tree is inconsistent.", "Values are not in strictly rising order.");
-				return false;
-			}
+		if (!this->_keys_rise()) {
+			_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Red-black tree is inconsistent.", "Values are not in strictly rising order.");
+			return false;
 		}
 		return true;
 	}
 
 	RBSet() = default;
-	RBSet(const RBSet &p_set) { _copy_from(p_set); }
+	RBSet(const RBSet &p_set) :
+			Tree() { _copy_from(p_set); }
 
 	void operator=(const RBSet &p_set) {
 		if (this == &p_set) {
@@ -260,6 +183,4 @@ public:
 		clear();
 		_copy_from(p_set);
 	}
-
-	~RBSet() { clear(); }
 };
