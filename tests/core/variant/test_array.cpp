@@ -174,6 +174,15 @@ TEST_F(ArrayTest, SetTypedRefusesInItsOrder) {
 		EXPECT_FALSE(a.is_typed());
 	}
 	{
+		Ref<TestScript> script;
+		script.instantiate();
+		Array a;
+		ErrorCapture errors;
+		a.set_typed(Variant::OBJECT, StringName(), Variant(script.ptr()));
+		EXPECT_TRUE(errors.contains("Script class can only be set together with base class name"));
+		EXPECT_FALSE(a.is_typed());
+	}
+	{
 		// Typing with NIL changes nothing that matters: it can be typed later.
 		Array a;
 		a.set_typed(Variant::NIL, StringName(), Variant());
