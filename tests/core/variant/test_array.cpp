@@ -1,3 +1,4 @@
+#include "core/math/math_funcs.h"
 #include "core/object/class_db.h"
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -611,6 +613,32 @@ TEST_F(ArrayTest, ShuffleAndReverseKeepEveryElement) {
 	EXPECT_EQ(a.size(), 20);
 	for (int i = 0; i < 20; i++) {
 		EXPECT_EQ(a.count(i), 1);
+	}
+	// Fisher-Yates from the top: one draw per position, j = draw mod (i + 1).
+	Math::seed(12345);
+	std::vector<int> expected = { 0, 1, 2, 3, 4, 5, 6, 7 };
+	for (int i = int(expected.size()) - 1; i >= 1; i--) {
+		std::swap(expected[i], expected[Math::rand() % uint32_t(i + 1)]);
+	}
+	Math::seed(12345);
+	Array drawn = range(8);
+	drawn.shuffle();
+	for (int i = 0; i < 8; i++) {
+		EXPECT_EQ(int(drawn[i]), expected[i]) << i;
+	}
+	// Two elements take a single draw: even swaps, odd leaves them.
+	for (uint64_t seed = 1; seed <= 4; seed++) {
+		Math::seed(seed);
+		const bool swaps = Math::rand() % 2 == 0;
+		Math::seed(seed);
+		Array two = range(2);
+		two.shuffle();
+		EXPECT_EQ(text(two), swaps ? "[1, 0]" : "[0, 1]") << seed;
+		// The next draw is the generator's second: the shuffle took one.
+		const uint32_t after_shuffle = Math::rand();
+		Math::seed(seed);
+		Math::rand();
+		EXPECT_EQ(after_shuffle, Math::rand()) << seed;
 	}
 	Array r = range(5);
 	r.reverse();
