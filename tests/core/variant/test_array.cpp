@@ -722,6 +722,89 @@ TEST_F(ArrayTest, DeepUnequalStructuresAreNotEqualPastTheLimit) {
 
 // --- Assignment, resizing, copies -------------------------------------------------
 
+namespace {
+
+class AssignBase : public Object {
+	VXCLASS(AssignBase, Object);
+};
+
+class AssignDerived : public AssignBase {
+	VXCLASS(AssignDerived, AssignBase);
+};
+
+class AssignSibling : public Object {
+	VXCLASS(AssignSibling, Object);
+};
+
+} // namespace
+
+TEST_F(ArrayTest, AssignBetweenObjectTypedArrays) {
+	AssignBase *base = memnew(AssignBase);
+	AssignDerived *derived = memnew(AssignDerived);
+	AssignSibling *sibling = memnew(AssignSibling);
+
+	// A source of a derived class is compatible: the storage is shared.
+	{
+		Array source = typed_array(Variant::OBJECT, "AssignDerived");
+		source.push_back(Variant(derived));
+		Array target = typed_array(Variant::OBJECT, "AssignBase");
+		target.assign(source);
+		ASSERT_EQ(target.size(), 1);
+		EXPECT_EQ(target.span().ptr, source.span().ptr);
+	}
+	// A source of the base class into a derived target: each element is
+	// checked; a base instance is refused, a derived one passes.
+	{
+		Array source = typed_array(Variant::OBJECT, "AssignBase");
+		source.push_back(Variant(derived));
+		Array target = typed_array(Variant::OBJECT, "AssignDerived");
+		target.assign(source);
+		EXPECT_EQ(target.size(), 1);
+		source.push_back(Variant(base));
+		ErrorCapture errors;
+		target.assign(source);
+		EXPECT_TRUE(errors.contains("Unable to convert array index 1 from \"Object\" to \"Object\"."));
+		EXPECT_EQ(target.size(), 1);
+	}
+	// A source typed Object without a class: empty is shared, otherwise
+	// every element is checked.
+	{
+		Array source = typed_array(Variant::OBJECT);
+		Array target = typed_array(Variant::OBJECT, "AssignBase");
+		target.assign(source);
+		EXPECT_TRUE(target.is_empty());
+		source.push_back(Variant(sibling));
+		ErrorCapture errors;
+		target.assign(source);
+		EXPECT_TRUE(errors.contains("Unable to convert array index 0 from \"Object\" to \"Object\"."));
+		EXPECT_TRUE(target.is_empty());
+	}
+	// Unrelated classes, and Object against another built-in type, are
+	// refused whole, even when the source is empty.
+	struct Case {
+		Variant::Type target_type;
+		const char *target_class;
+		Variant::Type source_type;
+		const char *source_class;
+		const char *message;
+	} cases[] = {
+		{ Variant::OBJECT, "AssignBase", Variant::OBJECT, "AssignSibling", "Cannot assign contents of \"Array[Object]\" to \"Array[Object]\"." },
+		{ Variant::OBJECT, "AssignBase", Variant::INT, "", "Cannot assign contents of \"Array[int]\" to \"Array[Object]\"." },
+		{ Variant::INT, "", Variant::OBJECT, "AssignBase", "Cannot assign contents of \"Array[Object]\" to \"Array[int]\"." },
+	};
+	for (const Case &c : cases) {
+		Array target = typed_array(c.target_type, c.target_class);
+		Array source = typed_array(c.source_type, c.source_class);
+		ErrorCapture errors;
+		target.assign(source);
+		EXPECT_TRUE(errors.contains(c.message)) << c.message;
+		EXPECT_EQ(errors.count_reports(), 1u) << c.message;
+	}
+	memdelete(base);
+	memdelete(derived);
+	memdelete(sibling);
+}
+
 TEST_F(ArrayTest, AssignFollowsTheTypingRules) {
 	Array ints = typed_array(Variant::INT);
 	ints.push_back(1);
