@@ -467,7 +467,8 @@ Signal::operator String() const {
 	if (obj == nullptr) {
 		return "null::[signal]" + String(name);
 	}
-	// The script's file joins the class name once objects carry scripts.
+	// The script's file joins the class name once scripts are resources with
+	// a path.
 	return String(obj->get_class_name()) + "::[signal]" + String(name);
 }
 

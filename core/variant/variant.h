@@ -621,6 +621,9 @@ public:
 	// The form inside containers: strings quoted and escaped, names prefixed
 	// with "&", paths with "^".
 	String stringify_element(int p_recursion_count = 0) const;
+	// The value in the engine's text notation for values (as the value writer
+	// writes it, without resource encoding).
+	String to_source_text() const;
 
 	// Reports a failed built-in method call on this Variant (nothing for the
 	// kinds without a text).

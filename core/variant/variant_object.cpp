@@ -48,7 +48,8 @@ String to_string(Object *p_object) {
 }
 
 String get_class_name_with_script(Object *p_object) {
-	// The "(file)" of an attached script comes with the script interfaces.
+	// The "(file)" of an attached script needs scripts to be resources with a
+	// path.
 	return String(p_object->get_class_name());
 }
 

@@ -851,6 +851,23 @@ TEST_F(VariantTest, TextForms) {
 	EXPECT_EQ(str(Variant(5).stringify_element()), "5");
 }
 
+TEST_F(VariantTest, SourceTextIsTheValueNotation) {
+	struct Case {
+		Variant value;
+		const char *text;
+	} cases[] = {
+		{ Variant(), "null" },
+		{ Variant(3.0), "3.0" },
+		{ Variant("a\"b"), "\"a\\\"b\"" },
+		{ Variant(StringName("n")), "&\"n\"" },
+		{ Variant(Vector2(1, 2)), "Vector2(1, 2)" },
+		{ Variant(Array({ 1, "x" })), "[1, \"x\"]" },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(str(c.value.to_source_text()), c.text);
+	}
+}
+
 TEST_F(VariantTest, SelfContainingArrayStopsAtTheLimit) {
 	Array arr;
 	arr.push_back(Variant());
