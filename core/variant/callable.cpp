@@ -2,6 +2,7 @@
 
 #include "core/error_reporting/error_macros.h"
 #include "core/object/object.h"
+#include "core/object/script_language.h"
 #include "core/templates/hashfuncs.h"
 #include "core/variant/array.h"
 #include "core/variant/callable_bind.h"
@@ -418,9 +419,17 @@ Callable::operator String() const {
 	if (obj == nullptr) {
 		return "null::" + String(method);
 	}
-	// The script's global name or file joins the class name once objects
-	// carry scripts.
-	return String(obj->get_class_name()) + "::" + String(method);
+	String class_name = String(obj->get_class_name());
+	// A script's global name follows the class. Without one, the script's file
+	// would, which needs scripts to be resources with a path.
+	const Script *script = Object::cast_to<Script>(obj->get_script().get_validated_object());
+	if (script != nullptr) {
+		const StringName global_name = script->get_global_name();
+		if (!global_name.is_empty()) {
+			class_name += "(" + String(global_name) + ")";
+		}
+	}
+	return class_name + "::" + String(method);
 }
 
 // --- CallableLessThan ---
@@ -458,7 +467,8 @@ Signal::operator String() const {
 	if (obj == nullptr) {
 		return "null::[signal]" + String(name);
 	}
-	// The script's file joins the class name once objects carry scripts.
+	// The script's file joins the class name once scripts are resources with
+	// a path.
 	return String(obj->get_class_name()) + "::[signal]" + String(name);
 }
 

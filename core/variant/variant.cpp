@@ -4,6 +4,7 @@
 #include "core/variant/variant_setget.h"
 
 #include "core/templates/hash_map.h"
+#include "core/math/face3.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_destruct.h"
@@ -327,6 +328,22 @@ Variant::Variant(const Vector<StringName> &p_array) {
 		w[i] = String(p_array[i]);
 	}
 	_init_packed(strings, PACKED_STRING_ARRAY);
+}
+
+Variant::Variant(const Vector<Face3> &p_face_array) {
+	PackedVector3Array corners;
+	const int64_t n = p_face_array.size();
+	corners.resize(n * 3);
+	if (n > 0) {
+		Vector3 *w = corners.ptrw();
+		const Face3 *r = p_face_array.ptr();
+		for (int64_t i = 0; i < n; i++) {
+			for (int j = 0; j < 3; j++) {
+				w[i * 3 + j] = r[i].points[j];
+			}
+		}
+	}
+	_init_packed(corners, PACKED_VECTOR3_ARRAY);
 }
 
 // --- Copying, assignment, release ---------------------------------------------

@@ -55,6 +55,7 @@
 #include <initializer_list>
 
 class Object;
+struct Face3;
 class Array;
 class Dictionary;
 struct MethodInfo;
@@ -436,6 +437,9 @@ public:
 	operator Vector<::RID>() const;
 	operator Vector<Plane>() const;
 	operator Vector<StringName>() const;
+	// Triangles from consecutive corner triples; a trailing one or two corners
+	// are dropped.
+	operator Vector<Face3>() const;
 
 	// --- Construction from native values ---
 	Variant(bool p_bool) :
@@ -530,6 +534,8 @@ public:
 	Variant(const Vector<Plane> &p_array);
 	// PACKED_STRING_ARRAY of the names' texts.
 	Variant(const Vector<StringName> &p_array);
+	// PACKED_VECTOR3_ARRAY of the corners, three per triangle, in order.
+	Variant(const Vector<Face3> &p_face_array);
 
 	// --- Copy, assignment, release ---
 	Variant() {
@@ -615,6 +621,9 @@ public:
 	// The form inside containers: strings quoted and escaped, names prefixed
 	// with "&", paths with "^".
 	String stringify_element(int p_recursion_count = 0) const;
+	// The value in the engine's text notation for values (as the value writer
+	// writes it, without resource encoding).
+	String to_source_text() const;
 
 	// Reports a failed built-in method call on this Variant (nothing for the
 	// kinds without a text).

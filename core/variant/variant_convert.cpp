@@ -9,6 +9,7 @@
 #include "core/variant/variant.h"
 
 #include "core/error_reporting/error_macros.h"
+#include "core/math/face3.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_object.h"
@@ -650,6 +651,23 @@ Variant::operator Vector<Plane>() const {
 	for (int i = 0; i < n; i++) {
 		const Variant &e = from[i];
 		w[i] = e.get_type() == PLANE ? *e._payload<Plane>() : Plane();
+	}
+	return out;
+}
+
+Variant::operator Vector<Face3>() const {
+	const PackedVector3Array corners = operator PackedVector3Array();
+	Vector<Face3> out;
+	const int64_t n = corners.size() / 3;
+	out.resize(n);
+	if (n > 0) {
+		Face3 *w = out.ptrw();
+		const Vector3 *r = corners.ptr();
+		for (int64_t i = 0; i < n; i++) {
+			for (int j = 0; j < 3; j++) {
+				w[i].points[j] = r[i * 3 + j];
+			}
+		}
 	}
 	return out;
 }

@@ -4,6 +4,12 @@
 #include "core/object/ref_counted.h"
 #include "core/variant/variant.h"
 
+namespace {
+
+const LazyStringName get_rid_name("get_rid");
+
+} // namespace
+
 namespace variant_object {
 
 Object *get_instance(ObjectID p_id) {
@@ -42,13 +48,17 @@ String to_string(Object *p_object) {
 }
 
 String get_class_name_with_script(Object *p_object) {
-	// The "(file)" of an attached script comes with the script interfaces.
+	// The "(file)" of an attached script needs scripts to be resources with a
+	// path.
 	return String(p_object->get_class_name());
 }
 
 RID get_rid(Object *p_object) {
-	// Calling "get_rid" by name needs the object model's method calls.
-	(void)p_object;
+	Callable::CallError ce;
+	const Variant ret = p_object->callp(get_rid_name.get(), nullptr, 0, ce);
+	if (ce.error == Callable::CallError::CALL_OK && ret.get_type() == Variant::RID) {
+		return RID(ret);
+	}
 	return RID();
 }
 

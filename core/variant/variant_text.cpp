@@ -5,6 +5,7 @@
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_object.h"
+#include "core/variant/variant_parser.h"
 
 namespace {
 
@@ -255,4 +256,10 @@ String Variant::get_callable_error_text(const Callable &p_callable, const Varian
 	const ObjectID id = p_callable.get_object_id();
 	Object *base = id.is_valid() ? variant_object::get_instance(id) : nullptr;
 	return get_call_error_text(base, p_callable.get_method(), total ? const_cast<const Variant **>(args.ptr()) : nullptr, total, ce);
+}
+
+String Variant::to_source_text() const {
+	String text;
+	VariantWriter::write_to_string(*this, text, nullptr, nullptr, true);
+	return text;
 }

@@ -1,3 +1,4 @@
+#include "core/math/math_funcs.h"
 #include "core/object/class_db.h"
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -171,6 +173,15 @@ TEST_F(ArrayTest, SetTypedRefusesInItsOrder) {
 		ErrorCapture errors;
 		a.set_typed(Variant::INT, StringName("Node"), Variant());
 		EXPECT_TRUE(errors.contains("Class names can only be set for type OBJECT"));
+		EXPECT_FALSE(a.is_typed());
+	}
+	{
+		Ref<TestScript> script;
+		script.instantiate();
+		Array a;
+		ErrorCapture errors;
+		a.set_typed(Variant::OBJECT, StringName(), Variant(script.ptr()));
+		EXPECT_TRUE(errors.contains("Script class can only be set together with base class name"));
 		EXPECT_FALSE(a.is_typed());
 	}
 	{
@@ -603,6 +614,32 @@ TEST_F(ArrayTest, ShuffleAndReverseKeepEveryElement) {
 	for (int i = 0; i < 20; i++) {
 		EXPECT_EQ(a.count(i), 1);
 	}
+	// Fisher-Yates from the top: one draw per position, j = draw mod (i + 1).
+	Math::seed(12345);
+	std::vector<int> expected = { 0, 1, 2, 3, 4, 5, 6, 7 };
+	for (int i = int(expected.size()) - 1; i >= 1; i--) {
+		std::swap(expected[i], expected[Math::rand() % uint32_t(i + 1)]);
+	}
+	Math::seed(12345);
+	Array drawn = range(8);
+	drawn.shuffle();
+	for (int i = 0; i < 8; i++) {
+		EXPECT_EQ(int(drawn[i]), expected[i]) << i;
+	}
+	// Two elements take a single draw: even swaps, odd leaves them.
+	for (uint64_t seed = 1; seed <= 4; seed++) {
+		Math::seed(seed);
+		const bool swaps = Math::rand() % 2 == 0;
+		Math::seed(seed);
+		Array two = range(2);
+		two.shuffle();
+		EXPECT_EQ(text(two), swaps ? "[1, 0]" : "[0, 1]") << seed;
+		// The next draw is the generator's second: the shuffle took one.
+		const uint32_t after_shuffle = Math::rand();
+		Math::seed(seed);
+		Math::rand();
+		EXPECT_EQ(after_shuffle, Math::rand()) << seed;
+	}
 	Array r = range(5);
 	r.reverse();
 	EXPECT_EQ(text(r), "[4, 3, 2, 1, 0]");
@@ -684,6 +721,89 @@ TEST_F(ArrayTest, DeepUnequalStructuresAreNotEqualPastTheLimit) {
 }
 
 // --- Assignment, resizing, copies -------------------------------------------------
+
+namespace {
+
+class AssignBase : public Object {
+	VXCLASS(AssignBase, Object);
+};
+
+class AssignDerived : public AssignBase {
+	VXCLASS(AssignDerived, AssignBase);
+};
+
+class AssignSibling : public Object {
+	VXCLASS(AssignSibling, Object);
+};
+
+} // namespace
+
+TEST_F(ArrayTest, AssignBetweenObjectTypedArrays) {
+	AssignBase *base = memnew(AssignBase);
+	AssignDerived *derived = memnew(AssignDerived);
+	AssignSibling *sibling = memnew(AssignSibling);
+
+	// A source of a derived class is compatible: the storage is shared.
+	{
+		Array source = typed_array(Variant::OBJECT, "AssignDerived");
+		source.push_back(Variant(derived));
+		Array target = typed_array(Variant::OBJECT, "AssignBase");
+		target.assign(source);
+		ASSERT_EQ(target.size(), 1);
+		EXPECT_EQ(target.span().ptr, source.span().ptr);
+	}
+	// A source of the base class into a derived target: each element is
+	// checked; a base instance is refused, a derived one passes.
+	{
+		Array source = typed_array(Variant::OBJECT, "AssignBase");
+		source.push_back(Variant(derived));
+		Array target = typed_array(Variant::OBJECT, "AssignDerived");
+		target.assign(source);
+		EXPECT_EQ(target.size(), 1);
+		source.push_back(Variant(base));
+		ErrorCapture errors;
+		target.assign(source);
+		EXPECT_TRUE(errors.contains("Unable to convert array index 1 from \"Object\" to \"Object\"."));
+		EXPECT_EQ(target.size(), 1);
+	}
+	// A source typed Object without a class: empty is shared, otherwise
+	// every element is checked.
+	{
+		Array source = typed_array(Variant::OBJECT);
+		Array target = typed_array(Variant::OBJECT, "AssignBase");
+		target.assign(source);
+		EXPECT_TRUE(target.is_empty());
+		source.push_back(Variant(sibling));
+		ErrorCapture errors;
+		target.assign(source);
+		EXPECT_TRUE(errors.contains("Unable to convert array index 0 from \"Object\" to \"Object\"."));
+		EXPECT_TRUE(target.is_empty());
+	}
+	// Unrelated classes, and Object against another built-in type, are
+	// refused whole, even when the source is empty.
+	struct Case {
+		Variant::Type target_type;
+		const char *target_class;
+		Variant::Type source_type;
+		const char *source_class;
+		const char *message;
+	} cases[] = {
+		{ Variant::OBJECT, "AssignBase", Variant::OBJECT, "AssignSibling", "Cannot assign contents of \"Array[Object]\" to \"Array[Object]\"." },
+		{ Variant::OBJECT, "AssignBase", Variant::INT, "", "Cannot assign contents of \"Array[int]\" to \"Array[Object]\"." },
+		{ Variant::INT, "", Variant::OBJECT, "AssignBase", "Cannot assign contents of \"Array[Object]\" to \"Array[int]\"." },
+	};
+	for (const Case &c : cases) {
+		Array target = typed_array(c.target_type, c.target_class);
+		Array source = typed_array(c.source_type, c.source_class);
+		ErrorCapture errors;
+		target.assign(source);
+		EXPECT_TRUE(errors.contains(c.message)) << c.message;
+		EXPECT_EQ(errors.count_reports(), 1u) << c.message;
+	}
+	memdelete(base);
+	memdelete(derived);
+	memdelete(sibling);
+}
 
 TEST_F(ArrayTest, AssignFollowsTheTypingRules) {
 	Array ints = typed_array(Variant::INT);

@@ -6,6 +6,7 @@
 #include "core/variant/array.h"
 #include "core/variant/variant.h"
 #include "core/variant/variant_glue.h"
+#include "tests/core/object/script_test_fakes.h"
 #include "tests/core/variant/callable_test_custom.h"
 #include "tests/support/test_os.h"
 
@@ -251,6 +252,37 @@ TEST(Callable, StandardCallableFollowsItsObject) {
 	EXPECT_EQ(ce.error, Callable::CallError::CALL_INSTANCE_IS_NULL);
 	EXPECT_EQ(ret.get_type(), Variant::NIL);
 	EXPECT_EQ(errors.count_reports(), 0u);
+}
+
+namespace {
+
+// A script with a global name, whose instances report it.
+class NamedScript : public TestScript {
+public:
+	StringName global_name;
+
+	ScriptInstance *instance_create(Object *) override {
+		TestScriptInstanceBase *instance = memnew(TestScriptInstanceBase);
+		instance->script = Ref<Script>(this);
+		return instance;
+	}
+	StringName get_global_name() const override { return global_name; }
+};
+
+} // namespace
+
+TEST(Callable, TextNamesTheScriptsGlobalName) {
+	Ref<NamedScript> script;
+	script.instantiate();
+	Object *obj = memnew(Object);
+	obj->set_script(Variant(script.ptr()));
+	const Callable c(obj, "_on_timeout");
+
+	// No global name: the class alone.
+	EXPECT_EQ(String(c), "Object::_on_timeout");
+	script->global_name = "Player";
+	EXPECT_EQ(String(c), "Object(Player)::_on_timeout");
+	memdelete(obj);
 }
 
 TEST(Callable, InvalidCustomIsNotCalled) {

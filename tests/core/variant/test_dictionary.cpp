@@ -3,6 +3,7 @@
 #include "core/variant/container_type_validate.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
+#include "tests/core/object/script_test_fakes.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,20 @@ TEST_F(DictionaryTest, SetTypedRefusesInItsOrder) {
 		d.set_typed(c.key_type, c.key_class, Variant(), Variant::NIL, StringName(), Variant());
 		EXPECT_TRUE(errors.contains(c.message)) << c.message;
 		EXPECT_EQ(d.get_typed_key_builtin(), before) << c.message;
+	}
+	// A script needs the base class name on either side.
+	Ref<TestScript> script;
+	script.instantiate();
+	for (int side = 0; side < 2; side++) {
+		Dictionary d;
+		ErrorCapture errors;
+		if (side == 0) {
+			d.set_typed(Variant::OBJECT, StringName(), Variant(script.ptr()), Variant::NIL, StringName(), Variant());
+		} else {
+			d.set_typed(Variant::NIL, StringName(), Variant(), Variant::OBJECT, StringName(), Variant(script.ptr()));
+		}
+		EXPECT_TRUE(errors.contains("Script class can only be set together with base class name.")) << side;
+		EXPECT_FALSE(d.is_typed()) << side;
 	}
 	// Both sides NIL: still untyped, and may be typed later.
 	Dictionary d;

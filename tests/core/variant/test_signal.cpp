@@ -2,10 +2,14 @@
 
 #include "core/object/object.h"
 #include "core/variant/array.h"
+#include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 TEST(Signal, NamesASignalOfAnObject) {
 	Object *obj = memnew(Object);
@@ -87,4 +91,38 @@ TEST(Signal, EqualityAndOrder) {
 	// Names of one object: a strict order either way, stable for the run.
 	EXPECT_NE(a < b, b < a);
 	EXPECT_FALSE(a < Signal(low, "a"));
+}
+
+TEST(Signal, ConnectionsAreListedAsRecords) {
+	Object *sender = memnew(Object);
+	Object *receiver = memnew(Object);
+	sender->add_user_signal(MethodInfo("fired"));
+	Signal s(sender, "fired");
+	const Callable first(receiver, "first");
+	const Callable second(receiver, "second");
+	ASSERT_EQ(s.connect(first), OK);
+	ASSERT_EQ(s.connect(second, Object::CONNECT_DEFERRED), OK);
+	EXPECT_TRUE(s.is_connected(first));
+	EXPECT_TRUE(s.has_connections());
+
+	const Array connections = s.get_connections();
+	ASSERT_EQ(connections.size(), 2);
+	std::vector<Callable> listed;
+	for (int i = 0; i < connections.size(); i++) {
+		ASSERT_EQ(connections[i].get_type(), Variant::DICTIONARY);
+		const Dictionary record = connections[i];
+		// Exactly these three keys.
+		EXPECT_EQ(record.size(), 3);
+		EXPECT_EQ(Signal(record.get("signal", Variant())), s);
+		EXPECT_TRUE(record.has("flags"));
+		listed.push_back(record.get("callable", Variant()));
+	}
+	EXPECT_TRUE(std::find(listed.begin(), listed.end(), first) != listed.end());
+	EXPECT_TRUE(std::find(listed.begin(), listed.end(), second) != listed.end());
+
+	s.disconnect(first);
+	EXPECT_FALSE(s.is_connected(first));
+	EXPECT_EQ(s.get_connections().size(), 1);
+	memdelete(receiver);
+	memdelete(sender);
 }

@@ -1,5 +1,6 @@
 #include "core/variant/variant.h"
 
+#include "core/math/face3.h"
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
 #include "core/templates/hash_map.h"
@@ -850,6 +851,23 @@ TEST_F(VariantTest, TextForms) {
 	EXPECT_EQ(str(Variant(5).stringify_element()), "5");
 }
 
+TEST_F(VariantTest, SourceTextIsTheValueNotation) {
+	struct Case {
+		Variant value;
+		const char *text;
+	} cases[] = {
+		{ Variant(), "null" },
+		{ Variant(3.0), "3.0" },
+		{ Variant("a\"b"), "\"a\\\"b\"" },
+		{ Variant(StringName("n")), "&\"n\"" },
+		{ Variant(Vector2(1, 2)), "Vector2(1, 2)" },
+		{ Variant(Array({ 1, "x" })), "[1, \"x\"]" },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(str(c.value.to_source_text()), c.text);
+	}
+}
+
 TEST_F(VariantTest, SelfContainingArrayStopsAtTheLimit) {
 	Array arr;
 	arr.push_back(Variant());
@@ -1064,6 +1082,91 @@ TEST_F(VariantTest, PlainObjectsAreHeldWeakly) {
 	ErrorCapture errors;
 	EXPECT_FALSE(RID(a).is_valid());
 	EXPECT_TRUE(errors.contains("Invalid pointer (object was freed)."));
+}
+
+namespace {
+
+// Answers "get_rid" with what the test puts in `answer`.
+class RidOwner : public Object {
+	VXCLASS(RidOwner, Object);
+
+public:
+	Variant answer;
+	int calls = 0;
+
+	Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) override {
+		if (p_method == StringName("get_rid")) {
+			calls++;
+			r_error.error = Callable::CallError::CALL_OK;
+			return answer;
+		}
+		return Object::callp(p_method, p_args, p_argcount, r_error);
+	}
+};
+
+} // namespace
+
+TEST_F(VariantTest, ObjectsGiveTheirOwnRid) {
+	RidOwner *owner = memnew(RidOwner);
+	const Variant v(owner);
+	owner->answer = RID::from_uint64(42);
+	EXPECT_EQ(RID(v).get_id(), 42u);
+	EXPECT_EQ(owner->calls, 1);
+
+	// A result that is not an RID gives the empty RID.
+	owner->answer = 42;
+	EXPECT_FALSE(RID(v).is_valid());
+
+	// An object without the method gives the empty RID.
+	Object *plain = memnew(Object);
+	EXPECT_FALSE(RID(Variant(plain)).is_valid());
+	memdelete(plain);
+
+	// A freed object is never called.
+	memdelete(owner);
+	ErrorCapture errors;
+	EXPECT_FALSE(RID(v).is_valid());
+	EXPECT_TRUE(errors.contains("Invalid pointer (object was freed)."));
+}
+
+TEST_F(VariantTest, TrianglesTravelAsCornerLists) {
+	Vector<Face3> faces;
+	faces.push_back(Face3(Vector3(1, 2, 3), Vector3(4, 5, 6), Vector3(7, 8, 9)));
+	faces.push_back(Face3(Vector3(-1, 0, 0), Vector3(0, -1, 0), Vector3(0, 0, -1)));
+	const Variant v(faces);
+	ASSERT_EQ(v.get_type(), Variant::PACKED_VECTOR3_ARRAY);
+	const PackedVector3Array corners = v;
+	ASSERT_EQ(corners.size(), 6);
+	EXPECT_EQ(corners[0], Vector3(1, 2, 3));
+	EXPECT_EQ(corners[2], Vector3(7, 8, 9));
+	EXPECT_EQ(corners[3], Vector3(-1, 0, 0));
+	EXPECT_EQ(corners[5], Vector3(0, 0, -1));
+
+	const Vector<Face3> back = v;
+	ASSERT_EQ(back.size(), 2);
+	for (int i = 0; i < 2; i++) {
+		for (int j = 0; j < 3; j++) {
+			EXPECT_EQ(back[i].points[j], faces[i].points[j]);
+		}
+	}
+
+	// Leftover corners are dropped; other sources convert through the
+	// corner list (an array of vectors) or give nothing.
+	struct Case {
+		Variant source;
+		int triangles;
+	} cases[] = {
+		{ Variant(PackedVector3Array({ Vector3(), Vector3(), Vector3(), Vector3(), Vector3(), Vector3(), Vector3(1, 1, 1) })), 2 },
+		{ Variant(PackedVector3Array({ Vector3(), Vector3() })), 0 },
+		{ Variant(Array({ Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1) })), 1 },
+		{ Variant(Vector<Face3>()), 0 },
+		{ Variant(5), 0 },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(Vector<Face3>(c.source).size(), c.triangles) << str(c.source.stringify());
+	}
+	const Vector<Face3> from_array = cases[2].source;
+	EXPECT_EQ(from_array[0].points[1], Vector3(0, 1, 0));
 }
 
 TEST_F(VariantTest, LiveObjectsHashByAddress) {
