@@ -61,9 +61,10 @@ class LocalVector {
 			size_t bytes;
 			const bool too_large = mul_overflows<size_t>(size_t(new_capacity), sizeof(T), &bytes) || bytes > size_t(PTRDIFF_MAX) - Memory::HEADER_SIZE;
 			ERR_FAIL_COND_V_MSG(too_large, ERR_OUT_OF_MEMORY, "LocalVector cannot address that many elements.");
-			T *new_data = static_cast<T *>(Memory::realloc_static(data, bytes));
-			CRASH_COND_MSG(!new_data, "Out of memory");
-			data = new_data;
+			// A failed growth stops the program, so losing the old block's
+			// address to the null result does not matter.
+			data = static_cast<T *>(Memory::realloc_static(data, bytes));
+			CRASH_COND_MSG(!data, "Out of memory");
 			capacity = U(new_capacity);
 		} else if (p_warn_smaller && p_request < count && cowdata_detail::verbose_enabled()) {
 			WARN_PRINT("reserve() called with a capacity smaller than the current size. This is likely a mistake.");

@@ -305,4 +305,25 @@ TEST(LocalVectorDeathTest, IndexAtCountIsFatal) {
 	EXPECT_DEATH((void)v[3], "FATAL: Index p_index = 3 is out of bounds \\(count = 3\\)\\.");
 }
 
+// The sanitizers' allocator stops on its own before returning null.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The printed line shows the message; the handler shows the condition text.
+void print_condition_text(void *, const char *, const char *, int, const char *p_error, const char *, bool, ErrorType) {
+	fprintf(stderr, "handler saw: %s\n", p_error);
+}
+
+TEST(LocalVectorDeathTest, GrowthWithoutMemoryIsFatal) {
+	// Addressable, so it passes the size checks, but far beyond any real heap.
+	LocalVector<uint8_t, uint64_t> v;
+	EXPECT_DEATH(
+			{
+				static ErrorHandlerList handler;
+				handler.errfunc = print_condition_text;
+				add_error_handler(&handler);
+				v.reserve(uint64_t(1) << 60);
+			},
+			"Out of memory\n.*at: reserve \\(core/templates/local_vector.*\n.*handler saw: FATAL: Condition \"!data\" is true\\.");
+}
+#endif
+
 } // namespace
