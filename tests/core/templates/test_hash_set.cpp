@@ -180,6 +180,30 @@ TEST(HashSet, Reserve) {
 	EXPECT_EQ(Memory::get_mem_usage(), base);
 }
 
+TEST(HashSet, CopyKeepsTableSizeAndSlots) {
+	const uint64_t base = Memory::get_mem_usage();
+	{
+		HashSet<int> set;
+		for (int i = 0; i < 18; i++) {
+			set.insert(i * 7);
+		}
+		set.erase(14);
+		const uint64_t one = Memory::get_mem_usage() - base;
+		ASSERT_EQ(one, int_set_bytes(47));
+		HashSet<int> copy(set);
+		EXPECT_EQ(Memory::get_mem_usage() - base, 2 * one);
+		EXPECT_EQ(keys_of(copy), keys_of(set));
+		EXPECT_TRUE(copy._validate());
+
+		// Filling the copy to the same load limit as the source never grows it.
+		for (int i = 100; copy.size() < 35; i++) {
+			copy.insert(i);
+		}
+		EXPECT_EQ(Memory::get_mem_usage() - base, 2 * one);
+	}
+	EXPECT_EQ(Memory::get_mem_usage(), base);
+}
+
 TEST(HashSet, CopyAndAssignment) {
 	HashSet<TextKey, TextKeyHasher> set;
 	for (const char *k : { "x", "y", "z", "w" }) {
