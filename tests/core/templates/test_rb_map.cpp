@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Built during static initialisation, possibly before anything else in the
@@ -213,6 +214,39 @@ TEST(RBMap, RandomOperationsMatchStdMap) {
 	EXPECT_EQ(contents(m), expected);
 	m.clear();
 	EXPECT_EQ(Memory::get_mem_usage(), base);
+}
+
+// Every tree shares the nil sentinel; maps owned by different threads must
+// never write it, or they would race through it.
+TEST(RBMapThreads, SeparateMapsShareOnlyTheNilSentinel) {
+	std::vector<std::thread> threads;
+	std::vector<int> valid(4, 0);
+	for (int t = 0; t < 4; t++) {
+		threads.emplace_back([t, &valid]() {
+			std::mt19937 rng(77 + t);
+			IntMap m;
+			std::map<int, int> expect;
+			for (int step = 0; step < 4000; step++) {
+				const int k = int(rng() % 200);
+				if (rng() % 3 != 0) {
+					m.insert(k, step);
+					expect[k] = step;
+				} else {
+					m.erase(k);
+					expect.erase(k);
+				}
+			}
+			std::vector<std::pair<int, int>> expected(expect.begin(), expect.end());
+			valid[t] = contents(m) == expected && m._validate();
+			while (!m.is_empty()) {
+				m.erase(m.front()->key());
+			}
+		});
+	}
+	for (std::thread &th : threads) {
+		th.join();
+	}
+	EXPECT_EQ(valid, std::vector<int>(4, 1));
 }
 
 TEST(RBMap, CopyAndAssignmentMakeNewElements) {
