@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -483,6 +484,48 @@ TEST(Time, DateTimeDictionaries) {
 	const Dictionary parsed = time.get_datetime_dict_from_datetime_string("2024-13-40T01:02:03", false);
 	EXPECT_EQ(int64_t(*parsed.getptr("month")), 13);
 	EXPECT_EQ(parsed.getptr("weekday"), nullptr);
+}
+
+// The script-facing methods report under their own names, with their own
+// failure values, whichever shared check refused the input.
+TEST(Time, DictionaryAndTextMethodsReportUnderTheirOwnNames) {
+	Time time;
+	Dictionary bad_day;
+	bad_day.set("year", int64_t(2023));
+	bad_day.set("month", int64_t(2));
+	bad_day.set("day", int64_t(29));
+	Dictionary bad_month;
+	bad_month.set("month", int64_t(13));
+	bad_month.set("hour", int64_t(24));
+	struct {
+		std::function<void()> call;
+		const char *function;
+		const char *condition;
+	} cases[] = {
+		{ [&] { EXPECT_EQ(time.get_unix_time_from_datetime_dict(bad_day), 0); }, "get_unix_time_from_datetime_dict", "Condition \"day > days_in_this_month\" is true. Returning: 0" },
+		{ [&] { EXPECT_EQ(time.get_datetime_string_from_datetime_dict(bad_day, false), ""); }, "get_datetime_string_from_datetime_dict", "Condition \"day > days_in_this_month\" is true. Returning: \"\"" },
+		{ [&] { EXPECT_EQ(time.get_unix_time_from_datetime_dict(bad_month), 0); }, "get_unix_time_from_datetime_dict", "Condition \"month > 12\" is true. Returning: 0" },
+		{ [&] { EXPECT_EQ(time.get_unix_time_from_datetime_dict(Dictionary()), 0); }, "get_unix_time_from_datetime_dict", "Condition \"p_datetime.is_empty()\" is true. Returning: 0" },
+		{ [&] { EXPECT_EQ(time.get_datetime_string_from_datetime_dict(Dictionary(), true), ""); }, "get_datetime_string_from_datetime_dict", "Condition \"p_datetime.is_empty()\" is true. Returning: \"\"" },
+		{ [&] { EXPECT_TRUE(time.get_datetime_dict_from_datetime_string("2024-03", false).is_empty()); }, "get_datetime_dict_from_datetime_string", "Condition \"array.size() < 3\" is true. Returning: Dictionary()" },
+		{ [&] { EXPECT_TRUE(time.get_datetime_dict_from_datetime_string("2024-03-15T13:45", true).is_empty()); }, "get_datetime_dict_from_datetime_string", "Condition \"array.size() < 3\" is true. Returning: Dictionary()" },
+		{ [&] { EXPECT_EQ(time.get_unix_time_from_datetime_string("2024-03-15T"), -1); }, "get_unix_time_from_datetime_string", "Condition \"array.size() < 3\" is true. Returning: -1" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.condition);
+		ErrorCapture errors;
+		ConditionCapture conditions;
+		c.call();
+		ASSERT_EQ(conditions.conditions.size(), 1u);
+		EXPECT_EQ(conditions.conditions[0], c.condition);
+		EXPECT_EQ(conditions.functions[0], c.function);
+		EXPECT_TRUE(errors.contains(std::string("at: ") + c.function + " (core/os/time"));
+	}
+	// With a valid day the same dictionary passes.
+	bad_day.set("year", int64_t(2024));
+	ErrorCapture errors;
+	EXPECT_EQ(time.get_unix_time_from_datetime_dict(bad_day), 1709164800);
+	EXPECT_EQ(errors.count_reports(), 0u);
 }
 
 TEST(Time, ConstantsBoundUnderTheirEnums) {
