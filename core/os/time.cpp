@@ -605,12 +605,12 @@ Dictionary Time::get_time_dict_from_unix_time(int64_t p_unix_time_val) const {
 
 Dictionary Time::get_datetime_dict_from_datetime_string(const String &p_datetime, bool p_weekday) const {
 	Error err;
-	DateTime dt = TimeInternal::datetime_from_string(p_datetime, p_weekday, FUNCTION_STR, "Dictionary()", &err);
+	const DateTime dt = TimeInternal::datetime_from_string(p_datetime, p_weekday, FUNCTION_STR, "Dictionary()", &err);
 	if (err != OK) {
 		return Dictionary();
 	}
-	// The month is stored as a Month value: its low 8 bits.
-	dt.month = int32_t(uint8_t(dt.month));
+	// The month goes in as parsed, at full width: cut to a byte, a month of
+	// 268 would read back as a valid December.
 	return datetime_to_dict(dt, DICT_DATE | (p_weekday ? DICT_WEEKDAY : 0) | DICT_TIME);
 }
 

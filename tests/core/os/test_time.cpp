@@ -516,6 +516,12 @@ TEST(Time, DateTimeDictionaries) {
 	const Dictionary parsed = time.get_datetime_dict_from_datetime_string("2024-13-40T01:02:03", false);
 	EXPECT_EQ(int64_t(*parsed.getptr("month")), 13);
 	EXPECT_EQ(parsed.getptr("weekday"), nullptr);
+	// A month beyond a byte is not narrowed into a valid one: it stays as
+	// parsed, and the range check refuses it on the way back.
+	const Dictionary wide = time.get_datetime_dict_from_datetime_string("2024-268-01", false);
+	EXPECT_EQ(int64_t(*wide.getptr("month")), 268);
+	EXPECT_EQ(time.get_unix_time_from_datetime_dict(wide), 0);
+	EXPECT_TRUE(errors.contains("Invalid month value of: 268. See the Time.Month enum for valid values."));
 }
 
 // The script-facing methods report under their own names, with their own
