@@ -239,7 +239,7 @@ TEST(KeyboardText, KeyLabelFromChar) {
 		{ '~', KEY_ASCIITILDE },
 		{ ' ', KEY_SPACE },
 		{ 0xE9, 0xC9 },
-		{ 0x3C9, 0x3A9 }, // Greek omega
+		{ 0x3C9, 0x3A9 },	// Greek omega
 		{ 0x4E2D, 0x4E2D }, // no case
 		{ 0x80, 0x80 },
 		{ 0, KEY_UNKNOWN },

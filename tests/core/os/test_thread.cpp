@@ -320,7 +320,7 @@ TEST(ThreadThreads, PlatformHooksRunAroundTheCallback) {
 TEST(ThreadThreads, ScriptLanguagesEnterAndLeaveAroundTheBody) {
 	struct HookedLanguage : TestScriptLanguage {
 		HookedLanguage() :
-				TestScriptLanguage("ThreadLang", "ThreadLang", "thl") {}
+			TestScriptLanguage("ThreadLang", "ThreadLang", "thl") {}
 		void thread_enter() override {
 			TestScriptLanguage::thread_enter();
 			hook("scripts enter");
@@ -343,7 +343,7 @@ TEST(ThreadThreads, ScriptLanguagesEnterAndLeaveAroundTheBody) {
 	Thread early;
 	early.start([](void *) { hook("callback"); }, nullptr);
 	early.wait_to_finish();
-	EXPECT_EQ(hook_calls, (std::vector<std::string>{ "init", "callback", "term" }));
+	EXPECT_EQ(hook_calls, (std::vector<std::string> { "init", "callback", "term" }));
 
 	ScriptRegistry::init_all_languages();
 	hook_calls.clear();
@@ -353,10 +353,10 @@ TEST(ThreadThreads, ScriptLanguagesEnterAndLeaveAroundTheBody) {
 		hook("callback");
 		*static_cast<std::atomic<bool> *>(p_entered) = ScriptRegistry::is_thread_entered();
 	},
-			&entered_in_body);
+		&entered_in_body);
 	t.wait_to_finish();
 	EXPECT_TRUE(entered_in_body);
-	EXPECT_EQ(hook_calls, (std::vector<std::string>{ "init", "scripts enter", "callback", "scripts leave", "term" }));
+	EXPECT_EQ(hook_calls, (std::vector<std::string> { "init", "scripts enter", "callback", "scripts leave", "term" }));
 	EXPECT_EQ(language.enter_count.load(), 1);
 	EXPECT_EQ(language.exit_count.load(), 1);
 

@@ -456,21 +456,21 @@ TEST(TimeText, SystemDictionariesAndTimeZone) {
 		return keys;
 	};
 	const Dictionary local = time.get_datetime_dict_from_system();
-	EXPECT_EQ(keys_of(local), (std::vector<std::string>{ "year", "month", "day", "weekday", "hour", "minute", "second", "dst" }));
+	EXPECT_EQ(keys_of(local), (std::vector<std::string> { "year", "month", "day", "weekday", "hour", "minute", "second", "dst" }));
 	EXPECT_EQ(int64_t(*local.getptr("hour")), 9);
 	EXPECT_EQ(int64_t(*local.getptr("weekday")), Time::WEEKDAY_THURSDAY);
 	EXPECT_TRUE(bool(*local.getptr("dst")));
 	const Dictionary utc = time.get_datetime_dict_from_system(true);
 	EXPECT_EQ(int64_t(*utc.getptr("hour")), 7);
 	EXPECT_FALSE(bool(*utc.getptr("dst")));
-	EXPECT_EQ(keys_of(time.get_date_dict_from_system()), (std::vector<std::string>{ "year", "month", "day", "weekday" }));
-	EXPECT_EQ(keys_of(time.get_time_dict_from_system(true)), (std::vector<std::string>{ "hour", "minute", "second" }));
+	EXPECT_EQ(keys_of(time.get_date_dict_from_system()), (std::vector<std::string> { "year", "month", "day", "weekday" }));
+	EXPECT_EQ(keys_of(time.get_time_dict_from_system(true)), (std::vector<std::string> { "hour", "minute", "second" }));
 	EXPECT_EQ(int64_t(*time.get_time_dict_from_system(true).getptr("hour")), 7);
 
 	os->time_zone.bias = -300;
 	os->time_zone.name = "EST";
 	const Dictionary zone = time.get_time_zone_from_system();
-	EXPECT_EQ(keys_of(zone), (std::vector<std::string>{ "bias", "name" }));
+	EXPECT_EQ(keys_of(zone), (std::vector<std::string> { "bias", "name" }));
 	EXPECT_EQ(int64_t(*zone.getptr("bias")), -300);
 	EXPECT_EQ(String(*zone.getptr("name")), "EST");
 }
