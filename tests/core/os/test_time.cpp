@@ -548,6 +548,8 @@ TEST(Time, DictionaryAndTextMethodsReportUnderTheirOwnNames) {
 		{ [&] { EXPECT_TRUE(time.get_datetime_dict_from_datetime_string("2024-03", false).is_empty()); }, "get_datetime_dict_from_datetime_string", "Condition \"array.size() < 3\" is true. Returning: Dictionary()" },
 		{ [&] { EXPECT_TRUE(time.get_datetime_dict_from_datetime_string("2024-03-15T13:45", true).is_empty()); }, "get_datetime_dict_from_datetime_string", "Condition \"array.size() < 3\" is true. Returning: Dictionary()" },
 		{ [&] { EXPECT_EQ(time.get_unix_time_from_datetime_string("2024-03-15T"), -1); }, "get_unix_time_from_datetime_string", "Condition \"array.size() < 3\" is true. Returning: -1" },
+		// Nothing to parse: refused and said so, rather than passed off as the epoch.
+		{ [&] { EXPECT_TRUE(time.get_datetime_dict_from_datetime_string("hello", true).is_empty()); }, "get_datetime_dict_from_datetime_string", "Method/function failed." },
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.condition);
