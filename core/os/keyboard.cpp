@@ -2,6 +2,7 @@
 
 #include "core/error_reporting/error_macros.h"
 #include "core/os/os.h"
+#include "core/string/char_tables.h"
 #include "core/string/ustring.h"
 
 namespace {
@@ -365,4 +366,11 @@ Key keycode_from_printable(char32_t p_char, Key p_fallback) {
 		return Key(ascii_upper(p_char));
 	}
 	return p_fallback;
+}
+
+Key key_label_from_char(char32_t p_char, Key p_fallback) {
+	if (p_char < 32 || p_char == 127) {
+		return p_fallback;
+	}
+	return Key(char_to_upper(p_char));
 }

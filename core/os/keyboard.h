@@ -294,3 +294,7 @@ char32_t unicode_or_zero(char32_t p_char);
 // The key of a printable ASCII character (letters in upper case), else
 // p_fallback.
 Key keycode_from_printable(char32_t p_char, Key p_fallback);
+// The label of the key that types p_char: its upper-case form (any
+// character, not only ASCII), or p_fallback for control characters (below
+// 32) and 127.
+Key key_label_from_char(char32_t p_char, Key p_fallback);

@@ -21,20 +21,29 @@ void MainLoop::_bind_methods() {
 	for (const auto &constant : constants) {
 		ClassDB::bind_integer_constant(get_class_static(), StringName(), constant.name, constant.value);
 	}
+	VXVIRTUAL_BIND(_initialize);
+	VXVIRTUAL_BIND(_physics_process, "delta");
+	VXVIRTUAL_BIND(_process, "delta");
+	VXVIRTUAL_BIND(_finalize);
+
 	ClassDB::add_signal(get_class_static(), MethodInfo("on_request_permissions_result", PropertyInfo(Variant::STRING, "permission"), PropertyInfo(Variant::BOOL, "granted")));
 }
 
-// The base answers for an object that nothing overrides: the step operations
-// ask nothing of the loop, the others do nothing.
+// Each operation runs the script's or the extension's implementation; with
+// none, the step operations ask nothing of the loop and the others do nothing.
 
 void MainLoop::initialize() {
+	_vxvirtual__initialize_call();
 }
 
 void MainLoop::iteration_prepare() {
 }
 
 bool MainLoop::physics_process(double p_time) {
-	(void)p_time;
+	bool quit = false;
+	if (_vxvirtual__physics_process_call(p_time, quit)) {
+		return quit;
+	}
 	return false;
 }
 
@@ -42,9 +51,16 @@ void MainLoop::iteration_end() {
 }
 
 bool MainLoop::process(double p_time) {
-	(void)p_time;
+	bool quit = false;
+	if (_vxvirtual__process_call(p_time, quit)) {
+		return quit;
+	}
 	return false;
 }
 
 void MainLoop::finalize() {
+	_vxvirtual__finalize_call();
+	if (get_script_instance()) {
+		set_script(Variant());
+	}
 }

@@ -2,7 +2,9 @@
 // per frame one or more physics steps (each between iteration_prepare() and
 // iteration_end()) and one process() step, and finalize() at shutdown. A true
 // result from either step asks the engine to quit. The scene tree is a
-// MainLoop; a game may instead supply its own subclass.
+// MainLoop; a game may instead supply its own subclass, or a script (or an
+// extension class) implementing "_initialize", "_physics_process",
+// "_process" and "_finalize", which the base operations call.
 //
 // The notification numbers are those the platform layer sends to the main
 // loop. Main thread only. The OS object holds the installed main loop
@@ -10,12 +12,18 @@
 #pragma once
 
 #include "core/object/object.h"
+#include "core/object/vx_virtual_method.h"
 
 class MainLoop : public Object {
 	VXCLASS(MainLoop, Object);
 
 protected:
 	static void _bind_methods();
+
+	VXVIRTUAL(void, _initialize)
+	VXVIRTUAL(bool, _physics_process, double)
+	VXVIRTUAL(bool, _process, double)
+	VXVIRTUAL(void, _finalize)
 
 public:
 	enum {
@@ -42,6 +50,7 @@ public:
 	virtual void iteration_end();
 	// p_time: the frame's process delta in seconds. True asks to quit.
 	virtual bool process(double p_time);
+	// Calls "_finalize", then drops the script, if any.
 	virtual void finalize();
 
 	MainLoop() {}

@@ -1,6 +1,7 @@
 #include "core/os/thread.h"
 
 #include "core/error_reporting/error_macros.h"
+#include "core/object/script_language.h"
 #include "core/os/memory.h"
 #include "core/os/semaphore.h"
 
@@ -60,11 +61,16 @@ void *Thread::_thread_entry(void *p_start) {
 	if (info.functions.init) {
 		info.functions.init();
 	}
+	// Every script language sets up its per-thread state before the body
+	// runs and releases it after (nothing happens before the languages are
+	// set up).
+	ScriptRegistry::enter_thread();
 	if (info.functions.wrapper) {
 		info.functions.wrapper(info.callback, info.userdata);
 	} else {
 		info.callback(info.userdata);
 	}
+	ScriptRegistry::leave_thread();
 	if (info.functions.term) {
 		info.functions.term();
 	}

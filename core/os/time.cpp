@@ -278,6 +278,9 @@ struct TimeInternal {
 		snprintf(buf, sizeof(buf), "%02d:%02d:%02d", p_dt.hour, p_dt.minute, p_dt.second);
 		return String(buf);
 	}
+
+	// The parsed fields, unchecked, and the weekday when asked for.
+	static Time::DateTime datetime_from_string(const String &p_datetime, bool p_weekday, const char *p_function, const char *p_returning, Error *r_error);
 };
 
 bool Time::is_leap_year(int64_t p_year) {
@@ -393,19 +396,20 @@ int64_t Time::get_unix_time_from_datetime(const DateTime &p_datetime, Error *r_e
 	return ok ? unix_time : 0;
 }
 
-Time::DateTime Time::get_datetime_from_datetime_string(const String &p_datetime, bool p_weekday, Error *r_error) const {
-	DateTime dt;
+// Reports name the script-facing method that parses and its failure value.
+Time::DateTime TimeInternal::datetime_from_string(const String &p_datetime, bool p_weekday, const char *p_function, const char *p_returning, Error *r_error) {
+	Time::DateTime dt;
 	dt.weekday = -1;
-	const TimeInternal::Parsed parsed = TimeInternal::parse(p_datetime, FUNCTION_STR, "DateTime()", dt);
+	const TimeInternal::Parsed parsed = TimeInternal::parse(p_datetime, p_function, p_returning, dt);
 	if (parsed != TimeInternal::PARSED_FIELDS) {
 		if (parsed == TimeInternal::PARSED_NOTHING) {
 			// The defaults would pass for a parsed epoch.
-			_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed.", "Invalid ISO 8601 date/time string.");
+			_err_print_error(p_function, __FILE__, __LINE__, "Method/function failed.", "Invalid ISO 8601 date/time string.");
 		}
 		if (r_error) {
 			*r_error = ERR_INVALID_PARAMETER;
 		}
-		DateTime epoch;
+		Time::DateTime epoch;
 		epoch.weekday = -1;
 		return epoch;
 	}
@@ -413,18 +417,22 @@ Time::DateTime Time::get_datetime_from_datetime_string(const String &p_datetime,
 		int64_t days;
 		// The fields are unchecked: a month outside 1-12 has no row in the
 		// month table, so it gets no weekday.
-		if (days_from_date(dt.year, dt.month, dt.day, days)) {
-			dt.weekday = weekday_from_days(days);
+		if (Time::days_from_date(dt.year, dt.month, dt.day, days)) {
+			dt.weekday = Time::weekday_from_days(days);
 		} else {
 			char msg[160];
 			snprintf(msg, sizeof(msg), "Invalid month value of: %d, the weekday cannot be computed. See the Time.Month enum for valid values.", dt.month);
-			_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"!days_from_date(dt.year, dt.month, dt.day, days)\" is true.", msg);
+			_err_print_error(p_function, __FILE__, __LINE__, "Condition \"!days_from_date(dt.year, dt.month, dt.day, days)\" is true.", msg);
 		}
 	}
 	if (r_error) {
 		*r_error = OK;
 	}
 	return dt;
+}
+
+Time::DateTime Time::get_datetime_from_datetime_string(const String &p_datetime, bool p_weekday, Error *r_error) const {
+	return TimeInternal::datetime_from_string(p_datetime, p_weekday, FUNCTION_STR, "DateTime()", r_error);
 }
 
 String Time::get_datetime_string_from_datetime(const DateTime &p_datetime, bool p_use_space, Error *r_error) const {
@@ -597,23 +605,32 @@ Dictionary Time::get_time_dict_from_unix_time(int64_t p_unix_time_val) const {
 
 Dictionary Time::get_datetime_dict_from_datetime_string(const String &p_datetime, bool p_weekday) const {
 	Error err;
-	DateTime dt = get_datetime_from_datetime_string(p_datetime, p_weekday, &err);
+	const DateTime dt = TimeInternal::datetime_from_string(p_datetime, p_weekday, FUNCTION_STR, "Dictionary()", &err);
 	if (err != OK) {
 		return Dictionary();
 	}
-	// The month is stored as a Month value: its low 8 bits.
-	dt.month = int32_t(uint8_t(dt.month));
+	// The month goes in as parsed, at full width: cut to a byte, a month of
+	// 268 would read back as a valid December.
 	return datetime_to_dict(dt, DICT_DATE | (p_weekday ? DICT_WEEKDAY : 0) | DICT_TIME);
 }
 
 String Time::get_datetime_string_from_datetime_dict(const Dictionary &p_datetime, bool p_use_space) const {
 	ERR_FAIL_COND_V_MSG(p_datetime.is_empty(), "", "Invalid datetime Dictionary: Dictionary is empty.");
-	return get_datetime_string_from_datetime(dict_to_datetime(p_datetime), p_use_space);
+	const DateTime dt = dict_to_datetime(p_datetime);
+	if (!TimeInternal::check(dt, FUNCTION_STR, "\"\"")) {
+		return String();
+	}
+	return TimeInternal::format_datetime(dt, p_use_space);
 }
 
 int64_t Time::get_unix_time_from_datetime_dict(const Dictionary &p_datetime) const {
 	ERR_FAIL_COND_V_MSG(p_datetime.is_empty(), 0, "Invalid datetime Dictionary: Dictionary is empty");
-	return get_unix_time_from_datetime(dict_to_datetime(p_datetime));
+	const DateTime dt = dict_to_datetime(p_datetime);
+	int64_t unix_time = 0;
+	if (!TimeInternal::check(dt, FUNCTION_STR, "0") || !TimeInternal::unix_time(dt, FUNCTION_STR, "0", unix_time)) {
+		return 0;
+	}
+	return unix_time;
 }
 
 Dictionary Time::get_datetime_dict_from_system(bool p_utc) const {

@@ -227,4 +227,30 @@ TEST(KeyboardText, KeycodeFromPrintable) {
 	EXPECT_EQ(keycode_from_printable(31, KEY_ESCAPE), KEY_ESCAPE);
 }
 
+// Labels follow the typed character beyond ASCII; only control characters
+// fall back.
+TEST(KeyboardText, KeyLabelFromChar) {
+	struct {
+		char32_t c;
+		uint32_t label;
+	} cases[] = {
+		{ 'a', KEY_A },
+		{ 'A', KEY_A },
+		{ '~', KEY_ASCIITILDE },
+		{ ' ', KEY_SPACE },
+		{ 0xE9, 0xC9 },
+		{ 0x3C9, 0x3A9 },	// Greek omega
+		{ 0x4E2D, 0x4E2D }, // no case
+		{ 0x80, 0x80 },
+		{ 0, KEY_UNKNOWN },
+		{ 9, KEY_UNKNOWN },
+		{ 31, KEY_UNKNOWN },
+		{ 127, KEY_UNKNOWN },
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(uint32_t(key_label_from_char(c.c, KEY_UNKNOWN)), c.label) << std::hex << uint32_t(c.c);
+	}
+	EXPECT_EQ(key_label_from_char(127, KEY_DELETE), KEY_DELETE);
+}
+
 } // namespace

@@ -71,6 +71,34 @@ TEST(Memory, Realloc) {
 	EXPECT_EQ(Memory::get_mem_usage(), base);
 }
 
+// A size whose header would not fit in size_t is an allocation failure: the
+// usual report, a null result and no change to the counters or to the block
+// being resized.
+TEST(Memory, SizesTooLargeForTheHeaderFailCleanly) {
+	ErrorCapture errors;
+	const uint64_t base = Memory::get_mem_usage();
+	const uint64_t peak = Memory::get_mem_max_usage();
+	const size_t huge = SIZE_MAX - Memory::HEADER_SIZE + 1;
+	EXPECT_EQ(Memory::alloc_static(huge), nullptr);
+	EXPECT_EQ(Memory::alloc_static<true>(SIZE_MAX), nullptr);
+	ASSERT_EQ(errors.count_reports(), 2u);
+	EXPECT_TRUE(errors.contains("ERROR: Parameter \"mem\" is null."));
+	EXPECT_TRUE(errors.contains("at: alloc_static (core/os/memory"));
+	EXPECT_EQ(Memory::get_mem_usage(), base);
+	EXPECT_EQ(Memory::get_mem_max_usage(), peak);
+
+	char *p = static_cast<char *>(Memory::alloc_static(6));
+	ASSERT_NE(p, nullptr);
+	memcpy(p, "kept!", 6);
+	EXPECT_EQ(Memory::realloc_static(p, huge), nullptr);
+	EXPECT_EQ(errors.count_reports(), 3u);
+	EXPECT_TRUE(errors.contains("at: realloc_static (core/os/memory"));
+	EXPECT_STREQ(p, "kept!");
+	EXPECT_EQ(Memory::get_mem_usage(), base + 6);
+	Memory::free_static(p);
+	EXPECT_EQ(Memory::get_mem_usage(), base);
+}
+
 TEST(Memory, FreeNullReports) {
 	ErrorCapture errors;
 	const uint64_t base = Memory::get_mem_usage();

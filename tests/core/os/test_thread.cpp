@@ -1,7 +1,9 @@
 #include "core/os/thread.h"
 #include "core/os/thread_native.h"
 
+#include "core/object/script_language.h"
 #include "core/os/semaphore.h"
+#include "tests/core/object/script_test_fakes.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -311,6 +313,55 @@ TEST(ThreadThreads, PlatformHooksRunAroundTheCallback) {
 	t.wait_to_finish();
 	const std::vector<std::string> expected = { "priority 2", "init", "wrapper in", "callback", "wrapper out", "term" };
 	EXPECT_EQ(hook_calls, expected);
+}
+
+// Script languages see every started thread: they set up their per-thread
+// state after the platform's init hook and release it before its term hook.
+TEST(ThreadThreads, ScriptLanguagesEnterAndLeaveAroundTheBody) {
+	struct HookedLanguage : TestScriptLanguage {
+		HookedLanguage() :
+			TestScriptLanguage("ThreadLang", "ThreadLang", "thl") {}
+		void thread_enter() override {
+			TestScriptLanguage::thread_enter();
+			hook("scripts enter");
+		}
+		void thread_exit() override {
+			TestScriptLanguage::thread_exit();
+			hook("scripts leave");
+		}
+	};
+	HookReset reset;
+	HookedLanguage language;
+	ASSERT_EQ(ScriptRegistry::register_language(&language), OK);
+
+	// Before the languages are set up, threads run without them.
+	hook_calls.clear();
+	Thread::PlatformFunctions f;
+	f.init = [] { hook("init"); };
+	f.term = [] { hook("term"); };
+	Thread::_set_platform_functions(f);
+	Thread early;
+	early.start([](void *) { hook("callback"); }, nullptr);
+	early.wait_to_finish();
+	EXPECT_EQ(hook_calls, (std::vector<std::string> { "init", "callback", "term" }));
+
+	ScriptRegistry::init_all_languages();
+	hook_calls.clear();
+	std::atomic<bool> entered_in_body { false };
+	Thread t;
+	t.start([](void *p_entered) {
+		hook("callback");
+		*static_cast<std::atomic<bool> *>(p_entered) = ScriptRegistry::is_thread_entered();
+	},
+		&entered_in_body);
+	t.wait_to_finish();
+	EXPECT_TRUE(entered_in_body);
+	EXPECT_EQ(hook_calls, (std::vector<std::string> { "init", "scripts enter", "callback", "scripts leave", "term" }));
+	EXPECT_EQ(language.enter_count.load(), 1);
+	EXPECT_EQ(language.exit_count.load(), 1);
+
+	ScriptRegistry::finish_all_languages();
+	ScriptRegistry::deregister_language(&language);
 }
 
 TEST(ThreadThreads, SetNameUsesTheHook) {

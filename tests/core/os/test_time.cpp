@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -442,6 +443,38 @@ TEST(TimeText, SystemClockThroughTheOS) {
 	EXPECT_EQ(time.get_ticks_msec(), 5002u);
 }
 
+TEST(TimeText, SystemDictionariesAndTimeZone) {
+	Time time;
+	TestOS *os = TestOS::get();
+	os->datetime_local = { 2024, 7, 4, 4, 9, 5, 7, true };
+	os->datetime_utc = { 2024, 7, 4, 4, 7, 5, 7, false };
+	const auto keys_of = [](const Dictionary &p_dict) {
+		std::vector<std::string> keys;
+		for (const Variant *k = p_dict.next(); k; k = p_dict.next(k)) {
+			keys.push_back(String(*k).utf8().get_data());
+		}
+		return keys;
+	};
+	const Dictionary local = time.get_datetime_dict_from_system();
+	EXPECT_EQ(keys_of(local), (std::vector<std::string> { "year", "month", "day", "weekday", "hour", "minute", "second", "dst" }));
+	EXPECT_EQ(int64_t(*local.getptr("hour")), 9);
+	EXPECT_EQ(int64_t(*local.getptr("weekday")), Time::WEEKDAY_THURSDAY);
+	EXPECT_TRUE(bool(*local.getptr("dst")));
+	const Dictionary utc = time.get_datetime_dict_from_system(true);
+	EXPECT_EQ(int64_t(*utc.getptr("hour")), 7);
+	EXPECT_FALSE(bool(*utc.getptr("dst")));
+	EXPECT_EQ(keys_of(time.get_date_dict_from_system()), (std::vector<std::string> { "year", "month", "day", "weekday" }));
+	EXPECT_EQ(keys_of(time.get_time_dict_from_system(true)), (std::vector<std::string> { "hour", "minute", "second" }));
+	EXPECT_EQ(int64_t(*time.get_time_dict_from_system(true).getptr("hour")), 7);
+
+	os->time_zone.bias = -300;
+	os->time_zone.name = "EST";
+	const Dictionary zone = time.get_time_zone_from_system();
+	EXPECT_EQ(keys_of(zone), (std::vector<std::string> { "bias", "name" }));
+	EXPECT_EQ(int64_t(*zone.getptr("bias")), -300);
+	EXPECT_EQ(String(*zone.getptr("name")), "EST");
+}
+
 } // namespace
 
 TEST(Time, MethodsCallableByName) {
@@ -483,6 +516,56 @@ TEST(Time, DateTimeDictionaries) {
 	const Dictionary parsed = time.get_datetime_dict_from_datetime_string("2024-13-40T01:02:03", false);
 	EXPECT_EQ(int64_t(*parsed.getptr("month")), 13);
 	EXPECT_EQ(parsed.getptr("weekday"), nullptr);
+	// A month beyond a byte is not narrowed into a valid one: it stays as
+	// parsed, and the range check refuses it on the way back.
+	const Dictionary wide = time.get_datetime_dict_from_datetime_string("2024-268-01", false);
+	EXPECT_EQ(int64_t(*wide.getptr("month")), 268);
+	EXPECT_EQ(time.get_unix_time_from_datetime_dict(wide), 0);
+	EXPECT_TRUE(errors.contains("Invalid month value of: 268. See the Time.Month enum for valid values."));
+}
+
+// The script-facing methods report under their own names, with their own
+// failure values, whichever shared check refused the input.
+TEST(Time, DictionaryAndTextMethodsReportUnderTheirOwnNames) {
+	Time time;
+	Dictionary bad_day;
+	bad_day.set("year", int64_t(2023));
+	bad_day.set("month", int64_t(2));
+	bad_day.set("day", int64_t(29));
+	Dictionary bad_month;
+	bad_month.set("month", int64_t(13));
+	bad_month.set("hour", int64_t(24));
+	struct {
+		std::function<void()> call;
+		const char *function;
+		const char *condition;
+	} cases[] = {
+		{ [&] { EXPECT_EQ(time.get_unix_time_from_datetime_dict(bad_day), 0); }, "get_unix_time_from_datetime_dict", "Condition \"day > days_in_this_month\" is true. Returning: 0" },
+		{ [&] { EXPECT_EQ(time.get_datetime_string_from_datetime_dict(bad_day, false), ""); }, "get_datetime_string_from_datetime_dict", "Condition \"day > days_in_this_month\" is true. Returning: \"\"" },
+		{ [&] { EXPECT_EQ(time.get_unix_time_from_datetime_dict(bad_month), 0); }, "get_unix_time_from_datetime_dict", "Condition \"month > 12\" is true. Returning: 0" },
+		{ [&] { EXPECT_EQ(time.get_unix_time_from_datetime_dict(Dictionary()), 0); }, "get_unix_time_from_datetime_dict", "Condition \"p_datetime.is_empty()\" is true. Returning: 0" },
+		{ [&] { EXPECT_EQ(time.get_datetime_string_from_datetime_dict(Dictionary(), true), ""); }, "get_datetime_string_from_datetime_dict", "Condition \"p_datetime.is_empty()\" is true. Returning: \"\"" },
+		{ [&] { EXPECT_TRUE(time.get_datetime_dict_from_datetime_string("2024-03", false).is_empty()); }, "get_datetime_dict_from_datetime_string", "Condition \"array.size() < 3\" is true. Returning: Dictionary()" },
+		{ [&] { EXPECT_TRUE(time.get_datetime_dict_from_datetime_string("2024-03-15T13:45", true).is_empty()); }, "get_datetime_dict_from_datetime_string", "Condition \"array.size() < 3\" is true. Returning: Dictionary()" },
+		{ [&] { EXPECT_EQ(time.get_unix_time_from_datetime_string("2024-03-15T"), -1); }, "get_unix_time_from_datetime_string", "Condition \"array.size() < 3\" is true. Returning: -1" },
+		// Nothing to parse: refused and said so, rather than passed off as the epoch.
+		{ [&] { EXPECT_TRUE(time.get_datetime_dict_from_datetime_string("hello", true).is_empty()); }, "get_datetime_dict_from_datetime_string", "Method/function failed." },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.condition);
+		ErrorCapture errors;
+		ConditionCapture conditions;
+		c.call();
+		ASSERT_EQ(conditions.conditions.size(), 1u);
+		EXPECT_EQ(conditions.conditions[0], c.condition);
+		EXPECT_EQ(conditions.functions[0], c.function);
+		EXPECT_TRUE(errors.contains(std::string("at: ") + c.function + " (core/os/time"));
+	}
+	// With a valid day the same dictionary passes.
+	bad_day.set("year", int64_t(2024));
+	ErrorCapture errors;
+	EXPECT_EQ(time.get_unix_time_from_datetime_dict(bad_day), 1709164800);
+	EXPECT_EQ(errors.count_reports(), 0u);
 }
 
 TEST(Time, ConstantsBoundUnderTheirEnums) {
