@@ -120,6 +120,19 @@ StringName callable_operation_name(const Callable &p_callable) {
 }
 } // namespace
 
+// The checks stay in the public callers, so their reports name them.
+void UndoRedo::_add_method_operation(const Callable &p_callable, Object *p_object, bool p_undo) {
+	Operation op;
+	op.type = Operation::TYPE_METHOD;
+	op.callable = p_callable;
+	op.object = p_callable.get_object_id();
+	if (p_object && p_object->is_ref_counted()) {
+		op.ref = Ref<RefCounted>(Object::cast_to<RefCounted>(p_object));
+	}
+	op.name = callable_operation_name(p_callable);
+	_add_operation(op, p_undo);
+}
+
 void UndoRedo::add_do_method(const Callable &p_callable) {
 	ERR_FAIL_COND(!p_callable.is_valid());
 	if (!_can_add(false)) {
@@ -128,16 +141,7 @@ void UndoRedo::add_do_method(const Callable &p_callable) {
 	const ObjectID object_id = p_callable.get_object_id();
 	Object *object = object_id.is_valid() ? ObjectDB::get_instance(object_id) : nullptr;
 	ERR_FAIL_COND(object_id.is_valid() && object == nullptr);
-
-	Operation op;
-	op.type = Operation::TYPE_METHOD;
-	op.callable = p_callable;
-	op.object = object_id;
-	if (object && object->is_ref_counted()) {
-		op.ref = Ref<RefCounted>(Object::cast_to<RefCounted>(object));
-	}
-	op.name = callable_operation_name(p_callable);
-	_add_operation(op, false);
+	_add_method_operation(p_callable, object, false);
 }
 
 void UndoRedo::add_undo_method(const Callable &p_callable) {
@@ -148,16 +152,7 @@ void UndoRedo::add_undo_method(const Callable &p_callable) {
 	const ObjectID object_id = p_callable.get_object_id();
 	Object *object = object_id.is_valid() ? ObjectDB::get_instance(object_id) : nullptr;
 	ERR_FAIL_COND(object_id.is_valid() && object == nullptr);
-
-	Operation op;
-	op.type = Operation::TYPE_METHOD;
-	op.callable = p_callable;
-	op.object = object_id;
-	if (object && object->is_ref_counted()) {
-		op.ref = Ref<RefCounted>(Object::cast_to<RefCounted>(object));
-	}
-	op.name = callable_operation_name(p_callable);
-	_add_operation(op, true);
+	_add_method_operation(p_callable, object, true);
 }
 
 void UndoRedo::add_do_property(Object *p_object, const StringName &p_property, const Variant &p_value) {

@@ -98,6 +98,7 @@ private:
 	// The checks every add call shares; false when the call is refused.
 	bool _can_add(bool p_undo) const;
 	void _add_operation(Operation &p_op, bool p_undo);
+	void _add_method_operation(const Callable &p_callable, Object *p_object, bool p_undo);
 	void _emit_version_changed();
 	static void _reverse_list(List<Operation> &p_list);
 
