@@ -38,6 +38,10 @@ void XMLParser::_parse_closing_tag() {
 	empty_element = false;
 	attributes.clear();
 	_next(); // '/'
+	_take_to_tag_end();
+}
+
+void XMLParser::_take_to_tag_end() {
 	const uint8_t *start = cursor;
 	while (_at(cursor) != 0 && *cursor != '>') {
 		_next();
@@ -50,14 +54,7 @@ void XMLParser::_parse_closing_tag() {
 
 void XMLParser::_parse_processing_instruction() {
 	node_type = NODE_UNKNOWN;
-	const uint8_t *start = cursor; // the '?' belongs to the node's text
-	while (_at(cursor) != 0 && *cursor != '>') {
-		_next();
-	}
-	node_string = _decode(start, cursor);
-	if (_at(cursor) != 0) {
-		_next();
-	}
+	_take_to_tag_end(); // the '?' belongs to the node's text
 }
 
 void XMLParser::_parse_cdata() {

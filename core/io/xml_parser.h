@@ -66,6 +66,8 @@ private:
 
 	void _parse_current_node();
 	bool _set_text(const uint8_t *p_start, const uint8_t *p_end);
+	// node_string = the bytes up to the next '>', then past it.
+	void _take_to_tag_end();
 	void _parse_closing_tag();
 	void _parse_opening_tag();
 	void _parse_processing_instruction();
