@@ -2,6 +2,7 @@
 
 #include "core/object/message_queue.h"
 #include "core/object/script_instance.h"
+#include "core/object/script_language.h"
 
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"

@@ -73,7 +73,9 @@ public:
 };
 
 // A node whose remote-call entry answers with the sum of the peer and the
-// argument, so the caller can see what reached it.
+// argument, so the caller can see what reached it. Kept in a namespace of its
+// own: the engine names its node class elsewhere.
+namespace remote {
 class Node : public Object {
 	VXCLASS(Node, Object);
 
@@ -89,6 +91,7 @@ public:
 		return p_peer + p_x;
 	}
 };
+} // namespace remote
 
 } // namespace
 
@@ -490,7 +493,7 @@ TEST(Callable, StandardCallableCallsTheObjectsMethod) {
 }
 
 TEST(Callable, RemoteCallOnANode) {
-	Node *node = memnew(Node);
+	remote::Node *node = memnew(remote::Node);
 	const Callable target(node, "on_remote");
 	const Variant x = 40;
 	const Variant *args[] = { &x };
