@@ -217,14 +217,14 @@ void ResourceUID::_bind_methods() {
 	ClassDB::bind_static_method("ResourceUID", D_METHOD("id_to_text", "id"), &ResourceUID::id_to_text);
 	ClassDB::bind_static_method("ResourceUID", D_METHOD("text_to_id", "text_id"), &ResourceUID::text_to_id);
 	ClassDB::bind_method(D_METHOD("create_id"), &ResourceUID::create_id);
-	//BIND create_id_for_path
+	ClassDB::bind_method(D_METHOD("create_id_for_path", "path"), &ResourceUID::create_id_for_path);
 	ClassDB::bind_method(D_METHOD("has_id", "id"), &ResourceUID::has_id);
 	ClassDB::bind_method(D_METHOD("add_id", "id", "path"), &ResourceUID::add_id);
 	ClassDB::bind_method(D_METHOD("set_id", "id", "path"), &ResourceUID::set_id);
 	ClassDB::bind_method(D_METHOD("get_id_path", "id"), &ResourceUID::get_id_path);
 	ClassDB::bind_method(D_METHOD("remove_id", "id"), &ResourceUID::remove_id);
 	ClassDB::bind_static_method("ResourceUID", D_METHOD("uid_to_path", "uid"), &ResourceUID::uid_to_path);
-	//BIND path_to_uid
+	ClassDB::bind_static_method("ResourceUID", D_METHOD("path_to_uid", "path"), &ResourceUID::path_to_uid);
 	ClassDB::bind_static_method("ResourceUID", D_METHOD("ensure_path", "path_or_uid"), &ResourceUID::ensure_path);
 	ClassDB::bind_integer_constant(get_class_static(), StringName(), "INVALID_ID", INVALID_ID);
 }

@@ -1,6 +1,7 @@
 #include "core/io/xml_parser.h"
 
 #include "core/error_reporting/error_macros.h"
+#include "core/io/file_access.h"
 #include "core/object/class_db.h"
 #include "core/os/memory.h"
 
@@ -308,6 +309,23 @@ void XMLParser::_free_copy() {
 	}
 }
 
+Error XMLParser::open(const String &p_path) {
+	Error err = OK;
+	Ref<FileAccess> file = FileAccess::open(p_path, FileAccess::READ, &err);
+	ERR_FAIL_COND_V_MSG(err != OK, err, "Cannot open file '" + p_path + "'.");
+	length = file->get_length();
+	ERR_FAIL_COND_V(length < 1, ERR_FILE_CORRUPT);
+	_free_copy();
+	owned_copy = static_cast<uint8_t *>(memalloc(length + 1));
+	// A file that shrank since its length was read leaves zeros behind.
+	memset(owned_copy, 0, length + 1);
+	file->get_buffer(owned_copy, length);
+	data = owned_copy;
+	cursor = owned_copy;
+	line_count = 0;
+	return OK;
+}
+
 Error XMLParser::open_buffer(const Vector<uint8_t> &p_buffer) {
 	ERR_FAIL_COND_V(p_buffer.is_empty(), ERR_INVALID_DATA);
 	_free_copy();
@@ -362,6 +380,7 @@ void XMLParser::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_current_line"), &XMLParser::get_current_line);
 	ClassDB::bind_method(D_METHOD("skip_section"), &XMLParser::skip_section);
 	ClassDB::bind_method(D_METHOD("seek", "position"), &XMLParser::seek);
+	ClassDB::bind_method(D_METHOD("open", "file"), &XMLParser::open);
 	ClassDB::bind_method(D_METHOD("open_buffer", "buffer"), &XMLParser::open_buffer);
 
 	const StringName cls = get_class_static();
