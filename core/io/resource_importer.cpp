@@ -52,6 +52,18 @@ bool extension_matches(const String &p_file, const String &p_extension) {
 	return p_file.right(p_extension.length()).nocasecmp_to(p_extension) == 0;
 }
 
+// Appends the importer's extensions not appended before (exact comparison).
+void append_new_extensions(const Ref<ResourceImporter> &p_importer, HashSet<String> &r_found, List<String> *r_extensions) {
+	List<String> local_exts;
+	p_importer->get_recognized_extensions(&local_exts);
+	for (const List<String>::Element *E = local_exts.front(); E; E = E->next()) {
+		if (!r_found.has(E->get())) {
+			r_extensions->push_back(E->get());
+			r_found.insert(E->get());
+		}
+	}
+}
+
 } // namespace
 
 // --- ResourceImporter ------------------------------------------------------------
@@ -386,14 +398,7 @@ Ref<ResourceImporter> ResourceFormatImporter::find_importer_for_file(const Strin
 void ResourceFormatImporter::get_recognized_extensions(List<String> *p_extensions) const {
 	HashSet<String> found;
 	for (int64_t i = 0; i < importers.size(); i++) {
-		List<String> local_exts;
-		importers[i]->get_recognized_extensions(&local_exts);
-		for (const List<String>::Element *E = local_exts.front(); E; E = E->next()) {
-			if (!found.has(E->get())) {
-				p_extensions->push_back(E->get());
-				found.insert(E->get());
-			}
-		}
+		append_new_extensions(importers[i], found, p_extensions);
 	}
 }
 
@@ -408,14 +413,7 @@ void ResourceFormatImporter::get_recognized_extensions_for_type(const String &p_
 		if (res_type.is_empty() || !ClassDB::is_parent_class(res_type, p_type)) {
 			continue;
 		}
-		List<String> local_exts;
-		importers[i]->get_recognized_extensions(&local_exts);
-		for (const List<String>::Element *E = local_exts.front(); E; E = E->next()) {
-			if (!found.has(E->get())) {
-				p_extensions->push_back(E->get());
-				found.insert(E->get());
-			}
-		}
+		append_new_extensions(importers[i], found, p_extensions);
 	}
 }
 
