@@ -453,8 +453,8 @@ Ref<Resource> Resource::_duplicate(const DuplicationRequest &p_request) const {
 	if (duplicate_remap_cache) {
 		(*duplicate_remap_cache)[Ref<Resource>(const_cast<Resource *>(this))] = r;
 	}
-	if (local_scene) {
-		r->local_scene = local_scene;
+	if (p_request.local_scene) {
+		r->local_scene = p_request.local_scene;
 	}
 	{
 		SessionPause pause;

@@ -3,6 +3,8 @@
 #include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
 #include "core/object/method_bind.h"
+#include "tests/core/object/script_test_fakes.h"
+#include "tests/support/scene_stand_ins.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +22,10 @@ class Gem : public Resource {
 	int64_t value = 0;
 	int64_t shown_only = 0;
 	Ref<Resource> inner;
+	Ref<Resource> other;
+	Ref<Resource> always;
+	Ref<Resource> never;
+	Array items;
 
 protected:
 	static void _bind_methods() {
@@ -32,6 +38,18 @@ protected:
 		ClassDB::add_property(get_class_static(), PropertyInfo(Variant::INT, "value"), "set_value", "get_value");
 		ClassDB::add_property(get_class_static(), PropertyInfo(Variant::INT, "shown_only", PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_EDITOR), "set_shown_only", "get_shown_only");
 		ClassDB::add_property(get_class_static(), PropertyInfo(Variant::OBJECT, "inner", PROPERTY_HINT_RESOURCE_TYPE, "Resource"), "set_inner", "get_inner");
+		ClassDB::bind_method(D_METHOD("set_other", "other"), &Gem::set_other);
+		ClassDB::bind_method(D_METHOD("get_other"), &Gem::get_other);
+		ClassDB::bind_method(D_METHOD("set_always", "always"), &Gem::set_always);
+		ClassDB::bind_method(D_METHOD("get_always"), &Gem::get_always);
+		ClassDB::bind_method(D_METHOD("set_never", "never"), &Gem::set_never);
+		ClassDB::bind_method(D_METHOD("get_never"), &Gem::get_never);
+		ClassDB::bind_method(D_METHOD("set_items", "items"), &Gem::set_items);
+		ClassDB::bind_method(D_METHOD("get_items"), &Gem::get_items);
+		ClassDB::add_property(get_class_static(), PropertyInfo(Variant::OBJECT, "other", PROPERTY_HINT_RESOURCE_TYPE, "Resource"), "set_other", "get_other");
+		ClassDB::add_property(get_class_static(), PropertyInfo(Variant::OBJECT, "always", PROPERTY_HINT_RESOURCE_TYPE, "Resource", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_ALWAYS_DUPLICATE), "set_always", "get_always");
+		ClassDB::add_property(get_class_static(), PropertyInfo(Variant::OBJECT, "never", PROPERTY_HINT_RESOURCE_TYPE, "Resource", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NEVER_DUPLICATE), "set_never", "get_never");
+		ClassDB::add_property(get_class_static(), PropertyInfo(Variant::ARRAY, "items"), "set_items", "get_items");
 	}
 	void _on_path_changed() override { path_changes++; }
 
@@ -47,6 +65,14 @@ public:
 	int64_t get_shown_only() const { return shown_only; }
 	void set_inner(const Ref<Resource> &p_inner) { inner = p_inner; }
 	Ref<Resource> get_inner() const { return inner; }
+	void set_other(const Ref<Resource> &p_other) { other = p_other; }
+	Ref<Resource> get_other() const { return other; }
+	void set_always(const Ref<Resource> &p_always) { always = p_always; }
+	Ref<Resource> get_always() const { return always; }
+	void set_never(const Ref<Resource> &p_never) { never = p_never; }
+	Ref<Resource> get_never() const { return never; }
+	void set_items(const Array &p_items) { items = p_items; }
+	Array get_items() const { return items; }
 };
 
 // Counts the "changed" emissions it hears.
@@ -424,4 +450,227 @@ TEST_F(ResourceTest, CacheListsLiveResourcesAndReportsAtExit) {
 		ResourceCache::clear();
 		EXPECT_EQ(errors.count_reports(), 0u);
 	}
+}
+
+// ---------------------------------------------------------------------------
+// Duplication
+
+namespace {
+
+Ref<Gem> make_gem(const char *p_path = "") {
+	Ref<Gem> gem;
+	gem.instantiate();
+	gem->set_path_cache(p_path);
+	return gem;
+}
+
+Gem *gem_of(const Ref<Resource> &p_res) {
+	return Object::cast_to<Gem>(p_res.ptr());
+}
+
+// A script resource that makes instances, so it can be attached.
+class AttachableScript : public TestScript {
+public:
+	ScriptInstance *instance_create(Object *) override {
+		TestScriptInstanceBase *instance = memnew(TestScriptInstanceBase);
+		instance->script = Ref<Script>(this);
+		return instance;
+	}
+};
+
+} // namespace
+
+TEST_F(ResourceTest, DuplicationModesDecideWhichSubresourcesAreCopied) {
+	const Ref<Gem> built_in = make_gem();
+	const Ref<Gem> external = make_gem("res://external.res");
+	const Ref<Gem> source = make_gem("res://source.res");
+	source->set_value(3);
+	source->set_inner(built_in);
+	source->set_other(external);
+
+	struct Case {
+		const char *what;
+		Ref<Resource> (*run)(const Ref<Gem> &);
+		bool built_in_copied;
+		bool external_copied;
+	};
+	const Case cases[] = {
+		{ "duplicate()", [](const Ref<Gem> &g) { return g->duplicate(); }, false, false },
+		{ "duplicate(true)", [](const Ref<Gem> &g) { return g->duplicate(true); }, true, false },
+		{ "deep NONE", [](const Ref<Gem> &g) { return g->duplicate_deep(DEEP_DUPLICATE_NONE); }, false, false },
+		{ "deep INTERNAL", [](const Ref<Gem> &g) { return g->duplicate_deep(DEEP_DUPLICATE_INTERNAL); }, true, false },
+		{ "deep ALL", [](const Ref<Gem> &g) { return g->duplicate_deep(DEEP_DUPLICATE_ALL); }, true, true },
+	};
+	for (const Case &c : cases) {
+		const Ref<Resource> copy = c.run(source);
+		Gem *gem = gem_of(copy);
+		ASSERT_NE(gem, nullptr) << c.what;
+		EXPECT_NE(gem, source.ptr()) << c.what;
+		EXPECT_EQ(gem->get_value(), 3) << c.what;
+		EXPECT_EQ(gem->get_path(), "") << c.what;
+		EXPECT_EQ(gem->get_inner().ptr() != built_in.ptr(), c.built_in_copied) << c.what;
+		EXPECT_EQ(gem->get_other().ptr() != external.ptr(), c.external_copied) << c.what;
+		ASSERT_TRUE(gem->get_inner().is_valid()) << c.what;
+		ASSERT_TRUE(gem->get_other().is_valid()) << c.what;
+	}
+
+	ErrorCapture errors;
+	EXPECT_TRUE(source->duplicate_deep(DeepDuplicateMode(3)).is_null());
+	EXPECT_TRUE(errors.contains("p_deep_subresources_mode"));
+}
+
+TEST_F(ResourceTest, DuplicationCopiesEachSubresourceOnceAndEndsCycles) {
+	// Two properties holding one built-in sub-resource get one copy.
+	const Ref<Gem> shared = make_gem();
+	Ref<Gem> source = make_gem("res://twice.res");
+	source->set_inner(shared);
+	source->set_other(shared);
+	const Ref<Resource> copy_ref = source->duplicate(true);
+	Gem *copy = gem_of(copy_ref);
+	ASSERT_NE(copy, nullptr);
+	EXPECT_NE(copy->get_inner().ptr(), shared.ptr());
+	EXPECT_EQ(copy->get_inner().ptr(), copy->get_other().ptr());
+
+	// A built-in child refers back to its parent. With a built-in parent the
+	// copied child refers to the parent's copy; with a file parent, to the
+	// parent itself.
+	for (const char *parent_path : { "", "res://parent.res" }) {
+		Ref<Gem> parent = make_gem(parent_path);
+		Ref<Gem> child = make_gem();
+		parent->set_inner(child);
+		child->set_inner(parent);
+		const Ref<Resource> parent_copy = parent->duplicate(true);
+		Gem *child_copy = gem_of(gem_of(parent_copy)->get_inner());
+		ASSERT_NE(child_copy, nullptr);
+		EXPECT_NE(child_copy, child.ptr());
+		const Resource *expected = parent->is_built_in() ? parent_copy.ptr() : parent.ptr();
+		EXPECT_EQ(child_copy->get_inner().ptr(), expected) << parent_path;
+		// Break the cycles so the resources can go.
+		child_copy->set_inner(Ref<Resource>());
+		child->set_inner(Ref<Resource>());
+	}
+}
+
+TEST_F(ResourceTest, UsageFlagsAndScriptsOverrideTheMode) {
+	const Ref<Gem> always = make_gem("res://always.res");
+	const Ref<Gem> never = make_gem();
+	Ref<AttachableScript> script;
+	script.instantiate();
+	Ref<Gem> source = make_gem();
+	source->set_always(always);
+	source->set_never(never);
+	source->set_other(script);
+	source->set_script(Variant(script.ptr()));
+
+	const Ref<Resource> shallow_ref = source->duplicate(false);
+	Gem *shallow = gem_of(shallow_ref);
+	ASSERT_NE(shallow, nullptr);
+	EXPECT_NE(shallow->get_always().ptr(), always.ptr());
+	EXPECT_EQ(shallow->get_never().ptr(), never.ptr());
+
+	const Ref<Resource> all_ref = source->duplicate_deep(DEEP_DUPLICATE_ALL);
+	Gem *all = gem_of(all_ref);
+	ASSERT_NE(all, nullptr);
+	EXPECT_EQ(all->get_never().ptr(), never.ptr());
+	EXPECT_EQ(all->get_other().ptr(), script.ptr());
+	EXPECT_EQ(all->get_script().get_validated_object(), script.ptr());
+	all->set_script(Variant());
+	shallow->set_script(Variant());
+	source->set_script(Variant());
+}
+
+TEST_F(ResourceTest, LocalToSceneCopiesOnlyLocalSubresources) {
+	Node *scene = memnew(Node);
+	const Ref<Gem> local = make_gem();
+	local->set_local_to_scene(true);
+	const Ref<Gem> plain = make_gem();
+	Ref<Gem> first = make_gem();
+	first->set_inner(local);
+	first->set_other(plain);
+	Ref<Gem> second = make_gem();
+	second->set_inner(local);
+
+	Resource::DuplicateRemapCacheT remap;
+	const Ref<Resource> first_copy = first->duplicate_for_local_scene(scene, remap);
+	const Ref<Resource> second_copy = second->duplicate_for_local_scene(scene, remap);
+	Gem *a = gem_of(first_copy);
+	Gem *b = gem_of(second_copy);
+	ASSERT_TRUE(a && b);
+	EXPECT_NE(a->get_inner().ptr(), local.ptr());
+	EXPECT_EQ(a->get_inner().ptr(), b->get_inner().ptr());
+	EXPECT_EQ(a->get_other().ptr(), plain.ptr());
+	EXPECT_EQ(a->get_inner()->get_local_scene(), scene);
+
+	ErrorCapture errors;
+	Resource::DuplicationRequest request;
+	request.deep = true;
+	request.subres_mode = DEEP_DUPLICATE_ALL;
+	request.local_scene = scene;
+	EXPECT_TRUE(first->_duplicate(request).is_null());
+	EXPECT_TRUE(errors.contains("Duplication for local-to-scene can't specify a deep duplicate mode."));
+
+	// Configuring keeps the shared resources and ties the local ones.
+	Resource::DuplicateRemapCacheT configured;
+	first->configure_for_local_scene(scene, configured);
+	EXPECT_EQ(first->get_local_scene(), scene);
+	EXPECT_EQ(local->get_local_scene(), scene);
+	EXPECT_EQ(plain->get_local_scene(), nullptr);
+	EXPECT_EQ(configured.size(), 1u);
+	memdelete(scene);
+}
+
+TEST_F(ResourceTest, ValueDuplicationSharesOneCopyAndEndsItsSession) {
+	const Ref<Gem> sub = make_gem();
+	Ref<Gem> holder = make_gem();
+	holder->set_inner(sub);
+	Array arr;
+	arr.push_back(Variant(holder.ptr()));
+	arr.push_back(Variant(holder.ptr()));
+
+	const Array copy = arr.duplicate_deep(DEEP_DUPLICATE_INTERNAL);
+	Gem *first = Object::cast_to<Gem>(copy[0].get_validated_object());
+	ASSERT_NE(first, nullptr);
+	EXPECT_NE(first, holder.ptr());
+	EXPECT_EQ(copy[1].get_validated_object(), first);
+
+	// No session stayed behind: a later duplication makes fresh copies.
+	const Ref<Resource> later_ref = holder->duplicate(true);
+	Gem *later = gem_of(later_ref);
+	ASSERT_NE(later, nullptr);
+	EXPECT_NE(later->get_inner().ptr(), first->get_inner().ptr());
+
+	// Mode NONE copies containers and shares resources; a plain deep copy too.
+	const Array none = arr.duplicate_deep(DEEP_DUPLICATE_NONE);
+	EXPECT_EQ(none[0].get_validated_object(), holder.ptr());
+	const Array plain = arr.duplicate(true);
+	EXPECT_EQ(plain[0].get_validated_object(), holder.ptr());
+
+	// A resource at the top of a value is duplicated itself.
+	const Variant top = Variant(holder.ptr()).duplicate();
+	EXPECT_NE(top.get_validated_object(), holder.ptr());
+}
+
+TEST_F(ResourceTest, InternalPathsAreClearedThroughCycles) {
+	Ref<Gem> root = make_gem();
+	Ref<Gem> built_in = make_gem("res://level.tscn::Gem_1");
+	Ref<Gem> local = make_gem("local://2");
+	Ref<Gem> external = make_gem("res://external.res");
+	Ref<Gem> behind_external = make_gem("res://external.res::Gem_2");
+	root->set_inner(built_in);
+	Array items;
+	items.push_back(Variant(local.ptr()));
+	items.push_back(Variant(external.ptr()));
+	root->set_items(items);
+	built_in->set_inner(root); // a cycle back to the start
+	local->set_inner(built_in);
+	external->set_inner(behind_external);
+
+	root->clear_internal_resource_paths();
+	EXPECT_EQ(built_in->get_path(), "");
+	EXPECT_EQ(local->get_path(), "");
+	EXPECT_EQ(external->get_path(), "res://external.res");
+	// A resource with a file path of its own is not entered.
+	EXPECT_EQ(behind_external->get_path(), "res://external.res::Gem_2");
+	built_in->set_inner(Ref<Resource>());
+	local->set_inner(Ref<Resource>());
 }

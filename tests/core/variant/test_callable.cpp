@@ -274,7 +274,7 @@ public:
 
 } // namespace
 
-TEST(Callable, TextNamesTheScriptsGlobalName) {
+TEST(Callable, TextNamesTheScriptsGlobalNameOrFile) {
 	Ref<NamedScript> script;
 	script.instantiate();
 	Object *obj = memnew(Object);
@@ -285,6 +285,28 @@ TEST(Callable, TextNamesTheScriptsGlobalName) {
 	EXPECT_EQ(String(c), "Object::_on_timeout");
 	script->global_name = "Player";
 	EXPECT_EQ(String(c), "Object(Player)::_on_timeout");
+
+	// Without a global name a script's file name follows the class, in the
+	// texts of callables, signals and call errors; only a resource file path
+	// counts.
+	script->global_name = StringName();
+	const Signal sig(obj, "timeout");
+	Callable::CallError ce;
+	ce.error = Callable::CallError::CALL_METHOD_NOT_FOUND;
+	script->set_path_cache("res://actors/player.vx");
+	EXPECT_EQ(String(c), "Object(player.vx)::_on_timeout");
+	EXPECT_EQ(String(sig), "Object(player.vx)::[signal]timeout");
+	EXPECT_EQ(Variant::get_call_error_text(obj, "jump", nullptr, 0, ce), "'Object(player.vx)::jump': Method not found");
+	// A global name wins for callables; signals keep the file.
+	script->global_name = "Player";
+	EXPECT_EQ(String(c), "Object(Player)::_on_timeout");
+	EXPECT_EQ(String(sig), "Object(player.vx)::[signal]timeout");
+
+	script->global_name = StringName();
+	script->set_path_cache("res://level.tscn::Script_1");
+	EXPECT_EQ(String(c), "Object::_on_timeout");
+	EXPECT_EQ(String(sig), "Object::[signal]timeout");
+	EXPECT_EQ(Variant::get_call_error_text(obj, "jump", nullptr, 0, ce), "'Object::jump': Method not found");
 	memdelete(obj);
 }
 
