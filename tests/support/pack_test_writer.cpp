@@ -30,6 +30,10 @@ void PackTestWriter::add(const std::string &p_path, const std::vector<uint8_t> &
 	entries.push_back({ p_path, p_data, 0 });
 }
 
+void PackTestWriter::add_delta(const std::string &p_path, const std::vector<uint8_t> &p_patch) {
+	entries.push_back({ p_path, p_patch, 4 });
+}
+
 void PackTestWriter::remove(const std::string &p_path) {
 	entries.push_back({ p_path, {}, 2 });
 }

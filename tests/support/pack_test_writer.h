@@ -31,6 +31,8 @@ public:
 	};
 
 	void add(const std::string &p_path, const std::vector<uint8_t> &p_data);
+	// A delta patch for the file an earlier pack holds at p_path.
+	void add_delta(const std::string &p_path, const std::vector<uint8_t> &p_patch);
 	// An entry withdrawing a path that an earlier pack registered.
 	void remove(const std::string &p_path);
 
