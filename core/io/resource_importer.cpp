@@ -1,6 +1,7 @@
 #include "core/io/resource_importer.h"
 
 #include "core/error_reporting/error_macros.h"
+#include "core/io/config_file.h"
 #include "core/io/file_access.h"
 #include "core/io/resource_loader_internal.h"
 #include "core/object/class_db.h"
@@ -442,9 +443,8 @@ void ResourceFormatImporter::get_build_dependencies(const String &p_path, HashSe
 }
 
 String ResourceFormatImporter::make_import_base_path(const String &p_path) const {
-	// The imported-files folder of the project data folder.
-	static const char IMPORTED_FOLDER[] = "res://.orvex/imported";
-	return String(IMPORTED_FOLDER).path_join(p_path.get_file() + "-" + p_path.md5_text());
+	const String imported_folder = resource_loader_internal::data_folder_path().path_join("imported");
+	return imported_folder.path_join(p_path.get_file() + "-" + p_path.md5_text());
 }
 
 ResourceFormatImporter::ResourceFormatImporter() {
@@ -470,14 +470,13 @@ String ResourceLoader::imported_path(const String &p_path) {
 // --- Writing uids ------------------------------------------------------------------
 
 Error ResourceFormatImporterSaver::set_uid(const String &p_path, ResourceUID::ID p_uid) {
-	// Rewriting the import file needs the settings-file writer (ConfigFile),
-	// which the engine does not have yet: nothing is written, and the caller
-	// is told so.
-	Error err = OK;
-	Ref<FileAccess> f = FileAccess::open(p_path + ".import", FileAccess::READ, &err);
-	if (f.is_null()) {
+	Ref<ConfigFile> cf;
+	cf.instantiate();
+	Error err = cf->load(p_path + ".import");
+	if (err != OK) {
 		return err;
 	}
-	(void)p_uid;
-	return ERR_UNAVAILABLE;
+	cf->set_value("remap", "uid", ResourceUID::id_to_text(p_uid));
+	// A file that could not be written back keeps its old uid: say so.
+	return cf->save(p_path + ".import");
 }

@@ -253,10 +253,13 @@ TEST_F(ImportTest, SettingsHashIgnoresOrderAndBasePathDigestsTheWholePath) {
 	EXPECT_EQ(s(importer->make_import_base_path("res://sub/dir/icon.png")), "res://.orvex/imported/icon.png-" + s(String("res://sub/dir/icon.png").md5_text()));
 }
 
-TEST_F(ImportTest, SetUidReportsWhatItCouldNotDo) {
+TEST_F(ImportTest, SetUidRewritesTheImportFile) {
 	Ref<ResourceFormatImporterSaver> saver;
 	saver.instantiate();
 	EXPECT_EQ(saver->set_uid("res://nothing.png", 5), ERR_FILE_NOT_FOUND);
-	dir.write_res("s.png.import", "[remap]\ntype=\"ImportedThing\"\npath=\"res://s.dat\"\n");
-	EXPECT_NE(saver->set_uid("res://s.png", 5), OK);
+	EXPECT_FALSE(dir.res_exists("nothing.png.import"));
+	dir.write_res("s.png.import", "[remap]\ntype=\"ImportedThing\"\npath=\"res://s.dat\"\nuid=\"uid://b\"\n");
+	EXPECT_EQ(saver->set_uid("res://s.png", 34), OK);
+	EXPECT_EQ(importer->get_resource_uid("res://s.png"), 34);
+	EXPECT_EQ(s(importer->get_internal_resource_path("res://s.png")), "res://s.dat");
 }
