@@ -3,6 +3,13 @@
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/extension/vxextension.h"
+#include "core/io/resource_importer.h"
+#include "core/io/resource_loader.h"
+#include "core/io/resource_saver.h"
+#include "core/io/resource_uid.h"
+#include "core/io/stream_peer.h"
+#include "core/io/translation_loader_po.h"
+#include "core/io/xml_parser.h"
 #include "core/math/a_star.h"
 #include "core/math/a_star_grid_2d.h"
 #include "core/math/expression.h"
@@ -28,6 +35,10 @@ namespace {
 
 Time *time_singleton = nullptr;
 WorkerThreadPool *worker_thread_pool = nullptr;
+ResourceUID *resource_uid = nullptr;
+Ref<TranslationLoaderPO> resource_format_po;
+Ref<ResourceFormatImporter> resource_format_importer;
+Ref<ResourceFormatImporterSaver> resource_format_importer_saver;
 
 void benchmark_begin(const char *p_name) {
 	OS::get_singleton()->benchmark_begin_measure("Core", p_name);
@@ -75,6 +86,24 @@ void register_core_types() {
 	ClassDB::register_class<Expression>();
 	ClassDB::register_class<ProjectSettings>();
 
+	ClassDB::register_class<ResourceFormatLoader>();
+	ClassDB::register_class<ResourceFormatSaver>();
+	ClassDB::register_abstract_class<ResourceImporter>();
+	ClassDB::register_class<ResourceUID>();
+	ClassDB::register_abstract_class<StreamPeer>();
+	ClassDB::register_class<StreamPeerExtension>();
+	ClassDB::register_class<StreamPeerBuffer>();
+	ClassDB::register_class<XMLParser>();
+	resource_uid = memnew(ResourceUID);
+	// Loader order: the translation loader, the binary resource loader, the
+	// import-file loader, then the image loader.
+	resource_format_po.instantiate();
+	ResourceLoader::add_resource_format_loader(resource_format_po);
+	resource_format_importer.instantiate();
+	ResourceLoader::add_resource_format_loader(resource_format_importer);
+	resource_format_importer_saver.instantiate();
+	ResourceSaver::add_resource_format_saver(resource_format_importer_saver);
+
 	// Sizes are this build's own.
 	ClassDB::register_native_struct("ObjectID", "uint64_t id = 0", sizeof(ObjectID));
 	ClassDB::register_native_struct("ScriptLanguageExtensionProfilingInfo", "StringName signature;uint64_t call_count;uint64_t total_time;uint64_t self_time", sizeof(ScriptLanguage::ProfilingInfo));
@@ -104,11 +133,21 @@ void register_core_singletons() {
 	Engine *engine = Engine::get_singleton();
 	engine->add_singleton(Engine::Singleton("TranslationServer", TranslationServer::get_singleton()));
 	engine->add_singleton(Engine::Singleton("WorkerThreadPool", worker_thread_pool));
+	engine->add_singleton(Engine::Singleton("ResourceUID", ResourceUID::get_singleton()));
 	benchmark_end("Register Singletons");
 }
 
 void unregister_core_types() {
 	benchmark_begin("Unregister Types");
+
+	ResourceSaver::remove_resource_format_saver(resource_format_importer_saver);
+	resource_format_importer_saver.unref();
+	ResourceLoader::remove_resource_format_loader(resource_format_importer);
+	resource_format_importer.unref();
+	ResourceLoader::remove_resource_format_loader(resource_format_po);
+	resource_format_po.unref();
+	memdelete(resource_uid);
+	resource_uid = nullptr;
 
 	memdelete(worker_thread_pool);
 	worker_thread_pool = nullptr;
