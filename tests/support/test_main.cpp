@@ -4,6 +4,7 @@
 #include "core/object/object.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
+#include "tests/support/file_access_posix.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@ int main(int argc, char **argv) {
 	// the worker threads some tests start.
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	TestOS os;
+	// As the platform layer's start-up does: host files behind every path.
+	install_posix_file_access();
 	// As core start-up does: the interned-name table exists for the whole run.
 	StringName::setup();
 	// As core type registration does: the value tables (operators and the

@@ -34,6 +34,10 @@ public:
 	double unix_time = 0.0;
 	// When not empty, get_user_data_dir(name) gives this root joined with name.
 	String user_data_root;
+	// File offset of the data pack in the executable's "pck" section; 0: none.
+	uint64_t embedded_pack_offset = 0;
+	// When not empty, the answer of get_temp_dir().
+	String temp_dir;
 	String locale = "en";
 	MainLoop *main_loop = nullptr;
 	// What shell_open was last asked to open.
@@ -80,6 +84,8 @@ public:
 		return OK;
 	}
 	String get_user_data_dir(const String &p_user_dir) const override;
+	uint64_t get_embedded_pack_offset() const override { return embedded_pack_offset; }
+	String get_temp_dir() const override { return temp_dir.is_empty() ? OS::get_temp_dir() : temp_dir; }
 	using OS::get_user_data_dir;
 
 	static TestOS *get() { return static_cast<TestOS *>(OS::get_singleton()); }

@@ -1,0 +1,5 @@
+// Script interface of FileAccess.
+#include "core/io/file_access.h"
+
+void FileAccess::_bind_methods() {
+}
