@@ -4,6 +4,8 @@
 // bindings in file_access_bind.cpp.
 #include "core/io/file_access.h"
 
+#include "core/config/project_settings.h"
+
 #include "core/crypto/crypto_core.h"
 #include "core/error_reporting/error_macros.h"
 #include "core/io/dir_access.h"
@@ -28,10 +30,11 @@ thread_local Error FileAccess::last_open_error = OK;
 namespace io_internal {
 
 bool get_project_resource_dir(String &r_dir) {
-	// The project's resource folder comes from the project settings, which
-	// are not part of the engine yet: "res://" paths are left unmapped.
-	r_dir = String();
-	return false;
+	// Without a settings store or a project folder (a game run from its data
+	// pack) "res://" paths are left unmapped.
+	const ProjectSettings *settings = ProjectSettings::get_singleton();
+	r_dir = settings ? settings->get_resource_path() : String();
+	return !r_dir.is_empty();
 }
 
 bool is_pack_lookup_path(const String &p_path) {

@@ -21,9 +21,6 @@
 
 namespace {
 
-constexpr uint32_t PACK_HEADER_MAGIC = 0x43505856; // "VXPC"
-constexpr uint32_t PACK_FORMAT_VERSION_V2 = 2;
-constexpr uint32_t PACK_FORMAT_VERSION_V3 = 3;
 // The newest engine whose packs this reader understands.
 constexpr uint32_t ENGINE_MAJOR = 4;
 constexpr uint32_t ENGINE_MINOR = 6;
@@ -460,7 +457,7 @@ Ref<FileAccess> PackedSourcePCK::get_file(const String &p_path, PackedFileEntry 
 	if (PackedData::get_singleton()->has_patches_for(p_path)) {
 		Ref<FileAccessPatched> patched;
 		patched.instantiate();
-		const Error err = patched->open_custom(file);
+		const Error err = patched->attach(file);
 		ERR_FAIL_COND_V(err != OK, Ref<FileAccess>());
 		return patched;
 	}

@@ -1,5 +1,7 @@
 #include "core/io/resource.h"
 
+#include "core/io/resource_loader.h"
+
 #include "core/math/math_funcs.h"
 #include "core/math/random_pcg.h"
 #include "core/object/class_db.h"
@@ -64,6 +66,12 @@ public:
 		}
 	}
 };
+
+// A worker thread inside a resource load: the changed signal's connections
+// and emissions go through the load, which applies them on the main thread.
+bool in_deferred_mode() {
+	return ResourceLoader::get_load_nesting() > 0 && Thread::get_caller_id() != Thread::MAIN_ID;
+}
 
 bool is_built_in_path(const String &p_path) {
 	return p_path.is_empty() || p_path.contains("::") || p_path.begins_with("local://");
@@ -270,16 +278,28 @@ void Resource::emit_changed() {
 		changed_state = BLOCKED_PENDING;
 		return;
 	}
+	if (in_deferred_mode()) {
+		ResourceLoader::emit_deferred_changed(this);
+		return;
+	}
 	emit_signal(changed_signal.get());
 }
 
 void Resource::connect_changed(const Callable &p_callable, uint32_t p_flags) {
+	if (in_deferred_mode()) {
+		ResourceLoader::defer_changed_connect(this, p_callable, p_flags);
+		return;
+	}
 	if (!is_connected(changed_signal.get(), p_callable) || (p_flags & CONNECT_REFERENCE_COUNTED)) {
 		connect(changed_signal.get(), p_callable, p_flags);
 	}
 }
 
 void Resource::disconnect_changed(const Callable &p_callable) {
+	if (in_deferred_mode()) {
+		ResourceLoader::defer_changed_disconnect(this, p_callable);
+		return;
+	}
 	if (is_connected(changed_signal.get(), p_callable)) {
 		disconnect(changed_signal.get(), p_callable);
 	}
@@ -327,8 +347,17 @@ Error Resource::copy_from(const Ref<Resource> &p_resource) {
 }
 
 void Resource::reload_from_path() {
-	// Reloading goes through the resource loader, which is not part of this
-	// layer yet; only resource file paths would ever be reloaded.
+	if (!path_cache.is_resource_file()) {
+		return;
+	}
+	const Ref<Resource> loaded = ResourceLoader::load(ResourceLoader::remap_path(path_cache), get_class(), ResourceFormatLoader::CACHE_MODE_IGNORE);
+	if (loaded.is_valid()) {
+		copy_from(loaded);
+	}
+}
+
+void Resource::set_translation_remapped(bool p_remapped) {
+	ResourceLoader::set_translation_remapped(this, p_remapped);
 }
 
 RID Resource::get_rid() const {

@@ -12,7 +12,9 @@
 //
 // Changed signal: block_changed_emission and unblock_changed_emission batch
 // any number of emit_changed calls into one emission at the unblock; blocks
-// do not nest.
+// do not nest. On a worker thread inside a resource load, connections and
+// emissions are recorded by the load and applied on the main thread when it
+// completes.
 //
 // Duplication: a per-thread remap cache maps each source to its copy for the
 // length of one duplication, so a sub-resource met twice is copied once and
@@ -139,6 +141,9 @@ public:
 	void run_change_hook() {}
 
 	virtual RID get_rid() const;
+	// Marks the resource as loaded through a translation remap (a locale
+	// change reloads it).
+	void set_translation_remapped(bool p_remapped);
 
 	// Duplicates within one session per thread (joined when one runs).
 	Ref<Resource> duplicate(bool p_deep = false) const;

@@ -1,5 +1,6 @@
 #include "core/io/resource_loader.h"
 
+#include "core/config/project_settings.h"
 #include "core/error_reporting/error_macros.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
@@ -308,9 +309,7 @@ String ResourceLoader::to_local_path(const String &p_path) {
 	if (p_path.is_relative_path()) {
 		return ("res://" + p_path).simplify_path();
 	}
-	// Absolute paths inside the project become res:// paths once the
-	// settings store can localise them.
-	return p_path;
+	return localize_path(p_path);
 }
 
 Ref<Resource> ResourceLoader::load(const String &p_path, const String &p_type_hint, ResourceFormatLoader::CacheMode p_cache_mode, Error *r_error) {
@@ -666,8 +665,11 @@ void ResourceLoader::_fill_translation_remaps(const Dictionary &p_remaps) {
 }
 
 void ResourceLoader::read_translation_remaps() {
-	// The project setting "internationalization/locale/translation_remaps"
-	// is read here once the settings store exists.
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	if (settings == nullptr || !settings->has_setting("internationalization/locale/translation_remaps")) {
+		return;
+	}
+	_fill_translation_remaps(settings->get_setting_with_override("internationalization/locale/translation_remaps"));
 }
 
 void ResourceLoader::drop_translation_remaps() {

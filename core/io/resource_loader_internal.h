@@ -59,6 +59,12 @@ void tasks_wait(std::condition_variable &p_cv);
 // project's resources.
 bool is_project_path(const String &p_path);
 
+// The settings store's localisation of a path (an absolute path inside the
+// project becomes a res:// path); the path itself without a store.
+String localize_path(const String &p_path);
+// "res://" + the project data folder name.
+String data_folder_path();
+
 bool is_ignoring(ResourceFormatLoader::CacheMode p_mode);
 bool is_replacing(ResourceFormatLoader::CacheMode p_mode);
 

@@ -1,6 +1,8 @@
 // ResourceLoader: load tasks, their tokens and background requests.
 #include "core/io/resource_loader.h"
 
+#include "core/config/engine.h"
+#include "core/config/project_settings.h"
 #include "core/error_reporting/error_macros.h"
 #include "core/io/resource_loader_internal.h"
 #include "core/object/callable_method_pointer.h"
@@ -58,6 +60,16 @@ bool is_project_path(const String &p_path) {
 	}
 	const String rest = simplified.substr(6);
 	return rest != ".." && !rest.begins_with("../") && !rest.contains("/../") && !rest.ends_with("/..");
+}
+
+String localize_path(const String &p_path) {
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	return settings ? settings->localize_path(p_path) : p_path;
+}
+
+String data_folder_path() {
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	return settings ? settings->get_data_folder_path() : String("res://.orvex");
 }
 
 bool is_ignoring(ResourceFormatLoader::CacheMode p_mode) {
@@ -625,8 +637,17 @@ ResourceLoader::ThreadLoadStatus ResourceLoader::load_threaded_get_status(const 
 	if (r_progress) {
 		*r_progress = _task_progress_locked(task->local_path);
 	}
-	// A main thread polling twice in one frame pushes rendering along once
-	// frames are counted by the engine singleton.
+	if (Thread::is_main_thread() && status == THREAD_LOAD_IN_PROGRESS && Engine::get_singleton()) {
+		// A script waiting for the load in a loop polls more than once per
+		// frame: rendering commands the load waits for must run meanwhile.
+		const uint64_t frame = Engine::get_singleton()->get_process_frames();
+		if (frame == task->last_poll_frame) {
+			guard.suspend();
+			force_load_progress();
+			return status;
+		}
+		task->last_poll_frame = frame;
+	}
 	return status;
 }
 

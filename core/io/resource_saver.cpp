@@ -2,6 +2,7 @@
 
 #include "core/error_reporting/error_macros.h"
 #include "core/io/resource_loader.h"
+#include "core/io/resource_loader_internal.h"
 #include "core/object/class_db.h"
 #include "core/object/script_language.h"
 #include "core/variant/variant_glue.h"
@@ -77,9 +78,7 @@ Error ResourceSaver::save(const Ref<Resource> &p_resource, const String &p_path,
 			continue;
 		}
 		const String old_path = p_resource->get_path();
-		// Absolute paths inside the project are localised once the settings
-		// store exists.
-		const String local_path = path;
+		const String local_path = resource_loader_internal::localize_path(path);
 		if (p_flags & FLAG_CHANGE_PATH) {
 			p_resource->set_path(local_path);
 		}

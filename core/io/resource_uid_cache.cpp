@@ -4,19 +4,14 @@
 #include "core/error_reporting/error_macros.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
+#include "core/config/project_settings.h"
 #include "core/io/resource_loader.h"
+#include "core/io/resource_loader_internal.h"
 #include "core/math/random_pcg.h"
 #include "core/variant/variant_glue.h"
 
-namespace {
-
-// The project data folder; the settings store names it once it exists.
-constexpr char DATA_FOLDER_PATH[] = "res://.orvex";
-
-} // namespace
-
 String ResourceUID::get_cache_file() {
-	return String(DATA_FOLDER_PATH).path_join("uid_cache.bin");
+	return resource_loader_internal::data_folder_path().path_join("uid_cache.bin");
 }
 
 ResourceUID::ID ResourceUID::create_id_for_path(const String &p_path) {
@@ -24,9 +19,9 @@ ResourceUID::ID ResourceUID::create_id_for_path(const String &p_path) {
 	static constexpr uint64_t STREAM = 0x14057B7EF767814Full;
 	RandomPCG rng(SEED, STREAM);
 
-	// The project name joins the hash once the settings store exists
-	// ("application/config/name"); until then it is the empty text.
-	const uint64_t project_hash = String().hash64();
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	const String project_name = settings ? String(settings->get_setting_with_override("application/config/name")) : String();
+	const uint64_t project_hash = project_name.hash64();
 	const uint64_t path_hash = p_path.to_lower().hash64();
 	const uint64_t contents_hash = FileAccess::get_md5(p_path).hash64();
 	rng.seed(project_hash * path_hash * contents_hash);

@@ -1,5 +1,9 @@
 #include "core/os/os.h"
 
+#include "core/config/engine.h"
+#include "core/config/project_settings.h"
+#include "core/io/dir_access.h"
+#include "core/io/file_access.h"
 #include "core/io/logger.h"
 #include "core/os/memory.h"
 #include "core/os/midi_driver.h"
@@ -8,7 +12,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,10 +127,17 @@ namespace {
 // the main loop's thread only.
 uint64_t frame_target_usec = 0;
 
-// Frame-rate settings of the engine configuration: no fixed delay and no
-// frame-rate cap until that configuration exists.
-constexpr uint32_t ENGINE_FRAME_DELAY_MSEC = 0;
-constexpr int32_t ENGINE_MAX_FPS = 0;
+// The engine's frame-rate options: no fixed delay and no cap before the
+// engine object exists.
+uint32_t engine_frame_delay_msec() {
+	const Engine *engine = Engine::get_singleton();
+	return engine ? engine->get_frame_delay() : 0;
+}
+
+int32_t engine_max_fps() {
+	const Engine *engine = Engine::get_singleton();
+	return engine ? engine->get_max_fps() : 0;
+}
 
 // Small text helpers over code points.
 
@@ -332,16 +342,17 @@ uint64_t OS::next_frame_target_usec(uint64_t p_target, uint64_t p_now, uint64_t 
 }
 
 uint64_t OS::get_frame_delay(bool p_can_draw) const {
-	const uint64_t dynamic = compute_dynamic_delay_usec(is_in_low_processor_usage_mode(), get_low_processor_usage_mode_sleep_usec(), p_can_draw, ENGINE_MAX_FPS);
-	return uint64_t(ENGINE_FRAME_DELAY_MSEC) * 1000 + dynamic;
+	const uint64_t dynamic = compute_dynamic_delay_usec(is_in_low_processor_usage_mode(), get_low_processor_usage_mode_sleep_usec(), p_can_draw, engine_max_fps());
+	return uint64_t(engine_frame_delay_msec()) * 1000 + dynamic;
 }
 
 void OS::add_frame_delay(bool p_can_draw, bool p_wake_for_events) {
 	(void)p_wake_for_events;
-	if (ENGINE_FRAME_DELAY_MSEC) {
-		delay_usec(uint32_t(MIN(uint64_t(ENGINE_FRAME_DELAY_MSEC) * 1000, uint64_t(UINT32_MAX))));
+	const uint32_t frame_delay_msec = engine_frame_delay_msec();
+	if (frame_delay_msec) {
+		delay_usec(uint32_t(MIN(uint64_t(frame_delay_msec) * 1000, uint64_t(UINT32_MAX))));
 	}
-	const uint64_t dynamic = compute_dynamic_delay_usec(is_in_low_processor_usage_mode(), get_low_processor_usage_mode_sleep_usec(), p_can_draw, ENGINE_MAX_FPS);
+	const uint64_t dynamic = compute_dynamic_delay_usec(is_in_low_processor_usage_mode(), get_low_processor_usage_mode_sleep_usec(), p_can_draw, engine_max_fps());
 	if (dynamic == 0) {
 		return;
 	}
@@ -411,14 +422,18 @@ String OS::user_data_dir_from_settings(const String &p_app_name, bool p_use_cust
 }
 
 String OS::get_user_data_dir() const {
-	// The name settings at their defaults until the engine configuration
-	// exists: no name, no custom directory.
-	return user_data_dir_from_settings(String(), false, String());
+	// Before the settings store exists the name settings read as their
+	// defaults: no name, no custom directory.
+	const ProjectSettings *settings = ProjectSettings::get_singleton();
+	if (!settings) {
+		return user_data_dir_from_settings(String(), false, String());
+	}
+	return user_data_dir_from_settings(settings->get_setting_with_override("application/config/name"), settings->get_setting_with_override("application/config/use_custom_user_dir"), settings->get_setting_with_override("application/config/custom_user_dir_name"));
 }
 
 String OS::get_resource_dir() const {
-	// The project's root comes from the engine configuration; none yet.
-	return String();
+	const ProjectSettings *settings = ProjectSettings::get_singleton();
+	return settings ? settings->get_resource_path() : String();
 }
 
 String OS::get_system_dir(int p_dir, bool p_shared_storage) const {
@@ -495,8 +510,8 @@ bool OS::has_feature(const String &p_feature) {
 	if (_has_server_feature_callback && _has_server_feature_callback(p_feature)) {
 		return true;
 	}
-	// The project's custom features come from the engine configuration.
-	return false;
+	const ProjectSettings *settings = ProjectSettings::get_singleton();
+	return settings && settings->has_custom_feature(p_feature);
 }
 
 String OS::get_safe_dir_name(const String &p_dir_name, bool p_allow_paths) {
@@ -535,31 +550,11 @@ String OS::get_safe_dir_name(const String &p_dir_name, bool p_allow_paths) {
 
 Error OS::ensure_user_data_dir() {
 	const String dd = get_user_data_dir();
-	if (dir_exists(dd)) {
+	if (DirAccess::exists(dd)) {
 		return OK;
 	}
-	const CharString path = dd.utf8();
-	// Every missing parent first, then the directory itself.
-	Error err = OK;
-	const int64_t len = path.length();
-	char *buf = static_cast<char *>(Memory::alloc_static(size_t(len) + 1));
-	ERR_FAIL_NULL_V(buf, ERR_OUT_OF_MEMORY);
-	memcpy(buf, path.get_data(), size_t(len) + 1);
-	for (int64_t i = 1; i <= len && err == OK; i++) {
-		if (i < len && buf[i] != '/') {
-			continue;
-		}
-		const char saved = buf[i];
-		buf[i] = 0;
-		if (mkdir(buf, 0755) != 0 && errno != EEXIST) {
-			err = ERR_CANT_CREATE;
-		}
-		buf[i] = saved;
-	}
-	Memory::free_static(buf);
-	if (err == OK && !dir_exists(dd)) {
-		err = ERR_CANT_CREATE;
-	}
+	Ref<DirAccess> da = DirAccess::create(DirAccess::ACCESS_FILESYSTEM);
+	const Error err = da.is_valid() ? da->make_dir_recursive(dd) : ERR_CANT_CREATE;
 	if (err != OK) {
 		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"err != OK\" is true.", "Error attempting to create data dir: " + dd + ".");
 	}
@@ -568,17 +563,18 @@ Error OS::ensure_user_data_dir() {
 
 Error OS::create_lock_file() {
 	const String lock_path = path_join(get_user_data_dir(), ".recovery_mode_lock");
-	const int fd = ::open(lock_path.utf8().get_data(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+	Ref<FileAccess> f = FileAccess::open(lock_path, FileAccess::WRITE);
 	// Without the file a crash is not recognised on the next start.
-	ERR_FAIL_COND_V_MSG(fd < 0, ERR_FILE_CANT_OPEN, "Cannot create the recovery-mode lock file: " + lock_path + ".");
-	::close(fd);
+	ERR_FAIL_COND_V_MSG(f.is_null(), ERR_FILE_CANT_OPEN, "Cannot create the recovery-mode lock file: " + lock_path + ".");
 	return OK;
 }
 
 Error OS::remove_lock_file() {
 	const String lock_path = path_join(get_user_data_dir(), ".recovery_mode_lock");
 	// A file that is already gone is what removal wants.
-	const bool failed = unlink(lock_path.utf8().get_data()) != 0 && errno != ENOENT;
-	ERR_FAIL_COND_V_MSG(failed, FAILED, "Cannot remove the recovery-mode lock file: " + lock_path + ".");
+	if (!FileAccess::exists(lock_path)) {
+		return OK;
+	}
+	ERR_FAIL_COND_V_MSG(DirAccess::remove_absolute(lock_path) != OK, FAILED, "Cannot remove the recovery-mode lock file: " + lock_path + ".");
 	return OK;
 }

@@ -32,14 +32,23 @@ public:
 ResTestDir::ResTestDir() {
 	std::filesystem::create_directories(root / "res");
 	res_root = String((root / "res").string().c_str());
-	FileAccess::make_default<FileAccessResMapped>(FileAccess::ACCESS_RESOURCES);
-	DirAccess::make_default<DirAccessResMapped>(DirAccess::ACCESS_RESOURCES);
+	// Host-path operations (renames) see "res://" paths too.
+	for (FileAccess::AccessType type : { FileAccess::ACCESS_RESOURCES, FileAccess::ACCESS_FILESYSTEM }) {
+		FileAccess::make_default<FileAccessResMapped>(type);
+	}
+	for (DirAccess::AccessType type : { DirAccess::ACCESS_RESOURCES, DirAccess::ACCESS_FILESYSTEM }) {
+		DirAccess::make_default<DirAccessResMapped>(type);
+	}
 }
 
 ResTestDir::~ResTestDir() {
 	res_root = String();
-	FileAccess::make_default<FileAccessPosix>(FileAccess::ACCESS_RESOURCES);
-	DirAccess::make_default<DirAccessPosix>(DirAccess::ACCESS_RESOURCES);
+	for (FileAccess::AccessType type : { FileAccess::ACCESS_RESOURCES, FileAccess::ACCESS_FILESYSTEM }) {
+		FileAccess::make_default<FileAccessPosix>(type);
+	}
+	for (DirAccess::AccessType type : { DirAccess::ACCESS_RESOURCES, DirAccess::ACCESS_FILESYSTEM }) {
+		DirAccess::make_default<DirAccessPosix>(type);
+	}
 }
 
 void ResTestDir::write_res(const std::string &p_rel, const std::string &p_text) const {

@@ -1,5 +1,6 @@
 #include "core/io/resource_loader.h"
 #include "core/io/resource_uid.h"
+#include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/memory.h"
@@ -547,4 +548,41 @@ TEST_F(ResourceLoaderTest, ProgressAveragesDependencies) {
 	EXPECT_LE(p, 1.0f);
 	ResourceLoaderTestAccess::remove_task("res://x.tst");
 	ResourceLoaderTestAccess::remove_task("res://y.tst");
+}
+
+namespace {
+
+class ChangeListener : public Object {
+	VXCLASS(ChangeListener, Object);
+
+public:
+	std::atomic<int> hits { 0 };
+	void hit() { hits++; }
+};
+
+} // namespace
+
+TEST_F(ResourceLoaderTest, ThreadsChangedConnectionsMadeWhileLoadingArriveOnCollection) {
+	PoolOwner owner(2);
+	Ref<Resource> watched;
+	watched.instantiate();
+	ChangeListener *listener = memnew(ChangeListener);
+	tst->body = [&](const String &) {
+		// On a worker inside a load: the connection waits for the collector.
+		watched->connect_changed(callable_mp(listener, &ChangeListener::hit));
+		return true;
+	};
+	ASSERT_EQ(ResourceLoader::load_threaded_request("res://listening.tst"), OK);
+	while (ResourceLoader::load_threaded_get_status("res://listening.tst") == ResourceLoader::THREAD_LOAD_IN_PROGRESS) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+	watched->emit_changed();
+	EXPECT_EQ(listener->hits.load(), 0);
+
+	Ref<Resource> r = ResourceLoader::load_threaded_get("res://listening.tst");
+	ASSERT_TRUE(r.is_valid());
+	watched->emit_changed();
+	EXPECT_EQ(listener->hits.load(), 1);
+	watched->disconnect_changed(callable_mp(listener, &ChangeListener::hit));
+	memdelete(listener);
 }
