@@ -169,7 +169,9 @@ void FileAccessEncrypted::_close() {
 		ok = file->store_buffer(iv.ptr(), 16) && ok;
 		Vector<uint8_t> chain = iv;
 		ctx.encrypt_cfb(size_t(padded), chain.ptrw(), block.ptr(), block.ptrw());
-		ok = file->store_buffer(block.ptr(), padded) && ok;
+		if (padded) {
+			ok = file->store_buffer(block.ptr(), padded) && ok;
+		}
 		data.clear();
 		if (!ok) {
 			ERR_PRINT(vformat("Encrypted file '%s' could not be written completely.", file->get_path()));
