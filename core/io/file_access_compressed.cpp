@@ -29,6 +29,7 @@ int64_t FileAccessCompressed::_block_content_size(int64_t p_block) const {
 
 Error FileAccessCompressed::_load_block(int64_t p_block) const {
 	read_block = p_block;
+	block_failed = true;
 	const ReadBlock &rb = read_blocks[p_block];
 	if (f->get_buffer(comp_buffer.ptrw(), uint64_t(rb.csize)) != uint64_t(rb.csize)) {
 		return ERR_FILE_CORRUPT;
@@ -42,6 +43,7 @@ Error FileAccessCompressed::_load_block(int64_t p_block) const {
 		return ERR_FILE_CORRUPT;
 	}
 	read_block_size = expected;
+	block_failed = false;
 	return OK;
 }
 
@@ -249,7 +251,7 @@ void FileAccessCompressed::seek(uint64_t p_position) {
 	at_end = false;
 	read_eof = false;
 	const int64_t block = int64_t(p_position / block_size);
-	if (block != read_block) {
+	if (block != read_block || block_failed) {
 		f->seek(read_blocks[block].offset);
 		const Error err = _load_block(block);
 		ERR_FAIL_COND_MSG(err != OK, "Compressed file is corrupt.");
@@ -291,6 +293,12 @@ uint64_t FileAccessCompressed::get_buffer(uint8_t *p_dst, uint64_t p_length) con
 	if (at_end) {
 		read_eof = true;
 		return 0;
+	}
+	if (block_failed) {
+		// Never serve what a failed block left in the buffer: load it again.
+		f->seek(read_blocks[read_block].offset);
+		const Error err = _load_block(read_block);
+		ERR_FAIL_COND_V_MSG(err != OK, 0, "Compressed file is corrupt.");
 	}
 	uint64_t copied = 0;
 	for (;;) {

@@ -43,6 +43,8 @@ class FileAccessCompressed : public FileAccess {
 	int64_t read_block_count = 0;
 	mutable int64_t read_block_size = 0;
 	mutable uint64_t read_pos = 0;
+	// The block at read_block failed to load: its buffer holds nothing valid.
+	mutable bool block_failed = false;
 	Vector<ReadBlock> read_blocks;
 	uint64_t read_total = 0;
 

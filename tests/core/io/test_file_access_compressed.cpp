@@ -281,6 +281,13 @@ TEST_F(FileAccessCompressedTest, CorruptHeadersAndBlocksAreRefused) {
 		ErrorCapture errors;
 		EXPECT_EQ(f->get_buffer(out.data(), out.size()), 0u);
 		EXPECT_TRUE(errors.contains("Compressed file is corrupt."));
+		// Later reads fail too instead of serving the broken block's bytes;
+		// the blocks before it still read.
+		EXPECT_EQ(f->get_buffer(out.data(), 10), 0u);
+		f->seek(5);
+		EXPECT_EQ(f->get_8(), data[5]);
+		f->seek(4096 + 5);
+		EXPECT_EQ(f->get_buffer(out.data(), 1), 0u);
 	}
 	// A file cut inside its header.
 	{
