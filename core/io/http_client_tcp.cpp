@@ -2,12 +2,20 @@
 
 #include "core/object/class_db.h"
 #include "core/os/os.h"
+#include "core/version.h"
 #include "core/variant/variant_glue.h"
 
 namespace {
 
-// The engine's full version text, as the automatic User-Agent names it.
-constexpr const char *ENGINE_VERSION_FULL = "4.6.1.stable.official";
+// The engine's full version text ("4.6.1.stable.official"), as the
+// automatic User-Agent names it; a patch number of 0 is left out.
+String engine_version_full() {
+	String text = itos(ORVEX_VERSION_MAJOR) + "." + itos(ORVEX_VERSION_MINOR);
+	if (ORVEX_VERSION_PATCH != 0) {
+		text += "." + itos(ORVEX_VERSION_PATCH);
+	}
+	return text + "." ORVEX_VERSION_STATUS "." ORVEX_VERSION_BUILD;
+}
 
 bool ends_with_crlf(const Vector<uint8_t> &p_bytes) {
 	const int64_t n = p_bytes.size();
@@ -176,7 +184,7 @@ Error HTTPClientTCP::request(Method p_method, const String &p_url, const Vector<
 		request += "Content-Length: " + itos(p_body_size) + "\r\n";
 	}
 	if (add_uagent) {
-		request += String("User-Agent: OrvexEngine/") + ENGINE_VERSION_FULL + " (" + OS::get_singleton()->get_name() + ")\r\n";
+		request += "User-Agent: OrvexEngine/" + engine_version_full() + " (" + OS::get_singleton()->get_name() + ")\r\n";
 	}
 	if (add_accept) {
 		request += "Accept: */*\r\n";
