@@ -2,7 +2,14 @@
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
+#include "core/crypto/aes_context.h"
+#include "core/crypto/crypto.h"
+#include "core/crypto/hashing_context.h"
 #include "core/extension/vxextension.h"
+#include "core/io/config_file.h"
+#include "core/io/dtls_server.h"
+#include "core/io/file_access_encrypted.h"
+#include "core/io/http_client.h"
 #include "core/io/resource_importer.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_saver.h"
@@ -39,6 +46,8 @@ ResourceUID *resource_uid = nullptr;
 Ref<TranslationLoaderPO> resource_format_po;
 Ref<ResourceFormatImporter> resource_format_importer;
 Ref<ResourceFormatImporterSaver> resource_format_importer_saver;
+Ref<ResourceFormatSaverCrypto> resource_format_saver_crypto;
+Ref<ResourceFormatLoaderCrypto> resource_format_loader_crypto;
 
 void benchmark_begin(const char *p_name) {
 	OS::get_singleton()->benchmark_begin_measure("Core", p_name);
@@ -95,6 +104,23 @@ void register_core_types() {
 	ClassDB::register_class<StreamPeerBuffer>();
 	ClassDB::register_class<XMLParser>();
 	resource_uid = memnew(ResourceUID);
+
+	ClassDB::register_class<AESContext>();
+	ClassDB::register_class<HashingContext>();
+	ClassDB::register_custom_instance_class<X509Certificate>();
+	ClassDB::register_custom_instance_class<CryptoKey>();
+	ClassDB::register_custom_instance_class<HMACContext>();
+	ClassDB::register_custom_instance_class<Crypto>();
+	ClassDB::register_abstract_class<TLSOptions>();
+	ClassDB::register_class<ConfigFile>();
+	ClassDB::register_custom_instance_class<HTTPClient>();
+	ClassDB::register_abstract_class<DTLSServer>();
+	// Key and certificate files: after the other formats, not before them.
+	resource_format_saver_crypto.instantiate();
+	ResourceSaver::add_resource_format_saver(resource_format_saver_crypto);
+	resource_format_loader_crypto.instantiate();
+	ResourceLoader::add_resource_format_loader(resource_format_loader_crypto);
+
 	// Loader order: the translation loader, the binary resource loader, the
 	// import-file loader, then the image loader.
 	resource_format_po.instantiate();
@@ -139,6 +165,12 @@ void register_core_singletons() {
 
 void unregister_core_types() {
 	benchmark_begin("Unregister Types");
+
+	ResourceSaver::remove_resource_format_saver(resource_format_saver_crypto);
+	resource_format_saver_crypto.unref();
+	ResourceLoader::remove_resource_format_loader(resource_format_loader_crypto);
+	resource_format_loader_crypto.unref();
+	FileAccessEncrypted::deinitialize();
 
 	ResourceSaver::remove_resource_format_saver(resource_format_importer_saver);
 	resource_format_importer_saver.unref();

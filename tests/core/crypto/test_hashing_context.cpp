@@ -79,6 +79,10 @@ TEST(HashingContext, StateErrors) {
 }
 
 TEST(HashingContext, RunningContextIsFreedWithTheObject) {
+	// The class's first object sets up its class record; that stays.
+	Ref<HashingContext> warm;
+	warm.instantiate();
+	warm.unref();
 	const uint64_t before = Memory::get_mem_usage();
 	{
 		Ref<HashingContext> ctx;
