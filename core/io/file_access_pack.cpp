@@ -468,6 +468,43 @@ Ref<FileAccess> PackedSourcePCK::get_file(const String &p_path, PackedFileEntry 
 	return file;
 }
 
+// --- Plain directory source ---------------------------------------------------
+
+bool PackedSourceDirectory::try_open_pack(const String &p_path, bool p_replace_files, uint64_t p_offset) {
+	ERR_FAIL_COND_V_MSG(p_offset != 0, false, "Invalid PCK data. Note that loading files with a non-zero offset isn't supported with directories.");
+	if (p_path != "res://") {
+		return false;
+	}
+	scan_directory(p_path, p_replace_files);
+	return true;
+}
+
+Ref<FileAccess> PackedSourceDirectory::get_file(const String &p_path, PackedFileEntry *p_file) {
+	Ref<FileAccess> ret = FileAccess::create_for_path(p_path);
+	// The file may have gone since the scan: no handle rather than a closed one.
+	if (ret.is_null() || ret->reopen(p_path, FileAccess::READ) != OK) {
+		return nullptr;
+	}
+	return ret;
+}
+
+void PackedSourceDirectory::scan_directory(const String &p_path, bool p_replace_files) {
+	Ref<DirAccess> da = DirAccess::open(p_path);
+	if (da.is_null()) {
+		return;
+	}
+	da->set_include_hidden(true);
+
+	const PackedStringArray files = da->get_files();
+	for (int i = 0; i < files.size(); i++) {
+		PackedData::get_singleton()->add_path(p_path, p_path.path_join(files[i]), 0, 0, nullptr, this, p_replace_files, false);
+	}
+	const PackedStringArray dirs = da->get_directories();
+	for (int i = 0; i < dirs.size(); i++) {
+		scan_directory(p_path.path_join(dirs[i]), p_replace_files);
+	}
+}
+
 // --- FileAccessPack -------------------------------------------------------------
 
 FileAccessPack::FileAccessPack(const String &p_path, const PackedFileEntry &p_file) :

@@ -146,6 +146,17 @@ public:
 	Ref<FileAccess> get_file(const String &p_path, PackedFileEntry *p_file) override;
 };
 
+// The project folder itself as a pack: mounting "res://" registers every
+// file below it, so a project run from its folder looks like one run from a
+// pack.
+class PackedSourceDirectory : public PackSource {
+	void scan_directory(const String &p_path, bool p_replace_files);
+
+public:
+	bool try_open_pack(const String &p_path, bool p_replace_files, uint64_t p_offset) override;
+	Ref<FileAccess> get_file(const String &p_path, PackedFileEntry *p_file) override;
+};
+
 // A read-only window over one packed file (or the loose file of a sparse
 // pack), decrypted when the entry is encrypted.
 class FileAccessPack : public FileAccess {
