@@ -77,7 +77,11 @@ bool PackedData::_path_key(const String &p_path, String &r_simplified, PathDiges
 	if (!io_internal::is_pack_lookup_path(p_path)) {
 		return false;
 	}
-	r_simplified = p_path.simplify_path().trim_prefix("res://");
+	// Paths as loaders write them need no simplification; only those with
+	// "." or ".." parts, doubled or trailing slashes or backslashes do.
+	const String rest = p_path.trim_prefix("res://");
+	const bool plain = !rest.is_empty() && rest[0] != '.' && rest[0] != '/' && !rest.ends_with("/") && !rest.contains("\\") && !rest.contains("//") && !rest.contains("/.");
+	r_simplified = plain ? rest : p_path.simplify_path().trim_prefix("res://");
 	const CharString cs = r_simplified.utf8();
 	uint8_t md5[16];
 	CryptoCore::md5((const uint8_t *)cs.get_data(), size_t(cs.length()), md5);
@@ -145,7 +149,7 @@ void PackedData::add_path(const String &p_pack_path, const String &p_path, uint6
 		}
 		files[key] = pf;
 		// A whole file replaces every patch registered before it.
-		patches[key] = Vector<PackedFileEntry>();
+		patches.erase(key);
 	}
 
 	if (!exists) {
@@ -186,7 +190,10 @@ Error PackedData::mount_pack(const String &p_path, bool p_replace_files, uint64_
 	return ERR_FILE_UNRECOGNIZED;
 }
 
-Ref<FileAccess> PackedData::open_packed_file(const String &p_path) {
+Ref<FileAccess> PackedData::open_packed_file(const String &p_path, bool *r_held) {
+	if (r_held) {
+		*r_held = false;
+	}
 	String simplified;
 	PathDigest key;
 	if (!_path_key(p_path, simplified, key)) {
@@ -195,6 +202,9 @@ Ref<FileAccess> PackedData::open_packed_file(const String &p_path) {
 	PackedFileEntry *e = files.getptr(key);
 	if (!e) {
 		return nullptr;
+	}
+	if (r_held) {
+		*r_held = true;
 	}
 	return e->source->get_file(p_path, e);
 }
@@ -215,6 +225,10 @@ const PackedFileEntry *PackedData::get_entry(const String &p_path) const {
 }
 
 bool PackedData::has_patches_for(const String &p_path) const {
+	// Most packs carry no patches: no key to compute then.
+	if (patches.is_empty()) {
+		return false;
+	}
 	String simplified;
 	PathDigest key;
 	if (!_path_key(p_path, simplified, key)) {

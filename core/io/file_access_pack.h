@@ -109,8 +109,8 @@ public:
 	void remove_path(const String &p_path);
 
 	// Null when no pack holds the path, or (after a report) when the entry
-	// cannot be opened.
-	Ref<FileAccess> open_packed_file(const String &p_path);
+	// cannot be opened; r_held (when given) tells the two apart.
+	Ref<FileAccess> open_packed_file(const String &p_path, bool *r_held = nullptr);
 	bool contains_path(const String &p_path) const;
 	// The registry's entry, or null.
 	const PackedFileEntry *get_entry(const String &p_path) const;
