@@ -3,8 +3,8 @@
 // records, pascal strings, whole-file text and encoded values.
 #include "core/error_reporting/error_macros.h"
 #include "core/io/file_access.h"
+#include "core/io/marshalls.h"
 #include "core/templates/local_vector.h"
-#include "core/variant/variant_call_bytes.h"
 
 #include <bit>
 
@@ -382,23 +382,20 @@ Variant FileAccess::get_var(bool p_allow_objects) const {
 	const PackedByteArray buff = get_buffer(int64_t(len));
 	ERR_FAIL_COND_V((uint32_t)buff.size() != len, Variant());
 
-	const VariantByteCodec &codec = get_variant_byte_codec();
 	Variant v;
-	const Error err = codec.decode ? codec.decode(v, buff.ptr(), int(len), nullptr, p_allow_objects, 0) : ERR_UNAVAILABLE;
+	const Error err = decode_variant(v, buff.ptr(), int(len), nullptr, p_allow_objects, 0);
 	ERR_FAIL_COND_V_MSG(err != OK, Variant(), "Error when trying to encode Variant.");
 	return v;
 }
 
 bool FileAccess::store_var(const Variant &p_var, bool p_full_objects) {
-	const VariantByteCodec &codec = get_variant_byte_codec();
-	ERR_FAIL_NULL_V_MSG(codec.encode, false, "Error when trying to encode Variant.");
 	int len = 0;
-	Error err = codec.encode(p_var, nullptr, len, p_full_objects, 0);
+	Error err = encode_variant(p_var, nullptr, len, p_full_objects, 0);
 	ERR_FAIL_COND_V_MSG(err != OK, false, "Error when trying to encode Variant.");
 
 	PackedByteArray buff;
 	ERR_FAIL_COND_V(buff.resize(len) != OK, false);
-	err = codec.encode(p_var, buff.ptrw(), len, p_full_objects, 0);
+	err = encode_variant(p_var, buff.ptrw(), len, p_full_objects, 0);
 	ERR_FAIL_COND_V_MSG(err != OK, false, "Error when trying to encode Variant.");
 
 	return store_32(uint32_t(len)) && store_buffer(buff);

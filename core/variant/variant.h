@@ -186,6 +186,10 @@ public:
 	// when the combination is not registered.
 	bool in(const Variant &p_value, bool *r_valid = nullptr) const;
 
+	// How deep walkers of nested values (the binary encoding among them) go
+	// before they give up on a value as self-containing.
+	static constexpr int MAX_RECURSION_DEPTH = 1024;
+
 	// Whether a type holds something _clear_internal must give back.
 	static constexpr bool needs_deinit[VARIANT_MAX] = {
 		false, // NIL

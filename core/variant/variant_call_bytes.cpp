@@ -1,6 +1,7 @@
 #include "core/variant/variant_call_bytes.h"
 
 #include "core/io/compression.h"
+#include "core/io/marshalls.h"
 #include "core/os/os.h"
 
 #include <climits>
@@ -8,8 +9,6 @@
 #include <cstring>
 
 namespace {
-
-VariantByteCodec byte_codec;
 
 template <typename T>
 T read_le(const uint8_t *p_src) {
@@ -84,15 +83,12 @@ int clamp_int(int64_t p_len) {
 
 // Decodes the value at p_offset (p_offset >= 0 checked by the caller).
 Error decode_at(const PackedByteArray *p_instance, int64_t p_offset, bool p_allow_objects, Variant &r_value, int *r_len) {
-	if (!byte_codec.decode) {
-		return ERR_UNAVAILABLE;
-	}
 	const int64_t size = p_instance->size();
 	const uint8_t *r = p_instance->ptr();
 	// Past the end the length is negative and the decoder refuses it before
 	// reading; the pointer is then never used.
 	const uint8_t *src = p_offset <= size ? r + p_offset : r;
-	return byte_codec.decode(r_value, src, clamp_int(size - p_offset), r_len, p_allow_objects, 0);
+	return decode_variant(r_value, src, clamp_int(size - p_offset), r_len, p_allow_objects, 0);
 }
 
 template <typename T>
@@ -124,14 +120,6 @@ void bswap_units(PackedByteArray *p_instance, int64_t p_offset, int64_t p_count)
 }
 
 } // namespace
-
-void set_variant_byte_codec(const VariantByteCodec &p_codec) {
-	byte_codec = p_codec;
-}
-
-const VariantByteCodec &get_variant_byte_codec() {
-	return byte_codec;
-}
 
 // --- Compression ---------------------------------------------------------------
 
@@ -286,11 +274,8 @@ int64_t func_PackedByteArray_encode_var(PackedByteArray *p_instance, int64_t p_o
 	ERR_FAIL_COND_V(p_offset < 0, -1);
 	// Unshared before measuring, so this happens even when encoding fails.
 	uint8_t *w = p_instance->ptrw();
-	if (!byte_codec.encode) {
-		return -1;
-	}
 	int len = 0;
-	if (byte_codec.encode(p_value, nullptr, len, p_allow_objects, 0) != OK || len < 0) {
+	if (encode_variant(p_value, nullptr, len, p_allow_objects, 0) != OK || len < 0) {
 		return -1;
 	}
 	// Written so that no offset, however large, can overflow the test.
@@ -298,7 +283,7 @@ int64_t func_PackedByteArray_encode_var(PackedByteArray *p_instance, int64_t p_o
 	if (p_offset > size || int64_t(len) > size - p_offset) {
 		return -1;
 	}
-	byte_codec.encode(p_value, w + p_offset, len, p_allow_objects, 0);
+	encode_variant(p_value, w + p_offset, len, p_allow_objects, 0);
 	return len;
 }
 

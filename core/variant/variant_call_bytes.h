@@ -17,23 +17,6 @@
 #include "core/error_reporting/error_list.h"
 #include "core/variant/variant.h"
 
-// The engine's binary value encoding, used by the *_var methods. The
-// serialization layer installs it at start-up; until then every value fails
-// to encode and decode (the methods give -1, false, null or 0).
-struct VariantByteCodec {
-	// r_len gets the encoded size; a null r_buffer only measures.
-	typedef Error (*EncodeFunc)(const Variant &p_variant, uint8_t *r_buffer, int &r_len, bool p_full_objects, int p_depth);
-	// r_len (when not null) gets the bytes consumed.
-	typedef Error (*DecodeFunc)(Variant &r_variant, const uint8_t *p_buffer, int p_len, int *r_len, bool p_allow_objects, int p_depth);
-
-	EncodeFunc encode = nullptr;
-	DecodeFunc decode = nullptr;
-};
-
-// Start-up only (not synchronised with calls).
-void set_variant_byte_codec(const VariantByteCodec &p_codec);
-const VariantByteCodec &get_variant_byte_codec();
-
 // --- Compression (modes of Compression::Mode; anything else is refused) ----
 
 // Empty for an empty array, without a report.

@@ -4,12 +4,12 @@
 
 #include "core/error_reporting/error_list.h"
 #include "core/error_reporting/error_macros.h"
+#include "core/io/marshalls.h"
 #include "core/object/object.h"
 #include "core/object/weak_ref.h"
 #include "core/string/print_string.h"
 #include "core/templates/rid_owner.h"
 #include "core/variant/array.h"
-#include "core/variant/variant_call_bytes.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_glue.h"
 #include "core/variant/variant_parser.h"
@@ -259,20 +259,15 @@ Variant VariantUtilityFunctions::str_to_var(const String &p_var) {
 
 namespace {
 
-// Through the binary value encoding the serialization layer installs; while
-// none is installed every value fails (an empty array).
+// Empty when the value cannot be encoded.
 PackedByteArray encode_to_bytes(const Variant &p_var, bool p_full_objects) {
-	const VariantByteCodec &codec = get_variant_byte_codec();
 	PackedByteArray bytes;
-	if (!codec.encode) {
-		return bytes;
-	}
 	int len = 0;
-	if (codec.encode(p_var, nullptr, len, p_full_objects, 0) != OK) {
+	if (encode_variant(p_var, nullptr, len, p_full_objects, 0) != OK) {
 		return bytes;
 	}
 	bytes.resize(len);
-	if (codec.encode(p_var, bytes.ptrw(), len, p_full_objects, 0) != OK) {
+	if (encode_variant(p_var, bytes.ptrw(), len, p_full_objects, 0) != OK) {
 		return PackedByteArray();
 	}
 	return bytes;
@@ -280,12 +275,8 @@ PackedByteArray encode_to_bytes(const Variant &p_var, bool p_full_objects) {
 
 // NIL when decoding fails; bytes after the value are ignored.
 Variant decode_from_bytes(const PackedByteArray &p_bytes, bool p_allow_objects) {
-	const VariantByteCodec &codec = get_variant_byte_codec();
-	if (!codec.decode) {
-		return Variant();
-	}
 	Variant ret;
-	if (codec.decode(ret, p_bytes.ptr(), int(p_bytes.size()), nullptr, p_allow_objects, 0) != OK) {
+	if (decode_variant(ret, p_bytes.ptr(), int(p_bytes.size()), nullptr, p_allow_objects, 0) != OK) {
 		return Variant();
 	}
 	return ret;

@@ -1,7 +1,6 @@
 #include "core/variant/variant_call_bytes.h"
 #include "tests/core/math/report_recorder.h"
 #include "tests/support/test_os.h"
-#include "tests/support/value_codec_stand_in.h"
 
 #include <gtest/gtest.h>
 
@@ -213,26 +212,15 @@ TEST(PackedByteArraySwaps, BadArgumentsLeaveTheArray) {
 	EXPECT_EQ(errors.count_reports(), 0u);
 }
 
-TEST(PackedByteArrayValues, UnavailableEncodingFailsQuietly) {
-	// Without the serialization layer every value fails to encode/decode.
-	PackedByteArray a = sample(32);
-	ErrorCapture errors;
-	EXPECT_EQ(func_PackedByteArray_encode_var(&a, 0, Variant(int64_t(5)), false), -1);
-	EXPECT_FALSE(func_PackedByteArray_has_encoded_var(&a, 0, false));
-	EXPECT_EQ(func_PackedByteArray_decode_var(&a, 0, false).get_type(), Variant::NIL);
-	EXPECT_EQ(func_PackedByteArray_decode_var_size(&a, 0, false), 0);
-	EXPECT_EQ(errors.count_reports(), 0u);
-}
-
 TEST(PackedByteArrayValues, EncodeAndDecodeAtAnOffset) {
-	ValueCodecScope codec;
-	const Variant v = int64_t(-77);
+	// A 64-bit int: header word and 8 payload bytes.
+	const Variant v = int64_t(-77) << 40;
 
 	PackedByteArray exact;
 	exact.resize_initialized(12);
 	EXPECT_EQ(func_PackedByteArray_encode_var(&exact, 0, v, false), 12);
 	EXPECT_EQ(func_PackedByteArray_decode_var_size(&exact, 0, false), 12);
-	EXPECT_EQ(int64_t(func_PackedByteArray_decode_var(&exact, 0, false)), -77);
+	EXPECT_EQ(int64_t(func_PackedByteArray_decode_var(&exact, 0, false)), int64_t(-77) << 40);
 	EXPECT_TRUE(func_PackedByteArray_has_encoded_var(&exact, 0, false));
 
 	PackedByteArray longer;
@@ -249,7 +237,6 @@ TEST(PackedByteArrayValues, EncodeAndDecodeAtAnOffset) {
 TEST(PackedByteArrayValues, HugeOffsetsCannotWrapTheBoundsCheck) {
 	// offset + len overflows int64 for these offsets; the check must still
 	// refuse them (a wrapped sum would pass and write far out of bounds).
-	ValueCodecScope codec;
 	PackedByteArray a = sample(16);
 	const PackedByteArray before = a.duplicate();
 	for (int64_t offset : { std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max() - 5, int64_t(17) }) {
@@ -259,7 +246,6 @@ TEST(PackedByteArrayValues, HugeOffsetsCannotWrapTheBoundsCheck) {
 }
 
 TEST(PackedByteArrayValues, OffsetReportsAndShortTails) {
-	ValueCodecScope codec;
 	PackedByteArray a = sample(8);
 	{
 		ErrorCapture errors;
@@ -281,6 +267,17 @@ TEST(PackedByteArrayValues, OffsetReportsAndShortTails) {
 	PackedByteArray empty;
 	ErrorCapture errors;
 	EXPECT_EQ(func_PackedByteArray_decode_var(&empty, 0, false).get_type(), Variant::NIL);
+}
+
+TEST(PackedByteArrayValues, ObjectsOnlyWhenAllowed) {
+	// A full object (class "X", no properties): refused unless allowed, and
+	// then refused again because no such class exists.
+	PackedByteArray a = bytes({ 24, 0, 0, 0, 1, 0, 0, 0, 'X', 0, 0, 0, 0, 0, 0, 0 });
+	ErrorCapture errors;
+	EXPECT_FALSE(func_PackedByteArray_has_encoded_var(&a, 0, false));
+	EXPECT_TRUE(errors.contains("Returning: ERR_UNAUTHORIZED"));
+	EXPECT_FALSE(func_PackedByteArray_has_encoded_var(&a, 0, true));
+	EXPECT_TRUE(errors.contains("ClassDB::can_instantiate(class_name)"));
 }
 
 TEST(PackedByteArrayCompression, RoundTripsInEveryCompressingMode) {

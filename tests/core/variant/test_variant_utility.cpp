@@ -11,7 +11,6 @@
 #include "core/variant/array.h"
 #include "core/variant/variant_parser.h"
 #include "tests/support/test_os.h"
-#include "tests/support/value_codec_stand_in.h"
 
 #include <gtest/gtest.h>
 
@@ -1187,34 +1186,34 @@ TEST_F(VariantUtilityGeneral, StrToVarRefusesObjectForms) {
 	EXPECT_NE(Object::cast_to<Counted>(value.get_validated_object()), nullptr);
 }
 
-TEST_F(VariantUtilityGeneral, BinaryEncodingThroughTheInstalledCodec) {
+TEST_F(VariantUtilityGeneral, BinaryEncodingRoundTrips) {
 	const char *encoders[] = { "var_to_bytes", "var_to_bytes_with_objects" };
 	const char *decoders[] = { "bytes_to_var", "bytes_to_var_with_objects" };
-	// Without an encoding every value fails.
-	for (int i = 0; i < 2; i++) {
-		const Variant bytes = call(encoders[i], { int64_t(1) });
-		ASSERT_EQ(bytes.get_type(), Variant::PACKED_BYTE_ARRAY);
-		EXPECT_TRUE(PackedByteArray(bytes).is_empty());
-		EXPECT_TRUE(same(call(decoders[i], { PackedByteArray() }), Variant()));
-	}
-
-	const ValueCodecScope codec;
 	for (int i = 0; i < 2; i++) {
 		SCOPED_TRACE(encoders[i]);
 		const Variant bytes = call(encoders[i], { int64_t(-77) });
-		EXPECT_EQ(PackedByteArray(bytes).size(), 12);
+		EXPECT_EQ(PackedByteArray(bytes).size(), 8);
 		EXPECT_TRUE(same(call(decoders[i], { bytes }), int64_t(-77)));
 		// Trailing bytes are ignored.
 		PackedByteArray longer = bytes;
 		longer.push_back(9);
 		EXPECT_TRUE(same(call(decoders[i], { longer }), int64_t(-77)));
-		// A value the encoding refuses gives an empty array.
-		EXPECT_TRUE(PackedByteArray(call(encoders[i], { Vector2() })).is_empty());
+		EXPECT_TRUE(same(call(decoders[i], { call(encoders[i], { Vector2(1, 2) }) }), Vector2(1, 2)));
 
 		ErrorCapture errors;
 		EXPECT_TRUE(same(call(decoders[i], { PackedByteArray() }), Variant()));
 		EXPECT_TRUE(errors.contains("Condition \"len < 4\" is true. Returning: ERR_INVALID_DATA"));
 	}
+	// A value the encoding refuses gives an empty array: nesting too deep.
+	Array deep;
+	for (int i = 0; i < Variant::MAX_RECURSION_DEPTH + 1; i++) {
+		Array outer;
+		outer.push_back(deep);
+		deep = outer;
+	}
+	ErrorCapture errors;
+	EXPECT_TRUE(PackedByteArray(call("var_to_bytes", { deep })).is_empty());
+	EXPECT_TRUE(errors.contains("Potential infinite recursion detected. Bailing."));
 }
 
 TEST_F(VariantUtilityGeneral, IdentityHashingAndIds) {
