@@ -21,9 +21,6 @@
 
 namespace {
 
-constexpr uint32_t PACK_HEADER_MAGIC = 0x43505856; // "VXPC"
-constexpr uint32_t PACK_FORMAT_VERSION_V2 = 2;
-constexpr uint32_t PACK_FORMAT_VERSION_V3 = 3;
 // The newest engine whose packs this reader understands.
 constexpr uint32_t ENGINE_MAJOR = 4;
 constexpr uint32_t ENGINE_MINOR = 6;

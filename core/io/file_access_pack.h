@@ -29,6 +29,12 @@
 
 class PackSource;
 
+// The magic "VXPC" as one little-endian u32, and the format versions read
+// (the writer produces version 3).
+constexpr uint32_t PACK_HEADER_MAGIC = 0x43505856;
+constexpr uint32_t PACK_FORMAT_VERSION_V2 = 2;
+constexpr uint32_t PACK_FORMAT_VERSION_V3 = 3;
+
 // Pack header flags.
 enum PackFlags : uint32_t {
 	PACK_DIRECTORY_ENCRYPTED = 1 << 0,
