@@ -274,6 +274,8 @@ TEST_F(PackTest, PackShrunkAfterMountingGivesShortReads) {
 	EXPECT_TRUE(std::equal(out.begin(), out.begin() + 1000, big.begin()));
 	EXPECT_EQ(out[1000], 0xEE); // nothing invented beyond what was read
 	EXPECT_TRUE(f->eof_reached());
+	// The whole-file read gives the bytes that were there, not zero padding.
+	EXPECT_EQ(FileAccess::get_file_as_bytes("res://sub/b.bin").size(), 1000);
 }
 
 TEST_F(PackTest, PackHandleWindowAndEndOfFile) {
