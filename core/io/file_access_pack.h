@@ -170,7 +170,7 @@ class FileAccessPack : public FileAccess {
 
 	PackedFileEntry entry;
 	String path;
-	uint64_t pos = 0;
+	mutable uint64_t pos = 0;
 	mutable bool eof = false;
 	uint64_t off = 0;
 	Ref<FileAccess> f;
