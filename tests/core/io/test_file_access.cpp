@@ -468,3 +468,22 @@ TEST_F(FileAccessTest, EncryptedAndCompressedOpensRoundTrip) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FileAccessTest, ExtendedAttributesWhereTheHostHasThem) {
+	dir.write("attrs", "x");
+	const String p = dir.path("attrs");
+	const Error err = FileAccess::set_extended_attribute_string(p, "orvex.note", "hello");
+	if (err != OK) {
+		GTEST_SKIP() << "the temporary folder's file system keeps no user attributes";
+	}
+	EXPECT_EQ(FileAccess::get_extended_attribute_string(p, "orvex.note"), String("hello"));
+	const PackedStringArray names = FileAccess::get_extended_attributes_list(p);
+	EXPECT_TRUE(names.has("orvex.note"));
+	EXPECT_EQ(FileAccess::remove_extended_attribute(p, "orvex.note"), OK);
+	EXPECT_EQ(FileAccess::get_extended_attribute(p, "orvex.note").size(), 0);
+	EXPECT_EQ(FileAccess::get_extended_attribute_string(p, "orvex.note"), String());
+}
+
+} // namespace
