@@ -11,6 +11,7 @@
 #include "core/io/dir_access.h"
 #include "core/io/file_access_pack.h"
 #include "core/io/io_paths_internal.h"
+#include "core/io/resource_uid.h"
 #include "core/os/os.h"
 #include "core/os/time.h"
 #include "core/variant/variant_glue.h"
@@ -105,15 +106,18 @@ Error FileAccess::reopen(const String &p_path, int p_mode_flags) {
 Ref<FileAccess> FileAccess::open(const String &p_path, int p_mode_flags, Error *r_error) {
 	if (!(p_mode_flags & WRITE) && !(p_mode_flags & BYPASS_PACKS) && io_internal::is_pack_lookup_path(p_path)) {
 		PackedData *packs = PackedData::get_singleton();
-		if (packs && !packs->is_disabled() && packs->contains_path(p_path)) {
+		if (packs && !packs->is_disabled()) {
 			// A packed path is answered by its pack, or fails: falling
 			// through to a host file of the same name would read something
 			// else than the pack holds.
-			Ref<FileAccess> packed = packs->open_packed_file(p_path);
-			if (r_error) {
-				*r_error = packed.is_valid() ? OK : ERR_FILE_CANT_OPEN;
+			bool held = false;
+			Ref<FileAccess> packed = packs->open_packed_file(p_path, &held);
+			if (held) {
+				if (r_error) {
+					*r_error = packed.is_valid() ? OK : ERR_FILE_CANT_OPEN;
+				}
+				return packed;
 			}
-			return packed;
 		}
 	}
 
@@ -168,9 +172,10 @@ String FileAccess::fix_path(const String &p_path) const {
 				return r_path;
 			}
 			if (r_path.begins_with("uid://")) {
-				// Unique ids resolve through the resource id table, which is
-				// not part of the engine yet: no id is registered.
-				r_path = String();
+				// An id that is not registered names no file.
+				const ResourceUID *uids = ResourceUID::get_singleton();
+				const ResourceUID::ID uid = ResourceUID::text_to_id(r_path);
+				r_path = (uids && uids->has_id(uid)) ? uids->get_id_path(uid) : String();
 			}
 			if (r_path.begins_with("res://")) {
 				return io_internal::map_root_prefix(r_path, "res://", res_dir);
@@ -444,7 +449,7 @@ Ref<FileAccess> FileAccess::create_temp(int p_mode_flags, const String &p_prefix
 	return ret;
 }
 
-Ref<FileAccess> FileAccess::_create_temp(int p_mode_flags, const String &p_prefix, const String &p_extension, bool p_keep) {
+Ref<FileAccess> FileAccess::_create_temp(ModeFlags p_mode_flags, const String &p_prefix, const String &p_extension, bool p_keep) {
 	return create_temp(p_mode_flags, p_prefix, p_extension, p_keep, &last_open_error);
 }
 

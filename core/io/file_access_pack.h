@@ -8,7 +8,9 @@
 // folder or a host file. A tree of directory names backs DirAccessPack.
 //
 // Sources are tried in registration order (the engine format first, then zip,
-// then a plain directory); the registry owns them. Mounting runs on the main
+// file_access_zip.h, then the project folder itself, PackedSourceDirectory);
+// the registry owns them. An entry that can no longer be opened gives a null
+// handle, never a closed one. Mounting runs on the main
 // thread during start-up; afterwards the maps and the tree are only read, so
 // the registry takes no lock.
 //
@@ -115,8 +117,8 @@ public:
 	void remove_path(const String &p_path);
 
 	// Null when no pack holds the path, or (after a report) when the entry
-	// cannot be opened.
-	Ref<FileAccess> open_packed_file(const String &p_path);
+	// cannot be opened; r_held (when given) tells the two apart.
+	Ref<FileAccess> open_packed_file(const String &p_path, bool *r_held = nullptr);
 	bool contains_path(const String &p_path) const;
 	// The registry's entry, or null.
 	const PackedFileEntry *get_entry(const String &p_path) const;
@@ -152,6 +154,17 @@ public:
 	Ref<FileAccess> get_file(const String &p_path, PackedFileEntry *p_file) override;
 };
 
+// The project folder itself as a pack: mounting "res://" registers every
+// file below it, so a project run from its folder looks like one run from a
+// pack.
+class PackedSourceDirectory : public PackSource {
+	void scan_directory(const String &p_path, bool p_replace_files);
+
+public:
+	bool try_open_pack(const String &p_path, bool p_replace_files, uint64_t p_offset) override;
+	Ref<FileAccess> get_file(const String &p_path, PackedFileEntry *p_file) override;
+};
+
 // A read-only window over one packed file (or the loose file of a sparse
 // pack), decrypted when the entry is encrypted.
 class FileAccessPack : public FileAccess {
@@ -159,7 +172,7 @@ class FileAccessPack : public FileAccess {
 
 	PackedFileEntry entry;
 	String path;
-	uint64_t pos = 0;
+	mutable uint64_t pos = 0;
 	mutable bool eof = false;
 	uint64_t off = 0;
 	Ref<FileAccess> f;

@@ -71,14 +71,15 @@ Error FileAccessPosix::open_internal(const String &p_path, int p_mode_flags) {
 			return ERR_INVALID_PARAMETER;
 	}
 
-	struct stat st;
-	if (stat(host(path).get_data(), &st) == 0 && S_ISDIR(st.st_mode)) {
-		return ERR_FILE_CANT_OPEN;
-	}
 	f = fopen(host(path).get_data(), mode);
 	if (!f) {
 		last_error = errno_to_error(errno);
 		return last_error;
+	}
+	struct stat st;
+	if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+		_close();
+		return ERR_FILE_CANT_OPEN;
 	}
 	last_error = OK;
 	return OK;
@@ -124,6 +125,9 @@ bool FileAccessPosix::eof_reached() const {
 uint64_t FileAccessPosix::get_buffer(uint8_t *p_dst, uint64_t p_length) const {
 	ERR_FAIL_NULL_V_MSG(f, 0, "File must be opened before use.");
 	ERR_FAIL_COND_V(!p_dst && p_length > 0, 0);
+	if (p_length == 0) {
+		return 0;
+	}
 	const size_t read = fread(p_dst, 1, size_t(p_length), f);
 	if (read < p_length) {
 		last_error = ferror(f) ? ERR_FILE_CANT_READ : ERR_FILE_EOF;
@@ -154,6 +158,9 @@ void FileAccessPosix::flush() {
 bool FileAccessPosix::store_buffer(const uint8_t *p_src, uint64_t p_length) {
 	ERR_FAIL_NULL_V_MSG(f, false, "File must be opened before use.");
 	ERR_FAIL_COND_V(!p_src && p_length > 0, false);
+	if (p_length == 0) {
+		return true;
+	}
 	if (fwrite(p_src, 1, size_t(p_length), f) != p_length) {
 		last_error = ERR_FILE_CANT_WRITE;
 		return false;

@@ -1,10 +1,15 @@
 #include "tests/support/io_test_dir.h"
 
+#include "core/os/time.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 IoTestDir::IoTestDir() {
+	if (!Time::get_singleton()) {
+		owned_time = memnew(Time);
+	}
 	char tmpl[] = "/tmp/orvex_io_test_XXXXXX";
 	if (mkdtemp(tmpl)) {
 		root = tmpl;
@@ -19,6 +24,9 @@ IoTestDir::IoTestDir() {
 }
 
 IoTestDir::~IoTestDir() {
+	if (owned_time) {
+		memdelete(owned_time);
+	}
 	TestOS *os = TestOS::get();
 	os->user_data_root = saved_user_root;
 	os->temp_dir = saved_temp;
@@ -47,4 +55,14 @@ void IoTestDir::write(const std::string &p_rel, const std::string &p_text) const
 std::vector<uint8_t> IoTestDir::read(const std::string &p_rel) const {
 	std::ifstream in(root / p_rel, std::ios::binary);
 	return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<uint8_t> bytes(const std::string &p_text) {
+	return std::vector<uint8_t>(p_text.begin(), p_text.end());
+}
+
+std::vector<uint8_t> read_all(const Ref<FileAccess> &p_f) {
+	std::vector<uint8_t> out(p_f->get_length());
+	out.resize(p_f->get_buffer(out.data(), out.size()));
+	return out;
 }

@@ -16,10 +16,6 @@ namespace {
 
 typedef std::vector<uint8_t> Bytes;
 
-Bytes bytes(const std::string &p_text) {
-	return Bytes(p_text.begin(), p_text.end());
-}
-
 std::string hex(const uint8_t *p_data, size_t p_len) {
 	static const char digits[] = "0123456789abcdef";
 	std::string out;
@@ -34,12 +30,6 @@ std::string md5_hex(const Bytes &p_data) {
 	uint8_t digest[16];
 	CryptoCore::md5(p_data.data(), p_data.size(), digest);
 	return hex(digest, 16);
-}
-
-Bytes read_all(const Ref<FileAccess> &p_f) {
-	Bytes out(p_f->get_length());
-	out.resize(p_f->get_buffer(out.data(), out.size()));
-	return out;
 }
 
 // One directory record as read back from a written pack.
