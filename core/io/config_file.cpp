@@ -173,7 +173,9 @@ Error ConfigFile::_load(const String &p_path, const Vector<uint8_t> &p_key, cons
 		}
 		f = fae;
 	}
-	return _parse(p_path, f->get_as_utf8_string());
+	VariantParser::StreamFile stream;
+	stream.file = f;
+	return _parse(p_path, &stream);
 }
 
 Error ConfigFile::load(const String &p_path) {
@@ -189,11 +191,11 @@ Error ConfigFile::load_encrypted_pass(const String &p_path, const String &p_pass
 }
 
 Error ConfigFile::parse(const String &p_data) {
-	return _parse("<string>", p_data);
+	VariantParser::StreamString stream(p_data);
+	return _parse("<string>", &stream);
 }
 
-Error ConfigFile::_parse(const String &p_source_name, const String &p_text) {
-	VariantParser::StreamString stream(p_text);
+Error ConfigFile::_parse(const String &p_source_name, VariantParser::Stream *p_stream) {
 	String assign;
 	Variant value;
 	VariantParser::Tag next_tag;
@@ -206,7 +208,7 @@ Error ConfigFile::_parse(const String &p_source_name, const String &p_text) {
 		next_tag.fields.clear();
 		next_tag.name = String();
 
-		const Error err = VariantParser::parse_tag_or_assignment(&stream, lines, error_text, next_tag, assign, value, nullptr, true);
+		const Error err = VariantParser::parse_tag_or_assignment(p_stream, lines, error_text, next_tag, assign, value, nullptr, true);
 		if (err == ERR_FILE_EOF) {
 			return OK;
 		}

@@ -17,6 +17,7 @@
 #include "core/object/ref_counted.h"
 #include "core/templates/hash_map.h"
 #include "core/variant/variant.h"
+#include "core/variant/variant_parser.h"
 
 class FileAccess;
 
@@ -25,9 +26,9 @@ class ConfigFile : public RefCounted {
 
 	HashMap<String, HashMap<String, Variant>> values;
 
-	Error _parse(const String &p_source_name, const String &p_text);
-	// Reads the whole file (decrypted when p_key or p_pass is given) and
-	// parses it; p_use_pass selects the password form.
+	Error _parse(const String &p_source_name, VariantParser::Stream *p_stream);
+	// Parses the file (decrypted when p_encrypted) as it is read; p_use_pass
+	// selects the password form.
 	Error _load(const String &p_path, const Vector<uint8_t> &p_key, const String &p_pass, bool p_encrypted, bool p_use_pass);
 	Error _save(const String &p_path, const Vector<uint8_t> &p_key, const String &p_pass, bool p_encrypted, bool p_use_pass);
 

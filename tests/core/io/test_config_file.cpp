@@ -178,6 +178,9 @@ TEST_F(ConfigFileFiles, SavesAndLoadsPlainAndEncrypted) {
 	cf.instantiate();
 	cf->set_value("player", "name", "Ada");
 	cf->set_value("player", "level", 12);
+	String city;
+	city.append_utf8("Z\xc3\xbcrich");
+	cf->set_value("player", "city", city);
 
 	ASSERT_EQ(cf->save(dir.path("plain.cfg")), OK);
 	EXPECT_EQ(dir.read("plain.cfg").size(), size_t(cf->encode_to_text().utf8().length()));
@@ -204,6 +207,7 @@ TEST_F(ConfigFileFiles, SavesAndLoadsPlainAndEncrypted) {
 		ASSERT_EQ(c.load(**back), OK) << c.what;
 		EXPECT_EQ(str(back->get_value("player", "name")), "Ada") << c.what;
 		EXPECT_EQ(int(back->get_value("player", "level")), 12) << c.what;
+		EXPECT_EQ(String(back->get_value("player", "city")), city) << c.what;
 		EXPECT_TRUE(bool(back->get_value("other", "kept"))) << c.what;
 	}
 
