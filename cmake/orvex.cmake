@@ -29,10 +29,17 @@ endif()
 
 add_library(orvex_flags INTERFACE)
 target_compile_options(orvex_flags INTERFACE
-  -Wall -Wextra -Wno-unused-parameter -Wshadow=local -Wnon-virtual-dtor
+  -Wall -Wextra -Wno-unused-parameter -Wnon-virtual-dtor
   -ffp-contract=off -fno-fast-math -fno-strict-aliasing
   ${ORVEX_PREFIX_MAPS}
   -ffunction-sections -fdata-sections)
+# Shadowing of locals: each compiler has its own spelling; an unknown flag only
+# makes the other one warn in every file and check nothing.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(orvex_flags INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Wshadow=local>)
+elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  target_compile_options(orvex_flags INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Wshadow-uncaptured-local>)
+endif()
 target_include_directories(orvex_flags INTERFACE ${CMAKE_SOURCE_DIR})
 
 

@@ -499,6 +499,10 @@ Error fail(String &r_err_str, const String &p_message, Error p_error = ERR_PARSE
 	return p_error;
 }
 
+Error fail_too_deep(String &r_err_str) {
+	return fail(r_err_str, "Containers nested more than " + itos(VariantParser::MAX_NESTING_DEPTH + 1) + " levels deep");
+}
+
 String expected_value_message(VariantParser::TokenKind p_kind) {
 	return String("Expected value, got '") + VariantParser::token_names[p_kind] + "'";
 }
@@ -674,7 +678,10 @@ Error VariantParser::parse_string_list(Stream *p_stream, Vector<String> &r_list,
 	}
 }
 
-Error VariantParser::parse_array_body(Array &r_array, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks) {
+Error VariantParser::parse_array_body(Array &r_array, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks, int p_depth) {
+	if (p_depth > MAX_NESTING_DEPTH) {
+		return fail_too_deep(r_err_str);
+	}
 	Token token;
 	bool need_comma = false;
 	while (true) {
@@ -696,7 +703,7 @@ Error VariantParser::parse_array_body(Array &r_array, Stream *p_stream, int &r_l
 			continue;
 		}
 		Variant v;
-		const Error verr = parse_value(token, v, p_stream, r_line, r_err_str, p_hooks);
+		const Error verr = parse_value(token, v, p_stream, r_line, r_err_str, p_hooks, p_depth + 1);
 		if (verr != OK) {
 			return verr;
 		}
@@ -705,7 +712,10 @@ Error VariantParser::parse_array_body(Array &r_array, Stream *p_stream, int &r_l
 	}
 }
 
-Error VariantParser::parse_dictionary_body(Dictionary &r_dictionary, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks) {
+Error VariantParser::parse_dictionary_body(Dictionary &r_dictionary, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks, int p_depth) {
+	if (p_depth > MAX_NESTING_DEPTH) {
+		return fail_too_deep(r_err_str);
+	}
 	bool at_key = true;
 	Variant key;
 	Token token;
@@ -729,7 +739,7 @@ Error VariantParser::parse_dictionary_body(Dictionary &r_dictionary, Stream *p_s
 				need_comma = false;
 				continue;
 			}
-			const Error kerr = parse_value(token, key, p_stream, r_line, r_err_str, p_hooks);
+			const Error kerr = parse_value(token, key, p_stream, r_line, r_err_str, p_hooks, p_depth + 1);
 			if (kerr != OK) {
 				return kerr;
 			}
@@ -744,7 +754,7 @@ Error VariantParser::parse_dictionary_body(Dictionary &r_dictionary, Stream *p_s
 				return err;
 			}
 			Variant v;
-			const Error verr = parse_value(token, v, p_stream, r_line, r_err_str, p_hooks);
+			const Error verr = parse_value(token, v, p_stream, r_line, r_err_str, p_hooks, p_depth + 1);
 			if (verr != OK && verr != ERR_FILE_MISSING_DEPENDENCIES) {
 				return verr;
 			}
@@ -755,7 +765,10 @@ Error VariantParser::parse_dictionary_body(Dictionary &r_dictionary, Stream *p_s
 	}
 }
 
-Error VariantParser::parse_object(Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks) {
+Error VariantParser::parse_object(Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks, int p_depth) {
+	if (p_depth > MAX_NESTING_DEPTH) {
+		return fail_too_deep(r_err_str);
+	}
 	get_token(p_stream, r_token, r_line, r_err_str);
 	if (r_token.kind != TK_PARENTHESIS_OPEN) {
 		return fail(r_err_str, "Expected '('");
@@ -828,7 +841,7 @@ Error VariantParser::parse_object(Token &r_token, Variant &r_value, Stream *p_st
 				return err;
 			}
 			Variant v;
-			const Error verr = parse_value(r_token, v, p_stream, r_line, r_err_str, p_hooks);
+			const Error verr = parse_value(r_token, v, p_stream, r_line, r_err_str, p_hooks, p_depth + 1);
 			if (verr != OK) {
 				discard();
 				return verr;
@@ -920,7 +933,7 @@ struct VariantParser::TypePosition {
 	bool is_typed() const { return type != Variant::NIL; }
 };
 
-Error VariantParser::parse_type_position(Token &r_token, TokenKind p_closing, TypePosition &r_position, bool &r_closing_consumed, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks) {
+Error VariantParser::parse_type_position(Token &r_token, TokenKind p_closing, TypePosition &r_position, bool &r_closing_consumed, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks, int p_depth) {
 	r_closing_consumed = false;
 	const String word = r_token.value;
 	const Variant::Type *builtin = type_names().getptr(word);
@@ -930,7 +943,7 @@ Error VariantParser::parse_type_position(Token &r_token, TokenKind p_closing, Ty
 	}
 	if (word == "Resource" || word == "SubResource" || word == "ExtResource") {
 		Variant resource;
-		const Error err = parse_value(r_token, resource, p_stream, r_line, r_err_str, p_hooks);
+		const Error err = parse_value(r_token, resource, p_stream, r_line, r_err_str, p_hooks, p_depth);
 		if (err != OK) {
 			// The bare word Resource names the class: the closing token arrived
 			// where '(' was expected and still carries the word as its value.
@@ -960,7 +973,7 @@ Error VariantParser::parse_type_position(Token &r_token, TokenKind p_closing, Ty
 	return OK;
 }
 
-Error VariantParser::parse_typed_array(Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks) {
+Error VariantParser::parse_typed_array(Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks, int p_depth) {
 	get_token(p_stream, r_token, r_line, r_err_str);
 	if (r_token.kind != TK_BRACKET_OPEN) {
 		return fail(r_err_str, "Expected '['");
@@ -971,7 +984,7 @@ Error VariantParser::parse_typed_array(Token &r_token, Variant &r_value, Stream 
 	}
 	TypePosition element;
 	bool consumed = false;
-	const Error terr = parse_type_position(r_token, TK_BRACKET_CLOSE, element, consumed, p_stream, r_line, r_err_str, p_hooks);
+	const Error terr = parse_type_position(r_token, TK_BRACKET_CLOSE, element, consumed, p_stream, r_line, r_err_str, p_hooks, p_depth);
 	if (terr != OK) {
 		return terr;
 	}
@@ -994,7 +1007,7 @@ Error VariantParser::parse_typed_array(Token &r_token, Variant &r_value, Stream 
 		return fail(r_err_str, "Expected '['");
 	}
 	Array values;
-	const Error err = parse_array_body(values, p_stream, r_line, r_err_str, p_hooks);
+	const Error err = parse_array_body(values, p_stream, r_line, r_err_str, p_hooks, p_depth);
 	if (err != OK) {
 		return err;
 	}
@@ -1012,7 +1025,7 @@ Error VariantParser::parse_typed_array(Token &r_token, Variant &r_value, Stream 
 	return OK;
 }
 
-Error VariantParser::parse_typed_dictionary(Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks) {
+Error VariantParser::parse_typed_dictionary(Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks, int p_depth) {
 	get_token(p_stream, r_token, r_line, r_err_str);
 	if (r_token.kind != TK_BRACKET_OPEN) {
 		return fail(r_err_str, "Expected '['");
@@ -1023,7 +1036,7 @@ Error VariantParser::parse_typed_dictionary(Token &r_token, Variant &r_value, St
 	}
 	TypePosition key;
 	bool consumed = false;
-	Error err = parse_type_position(r_token, TK_COMMA, key, consumed, p_stream, r_line, r_err_str, p_hooks);
+	Error err = parse_type_position(r_token, TK_COMMA, key, consumed, p_stream, r_line, r_err_str, p_hooks, p_depth);
 	if (err != OK) {
 		return err;
 	}
@@ -1038,7 +1051,7 @@ Error VariantParser::parse_typed_dictionary(Token &r_token, Variant &r_value, St
 		return fail(r_err_str, "Expected type identifier for value");
 	}
 	TypePosition value;
-	err = parse_type_position(r_token, TK_BRACKET_CLOSE, value, consumed, p_stream, r_line, r_err_str, p_hooks);
+	err = parse_type_position(r_token, TK_BRACKET_CLOSE, value, consumed, p_stream, r_line, r_err_str, p_hooks, p_depth);
 	if (err != OK) {
 		return err;
 	}
@@ -1061,7 +1074,7 @@ Error VariantParser::parse_typed_dictionary(Token &r_token, Variant &r_value, St
 		return fail(r_err_str, "Expected '{'");
 	}
 	Dictionary values;
-	err = parse_dictionary_body(values, p_stream, r_line, r_err_str, p_hooks);
+	err = parse_dictionary_body(values, p_stream, r_line, r_err_str, p_hooks, p_depth);
 	if (err != OK) {
 		return err;
 	}
@@ -1221,11 +1234,11 @@ Vector<T> group_floats(const Vector<float> &p_numbers, int p_group, F p_make) {
 
 } // namespace
 
-Error VariantParser::parse_value(Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks) {
+Error VariantParser::parse_value(Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks, int p_depth) {
 	switch (r_token.kind) {
 		case TK_CURLY_BRACKET_OPEN: {
 			Dictionary d;
-			const Error err = parse_dictionary_body(d, p_stream, r_line, r_err_str, p_hooks);
+			const Error err = parse_dictionary_body(d, p_stream, r_line, r_err_str, p_hooks, p_depth);
 			if (err != OK) {
 				return err;
 			}
@@ -1234,7 +1247,7 @@ Error VariantParser::parse_value(Token &r_token, Variant &r_value, Stream *p_str
 		}
 		case TK_BRACKET_OPEN: {
 			Array a;
-			const Error err = parse_array_body(a, p_stream, r_line, r_err_str, p_hooks);
+			const Error err = parse_array_body(a, p_stream, r_line, r_err_str, p_hooks, p_depth);
 			if (err != OK) {
 				return err;
 			}
@@ -1370,16 +1383,16 @@ Error VariantParser::parse_value(Token &r_token, Variant &r_value, Stream *p_str
 		if (p_hooks && !p_hooks->allow_objects) {
 			return fail(r_err_str, "Object() is not allowed in this text");
 		}
-		return parse_object(r_token, r_value, p_stream, r_line, r_err_str, p_hooks);
+		return parse_object(r_token, r_value, p_stream, r_line, r_err_str, p_hooks, p_depth);
 	}
 	if (id == "Resource" || id == "SubResource" || id == "ExtResource") {
 		return parse_resource_reference(id, r_token, r_value, p_stream, r_line, r_err_str, p_hooks);
 	}
 	if (id == "Dictionary") {
-		return parse_typed_dictionary(r_token, r_value, p_stream, r_line, r_err_str, p_hooks);
+		return parse_typed_dictionary(r_token, r_value, p_stream, r_line, r_err_str, p_hooks, p_depth);
 	}
 	if (id == "Array") {
-		return parse_typed_array(r_token, r_value, p_stream, r_line, r_err_str, p_hooks);
+		return parse_typed_array(r_token, r_value, p_stream, r_line, r_err_str, p_hooks, p_depth);
 	}
 
 	if (id == "PackedByteArray" || id == "PoolByteArray" || id == "ByteArray") {

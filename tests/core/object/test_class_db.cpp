@@ -2,8 +2,10 @@
 #include "core/object/ref_counted.h"
 #include "tests/core/object/object_test_access.h"
 #include "tests/core/object/script_test_fakes.h"
+#include "tests/support/test_engine.h"
 #include "tests/support/test_os.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -816,6 +818,19 @@ TEST_F(PropertiesTest, DefaultValuesDeclaredOrComputedOnce) {
 	ClassDB::register_abstract_class<AbstractWidget>();
 	EXPECT_EQ(ClassDB::class_get_default_property_value("AbstractWidget", "anything", &valid).get_type(), Variant::NIL);
 	EXPECT_FALSE(valid);
+}
+
+// Cached defaults hold interned names: shutdown must drop them before the name
+// table goes, or the name pages are reported as still in use at exit.
+TEST_F(PropertiesTest, ShutdownLeavesNoCachedDefaultsBehind) {
+	EXPECT_EXIT(
+			{
+				bool valid = false;
+				ClassDB::class_get_default_property_value("Lamp", "brightness", &valid);
+				test_engine_shutdown();
+				exit(valid ? 0 : 1);
+			},
+			testing::ExitedWithCode(0), testing::Not(testing::HasSubstr("in use exist at exit")));
 }
 
 TEST_F(PropertiesTest, ObjectPropertiesThroughEverySource) {

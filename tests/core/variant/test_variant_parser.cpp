@@ -4,6 +4,7 @@
 #include "core/object/ref_counted.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/variant_utility.h"
 #include "tests/core/object/script_test_fakes.h"
 #include "tests/support/test_os.h"
 
@@ -558,6 +559,49 @@ TEST_F(VariantParserTest, Containers) {
 	EXPECT_EQ(str(String(keys[Vector2(1, 2)])), "v");
 	EXPECT_EQ(int(keys.key_at_position(1) == Variant("a")), 1);
 	EXPECT_EQ(int(keys["a"]), 3);
+}
+
+TEST_F(VariantParserTest, NestingBeyondTheLimitIsAParseError) {
+	// p_levels containers around p_leaf, which itself holds p_leaf_levels.
+	const auto nested = [](const char *p_open, const char *p_close, const char *p_leaf, int p_levels) {
+		std::string text;
+		for (int i = 0; i < p_levels; i++) {
+			text += p_open;
+		}
+		text += p_leaf;
+		for (int i = 0; i < p_levels; i++) {
+			text += p_close;
+		}
+		return text;
+	};
+	const int limit = VariantParser::MAX_NESTING_DEPTH + 1;
+	struct Case {
+		const char *open;
+		const char *close;
+		const char *leaf;
+		int leaf_levels;
+	} forms[] = {
+		{ "[", "]", "1", 0 },
+		{ "{1:", "}", "1", 0 },
+		{ "Array[Array]([", "])", "", 0 },
+		{ "Dictionary[int, Dictionary]({1:", "})", "{}", 1 },
+		{ "Object(RefCounted,\"x\":", ")", "1", 0 },
+	};
+	for (const Case &c : forms) {
+		SCOPED_TRACE(c.open);
+		ErrorCapture quiet;
+		const Parsed kept = parse(nested(c.open, c.close, c.leaf, limit - c.leaf_levels));
+		EXPECT_EQ(kept.err, OK) << kept.error;
+		const Parsed refused = parse(nested(c.open, c.close, c.leaf, limit + 1 - c.leaf_levels));
+		EXPECT_EQ(refused.err, ERR_PARSE_ERROR);
+		EXPECT_EQ(refused.error, "Containers nested more than 101 levels deep");
+	}
+	// Deep enough to exhaust the stack without the limit; mixed forms too.
+	EXPECT_EQ(parse(std::string(20000, '[')).err, ERR_PARSE_ERROR);
+	EXPECT_EQ(parse(nested("[{1:", "}]", "1", 60)).err, ERR_PARSE_ERROR);
+	ErrorCapture errors;
+	EXPECT_EQ(VariantUtilityFunctions::str_to_var(from_utf8(std::string(20000, '['))).get_type(), Variant::NIL);
+	EXPECT_TRUE(errors.contains("Containers nested more than 101 levels deep"));
 }
 
 TEST_F(VariantParserTest, TypedContainers) {
