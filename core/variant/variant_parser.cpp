@@ -150,12 +150,24 @@ Error fail_token(VariantParser::Token &r_token, String &r_err_str, const char *p
 	return ERR_PARSE_ERROR;
 }
 
-// Appends pending UTF-8 bytes of a file-backed string, decoded.
-void flush_utf8(LocalVector<char> &r_bytes, String &r_str) {
-	if (r_bytes.size() > 0) {
-		r_str.append_utf8(r_bytes.ptr(), int(r_bytes.size()));
-		r_bytes.clear();
+// Appends pending UTF-8 bytes of a file-backed text, decoded. The decoder
+// drops an encoded U+FEFF at the start as a byte order mark; inside a string
+// the bytes come from the middle of the stream and that character is text,
+// so p_in_string keeps it (strings and simple tags, which never start a
+// stream; an unquoted key may, and its leading mark still goes).
+void flush_utf8(LocalVector<char> &r_bytes, String &r_str, bool p_in_string = false) {
+	if (r_bytes.size() == 0) {
+		return;
 	}
+	const char *bytes = r_bytes.ptr();
+	int count = int(r_bytes.size());
+	if (p_in_string && count >= 3 && uint8_t(bytes[0]) == 0xEF && uint8_t(bytes[1]) == 0xBB && uint8_t(bytes[2]) == 0xBF) {
+		r_str += char32_t(0xFEFF);
+		bytes += 3;
+		count -= 3;
+	}
+	r_str.append_utf8(bytes, count);
+	r_bytes.clear();
 }
 
 Error read_string(VariantParser::Stream *p_stream, VariantParser::Token &r_token, int &r_line, String &r_err_str, bool p_string_name) {
@@ -231,6 +243,16 @@ Error read_string(VariantParser::Stream *p_stream, VariantParser::Token &r_token
 					}
 				} break;
 				default:
+					if (utf8 && e >= 0x80) {
+						// The escaped character is a multi-byte one: its lead
+						// byte joins the bytes that follow and is decoded with
+						// them.
+						if (lead != 0) {
+							return fail_token(r_token, r_err_str, "Invalid UTF-16 sequence in string, unpaired lead surrogate");
+						}
+						bytes.push_back(char(uint8_t(e)));
+						continue;
+					}
 					r = e;
 					break;
 			}
@@ -252,7 +274,7 @@ Error read_string(VariantParser::Stream *p_stream, VariantParser::Token &r_token
 			}
 			if (utf8) {
 				// An escape names a code point, also in a byte source.
-				flush_utf8(bytes, str);
+				flush_utf8(bytes, str, true);
 				str += r;
 			} else {
 				chars.push(r);
@@ -272,7 +294,7 @@ Error read_string(VariantParser::Stream *p_stream, VariantParser::Token &r_token
 		}
 	}
 	if (utf8) {
-		flush_utf8(bytes, str);
+		flush_utf8(bytes, str, true);
 	} else {
 		chars.append_to(str);
 	}
@@ -1540,7 +1562,7 @@ Error VariantParser::parse_tag_body(Token &r_token, Stream *p_stream, int &r_lin
 			}
 		}
 		if (utf8) {
-			flush_utf8(bytes, text);
+			flush_utf8(bytes, text, true);
 		}
 		r_tag.name = text.strip_edges();
 		return OK;

@@ -284,6 +284,29 @@ TEST(VariantParserTokens, ByteSourceDecodesUtf8AndEscapes) {
 	}
 }
 
+TEST(VariantParserTokens, ByteAndTextSourcesGiveTheSameStrings) {
+	// A U+FEFF inside a string is text wherever it stands (only a stream's
+	// very start may drop a byte order mark), and an escaped multi-byte
+	// character is that character.
+	const char *texts[] = {
+		"\"\xef\xbb\xbf" "a\"",
+		"\"\\n\xef\xbb\xbf" "b\"",
+		"\"\\\xc3\xa9\"",
+		"\"x\\\xe2\x82\xac\\\xef\xbb\xbf\"",
+		"&\"\xef\xbb\xbf" "name\"",
+	};
+	for (const char *text : texts) {
+		SCOPED_TRACE(text);
+		ByteStream bytes(text);
+		const Tokens from_bytes = tokenize(bytes);
+		const Tokens from_text = tokenize(text);
+		EXPECT_TRUE(from_bytes.error.empty()) << from_bytes.error;
+		EXPECT_EQ(from_bytes.tokens, from_text.tokens);
+	}
+	ByteStream escaped("\"\\\xc3\xa9\"");
+	EXPECT_EQ(tokenize(escaped).tokens[0], "string:\xc3\xa9");
+}
+
 TEST(VariantParserTokens, SpecialWords) {
 	EXPECT_EQ(VariantParser::special_word_to_real("inf"), std::numeric_limits<double>::infinity());
 	EXPECT_EQ(VariantParser::special_word_to_real("-inf"), -std::numeric_limits<double>::infinity());
