@@ -553,6 +553,66 @@ T number_to(const Variant &p_value) {
 	return T(p_value);
 }
 
+// Collects the values a form changed on the way in (a number narrowed to its
+// element type, a container element converted to its typed slot) and reports
+// them once per form: the first change and how many followed. The value is
+// kept as the forms define it; it is only never changed silently.
+class ChangeReport {
+	int count = 0;
+	String first;
+
+public:
+	void add(const Variant &p_before, const Variant &p_after) {
+		if (count++ == 0) {
+			first = String(p_before) + " became " + String(p_after);
+		}
+	}
+	void add_text(const String &p_text) {
+		if (count++ == 0) {
+			first = p_text;
+		}
+	}
+	void flush(const char *p_where) {
+		if (count == 0) {
+			return;
+		}
+		String message = String("Value changed while reading ") + p_where + ": " + first;
+		if (count > 1) {
+			message += " (and " + itos(count - 1) + " more)";
+		}
+		WARN_PRINT(message + ".");
+		count = 0;
+	}
+};
+
+// True when p_converted holds the number p_value: an integer element keeps
+// the integer, or a real's integral value; a real element stays finite.
+template <typename T>
+bool number_kept(const Variant &p_value, T p_converted) {
+	if constexpr (std::is_integral_v<T>) {
+		if (p_value.get_type() == Variant::INT) {
+			return int64_t(p_converted) == int64_t(p_value);
+		}
+		return double(p_converted) == double(p_value);
+	} else {
+		return std::isfinite(double(p_converted)) || !std::isfinite(double(p_value));
+	}
+}
+
+// True when p_after, the conversion of p_before to a typed slot, is the same
+// value. Values of one type compare as hash keys do (NaN equals NaN); a
+// conversion across types compares with the equality operator, and a pair
+// that operator does not know counts as kept.
+bool conversion_kept(const Variant &p_before, const Variant &p_after) {
+	if (p_before.get_type() == p_after.get_type()) {
+		return p_before.hash_compare(p_after);
+	}
+	Variant equal;
+	bool valid = false;
+	Variant::evaluate(Variant::OP_EQUAL, p_before, p_after, equal, valid);
+	return !valid || equal.booleanize();
+}
+
 // The table of type names for typed containers: the names of types 1 to 38.
 struct TypeNameTable {
 	HashMap<String, Variant::Type> names;
@@ -589,11 +649,16 @@ Error VariantParser::parse_number_list(Stream *p_stream, Vector<T> &r_list, int 
 		return OK;
 	}
 	LocalVector<T> values;
+	ChangeReport changes;
 	while (true) {
 		if (!take_number(token)) {
 			return fail(r_err_str, "Expected float in constructor");
 		}
-		values.push_back(number_to<T>(token.value));
+		const T value = number_to<T>(token.value);
+		if (!number_kept(token.value, value)) {
+			changes.add(token.value, Variant(value));
+		}
+		values.push_back(value);
 		get_token(p_stream, token, r_line, r_err_str);
 		if (token.kind == TK_PARENTHESIS_CLOSE) {
 			break;
@@ -603,6 +668,7 @@ Error VariantParser::parse_number_list(Stream *p_stream, Vector<T> &r_list, int 
 		}
 		get_token(p_stream, token, r_line, r_err_str);
 	}
+	changes.flush("a constructor");
 	r_list.resize(int64_t(values.size()));
 	T *w = r_list.ptrw();
 	for (uint32_t i = 0; i < values.size(); i++) {
@@ -654,11 +720,16 @@ Error VariantParser::parse_byte_list(Stream *p_stream, Vector<uint8_t> &r_list, 
 		return fail(r_err_str, "Expected base64 string, or list of numbers in constructor");
 	}
 	LocalVector<uint8_t> values;
+	ChangeReport changes;
 	while (true) {
 		if (!take_number(token)) {
 			return fail(r_err_str, "Expected number in constructor");
 		}
-		values.push_back(uint8_t(token.value));
+		const uint8_t byte = uint8_t(token.value);
+		if (!number_kept(token.value, byte)) {
+			changes.add(token.value, Variant(byte));
+		}
+		values.push_back(byte);
 		get_token(p_stream, token, r_line, r_err_str);
 		if (token.kind == TK_PARENTHESIS_CLOSE) {
 			break;
@@ -668,6 +739,7 @@ Error VariantParser::parse_byte_list(Stream *p_stream, Vector<uint8_t> &r_list, 
 		}
 		get_token(p_stream, token, r_line, r_err_str);
 	}
+	changes.flush("a PackedByteArray");
 	r_list.resize(int64_t(values.size()));
 	if (values.size() > 0) {
 		memcpy(r_list.ptrw(), values.ptr(), values.size());
@@ -1043,6 +1115,13 @@ Error VariantParser::parse_typed_array(Token &r_token, Variant &r_value, Stream 
 	if (array.size() != values.size()) {
 		return fail(r_err_str, "Can't assign the elements to the typed Array");
 	}
+	ChangeReport changes;
+	for (int i = 0; i < values.size(); i++) {
+		if (!conversion_kept(values[i], array[i])) {
+			changes.add(values[i], array[i]);
+		}
+	}
+	changes.flush("a typed Array");
 	r_value = array;
 	return OK;
 }
@@ -1110,6 +1189,29 @@ Error VariantParser::parse_typed_dictionary(Token &r_token, Variant &r_value, St
 	if (dictionary.is_empty() && !values.is_empty()) {
 		return fail(r_err_str, "Can't assign the entries to the typed Dictionary");
 	}
+	ChangeReport changes;
+	if (dictionary.size() != values.size()) {
+		// Keys that became equal once converted: each kept the last value.
+		changes.add_text(itos(values.size()) + " entries became " + itos(dictionary.size()) + ", converted keys collided");
+	} else {
+		// Without collisions the entries keep their order.
+		LocalVector<const KeyValuePair<Variant, Variant> *> before;
+		before.reserve(uint32_t(values.size()));
+		for (const KeyValuePair<Variant, Variant> &entry : values) {
+			before.push_back(&entry);
+		}
+		uint32_t i = 0;
+		for (const KeyValuePair<Variant, Variant> &after : dictionary) {
+			if (!conversion_kept(before[i]->key, after.key)) {
+				changes.add(before[i]->key, after.key);
+			}
+			if (!conversion_kept(before[i]->value, after.value)) {
+				changes.add(before[i]->value, after.value);
+			}
+			i++;
+		}
+	}
+	changes.flush("a typed Dictionary");
 	r_value = dictionary;
 	return OK;
 }

@@ -668,6 +668,52 @@ TEST_F(VariantParserTest, TypedContainers) {
 	EXPECT_EQ(converted.size(), 1);
 }
 
+TEST_F(VariantParserTest, ValuesChangedOnTheWayInAreReported) {
+	// The values stay as the forms and typed containers define them; what
+	// changes is reported once per form, with the first change and a count.
+	struct Case {
+		const char *text;
+		const char *value; // written back
+		const char *report;
+	} cases[] = {
+		{ "Dictionary[int, int]({1.5: 2, 1: 3})", "Dictionary[int, int]({\n1: 3\n})", "Value changed while reading a typed Dictionary: 2 entries became 1, converted keys collided." },
+		{ "Dictionary[int, int]({1.5: 2.25})", "Dictionary[int, int]({\n1: 2\n})", "Value changed while reading a typed Dictionary: 1.5 became 1 (and 1 more)." },
+		{ "Vector2i(3000000000, 1)", "Vector2i(-1294967296, 1)", "Value changed while reading a constructor: 3000000000 became -1294967296." },
+		{ "Vector2i(1.5, 2.5)", "Vector2i(1, 2)", "Value changed while reading a constructor: 1.5 became 1 (and 1 more)." },
+		{ "PackedInt32Array(4294967297)", "PackedInt32Array(1)", "Value changed while reading a constructor: 4294967297 became 1." },
+		{ "PackedFloat32Array(1e300)", "PackedFloat32Array(inf)", " became inf." },
+		{ "PackedByteArray(300)", "PackedByteArray(44)", "Value changed while reading a PackedByteArray: 300 became 44." },
+		{ "PackedByteArray(1, -1, 2.5)", "PackedByteArray(1, 255, 2)", "Value changed while reading a PackedByteArray: -1 became 255 (and 1 more)." },
+		{ "Array[int]([1.5])", "Array[int]([1])", "Value changed while reading a typed Array: 1.5 became 1." },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.text);
+		ErrorCapture errors;
+		const Parsed p = parse(c.text);
+		ASSERT_EQ(p.err, OK) << p.error;
+		String text;
+		ASSERT_EQ(VariantWriter::write_to_string(p.value, text), OK);
+		EXPECT_EQ(str(text), c.value);
+		EXPECT_EQ(errors.count_reports(), 1u);
+		EXPECT_TRUE(errors.contains(c.report));
+	}
+	// Values that fit, exact conversions and NaN in a float slot are quiet.
+	const char *quiet[] = {
+		"Vector2i(-2147483648, 2147483647)",
+		"PackedByteArray(0, 255, 7.0)",
+		"Array[float]([1, nan])",
+		"Dictionary[int, float]({1.0: 2})",
+		"Array[StringName]([\"a\"])",
+		"PackedFloat32Array(0.1, inf)",
+	};
+	for (const char *text : quiet) {
+		SCOPED_TRACE(text);
+		ErrorCapture errors;
+		EXPECT_EQ(parse(text).err, OK);
+		EXPECT_EQ(errors.count_reports(), 0u);
+	}
+}
+
 TEST_F(VariantParserTest, RefusedTypedAssignmentIsAFailure) {
 	ErrorCapture errors;
 	const Parsed a = parse("Array[Vector2]([\"text\"])");
