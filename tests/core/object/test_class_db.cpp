@@ -121,6 +121,17 @@ TEST_F(ClassDBTest, EntryPointsSetFlags) {
 	EXPECT_TRUE(ClassDB::is_class_enabled("Cat"));
 }
 
+TEST(ClassDBDefaultArray, IdentityNotContentsMarksAnOmittedArgument) {
+	// A method's array default is the shared record itself: a copy of it is
+	// "no argument", any other array is one, even an equal (empty) one.
+	const Array omitted = ClassDB::default_array_argument;
+	EXPECT_TRUE(ClassDB::is_default_array_argument(omitted));
+	EXPECT_TRUE(ClassDB::is_default_array_argument(Variant(omitted)));
+	EXPECT_FALSE(ClassDB::is_default_array_argument(Array()));
+	EXPECT_FALSE(ClassDB::is_default_array_argument(omitted.duplicate()));
+	EXPECT_TRUE(ClassDB::default_array_argument.is_empty());
+}
+
 TEST_F(ClassDBTest, ResourceExtensionRecordedOnceForTheDefiningClass) {
 	EXPECT_TRUE(ClassDB::is_resource_extension("rock"));
 	List<String> extensions;
