@@ -91,6 +91,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	if (count > 8) {
 		return 0;
 	}
+	// The output bound of decompression is the caller's choice: a script that
+	// allows gigabytes gets them, so the harness allows a megabyte.
+	if (String(method).begins_with("decompress")) {
+		for (int i = 0; i < count; i++) {
+			if (args[i].get_type() == Variant::INT && int64_t(args[i]) > (1 << 20)) {
+				args[i] = int64_t(1 << 20);
+			}
+		}
+	}
 	// As a script calls it: by name, arguments checked.
 	Variant base = bytes;
 	Variant result;
