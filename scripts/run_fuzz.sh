@@ -2,7 +2,8 @@
 # Runs every fuzz target of a clang build for a fixed time each, all at once,
 # starting from its seeds (fuzz/seeds/<reader>/, never written to). A crash,
 # a sanitizer report, a leak, a time-out or an out-of-memory stops that target
-# and fails the run; its log and reproducer stay in the work folder.
+# and fails the run; its log and reproducer stay in the work folder, which is
+# removed when every target passed.
 # Usage: run_fuzz.sh BUILD_DIR SECONDS_PER_TARGET
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -52,4 +53,7 @@ for i in "${!targets[@]}"; do
 	fi
 done
 echo "fuzz: ${#targets[@]} targets, $failed failed"
-[ "$failed" -eq 0 ]
+if [ "$failed" -ne 0 ]; then
+	exit 1
+fi
+rm -rf "$work"
