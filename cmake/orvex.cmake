@@ -29,10 +29,22 @@ endif()
 
 add_library(orvex_flags INTERFACE)
 target_compile_options(orvex_flags INTERFACE
-  -Wall -Wextra -Wno-unused-parameter -Wshadow=local -Wnon-virtual-dtor
+  -Wall -Wextra -Wno-unused-parameter -Wnon-virtual-dtor
   -ffp-contract=off -fno-fast-math -fno-strict-aliasing
   ${ORVEX_PREFIX_MAPS}
   -ffunction-sections -fdata-sections)
+# clang stamps precompiled headers with a time, which would keep the compiler
+# cache from reusing anything compiled with them.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  target_compile_options(orvex_flags INTERFACE "SHELL:-Xclang -fno-pch-timestamp")
+endif()
+# Shadowing of locals: each compiler has its own spelling; an unknown flag only
+# makes the other one warn in every file and check nothing.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(orvex_flags INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Wshadow=local>)
+elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  target_compile_options(orvex_flags INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Wshadow>)
+endif()
 target_include_directories(orvex_flags INTERFACE ${CMAKE_SOURCE_DIR})
 
 
@@ -54,6 +66,11 @@ add_link_options(-Wl,--gc-sections)
 if(ORVEX_SANITIZE)
   add_compile_options(-fsanitize=${ORVEX_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${ORVEX_SANITIZE})
+endif()
+# Coverage feedback for the fuzz targets (clang only); the runtime itself is
+# linked into the fuzz targets alone.
+if(ORVEX_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 # orvex_area(name folder... [LINKS libs...] [PCH headers...])

@@ -6,6 +6,7 @@ set -euo pipefail
 
 packages=(
 	cmake ninja-build g++ ccache lld mold pkg-config
+	clang-14 libclang-rt-14-dev
 	libgtest-dev googletest libgmock-dev
 	libbenchmark-dev libabsl-dev nlohmann-json3-dev
 	libpolyclipping-dev libstb-dev

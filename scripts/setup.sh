@@ -4,7 +4,8 @@
 #   run   (default) runs the engine
 #   test  runs the whole test suite through CTest
 #   build only builds
-# Extra environment: BUILD_DIR (default build), CMAKE_ARGS (extra configure flags).
+# Extra environment: BUILD_DIR (default build), CMAKE_ARGS (extra configure flags),
+# CC and CXX (the compilers, read when the build folder is first configured).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,6 +17,8 @@ bash scripts/install_deps.sh
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+# Sources compiled with a precompiled header are cached too.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 
 if [ ! -f "$build_dir/build.ninja" ]; then
 	cmake -S . -B "$build_dir" -G Ninja ${CMAKE_ARGS:-} >/dev/null

@@ -632,13 +632,13 @@ ConvexHullInternal::Orientation ConvexHullInternal::get_orientation(const Edge *
 			HULL_ASSERT(!m.is_zero());
 			const int64_t dot = n.dot(m);
 			HULL_ASSERT(dot != 0);
-			return (dot > 0) ? COUNTER_CLOCKWISE : CLOCKWISE;
+			return (dot > 0) ? ORIENTATION_COUNTER_CLOCKWISE : ORIENTATION_CLOCKWISE;
 		}
-		return COUNTER_CLOCKWISE;
+		return ORIENTATION_COUNTER_CLOCKWISE;
 	} else if (p_prev->prev == p_next) {
-		return CLOCKWISE;
+		return ORIENTATION_CLOCKWISE;
 	}
-	return NONE;
+	return ORIENTATION_NONE;
 }
 
 ConvexHullInternal::Edge *ConvexHullInternal::find_max_angle(bool p_ccw, const Vertex *p_start, const Point32 &p_s, const Point64 &p_rxs, const Point64 &p_sxrxs, Rational64 &r_min_cot) {
@@ -659,7 +659,7 @@ ConvexHullInternal::Edge *ConvexHullInternal::find_max_angle(bool p_ccw, const V
 					} else if ((cmp = cot.compare(r_min_cot)) < 0) {
 						r_min_cot = cot;
 						min_edge = e;
-					} else if ((cmp == 0) && (p_ccw == (get_orientation(min_edge, e, p_s, t) == COUNTER_CLOCKWISE))) {
+					} else if ((cmp == 0) && (p_ccw == (get_orientation(min_edge, e, p_s, t) == ORIENTATION_COUNTER_CLOCKWISE))) {
 						min_edge = e;
 					}
 				}
@@ -833,7 +833,7 @@ void ConvexHullInternal::merge(PartialHull &p_h0, PartialHull &p_h1) {
 				const int64_t dot = (e->target->point - c0->point).dot(normal);
 				HULL_ASSERT(dot <= 0);
 				if ((dot == 0) && ((e->target->point - c0->point).dot(t) > 0)) {
-					if (!start0 || (get_orientation(start0, e, s, Point32(0, 0, -1)) == CLOCKWISE)) {
+					if (!start0 || (get_orientation(start0, e, s, Point32(0, 0, -1)) == ORIENTATION_CLOCKWISE)) {
 						start0 = e;
 					}
 				}
@@ -848,7 +848,7 @@ void ConvexHullInternal::merge(PartialHull &p_h0, PartialHull &p_h1) {
 				const int64_t dot = (e->target->point - c1->point).dot(normal);
 				HULL_ASSERT(dot <= 0);
 				if ((dot == 0) && ((e->target->point - c1->point).dot(t) > 0)) {
-					if (!start1 || (get_orientation(start1, e, s, Point32(0, 0, -1)) == COUNTER_CLOCKWISE)) {
+					if (!start1 || (get_orientation(start1, e, s, Point32(0, 0, -1)) == ORIENTATION_COUNTER_CLOCKWISE)) {
 						start1 = e;
 					}
 				}

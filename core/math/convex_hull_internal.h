@@ -154,9 +154,9 @@ struct RationalPoint {
 class ConvexHullInternal {
 public:
 	enum Orientation {
-		NONE,
-		CLOCKWISE,
-		COUNTER_CLOCKWISE,
+		ORIENTATION_NONE,
+		ORIENTATION_CLOCKWISE,
+		ORIENTATION_COUNTER_CLOCKWISE,
 	};
 
 	struct Edge;

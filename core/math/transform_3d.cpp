@@ -4,19 +4,6 @@
 #include "core/string/ustring.h"
 #include "core/math/quaternion.h"
 
-namespace {
-
-// The determinant exactly as Basis::invert computes it (row 0 times its
-// cofactors), so both agree on when a basis counts as singular.
-real_t inversion_determinant(const Basis &p_m) {
-	const real_t co0 = p_m[1][1] * p_m[2][2] - p_m[2][1] * p_m[1][2];
-	const real_t co1 = p_m[1][2] * p_m[2][0] - p_m[1][0] * p_m[2][2];
-	const real_t co2 = p_m[1][0] * p_m[2][1] - p_m[1][1] * p_m[2][0];
-	return p_m[0][0] * co0 + p_m[0][1] * co1 + p_m[0][2] * co2;
-}
-
-} // namespace
-
 void Transform3D::invert() {
 	basis.transpose();
 	origin = basis.xform(-origin);
@@ -29,12 +16,8 @@ Transform3D Transform3D::inverse() const {
 }
 
 void Transform3D::affine_invert() {
-	if (inversion_determinant(basis) == 0) {
-		// Basis::invert reports and keeps the basis; the origin must not be
-		// moved through a basis that was never inverted.
-		basis.invert();
-		return;
-	}
+	// A singular basis is reported and kept by Basis::invert; the origin is
+	// still taken through it.
 	basis.invert();
 	origin = basis.xform(-origin);
 }

@@ -321,23 +321,21 @@ bool TriangleMesh::is_within_convex_planes(const Plane *p_planes, int p_plane_co
 		}
 
 		// The box lies wholly beyond the region's corners on one side of an
-		// axis. Without corners there is nothing to compare: the test is
-		// skipped instead of failing every call.
-		if (p_point_count > 0) {
-			for (int k = 0; k < 3; k++) {
-				int bad_point_counts_positive = 0;
-				int bad_point_counts_negative = 0;
-				for (int i = 0; i < p_point_count; i++) {
-					if (p_points[i][k] > new_max[k]) {
-						bad_point_counts_positive++;
-					}
-					if (p_points[i][k] < new_min[k]) {
-						bad_point_counts_negative++;
-					}
+		// axis. With no corners every count equals the point count, so a call
+		// without points is always refused.
+		for (int k = 0; k < 3; k++) {
+			int bad_point_counts_positive = 0;
+			int bad_point_counts_negative = 0;
+			for (int i = 0; i < p_point_count; i++) {
+				if (p_points[i][k] > new_max[k]) {
+					bad_point_counts_positive++;
 				}
-				if (bad_point_counts_negative == p_point_count || bad_point_counts_positive == p_point_count) {
-					return false;
+				if (p_points[i][k] < new_min[k]) {
+					bad_point_counts_negative++;
 				}
+			}
+			if (bad_point_counts_negative == p_point_count || bad_point_counts_positive == p_point_count) {
+				return false;
 			}
 		}
 

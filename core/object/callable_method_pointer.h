@@ -65,21 +65,32 @@ void call_checked(const Variant **p_args, int p_argcount, Variant &r_ret, Callab
 	}
 	r_error.error = Callable::CallError::CALL_OK;
 	constexpr Variant::Type types[N + 1] = { BindTraitsOf<P>::VARIANT_TYPE..., Variant::NIL };
+	Callable::CallError type_error;
 	for (int i = N - 1; i >= 0; i--) {
 		if (types[i] != Variant::NIL && !Variant::can_convert_strict(p_args[i]->get_type(), types[i])) {
-			r_error.error = Callable::CallError::CALL_INVALID_ARGUMENT;
-			r_error.argument = i;
-			r_error.expected = types[i];
+			type_error.error = Callable::CallError::CALL_INVALID_ARGUMENT;
+			type_error.argument = i;
+			type_error.expected = types[i];
 		}
 	}
-	if (r_error.error != Callable::CallError::CALL_OK) {
-		return;
+	// Converted in order (braced initialisation); a conversion that refuses
+	// its value (an object of another class) records the first such index.
+	// Every conversion is defined for every value, so arguments that failed
+	// their type test convert harmlessly too.
+	Callable::CallError class_error;
+	std::tuple<std::remove_cvref_t<P>...> converted { BindTraitsOf<P>::from_variant(*p_args[Is], int(Is), class_error)... };
+	// Whichever test failed, the lowest failing index is reported.
+	const Callable::CallError *failed = nullptr;
+	if (type_error.error != Callable::CallError::CALL_OK) {
+		failed = &type_error;
 	}
-	// Converted in order (braced initialisation), so that a conversion that
-	// refuses its value (an object of another class) reports the lowest
-	// index; the function runs only when every argument converted.
-	std::tuple<std::remove_cvref_t<P>...> converted { BindTraitsOf<P>::from_variant(*p_args[Is], int(Is), r_error)... };
-	if (r_error.error != Callable::CallError::CALL_OK) {
+	if (class_error.error != Callable::CallError::CALL_OK && (!failed || class_error.argument < failed->argument)) {
+		failed = &class_error;
+	}
+	if (failed) {
+		r_error.error = failed->error;
+		r_error.argument = failed->argument;
+		r_error.expected = failed->expected;
 		return;
 	}
 	p_invoke(r_ret, std::get<Is>(converted)...);

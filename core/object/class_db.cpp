@@ -13,6 +13,7 @@ LocalVector<std::atomic<VXType *> *> ClassDB::vxtype_autorelease_pool;
 ClassDB::APIType ClassDB::current_api = ClassDB::API_CORE;
 HashMap<StringName, HashMap<StringName, Variant>> ClassDB::default_value_cache;
 HashSet<StringName> ClassDB::default_value_cached_classes;
+Array ClassDB::default_array_argument;
 
 namespace {
 // Guards the default-value tables, which are filled lazily from any thread.
@@ -359,6 +360,10 @@ void ClassDB::get_resource_extensions_for_class(const StringName &p_class, List<
 
 bool ClassDB::is_resource_extension(const StringName &p_extension) {
 	return resource_extensions.has(p_extension);
+}
+
+bool ClassDB::is_default_array_argument(const Array &p_array) {
+	return p_array.shares_data_with(default_array_argument);
 }
 
 // ---------------------------------------------------------------------------

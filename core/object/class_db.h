@@ -21,6 +21,7 @@
 #include "core/templates/hash_map.h"
 #include "core/templates/hash_set.h"
 #include "core/templates/local_vector.h"
+#include "core/variant/array.h"
 
 // A method description with its signature hash.
 struct MethodWithHash {
@@ -383,6 +384,11 @@ public:
 	static void get_resource_extensions(List<String> *p_extensions);
 	static void get_resource_extensions_for_class(const StringName &p_class, List<String> *p_extensions);
 	static bool is_resource_extension(const StringName &p_extension);
+
+	// The default of an array out-argument: a method tells that the caller
+	// passed none by the array's identity (shared storage), not its contents.
+	static Array default_array_argument;
+	static bool is_default_array_argument(const Array &p_array);
 
 	// Shutdown: frees every record and every pooled static type record.
 	static void cleanup();

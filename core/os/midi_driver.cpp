@@ -1,6 +1,7 @@
 #include "core/os/midi_driver.h"
 
 #include "core/error_reporting/error_macros.h"
+#include "core/string/print_string.h"
 
 #include <atomic>
 
@@ -16,6 +17,12 @@ void MIDIDriver::_set_event_sink(EventSink p_sink) {
 }
 
 void MIDIDriver::send_event(int32_t p_device_index, uint8_t p_status, const uint8_t *p_data, uint32_t p_data_len) {
+	// Without a status byte there is no message: this entry keeps no running
+	// status, so the bytes are dropped like any other stray data.
+	if (p_status < 0x80) {
+		print_verbose(String("MIDI: dropping a message without a status byte (0x") + String::num_uint64(p_status, 16) + ").");
+		return;
+	}
 	const MIDIMessage msg = Parser::message_type_of(p_status);
 	ERR_FAIL_COND(p_data_len < Parser::expected_data(msg));
 	const uint32_t needed = Parser::expected_data(msg);

@@ -157,39 +157,40 @@ struct TimeInternal {
 	// digit are skipped, an optional sign is taken, and the digits run to the
 	// first non-digit. False when the value does not fit in 32 bits: a wider
 	// value cut to 32 bits could turn into a different, valid field.
-	static bool piece_to_int(const char32_t *p_text, int p_len, int32_t &r_value) {
+	// One piece as an integer within [-p_limit - 1, p_limit]; false outside.
+	static bool piece_to_int(const char32_t *p_text, int p_len, uint64_t p_limit, int64_t &r_value) {
 		int i = 0;
-		int64_t sign = 1;
+		bool negative = false;
 		for (; i < p_len; i++) {
 			const char32_t c = p_text[i];
 			if (c >= '0' && c <= '9') {
 				break;
 			}
 			if (c == '-' || c == '+') {
-				sign = c == '-' ? -1 : 1;
+				negative = c == '-';
 				i++;
 				break;
 			}
 		}
-		int64_t value = 0;
+		uint64_t value = 0;
 		for (; i < p_len && p_text[i] >= '0' && p_text[i] <= '9'; i++) {
-			value = value * 10 + (p_text[i] - '0');
-			if (value > int64_t(INT32_MAX) + 1) {
+			value = value * 10 + uint64_t(p_text[i] - '0');
+			if (value > p_limit + 1) {
 				return false;
 			}
 		}
-		value *= sign;
-		if (value > INT32_MAX || value < INT32_MIN) {
+		if (value > p_limit + (negative ? 1 : 0)) {
 			return false;
 		}
-		r_value = int32_t(value);
+		r_value = negative ? int64_t(0 - value) : int64_t(value);
 		return true;
 	}
 
 	// The first three integers of [p_from, p_to) split at p_separator, empty
 	// pieces dropped. False when there are fewer than three or one of them is
-	// out of range.
-	static bool three_ints(const char32_t *p_text, int p_from, int p_to, char32_t p_separator, int32_t r_values[3]) {
+	// out of range: 32 bits, or 64 for the first when p_wide_first (a year,
+	// which the writer writes with 64 bits).
+	static bool three_ints(const char32_t *p_text, int p_from, int p_to, char32_t p_separator, bool p_wide_first, int64_t r_values[3]) {
 		int count = 0;
 		int from = p_from;
 		while (from <= p_to && count < 3) {
@@ -198,7 +199,8 @@ struct TimeInternal {
 				end = p_to;
 			}
 			if (end > from) {
-				if (!piece_to_int(p_text + from, end - from, r_values[count])) {
+				const uint64_t limit = (count == 0 && p_wide_first) ? uint64_t(INT64_MAX) : uint64_t(INT32_MAX);
+				if (!piece_to_int(p_text + from, end - from, limit, r_values[count])) {
 					return false;
 				}
 				count++;
@@ -238,24 +240,25 @@ struct TimeInternal {
 		}
 
 		if (date_from >= 0) {
-			int32_t values[3];
-			if (!three_ints(text, date_from, date_to, '-', values)) {
+			int64_t values[3];
+			if (!three_ints(text, date_from, date_to, '-', true, values)) {
 				report(p_function, __LINE__, "array.size() < 3", p_returning, "Invalid ISO 8601 date string.");
 				return PARSED_FAILED;
 			}
-			r_dt.year = (len > 0 && text[0] == '-') ? -int64_t(values[0]) : int64_t(values[0]);
-			r_dt.month = values[1];
-			r_dt.day = values[2];
+			// The lowest year negates to itself, as two's complement does.
+			r_dt.year = (len > 0 && text[0] == '-') ? int64_t(0 - uint64_t(values[0])) : values[0];
+			r_dt.month = int32_t(values[1]);
+			r_dt.day = int32_t(values[2]);
 		}
 		if (time_from >= 0) {
-			int32_t values[3];
-			if (!three_ints(text, time_from, time_to, ':', values)) {
+			int64_t values[3];
+			if (!three_ints(text, time_from, time_to, ':', false, values)) {
 				report(p_function, __LINE__, "array.size() < 3", p_returning, "Invalid ISO 8601 time string.");
 				return PARSED_FAILED;
 			}
-			r_dt.hour = values[0];
-			r_dt.minute = values[1];
-			r_dt.second = values[2];
+			r_dt.hour = int32_t(values[0]);
+			r_dt.minute = int32_t(values[1]);
+			r_dt.second = int32_t(values[2]);
 		}
 		return PARSED_FIELDS;
 	}

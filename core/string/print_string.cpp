@@ -57,6 +57,17 @@ void _print_message_reentrant(const String &p_string, bool p_error) {
 	fprintf(p_error ? stderr : stdout, "While attempting to print a message, another message was printed:\n%s\n", p_string.utf8().get_data());
 }
 
+String stringify_variants(const Span<Variant> &p_values) {
+	String text;
+	for (uint64_t i = 0; i < p_values.size(); i++) {
+		if (i > 0) {
+			text += " ";
+		}
+		text += String(p_values[i]);
+	}
+	return text;
+}
+
 void __print_line(const String &p_string) {
 	if (!_print_line_enabled) {
 		return;

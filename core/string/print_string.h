@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/string/ustring.h"
+#include "core/variant/variant.h"
 
 typedef void (*PrintHandlerFunc)(void *p_userdata, const String &p_string, bool p_error, bool p_rich);
 
@@ -48,38 +49,21 @@ bool is_print_verbose_enabled();
 // unconverted text to the handlers with the rich flag set.
 void __print_line_rich(const String &p_string);
 
-// Text forms joined by single blanks; the argument kinds are those with a
-// String conversion below.
-_FORCE_INLINE_ String stringify_print_arg(const String &p_value) {
-	return p_value;
-}
-_FORCE_INLINE_ String stringify_print_arg(const char *p_value) {
-	return String(p_value);
-}
-template <typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> && std::is_signed_v<T>, int> = 0>
-_FORCE_INLINE_ String stringify_print_arg(T p_value) {
-	return itos(p_value);
-}
-template <typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> && std::is_unsigned_v<T>, int> = 0>
-_FORCE_INLINE_ String stringify_print_arg(T p_value) {
-	return uitos(p_value);
-}
-_FORCE_INLINE_ String stringify_print_arg(bool p_value) {
-	return p_value ? "true" : "false";
-}
-_FORCE_INLINE_ String stringify_print_arg(double p_value) {
-	return String::num_real(p_value, true);
-}
-_FORCE_INLINE_ String stringify_print_arg(float p_value) {
-	return String::num_real(p_value, true);
-}
+// The text forms of the values (Variant to String) joined by single blanks;
+// the empty String for none.
+String stringify_variants(const Span<Variant> &p_values);
 
+// Values of any type, each converted to a Variant, joined by
+// stringify_variants. The arguments are converted before the print-line
+// switch is tested.
 template <typename... Args>
 void print_line(const Args &...p_args) {
-	String text;
-	bool first = true;
-	((text += (first ? String() : String(" ")) + stringify_print_arg(p_args), first = false), ...);
-	__print_line(text);
+	if constexpr (sizeof...(Args) == 0) {
+		__print_line(String());
+	} else {
+		const Variant values[] = { Variant(p_args)... };
+		__print_line(stringify_variants(Span<Variant>(values, sizeof...(Args))));
+	}
 }
 
 // print_line only in verbose mode; the arguments are not converted otherwise.

@@ -178,8 +178,16 @@ Error String::append_utf8(const char *p_utf8, int p_len) {
 	Error err = OK;
 
 	auto missing = [&](int p_off) { return pos + p_off >= p_len || s[pos + p_off] == 0; };
-	auto fail = [&](const String &p_msg, bool p_critical, int p_consume) {
-		print_unicode_error(p_msg, p_critical);
+	// One report per call: the first problem and how many followed, so a
+	// large run of junk neither floods the log nor costs a message each.
+	String first_problem;
+	bool first_critical = false;
+	int problems = 0;
+	auto fail = [&](const auto &p_message, bool p_critical, int p_consume) {
+		if (problems++ == 0) {
+			first_problem = p_message();
+			first_critical = p_critical;
+		}
 		dst[out++] = REPLACEMENT;
 		err = ERR_INVALID_DATA;
 		pos += p_consume;
@@ -191,7 +199,7 @@ Error String::append_utf8(const char *p_utf8, int p_len) {
 		if (l == 0) {
 			// A NUL inside the given length is data, not the end: replacing and
 			// reporting it keeps what follows and tells the caller.
-			fail("Unexpected NUL character", true, 1);
+			fail([&] { return String("Unexpected NUL character"); }, true, 1);
 			continue;
 		}
 		if (l < 0x80) {
@@ -200,22 +208,22 @@ Error String::append_utf8(const char *p_utf8, int p_len) {
 			continue;
 		}
 		if (l < 0xC0 || l >= 0xF8) {
-			fail(String("Invalid UTF-8 leading byte (") + hx(l) + ")", true, 1);
+			fail([&] { return String(String("Invalid UTF-8 leading byte (") + hx(l) + ")"); }, true, 1);
 			continue;
 		}
 		if (l < 0xE0) {
 			if (pos + 1 >= p_len) {
-				fail(String("Missing ") + hx(l) + " UTF-8 continuation byte", true, 1);
+				fail([&] { return String(String("Missing ") + hx(l) + " UTF-8 continuation byte"); }, true, 1);
 				break;
 			}
 			const uint8_t b2 = s[pos + 1];
 			if (not_cont(b2)) {
-				fail(String("Byte ") + hx(b2) + " is not a correct continuation byte after " + hx(l), false, 1);
+				fail([&] { return String(String("Byte ") + hx(b2) + " is not a correct continuation byte after " + hx(l)); }, false, 1);
 				continue;
 			}
 			const char32_t cp = (char32_t(l & 0x1F) << 6) | (b2 & 0x3F);
 			if (cp < 0x80) {
-				fail(String("Overlong encoding (") + hx(l) + " " + hx(b2) + ")", false, 1);
+				fail([&] { return String(String("Overlong encoding (") + hx(l) + " " + hx(b2) + ")"); }, false, 1);
 				continue;
 			}
 			dst[out++] = cp;
@@ -235,21 +243,21 @@ Error String::append_utf8(const char *p_utf8, int p_len) {
 			hi = 0x8F;
 		}
 		if (missing(1)) {
-			fail(String("Missing ") + hx(l) + " UTF-8 continuation byte", true, 1);
+			fail([&] { return String(String("Missing ") + hx(l) + " UTF-8 continuation byte"); }, true, 1);
 			continue;
 		}
 		const uint8_t b2 = s[pos + 1];
 		if (b2 < lo || b2 > hi) {
-			fail(String("Byte ") + hx(b2) + " is not a correct continuation byte after " + hx(l), false, 1);
+			fail([&] { return String(String("Byte ") + hx(b2) + " is not a correct continuation byte after " + hx(l)); }, false, 1);
 			continue;
 		}
 		if (missing(2)) {
-			fail(String("Missing ") + hx(l) + " " + hx(b2) + " UTF-8 continuation byte", true, 1);
+			fail([&] { return String(String("Missing ") + hx(l) + " " + hx(b2) + " UTF-8 continuation byte"); }, true, 1);
 			continue;
 		}
 		const uint8_t b3 = s[pos + 2];
 		if (not_cont(b3)) {
-			fail(String("Byte ") + hx(b3) + " is not a correct continuation byte after " + hx(l) + " " + hx(b2), false, 2);
+			fail([&] { return String(String("Byte ") + hx(b3) + " is not a correct continuation byte after " + hx(l) + " " + hx(b2)); }, false, 2);
 			continue;
 		}
 		if (l < 0xF0) {
@@ -258,17 +266,17 @@ Error String::append_utf8(const char *p_utf8, int p_len) {
 			continue;
 		}
 		if (missing(3)) {
-			fail(String("Missing ") + hx(l) + " " + hx(b2) + " " + hx(b3) + " UTF-8 continuation byte", true, 1);
+			fail([&] { return String(String("Missing ") + hx(l) + " " + hx(b2) + " " + hx(b3) + " UTF-8 continuation byte"); }, true, 1);
 			continue;
 		}
 		const uint8_t b4 = s[pos + 3];
 		if (not_cont(b4)) {
-			fail(String("Byte ") + hx(b4) + " is not a correct continuation byte after " + hx(l) + " " + hx(b2) + " " + hx(b3), false, 3);
+			fail([&] { return String(String("Byte ") + hx(b4) + " is not a correct continuation byte after " + hx(l) + " " + hx(b2) + " " + hx(b3)); }, false, 3);
 			continue;
 		}
 		const char32_t cp = (char32_t(l & 0x07) << 18) | (char32_t(b2 & 0x3F) << 12) | (char32_t(b3 & 0x3F) << 6) | (b4 & 0x3F);
 		if (cp > 0x10FFFF) {
-			fail(String("Invalid unicode codepoint (") + itos(cp) + ")", true, 1);
+			fail([&] { return String(String("Invalid unicode codepoint (") + itos(cp) + ")"); }, true, 1);
 			continue;
 		}
 		dst[out++] = cp;
@@ -276,6 +284,11 @@ Error String::append_utf8(const char *p_utf8, int p_len) {
 	}
 	dst[out] = 0;
 	resize(int64_t(old) + out + 1);
+	if (problems > 1) {
+		print_unicode_error(first_problem + " (and " + itos(problems - 1) + " more)", first_critical);
+	} else if (problems == 1) {
+		print_unicode_error(first_problem, first_critical);
+	}
 	return err;
 }
 

@@ -48,6 +48,15 @@ struct Conversion {
 	bool as_unsigned = false;
 };
 
+// The widest field and the longest precision a conversion may ask for: one
+// Mi characters (4 MiB of text). Wider requests are refused with the
+// method's error rather than allocated.
+constexpr int MAX_FIELD = 1 << 20;
+
+bool field_too_large(const Conversion &p_conv) {
+	return p_conv.min_chars > MAX_FIELD || p_conv.min_decimals > MAX_FIELD;
+}
+
 // Accumulates one more digit of a width or a precision. Saturates instead of
 // overflowing on an absurdly long digit run; the value may be negative when a
 // '*' took it from the values, and then saturates at the other end.
@@ -323,6 +332,9 @@ String String::sprintf(const Span<Variant> &p_values, bool *r_error) const {
 				} else {
 					conv.min_chars = add_digit(conv.min_chars, digit);
 				}
+				if (field_too_large(conv)) {
+					return "field width or precision too large in format";
+				}
 			} break;
 
 			case '.': {
@@ -346,6 +358,9 @@ String String::sprintf(const Span<Variant> &p_values, bool *r_error) const {
 					conv.min_decimals = size;
 				} else {
 					conv.min_chars = size;
+				}
+				if (field_too_large(conv)) {
+					return "field width or precision too large in format";
 				}
 				value_index++;
 			} break;

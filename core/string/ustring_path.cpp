@@ -152,9 +152,13 @@ String String::simplify_path() const {
 		prefix = s.substr(0, 1);
 		s = s.substr(1);
 	} else {
+		// The first drive separator of either kind: taking ":/" before an
+		// earlier ":\\" would read a simplified path differently the
+		// second time.
 		int drive = s.find(":/");
-		if (drive == -1) {
-			drive = s.find(":\\");
+		const int drive_backslash = s.find(":\\");
+		if (drive == -1 || (drive_backslash != -1 && drive_backslash < drive)) {
+			drive = drive_backslash;
 		}
 		// A drive is taken when no separator of either kind comes before it,
 		// so a drive written with backslashes only keeps its prefix too.

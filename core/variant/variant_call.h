@@ -87,6 +87,8 @@ void register_string_methods();
 void register_math_methods();
 void register_misc_methods();
 void register_array_methods();
+// Called by register_array_methods, after Array's own methods.
+void register_packed_array_methods();
 void register_builtin_constants();
 
 // Table lifecycle steps, exposed for register_string_methods (which creates

@@ -11,9 +11,6 @@ template <typename T>
 inline constexpr bool is_number = std::is_same_v<T, int64_t> || std::is_same_v<T, double>;
 
 template <typename T>
-inline constexpr bool is_float_vector = std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> || std::is_same_v<T, Vector4>;
-
-template <typename T>
 inline constexpr bool is_int_vector = std::is_same_v<T, Vector2i> || std::is_same_v<T, Vector3i> || std::is_same_v<T, Vector4i>;
 
 // The float vector of the same size, each component converted to float.

@@ -167,12 +167,24 @@ Error fail_token(VariantParser::Token &r_token, String &r_err_str, const char *p
 	return ERR_PARSE_ERROR;
 }
 
-// Appends pending UTF-8 bytes of a file-backed string, decoded.
-void flush_utf8(LocalVector<char> &r_bytes, String &r_str) {
-	if (r_bytes.size() > 0) {
-		r_str.append_utf8(r_bytes.ptr(), int(r_bytes.size()));
-		r_bytes.clear();
+// Appends pending UTF-8 bytes of a file-backed text, decoded. The decoder
+// drops an encoded U+FEFF at the start as a byte order mark; inside a string
+// the bytes come from the middle of the stream and that character is text,
+// so p_in_string keeps it (strings and simple tags, which never start a
+// stream; an unquoted key may, and its leading mark still goes).
+void flush_utf8(LocalVector<char> &r_bytes, String &r_str, bool p_in_string = false) {
+	if (r_bytes.size() == 0) {
+		return;
 	}
+	const char *bytes = r_bytes.ptr();
+	int count = int(r_bytes.size());
+	if (p_in_string && count >= 3 && uint8_t(bytes[0]) == 0xEF && uint8_t(bytes[1]) == 0xBB && uint8_t(bytes[2]) == 0xBF) {
+		r_str += char32_t(0xFEFF);
+		bytes += 3;
+		count -= 3;
+	}
+	r_str.append_utf8(bytes, count);
+	r_bytes.clear();
 }
 
 Error read_string(VariantParser::Stream *p_stream, VariantParser::Token &r_token, int &r_line, String &r_err_str, bool p_string_name) {
@@ -248,6 +260,16 @@ Error read_string(VariantParser::Stream *p_stream, VariantParser::Token &r_token
 					}
 				} break;
 				default:
+					if (utf8 && e >= 0x80) {
+						// The escaped character is a multi-byte one: its lead
+						// byte joins the bytes that follow and is decoded with
+						// them.
+						if (lead != 0) {
+							return fail_token(r_token, r_err_str, "Invalid UTF-16 sequence in string, unpaired lead surrogate");
+						}
+						bytes.push_back(char(uint8_t(e)));
+						continue;
+					}
 					r = e;
 					break;
 			}
@@ -269,7 +291,7 @@ Error read_string(VariantParser::Stream *p_stream, VariantParser::Token &r_token
 			}
 			if (utf8) {
 				// An escape names a code point, also in a byte source.
-				flush_utf8(bytes, str);
+				flush_utf8(bytes, str, true);
 				str += r;
 			} else {
 				chars.push(r);
@@ -289,7 +311,7 @@ Error read_string(VariantParser::Stream *p_stream, VariantParser::Token &r_token
 		}
 	}
 	if (utf8) {
-		flush_utf8(bytes, str);
+		flush_utf8(bytes, str, true);
 	} else {
 		chars.append_to(str);
 	}
@@ -516,6 +538,10 @@ Error fail(String &r_err_str, const String &p_message, Error p_error = ERR_PARSE
 	return p_error;
 }
 
+Error fail_too_deep(String &r_err_str) {
+	return fail(r_err_str, "Containers nested more than " + itos(VariantParser::MAX_NESTING_DEPTH + 1) + " levels deep");
+}
+
 String expected_value_message(VariantParser::TokenKind p_kind) {
 	return String("Expected value, got '") + VariantParser::token_names[p_kind] + "'";
 }
@@ -542,6 +568,66 @@ bool take_number(VariantParser::Token &r_token) {
 template <typename T>
 T number_to(const Variant &p_value) {
 	return T(p_value);
+}
+
+// Collects the values a form changed on the way in (a number narrowed to its
+// element type, a container element converted to its typed slot) and reports
+// them once per form: the first change and how many followed. The value is
+// kept as the forms define it; it is only never changed silently.
+class ChangeReport {
+	int count = 0;
+	String first;
+
+public:
+	void add(const Variant &p_before, const Variant &p_after) {
+		if (count++ == 0) {
+			first = String(p_before) + " became " + String(p_after);
+		}
+	}
+	void add_text(const String &p_text) {
+		if (count++ == 0) {
+			first = p_text;
+		}
+	}
+	void flush(const char *p_where) {
+		if (count == 0) {
+			return;
+		}
+		String message = String("Value changed while reading ") + p_where + ": " + first;
+		if (count > 1) {
+			message += " (and " + itos(count - 1) + " more)";
+		}
+		WARN_PRINT(message + ".");
+		count = 0;
+	}
+};
+
+// True when p_converted holds the number p_value: an integer element keeps
+// the integer, or a real's integral value; a real element stays finite.
+template <typename T>
+bool number_kept(const Variant &p_value, T p_converted) {
+	if constexpr (std::is_integral_v<T>) {
+		if (p_value.get_type() == Variant::INT) {
+			return int64_t(p_converted) == int64_t(p_value);
+		}
+		return double(p_converted) == double(p_value);
+	} else {
+		return std::isfinite(double(p_converted)) || !std::isfinite(double(p_value));
+	}
+}
+
+// True when p_after, the conversion of p_before to a typed slot, is the same
+// value. Values of one type compare as hash keys do (NaN equals NaN); a
+// conversion across types compares with the equality operator, and a pair
+// that operator does not know counts as kept.
+bool conversion_kept(const Variant &p_before, const Variant &p_after) {
+	if (p_before.get_type() == p_after.get_type()) {
+		return p_before.hash_compare(p_after);
+	}
+	Variant equal;
+	bool valid = false;
+	Variant::evaluate(Variant::OP_EQUAL, p_before, p_after, equal, valid);
+	return !valid || equal.booleanize();
 }
 
 // The table of type names for typed containers: the names of types 1 to 38.
@@ -580,11 +666,16 @@ Error VariantParser::parse_number_list(Stream *p_stream, Vector<T> &r_list, int 
 		return OK;
 	}
 	LocalVector<T> values;
+	ChangeReport changes;
 	while (true) {
 		if (!take_number(token)) {
 			return fail(r_err_str, "Expected float in constructor");
 		}
-		values.push_back(number_to<T>(token.value));
+		const T value = number_to<T>(token.value);
+		if (!number_kept(token.value, value)) {
+			changes.add(token.value, Variant(value));
+		}
+		values.push_back(value);
 		get_token(p_stream, token, r_line, r_err_str);
 		if (token.kind == TK_PARENTHESIS_CLOSE) {
 			break;
@@ -594,6 +685,7 @@ Error VariantParser::parse_number_list(Stream *p_stream, Vector<T> &r_list, int 
 		}
 		get_token(p_stream, token, r_line, r_err_str);
 	}
+	changes.flush("a constructor");
 	r_list.resize(int64_t(values.size()));
 	T *w = r_list.ptrw();
 	for (uint32_t i = 0; i < values.size(); i++) {
@@ -645,11 +737,16 @@ Error VariantParser::parse_byte_list(Stream *p_stream, Vector<uint8_t> &r_list, 
 		return fail(r_err_str, "Expected base64 string, or list of numbers in constructor");
 	}
 	LocalVector<uint8_t> values;
+	ChangeReport changes;
 	while (true) {
 		if (!take_number(token)) {
 			return fail(r_err_str, "Expected number in constructor");
 		}
-		values.push_back(uint8_t(token.value));
+		const uint8_t byte = uint8_t(token.value);
+		if (!number_kept(token.value, byte)) {
+			changes.add(token.value, Variant(byte));
+		}
+		values.push_back(byte);
 		get_token(p_stream, token, r_line, r_err_str);
 		if (token.kind == TK_PARENTHESIS_CLOSE) {
 			break;
@@ -659,6 +756,7 @@ Error VariantParser::parse_byte_list(Stream *p_stream, Vector<uint8_t> &r_list, 
 		}
 		get_token(p_stream, token, r_line, r_err_str);
 	}
+	changes.flush("a PackedByteArray");
 	r_list.resize(int64_t(values.size()));
 	if (values.size() > 0) {
 		memcpy(r_list.ptrw(), values.ptr(), values.size());
@@ -691,7 +789,10 @@ Error VariantParser::parse_string_list(Stream *p_stream, Vector<String> &r_list,
 	}
 }
 
-Error VariantParser::parse_array_body(Array &r_array, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks) {
+Error VariantParser::parse_array_body(Array &r_array, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks, int p_depth) {
+	if (p_depth > MAX_NESTING_DEPTH) {
+		return fail_too_deep(r_err_str);
+	}
 	Token token;
 	bool need_comma = false;
 	while (true) {
@@ -713,7 +814,7 @@ Error VariantParser::parse_array_body(Array &r_array, Stream *p_stream, int &r_l
 			continue;
 		}
 		Variant v;
-		const Error verr = parse_value(token, v, p_stream, r_line, r_err_str, p_hooks);
+		const Error verr = parse_value(token, v, p_stream, r_line, r_err_str, p_hooks, p_depth + 1);
 		if (verr != OK) {
 			return verr;
 		}
@@ -722,7 +823,10 @@ Error VariantParser::parse_array_body(Array &r_array, Stream *p_stream, int &r_l
 	}
 }
 
-Error VariantParser::parse_dictionary_body(Dictionary &r_dictionary, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks) {
+Error VariantParser::parse_dictionary_body(Dictionary &r_dictionary, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks, int p_depth) {
+	if (p_depth > MAX_NESTING_DEPTH) {
+		return fail_too_deep(r_err_str);
+	}
 	bool at_key = true;
 	Variant key;
 	Token token;
@@ -746,7 +850,7 @@ Error VariantParser::parse_dictionary_body(Dictionary &r_dictionary, Stream *p_s
 				need_comma = false;
 				continue;
 			}
-			const Error kerr = parse_value(token, key, p_stream, r_line, r_err_str, p_hooks);
+			const Error kerr = parse_value(token, key, p_stream, r_line, r_err_str, p_hooks, p_depth + 1);
 			if (kerr != OK) {
 				return kerr;
 			}
@@ -761,7 +865,7 @@ Error VariantParser::parse_dictionary_body(Dictionary &r_dictionary, Stream *p_s
 				return err;
 			}
 			Variant v;
-			const Error verr = parse_value(token, v, p_stream, r_line, r_err_str, p_hooks);
+			const Error verr = parse_value(token, v, p_stream, r_line, r_err_str, p_hooks, p_depth + 1);
 			if (verr != OK && verr != ERR_FILE_MISSING_DEPENDENCIES) {
 				return verr;
 			}
@@ -772,7 +876,10 @@ Error VariantParser::parse_dictionary_body(Dictionary &r_dictionary, Stream *p_s
 	}
 }
 
-Error VariantParser::parse_object(Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks) {
+Error VariantParser::parse_object(Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks, int p_depth) {
+	if (p_depth > MAX_NESTING_DEPTH) {
+		return fail_too_deep(r_err_str);
+	}
 	get_token(p_stream, r_token, r_line, r_err_str);
 	if (r_token.kind != TK_PARENTHESIS_OPEN) {
 		return fail(r_err_str, "Expected '('");
@@ -845,7 +952,7 @@ Error VariantParser::parse_object(Token &r_token, Variant &r_value, Stream *p_st
 				return err;
 			}
 			Variant v;
-			const Error verr = parse_value(r_token, v, p_stream, r_line, r_err_str, p_hooks);
+			const Error verr = parse_value(r_token, v, p_stream, r_line, r_err_str, p_hooks, p_depth + 1);
 			if (verr != OK) {
 				discard();
 				return verr;
@@ -937,7 +1044,7 @@ struct VariantParser::TypePosition {
 	bool is_typed() const { return type != Variant::NIL; }
 };
 
-Error VariantParser::parse_type_position(Token &r_token, TokenKind p_closing, TypePosition &r_position, bool &r_closing_consumed, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks) {
+Error VariantParser::parse_type_position(Token &r_token, TokenKind p_closing, TypePosition &r_position, bool &r_closing_consumed, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks, int p_depth) {
 	r_closing_consumed = false;
 	const String word = r_token.value;
 	const Variant::Type *builtin = type_names().getptr(word);
@@ -947,7 +1054,7 @@ Error VariantParser::parse_type_position(Token &r_token, TokenKind p_closing, Ty
 	}
 	if (word == "Resource" || word == "SubResource" || word == "ExtResource") {
 		Variant resource;
-		const Error err = parse_value(r_token, resource, p_stream, r_line, r_err_str, p_hooks);
+		const Error err = parse_value(r_token, resource, p_stream, r_line, r_err_str, p_hooks, p_depth);
 		if (err != OK) {
 			// The bare word Resource names the class: the closing token arrived
 			// where '(' was expected and still carries the word as its value.
@@ -977,7 +1084,7 @@ Error VariantParser::parse_type_position(Token &r_token, TokenKind p_closing, Ty
 	return OK;
 }
 
-Error VariantParser::parse_typed_array(Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks) {
+Error VariantParser::parse_typed_array(Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks, int p_depth) {
 	get_token(p_stream, r_token, r_line, r_err_str);
 	if (r_token.kind != TK_BRACKET_OPEN) {
 		return fail(r_err_str, "Expected '['");
@@ -988,7 +1095,7 @@ Error VariantParser::parse_typed_array(Token &r_token, Variant &r_value, Stream 
 	}
 	TypePosition element;
 	bool consumed = false;
-	const Error terr = parse_type_position(r_token, TK_BRACKET_CLOSE, element, consumed, p_stream, r_line, r_err_str, p_hooks);
+	const Error terr = parse_type_position(r_token, TK_BRACKET_CLOSE, element, consumed, p_stream, r_line, r_err_str, p_hooks, p_depth);
 	if (terr != OK) {
 		return terr;
 	}
@@ -1011,7 +1118,7 @@ Error VariantParser::parse_typed_array(Token &r_token, Variant &r_value, Stream 
 		return fail(r_err_str, "Expected '['");
 	}
 	Array values;
-	const Error err = parse_array_body(values, p_stream, r_line, r_err_str, p_hooks);
+	const Error err = parse_array_body(values, p_stream, r_line, r_err_str, p_hooks, p_depth);
 	if (err != OK) {
 		return err;
 	}
@@ -1025,11 +1132,18 @@ Error VariantParser::parse_typed_array(Token &r_token, Variant &r_value, Stream 
 	if (array.size() != values.size()) {
 		return fail(r_err_str, "Can't assign the elements to the typed Array");
 	}
+	ChangeReport changes;
+	for (int i = 0; i < values.size(); i++) {
+		if (!conversion_kept(values[i], array[i])) {
+			changes.add(values[i], array[i]);
+		}
+	}
+	changes.flush("a typed Array");
 	r_value = array;
 	return OK;
 }
 
-Error VariantParser::parse_typed_dictionary(Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks) {
+Error VariantParser::parse_typed_dictionary(Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks, int p_depth) {
 	get_token(p_stream, r_token, r_line, r_err_str);
 	if (r_token.kind != TK_BRACKET_OPEN) {
 		return fail(r_err_str, "Expected '['");
@@ -1040,7 +1154,7 @@ Error VariantParser::parse_typed_dictionary(Token &r_token, Variant &r_value, St
 	}
 	TypePosition key;
 	bool consumed = false;
-	Error err = parse_type_position(r_token, TK_COMMA, key, consumed, p_stream, r_line, r_err_str, p_hooks);
+	Error err = parse_type_position(r_token, TK_COMMA, key, consumed, p_stream, r_line, r_err_str, p_hooks, p_depth);
 	if (err != OK) {
 		return err;
 	}
@@ -1055,7 +1169,7 @@ Error VariantParser::parse_typed_dictionary(Token &r_token, Variant &r_value, St
 		return fail(r_err_str, "Expected type identifier for value");
 	}
 	TypePosition value;
-	err = parse_type_position(r_token, TK_BRACKET_CLOSE, value, consumed, p_stream, r_line, r_err_str, p_hooks);
+	err = parse_type_position(r_token, TK_BRACKET_CLOSE, value, consumed, p_stream, r_line, r_err_str, p_hooks, p_depth);
 	if (err != OK) {
 		return err;
 	}
@@ -1078,7 +1192,7 @@ Error VariantParser::parse_typed_dictionary(Token &r_token, Variant &r_value, St
 		return fail(r_err_str, "Expected '{'");
 	}
 	Dictionary values;
-	err = parse_dictionary_body(values, p_stream, r_line, r_err_str, p_hooks);
+	err = parse_dictionary_body(values, p_stream, r_line, r_err_str, p_hooks, p_depth);
 	if (err != OK) {
 		return err;
 	}
@@ -1092,6 +1206,29 @@ Error VariantParser::parse_typed_dictionary(Token &r_token, Variant &r_value, St
 	if (dictionary.is_empty() && !values.is_empty()) {
 		return fail(r_err_str, "Can't assign the entries to the typed Dictionary");
 	}
+	ChangeReport changes;
+	if (dictionary.size() != values.size()) {
+		// Keys that became equal once converted: each kept the last value.
+		changes.add_text(itos(values.size()) + " entries became " + itos(dictionary.size()) + ", converted keys collided");
+	} else {
+		// Without collisions the entries keep their order.
+		LocalVector<const KeyValuePair<Variant, Variant> *> before;
+		before.reserve(uint32_t(values.size()));
+		for (const KeyValuePair<Variant, Variant> &entry : values) {
+			before.push_back(&entry);
+		}
+		uint32_t i = 0;
+		for (const KeyValuePair<Variant, Variant> &after : dictionary) {
+			if (!conversion_kept(before[i]->key, after.key)) {
+				changes.add(before[i]->key, after.key);
+			}
+			if (!conversion_kept(before[i]->value, after.value)) {
+				changes.add(before[i]->value, after.value);
+			}
+			i++;
+		}
+	}
+	changes.flush("a typed Dictionary");
 	r_value = dictionary;
 	return OK;
 }
@@ -1238,11 +1375,11 @@ Vector<T> group_floats(const Vector<float> &p_numbers, int p_group, F p_make) {
 
 } // namespace
 
-Error VariantParser::parse_value(Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks) {
+Error VariantParser::parse_value(Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks, int p_depth) {
 	switch (r_token.kind) {
 		case TK_CURLY_BRACKET_OPEN: {
 			Dictionary d;
-			const Error err = parse_dictionary_body(d, p_stream, r_line, r_err_str, p_hooks);
+			const Error err = parse_dictionary_body(d, p_stream, r_line, r_err_str, p_hooks, p_depth);
 			if (err != OK) {
 				return err;
 			}
@@ -1251,7 +1388,7 @@ Error VariantParser::parse_value(Token &r_token, Variant &r_value, Stream *p_str
 		}
 		case TK_BRACKET_OPEN: {
 			Array a;
-			const Error err = parse_array_body(a, p_stream, r_line, r_err_str, p_hooks);
+			const Error err = parse_array_body(a, p_stream, r_line, r_err_str, p_hooks, p_depth);
 			if (err != OK) {
 				return err;
 			}
@@ -1387,16 +1524,16 @@ Error VariantParser::parse_value(Token &r_token, Variant &r_value, Stream *p_str
 		if (p_hooks && !p_hooks->allow_objects) {
 			return fail(r_err_str, "Object() is not allowed in this text");
 		}
-		return parse_object(r_token, r_value, p_stream, r_line, r_err_str, p_hooks);
+		return parse_object(r_token, r_value, p_stream, r_line, r_err_str, p_hooks, p_depth);
 	}
 	if (id == "Resource" || id == "SubResource" || id == "ExtResource") {
 		return parse_resource_reference(id, r_token, r_value, p_stream, r_line, r_err_str, p_hooks);
 	}
 	if (id == "Dictionary") {
-		return parse_typed_dictionary(r_token, r_value, p_stream, r_line, r_err_str, p_hooks);
+		return parse_typed_dictionary(r_token, r_value, p_stream, r_line, r_err_str, p_hooks, p_depth);
 	}
 	if (id == "Array") {
-		return parse_typed_array(r_token, r_value, p_stream, r_line, r_err_str, p_hooks);
+		return parse_typed_array(r_token, r_value, p_stream, r_line, r_err_str, p_hooks, p_depth);
 	}
 
 	if (id == "PackedByteArray" || id == "PoolByteArray" || id == "ByteArray") {
@@ -1544,7 +1681,7 @@ Error VariantParser::parse_tag_body(Token &r_token, Stream *p_stream, int &r_lin
 			}
 		}
 		if (utf8) {
-			flush_utf8(bytes, text);
+			flush_utf8(bytes, text, true);
 		}
 		r_tag.name = text.strip_edges();
 		return OK;

@@ -123,6 +123,13 @@ public:
 
 	static const char *token_names[TK_MAX];
 
+	// Reader and writer share one nesting limit: the outermost value is at
+	// depth 0, and a container or Object form at a depth above this one is
+	// refused (the reader fails with ERR_PARSE_ERROR, the writer with
+	// ERR_INVALID_DATA), so whatever is written reads back and deep input
+	// cannot exhaust the stack.
+	static constexpr int MAX_NESTING_DEPTH = 100;
+
 	// value is written only for identifiers, strings, string names, numbers
 	// and colours; other kinds leave the previous token's value in place, which
 	// the typed-container rules rely on.
@@ -164,7 +171,8 @@ public:
 	// ERR_FILE_EOF, value untouched, when the input holds no token.
 	static Error parse(Stream *p_stream, Variant &r_ret, String &r_err_str, int &r_line, ResourceHooks *p_hooks = nullptr);
 	// r_token holds the value's first token on entry, its last on return.
-	static Error parse_value(Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks = nullptr);
+	// p_depth: the nesting depth of the value (0 for a document's own values).
+	static Error parse_value(Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks = nullptr, int p_depth = 0);
 
 	// --- Tags and assignments ---
 	// OK with a non-empty r_assign: an assignment, the value in r_value.
@@ -177,14 +185,14 @@ private:
 	static Error parse_number_list(Stream *p_stream, Vector<T> &r_list, int &r_line, String &r_err_str);
 	static Error parse_byte_list(Stream *p_stream, Vector<uint8_t> &r_list, int &r_line, String &r_err_str);
 	static Error parse_string_list(Stream *p_stream, Vector<String> &r_list, int &r_line, String &r_err_str);
-	static Error parse_array_body(Array &r_array, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks);
-	static Error parse_dictionary_body(Dictionary &r_dictionary, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks);
-	static Error parse_object(Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks);
+	static Error parse_array_body(Array &r_array, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks, int p_depth);
+	static Error parse_dictionary_body(Dictionary &r_dictionary, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks, int p_depth);
+	static Error parse_object(Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks, int p_depth);
 	static Error parse_resource_reference(const String &p_word, Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks);
 	struct TypePosition;
-	static Error parse_type_position(Token &r_token, TokenKind p_closing, TypePosition &r_position, bool &r_closing_consumed, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks);
-	static Error parse_typed_array(Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks);
-	static Error parse_typed_dictionary(Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks);
+	static Error parse_type_position(Token &r_token, TokenKind p_closing, TypePosition &r_position, bool &r_closing_consumed, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks, int p_depth);
+	static Error parse_typed_array(Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks, int p_depth);
+	static Error parse_typed_dictionary(Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceHooks *p_hooks, int p_depth);
 	static Error parse_tag_body(Token &r_token, Stream *p_stream, int &r_line, String &r_err_str, Tag &r_tag, ResourceHooks *p_hooks, bool p_simple_tag);
 };
 
@@ -195,9 +203,12 @@ public:
 	// The text that refers to a resource in the caller's document, or empty.
 	typedef String (*EncodeResourceFunc)(void *p_userdata, const VariantParser::ResourceRef &p_resource);
 
-	// OK, ERR_BUG for a type code outside the 39 types (nothing written), or
-	// the first error the store callback returned.
+	// OK, ERR_BUG for a type code outside the 39 types (nothing written),
+	// ERR_INVALID_DATA for a value nested beyond MAX_NESTING_DEPTH (the pieces
+	// stored before it stay stored: the caller discards them), or the first
+	// error the store callback returned.
 	static Error write(const Variant &p_variant, StoreStringFunc p_store_string_func, void *p_store_string_ud, EncodeResourceFunc p_encode_res_func, void *p_encode_res_ud, int p_recursion_count = 0, bool p_compat = true);
+	// r_string is empty on failure.
 	static Error write_to_string(const Variant &p_variant, String &r_string, EncodeResourceFunc p_encode_res_func = nullptr, void *p_encode_res_ud = nullptr, bool p_compat = true);
 	// The text of a real that is exactly a 32-bit float: the float's shortest
 	// digits. A value that is not is written with a double's digits.

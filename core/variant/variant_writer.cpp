@@ -50,7 +50,6 @@ struct Pieces {
 	const String last_entry_end = "\n";
 	const String array_open = "[";
 	const String array_close = "]";
-	const String array_empty = "[]";
 	const String dict_open = "{\n";
 	const String dict_close = "}";
 	const String dict_empty = "{}";
@@ -99,6 +98,13 @@ String resource_text(VariantWriter::EncodeResourceFunc p_encode_res, void *p_enc
 		text = VariantWriter::resource_path_text(p_resource->get_path());
 	}
 	return text;
+}
+
+// A container or Object form beyond the shared nesting limit: writing it cut
+// short would read back as a different value, so the whole write fails.
+Error too_deep() {
+	_err_print_error("write", __FILE__, __LINE__, "Max recursion reached");
+	return ERR_INVALID_DATA;
 }
 
 struct Writer {
@@ -304,10 +310,6 @@ Error Writer::write(const Variant &p_variant, int p_recursion_count) const {
 			return put("RID(" + itos(int64_t(rid.get_id())) + ")");
 		}
 		case Variant::OBJECT: {
-			if (p_recursion_count > 100) {
-				_err_print_error("write", __FILE__, __LINE__, "Max recursion reached");
-				return put(pieces().null_);
-			}
 			Object *obj = p_variant.get_validated_object();
 			if (!obj) {
 				return put(pieces().null_);
@@ -317,6 +319,11 @@ Error Writer::write(const Variant &p_variant, int p_recursion_count) const {
 				if (!text.is_empty()) {
 					return put(text);
 				}
+			}
+			// Null and resource references are plain words; only the
+			// Object form nests.
+			if (p_recursion_count > VariantParser::MAX_NESTING_DEPTH) {
+				return too_deep();
 			}
 			Error err = put("Object(" + String(obj->get_class_name()) + ",");
 			if (err != OK) {
@@ -348,16 +355,16 @@ Error Writer::write(const Variant &p_variant, int p_recursion_count) const {
 		case Variant::SIGNAL:
 			return put("Signal()");
 		case Variant::DICTIONARY: {
+			if (p_recursion_count > VariantParser::MAX_NESTING_DEPTH) {
+				return too_deep();
+			}
 			const Dictionary dict = p_variant;
 			const bool typed = dict.is_typed();
 			if (typed) {
 				WRITE_PIECE("Dictionary[" + container_type_text(dict.get_typed_key_builtin(), dict.get_typed_key_class_name(), dict.get_typed_key_script(), SLOT_DICTIONARY_KEY) + ", " + container_type_text(dict.get_typed_value_builtin(), dict.get_typed_value_class_name(), dict.get_typed_value_script(), SLOT_DICTIONARY_VALUE) + "](");
 			}
 			const Pieces &pc = pieces();
-			if (p_recursion_count > 100) {
-				_err_print_error("write", __FILE__, __LINE__, "Max recursion reached");
-				WRITE_PIECE(pc.dict_empty);
-			} else if (dict.is_empty()) {
+			if (dict.is_empty()) {
 				WRITE_PIECE(pc.dict_empty);
 			} else {
 				LocalVector<const DictionaryEntry *> entries;
@@ -391,16 +398,16 @@ Error Writer::write(const Variant &p_variant, int p_recursion_count) const {
 			return OK;
 		}
 		case Variant::ARRAY: {
+			if (p_recursion_count > VariantParser::MAX_NESTING_DEPTH) {
+				return too_deep();
+			}
 			const Array array = p_variant;
 			const bool typed = array.is_typed();
 			if (typed) {
 				WRITE_PIECE("Array[" + container_type_text(array.get_typed_builtin(), array.get_typed_class_name(), array.get_typed_script(), SLOT_ARRAY_ELEMENT) + "](");
 			}
 			const Pieces &pc = pieces();
-			if (p_recursion_count > 100) {
-				_err_print_error("write", __FILE__, __LINE__, "Max recursion reached");
-				WRITE_PIECE(pc.array_empty);
-			} else {
+			{
 				WRITE_PIECE(pc.array_open);
 				const int size = array.size();
 				for (int i = 0; i < size; i++) {
@@ -486,5 +493,10 @@ Error VariantWriter::append_to_string(void *p_userdata, const String &p_string) 
 
 Error VariantWriter::write_to_string(const Variant &p_variant, String &r_string, EncodeResourceFunc p_encode_res_func, void *p_encode_res_ud, bool p_compat) {
 	r_string = String();
-	return write(p_variant, append_to_string, &r_string, p_encode_res_func, p_encode_res_ud, 0, p_compat);
+	const Error err = write(p_variant, append_to_string, &r_string, p_encode_res_func, p_encode_res_ud, 0, p_compat);
+	if (err != OK) {
+		// No half-written text reaches the caller.
+		r_string = String();
+	}
+	return err;
 }

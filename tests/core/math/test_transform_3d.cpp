@@ -74,18 +74,24 @@ TEST(Transform3D, Inverses) {
 	EXPECT_EQ(in_place, scaled.affine_inverse());
 }
 
-TEST(Transform3D, SingularAffineInverseKeepsTheWholeTransform) {
-	const Transform3D singular[] = {
-		Transform3D(Basis(0, 0, 0, 0, 0, 0, 0, 0, 0), Vector3(1, 2, 3)),
-		Transform3D(Basis(1, 0, 0, 0, 1, 0, 0, 0, 0), Vector3(-5, 6, 7)),
+TEST(Transform3D, SingularAffineInverseKeepsTheBasisAndMovesTheOrigin) {
+	// The basis is reported and kept; the origin is still replaced by the
+	// (kept) basis applied to -origin.
+	const struct {
+		Transform3D t;
+		Vector3 origin;
+	} cases[] = {
+		{ Transform3D(Basis(0, 0, 0, 0, 0, 0, 0, 0, 0), Vector3(1, 2, 3)), Vector3(0, 0, 0) },
+		{ Transform3D(Basis(1, 0, 0, 0, 1, 0, 0, 0, 0), Vector3(-5, 6, 7)), Vector3(5, -6, 0) },
+		{ Transform3D(Basis(2, 0, 0, 0, 0, 0, 0, 0, 3), Vector3(1, 1, 1)), Vector3(-2, 0, -3) },
 	};
-	for (const Transform3D &t : singular) {
+	for (const auto &c : cases) {
 		ReportRecorder rec;
-		Transform3D u = t;
+		Transform3D u = c.t;
 		u.affine_invert();
-		// Neither the basis nor the origin moves.
-		EXPECT_TRUE(u.is_same(t));
-		EXPECT_TRUE(t.affine_inverse().is_same(t));
+		EXPECT_TRUE(u.basis.is_same(c.t.basis));
+		EXPECT_TRUE(u.origin.is_same(c.origin)) << u.origin.x << " " << u.origin.y << " " << u.origin.z;
+		EXPECT_TRUE(c.t.affine_inverse().is_same(u));
 		ASSERT_EQ(rec.reports.size(), 2u);
 		EXPECT_EQ(rec.reports[0].error, "Condition \"det == 0\" is true.");
 		EXPECT_EQ(rec.reports[0].function, "invert");

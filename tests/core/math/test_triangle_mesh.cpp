@@ -254,8 +254,10 @@ TEST(TriangleMesh, WithinConvexPlanes) {
 	EXPECT_TRUE(m->is_within_convex_planes(box, 6, corners, 8));
 	// Scaled by 3 the faces reach beyond the planes.
 	EXPECT_FALSE(m->is_within_convex_planes(box, 6, corners, 8, Vector3(3, 3, 3)));
-	// Without corner points the planes alone decide.
-	EXPECT_TRUE(m->is_within_convex_planes(box, 6, nullptr, 0));
+	// Without corner points every point count matches: always false, even
+	// for faces well inside the planes.
+	EXPECT_FALSE(m->is_within_convex_planes(box, 6, nullptr, 0));
+	EXPECT_FALSE(m->is_within_convex_planes(box, 6, corners, 0));
 	EXPECT_FALSE(m->is_within_convex_planes(box, 6, nullptr, 0, Vector3(3, 1, 1)));
 	// Corner points wholly above the mesh's box on x: false even though the
 	// faces satisfy the planes.

@@ -29,6 +29,10 @@ public:
 		calls++;
 		last_seen = p_w;
 	}
+	void take_widget_and_count(Widget *p_w, int64_t p_count) {
+		calls++;
+		last_seen = p_w;
+	}
 };
 
 TEST(CallableMethodPointer, IdentityHashAndText) {
@@ -152,6 +156,34 @@ TEST(CallableMethodPointer, CallErrors) {
 	}
 	take.call(static_cast<Object *>(w));
 	EXPECT_EQ(w->last_seen, w);
+	{
+		// A class failure and a type failure: the lower index is named,
+		// whichever test it failed.
+		const Callable take_two = callable_mp(w, &Widget::take_widget_and_count);
+		const Variant wrong_class(plain);
+		const Variant widget(static_cast<Object *>(w));
+		const struct {
+			const Variant *a;
+			const Variant *b;
+			int32_t argument;
+			int32_t expected;
+		} both[] = {
+			{ &wrong_class, &text, 0, Variant::OBJECT },
+			{ &text, &text, 0, Variant::OBJECT },
+			{ &widget, &text, 1, Variant::INT },
+		};
+		const int calls_before = w->calls;
+		for (const auto &c : both) {
+			const Variant *args[2] = { c.a, c.b };
+			Callable::CallError ce;
+			Variant ret;
+			take_two.callp(args, 2, ret, ce);
+			EXPECT_EQ(ce.error, Callable::CallError::CALL_INVALID_ARGUMENT);
+			EXPECT_EQ(ce.argument, c.argument);
+			EXPECT_EQ(ce.expected, c.expected);
+		}
+		EXPECT_EQ(w->calls, calls_before);
+	}
 	memdelete(plain);
 
 	Callable::CallError ce;

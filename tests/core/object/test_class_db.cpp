@@ -2,8 +2,10 @@
 #include "core/object/ref_counted.h"
 #include "tests/core/object/object_test_access.h"
 #include "tests/core/object/script_test_fakes.h"
+#include "tests/support/test_engine.h"
 #include "tests/support/test_os.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -117,6 +119,17 @@ TEST_F(ClassDBTest, EntryPointsSetFlags) {
 	EXPECT_FALSE(ClassDB::is_class_runtime("Dog"));
 	EXPECT_EQ(ClassDB::get_api_type("Dog"), ClassDB::API_CORE);
 	EXPECT_TRUE(ClassDB::is_class_enabled("Cat"));
+}
+
+TEST(ClassDBDefaultArray, IdentityNotContentsMarksAnOmittedArgument) {
+	// A method's array default is the shared record itself: a copy of it is
+	// "no argument", any other array is one, even an equal (empty) one.
+	const Array omitted = ClassDB::default_array_argument;
+	EXPECT_TRUE(ClassDB::is_default_array_argument(omitted));
+	EXPECT_TRUE(ClassDB::is_default_array_argument(Variant(omitted)));
+	EXPECT_FALSE(ClassDB::is_default_array_argument(Array()));
+	EXPECT_FALSE(ClassDB::is_default_array_argument(omitted.duplicate()));
+	EXPECT_TRUE(ClassDB::default_array_argument.is_empty());
 }
 
 TEST_F(ClassDBTest, ResourceExtensionRecordedOnceForTheDefiningClass) {
@@ -816,6 +829,19 @@ TEST_F(PropertiesTest, DefaultValuesDeclaredOrComputedOnce) {
 	ClassDB::register_abstract_class<AbstractWidget>();
 	EXPECT_EQ(ClassDB::class_get_default_property_value("AbstractWidget", "anything", &valid).get_type(), Variant::NIL);
 	EXPECT_FALSE(valid);
+}
+
+// Cached defaults hold interned names: shutdown must drop them before the name
+// table goes, or the name pages are reported as still in use at exit.
+TEST_F(PropertiesTest, ShutdownLeavesNoCachedDefaultsBehind) {
+	EXPECT_EXIT(
+			{
+				bool valid = false;
+				ClassDB::class_get_default_property_value("Lamp", "brightness", &valid);
+				test_engine_shutdown();
+				exit(valid ? 0 : 1);
+			},
+			testing::ExitedWithCode(0), testing::Not(testing::HasSubstr("in use exist at exit")));
 }
 
 TEST_F(PropertiesTest, ObjectPropertiesThroughEverySource) {

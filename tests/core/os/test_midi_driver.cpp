@@ -79,7 +79,6 @@ TEST(MIDIDriver, SendEventMapsEveryMessageType) {
 		{ 0xF1, { 0x33 }, make_event(MIDI_MESSAGE_QUARTER_FRAME) },
 		{ 0xF0, {}, make_event(MIDI_MESSAGE_SYSTEM_EXCLUSIVE) },
 		{ 0xF5, {}, make_event(0xF5) },
-		{ 0x45, {}, make_event(MIDI_MESSAGE_NONE) },
 		// Extra bytes beyond what the type needs are ignored, checked or not.
 		{ 0xC0, { 5, 0xFF }, ev(MIDI_MESSAGE_PROGRAM_CHANGE, 0, [](Event &e) { e.instrument = 5; }) },
 	};
@@ -119,6 +118,28 @@ TEST(MIDIDriver, DataBytesWithTheTopBitSetAreRefused) {
 		EXPECT_TRUE(rec.events.empty());
 		EXPECT_TRUE(errors.contains("MIDI data bytes must be below 0x80."));
 	}
+}
+
+TEST(MIDIDriver, StatusBelow0x80IsDroppedAndReportedWhenVerbose) {
+	TestOS *os = TestOS::get();
+	const uint8_t data[2] = { 60, 100 };
+	for (const bool verbose : { false, true }) {
+		os->set_verbose_stdout(verbose);
+		os->clear();
+		MIDIEventRecorder rec;
+		ErrorCapture errors;
+		for (const uint8_t status : { uint8_t(0x00), uint8_t(0x3C), uint8_t(0x7F) }) {
+			MIDIDriver::send_event(0, status, data, 2);
+		}
+		EXPECT_TRUE(rec.events.empty());
+		EXPECT_EQ(errors.count_reports(), 0u);
+		const std::vector<std::string> out = os->take_out();
+		EXPECT_EQ(out.size(), verbose ? 3u : 0u);
+		if (verbose) {
+			EXPECT_EQ(out[1], "MIDI: dropping a message without a status byte (0x3c).");
+		}
+	}
+	os->set_verbose_stdout(false);
 }
 
 TEST(MIDIDriver, NullDataWithALengthIsRefused) {

@@ -359,6 +359,30 @@ TEST(TimeText, UnixTimeFromString) {
 	}
 }
 
+TEST(TimeText, TextsOfFarYearsReadBack) {
+	// Years beyond 32 bits are written with all their digits; the reader takes
+	// the year with 64 bits, so every written text reads back to its moment.
+	Time time;
+	const int64_t moments[] = {
+		int64_t(1) << 40,
+		-(int64_t(1) << 40),
+		int64_t(67767976233532799),
+		int64_t(4611686018427387904),
+		-int64_t(4611686018427387904),
+	};
+	for (const int64_t moment : moments) {
+		SCOPED_TRACE(moment);
+		ErrorCapture errors;
+		const String text = time.get_datetime_string_from_unix_time(moment);
+		EXPECT_EQ(time.get_unix_time_from_datetime_string(text), moment) << text.utf8().get_data();
+		EXPECT_EQ(errors.count_reports(), 0u);
+	}
+	// Past 64 bits the year is still refused rather than wrapped.
+	ErrorCapture errors;
+	EXPECT_EQ(time.get_unix_time_from_datetime_string("9223372036854775808-01-01"), -1);
+	EXPECT_TRUE(errors.contains("Invalid ISO 8601 date string."));
+}
+
 TEST(TimeText, SplitFailuresNameTheirCondition) {
 	Time time;
 	ConditionCapture conditions;

@@ -160,6 +160,19 @@ TEST(PrintString, PrintLineJoinsWithSingleBlanks) {
 	EXPECT_EQ(TestOS::get()->take_out(), (std::vector<std::string> { "42 and text", "n: -7 of 3 ok true", "alone", "1.5 2.0" }));
 }
 
+TEST(PrintString, PrintLineTakesValuesOfAnyType) {
+	TestOS::get()->clear();
+	print_line(Variant(5), Vector2i(1, 2), "at", Rect2i(0, 1, 2, 3));
+	print_line(Variant(), Variant("v"));
+	print_line();
+	EXPECT_EQ(TestOS::get()->take_out(), (std::vector<std::string> { "5 (1, 2) at [P: (0, 1), S: (2, 3)]", "<null> v", "" }));
+
+	EXPECT_EQ(stringify_variants(Span<Variant>()), String());
+	const Variant values[] = { Variant(1), Variant(String("two")), Variant(3.5) };
+	EXPECT_EQ(stringify_variants(Span<Variant>(values, 1)), String("1"));
+	EXPECT_EQ(stringify_variants(Span<Variant>(values, 3)), String("1 two 3.5"));
+}
+
 TEST(PrintString, VerboseFollowsOsFlag) {
 	OS *os = OS::get_singleton();
 	const bool was = os->is_stdout_verbose();

@@ -47,7 +47,9 @@ struct Utf8Case {
 	int len; // -2: the whole std::string; else passed as is
 	std::u32string out;
 	Error err;
-	std::vector<std::string> reports; // "!" marks the critical form
+	// One report per call: the first problem, and how many followed; "!"
+	// marks the critical form.
+	std::vector<std::string> reports;
 };
 
 TEST(StringEncoding, Utf8Decoding) {
@@ -60,14 +62,14 @@ TEST(StringEncoding, Utf8Decoding) {
 		  "A",
 			-1, U"A", OK, {} },
 		{ "A\xEF\xBB\xBF", -2, U"A\uFEFF", OK, {} },
-		{ "\xC0\x80", -2, U"\uFFFD\uFFFD", ERR_INVALID_DATA, { "Overlong encoding (c0 80)", "!Invalid UTF-8 leading byte (80)" } },
-		{ "\xE2\x82", -2, U"\uFFFD\uFFFD", ERR_INVALID_DATA, { "!Missing e2 82 UTF-8 continuation byte", "!Invalid UTF-8 leading byte (82)" } },
-		{ "\xE2\x28\xA1", -2, U"\uFFFD(\uFFFD", ERR_INVALID_DATA, { "Byte 28 is not a correct continuation byte after e2", "!Invalid UTF-8 leading byte (a1)" } },
-		{ "\xED\xA0\x80", -2, U"\uFFFD\uFFFD\uFFFD", ERR_INVALID_DATA, { "Byte a0 is not a correct continuation byte after ed", "!Invalid UTF-8 leading byte (a0)", "!Invalid UTF-8 leading byte (80)" } },
-		{ "\xF4\x90\x80\x80", -2, U"\uFFFD\uFFFD\uFFFD\uFFFD", ERR_INVALID_DATA, { "Byte 90 is not a correct continuation byte after f4", "!Invalid UTF-8 leading byte (90)", "!Invalid UTF-8 leading byte (80)", "!Invalid UTF-8 leading byte (80)" } },
-		{ "\xF5\x80\x80\x80", -2, U"\uFFFD\uFFFD\uFFFD\uFFFD", ERR_INVALID_DATA, { "!Invalid unicode codepoint (1310720)", "!Invalid UTF-8 leading byte (80)", "!Invalid UTF-8 leading byte (80)", "!Invalid UTF-8 leading byte (80)" } },
+		{ "\xC0\x80", -2, U"\uFFFD\uFFFD", ERR_INVALID_DATA, { "Overlong encoding (c0 80) (and 1 more)" } },
+		{ "\xE2\x82", -2, U"\uFFFD\uFFFD", ERR_INVALID_DATA, { "!Missing e2 82 UTF-8 continuation byte (and 1 more)" } },
+		{ "\xE2\x28\xA1", -2, U"\uFFFD(\uFFFD", ERR_INVALID_DATA, { "Byte 28 is not a correct continuation byte after e2 (and 1 more)" } },
+		{ "\xED\xA0\x80", -2, U"\uFFFD\uFFFD\uFFFD", ERR_INVALID_DATA, { "Byte a0 is not a correct continuation byte after ed (and 2 more)" } },
+		{ "\xF4\x90\x80\x80", -2, U"\uFFFD\uFFFD\uFFFD\uFFFD", ERR_INVALID_DATA, { "Byte 90 is not a correct continuation byte after f4 (and 3 more)" } },
+		{ "\xF5\x80\x80\x80", -2, U"\uFFFD\uFFFD\uFFFD\uFFFD", ERR_INVALID_DATA, { "!Invalid unicode codepoint (1310720) (and 3 more)" } },
 		{ "a\xC3", -2, U"a\uFFFD", ERR_INVALID_DATA, { "!Missing c3 UTF-8 continuation byte" } },
-		{ "\xF0\x9F\x98", -2, U"\uFFFD\uFFFD\uFFFD", ERR_INVALID_DATA, { "!Missing f0 9f 98 UTF-8 continuation byte", "!Invalid UTF-8 leading byte (9f)", "!Invalid UTF-8 leading byte (98)" } },
+		{ "\xF0\x9F\x98", -2, U"\uFFFD\uFFFD\uFFFD", ERR_INVALID_DATA, { "!Missing f0 9f 98 UTF-8 continuation byte (and 2 more)" } },
 		{ "\xF0\x9F\x41\x41", -2, U"\uFFFDAA", ERR_INVALID_DATA, { "Byte 41 is not a correct continuation byte after f0 9f" } },
 		{ "\xF8", -2, U"\uFFFD", ERR_INVALID_DATA, { "!Invalid UTF-8 leading byte (f8)" } },
 		{ "\xEF\xBF\xBF\xF4\x8F\xBF\xBF", -2, U"\uFFFF\U0010FFFF", OK, {} },
@@ -100,6 +102,19 @@ TEST(StringEncoding, Utf8NulInsideGivenLengthIsReportedNotDropped) {
 	String t;
 	EXPECT_EQ(t.append_utf8(data), OK);
 	EXPECT_EQ(u32(t), U"\u20ac");
+}
+
+TEST(StringEncoding, Utf8JunkIsReportedOncePerCall) {
+	// A megabyte of bytes that are never valid UTF-8: every byte is replaced
+	// as before, but one report tells the first problem and the count.
+	const std::string junk(1 << 20, '\xFF');
+	ErrorCapture errors;
+	String s;
+	EXPECT_EQ(s.append_utf8(junk.data(), int(junk.size())), ERR_INVALID_DATA);
+	EXPECT_EQ(s.length(), 1 << 20);
+	EXPECT_EQ(s[0], U'\uFFFD');
+	EXPECT_EQ(s[(1 << 20) - 1], U'\uFFFD');
+	EXPECT_EQ(unicode_reports(errors), std::vector<std::string> { "!Invalid UTF-8 leading byte (ff) (and 1048575 more)" });
 }
 
 TEST(StringEncoding, Utf8AppendsAfterExistingText) {

@@ -245,12 +245,37 @@ TEST(StringSprintf, NonAsciiFormatAndValues) {
 	EXPECT_EQ(u8(s8("𐐀%c").sprintf(Span<Variant>(ch, 1), nullptr)), "𐐀€");
 }
 
+TEST(StringSprintf, FieldsWiderThanTheBoundAreRefusedUnallocated) {
+	// One Mi characters is the widest field and the longest precision; past
+	// it the method's error comes back at once, whatever the conversion, and
+	// a width or precision taken from the values counts alike.
+	const struct {
+		const char *format;
+		std::vector<Variant> values;
+	} cases[] = {
+		{ "%2000000000d", { 5 } },
+		{ "%.2000000000f", { 1.5 } },
+		{ "%-2000000000s|", { "a" } },
+		{ "%099999999999999999999x", { 5 } },
+		{ "%.99999999999999999999d", { 5 } },
+		{ "%*d", { 2000000000, 5 } },
+		{ "%.*f", { 2000000000, 1.0 } },
+		{ "%1048577d", { 5 } },
+		{ "%.1048577v", { Vector2() } },
+	};
+	for (const auto &c : cases) {
+		const Formatted f = run(c.format, c.values);
+		EXPECT_TRUE(f.error) << c.format;
+		EXPECT_EQ(f.text, "field width or precision too large in format") << c.format;
+	}
+	// The bound itself is allowed.
+	const Formatted widest = run("%1048576d", { 5 });
+	EXPECT_FALSE(widest.error);
+	EXPECT_EQ(widest.text.size(), 1048576u);
+	EXPECT_EQ(widest.text.back(), '5');
+}
+
 TEST(StringSprintf, HugeWidthDigitsDoNotOverflow) {
-	// The width saturates instead of overflowing; the precision likewise. Both
-	// are only checked for not wrapping to a negative count here.
-	const Formatted f = run("%.99999999999999999999d", { 5 });
-	EXPECT_FALSE(f.error);
-	EXPECT_EQ(f.text, "5");
 	// A '*' may give a negative width or precision; digits written after it
 	// keep scaling it and must saturate at the negative end too.
 	const struct {

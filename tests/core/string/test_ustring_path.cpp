@@ -90,9 +90,14 @@ TEST(StringPath, Simplify) {
 		{ "C:\\a\\..\\..\\b", "C:\\b" }, // a backslash-only drive keeps its drive
 		{ "C:\\a\\b", "C:\\a/b" },
 		{ "a/b:/c/../d", "a/b:/d" }, // ':/' after the first separator is no drive
+		{ "a:\\b:\\c", "a:\\b:/c" }, // the first drive separator counts, of either kind
+		{ "a:\\b:/c", "a:\\b:/c" },
 	};
 	for (const auto &c : cases) {
-		EXPECT_EQ(u8(String(c.in).simplify_path()), c.out) << c.in;
+		const String once = String(c.in).simplify_path();
+		EXPECT_EQ(u8(once), c.out) << c.in;
+		// A simplified path is simplified already.
+		EXPECT_EQ(u8(once.simplify_path()), c.out) << c.in;
 	}
 }
 

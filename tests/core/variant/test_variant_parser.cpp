@@ -4,6 +4,7 @@
 #include "core/object/ref_counted.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/variant_utility.h"
 #include "tests/core/object/script_test_fakes.h"
 #include "tests/support/test_os.h"
 
@@ -283,6 +284,29 @@ TEST(VariantParserTokens, ByteSourceDecodesUtf8AndEscapes) {
 	}
 }
 
+TEST(VariantParserTokens, ByteAndTextSourcesGiveTheSameStrings) {
+	// A U+FEFF inside a string is text wherever it stands (only a stream's
+	// very start may drop a byte order mark), and an escaped multi-byte
+	// character is that character.
+	const char *texts[] = {
+		"\"\xef\xbb\xbf" "a\"",
+		"\"\\n\xef\xbb\xbf" "b\"",
+		"\"\\\xc3\xa9\"",
+		"\"x\\\xe2\x82\xac\\\xef\xbb\xbf\"",
+		"&\"\xef\xbb\xbf" "name\"",
+	};
+	for (const char *text : texts) {
+		SCOPED_TRACE(text);
+		ByteStream bytes(text);
+		const Tokens from_bytes = tokenize(bytes);
+		const Tokens from_text = tokenize(text);
+		EXPECT_TRUE(from_bytes.error.empty()) << from_bytes.error;
+		EXPECT_EQ(from_bytes.tokens, from_text.tokens);
+	}
+	ByteStream escaped("\"\\\xc3\xa9\"");
+	EXPECT_EQ(tokenize(escaped).tokens[0], "string:\xc3\xa9");
+}
+
 TEST(VariantParserTokens, SpecialWords) {
 	EXPECT_EQ(VariantParser::special_word_to_real("inf"), std::numeric_limits<double>::infinity());
 	EXPECT_EQ(VariantParser::special_word_to_real("-inf"), -std::numeric_limits<double>::infinity());
@@ -560,6 +584,49 @@ TEST_F(VariantParserTest, Containers) {
 	EXPECT_EQ(int(keys["a"]), 3);
 }
 
+TEST_F(VariantParserTest, NestingBeyondTheLimitIsAParseError) {
+	// p_levels containers around p_leaf, which itself holds p_leaf_levels.
+	const auto nested = [](const char *p_open, const char *p_close, const char *p_leaf, int p_levels) {
+		std::string text;
+		for (int i = 0; i < p_levels; i++) {
+			text += p_open;
+		}
+		text += p_leaf;
+		for (int i = 0; i < p_levels; i++) {
+			text += p_close;
+		}
+		return text;
+	};
+	const int limit = VariantParser::MAX_NESTING_DEPTH + 1;
+	struct Case {
+		const char *open;
+		const char *close;
+		const char *leaf;
+		int leaf_levels;
+	} forms[] = {
+		{ "[", "]", "1", 0 },
+		{ "{1:", "}", "1", 0 },
+		{ "Array[Array]([", "])", "", 0 },
+		{ "Dictionary[int, Dictionary]({1:", "})", "{}", 1 },
+		{ "Object(RefCounted,\"x\":", ")", "1", 0 },
+	};
+	for (const Case &c : forms) {
+		SCOPED_TRACE(c.open);
+		ErrorCapture quiet;
+		const Parsed kept = parse(nested(c.open, c.close, c.leaf, limit - c.leaf_levels));
+		EXPECT_EQ(kept.err, OK) << kept.error;
+		const Parsed refused = parse(nested(c.open, c.close, c.leaf, limit + 1 - c.leaf_levels));
+		EXPECT_EQ(refused.err, ERR_PARSE_ERROR);
+		EXPECT_EQ(refused.error, "Containers nested more than 101 levels deep");
+	}
+	// Deep enough to exhaust the stack without the limit; mixed forms too.
+	EXPECT_EQ(parse(std::string(20000, '[')).err, ERR_PARSE_ERROR);
+	EXPECT_EQ(parse(nested("[{1:", "}]", "1", 60)).err, ERR_PARSE_ERROR);
+	ErrorCapture errors;
+	EXPECT_EQ(VariantUtilityFunctions::str_to_var(from_utf8(std::string(20000, '['))).get_type(), Variant::NIL);
+	EXPECT_TRUE(errors.contains("Containers nested more than 101 levels deep"));
+}
+
 TEST_F(VariantParserTest, TypedContainers) {
 	const Array ints = parse("Array[int]([1, 2])").value;
 	EXPECT_TRUE(ints.is_typed());
@@ -599,6 +666,52 @@ TEST_F(VariantParserTest, TypedContainers) {
 	const Dictionary converted = parse("Dictionary[int, float]({1.0: 2})").value;
 	EXPECT_EQ(converted.get_typed_value_builtin(), uint32_t(Variant::FLOAT));
 	EXPECT_EQ(converted.size(), 1);
+}
+
+TEST_F(VariantParserTest, ValuesChangedOnTheWayInAreReported) {
+	// The values stay as the forms and typed containers define them; what
+	// changes is reported once per form, with the first change and a count.
+	struct Case {
+		const char *text;
+		const char *value; // written back
+		const char *report;
+	} cases[] = {
+		{ "Dictionary[int, int]({1.5: 2, 1: 3})", "Dictionary[int, int]({\n1: 3\n})", "Value changed while reading a typed Dictionary: 2 entries became 1, converted keys collided." },
+		{ "Dictionary[int, int]({1.5: 2.25})", "Dictionary[int, int]({\n1: 2\n})", "Value changed while reading a typed Dictionary: 1.5 became 1 (and 1 more)." },
+		{ "Vector2i(3000000000, 1)", "Vector2i(-1294967296, 1)", "Value changed while reading a constructor: 3000000000 became -1294967296." },
+		{ "Vector2i(1.5, 2.5)", "Vector2i(1, 2)", "Value changed while reading a constructor: 1.5 became 1 (and 1 more)." },
+		{ "PackedInt32Array(4294967297)", "PackedInt32Array(1)", "Value changed while reading a constructor: 4294967297 became 1." },
+		{ "PackedFloat32Array(1e300)", "PackedFloat32Array(inf)", " became inf." },
+		{ "PackedByteArray(300)", "PackedByteArray(44)", "Value changed while reading a PackedByteArray: 300 became 44." },
+		{ "PackedByteArray(1, -1, 2.5)", "PackedByteArray(1, 255, 2)", "Value changed while reading a PackedByteArray: -1 became 255 (and 1 more)." },
+		{ "Array[int]([1.5])", "Array[int]([1])", "Value changed while reading a typed Array: 1.5 became 1." },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.text);
+		ErrorCapture errors;
+		const Parsed p = parse(c.text);
+		ASSERT_EQ(p.err, OK) << p.error;
+		String text;
+		ASSERT_EQ(VariantWriter::write_to_string(p.value, text), OK);
+		EXPECT_EQ(str(text), c.value);
+		EXPECT_EQ(errors.count_reports(), 1u);
+		EXPECT_TRUE(errors.contains(c.report));
+	}
+	// Values that fit, exact conversions and NaN in a float slot are quiet.
+	const char *quiet[] = {
+		"Vector2i(-2147483648, 2147483647)",
+		"PackedByteArray(0, 255, 7.0)",
+		"Array[float]([1, nan])",
+		"Dictionary[int, float]({1.0: 2})",
+		"Array[StringName]([\"a\"])",
+		"PackedFloat32Array(0.1, inf)",
+	};
+	for (const char *text : quiet) {
+		SCOPED_TRACE(text);
+		ErrorCapture errors;
+		EXPECT_EQ(parse(text).err, OK);
+		EXPECT_EQ(errors.count_reports(), 0u);
+	}
 }
 
 TEST_F(VariantParserTest, RefusedTypedAssignmentIsAFailure) {

@@ -5,6 +5,7 @@
 #include "core/object/ref_counted.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/variant_utility.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -382,33 +383,54 @@ TEST_F(VariantWriterTest, StoreFailureStopsTheWriter) {
 	}
 }
 
-TEST_F(VariantWriterTest, RecursionLimit) {
-	Array innermost = Array({ 1 });
-	Array outer = innermost;
-	for (int i = 0; i < 101; i++) {
-		outer = Array({ outer });
-	}
-	ErrorCapture errors;
-	const std::string text = write(outer);
-	EXPECT_EQ(text, std::string(101, '[') + "[]" + std::string(101, ']'));
-	EXPECT_EQ(errors.count_reports(), 1u);
-	EXPECT_TRUE(errors.contains("Max recursion reached"));
-
-	// A typed container past the limit keeps its type around the placeholder.
-	Dictionary typed;
-	typed.set_typed(Variant::STRING, StringName(), Variant(), Variant::INT, StringName(), Variant());
-	String out;
-	ErrorCapture more;
+TEST_F(VariantWriterTest, NestingLimitFailsTheWholeWrite) {
 	const auto store = [](void *p_ud, const String &p_piece) {
 		*static_cast<String *>(p_ud) += p_piece;
 		return OK;
 	};
-	EXPECT_EQ(VariantWriter::write(typed, store, &out, nullptr, nullptr, 101), OK);
-	EXPECT_EQ(str(out), "Dictionary[String, int]({})");
-	out = String();
-	EXPECT_EQ(VariantWriter::write(Variant(static_cast<Object *>(nullptr)), store, &out, nullptr, nullptr, 101), OK);
-	EXPECT_EQ(str(out), "null");
-	EXPECT_EQ(more.count_reports(), 2u);
+	// 101 levels of containers are written and read back whole.
+	Array deepest_kept = Array({ 1 });
+	for (int i = 0; i < VariantParser::MAX_NESTING_DEPTH; i++) {
+		deepest_kept = Array({ deepest_kept });
+	}
+	String kept;
+	ASSERT_EQ(VariantWriter::write_to_string(deepest_kept, kept), OK);
+	EXPECT_EQ(str(kept), std::string(101, '[') + "1" + std::string(101, ']'));
+	EXPECT_EQ(write(read(kept)), str(kept));
+
+	// One level more is refused, with nothing handed back, instead of a text
+	// that reads back as a different (emptied) value.
+	const Array too_deep = Array({ deepest_kept });
+	ErrorCapture errors;
+	String text = "left over";
+	EXPECT_EQ(VariantWriter::write_to_string(too_deep, text), ERR_INVALID_DATA);
+	EXPECT_EQ(str(text), "");
+	EXPECT_EQ(errors.count_reports(), 1u);
+	EXPECT_TRUE(errors.contains("Max recursion reached"));
+	EXPECT_EQ(str(VariantUtilityFunctions::var_to_str(too_deep)), "");
+
+	// Typed containers and Object forms count alike; null and plain values at
+	// that depth are words and still written.
+	Dictionary typed;
+	typed.set_typed(Variant::STRING, StringName(), Variant(), Variant::INT, StringName(), Variant());
+	Object *object = memnew(Object);
+	struct Case {
+		Variant value;
+		Error err;
+	} cases[] = {
+		{ typed, ERR_INVALID_DATA },
+		{ Array(), ERR_INVALID_DATA },
+		{ Variant(object), ERR_INVALID_DATA },
+		{ Variant(static_cast<Object *>(nullptr)), OK },
+		{ Variant(5), OK },
+	};
+	for (const Case &c : cases) {
+		String out;
+		ErrorCapture quiet;
+		EXPECT_EQ(VariantWriter::write(c.value, store, &out, nullptr, nullptr, VariantParser::MAX_NESTING_DEPTH + 1), c.err) << str(out);
+		EXPECT_EQ(VariantWriter::write(c.value, store, &out, nullptr, nullptr, VariantParser::MAX_NESTING_DEPTH), OK);
+	}
+	memdelete(object);
 }
 
 TEST_F(VariantWriterTest, UnknownTypeWritesNothing) {
