@@ -3,6 +3,10 @@
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/extension/vxextension.h"
+#include "core/io/resource.h"
+#include "core/io/resource_format_binary.h"
+#include "core/io/resource_loader.h"
+#include "core/io/resource_saver.h"
 #include "core/math/a_star.h"
 #include "core/math/a_star_grid_2d.h"
 #include "core/math/expression.h"
@@ -28,6 +32,8 @@ namespace {
 
 Time *time_singleton = nullptr;
 WorkerThreadPool *worker_thread_pool = nullptr;
+Ref<ResourceFormatLoaderBinary> resource_loader_binary;
+Ref<ResourceFormatSaverBinary> resource_saver_binary;
 
 void benchmark_begin(const char *p_name) {
 	OS::get_singleton()->benchmark_begin_measure("Core", p_name);
@@ -52,6 +58,7 @@ void register_core_types() {
 
 	Variant::register_tables();
 
+	ClassDB::register_class<Resource>();
 	ClassDB::register_abstract_class<Script>();
 	ClassDB::register_abstract_class<ScriptLanguage>();
 	ClassDB::register_class<ScriptBacktrace>();
@@ -74,6 +81,11 @@ void register_core_types() {
 	ClassDB::register_class<TranslationServer>();
 	ClassDB::register_class<Expression>();
 	ClassDB::register_class<ProjectSettings>();
+
+	resource_loader_binary.instantiate();
+	ResourceLoader::add_resource_format_loader(resource_loader_binary);
+	resource_saver_binary.instantiate();
+	ResourceSaver::add_resource_format_saver(resource_saver_binary);
 
 	// Sizes are this build's own.
 	ClassDB::register_native_struct("ObjectID", "uint64_t id = 0", sizeof(ObjectID));
@@ -112,6 +124,12 @@ void unregister_core_types() {
 
 	memdelete(worker_thread_pool);
 	worker_thread_pool = nullptr;
+
+	ResourceLoader::remove_resource_format_loader(resource_loader_binary);
+	resource_loader_binary.unref();
+	ResourceSaver::remove_resource_format_saver(resource_saver_binary);
+	resource_saver_binary.unref();
+	ResourceCache::clear();
 
 	ClassDB::cleanup_defaults();
 	memdelete(time_singleton);
