@@ -4,6 +4,7 @@
 #include "core/io/resource_uid.h"
 #include "core/object/class_db.h"
 #include "core/string/node_path.h"
+#include "tests/core/object/script_test_fakes.h"
 #include "tests/support/res_test_dir.h"
 #include "tests/support/test_os.h"
 
@@ -164,6 +165,17 @@ protected:
 		dir.write_res("made.res", p_bytes);
 		return load("res://made.res", r_err, ResourceFormatLoader::CACHE_MODE_IGNORE);
 	}
+};
+
+// A script with a global class name, attached to resources.
+class HeroScript : public TestScript {
+public:
+	ScriptInstance *instance_create(Object *) override {
+		TestScriptInstanceBase *instance = memnew(TestScriptInstanceBase);
+		instance->script = Ref<Script>(this);
+		return instance;
+	}
+	StringName get_global_name() const override { return "Hero"; }
 };
 
 Ref<Crate> make_crate() {
@@ -511,6 +523,26 @@ TEST_F(ResourceFormatBinaryTest, FrontAnswersQueriesFromTheHeader) {
 	List<String> for_extension;
 	loader->get_recognized_extensions_for_type("VXExtension", &for_extension);
 	EXPECT_EQ(for_extension.size(), 0);
+}
+
+TEST_F(ResourceFormatBinaryTest, ScriptClassIsRecordedInTheHeader) {
+	Ref<HeroScript> script;
+	script.instantiate();
+	script->set_path_cache("res://hero.vx");
+	Ref<Crate> main = make_crate();
+	main->set_script(Variant(script.ptr()));
+	ASSERT_EQ(saver->save(main, "res://hero.res"), OK);
+	main->set_script(Variant());
+	EXPECT_EQ(loader->get_resource_script_class("res://hero.res"), "Hero");
+	EXPECT_EQ(loader->get_resource_type("res://hero.res"), "Crate");
+	// The flags word follows the type and the import-metadata offset.
+	const std::vector<uint8_t> raw = bytes_of(dir, "hero.res");
+	EXPECT_EQ(u32_at(raw, 24 + 4 + 6 + 8), 11u);
+	// The script itself is an external reference of the file.
+	List<String> deps;
+	loader->get_dependencies("res://hero.res", &deps, false);
+	ASSERT_EQ(deps.size(), 1);
+	EXPECT_EQ(std::string(deps.front()->get().utf8().get_data()), "res://hero.vx");
 }
 
 TEST_F(ResourceFormatBinaryTest, DependencyTextsWithUids) {
