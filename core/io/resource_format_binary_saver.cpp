@@ -274,8 +274,10 @@ void ResourceFormatSaverBinaryInstance::write_variant(Ref<FileAccess> f, const V
 			f->store_32(VARIANT_PACKED_BYTE_ARRAY);
 			const Vector<uint8_t> arr = p_property;
 			f->store_32(uint32_t(arr.size()));
-			f->store_buffer(arr.ptr(), uint64_t(arr.size()));
-			_pad_buffer(f, arr.size());
+			if (!arr.is_empty()) {
+				f->store_buffer(arr.ptr(), uint64_t(arr.size()));
+				_pad_buffer(f, arr.size());
+			}
 		} break;
 		case Variant::PACKED_INT32_ARRAY: {
 			f->store_32(VARIANT_PACKED_INT32_ARRAY);

@@ -154,6 +154,9 @@ void FileAccessPosix::flush() {
 bool FileAccessPosix::store_buffer(const uint8_t *p_src, uint64_t p_length) {
 	ERR_FAIL_NULL_V_MSG(f, false, "File must be opened before use.");
 	ERR_FAIL_COND_V(!p_src && p_length > 0, false);
+	if (p_length == 0) {
+		return true;
+	}
 	if (fwrite(p_src, 1, size_t(p_length), f) != p_length) {
 		last_error = ERR_FILE_CANT_WRITE;
 		return false;
