@@ -8,6 +8,7 @@
 #include "core/io/resource_saver.h"
 #include "core/io/resource_uid.h"
 #include "core/io/stream_peer.h"
+#include "core/io/stream_peer_gzip.h"
 #include "core/io/translation_loader_po.h"
 #include "core/io/xml_parser.h"
 #include "core/math/a_star.h"
@@ -93,6 +94,7 @@ void register_core_types() {
 	ClassDB::register_abstract_class<StreamPeer>();
 	ClassDB::register_class<StreamPeerExtension>();
 	ClassDB::register_class<StreamPeerBuffer>();
+	ClassDB::register_class<StreamPeerGZIP>();
 	ClassDB::register_class<XMLParser>();
 	resource_uid = memnew(ResourceUID);
 	// Loader order: the translation loader, the binary resource loader, the

@@ -10,6 +10,7 @@ packages=(
 	libbenchmark-dev libabsl-dev nlohmann-json3-dev
 	libpolyclipping-dev libstb-dev
 	zlib1g-dev libzstd-dev libbrotli-dev
+	libminizip-dev
 	libmbedtls-dev
 )
 
