@@ -11,6 +11,7 @@ packages=(
 	libpolyclipping-dev libstb-dev
 	zlib1g-dev libzstd-dev libbrotli-dev
 	libmbedtls-dev
+	libinih-dev
 )
 
 missing=()
