@@ -270,6 +270,19 @@ public:
 	virtual ~FileAccess();
 };
 
+// The metadata answers of files that live in a pack or in memory: no times,
+// no size, no permissions or attributes, and nothing can be changed.
+#define FILE_ACCESS_FIXED_METADATA                                                                                        \
+	uint32_t _get_unix_permissions(const String &p_file) override { return 0; }                                          \
+	Error _set_unix_permissions(const String &p_file, uint32_t p_permissions) override { return FAILED; }                \
+	bool _get_hidden_attribute(const String &p_file) override { return false; }                                          \
+	Error _set_hidden_attribute(const String &p_file, bool p_hidden) override { return ERR_UNAVAILABLE; }                \
+	bool _get_read_only_attribute(const String &p_file) override { return false; }                                       \
+	Error _set_read_only_attribute(const String &p_file, bool p_ro) override { return ERR_UNAVAILABLE; }                 \
+	uint64_t _get_modified_time(const String &p_file) override { return 0; }                                             \
+	uint64_t _get_access_time(const String &p_file) override { return 0; }                                               \
+	int64_t _get_size(const String &p_file) override { return -1; }
+
 VARIANT_ENUM_CAST(FileAccess::CompressionMode);
 VARIANT_ENUM_CAST(FileAccess::ModeFlags);
 VARIANT_ENUM_CAST(FileAccess::UnixPermissionFlags);

@@ -460,7 +460,7 @@ Ref<FileAccess> PackedSourcePCK::get_file(const String &p_path, PackedFileEntry 
 	if (PackedData::get_singleton()->has_patches_for(p_path)) {
 		Ref<FileAccessPatched> patched;
 		patched.instantiate();
-		const Error err = patched->open_custom(file);
+		const Error err = patched->attach(file);
 		ERR_FAIL_COND_V(err != OK, Ref<FileAccess>());
 		return patched;
 	}

@@ -162,16 +162,8 @@ public:
 	using FileAccess::get_buffer;
 	using FileAccess::store_buffer;
 
-	uint32_t _get_unix_permissions(const String &p_file) override { return 0; }
-	Error _set_unix_permissions(const String &p_file, uint32_t p_permissions) override { return FAILED; }
-	bool _get_hidden_attribute(const String &p_file) override { return false; }
-	Error _set_hidden_attribute(const String &p_file, bool p_hidden) override { return ERR_UNAVAILABLE; }
-	bool _get_read_only_attribute(const String &p_file) override { return false; }
-	Error _set_read_only_attribute(const String &p_file, bool p_ro) override { return ERR_UNAVAILABLE; }
+	FILE_ACCESS_FIXED_METADATA
 	Error open_internal(const String &p_path, int p_mode_flags) override;
-	uint64_t _get_modified_time(const String &p_file) override { return 0; }
-	uint64_t _get_access_time(const String &p_file) override { return 0; }
-	int64_t _get_size(const String &p_file) override { return -1; }
 
 	bool is_open() const override;
 	String get_path() const override { return path; }

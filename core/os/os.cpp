@@ -2,6 +2,8 @@
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
+#include "core/io/dir_access.h"
+#include "core/io/file_access.h"
 #include "core/io/logger.h"
 #include "core/os/memory.h"
 #include "core/os/midi_driver.h"
@@ -10,7 +12,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -549,31 +550,11 @@ String OS::get_safe_dir_name(const String &p_dir_name, bool p_allow_paths) {
 
 Error OS::ensure_user_data_dir() {
 	const String dd = get_user_data_dir();
-	if (dir_exists(dd)) {
+	if (DirAccess::exists(dd)) {
 		return OK;
 	}
-	const CharString path = dd.utf8();
-	// Every missing parent first, then the directory itself.
-	Error err = OK;
-	const int64_t len = path.length();
-	char *buf = static_cast<char *>(Memory::alloc_static(size_t(len) + 1));
-	ERR_FAIL_NULL_V(buf, ERR_OUT_OF_MEMORY);
-	memcpy(buf, path.get_data(), size_t(len) + 1);
-	for (int64_t i = 1; i <= len && err == OK; i++) {
-		if (i < len && buf[i] != '/') {
-			continue;
-		}
-		const char saved = buf[i];
-		buf[i] = 0;
-		if (mkdir(buf, 0755) != 0 && errno != EEXIST) {
-			err = ERR_CANT_CREATE;
-		}
-		buf[i] = saved;
-	}
-	Memory::free_static(buf);
-	if (err == OK && !dir_exists(dd)) {
-		err = ERR_CANT_CREATE;
-	}
+	Ref<DirAccess> da = DirAccess::create(DirAccess::ACCESS_FILESYSTEM);
+	const Error err = da.is_valid() ? da->make_dir_recursive(dd) : ERR_CANT_CREATE;
 	if (err != OK) {
 		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"err != OK\" is true.", "Error attempting to create data dir: " + dd + ".");
 	}
@@ -582,17 +563,18 @@ Error OS::ensure_user_data_dir() {
 
 Error OS::create_lock_file() {
 	const String lock_path = path_join(get_user_data_dir(), ".recovery_mode_lock");
-	const int fd = ::open(lock_path.utf8().get_data(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+	Ref<FileAccess> f = FileAccess::open(lock_path, FileAccess::WRITE);
 	// Without the file a crash is not recognised on the next start.
-	ERR_FAIL_COND_V_MSG(fd < 0, ERR_FILE_CANT_OPEN, "Cannot create the recovery-mode lock file: " + lock_path + ".");
-	::close(fd);
+	ERR_FAIL_COND_V_MSG(f.is_null(), ERR_FILE_CANT_OPEN, "Cannot create the recovery-mode lock file: " + lock_path + ".");
 	return OK;
 }
 
 Error OS::remove_lock_file() {
 	const String lock_path = path_join(get_user_data_dir(), ".recovery_mode_lock");
 	// A file that is already gone is what removal wants.
-	const bool failed = unlink(lock_path.utf8().get_data()) != 0 && errno != ENOENT;
-	ERR_FAIL_COND_V_MSG(failed, FAILED, "Cannot remove the recovery-mode lock file: " + lock_path + ".");
+	if (!FileAccess::exists(lock_path)) {
+		return OK;
+	}
+	ERR_FAIL_COND_V_MSG(DirAccess::remove_absolute(lock_path) != OK, FAILED, "Cannot remove the recovery-mode lock file: " + lock_path + ".");
 	return OK;
 }

@@ -432,6 +432,9 @@ public:
 	String c_escape() const;
 	String c_unescape() const;
 	String c_escape_quotes() const;
+	// Unchanged when empty or every character is printable ASCII other than
+	// '"', ';', '=', '[' and ']'; otherwise quoted, with '\\' and '"' escaped.
+	String encode_property_name() const;
 	String json_escape() const;
 	String xml_escape(bool p_escape_quotes = false) const;
 	String xml_unescape() const;

@@ -277,6 +277,16 @@ String String::c_escape_quotes() const {
 	return replace("\\", "\\\\").replace("\"", "\\\"");
 }
 
+String String::encode_property_name() const {
+	for (int i = 0; i < length(); i++) {
+		const char32_t c = operator[](i);
+		if (c < 33 || c > 126 || c == '"' || c == ';' || c == '=' || c == '[' || c == ']') {
+			return "\"" + c_escape_quotes() + "\"";
+		}
+	}
+	return *this;
+}
+
 String String::json_escape() const {
 	return replace("\\", "\\\\")
 		.replace("\b", "\\b")

@@ -2,6 +2,7 @@
 
 #include "core/os/memory.h"
 #include "core/string/ustring.h"
+#include "tests/support/test_bytes.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -21,13 +22,7 @@ std::vector<uint8_t> hex(const std::string &p_hex) {
 }
 
 std::string to_hex(const uint8_t *p_bytes, size_t p_len) {
-	static const char *DIGITS = "0123456789abcdef";
-	std::string out;
-	for (size_t i = 0; i < p_len; i++) {
-		out += DIGITS[p_bytes[i] >> 4];
-		out += DIGITS[p_bytes[i] & 0xF];
-	}
-	return out;
+	return hex_text(p_bytes, p_len);
 }
 
 std::string to_hex(const std::vector<uint8_t> &p_bytes) {

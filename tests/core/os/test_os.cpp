@@ -532,7 +532,9 @@ TEST_F(OSServicesFiles, FailuresAreReported) {
 	EXPECT_TRUE(errors.contains("ERROR: Error attempting to create data dir: " + (root / "file").string() + "/orvex/app_userdata/[unnamed project]."));
 	EXPECT_EQ(state.os->create_lock_file(), ERR_FILE_CANT_OPEN);
 	EXPECT_TRUE(errors.contains("Cannot create the recovery-mode lock file: "));
-	EXPECT_EQ(errors.count_reports(), 2u);
+	// The directory layer names the first part it could not make.
+	EXPECT_TRUE(errors.contains("Could not create directory: '" + (root / "file").string() + "/orvex'."));
+	EXPECT_EQ(errors.count_reports(), 3u);
 }
 
 TEST_F(OSServicesFiles, ShowInFileManagerOpensTheFolder) {
