@@ -3,7 +3,7 @@
 
 #include "core/config/project_settings.h"
 
-#include "core/config/project_settings_config_text.h"
+#include "core/io/config_file.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access_pack.h"
 #include "core/object/script_language.h"
@@ -146,11 +146,12 @@ void ProjectSettings::remove_global_group(const StringName &p_name) {
 
 Array ProjectSettings::get_global_class_list() {
 	if (!global_class_list_loaded) {
-		ConfigText cache;
-		if (cache.load(get_global_class_cache_path()) != OK) {
+		Ref<ConfigFile> cache;
+		cache.instantiate();
+		if (cache->load(get_global_class_cache_path()) != OK) {
 			ERR_PRINT("Could not load global script cache.");
 		} else {
-			global_class_list = cache.get_value("", "list", Array());
+			global_class_list = cache->get_value("", "list", Array());
 		}
 		global_class_list_loaded = true;
 	}
@@ -165,9 +166,10 @@ Array ProjectSettings::get_global_class_list() {
 }
 
 void ProjectSettings::save_global_class_list(const Array &p_classes) {
-	ConfigText cache;
-	cache.set_value("", "list", p_classes);
-	const Error err = cache.save(get_global_class_cache_path());
+	Ref<ConfigFile> cache;
+	cache.instantiate();
+	cache->set_value("", "list", p_classes);
+	const Error err = cache->save(get_global_class_cache_path());
 	ERR_FAIL_COND_MSG(err != OK, vformat("Could not save global script cache to '%s'.", get_global_class_cache_path()));
 	global_class_list = p_classes;
 }
@@ -188,7 +190,8 @@ void ProjectSettings::remove_scene_groups(const StringName &p_path) {
 }
 
 void ProjectSettings::save_scene_groups_cache() {
-	ConfigText cache;
+	Ref<ConfigFile> cache;
+	cache.instantiate();
 	for (const KeyValuePair<StringName, HashSet<StringName>> &kv : scene_groups_cache) {
 		if (kv.value.is_empty()) {
 			continue;
@@ -197,21 +200,22 @@ void ProjectSettings::save_scene_groups_cache() {
 		for (const StringName &group : kv.value) {
 			groups.push_back(group);
 		}
-		cache.set_value(kv.key, "groups", groups);
+		cache->set_value(kv.key, "groups", groups);
 	}
-	const Error err = cache.save(get_scene_groups_cache_path());
+	const Error err = cache->save(get_scene_groups_cache_path());
 	ERR_FAIL_COND_MSG(err != OK, vformat("Could not save scene groups cache to '%s'.", get_scene_groups_cache_path()));
 }
 
 void ProjectSettings::read_scene_groups_cache() {
-	ConfigText cache;
-	if (cache.load(get_scene_groups_cache_path()) != OK) {
+	Ref<ConfigFile> cache;
+	cache.instantiate();
+	if (cache->load(get_scene_groups_cache_path()) != OK) {
 		// A game's pack need not hold the file.
 		return;
 	}
-	const Vector<String> scenes = cache.get_sections();
+	const PackedStringArray scenes = cache->get_sections();
 	for (int i = 0; i < scenes.size(); i++) {
-		const Array groups = cache.get_value(scenes[i], "groups", Array());
+		const Array groups = cache->get_value(scenes[i], "groups", Array());
 		HashSet<StringName> set;
 		for (int j = 0; j < groups.size(); j++) {
 			set.insert(groups[j]);
