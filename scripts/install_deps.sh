@@ -12,6 +12,7 @@ packages=(
 	zlib1g-dev libzstd-dev libbrotli-dev
 	libmbedtls-dev
 	libinih-dev
+	libminizip-dev
 )
 
 missing=()

@@ -16,7 +16,7 @@
 #pragma once
 
 #include "core/math/color.h"
-#include "core/object/ref_counted.h"
+#include "core/io/resource.h"
 #include "core/object/script_backtrace.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/hash_set.h"
@@ -335,10 +335,9 @@ public:
 
 // ---------------------------------------------------------------------------
 
-// A script of one language. It derives from RefCounted until the resource
-// base class exists; it adds no state of its own.
-class Script : public RefCounted {
-	VXCLASS(Script, RefCounted);
+// A script of one language: a resource that adds no state of its own.
+class Script : public Resource {
+	VXCLASS(Script, Resource);
 
 	// Script-facing forms.
 	Array _get_script_property_list();
