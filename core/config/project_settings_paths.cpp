@@ -235,8 +235,13 @@ bool ProjectSettings::mount_resource_pack(const String &p_pack, bool p_replace_f
 		return false;
 	}
 
-	// A pack mounted over a project folder keeps the folder's plain files
-	// reachable once the registry has a folder source.
+	if (!p_main_pack && !pack_mounted && !OS::get_singleton()->get_resource_dir().is_empty()) {
+		// Keep the project's plain files reachable under the pack.
+		packs->register_source(memnew(PackedSourceDirectory));
+		packs->mount_pack("res://", false, 0);
+		DirAccess::make_default<DirAccessPack>(DirAccess::ACCESS_RESOURCES);
+		pack_mounted = true;
+	}
 
 	if (packs->mount_pack(p_pack, p_replace_files, uint64_t(p_offset)) != OK) {
 		return false;
