@@ -6,6 +6,7 @@
 #include "core/io/config_file.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access_pack.h"
+#include "core/io/resource_uid.h"
 #include "core/object/script_language.h"
 #include "core/os/os.h"
 #include "core/variant/variant_glue.h"
@@ -76,12 +77,15 @@ String ProjectSettings::localize_path(const String &p_path) const {
 String ProjectSettings::globalize_path(const String &p_path) const {
 	// Only the leading scheme is replaced: a "res:/" further along the path
 	// is part of a file name.
-	// "uid://" paths resolve once the resource identifier table exists.
-	if (p_path.begins_with("res://")) {
-		if (!resource_path.is_empty()) {
-			return replace_leading(p_path, "res:/", resource_path);
+	if (p_path.begins_with("res://") || p_path.begins_with("uid://")) {
+		const String path = p_path.begins_with("uid://") ? ResourceUID::uid_to_path(p_path) : p_path;
+		if (!path.begins_with("res://")) {
+			return path;
 		}
-		return replace_leading(p_path, "res://", "");
+		if (!resource_path.is_empty()) {
+			return replace_leading(path, "res:/", resource_path);
+		}
+		return replace_leading(path, "res://", "");
 	}
 	if (p_path.begins_with("user://")) {
 		const String data_dir = OS::get_singleton()->get_user_data_dir();
@@ -130,6 +134,12 @@ ProjectSettings::AutoloadInfo ProjectSettings::get_autoload(const StringName &p_
 	const AutoloadInfo *info = autoloads.getptr(p_name);
 	ERR_FAIL_NULL_V_MSG(info, AutoloadInfo(), "Trying to get non-existent autoload.");
 	return *info;
+}
+
+void ProjectSettings::resolve_autoload_paths() {
+	for (KeyValuePair<StringName, AutoloadInfo> &kv : autoloads) {
+		kv.value.path = ResourceUID::ensure_path(kv.value.path);
+	}
 }
 
 void ProjectSettings::add_global_group(const StringName &p_name, const String &p_description) {
@@ -248,8 +258,10 @@ bool ProjectSettings::mount_resource_pack(const String &p_pack, bool p_replace_f
 	}
 
 	if (settings_loaded) {
-		// The resource identifier table rereads its cache too once it exists.
 		reload_global_classes();
+		if (ResourceUID::get_singleton()) {
+			ResourceUID::get_singleton()->load_from_cache(false);
+		}
 	}
 
 	if (!pack_mounted) {
