@@ -12,6 +12,8 @@ packages=(
 	zlib1g-dev libzstd-dev libbrotli-dev
 	libminizip-dev
 	libmbedtls-dev
+	libinih-dev
+	libminizip-dev
 )
 
 missing=()
