@@ -19,13 +19,9 @@
 #include "core/io/xml_parser.h"
 #include "core/extension/vxextension.h"
 #include "core/io/resource_importer.h"
-#include "core/io/resource_loader.h"
-#include "core/io/resource_saver.h"
-#include "core/io/resource_uid.h"
 #include "core/io/stream_peer.h"
 #include "core/io/stream_peer_gzip.h"
 #include "core/io/translation_loader_po.h"
-#include "core/io/xml_parser.h"
 #include "core/math/a_star.h"
 #include "core/math/a_star_grid_2d.h"
 #include "core/math/expression.h"
@@ -52,7 +48,6 @@ namespace {
 Time *time_singleton = nullptr;
 ResourceUID *resource_uid = nullptr;
 WorkerThreadPool *worker_thread_pool = nullptr;
-ResourceUID *resource_uid = nullptr;
 Ref<TranslationLoaderPO> resource_format_po;
 Ref<ResourceFormatImporter> resource_format_importer;
 Ref<ResourceFormatImporterSaver> resource_format_importer_saver;
@@ -133,16 +128,11 @@ void register_core_types() {
 	ClassDB::register_class<Expression>();
 	ClassDB::register_class<ProjectSettings>();
 
-	ClassDB::register_class<ResourceFormatLoader>();
-	ClassDB::register_class<ResourceFormatSaver>();
 	ClassDB::register_abstract_class<ResourceImporter>();
-	ClassDB::register_class<ResourceUID>();
 	ClassDB::register_abstract_class<StreamPeer>();
 	ClassDB::register_class<StreamPeerExtension>();
 	ClassDB::register_class<StreamPeerBuffer>();
 	ClassDB::register_class<StreamPeerGZIP>();
-	ClassDB::register_class<XMLParser>();
-	resource_uid = memnew(ResourceUID);
 	// Loader order: the translation loader, the binary resource loader, the
 	// import-file loader, then the image loader.
 	resource_format_po.instantiate();
@@ -182,7 +172,6 @@ void register_core_singletons() {
 	engine->add_singleton(Engine::Singleton("TranslationServer", TranslationServer::get_singleton()));
 	engine->add_singleton(Engine::Singleton("ResourceUID", ResourceUID::get_singleton()));
 	engine->add_singleton(Engine::Singleton("WorkerThreadPool", worker_thread_pool));
-	engine->add_singleton(Engine::Singleton("ResourceUID", ResourceUID::get_singleton()));
 	benchmark_end("Register Singletons");
 }
 
@@ -195,8 +184,6 @@ void unregister_core_types() {
 	resource_format_importer.unref();
 	ResourceLoader::remove_resource_format_loader(resource_format_po);
 	resource_format_po.unref();
-	memdelete(resource_uid);
-	resource_uid = nullptr;
 
 	memdelete(worker_thread_pool);
 	worker_thread_pool = nullptr;
