@@ -212,6 +212,8 @@ public:
 	// An empty record (reported) for an unknown name.
 	AutoloadInfo get_autoload(const StringName &p_name) const;
 	const HashMap<StringName, AutoloadInfo> &get_autoloads() const { return autoloads; }
+	// Turns "uid://" autoload paths into the paths they stand for.
+	void resolve_autoload_paths();
 
 	void add_global_group(const StringName &p_name, const String &p_description);
 	void remove_global_group(const StringName &p_name);

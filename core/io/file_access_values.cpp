@@ -3,8 +3,8 @@
 // records, pascal strings, whole-file text and encoded values.
 #include "core/error_reporting/error_macros.h"
 #include "core/io/file_access.h"
-#include "core/templates/local_vector.h"
 #include "core/io/marshalls.h"
+#include "core/templates/local_vector.h"
 
 #include <bit>
 

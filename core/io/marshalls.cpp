@@ -1,5 +1,6 @@
 #include "core/io/marshalls.h"
 
+#include "core/io/script_path_internal.h"
 #include "core/object/class_db.h"
 #include "core/object/script_language.h"
 #include "core/templates/list.h"
@@ -42,31 +43,6 @@ enum ContainerTypeKind : uint32_t {
 };
 
 const char *const ENCODED_OBJECT_CLASS = "EncodedObjectAsID";
-
-// The resource path of a script value ("" when it has none). Scripts carry
-// their path as the resource property "resource_path".
-String script_path(const Variant &p_script) {
-	const Object *script = p_script.get_validated_object();
-	return script ? String(script->get("resource_path")) : String();
-}
-
-bool is_resource_script_path(const String &p_path) {
-	return !p_path.is_empty() && p_path.begins_with("res://");
-}
-
-// Scripts load through the resource loader, which is not installed yet:
-// until it is, no path names an existing script.
-bool script_exists(const String &p_path) {
-	(void)p_path;
-	return false;
-}
-
-// Loads the script a decoded value names (type hint "Script").
-Error load_script(const String &p_path, Variant &r_script) {
-	ERR_FAIL_COND_V_MSG(!is_resource_script_path(p_path) || !script_exists(p_path), ERR_INVALID_DATA, vformat("Invalid script path \"%s\".", p_path));
-	r_script = Variant();
-	ERR_FAIL_V_MSG(ERR_INVALID_DATA, vformat("Can't load script at path \"%s\".", p_path));
-}
 
 // --- Writing ------------------------------------------------------------------
 
@@ -192,7 +168,7 @@ Error encode_container_type(const ContainerElementType &p_type, Writer &w, bool 
 			w.string(p_full_objects ? String(p_type.class_name) : String(ENCODED_OBJECT_CLASS));
 			break;
 		case CONTAINER_TYPE_KIND_SCRIPT: {
-			const String path = script_path(p_type.script);
+			const String path = script_resource_path(p_type.script);
 			ERR_FAIL_COND_V_MSG(!is_resource_script_path(path), ERR_UNAVAILABLE, "Failed to encode a path to a custom script for a container type.");
 			w.string(path);
 		} break;
@@ -225,7 +201,7 @@ Error encode_full_object(Object *p_obj, Writer &w, int p_depth) {
 		if (pi.name == "script") {
 			const Variant script = p_obj->get_script();
 			if (script.get_validated_object()) {
-				const String path = script_path(script);
+				const String path = script_resource_path(script);
 				ERR_FAIL_COND_V_MSG(!is_resource_script_path(path), ERR_UNAVAILABLE, "Failed to encode a path to a custom script.");
 				value = path;
 			}
@@ -577,7 +553,7 @@ Error decode_container_type(Reader &r, bool p_allow_objects, uint32_t p_kind, Co
 				r_type.class_name = ENCODED_OBJECT_CLASS;
 				break;
 			}
-			err = load_script(path, r_type.script);
+			err = load_script_resource(path, r_type.script);
 			if (err != OK) {
 				return err;
 			}
@@ -691,7 +667,7 @@ Error decode_full_object(Variant &r_variant, Reader &r, bool p_allow_objects, in
 		if (name == "script" && value.get_type() != Variant::NIL) {
 			ERR_FAIL_COND_V_MSG(value.get_type() != Variant::STRING, ERR_INVALID_DATA, "Invalid value for \"script\" property, expected script path as String.");
 			Variant script;
-			err = load_script(value, script);
+			err = load_script_resource(value, script);
 			if (err != OK) {
 				return err;
 			}
@@ -985,6 +961,25 @@ Error decode_value(Variant &r_variant, Reader &r, bool p_allow_objects, int p_de
 }
 
 } // namespace
+
+String script_resource_path(const Variant &p_script) {
+	// Scripts carry their path as the resource property "resource_path".
+	const Object *script = p_script.get_validated_object();
+	return script ? String(script->get("resource_path")) : String();
+}
+
+bool is_resource_script_path(const String &p_path) {
+	return !p_path.is_empty() && p_path.begins_with("res://");
+}
+
+// Scripts load through the resource loader, which is not installed yet:
+// until it is, no path names an existing script.
+Error load_script_resource(const String &p_path, Variant &r_script) {
+	const bool exists = false;
+	ERR_FAIL_COND_V_MSG(!is_resource_script_path(p_path) || !exists, ERR_INVALID_DATA, vformat("Invalid script path \"%s\".", p_path));
+	r_script = Variant();
+	ERR_FAIL_V_MSG(ERR_INVALID_DATA, vformat("Can't load script at path \"%s\".", p_path));
+}
 
 Error encode_variant(const Variant &p_variant, uint8_t *r_buffer, int &r_len, bool p_full_objects, int p_depth) {
 	r_len = 0;

@@ -622,6 +622,8 @@ public:
 	// Containers nest at most 100 levels deep; deeper ones are reported once
 	// and shortened to "[...]" / "{ ... }".
 	String stringify(int p_recursion_count = 0) const;
+	// Compact JSON text with sorted keys (see JSON::stringify).
+	String to_json_text() const;
 	// The form inside containers: strings quoted and escaped, names prefixed
 	// with "&", paths with "^".
 	String stringify_element(int p_recursion_count = 0) const;

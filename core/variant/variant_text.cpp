@@ -2,6 +2,7 @@
 #include "core/variant/variant.h"
 
 #include "core/error_reporting/error_macros.h"
+#include "core/io/json.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_object.h"
@@ -51,6 +52,10 @@ String type_name_of(const Variant *p_variant) {
 
 Variant::operator String() const {
 	return stringify(0);
+}
+
+String Variant::to_json_text() const {
+	return JSON::stringify(*this);
 }
 
 String Variant::stringify(int p_recursion_count) const {
