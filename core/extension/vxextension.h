@@ -16,7 +16,7 @@
 #pragma once
 
 #include "core/error_reporting/error_list.h"
-#include "core/object/ref_counted.h"
+#include "core/io/resource.h"
 #include "core/string/ustring.h"
 
 typedef void *VXExtensionClassLibraryPtr;
@@ -34,9 +34,8 @@ struct VXExtensionMainLoopCallbacks {
 };
 static_assert(sizeof(VXExtensionMainLoopCallbacks) == 3 * sizeof(void *));
 
-// Derives from RefCounted until the resource base class exists.
-class VXExtension : public RefCounted {
-	VXCLASS(VXExtension, RefCounted);
+class VXExtension : public Resource {
+	VXCLASS(VXExtension, Resource);
 
 public:
 	enum InitializationLevel {

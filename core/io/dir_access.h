@@ -57,7 +57,8 @@ private:
 	static Ref<DirAccess> _create_temp(const String &p_prefix = "", bool p_keep = false);
 	Error _list_dir_begin() { return list_dir_begin(); }
 	String _get_next() { return get_next_filtered(); }
-	Error _copy_dir_script(const String &p_from, const String &p_to, int p_chmod_flags = -1, bool p_copy_links = false) { return copy_dir(p_from, p_to, p_chmod_flags, p_copy_links); }
+	static int _get_drive_count();
+	static String _get_drive_name(int p_idx);
 
 protected:
 	static void _bind_methods();
@@ -165,4 +166,3 @@ public:
 	virtual ~DirAccess();
 };
 
-VARIANT_ENUM_CAST(DirAccess::AccessType);

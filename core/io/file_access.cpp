@@ -4,6 +4,8 @@
 // bindings in file_access_bind.cpp.
 #include "core/io/file_access.h"
 
+#include "core/config/project_settings.h"
+
 #include "core/crypto/crypto_core.h"
 #include "core/error_reporting/error_macros.h"
 #include "core/io/dir_access.h"
@@ -28,10 +30,11 @@ thread_local Error FileAccess::last_open_error = OK;
 namespace io_internal {
 
 bool get_project_resource_dir(String &r_dir) {
-	// The project's resource folder comes from the project settings, which
-	// are not part of the engine yet: "res://" paths are left unmapped.
-	r_dir = String();
-	return false;
+	// Without a settings store or a project folder (a game run from its data
+	// pack) "res://" paths are left unmapped.
+	const ProjectSettings *settings = ProjectSettings::get_singleton();
+	r_dir = settings ? settings->get_resource_path() : String();
+	return !r_dir.is_empty();
 }
 
 bool is_pack_lookup_path(const String &p_path) {
@@ -102,15 +105,18 @@ Error FileAccess::reopen(const String &p_path, int p_mode_flags) {
 Ref<FileAccess> FileAccess::open(const String &p_path, int p_mode_flags, Error *r_error) {
 	if (!(p_mode_flags & WRITE) && !(p_mode_flags & BYPASS_PACKS) && io_internal::is_pack_lookup_path(p_path)) {
 		PackedData *packs = PackedData::get_singleton();
-		if (packs && !packs->is_disabled() && packs->contains_path(p_path)) {
+		if (packs && !packs->is_disabled()) {
 			// A packed path is answered by its pack, or fails: falling
 			// through to a host file of the same name would read something
 			// else than the pack holds.
-			Ref<FileAccess> packed = packs->open_packed_file(p_path);
-			if (r_error) {
-				*r_error = packed.is_valid() ? OK : ERR_FILE_CANT_OPEN;
+			bool held = false;
+			Ref<FileAccess> packed = packs->open_packed_file(p_path, &held);
+			if (held) {
+				if (r_error) {
+					*r_error = packed.is_valid() ? OK : ERR_FILE_CANT_OPEN;
+				}
+				return packed;
 			}
-			return packed;
 		}
 	}
 
@@ -441,7 +447,7 @@ Ref<FileAccess> FileAccess::create_temp(int p_mode_flags, const String &p_prefix
 	return ret;
 }
 
-Ref<FileAccess> FileAccess::_create_temp(int p_mode_flags, const String &p_prefix, const String &p_extension, bool p_keep) {
+Ref<FileAccess> FileAccess::_create_temp(ModeFlags p_mode_flags, const String &p_prefix, const String &p_extension, bool p_keep) {
 	return create_temp(p_mode_flags, p_prefix, p_extension, p_keep, &last_open_error);
 }
 

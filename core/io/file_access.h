@@ -92,7 +92,8 @@ private:
 	static Ref<FileAccess> _open(const String &p_path, ModeFlags p_mode_flags);
 	static PackedByteArray _get_file_as_bytes(const String &p_path) { return get_file_as_bytes(p_path, &last_open_error); }
 	static String _get_file_as_string(const String &p_path) { return get_file_as_string(p_path, &last_open_error); }
-	static Ref<FileAccess> _create_temp(int p_mode_flags, const String &p_prefix = "", const String &p_extension = "", bool p_keep = false);
+	static Ref<FileAccess> _create_temp(ModeFlags p_mode_flags, const String &p_prefix = "", const String &p_extension = "", bool p_keep = false);
+	static Ref<FileAccess> _create_temp_compat(int p_mode_flags, const String &p_prefix = "", const String &p_extension = "", bool p_keep = false) { return _create_temp(ModeFlags(p_mode_flags), p_prefix, p_extension, p_keep); }
 
 	// Script-facing forms without a result (older signatures).
 	void _store_8_compat(uint8_t p_dest) { store_8(p_dest); }
@@ -111,13 +112,13 @@ private:
 	void _store_pascal_string_compat(const String &p_string) { store_pascal_string(p_string); }
 	String _get_as_text_compat(bool p_skip_cr = false) const;
 	static Ref<FileAccess> _open_encrypted_compat(const String &p_path, ModeFlags p_mode_flags, const Vector<uint8_t> &p_key) { return open_encrypted(p_path, p_mode_flags, p_key); }
-	void _seek_end_default(int64_t p_position = 0) { seek_end(p_position); }
 
 protected:
 	bool big_endian = false;
 	bool reals_are_double = false;
 
 	static void _bind_methods();
+	static void _bind_compatibility_methods();
 
 public:
 	// Metadata of the file at a path (already mapped by the caller's class).

@@ -74,7 +74,11 @@ bool PackedData::_path_key(const String &p_path, String &r_simplified, PathDiges
 	if (!io_internal::is_pack_lookup_path(p_path)) {
 		return false;
 	}
-	r_simplified = p_path.simplify_path().trim_prefix("res://");
+	// Paths as loaders write them need no simplification; only those with
+	// "." or ".." parts, doubled or trailing slashes or backslashes do.
+	const String rest = p_path.trim_prefix("res://");
+	const bool plain = !rest.is_empty() && rest[0] != '.' && rest[0] != '/' && !rest.ends_with("/") && !rest.contains("\\") && !rest.contains("//") && !rest.contains("/.");
+	r_simplified = plain ? rest : p_path.simplify_path().trim_prefix("res://");
 	const CharString cs = r_simplified.utf8();
 	uint8_t md5[16];
 	CryptoCore::md5((const uint8_t *)cs.get_data(), size_t(cs.length()), md5);
@@ -142,7 +146,7 @@ void PackedData::add_path(const String &p_pack_path, const String &p_path, uint6
 		}
 		files[key] = pf;
 		// A whole file replaces every patch registered before it.
-		patches[key] = Vector<PackedFileEntry>();
+		patches.erase(key);
 	}
 
 	if (!exists) {
@@ -183,7 +187,10 @@ Error PackedData::mount_pack(const String &p_path, bool p_replace_files, uint64_
 	return ERR_FILE_UNRECOGNIZED;
 }
 
-Ref<FileAccess> PackedData::open_packed_file(const String &p_path) {
+Ref<FileAccess> PackedData::open_packed_file(const String &p_path, bool *r_held) {
+	if (r_held) {
+		*r_held = false;
+	}
 	String simplified;
 	PathDigest key;
 	if (!_path_key(p_path, simplified, key)) {
@@ -192,6 +199,9 @@ Ref<FileAccess> PackedData::open_packed_file(const String &p_path) {
 	PackedFileEntry *e = files.getptr(key);
 	if (!e) {
 		return nullptr;
+	}
+	if (r_held) {
+		*r_held = true;
 	}
 	return e->source->get_file(p_path, e);
 }
@@ -212,6 +222,10 @@ const PackedFileEntry *PackedData::get_entry(const String &p_path) const {
 }
 
 bool PackedData::has_patches_for(const String &p_path) const {
+	// Most packs carry no patches: no key to compute then.
+	if (patches.is_empty()) {
+		return false;
+	}
 	String simplified;
 	PathDigest key;
 	if (!_path_key(p_path, simplified, key)) {
@@ -463,6 +477,43 @@ Ref<FileAccess> PackedSourcePCK::get_file(const String &p_path, PackedFileEntry 
 	}
 #endif
 	return file;
+}
+
+// --- Plain directory source ---------------------------------------------------
+
+bool PackedSourceDirectory::try_open_pack(const String &p_path, bool p_replace_files, uint64_t p_offset) {
+	ERR_FAIL_COND_V_MSG(p_offset != 0, false, "Invalid PCK data. Note that loading files with a non-zero offset isn't supported with directories.");
+	if (p_path != "res://") {
+		return false;
+	}
+	scan_directory(p_path, p_replace_files);
+	return true;
+}
+
+Ref<FileAccess> PackedSourceDirectory::get_file(const String &p_path, PackedFileEntry *p_file) {
+	Ref<FileAccess> ret = FileAccess::create_for_path(p_path);
+	// The file may have gone since the scan: no handle rather than a closed one.
+	if (ret.is_null() || ret->reopen(p_path, FileAccess::READ) != OK) {
+		return nullptr;
+	}
+	return ret;
+}
+
+void PackedSourceDirectory::scan_directory(const String &p_path, bool p_replace_files) {
+	Ref<DirAccess> da = DirAccess::open(p_path);
+	if (da.is_null()) {
+		return;
+	}
+	da->set_include_hidden(true);
+
+	const PackedStringArray files = da->get_files();
+	for (int i = 0; i < files.size(); i++) {
+		PackedData::get_singleton()->add_path(p_path, p_path.path_join(files[i]), 0, 0, nullptr, this, p_replace_files, false);
+	}
+	const PackedStringArray dirs = da->get_directories();
+	for (int i = 0; i < dirs.size(); i++) {
+		scan_directory(p_path.path_join(dirs[i]), p_replace_files);
+	}
 }
 
 // --- FileAccessPack -------------------------------------------------------------

@@ -115,8 +115,8 @@ public:
 	void remove_path(const String &p_path);
 
 	// Null when no pack holds the path, or (after a report) when the entry
-	// cannot be opened.
-	Ref<FileAccess> open_packed_file(const String &p_path);
+	// cannot be opened; r_held (when given) tells the two apart.
+	Ref<FileAccess> open_packed_file(const String &p_path, bool *r_held = nullptr);
 	bool contains_path(const String &p_path) const;
 	// The registry's entry, or null.
 	const PackedFileEntry *get_entry(const String &p_path) const;
@@ -147,6 +147,17 @@ public:
 };
 
 class PackedSourcePCK : public PackSource {
+public:
+	bool try_open_pack(const String &p_path, bool p_replace_files, uint64_t p_offset) override;
+	Ref<FileAccess> get_file(const String &p_path, PackedFileEntry *p_file) override;
+};
+
+// The project folder itself as a pack: mounting "res://" registers every
+// file below it, so a project run from its folder looks like one run from a
+// pack.
+class PackedSourceDirectory : public PackSource {
+	void scan_directory(const String &p_path, bool p_replace_files);
+
 public:
 	bool try_open_pack(const String &p_path, bool p_replace_files, uint64_t p_offset) override;
 	Ref<FileAccess> get_file(const String &p_path, PackedFileEntry *p_file) override;

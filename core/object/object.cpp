@@ -1,13 +1,16 @@
 #include "core/object/object.h"
 
+#include "core/io/resource.h"
 #include "core/object/message_queue.h"
 #include "core/object/script_instance.h"
+#include "core/object/script_language.h"
 
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
 #include "core/os/os.h"
 #include "core/string/print_string.h"
 #include "core/string/translation_server.h"
+#include "core/templates/hash_set.h"
 
 #include <alloca.h>
 
@@ -689,10 +692,8 @@ namespace {
 const LazyStringName script_name("script");
 const LazyStringName script_changed_signal("script_changed");
 
-// Scripts carry no path until they are resources.
 String script_path(const Ref<Script> &p_script) {
-	(void)p_script;
-	return String();
+	return p_script->get_path();
 }
 } // namespace
 
@@ -1128,6 +1129,56 @@ Variant Object::property_get_revert(const StringName &p_name) const {
 namespace {
 const LazyStringName free_name("free");
 } // namespace
+
+namespace {
+void clear_object_resource_paths(Object *p_object, HashSet<Object *> &p_visited);
+
+// Walks one value; p_visited keeps a resource that reaches itself through its
+// properties from being entered again.
+void clear_value_resource_paths(const Variant &p_value, HashSet<Object *> &p_visited) {
+	switch (p_value.get_type()) {
+		case Variant::DICTIONARY: {
+			const Dictionary dict = p_value;
+			const LocalVector<Variant> keys = dict.collect_keys();
+			for (uint32_t i = 0; i < keys.size(); i++) {
+				clear_value_resource_paths(keys[i], p_visited);
+				clear_value_resource_paths(dict[keys[i]], p_visited);
+			}
+		} break;
+		case Variant::ARRAY: {
+			const Array arr = p_value;
+			for (int i = 0; i < arr.size(); i++) {
+				clear_value_resource_paths(arr[i], p_visited);
+			}
+		} break;
+		case Variant::OBJECT: {
+			Ref<Resource> res(Object::cast_to<Resource>(p_value.get_validated_object()));
+			if (res.is_null() || !res->is_built_in() || p_visited.has(res.ptr())) {
+				break;
+			}
+			p_visited.insert(res.ptr());
+			res->set_path(String());
+			clear_object_resource_paths(res.ptr(), p_visited);
+		} break;
+		default:
+			break;
+	}
+}
+
+void clear_object_resource_paths(Object *p_object, HashSet<Object *> &p_visited) {
+	List<PropertyInfo> properties;
+	p_object->get_property_list(&properties);
+	for (const List<PropertyInfo>::Element *E = properties.front(); E; E = E->next()) {
+		clear_value_resource_paths(p_object->get(StringName(E->get().name)), p_visited);
+	}
+}
+} // namespace
+
+void Object::clear_internal_resource_paths() {
+	HashSet<Object *> visited;
+	visited.insert(this);
+	clear_object_resource_paths(this, visited);
+}
 
 Variant Object::callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
 	r_error.error = Callable::CallError::CALL_OK;

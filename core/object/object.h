@@ -828,6 +828,10 @@ public:
 	Variant::Type get_declared_property_type_indexed(const Vector<StringName> &p_path, bool *r_valid = nullptr) const;
 	bool property_can_revert(const StringName &p_name) const;
 	Variant property_get_revert(const StringName &p_name) const;
+	// Empties the paths of the built-in resources reachable from the stored
+	// values (properties, nested containers, those resources' own
+	// properties); resources with a file path of their own are left alone.
+	void clear_internal_resource_paths();
 
 	// Calls a method by name: the class's method bind (ancestors included).
 	// "free" deletes a plain object. Reports nothing for ordinary call

@@ -37,6 +37,8 @@ public:
 	// True when the caller must delete the object.
 	bool unreference();
 	int get_reference_count() const { return int(refcount.get()); }
+	// False while no Ref has taken the object's first reference yet.
+	bool is_referenced() const { return refcount_init.get() != 1; }
 
 	// The script-facing forms: a script can only drop what it added itself,
 	// so an extra unreference cannot free an object that handles still hold.

@@ -85,6 +85,10 @@ PlaceHolderScriptInstance::PlaceHolderScriptInstance(ScriptLanguage *p_language,
 		owner(p_owner), language(p_language), script(p_script) {
 }
 
+Ref<Script> PlaceHolderScriptInstance::get_script() const {
+	return script;
+}
+
 PlaceHolderScriptInstance::~PlaceHolderScriptInstance() {
 	if (script.is_valid()) {
 		script->_placeholder_erased(this);

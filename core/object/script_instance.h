@@ -16,9 +16,13 @@
 
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
-#include "core/object/script_language.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/list.h"
+
+// Scripts are resources, and resources declare script-overridable methods
+// through this header: the script classes are only named here.
+class Script;
+class ScriptLanguage;
 
 class ScriptInstance {
 public:
@@ -108,7 +112,7 @@ public:
 	}
 	void notification(int p_notification, bool p_reversed = false) override {}
 
-	Ref<Script> get_script() const override { return script; }
+	Ref<Script> get_script() const override;
 	bool is_placeholder_instance() const override { return true; }
 
 	// Only in fallback mode does the value go into the store; the flag is

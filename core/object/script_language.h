@@ -16,7 +16,7 @@
 #pragma once
 
 #include "core/math/color.h"
-#include "core/object/ref_counted.h"
+#include "core/io/resource.h"
 #include "core/object/script_backtrace.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/hash_set.h"
@@ -88,6 +88,9 @@ public:
 	// p_current_list, the list stored so far; "" when absent), "is_abstract"
 	// and "is_tool".
 	static Array make_global_class_list(const Array &p_current_list);
+	// Writes the global classes to the project's cache through the settings
+	// store, keeping the icons the stored list has.
+	static void persist_global_classes();
 	// Adds every entry of a persisted list that has all of "class",
 	// "language", "path", "base", "is_abstract" and "is_tool".
 	static void add_global_classes_from_list(const Array &p_list);
@@ -332,10 +335,9 @@ public:
 
 // ---------------------------------------------------------------------------
 
-// A script of one language. It derives from RefCounted until the resource
-// base class exists; it adds no state of its own.
-class Script : public RefCounted {
-	VXCLASS(Script, RefCounted);
+// A script of one language: a resource that adds no state of its own.
+class Script : public Resource {
+	VXCLASS(Script, Resource);
 
 	// Script-facing forms.
 	Array _get_script_property_list();

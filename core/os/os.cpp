@@ -1,5 +1,7 @@
 #include "core/os/os.h"
 
+#include "core/config/engine.h"
+#include "core/config/project_settings.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/io/logger.h"
@@ -125,10 +127,17 @@ namespace {
 // the main loop's thread only.
 uint64_t frame_target_usec = 0;
 
-// Frame-rate settings of the engine configuration: no fixed delay and no
-// frame-rate cap until that configuration exists.
-constexpr uint32_t ENGINE_FRAME_DELAY_MSEC = 0;
-constexpr int32_t ENGINE_MAX_FPS = 0;
+// The engine's frame-rate options: no fixed delay and no cap before the
+// engine object exists.
+uint32_t engine_frame_delay_msec() {
+	const Engine *engine = Engine::get_singleton();
+	return engine ? engine->get_frame_delay() : 0;
+}
+
+int32_t engine_max_fps() {
+	const Engine *engine = Engine::get_singleton();
+	return engine ? engine->get_max_fps() : 0;
+}
 
 // Small text helpers over code points.
 
@@ -333,16 +342,17 @@ uint64_t OS::next_frame_target_usec(uint64_t p_target, uint64_t p_now, uint64_t 
 }
 
 uint64_t OS::get_frame_delay(bool p_can_draw) const {
-	const uint64_t dynamic = compute_dynamic_delay_usec(is_in_low_processor_usage_mode(), get_low_processor_usage_mode_sleep_usec(), p_can_draw, ENGINE_MAX_FPS);
-	return uint64_t(ENGINE_FRAME_DELAY_MSEC) * 1000 + dynamic;
+	const uint64_t dynamic = compute_dynamic_delay_usec(is_in_low_processor_usage_mode(), get_low_processor_usage_mode_sleep_usec(), p_can_draw, engine_max_fps());
+	return uint64_t(engine_frame_delay_msec()) * 1000 + dynamic;
 }
 
 void OS::add_frame_delay(bool p_can_draw, bool p_wake_for_events) {
 	(void)p_wake_for_events;
-	if (ENGINE_FRAME_DELAY_MSEC) {
-		delay_usec(uint32_t(MIN(uint64_t(ENGINE_FRAME_DELAY_MSEC) * 1000, uint64_t(UINT32_MAX))));
+	const uint32_t frame_delay_msec = engine_frame_delay_msec();
+	if (frame_delay_msec) {
+		delay_usec(uint32_t(MIN(uint64_t(frame_delay_msec) * 1000, uint64_t(UINT32_MAX))));
 	}
-	const uint64_t dynamic = compute_dynamic_delay_usec(is_in_low_processor_usage_mode(), get_low_processor_usage_mode_sleep_usec(), p_can_draw, ENGINE_MAX_FPS);
+	const uint64_t dynamic = compute_dynamic_delay_usec(is_in_low_processor_usage_mode(), get_low_processor_usage_mode_sleep_usec(), p_can_draw, engine_max_fps());
 	if (dynamic == 0) {
 		return;
 	}
@@ -412,14 +422,18 @@ String OS::user_data_dir_from_settings(const String &p_app_name, bool p_use_cust
 }
 
 String OS::get_user_data_dir() const {
-	// The name settings at their defaults until the engine configuration
-	// exists: no name, no custom directory.
-	return user_data_dir_from_settings(String(), false, String());
+	// Before the settings store exists the name settings read as their
+	// defaults: no name, no custom directory.
+	const ProjectSettings *settings = ProjectSettings::get_singleton();
+	if (!settings) {
+		return user_data_dir_from_settings(String(), false, String());
+	}
+	return user_data_dir_from_settings(settings->get_setting_with_override("application/config/name"), settings->get_setting_with_override("application/config/use_custom_user_dir"), settings->get_setting_with_override("application/config/custom_user_dir_name"));
 }
 
 String OS::get_resource_dir() const {
-	// The project's root comes from the engine configuration; none yet.
-	return String();
+	const ProjectSettings *settings = ProjectSettings::get_singleton();
+	return settings ? settings->get_resource_path() : String();
 }
 
 String OS::get_system_dir(int p_dir, bool p_shared_storage) const {
@@ -496,8 +510,8 @@ bool OS::has_feature(const String &p_feature) {
 	if (_has_server_feature_callback && _has_server_feature_callback(p_feature)) {
 		return true;
 	}
-	// The project's custom features come from the engine configuration.
-	return false;
+	const ProjectSettings *settings = ProjectSettings::get_singleton();
+	return settings && settings->has_custom_feature(p_feature);
 }
 
 String OS::get_safe_dir_name(const String &p_dir_name, bool p_allow_paths) {

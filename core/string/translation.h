@@ -19,7 +19,7 @@
 // synchronisation.
 #pragma once
 
-#include "core/object/ref_counted.h"
+#include "core/io/resource.h"
 #include "core/object/vx_virtual_method.h"
 #include "core/string/string_name.h"
 #include "core/templates/hash_map.h"
@@ -50,8 +50,8 @@ struct TranslationKeyHasher {
 	static uint32_t hash(const TranslationKey &p_key) { return p_key.hash(); }
 };
 
-class Translation : public RefCounted {
-	VXCLASS(Translation, RefCounted);
+class Translation : public Resource {
+	VXCLASS(Translation, Resource);
 
 	String locale = "en";
 	HashMap<TranslationKey, Vector<StringName>, TranslationKeyHasher> translation_map;

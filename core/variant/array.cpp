@@ -12,6 +12,7 @@
 #include "core/variant/container_type_validate.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
+#include "core/io/resource.h"
 
 namespace {
 
@@ -798,6 +799,9 @@ Array Array::recursive_duplicate(bool p_deep, int p_deep_subresources_mode, int 
 		Variant *w = new_arr._p->array.ptrw();
 		for (int64_t i = 0; i < n; i++) {
 			w[i] = container_internal::duplicate_element(_p->array[i], true, p_deep_subresources_mode, p_recursion_count + 1);
+		}
+		if (p_recursion_count == 0) {
+			Resource::end_variant_duplication();
 		}
 	} else {
 		new_arr._p->array = _p->array;

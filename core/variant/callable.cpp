@@ -8,6 +8,7 @@
 #include "core/variant/callable_bind.h"
 #include "core/variant/callable_internal.h"
 #include "core/variant/variant_callable.h"
+#include "core/variant/variant_object.h"
 #include "core/variant/variant.h"
 
 namespace {
@@ -420,13 +421,14 @@ Callable::operator String() const {
 		return "null::" + String(method);
 	}
 	String class_name = String(obj->get_class_name());
-	// A script's global name follows the class. Without one, the script's file
-	// would, which needs scripts to be resources with a path.
+	// A script's global name follows the class; without one, its file name.
 	const Script *script = Object::cast_to<Script>(obj->get_script().get_validated_object());
 	if (script != nullptr) {
 		const StringName global_name = script->get_global_name();
 		if (!global_name.is_empty()) {
 			class_name += "(" + String(global_name) + ")";
+		} else if (script->get_path().is_resource_file()) {
+			class_name += "(" + script->get_path().get_file() + ")";
 		}
 	}
 	return class_name + "::" + String(method);
@@ -467,9 +469,7 @@ Signal::operator String() const {
 	if (obj == nullptr) {
 		return "null::[signal]" + String(name);
 	}
-	// The script's file joins the class name once scripts are resources with
-	// a path.
-	return String(obj->get_class_name()) + "::[signal]" + String(name);
+	return variant_object::get_class_name_with_script(const_cast<Object *>(obj)) + "::[signal]" + String(name);
 }
 
 Error Signal::emit(const Variant **p_arguments, int p_argcount) const {

@@ -8,6 +8,7 @@
 #include "core/variant/container_internal.h"
 #include "core/variant/container_type_validate.h"
 #include "core/variant/dictionary_shared.h"
+#include "core/io/resource.h"
 
 
 namespace {
@@ -767,6 +768,9 @@ Dictionary Dictionary::recursive_duplicate(bool p_deep, int p_deep_subresources_
 			Variant value = container_internal::duplicate_element(E.value, true, p_deep_subresources_mode, p_recursion_count);
 			const Variant key = container_internal::duplicate_element(E.key, true, p_deep_subresources_mode, p_recursion_count);
 			n[key] = std::move(value);
+		}
+		if (p_recursion_count == 1) {
+			Resource::end_variant_duplication();
 		}
 	} else {
 		for (const KeyValuePair<Variant, Variant> &E : _p->variant_map) {

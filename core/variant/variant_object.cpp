@@ -2,6 +2,7 @@
 
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
+#include "core/object/script_language.h"
 #include "core/variant/variant.h"
 
 namespace {
@@ -48,9 +49,12 @@ String to_string(Object *p_object) {
 }
 
 String get_class_name_with_script(Object *p_object) {
-	// The "(file)" of an attached script needs scripts to be resources with a
-	// path.
-	return String(p_object->get_class_name());
+	String name = String(p_object->get_class_name());
+	const Script *script = Object::cast_to<Script>(p_object->get_script().get_validated_object());
+	if (script != nullptr && script->get_path().is_resource_file()) {
+		name += "(" + script->get_path().get_file() + ")";
+	}
+	return name;
 }
 
 RID get_rid(Object *p_object) {

@@ -69,6 +69,23 @@ uint32_t VariantParser::StreamString::_read_buffer(char32_t *p_buffer, uint32_t 
 	return uint32_t(available);
 }
 
+uint32_t VariantParser::StreamFile::_read_buffer(char32_t *p_buffer, uint32_t p_num_chars) {
+	ERR_FAIL_COND_V(!p_num_chars, 0);
+	ERR_FAIL_NULL_V(p_buffer, 0);
+	ERR_FAIL_COND_V(file.is_null(), 0);
+	uint8_t temp[READAHEAD_SIZE];
+	const uint32_t want = MIN(p_num_chars, READAHEAD_SIZE);
+	const uint64_t num_read = file->get_buffer(temp, want);
+	for (uint64_t i = 0; i < num_read; i++) {
+		p_buffer[i] = temp[i];
+	}
+	return uint32_t(num_read);
+}
+
+bool VariantParser::StreamFile::_at_end() const {
+	return file.is_null() || file->eof_reached();
+}
+
 bool VariantParser::StreamString::_at_end() const {
 	return position > text.length();
 }

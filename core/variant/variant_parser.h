@@ -22,6 +22,7 @@
 #pragma once
 
 #include "core/error_reporting/error_list.h"
+#include "core/io/file_access.h"
 #include "core/object/ref_counted.h"
 #include "core/string/ustring.h"
 #include "core/templates/hash_map.h"
@@ -81,6 +82,22 @@ public:
 		bool is_utf8_source() const override { return false; }
 		explicit StreamString(const String &p_text = String(), bool p_use_readahead = true) :
 			text(p_text) { use_readahead = p_use_readahead; }
+	};
+
+	// Delivers each byte of an open file as one character 0-255 (UTF-8 text
+	// is decoded by the reader). The creator opens and positions the file;
+	// without read-ahead the file position stays just past the last
+	// character consumed.
+	class StreamFile : public Stream {
+	protected:
+		uint32_t _read_buffer(char32_t *p_buffer, uint32_t p_num_chars) override;
+		bool _at_end() const override;
+
+	public:
+		Ref<FileAccess> file;
+
+		bool is_utf8_source() const override { return true; }
+		explicit StreamFile(bool p_use_readahead = true) { use_readahead = p_use_readahead; }
 	};
 
 	enum TokenKind {
@@ -185,6 +202,8 @@ public:
 	// The text of a real that is exactly a 32-bit float: the float's shortest
 	// digits. A value that is not is written with a double's digits.
 	static String real_to_text(double p_value, bool p_compat);
+	// The reference text of a resource file path: Resource("path").
+	static String resource_path_text(const String &p_path);
 
 private:
 	static Error append_to_string(void *p_userdata, const String &p_string);

@@ -6,6 +6,7 @@
 #include "core/object/object.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
+#include "core/io/resource.h"
 
 namespace {
 
@@ -330,10 +331,17 @@ Variant Variant::duplicate_deep(int p_deep_subresources_mode) const {
 
 Variant Variant::recursive_duplicate(bool p_deep, int p_deep_subresources_mode, int recursion_count) const {
 	switch (type) {
-		case OBJECT:
-			// Resources come with the resource system; every object is
-			// shared until then.
-			return *this;
+		case OBJECT: {
+			// Resources nested in containers stay shared in mode NONE.
+			if (p_deep_subresources_mode == DEEP_DUPLICATE_NONE && recursion_count > 0) {
+				return *this;
+			}
+			const Resource *res = Object::cast_to<Resource>(get_validated_object());
+			if (res == nullptr) {
+				return *this;
+			}
+			return Variant(res->duplicate_within_variant(p_deep, DeepDuplicateMode(p_deep_subresources_mode), recursion_count).ptr());
+		}
 		case DICTIONARY:
 			return _payload<Dictionary>()->recursive_duplicate(p_deep, p_deep_subresources_mode, recursion_count);
 		case ARRAY:

@@ -88,6 +88,19 @@ String double_to_text(double p_value, bool p_compat) {
 	return String::num_scientific(p_value);
 }
 
+// The callback's text for a resource, else the reference to its own file
+// (built-in and path-less resources have none).
+String resource_text(VariantWriter::EncodeResourceFunc p_encode_res, void *p_encode_res_ud, Resource *p_resource) {
+	String text;
+	if (p_encode_res) {
+		text = p_encode_res(p_encode_res_ud, VariantParser::ResourceRef(p_resource));
+	}
+	if (text.is_empty() && p_resource->get_path().is_resource_file()) {
+		text = VariantWriter::resource_path_text(p_resource->get_path());
+	}
+	return text;
+}
+
 struct Writer {
 	VariantWriter::StoreStringFunc store;
 	void *store_ud;
@@ -162,9 +175,7 @@ struct Writer {
 	String container_type_text(uint32_t p_type, const StringName &p_class_name, const Variant &p_script, TypeSlot p_slot) const {
 		Script *script = Object::cast_to<Script>(p_script.get_validated_object());
 		if (script) {
-			// Resource paths of their own come with the resource system; until
-			// then only the callback can name a script.
-			const String text = encode_res ? encode_res(encode_res_ud, VariantParser::ResourceRef(script)) : String();
+			const String text = resource_text(encode_res, encode_res_ud, script);
 			if (!text.is_empty()) {
 				return text;
 			}
@@ -301,11 +312,8 @@ Error Writer::write(const Variant &p_variant, int p_recursion_count) const {
 			if (!obj) {
 				return put(pieces().null_);
 			}
-			RefCounted *ref = Object::cast_to<RefCounted>(obj);
-			if (ref && encode_res && ClassDB::is_parent_class(obj->get_class_name(), "Resource")) {
-				// The fallback to the resource's own path belongs to the
-				// resource system, which is not built yet.
-				const String text = encode_res(encode_res_ud, VariantParser::ResourceRef(ref));
+			if (Resource *res = Object::cast_to<Resource>(obj)) {
+				const String text = resource_text(encode_res, encode_res_ud, res);
 				if (!text.is_empty()) {
 					return put(text);
 				}
@@ -445,6 +453,11 @@ Error Writer::write(const Variant &p_variant, int p_recursion_count) const {
 #undef WRITE_PIECE
 
 } // namespace
+
+String VariantWriter::resource_path_text(const String &p_path) {
+	// Paths without a unique id; the id form comes with the id table.
+	return "Resource(\"" + p_path.c_escape_quotes() + "\")";
+}
 
 String VariantWriter::real_to_text(double p_value, bool p_compat) {
 	if (p_value == 0.0) {

@@ -71,14 +71,15 @@ Error FileAccessPosix::open_internal(const String &p_path, int p_mode_flags) {
 			return ERR_INVALID_PARAMETER;
 	}
 
-	struct stat st;
-	if (stat(host(path).get_data(), &st) == 0 && S_ISDIR(st.st_mode)) {
-		return ERR_FILE_CANT_OPEN;
-	}
 	f = fopen(host(path).get_data(), mode);
 	if (!f) {
 		last_error = errno_to_error(errno);
 		return last_error;
+	}
+	struct stat st;
+	if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+		_close();
+		return ERR_FILE_CANT_OPEN;
 	}
 	last_error = OK;
 	return OK;

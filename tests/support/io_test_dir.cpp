@@ -48,3 +48,13 @@ std::vector<uint8_t> IoTestDir::read(const std::string &p_rel) const {
 	std::ifstream in(root / p_rel, std::ios::binary);
 	return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+std::vector<uint8_t> bytes(const std::string &p_text) {
+	return std::vector<uint8_t>(p_text.begin(), p_text.end());
+}
+
+std::vector<uint8_t> read_all(const Ref<FileAccess> &p_f) {
+	std::vector<uint8_t> out(p_f->get_length());
+	out.resize(p_f->get_buffer(out.data(), out.size()));
+	return out;
+}

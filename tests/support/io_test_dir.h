@@ -3,6 +3,7 @@
 // as the user data root, so "user://" and temporary files land inside it.
 #pragma once
 
+#include "core/io/file_access.h"
 #include "core/string/ustring.h"
 #include "tests/support/test_os.h"
 
@@ -30,3 +31,8 @@ public:
 	void write(const std::string &p_rel, const std::string &p_text) const;
 	std::vector<uint8_t> read(const std::string &p_rel) const;
 };
+
+// The bytes of a text, for comparisons with file contents.
+std::vector<uint8_t> bytes(const std::string &p_text);
+// Every byte from the handle's position to its end (what a read gave).
+std::vector<uint8_t> read_all(const Ref<FileAccess> &p_f);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/object/script_instance.h"
+#include "core/object/script_language.h"
 
 #include <functional>
 #include <map>

@@ -6,6 +6,7 @@
 // decodes a fixed 50400-byte stream instead.
 #include "core/io/compression.h"
 #include "thirdparty/misc/fastlz.h"
+#include "bench/core/io/bench_mixed_data.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,28 +24,7 @@ namespace {
 constexpr size_t DATA_SIZE = 1 << 20;
 
 const std::vector<uint8_t> &mixed_data() {
-	static const std::vector<uint8_t> data = [] {
-		std::mt19937 rng{ 2024 };
-		const char *words[] = { "position ", "velocity ", "node ", "scene ", "= ", "1.0, ", "true\n", "\t" };
-		std::vector<uint8_t> d;
-		d.reserve(DATA_SIZE);
-		while (d.size() < DATA_SIZE) {
-			const uint32_t pick = rng() % 16;
-			if (pick < 10) {
-				for (const char *c = words[pick % 8]; *c; c++) {
-					d.push_back(uint8_t(*c));
-				}
-			} else if (pick < 12) {
-				d.insert(d.end(), 64 + rng() % 256, uint8_t(rng()));
-			} else {
-				for (int i = 0; i < 32; i++) {
-					d.push_back(uint8_t(rng()));
-				}
-			}
-		}
-		d.resize(DATA_SIZE);
-		return d;
-	}();
+	static const std::vector<uint8_t> data = make_mixed_data(DATA_SIZE, 2024);
 	return data;
 }
 

@@ -4,6 +4,9 @@
 // the header and block table and deliver every byte in 64 KiB reads; the
 // ratio row is "BM_ReadVCPF/Engine" against "BM_ReadVCPF/zstd".
 #include "core/io/file_access.h"
+#include "bench/core/io/bench_mixed_data.h"
+
+#include "core/string/string_name.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,7 +14,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -85,30 +87,6 @@ public:
 	~BenchStdioFile() override { close(); }
 };
 
-// Mixed data: text-like phrases, runs and noise.
-std::vector<uint8_t> mixed_data() {
-	std::mt19937 rng{ 2026 };
-	const char *words[] = { "position ", "velocity ", "node ", "scene ", "= ", "1.0, ", "true\n", "\t" };
-	std::vector<uint8_t> d;
-	d.reserve(DATA_SIZE);
-	while (d.size() < DATA_SIZE) {
-		const uint32_t pick = rng() % 16;
-		if (pick < 10) {
-			for (const char *c = words[pick % 8]; *c; c++) {
-				d.push_back(uint8_t(*c));
-			}
-		} else if (pick < 12) {
-			d.insert(d.end(), 64 + rng() % 256, uint8_t(rng()));
-		} else {
-			for (int i = 0; i < 32; i++) {
-				d.push_back(uint8_t(rng()));
-			}
-		}
-	}
-	d.resize(DATA_SIZE);
-	return d;
-}
-
 void put_u32(std::vector<uint8_t> &r_out, uint32_t p_value) {
 	for (int i = 0; i < 4; i++) {
 		r_out.push_back(uint8_t(p_value >> (8 * i)));
@@ -133,7 +111,7 @@ struct TempFile {
 
 const std::string &vcpf_path() {
 	static const TempFile file = [] {
-		const std::vector<uint8_t> data = mixed_data();
+		const std::vector<uint8_t> data = make_mixed_data(DATA_SIZE, 2026);
 		const uint32_t count = uint32_t(data.size() / BLOCK_SIZE + 1);
 		std::vector<uint8_t> image;
 		image.insert(image.end(), { 'V', 'C', 'P', 'F' });
@@ -162,6 +140,10 @@ const std::string &vcpf_path() {
 }
 
 void BM_ReadVCPF_Engine(benchmark::State &state) {
+	// Objects need the interned-name table.
+	if (!StringName::is_configured()) {
+		StringName::setup();
+	}
 	FileAccess::make_default<BenchStdioFile>(FileAccess::ACCESS_FILESYSTEM);
 	const String path = vcpf_path().c_str();
 	std::vector<uint8_t> chunk(READ_CHUNK);

@@ -18,17 +18,6 @@ std::string str(const String &p_text) {
 	return std::string(p_text.utf8().get_data());
 }
 
-std::vector<uint8_t> bytes(const std::string &p_text) {
-	return std::vector<uint8_t>(p_text.begin(), p_text.end());
-}
-
-std::vector<uint8_t> read_all(const Ref<FileAccess> &p_f) {
-	std::vector<uint8_t> out(p_f->get_length());
-	const uint64_t got = p_f->get_buffer(out.data(), out.size());
-	out.resize(got);
-	return out;
-}
-
 class PackTest : public testing::Test {
 protected:
 	IoTestDir dir;

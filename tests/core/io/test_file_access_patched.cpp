@@ -14,10 +14,6 @@
 
 namespace {
 
-std::vector<uint8_t> bytes(const std::string &p_text) {
-	return std::vector<uint8_t>(p_text.begin(), p_text.end());
-}
-
 Vector<uint8_t> vec(const std::vector<uint8_t> &p_bytes) {
 	Vector<uint8_t> v;
 	v.resize(int64_t(p_bytes.size()));
@@ -29,12 +25,6 @@ Vector<uint8_t> vec(const std::vector<uint8_t> &p_bytes) {
 
 std::vector<uint8_t> std_of(const Vector<uint8_t> &p_v) {
 	return std::vector<uint8_t>(p_v.ptr(), p_v.ptr() + p_v.size());
-}
-
-std::vector<uint8_t> read_all(const Ref<FileAccess> &p_f) {
-	std::vector<uint8_t> out(p_f->get_length());
-	out.resize(p_f->get_buffer(out.data(), out.size()));
-	return out;
 }
 
 TEST(FileAccessMemory, ReadsAndWritesWithinTheBuffer) {

@@ -36,12 +36,6 @@ std::string md5_hex(const Bytes &p_data) {
 	return hex(digest, 16);
 }
 
-Bytes read_all(const Ref<FileAccess> &p_f) {
-	Bytes out(p_f->get_length());
-	out.resize(p_f->get_buffer(out.data(), out.size()));
-	return out;
-}
-
 // One directory record as read back from a written pack.
 struct Record {
 	std::string path;

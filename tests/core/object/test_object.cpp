@@ -1,3 +1,4 @@
+#include "core/io/resource.h"
 #include "core/object/class_db.h"
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
@@ -74,7 +75,9 @@ void run_in_fresh_process(void (*p_body)()) {
 }
 #define IN_FRESH_PROCESS(...) run_in_fresh_process([]() __VA_ARGS__)
 
-// Classes with the names the leak listing looks for.
+// A class with the name the leak listing looks for (in a namespace of its
+// own: the engine names its node class elsewhere).
+namespace leak {
 class Node : public Object {
 	VXCLASS(Node, Object);
 
@@ -84,16 +87,7 @@ protected:
 public:
 	String get_path() const { return "/root/leaked"; }
 };
-
-class Resource : public RefCounted {
-	VXCLASS(Resource, RefCounted);
-
-protected:
-	static void _bind_methods() { ClassDB::bind_method(D_METHOD("get_path"), &Resource::get_path); }
-
-public:
-	String get_path() const { return "res://leaked.res"; }
-};
+} // namespace leak
 
 } // namespace
 
@@ -320,9 +314,9 @@ TEST(ObjectDB, CleanupReportsLeaks) {
 	// Verbose: one line per object, then the hint. Nodes show their path,
 	// reference-counted objects their count (even resources).
 	IN_FRESH_PROCESS({
-		ClassDB::register_class<Node>();
+		ClassDB::register_class<leak::Node>();
 		ClassDB::register_class<Resource>();
-		Node *node = memnew(Node);
+		leak::Node *node = memnew(leak::Node);
 		Resource *res = memnew(Resource);
 		TestOS *os = static_cast<TestOS *>(OS::get_singleton());
 		os->set_verbose_stdout(true);

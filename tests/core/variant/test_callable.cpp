@@ -73,7 +73,9 @@ public:
 };
 
 // A node whose remote-call entry answers with the sum of the peer and the
-// argument, so the caller can see what reached it.
+// argument, so the caller can see what reached it. Kept in a namespace of its
+// own: the engine names its node class elsewhere.
+namespace remote {
 class Node : public Object {
 	VXCLASS(Node, Object);
 
@@ -89,6 +91,7 @@ public:
 		return p_peer + p_x;
 	}
 };
+} // namespace remote
 
 } // namespace
 
@@ -271,7 +274,7 @@ public:
 
 } // namespace
 
-TEST(Callable, TextNamesTheScriptsGlobalName) {
+TEST(Callable, TextNamesTheScriptsGlobalNameOrFile) {
 	Ref<NamedScript> script;
 	script.instantiate();
 	Object *obj = memnew(Object);
@@ -282,6 +285,28 @@ TEST(Callable, TextNamesTheScriptsGlobalName) {
 	EXPECT_EQ(String(c), "Object::_on_timeout");
 	script->global_name = "Player";
 	EXPECT_EQ(String(c), "Object(Player)::_on_timeout");
+
+	// Without a global name a script's file name follows the class, in the
+	// texts of callables, signals and call errors; only a resource file path
+	// counts.
+	script->global_name = StringName();
+	const Signal sig(obj, "timeout");
+	Callable::CallError ce;
+	ce.error = Callable::CallError::CALL_METHOD_NOT_FOUND;
+	script->set_path_cache("res://actors/player.vx");
+	EXPECT_EQ(String(c), "Object(player.vx)::_on_timeout");
+	EXPECT_EQ(String(sig), "Object(player.vx)::[signal]timeout");
+	EXPECT_EQ(Variant::get_call_error_text(obj, "jump", nullptr, 0, ce), "'Object(player.vx)::jump': Method not found");
+	// A global name wins for callables; signals keep the file.
+	script->global_name = "Player";
+	EXPECT_EQ(String(c), "Object(Player)::_on_timeout");
+	EXPECT_EQ(String(sig), "Object(player.vx)::[signal]timeout");
+
+	script->global_name = StringName();
+	script->set_path_cache("res://level.tscn::Script_1");
+	EXPECT_EQ(String(c), "Object::_on_timeout");
+	EXPECT_EQ(String(sig), "Object::[signal]timeout");
+	EXPECT_EQ(Variant::get_call_error_text(obj, "jump", nullptr, 0, ce), "'Object::jump': Method not found");
 	memdelete(obj);
 }
 
@@ -490,7 +515,7 @@ TEST(Callable, StandardCallableCallsTheObjectsMethod) {
 }
 
 TEST(Callable, RemoteCallOnANode) {
-	Node *node = memnew(Node);
+	remote::Node *node = memnew(remote::Node);
 	const Callable target(node, "on_remote");
 	const Variant x = 40;
 	const Variant *args[] = { &x };

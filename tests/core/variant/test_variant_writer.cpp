@@ -1,5 +1,6 @@
 #include "core/variant/variant_parser.h"
 
+#include "core/io/resource.h"
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
 #include "core/variant/array.h"
@@ -75,14 +76,6 @@ protected:
 	void _get_property_list(List<PropertyInfo> *p_list) const {
 		p_list->push_back(PropertyInfo(Variant::INT, odd_name()));
 	}
-};
-
-// The resource base class as the writer recognises it, by name.
-class Resource : public RefCounted {
-	VXCLASS(Resource, RefCounted);
-
-public:
-	String path;
 };
 
 class WriterResource : public Resource {
@@ -473,11 +466,11 @@ TEST_F(VariantWriterTest, PropertyNamesAreQuotedLikeStrings) {
 TEST_F(VariantWriterTest, ResourcesThroughTheCallback) {
 	Ref<WriterResource> res;
 	res.instantiate();
-	res->path = "res://items/a_resource";
+	res->set_path_cache("res://items/a_resource");
 	const auto encode = [](void *p_ud, const VariantParser::ResourceRef &p_res) -> String {
 		(*static_cast<int *>(p_ud))++;
 		const Resource *r = Object::cast_to<Resource>(p_res.ptr());
-		return r && !r->path.is_empty() ? "ExtResource(\"" + r->path + "\")" : String();
+		return r && !r->get_path().is_empty() ? "ExtResource(\"" + r->get_path() + "\")" : String();
 	};
 	int calls = 0;
 	String out;
@@ -485,12 +478,34 @@ TEST_F(VariantWriterTest, ResourcesThroughTheCallback) {
 	EXPECT_EQ(str(out), "ExtResource(\"res://items/a_resource\")");
 	EXPECT_EQ(calls, 1);
 	// An empty answer falls through to the Object form.
-	res->path = String();
+	res->set_path_cache(String());
 	ASSERT_EQ(VariantWriter::write_to_string(Variant(res.ptr()), out, encode, &calls), OK);
-	EXPECT_EQ(str(out), "Object(WriterResource,\"script\":null)\n");
+	EXPECT_EQ(str(out), "Object(WriterResource,\"resource_local_to_scene\":false,\"resource_name\":\"\",\"script\":null)\n");
 	// Objects that are not resources never reach the callback.
 	Ref<RefCounted> plain;
 	plain.instantiate();
 	ASSERT_EQ(VariantWriter::write_to_string(Variant(plain.ptr()), out, encode, &calls), OK);
 	EXPECT_EQ(calls, 2);
+}
+
+TEST_F(VariantWriterTest, ResourcesWithAFileOfTheirOwnAreWrittenByPath) {
+	Ref<WriterResource> res;
+	res.instantiate();
+	String out;
+	struct Case {
+		const char *path;
+		const char *text;
+	};
+	const Case cases[] = {
+		{ "res://items/sword.tres", "Resource(\"res://items/sword.tres\")" },
+		{ "res://odd \"name\".tres", "Resource(\"res://odd \\\"name\\\".tres\")" },
+		// Built-in and outside paths have no reference form of their own.
+		{ "res://level.tscn::Gem_1", "Object(WriterResource," },
+		{ "user://save.tres", "Object(WriterResource," },
+	};
+	for (const Case &c : cases) {
+		res->set_path_cache(c.path);
+		ASSERT_EQ(VariantWriter::write_to_string(Variant(res.ptr()), out), OK);
+		EXPECT_TRUE(str(out).rfind(c.text, 0) == 0) << str(out);
+	}
 }

@@ -1,0 +1,208 @@
+#include "core/register_core_types.h"
+
+#include "core/config/engine.h"
+#include "core/config/project_settings.h"
+#include "core/crypto/aes_context.h"
+#include "core/crypto/crypto.h"
+#include "core/crypto/hashing_context.h"
+#include "core/io/config_file.h"
+#include "core/io/dir_access.h"
+#include "core/io/dtls_server.h"
+#include "core/io/file_access.h"
+#include "core/io/json.h"
+#include "core/io/marshalls.h"
+#include "core/io/pck_packer.h"
+#include "core/io/resource.h"
+#include "core/io/resource_loader.h"
+#include "core/io/resource_saver.h"
+#include "core/io/resource_uid.h"
+#include "core/io/xml_parser.h"
+#include "core/extension/vxextension.h"
+#include "core/io/resource_importer.h"
+#include "core/io/stream_peer.h"
+#include "core/io/stream_peer_gzip.h"
+#include "core/io/translation_loader_po.h"
+#include "core/math/a_star.h"
+#include "core/math/a_star_grid_2d.h"
+#include "core/math/expression.h"
+#include "core/math/random_number_generator.h"
+#include "core/math/triangle_mesh.h"
+#include "core/object/class_db.h"
+#include "core/object/script_backtrace.h"
+#include "core/object/script_extension.h"
+#include "core/object/script_language.h"
+#include "core/object/script_language_extension.h"
+#include "core/object/undo_redo.h"
+#include "core/object/weak_ref.h"
+#include "core/object/worker_thread_pool.h"
+#include "core/os/main_loop.h"
+#include "core/os/os.h"
+#include "core/os/time.h"
+#include "core/string/optimized_translation.h"
+#include "core/string/translation.h"
+#include "core/string/translation_domain.h"
+#include "core/string/translation_server.h"
+
+namespace {
+
+Time *time_singleton = nullptr;
+ResourceUID *resource_uid = nullptr;
+WorkerThreadPool *worker_thread_pool = nullptr;
+Ref<TranslationLoaderPO> resource_format_po;
+Ref<ResourceFormatImporter> resource_format_importer;
+Ref<ResourceFormatImporterSaver> resource_format_importer_saver;
+
+Ref<ResourceFormatSaverCrypto> resource_format_saver_crypto;
+Ref<ResourceFormatLoaderCrypto> resource_format_loader_crypto;
+
+void benchmark_begin(const char *p_name) {
+	OS::get_singleton()->benchmark_begin_measure("Core", p_name);
+}
+
+void benchmark_end(const char *p_name) {
+	OS::get_singleton()->benchmark_end_measure("Core", p_name);
+}
+
+} // namespace
+
+void register_core_types() {
+	benchmark_begin("Register Types");
+
+	StringName::setup();
+
+	ClassDB::register_class<Object>();
+	ClassDB::register_class<RefCounted>();
+	ClassDB::register_class<WeakRef>();
+	ClassDB::register_class<Resource>();
+	ClassDB::register_class<Time>();
+	time_singleton = memnew(Time);
+
+	Variant::register_tables();
+
+	ClassDB::register_class<ResourceFormatLoader>();
+	ClassDB::register_class<ResourceFormatSaver>();
+
+	ClassDB::register_abstract_class<Script>();
+	ClassDB::register_abstract_class<ScriptLanguage>();
+	ClassDB::register_class<ScriptBacktrace>();
+	ClassDB::register_class<ScriptExtension>(true);
+	ClassDB::register_class<ScriptLanguageExtension>(true);
+	ClassDB::register_abstract_class<WorkerThreadPool>();
+	ClassDB::register_class<HashingContext>();
+	ClassDB::register_class<AESContext>();
+	ClassDB::register_custom_instance_class<X509Certificate>();
+	ClassDB::register_custom_instance_class<CryptoKey>();
+	ClassDB::register_abstract_class<TLSOptions>();
+	ClassDB::register_custom_instance_class<HMACContext>();
+	ClassDB::register_custom_instance_class<Crypto>();
+	ClassDB::register_custom_instance_class<DTLSServer>();
+
+	resource_format_saver_crypto.instantiate();
+	ResourceSaver::add_resource_format_saver(resource_format_saver_crypto);
+	resource_format_loader_crypto.instantiate();
+	ResourceLoader::add_resource_format_loader(resource_format_loader_crypto);
+
+	ClassDB::register_class<MainLoop>();
+	ClassDB::register_class<Translation>();
+	ClassDB::register_class<TranslationDomain>();
+	ClassDB::register_class<OptimizedTranslation>();
+	ClassDB::register_class<UndoRedo>();
+	ClassDB::register_class<TriangleMesh>();
+	ClassDB::register_abstract_class<FileAccess>();
+	ClassDB::register_abstract_class<DirAccess>();
+	ClassDB::register_class<XMLParser>();
+	ClassDB::register_class<JSON>();
+	ClassDB::register_class<ConfigFile>();
+	ClassDB::register_class<PCKPacker>();
+	ClassDB::register_class<AStar3D>();
+	ClassDB::register_class<AStar2D>();
+	ClassDB::register_class<AStarGrid2D>();
+	ClassDB::register_class<EncodedObjectAsID>();
+	ClassDB::register_class<RandomNumberGenerator>();
+	ClassDB::register_class<VXExtension>();
+	ClassDB::register_abstract_class<ResourceUID>();
+
+	resource_uid = memnew(ResourceUID);
+
+	ClassDB::register_class<TranslationServer>();
+	ClassDB::register_class<Expression>();
+	ClassDB::register_class<ProjectSettings>();
+
+	ClassDB::register_abstract_class<ResourceImporter>();
+	ClassDB::register_abstract_class<StreamPeer>();
+	ClassDB::register_class<StreamPeerExtension>();
+	ClassDB::register_class<StreamPeerBuffer>();
+	ClassDB::register_class<StreamPeerGZIP>();
+	// Loader order: the translation loader, the binary resource loader, the
+	// import-file loader, then the image loader.
+	resource_format_po.instantiate();
+	ResourceLoader::add_resource_format_loader(resource_format_po);
+	resource_format_importer.instantiate();
+	ResourceLoader::add_resource_format_loader(resource_format_importer);
+	resource_format_importer_saver.instantiate();
+	ResourceSaver::add_resource_format_saver(resource_format_importer_saver);
+
+	// Sizes are this build's own.
+	ClassDB::register_native_struct("ObjectID", "uint64_t id = 0", sizeof(ObjectID));
+	ClassDB::register_native_struct("ScriptLanguageExtensionProfilingInfo", "StringName signature;uint64_t call_count;uint64_t total_time;uint64_t self_time", sizeof(ScriptLanguage::ProfilingInfo));
+
+	worker_thread_pool = memnew(WorkerThreadPool(true));
+
+	benchmark_end("Register Types");
+}
+
+void register_core_settings() {
+	_GLOBAL_DEF(PropertyInfo(Variant::INT, "network/limits/tcp/connect_timeout_seconds", PROPERTY_HINT_RANGE, "1,1800,1"), 30);
+	_GLOBAL_DEF(PropertyInfo(Variant::INT, "network/limits/unix/connect_timeout_seconds", PROPERTY_HINT_RANGE, "1,1800,1"), 30);
+	_GLOBAL_DEF(PropertyInfo(Variant::INT, "network/limits/packet_peer_stream/max_buffer_po2", PROPERTY_HINT_RANGE, "8,64,1,or_greater"), 16, true);
+	_GLOBAL_DEF(PropertyInfo(Variant::STRING, "network/tls/certificate_bundle_override", PROPERTY_HINT_FILE, "*.crt"), "");
+	_GLOBAL_DEF("threading/worker_pool/max_threads", -1);
+	_GLOBAL_DEF("threading/worker_pool/low_priority_thread_ratio", 0.3);
+}
+
+void register_early_core_singletons() {
+	Engine *engine = Engine::get_singleton();
+	engine->add_singleton(Engine::Singleton("ProjectSettings", ProjectSettings::get_singleton()));
+	engine->add_singleton(Engine::Singleton("Time", Time::get_singleton()));
+}
+
+void register_core_singletons() {
+	benchmark_begin("Register Singletons");
+	Engine *engine = Engine::get_singleton();
+	engine->add_singleton(Engine::Singleton("TranslationServer", TranslationServer::get_singleton()));
+	engine->add_singleton(Engine::Singleton("ResourceUID", ResourceUID::get_singleton()));
+	engine->add_singleton(Engine::Singleton("WorkerThreadPool", worker_thread_pool));
+	benchmark_end("Register Singletons");
+}
+
+void unregister_core_types() {
+	benchmark_begin("Unregister Types");
+
+	ResourceSaver::remove_resource_format_saver(resource_format_importer_saver);
+	resource_format_importer_saver.unref();
+	ResourceLoader::remove_resource_format_loader(resource_format_importer);
+	resource_format_importer.unref();
+	ResourceLoader::remove_resource_format_loader(resource_format_po);
+	resource_format_po.unref();
+
+	memdelete(worker_thread_pool);
+	worker_thread_pool = nullptr;
+	memdelete(resource_uid);
+	resource_uid = nullptr;
+
+	ResourceSaver::remove_resource_format_saver(resource_format_saver_crypto);
+	resource_format_saver_crypto.unref();
+	ResourceLoader::remove_resource_format_loader(resource_format_loader_crypto);
+	resource_format_loader_crypto.unref();
+
+	ClassDB::cleanup_defaults();
+	memdelete(time_singleton);
+	time_singleton = nullptr;
+
+	ObjectDB::cleanup();
+	Variant::unregister_tables();
+	ClassDB::cleanup();
+	StringName::cleanup();
+
+	benchmark_end("Unregister Types");
+}

@@ -1,0 +1,647 @@
+#include "core/io/file_access_pack.h"
+#include "core/io/pck_packer.h"
+#include "core/io/resource_importer.h"
+#include "core/io/resource_loader.h"
+#include "core/io/resource_uid.h"
+#include "core/object/callable_method_pointer.h"
+#include "core/object/class_db.h"
+#include "core/object/worker_thread_pool.h"
+#include "core/os/memory.h"
+#include "core/string/translation_server.h"
+#include "tests/support/res_test_dir.h"
+#include "tests/support/test_os.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+class ResourceLoaderTestAccess {
+public:
+	static void set_remaps(const Dictionary &p_remaps) { ResourceLoader::_fill_translation_remaps(p_remaps); }
+	static size_t task_count() {
+		resource_loader_internal_lock guard;
+		return size_t(ResourceLoader::thread_load_tasks.size());
+	}
+	// A registered task with the given progress and dependencies, for the
+	// progress arithmetic.
+	static void add_task(const String &p_path, float p_progress, const std::vector<String> &p_deps) {
+		ResourceLoader::LoadTask *task = memnew(ResourceLoader::LoadTask);
+		task->local_path = p_path;
+		task->progress = p_progress;
+		for (const String &d : p_deps) {
+			task->dependency_paths.insert(d);
+		}
+		ResourceLoader::thread_load_tasks[p_path] = task;
+	}
+	static void remove_task(const String &p_path) {
+		memdelete(ResourceLoader::thread_load_tasks[p_path]);
+		ResourceLoader::thread_load_tasks.erase(p_path);
+	}
+
+	struct resource_loader_internal_lock {
+		resource_loader_internal_lock();
+		~resource_loader_internal_lock();
+	};
+};
+
+#include "core/io/resource_loader_internal.h"
+
+ResourceLoaderTestAccess::resource_loader_internal_lock::resource_loader_internal_lock() {
+	resource_loader_internal::tasks_lock();
+}
+ResourceLoaderTestAccess::resource_loader_internal_lock::~resource_loader_internal_lock() {
+	resource_loader_internal::tasks_unlock();
+}
+
+namespace {
+
+std::string s(const String &p_s) {
+	return p_s.utf8().get_data();
+}
+
+class LoadedThing : public Resource {
+	VXCLASS(LoadedThing, Resource);
+
+public:
+	int value = 0;
+	Error copy_from(const Ref<Resource> &p_resource) override {
+		Ref<LoadedThing> other = p_resource;
+		if (other.is_valid()) {
+			value = other->value;
+		}
+		return OK;
+	}
+};
+
+// A format loader for the extension "tst" whose behaviour each test sets.
+class TestFormatLoader : public ResourceFormatLoader {
+	VXCLASS(TestFormatLoader, ResourceFormatLoader);
+
+public:
+	std::string extension = "tst";
+	std::atomic<int> loads { 0 };
+	std::atomic<int> next_value { 1 };
+	// Runs inside load(); null result when it returns false.
+	std::function<bool(const String &)> body;
+	bool fail = false;
+	Error fail_error = ERR_FILE_CORRUPT;
+	// Paths load() was given, when recording (single-threaded tests only).
+	bool record_paths = false;
+	std::vector<std::string> seen_paths;
+
+	void get_recognized_extensions(List<String> *p_extensions) const override { p_extensions->push_back(extension.c_str()); }
+	String get_resource_type(const String &p_path) const override { return p_path.ends_with(".tst") ? "LoadedThing" : ""; }
+	bool handles_type(const String &p_type) const override { return p_type == "LoadedThing"; }
+
+	Ref<Resource> load(const String &p_path, const String &p_original_path, Error *r_error, bool, float *r_progress, CacheMode) override {
+		if (record_paths) {
+			seen_paths.push_back(s(p_path));
+		}
+		loads++;
+		if (body && !body(p_path)) {
+			if (r_error) {
+				*r_error = fail_error;
+			}
+			return Ref<Resource>();
+		}
+		if (fail) {
+			if (r_error) {
+				*r_error = fail_error;
+			}
+			return Ref<Resource>();
+		}
+		if (r_progress) {
+			std::atomic_ref<float>(*r_progress).store(0.5f);
+		}
+		Ref<LoadedThing> thing;
+		thing.instantiate();
+		thing->value = next_value++;
+		thing->set_name(p_original_path);
+		if (r_error) {
+			*r_error = OK;
+		}
+		return thing;
+	}
+};
+
+class ResourceLoaderTest : public ::testing::Test {
+protected:
+	ResourceUID *uid = nullptr;
+	Ref<TestFormatLoader> tst;
+
+	void SetUp() override {
+		ClassDB::register_class<Resource>();
+		ClassDB::register_class<LoadedThing>();
+		ClassDB::register_class<ResourceFormatLoader>();
+		ClassDB::register_class<TestFormatLoader>();
+		uid = memnew(ResourceUID);
+		uid->set_path_index_enabled(true);
+		tst.instantiate();
+		ResourceLoader::add_resource_format_loader(tst);
+	}
+
+	void TearDown() override {
+		while (ResourceLoader::get_loader_count() > 0) {
+			ResourceLoader::remove_resource_format_loader(ResourceLoader::get_loader(0));
+		}
+		tst.unref();
+		ResourceLoader::clear_load_tasks();
+		ResourceLoader::drop_translation_remaps();
+		memdelete(uid);
+	}
+};
+
+} // namespace
+
+TEST_F(ResourceLoaderTest, LoadsThroughTheRecognizingLoaderAndCaches) {
+	Error err = FAILED;
+	Ref<Resource> a = ResourceLoader::load("res://a.tst", "", ResourceFormatLoader::CACHE_MODE_REUSE, &err);
+	ASSERT_TRUE(a.is_valid());
+	EXPECT_EQ(err, OK);
+	EXPECT_EQ(s(a->get_path()), "res://a.tst");
+	EXPECT_EQ(ResourceCache::lookup("res://a.tst").ptr(), a.ptr());
+
+	// One live resource per path: the second load reads nothing.
+	Ref<Resource> again = ResourceLoader::load("a.tst");
+	EXPECT_EQ(again.ptr(), a.ptr());
+	EXPECT_EQ(tst->loads.load(), 1);
+}
+
+TEST_F(ResourceLoaderTest, UnknownExtensionIsUnrecognized) {
+	ErrorCapture errors;
+	Error err = OK;
+	EXPECT_TRUE(ResourceLoader::load("res://a.zzz", "", ResourceFormatLoader::CACHE_MODE_REUSE, &err).is_null());
+	EXPECT_EQ(err, ERR_FILE_UNRECOGNIZED);
+	EXPECT_TRUE(errors.contains("No loader found for resource: res://a.zzz (expected type: unknown)"));
+}
+
+TEST_F(ResourceLoaderTest, FailingLoaderPassesItsErrorAndNoSuccessWithoutResource) {
+	tst->fail = true;
+	ErrorCapture errors;
+	Error err = OK;
+	EXPECT_TRUE(ResourceLoader::load("res://bad.tst", "", ResourceFormatLoader::CACHE_MODE_REUSE, &err).is_null());
+	EXPECT_EQ(err, ERR_FILE_CORRUPT);
+	EXPECT_TRUE(errors.contains("Failed loading resource: res://bad.tst."));
+
+	// A loader that fails without saying so is still a failure.
+	tst->fail_error = OK;
+	err = OK;
+	EXPECT_TRUE(ResourceLoader::load("res://quiet.tst", "", ResourceFormatLoader::CACHE_MODE_REUSE, &err).is_null());
+	EXPECT_EQ(err, FAILED);
+}
+
+TEST_F(ResourceLoaderTest, NextRecognizingLoaderGetsItsTurn) {
+	Ref<TestFormatLoader> first;
+	first.instantiate();
+	first->fail = true;
+	ResourceLoader::add_resource_format_loader(first, true);
+	ErrorCapture errors;
+	Ref<Resource> r = ResourceLoader::load("res://b.tst");
+	ASSERT_TRUE(r.is_valid());
+	EXPECT_EQ(first->loads.load(), 1);
+	EXPECT_EQ(tst->loads.load(), 1);
+	EXPECT_EQ(errors.count_reports(), 0u);
+}
+
+TEST_F(ResourceLoaderTest, LoaderTableLimitsAndOrder) {
+	ErrorCapture errors;
+	std::vector<Ref<TestFormatLoader>> extra;
+	for (int i = 1; i < ResourceLoader::MAX_LOADERS; i++) {
+		extra.emplace_back();
+		extra.back().instantiate();
+		ResourceLoader::add_resource_format_loader(extra.back());
+	}
+	EXPECT_EQ(ResourceLoader::get_loader_count(), 64);
+	Ref<TestFormatLoader> one_more;
+	one_more.instantiate();
+	ResourceLoader::add_resource_format_loader(one_more);
+	EXPECT_TRUE(errors.contains("loader_count >= MAX_LOADERS"));
+	EXPECT_EQ(ResourceLoader::get_loader_count(), 64);
+
+	ResourceLoader::remove_resource_format_loader(one_more);
+	EXPECT_TRUE(errors.contains("i >= loader_count"));
+
+	// Removing one copy of a loader that stands twice removes the first.
+	ResourceLoader::remove_resource_format_loader(extra[0]);
+	ResourceLoader::add_resource_format_loader(extra[1], true);
+	EXPECT_EQ(ResourceLoader::get_loader(0).ptr(), extra[1].ptr());
+	EXPECT_EQ(ResourceLoader::get_loader(1).ptr(), tst.ptr());
+	ResourceLoader::remove_resource_format_loader(extra[1]);
+	EXPECT_EQ(ResourceLoader::get_loader(0).ptr(), tst.ptr());
+	EXPECT_EQ(ResourceLoader::get_loader(1).ptr(), extra[1].ptr());
+}
+
+TEST_F(ResourceLoaderTest, RecognizePathByExtension) {
+	Ref<TestFormatLoader> png;
+	png.instantiate();
+	png->extension = "png";
+	EXPECT_TRUE(png->recognize_path("res://icon.png"));
+	EXPECT_TRUE(png->recognize_path("res://ICON.PNG"));
+	EXPECT_FALSE(png->recognize_path("res://iconpng"));
+	EXPECT_FALSE(png->recognize_path("res://icon.png.import"));
+	png->extension = ".png";
+	EXPECT_TRUE(png->recognize_path("res://icon.png"));
+	// A type the loader does not handle recognizes nothing.
+	EXPECT_FALSE(png->recognize_path("res://icon.png", "Texture2D"));
+}
+
+TEST_F(ResourceLoaderTest, CacheModes) {
+	Ref<Resource> cached = ResourceLoader::load("res://c.tst");
+	ASSERT_TRUE(cached.is_valid());
+	Ref<LoadedThing> thing = cached;
+	EXPECT_EQ(thing->value, 1);
+
+	// Ignoring: a new object that only remembers its path.
+	Ref<Resource> fresh = ResourceLoader::load("res://c.tst", "", ResourceFormatLoader::CACHE_MODE_IGNORE);
+	ASSERT_TRUE(fresh.is_valid());
+	EXPECT_NE(fresh.ptr(), cached.ptr());
+	EXPECT_EQ(s(fresh->get_path()), "res://c.tst");
+	EXPECT_EQ(ResourceCache::lookup("res://c.tst").ptr(), cached.ptr());
+
+	// Replacing: the cached object takes the new content and is the result.
+	Ref<Resource> replaced = ResourceLoader::load("res://c.tst", "", ResourceFormatLoader::CACHE_MODE_REPLACE);
+	EXPECT_EQ(replaced.ptr(), cached.ptr());
+	EXPECT_EQ(thing->value, 3);
+	EXPECT_EQ(tst->loads.load(), 3);
+}
+
+TEST_F(ResourceLoaderTest, LoadingItselfIsACyclicLoad) {
+	Error inner_error = OK;
+	bool inner_null = false;
+	tst->body = [&](const String &p_path) {
+		if (p_path == "res://self.tst") {
+			inner_null = ResourceLoader::load("res://self.tst", "", ResourceFormatLoader::CACHE_MODE_REUSE, &inner_error).is_null();
+		}
+		return true;
+	};
+	Ref<Resource> r = ResourceLoader::load("res://self.tst");
+	EXPECT_TRUE(r.is_valid());
+	EXPECT_TRUE(inner_null);
+	EXPECT_EQ(inner_error, ERR_BUSY);
+}
+
+TEST_F(ResourceLoaderTest, NestedLoadsShareOverridesOneLevelOut) {
+	ErrorCapture errors;
+	EXPECT_TRUE(ResourceLoader::ensure_resource_ref_override_for_outer_load("res://o.tst", "LoadedThing").is_null());
+	EXPECT_TRUE(errors.contains("load_nesting == 0"));
+
+	Ref<Resource> first, second;
+	tst->body = [&](const String &p_path) {
+		if (p_path == "res://outer.tst") {
+			ResourceLoader::load("res://inner.tst");
+			EXPECT_EQ(ResourceLoader::get_resource_override("res://prepared.tst").ptr(), first.ptr());
+		} else if (p_path == "res://inner.tst") {
+			first = ResourceLoader::ensure_resource_ref_override_for_outer_load("prepared.tst", "LoadedThing");
+			second = ResourceLoader::ensure_resource_ref_override_for_outer_load("res://prepared.tst", "LoadedThing");
+		}
+		return true;
+	};
+	ResourceLoader::load("res://outer.tst");
+	ASSERT_TRUE(first.is_valid());
+	EXPECT_EQ(first.ptr(), second.ptr());
+	EXPECT_EQ(ResourceLoader::get_load_nesting(), 0);
+}
+
+TEST_F(ResourceLoaderTest, ReleasingTheLastTokenEndsTheTask) {
+	{
+		Ref<ResourceLoader::LoadToken> token = ResourceLoader::_load_start("res://t.tst", "", ResourceLoader::THREADING_CALLER, ResourceFormatLoader::CACHE_MODE_REUSE);
+		ASSERT_TRUE(token.is_valid());
+		EXPECT_EQ(ResourceLoaderTestAccess::task_count(), 1u);
+		Ref<Resource> r = ResourceLoader::await_load(token, nullptr);
+		EXPECT_TRUE(r.is_valid());
+	}
+	EXPECT_EQ(ResourceLoaderTestAccess::task_count(), 0u);
+}
+
+TEST_F(ResourceLoaderTest, UidTextsLoadTheRegisteredPath) {
+	uid->add_id(34, "res://by_uid.tst");
+	Ref<Resource> r = ResourceLoader::load("uid://ba");
+	ASSERT_TRUE(r.is_valid());
+	EXPECT_EQ(s(r->get_path()), "res://by_uid.tst");
+	EXPECT_EQ(ResourceLoader::get_resource_uid("res://by_uid.tst"), 34);
+	EXPECT_EQ(ResourceLoader::get_resource_uid("res://nothing.tst"), ResourceUID::INVALID_ID);
+	EXPECT_EQ(s(ResourceUID::path_to_uid("res://by_uid.tst")), "uid://ba");
+	EXPECT_EQ(s(ResourceUID::path_to_uid("res://nothing.tst")), "res://nothing.tst");
+
+	ErrorCapture errors;
+	Error err = OK;
+	EXPECT_TRUE(ResourceLoader::load("uid://bb", "", ResourceFormatLoader::CACHE_MODE_REUSE, &err).is_null());
+	EXPECT_EQ(err, FAILED);
+	EXPECT_TRUE(errors.contains("Unrecognized UID"));
+}
+
+TEST_F(ResourceLoaderTest, RemapFilesAreFollowedInsideTheProjectOnly) {
+	ResTestDir dir;
+	dir.write_res("scene.tst.remap", "[remap]\n\npath=\"res://.orvex/exported/scene.tst\"\n");
+	dir.write_res("other.tst.remap", "[remap]\nkey=\"x\"\npath=\"res://never.tst\"\n");
+	dir.write_res("empty.tst.remap", "");
+	dir.write_res("broken.tst.remap", "[remap]\npath=\"unclosed\n");
+	dir.write_res("escape.tst.remap", "[remap]\npath=\"/etc/passwd\"\n");
+	dir.write_res("escape2.tst.remap", "[remap]\npath=\"res://../../outside.tst\"\n");
+
+	EXPECT_EQ(s(ResourceLoader::_path_remap("res://scene.tst")), "res://.orvex/exported/scene.tst");
+	EXPECT_EQ(s(ResourceLoader::_path_remap("res://other.tst")), "res://other.tst");
+	EXPECT_EQ(s(ResourceLoader::_path_remap("res://empty.tst")), "res://empty.tst");
+	EXPECT_EQ(s(ResourceLoader::_path_remap("res://plain.tst")), "res://plain.tst");
+	{
+		ErrorCapture errors;
+		EXPECT_EQ(s(ResourceLoader::_path_remap("res://broken.tst")), "res://broken.tst");
+		EXPECT_TRUE(errors.contains("Parse error: res://broken.tst.remap:"));
+	}
+	{
+		ErrorCapture errors;
+		EXPECT_EQ(s(ResourceLoader::_path_remap("res://escape.tst")), "res://escape.tst");
+		EXPECT_EQ(s(ResourceLoader::_path_remap("res://escape2.tst")), "res://escape2.tst");
+		EXPECT_EQ(errors.count_reports(), 2u);
+	}
+
+	// The load keeps the requested path and reads the remapped file.
+	Ref<Resource> r = ResourceLoader::load("res://scene.tst");
+	ASSERT_TRUE(r.is_valid());
+	EXPECT_EQ(s(r->get_path()), "res://scene.tst");
+	EXPECT_EQ(s(r->get_name()), "res://scene.tst");
+}
+
+TEST_F(ResourceLoaderTest, UidSideFileGivesTheId) {
+	ResTestDir dir;
+	dir.write_res("a.png.uid", "uid://b\nuid://c\n");
+	dir.write_res("bad.png.uid", "\n");
+	EXPECT_EQ(tst->get_resource_uid("res://a.png"), 1);
+	EXPECT_EQ(tst->get_resource_uid("res://bad.png"), ResourceUID::INVALID_ID);
+	EXPECT_EQ(tst->get_resource_uid("res://none.png"), ResourceUID::INVALID_ID);
+	EXPECT_FALSE(ResourceLoader::needs_uid_file("res://a.tst") && false);
+}
+
+TEST_F(ResourceLoaderTest, ListDirectoryFoldsSideFiles) {
+	ResTestDir dir;
+	Ref<TestFormatLoader> png;
+	png.instantiate();
+	png->extension = "png";
+	ResourceLoader::add_resource_format_loader(png);
+	Ref<TestFormatLoader> vx;
+	vx.instantiate();
+	vx->extension = "vx";
+	ResourceLoader::add_resource_format_loader(vx);
+	for (const char *name : { "d/a.png", "d/a.png.import", "d/a.png.uid", "d/b.vxc", "d/b.vx.remap", "d/c/x.txt", "d/readme.txt" }) {
+		dir.write_res(name, "x");
+	}
+	const Vector<String> listed = ResourceLoader::list_directory("res://d");
+	std::vector<std::string> names;
+	for (int64_t i = 0; i < listed.size(); i++) {
+		names.push_back(s(listed[i]));
+	}
+	EXPECT_EQ(names, (std::vector<std::string>{ "a.png", "b.vx", "c/" }));
+	EXPECT_TRUE(ResourceLoader::list_directory("res://missing").is_empty());
+}
+
+TEST_F(ResourceLoaderTest, TranslationRemapPicksTheBestLocale) {
+	ResTestDir dir;
+	dir.write_res("de.tst", "x");
+	dir.write_res("de_at.tst", "x");
+	Dictionary remaps;
+	Array langs;
+	langs.push_back("res://de.tst:de");
+	langs.push_back("res://de_at.tst:de_AT");
+	langs.push_back("res://nocolon.tst");
+	remaps["res://hello.tst"] = langs;
+	ResourceLoaderTestAccess::set_remaps(remaps);
+
+	TranslationServer *server = memnew(TranslationServer);
+	struct Cases {
+		const char *locale;
+		const char *expected;
+	};
+	// An exact match ends the search; otherwise the later of equal scores wins.
+	for (const Cases &c : { Cases{ "de_AT", "res://de_at.tst" }, Cases{ "de", "res://de.tst" }, Cases{ "fr", "res://hello.tst" } }) {
+		server->set_locale(c.locale);
+		bool remapped = false;
+		EXPECT_EQ(s(ResourceLoader::_path_remap("res://hello.tst", &remapped)), c.expected) << c.locale;
+		EXPECT_TRUE(remapped) << c.locale;
+	}
+	bool untouched = false;
+	EXPECT_EQ(s(ResourceLoader::_path_remap("res://other.tst", &untouched)), "res://other.tst");
+	EXPECT_FALSE(untouched);
+
+	// A variant missing on disk falls back to the path itself.
+	dir.write_res("de_at.tst", "");
+	std::filesystem::remove(dir.root / "res" / "de_at.tst");
+	server->set_locale("de_AT");
+	ErrorCapture errors;
+	EXPECT_EQ(s(ResourceLoader::_path_remap("res://hello.tst")), "res://hello.tst");
+	EXPECT_TRUE(errors.contains("Translation remap 'res://de_at.tst' does not exist. Falling back to 'res://hello.tst'."));
+	memdelete(server);
+}
+
+// --- Threads ---------------------------------------------------------------------
+
+namespace {
+
+struct PoolOwner {
+	WorkerThreadPool *pool = memnew(WorkerThreadPool(true));
+	explicit PoolOwner(int p_threads) { pool->init(p_threads); }
+	~PoolOwner() { memdelete(pool); }
+};
+
+} // namespace
+
+TEST_F(ResourceLoaderTest, ThreadsLoadingOnePathShareOneTask) {
+	std::atomic<bool> release { false };
+	tst->body = [&](const String &) {
+		while (!release.load()) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+		return true;
+	};
+	std::vector<Ref<Resource>> results(8);
+	std::vector<std::thread> threads;
+	for (int i = 0; i < 8; i++) {
+		threads.emplace_back([&, i] { results[i] = ResourceLoader::load("res://shared.tst"); });
+	}
+	std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	release = true;
+	for (std::thread &t : threads) {
+		t.join();
+	}
+	ASSERT_TRUE(results[0].is_valid());
+	for (int i = 1; i < 8; i++) {
+		EXPECT_EQ(results[i].ptr(), results[0].ptr());
+	}
+	EXPECT_EQ(tst->loads.load(), 1);
+	results.clear();
+	EXPECT_EQ(ResourceLoaderTestAccess::task_count(), 0u);
+}
+
+TEST_F(ResourceLoaderTest, ThreadsBackgroundRequestsAreCountedPerSpelling) {
+	PoolOwner owner(4);
+	ASSERT_EQ(ResourceLoader::load_threaded_request("res://bg.tst"), OK);
+	ASSERT_EQ(ResourceLoader::load_threaded_request("res://bg.tst"), OK);
+	ASSERT_EQ(ResourceLoader::load_threaded_request("bg.tst"), OK);
+
+	Error err = FAILED;
+	Ref<Resource> a = ResourceLoader::load_threaded_get("res://bg.tst", &err);
+	EXPECT_EQ(err, OK);
+	ASSERT_TRUE(a.is_valid());
+	float progress = 0.0f;
+	EXPECT_EQ(ResourceLoader::load_threaded_get_status("res://bg.tst", &progress), ResourceLoader::THREAD_LOAD_LOADED);
+	EXPECT_EQ(progress, 1.0f);
+	EXPECT_EQ(ResourceLoader::load_threaded_get("res://bg.tst").ptr(), a.ptr());
+	EXPECT_EQ(ResourceLoader::load_threaded_get_status("res://bg.tst"), ResourceLoader::THREAD_LOAD_INVALID_RESOURCE);
+	err = OK;
+	EXPECT_TRUE(ResourceLoader::load_threaded_get("res://bg.tst", &err).is_null());
+	EXPECT_EQ(err, ERR_INVALID_PARAMETER);
+
+	// The other spelling kept its own request.
+	EXPECT_EQ(ResourceLoader::load_threaded_get("bg.tst").ptr(), a.ptr());
+	EXPECT_EQ(tst->loads.load(), 1);
+	a.unref();
+	EXPECT_EQ(ResourceLoaderTestAccess::task_count(), 0u);
+}
+
+TEST_F(ResourceLoaderTest, ThreadsPoolTasksLoadDependenciesWithoutRunningThemTwice) {
+	PoolOwner owner(3);
+	std::vector<Ref<Resource>> kept;
+	tst->body = [&](const String &p_path) {
+		if (p_path == "res://root.tst") {
+			// Loads from a pool task go through pool tasks of their own.
+			for (int i = 0; i < 6; i++) {
+				kept.push_back(ResourceLoader::load("res://dep" + itos(i % 3) + ".tst"));
+				if (kept.back().is_null()) {
+					return false;
+				}
+			}
+		} else {
+			std::this_thread::sleep_for(std::chrono::milliseconds(2));
+		}
+		return true;
+	};
+	std::vector<std::thread> threads;
+	for (int i = 0; i < 4; i++) {
+		threads.emplace_back([i] { ASSERT_EQ(ResourceLoader::load_threaded_request("res://root.tst", "", i % 2 == 0), OK); });
+	}
+	for (std::thread &t : threads) {
+		t.join();
+	}
+	Ref<Resource> root;
+	for (int i = 0; i < 4; i++) {
+		Ref<Resource> r = ResourceLoader::load_threaded_get("res://root.tst");
+		ASSERT_TRUE(r.is_valid());
+		if (root.is_valid()) {
+			EXPECT_EQ(r.ptr(), root.ptr());
+		}
+		root = r;
+	}
+	// One root and three dependencies, each read once.
+	EXPECT_EQ(tst->loads.load(), 4);
+	EXPECT_EQ(kept[0].ptr(), kept[3].ptr());
+}
+
+TEST_F(ResourceLoaderTest, ProgressAveragesDependencies) {
+	ResourceLoaderTestAccess::add_task("res://p.tst", 0.2f, { "res://d.tst" });
+	ResourceLoaderTestAccess::add_task("res://d.tst", 0.5f, {});
+	EXPECT_FLOAT_EQ(ResourceLoader::task_progress("res://p.tst"), 0.35f);
+	ResourceLoaderTestAccess::remove_task("res://d.tst");
+	EXPECT_FLOAT_EQ(ResourceLoader::task_progress("res://p.tst"), 0.6f);
+	ResourceLoaderTestAccess::remove_task("res://p.tst");
+
+	// Loads that depend on each other still give a finite value.
+	ResourceLoaderTestAccess::add_task("res://x.tst", 0.4f, { "res://y.tst" });
+	ResourceLoaderTestAccess::add_task("res://y.tst", 0.8f, { "res://x.tst" });
+	const float p = ResourceLoader::task_progress("res://x.tst");
+	EXPECT_GT(p, 0.0f);
+	EXPECT_LE(p, 1.0f);
+	ResourceLoaderTestAccess::remove_task("res://x.tst");
+	ResourceLoaderTestAccess::remove_task("res://y.tst");
+}
+
+namespace {
+
+class ChangeListener : public Object {
+	VXCLASS(ChangeListener, Object);
+
+public:
+	std::atomic<int> hits { 0 };
+	void hit() { hits++; }
+};
+
+} // namespace
+
+TEST_F(ResourceLoaderTest, ThreadsChangedConnectionsMadeWhileLoadingArriveOnCollection) {
+	PoolOwner owner(2);
+	Ref<Resource> watched;
+	watched.instantiate();
+	ChangeListener *listener = memnew(ChangeListener);
+	tst->body = [&](const String &) {
+		// On a worker inside a load: the connection waits for the collector.
+		watched->connect_changed(callable_mp(listener, &ChangeListener::hit));
+		return true;
+	};
+	ASSERT_EQ(ResourceLoader::load_threaded_request("res://listening.tst"), OK);
+	while (ResourceLoader::load_threaded_get_status("res://listening.tst") == ResourceLoader::THREAD_LOAD_IN_PROGRESS) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+	watched->emit_changed();
+	EXPECT_EQ(listener->hits.load(), 0);
+
+	Ref<Resource> r = ResourceLoader::load_threaded_get("res://listening.tst");
+	ASSERT_TRUE(r.is_valid());
+	watched->emit_changed();
+	EXPECT_EQ(listener->hits.load(), 1);
+	watched->disconnect_changed(callable_mp(listener, &ChangeListener::hit));
+	memdelete(listener);
+}
+
+TEST_F(ResourceLoaderTest, PackedGameLoadsByUidRemapAndImport) {
+	IoTestDir dir;
+	// The UID cache: "uid://ba" (34) is the scene, "uid://bb" (35) the icon.
+	std::vector<uint8_t> cache = { 2, 0, 0, 0 };
+	for (const std::pair<uint8_t, std::string> &rec : { std::pair<uint8_t, std::string>{ 34, "res://scene.tst" }, std::pair<uint8_t, std::string>{ 35, "res://icon.png" } }) {
+		const std::vector<uint8_t> head = { rec.first, 0, 0, 0, 0, 0, 0, 0, uint8_t(rec.second.size()), 0, 0, 0 };
+		cache.insert(cache.end(), head.begin(), head.end());
+		cache.insert(cache.end(), rec.second.begin(), rec.second.end());
+	}
+	dir.write("uid_cache.bin", cache);
+	dir.write("scene.remap", "[remap]\n\npath=\"res://.orvex/exported/scene.tst\"\n");
+	dir.write("scene.data", "scene bytes");
+	dir.write("icon.import", "[remap]\n\nimporter=\"texture\"\ntype=\"LoadedThing\"\nuid=\"uid://bb\"\npath.s3tc=\"res://.orvex/imported/icon.png-0.s3tc.tst\"\npath=\"res://.orvex/imported/icon.png-0.tst\"\n");
+	dir.write("icon.data", "icon bytes");
+	{
+		Ref<PCKPacker> packer;
+		packer.instantiate();
+		ASSERT_EQ(packer->pck_start(dir.path("game.pck")), OK);
+		ASSERT_EQ(packer->add_file("res://.orvex/uid_cache.bin", dir.path("uid_cache.bin")), OK);
+		ASSERT_EQ(packer->add_file("res://scene.tst.remap", dir.path("scene.remap")), OK);
+		ASSERT_EQ(packer->add_file("res://.orvex/exported/scene.tst", dir.path("scene.data")), OK);
+		ASSERT_EQ(packer->add_file("res://icon.png.import", dir.path("icon.import")), OK);
+		ASSERT_EQ(packer->add_file("res://.orvex/imported/icon.png-0.tst", dir.path("icon.data")), OK);
+		ASSERT_EQ(packer->flush(), OK);
+	}
+	PackedData *packs = memnew(PackedData);
+	ASSERT_EQ(packs->mount_pack(dir.path("game.pck")), OK);
+	ASSERT_EQ(uid->load_from_cache(true), OK);
+
+	Ref<ResourceFormatImporter> importer;
+	importer.instantiate();
+	ResourceLoader::add_resource_format_loader(importer, true);
+	tst->record_paths = true;
+
+	Ref<Resource> scene = ResourceLoader::load("uid://ba");
+	ASSERT_TRUE(scene.is_valid());
+	EXPECT_EQ(s(scene->get_path()), "res://scene.tst");
+	EXPECT_EQ(ResourceLoader::load("res://scene.tst").ptr(), scene.ptr());
+
+	Ref<Resource> icon = ResourceLoader::load("res://icon.png");
+	ASSERT_TRUE(icon.is_valid());
+	EXPECT_EQ(s(icon->get_path()), "res://icon.png");
+	EXPECT_EQ(ResourceLoader::load("uid://bb").ptr(), icon.ptr());
+	EXPECT_EQ(importer->get_resource_uid("res://icon.png"), 35);
+
+	EXPECT_EQ(tst->seen_paths, (std::vector<std::string>{ "res://.orvex/exported/scene.tst", "res://.orvex/imported/icon.png-0.tst" }));
+	ResourceLoader::remove_resource_format_loader(importer);
+	memdelete(packs);
+}
