@@ -18,6 +18,8 @@
 #include "core/io/resource_uid.h"
 #include "core/io/xml_parser.h"
 #include "core/extension/vxextension.h"
+#include "core/extension/vxextension_function_loader.h"
+#include "core/extension/vxextension_manager.h"
 #include "core/math/a_star.h"
 #include "core/math/a_star_grid_2d.h"
 #include "core/math/expression.h"
@@ -43,6 +45,8 @@ namespace {
 
 Time *time_singleton = nullptr;
 ResourceUID *resource_uid = nullptr;
+VXExtensionManager *extension_manager = nullptr;
+bool core_extensions_initialized = false;
 WorkerThreadPool *worker_thread_pool = nullptr;
 
 Ref<ResourceFormatSaverCrypto> resource_format_saver_crypto;
@@ -113,9 +117,11 @@ void register_core_types() {
 	ClassDB::register_class<EncodedObjectAsID>();
 	ClassDB::register_class<RandomNumberGenerator>();
 	ClassDB::register_class<VXExtension>();
+	ClassDB::register_abstract_class<VXExtensionManager>();
 	ClassDB::register_abstract_class<ResourceUID>();
 
 	resource_uid = memnew(ResourceUID);
+	extension_manager = memnew(VXExtensionManager);
 
 	ClassDB::register_class<TranslationServer>();
 	ClassDB::register_class<Expression>();
@@ -149,9 +155,29 @@ void register_core_singletons() {
 	benchmark_begin("Register Singletons");
 	Engine *engine = Engine::get_singleton();
 	engine->add_singleton(Engine::Singleton("TranslationServer", TranslationServer::get_singleton()));
+	engine->add_singleton(Engine::Singleton("VXExtensionManager", extension_manager));
 	engine->add_singleton(Engine::Singleton("ResourceUID", ResourceUID::get_singleton()));
 	engine->add_singleton(Engine::Singleton("WorkerThreadPool", worker_thread_pool));
 	benchmark_end("Register Singletons");
+}
+
+void register_core_extensions() {
+	benchmark_begin("Register Extensions");
+	VXExtension::initialize_interface();
+	// The project's extension list is loaded here once extension libraries
+	// can be opened from files.
+	extension_manager->initialize_extensions(VXExtension::INITIALIZATION_LEVEL_CORE);
+	core_extensions_initialized = true;
+	benchmark_end("Register Extensions");
+}
+
+void unregister_core_extensions() {
+	benchmark_begin("Unregister Extensions");
+	if (core_extensions_initialized) {
+		extension_manager->deinitialize_extensions(VXExtension::INITIALIZATION_LEVEL_CORE);
+	}
+	VXExtension::finalize_interface();
+	benchmark_end("Unregister Extensions");
 }
 
 void unregister_core_types() {
@@ -159,6 +185,8 @@ void unregister_core_types() {
 
 	memdelete(worker_thread_pool);
 	worker_thread_pool = nullptr;
+	memdelete(extension_manager);
+	extension_manager = nullptr;
 	memdelete(resource_uid);
 	resource_uid = nullptr;
 
