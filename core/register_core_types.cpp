@@ -51,6 +51,7 @@ WorkerThreadPool *worker_thread_pool = nullptr;
 
 Ref<ResourceFormatSaverCrypto> resource_format_saver_crypto;
 Ref<ResourceFormatLoaderCrypto> resource_format_loader_crypto;
+Ref<VXExtensionResourceLoader> resource_loader_vxextension;
 
 void benchmark_begin(const char *p_name) {
 	OS::get_singleton()->benchmark_begin_measure("Core", p_name);
@@ -122,6 +123,8 @@ void register_core_types() {
 
 	resource_uid = memnew(ResourceUID);
 	extension_manager = memnew(VXExtensionManager);
+	resource_loader_vxextension.instantiate();
+	ResourceLoader::add_resource_format_loader(resource_loader_vxextension);
 
 	ClassDB::register_class<TranslationServer>();
 	ClassDB::register_class<Expression>();
@@ -164,8 +167,7 @@ void register_core_singletons() {
 void register_core_extensions() {
 	benchmark_begin("Register Extensions");
 	VXExtension::initialize_interface();
-	// The project's extension list is loaded here once extension libraries
-	// can be opened from files.
+	extension_manager->load_extensions();
 	extension_manager->initialize_extensions(VXExtension::INITIALIZATION_LEVEL_CORE);
 	core_extensions_initialized = true;
 	benchmark_end("Register Extensions");
@@ -194,6 +196,8 @@ void unregister_core_types() {
 	resource_format_saver_crypto.unref();
 	ResourceLoader::remove_resource_format_loader(resource_format_loader_crypto);
 	resource_format_loader_crypto.unref();
+	ResourceLoader::remove_resource_format_loader(resource_loader_vxextension);
+	resource_loader_vxextension.unref();
 
 	ClassDB::cleanup_defaults();
 	memdelete(time_singleton);

@@ -3,6 +3,7 @@
 #include "core/config/project_settings.h"
 #include "core/error_reporting/error_macros.h"
 #include "core/extension/vxextension_interface.h"
+#include "core/extension/vxextension_library_loader.h"
 #include "core/object/class_db.h"
 #include "core/variant/variant_glue.h"
 
@@ -84,7 +85,10 @@ namespace {
 // through an entry function have none.
 void get_library_path(VXExtensionClassLibraryPtr p_library, void *r_path) {
 	ERR_FAIL_NULL(p_library);
-	memnew_placement(r_path, String);
+	ERR_FAIL_NULL(r_path);
+	const VXExtension *extension = static_cast<const VXExtension *>(p_library);
+	const Ref<VXExtensionLibraryLoader> library_loader = extension->get_loader();
+	memnew_placement(r_path, String(library_loader.is_valid() ? library_loader->get_library_path() : String()));
 }
 
 } // namespace

@@ -1,6 +1,11 @@
 #include "core/extension/vxextension_manager.h"
 
 #include "core/extension/vxextension_function_loader.h"
+#include "core/extension/vxextension_library_loader.h"
+#include "core/io/dir_access.h"
+#include "core/io/file_access.h"
+#include "core/os/os.h"
+#include "core/variant/variant_glue.h"
 #include "core/object/class_db.h"
 
 VXExtensionManager *VXExtensionManager::singleton = nullptr;
@@ -62,6 +67,12 @@ VXExtensionManager::LoadStatus VXExtensionManager::load_with_loader(const String
 	return LOAD_STATUS_OK;
 }
 
+VXExtensionManager::LoadStatus VXExtensionManager::load_extension(const String &p_path) {
+	Ref<VXExtensionLibraryLoader> loader;
+	loader.instantiate();
+	return load_with_loader(p_path, loader);
+}
+
 VXExtensionManager::LoadStatus VXExtensionManager::load_extension_from_function(const String &p_path, VXExtensionConstPtr<VXExtensionInitializationFunction> p_init_func) {
 	Ref<VXExtensionFunctionLoader> loader;
 	loader.instantiate();
@@ -107,6 +118,61 @@ Ref<VXExtension> VXExtensionManager::get_extension(const String &p_path) {
 String VXExtensionManager::get_class_icon(const String &p_class) const {
 	const String *icon = icon_paths_by_class.getptr(p_class);
 	return icon ? *icon : String();
+}
+
+// --- The project's extension list ---------------------------------------------------------
+
+void VXExtensionManager::load_extensions() {
+	Ref<FileAccess> f = FileAccess::open(VXExtension::get_extension_list_path(), FileAccess::READ);
+	while (f.is_valid() && !f->eof_reached()) {
+		const String path = f->get_line().strip_edges();
+		if (path.is_empty()) {
+			continue;
+		}
+		const LoadStatus err = load_extension(path);
+		ERR_CONTINUE_MSG(err == LOAD_STATUS_FAILED, vformat("Error loading extension: '%s'.", path));
+	}
+}
+
+bool VXExtensionManager::apply_extension_set(const HashSet<String> &p_paths) {
+	Vector<String> added;
+	for (const String &path : p_paths) {
+		if (!loaded_extensions.has(path)) {
+			added.push_back(path);
+		}
+	}
+	Vector<String> removed;
+	for (const KeyValuePair<String, Ref<VXExtension>> &kv : loaded_extensions) {
+		const Ref<VXExtensionLoader> loader = kv.value->get_loader();
+		if (!p_paths.has(kv.key) && loader.is_valid() && !loader->library_exists()) {
+			removed.push_back(kv.key);
+		}
+	}
+
+	const String list_path = VXExtension::get_extension_list_path();
+	if (!p_paths.is_empty()) {
+		if (!added.is_empty() || !removed.is_empty()) {
+			Ref<FileAccess> f = FileAccess::open(list_path, FileAccess::WRITE);
+			ERR_FAIL_COND_V_MSG(f.is_null(), false, vformat("Cannot write the extension list '%s'.", list_path));
+			for (const String &path : p_paths) {
+				f->store_line(path);
+			}
+		}
+	} else if (!loaded_extensions.is_empty() || FileAccess::exists(list_path)) {
+		Ref<DirAccess> dir = DirAccess::create(DirAccess::ACCESS_RESOURCES);
+		if (dir.is_valid()) {
+			dir->remove(list_path);
+		}
+	}
+
+	bool needs_restart = false;
+	for (int i = 0; i < added.size(); i++) {
+		needs_restart = load_extension(added[i]) == LOAD_STATUS_NEEDS_RESTART || needs_restart;
+	}
+	for (int i = 0; i < removed.size(); i++) {
+		unload_extension(removed[i]);
+	}
+	return needs_restart;
 }
 
 // --- Levels and main-loop callbacks -------------------------------------------------------
@@ -160,6 +226,7 @@ void VXExtensionManager::run_shutdown_callbacks() {
 // --- Script interface --------------------------------------------------------------------
 
 void VXExtensionManager::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("load_extension", "path"), &VXExtensionManager::load_extension);
 	ClassDB::bind_method(D_METHOD("load_extension_from_function", "path", "init_func"), &VXExtensionManager::load_extension_from_function);
 	ClassDB::bind_method(D_METHOD("reload_extension", "path"), &VXExtensionManager::reload_extension);
 	ClassDB::bind_method(D_METHOD("unload_extension", "path"), &VXExtensionManager::unload_extension);
@@ -177,4 +244,47 @@ void VXExtensionManager::_bind_methods() {
 	ClassDB::add_signal(cls, MethodInfo("extensions_reloaded"));
 	ClassDB::add_signal(cls, MethodInfo("extension_loaded", PropertyInfo(Variant::OBJECT, "extension", PROPERTY_HINT_RESOURCE_TYPE, "VXExtension")));
 	ClassDB::add_signal(cls, MethodInfo("extension_unloading", PropertyInfo(Variant::OBJECT, "extension", PROPERTY_HINT_RESOURCE_TYPE, "VXExtension")));
+}
+
+// --- Resource loader ---------------------------------------------------------------------
+
+Error VXExtensionResourceLoader::load_vxextension_resource(const String &p_path, Ref<VXExtension> &r_extension) {
+	ERR_FAIL_COND_V_MSG(r_extension.is_valid() && r_extension->is_library_open(), ERR_ALREADY_IN_USE, "Cannot load VXExtension resource into already opened library.");
+	VXExtensionManager *manager = VXExtensionManager::get_singleton();
+	ERR_FAIL_NULL_V(manager, FAILED);
+	const VXExtensionManager::LoadStatus status = manager->load_extension(p_path);
+	if (status != VXExtensionManager::LOAD_STATUS_OK && status != VXExtensionManager::LOAD_STATUS_ALREADY_LOADED) {
+		return FAILED;
+	}
+	r_extension = manager->get_extension(p_path);
+	return OK;
+}
+
+Ref<Resource> VXExtensionResourceLoader::load(const String &p_path, const String &p_original_path, Error *r_error, bool p_use_sub_threads, float *r_progress, CacheMode p_cache_mode) {
+	(void)p_original_path;
+	(void)p_use_sub_threads;
+	(void)r_progress;
+	(void)p_cache_mode;
+	VXExtensionManager *manager = VXExtensionManager::get_singleton();
+	if (manager && manager->is_extension_loaded(p_path)) {
+		return manager->get_extension(p_path);
+	}
+	Ref<VXExtension> extension;
+	const Error err = load_vxextension_resource(p_path, extension);
+	if (err != OK && r_error) {
+		*r_error = err;
+	}
+	return extension;
+}
+
+void VXExtensionResourceLoader::get_recognized_extensions(List<String> *p_extensions) const {
+	p_extensions->push_back("vxextension");
+}
+
+bool VXExtensionResourceLoader::handles_type(const String &p_type) const {
+	return p_type == "VXExtension";
+}
+
+String VXExtensionResourceLoader::get_resource_type(const String &p_path) const {
+	return p_path.get_extension().to_lower() == "vxextension" ? String("VXExtension") : String();
 }

@@ -13,7 +13,9 @@
 #pragma once
 
 #include "core/extension/vxextension.h"
+#include "core/io/resource_loader.h"
 #include "core/object/vx_virtual_method.h"
+#include "core/templates/hash_set.h"
 
 VX_EXTENSION_PTR_NAME(VXExtensionInitializationFunction, "VXExtensionInitializationFunction")
 
@@ -50,6 +52,8 @@ public:
 	// The common road of every load: open, bring up to the current level,
 	// run the startup callback when the main loop already started, then keep.
 	LoadStatus load_with_loader(const String &p_path, const Ref<VXExtensionLoader> &p_loader);
+	// p_path names an extension configuration file.
+	LoadStatus load_extension(const String &p_path);
 	// p_path must use the "liborvex://" scheme.
 	LoadStatus load_extension_from_function(const String &p_path, VXExtensionConstPtr<VXExtensionInitializationFunction> p_init_func);
 	// Extensions are not reloaded at run time: always LOAD_STATUS_FAILED.
@@ -62,6 +66,14 @@ public:
 
 	bool has_class_icon(const String &p_class) const { return icon_paths_by_class.has(p_class); }
 	String get_class_icon(const String &p_class) const;
+
+	// Loads every extension the project's extension list names (one path a
+	// line); a missing list loads nothing.
+	void load_extensions();
+	// Makes the loaded set and the list file follow p_paths: loads what is
+	// new, unloads what is left out and whose file is gone. True when a
+	// restart is needed (never here).
+	bool apply_extension_set(const HashSet<String> &p_paths);
 
 	void initialize_extensions(VXExtension::InitializationLevel p_level);
 	void deinitialize_extensions(VXExtension::InitializationLevel p_level);
@@ -76,3 +88,16 @@ public:
 };
 
 VARIANT_ENUM_CAST(VXExtensionManager::LoadStatus)
+
+// Loads ".vxextension" files as extensions through the manager.
+class VXExtensionResourceLoader : public ResourceFormatLoader {
+	VXCLASS(VXExtensionResourceLoader, ResourceFormatLoader);
+
+public:
+	static Error load_vxextension_resource(const String &p_path, Ref<VXExtension> &r_extension);
+
+	Ref<Resource> load(const String &p_path, const String &p_original_path = String(), Error *r_error = nullptr, bool p_use_sub_threads = false, float *r_progress = nullptr, CacheMode p_cache_mode = CACHE_MODE_REUSE) override;
+	void get_recognized_extensions(List<String> *p_extensions) const override;
+	bool handles_type(const String &p_type) const override;
+	String get_resource_type(const String &p_path) const override;
+};
