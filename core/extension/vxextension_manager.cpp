@@ -2,6 +2,7 @@
 
 #include "core/extension/vxextension_function_loader.h"
 #include "core/extension/vxextension_library_loader.h"
+#include "core/extension/vxextension_special_compat_hashes.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/os/os.h"
@@ -13,12 +14,14 @@ VXExtensionManager *VXExtensionManager::singleton = nullptr;
 VXExtensionManager::VXExtensionManager() {
 	ERR_FAIL_COND(singleton != nullptr);
 	singleton = this;
+	VXExtensionSpecialCompatHashes::initialize();
 }
 
 VXExtensionManager::~VXExtensionManager() {
 	if (singleton == this) {
 		singleton = nullptr;
 	}
+	VXExtensionSpecialCompatHashes::finalize();
 	loaded_extensions.clear();
 	icon_paths_by_class.clear();
 }

@@ -326,3 +326,50 @@ TEST_F(VXExtensionLoading, LibraryPathOfAFunctionExtensionIsEmpty) {
 }
 
 } // namespace
+
+#include "core/extension/vxextension_special_compat_hashes.h"
+
+namespace {
+
+TEST_F(VXExtensionLoading, LegacyHashesMapToTheirCurrentBinds) {
+	struct Case {
+		const char *class_name;
+		const char *method;
+		uint32_t legacy;
+		uint32_t current;
+	};
+	const Case cases[] = {
+		{ "AESContext", "start", 3167574919u, 3122411423u },
+		{ "AnimationPlayer", "play", 2221377757u, 3118260607u },
+		{ "Font", "find_variation", 1149405976u, 1851767612u },
+		{ "DisplayServer", "window_set_size", 3614040015u, 2019273902u },
+		{ "ZIPReader", "file_exists", 1676256u, 35364943u },
+	};
+	for (const Case &c : cases) {
+		uint32_t current = 0;
+		EXPECT_TRUE(VXExtensionSpecialCompatHashes::get_current_hash(c.class_name, c.method, c.legacy, &current)) << c.method;
+		EXPECT_EQ(current, c.current) << c.method;
+	}
+	// The method is part of the key; an unknown hash leaves the result alone.
+	uint32_t current = 7;
+	EXPECT_FALSE(VXExtensionSpecialCompatHashes::get_current_hash("AESContext", "finish", 3167574919u, &current));
+	EXPECT_FALSE(VXExtensionSpecialCompatHashes::get_current_hash("AESContext", "start", 1u, &current));
+	EXPECT_EQ(current, 7u);
+
+	Array hashes;
+	EXPECT_TRUE(VXExtensionSpecialCompatHashes::get_legacy_hashes("AnimationPlayer", "play", hashes, false));
+	ASSERT_EQ(hashes.size(), 2);
+	EXPECT_EQ(int64_t(hashes[0]), 3697947785ll);
+	// Checked against the class database: this engine has no such bind.
+	ErrorCapture errors;
+	Array checked;
+	EXPECT_FALSE(VXExtensionSpecialCompatHashes::get_legacy_hashes("AESContext", "start", checked, true));
+	EXPECT_TRUE(errors.contains("Compatibility hash 3167574919 for AESContext::start() mapped to non-existent hash 3122411423 in vxextension_special_compat_hashes."));
+
+	// The manager clears the table when it goes.
+	memdelete(manager);
+	manager = memnew(VXExtensionManager);
+	EXPECT_TRUE(VXExtensionSpecialCompatHashes::get_current_hash("ZIPReader", "file_exists", 1676256u, &current));
+}
+
+} // namespace
