@@ -2,6 +2,7 @@
 
 #include "core/error_reporting/error_macros.h"
 #include "core/object/class_db.h"
+#include "core/object/script_instance_extension.h"
 #include "core/os/memory.h"
 #include "core/version.h"
 
@@ -115,4 +116,7 @@ void vxextension_fill_interface_table() {
 	add("print_script_error", &vxextension_print_script_error);
 	add("print_script_error_with_message", &vxextension_print_script_error_with_message);
 	add("get_native_struct_size", &vxextension_get_native_struct_size);
+	add("script_instance_create", &script_instance_create);
+	add("script_instance_create2", &script_instance_create2);
+	add("script_instance_create3", &script_instance_create3);
 }

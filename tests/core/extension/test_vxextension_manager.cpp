@@ -5,6 +5,7 @@
 #include "core/extension/vxextension_interface.h"
 #include "core/extension/vxextension_manager.h"
 #include "core/object/class_db.h"
+#include "core/object/script_instance_extension.h"
 
 #include "tests/support/test_os.h"
 
@@ -281,6 +282,7 @@ TEST_F(VXExtensionLoading, InterfaceLookupAndVersion) {
 	EXPECT_EQ(v2.timestamp, 0u);
 
 	EXPECT_EQ(vxextension_interface_lookup("get_orvex_version"), vxextension_interface_lookup("get_orvex_version"));
+	EXPECT_EQ(vxextension_interface_lookup("script_instance_create3"), reinterpret_cast<VXExtensionInterfaceFunctionPtr>(&script_instance_create3));
 	ErrorCapture errors;
 	EXPECT_EQ(vxextension_interface_lookup("no_such_function"), nullptr);
 	EXPECT_TRUE(errors.contains("Attempt to get non-existent interface function: 'no_such_function'."));
