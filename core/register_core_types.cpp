@@ -23,6 +23,8 @@
 #include "core/io/translation_loader_po.h"
 #include "core/io/xml_parser.h"
 #include "core/extension/vxextension.h"
+#include "core/extension/vxextension_function_loader.h"
+#include "core/extension/vxextension_manager.h"
 #include "core/math/a_star.h"
 #include "core/math/a_star_grid_2d.h"
 #include "core/math/expression.h"
@@ -48,6 +50,8 @@ namespace {
 
 Time *time_singleton = nullptr;
 ResourceUID *resource_uid = nullptr;
+VXExtensionManager *extension_manager = nullptr;
+bool core_extensions_initialized = false;
 WorkerThreadPool *worker_thread_pool = nullptr;
 Ref<ResourceFormatLoaderBinary> resource_loader_binary;
 Ref<ResourceFormatSaverBinary> resource_saver_binary;
@@ -57,6 +61,7 @@ Ref<ResourceFormatImporterSaver> resource_format_importer_saver;
 
 Ref<ResourceFormatSaverCrypto> resource_format_saver_crypto;
 Ref<ResourceFormatLoaderCrypto> resource_format_loader_crypto;
+Ref<VXExtensionResourceLoader> resource_loader_vxextension;
 
 void benchmark_begin(const char *p_name) {
 	OS::get_singleton()->benchmark_begin_measure("Core", p_name);
@@ -123,9 +128,13 @@ void register_core_types() {
 	ClassDB::register_class<EncodedObjectAsID>();
 	ClassDB::register_class<RandomNumberGenerator>();
 	ClassDB::register_class<VXExtension>();
+	ClassDB::register_abstract_class<VXExtensionManager>();
 	ClassDB::register_abstract_class<ResourceUID>();
 
 	resource_uid = memnew(ResourceUID);
+	extension_manager = memnew(VXExtensionManager);
+	resource_loader_vxextension.instantiate();
+	ResourceLoader::add_resource_format_loader(resource_loader_vxextension);
 
 	ClassDB::register_class<TranslationServer>();
 	ClassDB::register_class<Expression>();
@@ -177,9 +186,28 @@ void register_core_singletons() {
 	benchmark_begin("Register Singletons");
 	Engine *engine = Engine::get_singleton();
 	engine->add_singleton(Engine::Singleton("TranslationServer", TranslationServer::get_singleton()));
+	engine->add_singleton(Engine::Singleton("VXExtensionManager", extension_manager));
 	engine->add_singleton(Engine::Singleton("ResourceUID", ResourceUID::get_singleton()));
 	engine->add_singleton(Engine::Singleton("WorkerThreadPool", worker_thread_pool));
 	benchmark_end("Register Singletons");
+}
+
+void register_core_extensions() {
+	benchmark_begin("Register Extensions");
+	VXExtension::initialize_interface();
+	extension_manager->load_extensions();
+	extension_manager->initialize_extensions(VXExtension::INITIALIZATION_LEVEL_CORE);
+	core_extensions_initialized = true;
+	benchmark_end("Register Extensions");
+}
+
+void unregister_core_extensions() {
+	benchmark_begin("Unregister Extensions");
+	if (core_extensions_initialized) {
+		extension_manager->deinitialize_extensions(VXExtension::INITIALIZATION_LEVEL_CORE);
+	}
+	VXExtension::finalize_interface();
+	benchmark_end("Unregister Extensions");
 }
 
 void unregister_core_types() {
@@ -198,6 +226,8 @@ void unregister_core_types() {
 
 	memdelete(worker_thread_pool);
 	worker_thread_pool = nullptr;
+	memdelete(extension_manager);
+	extension_manager = nullptr;
 	memdelete(resource_uid);
 	resource_uid = nullptr;
 
@@ -205,6 +235,8 @@ void unregister_core_types() {
 	resource_format_saver_crypto.unref();
 	ResourceLoader::remove_resource_format_loader(resource_format_loader_crypto);
 	resource_format_loader_crypto.unref();
+	ResourceLoader::remove_resource_format_loader(resource_loader_vxextension);
+	resource_loader_vxextension.unref();
 
 	ResourceCache::clear();
 
