@@ -1,5 +1,7 @@
 #include "core/io/resource_format_binary.h"
 
+#include "core/io/file_access_pack.h"
+#include "core/io/pck_packer.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_uid.h"
 #include "core/object/class_db.h"
@@ -741,4 +743,45 @@ TEST_F(ResourceFormatBinaryTest, ReloadFromPathRefillsTheResource) {
 	main->reload_from_path();
 	EXPECT_EQ(int64_t(main->get("value")), 1);
 	ResourceLoader::remove_resource_format_loader(loader);
+}
+
+TEST_F(ResourceFormatBinaryTest, ResourceInADataPackLoadsWithItsProperties) {
+	Ref<Crate> ext = make_crate();
+	ext->set("label", "from the pack");
+	ASSERT_EQ(saver->save(ext, "res://ext.res"), OK);
+	Ref<Crate> sub = make_crate();
+	sub->set("weight", 4);
+	Ref<Crate> main = make_crate();
+	main->set("text", "packed");
+	main->set("sub", Variant(sub.ptr()));
+	main->set("ext", Variant(load("res://ext.res").ptr()));
+	ASSERT_EQ(saver->save(main, "res://main.res", ResourceSaver::FLAG_COMPRESS), OK);
+	main.unref();
+	ResourceCache::clear();
+
+	Ref<PCKPacker> packer;
+	packer.instantiate();
+	ASSERT_EQ(packer->pck_start(dir.path("game.pck")), OK);
+	ASSERT_EQ(packer->add_file("res://main.res", dir.path("res/main.res")), OK);
+	ASSERT_EQ(packer->add_file("res://ext.res", dir.path("res/ext.res"), true), OK);
+	ASSERT_EQ(packer->flush(), OK);
+	// Only the pack holds the files now.
+	std::filesystem::remove(dir.root / "res" / "main.res");
+	std::filesystem::remove(dir.root / "res" / "ext.res");
+
+	PackedData *packs = memnew(PackedData);
+	ASSERT_EQ(packs->mount_pack(dir.path("game.pck")), OK);
+	Error err = FAILED;
+	const Ref<Resource> back = ResourceLoader::load("res://main.res", "", ResourceFormatLoader::CACHE_MODE_REUSE, &err);
+	ASSERT_EQ(err, OK);
+	ASSERT_TRUE(back.is_valid());
+	EXPECT_EQ(String(back->get("text")), "packed");
+	Resource *back_sub = Object::cast_to<Resource>(back->get("sub").get_validated_object());
+	ASSERT_NE(back_sub, nullptr);
+	EXPECT_EQ(int64_t(back_sub->get("weight")), 4);
+	Resource *back_ext = Object::cast_to<Resource>(back->get("ext").get_validated_object());
+	ASSERT_NE(back_ext, nullptr);
+	EXPECT_EQ(String(back_ext->get("label")), "from the pack");
+	EXPECT_EQ(back_ext->get_path(), "res://ext.res");
+	memdelete(packs);
 }
