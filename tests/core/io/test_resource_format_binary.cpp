@@ -6,6 +6,7 @@
 #include "core/io/resource_uid.h"
 #include "core/object/class_db.h"
 #include "core/string/node_path.h"
+#include "core/variant/variant_parser.h"
 #include "tests/core/object/script_test_fakes.h"
 #include "tests/support/res_test_dir.h"
 #include "tests/support/test_os.h"
@@ -784,4 +785,61 @@ TEST_F(ResourceFormatBinaryTest, ResourceInADataPackLoadsWithItsProperties) {
 	EXPECT_EQ(String(back_ext->get("label")), "from the pack");
 	EXPECT_EQ(back_ext->get_path(), "res://ext.res");
 	memdelete(packs);
+}
+
+TEST_F(ResourceFormatBinaryTest, ValueTextRefersToResourceFiles) {
+	Ref<Crate> crate = make_crate();
+	crate->set("label", "referred");
+	ASSERT_EQ(saver->save(crate, "res://referred.res"), OK);
+	ResourceUID *uids = memnew(ResourceUID);
+	uids->set_path_index_enabled(true);
+	const ResourceUID::ID id = 4242;
+	uids->add_id(id, "res://referred.res");
+
+	// Read: the identifier wins over the path; the path serves alone.
+	const String uid_text = ResourceUID::id_to_text(id);
+	struct Case {
+		String text;
+		bool loads;
+	};
+	const Case cases[] = {
+		{ "Resource(\"res://referred.res\")", true },
+		{ "Resource(\"" + uid_text + "\", \"res://gone.res\")", true },
+		{ "Resource(\"res://gone.res\")", false },
+	};
+	for (const Case &c : cases) {
+		ErrorCapture errors;
+		VariantParser::StreamString stream(c.text);
+		Variant value;
+		String err_text;
+		int line = 1;
+		const Error err = VariantParser::parse(&stream, value, err_text, line);
+		EXPECT_EQ(err == OK, c.loads) << c.text.utf8().get_data();
+		if (c.loads) {
+			const Resource *res = Object::cast_to<Resource>(value.get_validated_object());
+			ASSERT_NE(res, nullptr);
+			EXPECT_EQ(String(res->get("label")), "referred");
+		} else {
+			EXPECT_TRUE(err_text.begins_with("Can't load resource at path: res://gone.res"));
+		}
+	}
+
+	// Text from outside the project loads nothing.
+	{
+		VariantParser::StreamString stream("Resource(\"res://referred.res\")");
+		VariantParser::ResourceHooks outside;
+		outside.allow_objects = false;
+		Variant value;
+		String err_text;
+		int line = 1;
+		EXPECT_EQ(VariantParser::parse(&stream, value, err_text, line, &outside), ERR_PARSE_ERROR);
+		EXPECT_EQ(err_text, "Resource() is not allowed in this text");
+	}
+
+	// Written: the identifier and the path.
+	const Ref<Resource> loaded = load("res://referred.res");
+	String out;
+	ASSERT_EQ(VariantWriter::write_to_string(Variant(loaded.ptr()), out), OK);
+	EXPECT_EQ(std::string(out.utf8().get_data()), std::string(("Resource(\"" + uid_text + "\", \"res://referred.res\")").utf8().get_data()));
+	memdelete(uids);
 }
