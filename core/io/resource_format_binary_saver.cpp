@@ -230,6 +230,10 @@ void ResourceFormatSaverBinaryInstance::write_variant(Ref<FileAccess> f, const V
 				if (const int *index = external_resources.getptr(res)) {
 					f->store_32(OBJECT_EXTERNAL_RESOURCE_INDEX);
 					f->store_32(uint32_t(*index));
+				} else if (const int *bundled = resource_map.getptr(res)) {
+					// Bundled into this file: its block, under its own path.
+					f->store_32(OBJECT_INTERNAL_RESOURCE);
+					f->store_32(uint32_t(*bundled));
 				} else {
 					f->store_32(OBJECT_EMPTY);
 					ERR_FAIL_MSG("Resource was not pre cached for the resource section, most likely due to circular reference.");

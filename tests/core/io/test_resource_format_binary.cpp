@@ -843,3 +843,25 @@ TEST_F(ResourceFormatBinaryTest, ValueTextRefersToResourceFiles) {
 	EXPECT_EQ(std::string(out.utf8().get_data()), std::string(("Resource(\"" + uid_text + "\", \"res://referred.res\")").utf8().get_data()));
 	memdelete(uids);
 }
+
+TEST_F(ResourceFormatBinaryTest, BundledResourcesTravelInsideTheFile) {
+	Ref<Crate> ext = make_crate();
+	ext->set("label", "bundled");
+	ASSERT_EQ(saver->save(ext, "res://own_file.res"), OK);
+	Ref<Crate> main = make_crate();
+	main->set("ext", Variant(load("res://own_file.res").ptr()));
+	ASSERT_EQ(saver->save(main, "res://bundle.res", ResourceSaver::FLAG_BUNDLE_RESOURCES), OK);
+	List<String> deps;
+	loader->get_dependencies("res://bundle.res", &deps, false);
+	EXPECT_EQ(deps.size(), 0);
+
+	// Without its own file the resource still comes back, from the bundle.
+	std::filesystem::remove(dir.root / "res" / "own_file.res");
+	ResourceCache::clear();
+	Error err = OK;
+	const Ref<Resource> back = load("res://bundle.res", &err, ResourceFormatLoader::CACHE_MODE_IGNORE);
+	ASSERT_EQ(err, OK);
+	const Resource *back_ext = Object::cast_to<Resource>(back->get("ext").get_validated_object());
+	ASSERT_NE(back_ext, nullptr);
+	EXPECT_EQ(String(back_ext->get("label")), "bundled");
+}
