@@ -5,18 +5,28 @@
 #include "core/crypto/aes_context.h"
 #include "core/crypto/crypto.h"
 #include "core/crypto/hashing_context.h"
-#include "core/extension/vxextension.h"
 #include "core/io/config_file.h"
+#include "core/io/dir_access.h"
 #include "core/io/dtls_server.h"
+#include "core/io/file_access.h"
 #include "core/io/file_access_encrypted.h"
 #include "core/io/http_client.h"
+#include "core/io/json.h"
+#include "core/io/marshalls.h"
+#include "core/io/pck_packer.h"
+#include "core/io/resource.h"
+#include "core/io/resource_format_binary.h"
 #include "core/io/resource_importer.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_saver.h"
 #include "core/io/resource_uid.h"
 #include "core/io/stream_peer.h"
+#include "core/io/stream_peer_gzip.h"
 #include "core/io/translation_loader_po.h"
 #include "core/io/xml_parser.h"
+#include "core/extension/vxextension.h"
+#include "core/extension/vxextension_function_loader.h"
+#include "core/extension/vxextension_manager.h"
 #include "core/math/a_star.h"
 #include "core/math/a_star_grid_2d.h"
 #include "core/math/expression.h"
@@ -41,13 +51,19 @@
 namespace {
 
 Time *time_singleton = nullptr;
-WorkerThreadPool *worker_thread_pool = nullptr;
 ResourceUID *resource_uid = nullptr;
+VXExtensionManager *extension_manager = nullptr;
+bool core_extensions_initialized = false;
+WorkerThreadPool *worker_thread_pool = nullptr;
+Ref<ResourceFormatLoaderBinary> resource_loader_binary;
+Ref<ResourceFormatSaverBinary> resource_saver_binary;
 Ref<TranslationLoaderPO> resource_format_po;
 Ref<ResourceFormatImporter> resource_format_importer;
 Ref<ResourceFormatImporterSaver> resource_format_importer_saver;
+
 Ref<ResourceFormatSaverCrypto> resource_format_saver_crypto;
 Ref<ResourceFormatLoaderCrypto> resource_format_loader_crypto;
+Ref<VXExtensionResourceLoader> resource_loader_vxextension;
 
 void benchmark_begin(const char *p_name) {
 	OS::get_singleton()->benchmark_begin_measure("Core", p_name);
@@ -67,10 +83,14 @@ void register_core_types() {
 	ClassDB::register_class<Object>();
 	ClassDB::register_class<RefCounted>();
 	ClassDB::register_class<WeakRef>();
+	ClassDB::register_class<Resource>();
 	ClassDB::register_class<Time>();
 	time_singleton = memnew(Time);
 
 	Variant::register_tables();
+
+	ClassDB::register_class<ResourceFormatLoader>();
+	ClassDB::register_class<ResourceFormatSaver>();
 
 	ClassDB::register_abstract_class<Script>();
 	ClassDB::register_abstract_class<ScriptLanguage>();
@@ -78,6 +98,15 @@ void register_core_types() {
 	ClassDB::register_class<ScriptExtension>(true);
 	ClassDB::register_class<ScriptLanguageExtension>(true);
 	ClassDB::register_abstract_class<WorkerThreadPool>();
+	ClassDB::register_class<HashingContext>();
+	ClassDB::register_class<AESContext>();
+	ClassDB::register_custom_instance_class<X509Certificate>();
+	ClassDB::register_custom_instance_class<CryptoKey>();
+	ClassDB::register_abstract_class<TLSOptions>();
+	ClassDB::register_custom_instance_class<HMACContext>();
+	ClassDB::register_custom_instance_class<Crypto>();
+	ClassDB::register_custom_instance_class<HTTPClient>();
+	ClassDB::register_abstract_class<DTLSServer>();
 
 	ClassDB::register_class<MainLoop>();
 	ClassDB::register_class<Translation>();
@@ -85,50 +114,52 @@ void register_core_types() {
 	ClassDB::register_class<OptimizedTranslation>();
 	ClassDB::register_class<UndoRedo>();
 	ClassDB::register_class<TriangleMesh>();
+	ClassDB::register_abstract_class<FileAccess>();
+	ClassDB::register_abstract_class<DirAccess>();
+	ClassDB::register_class<XMLParser>();
+	ClassDB::register_class<JSON>();
+	ClassDB::register_class<ConfigFile>();
+	ClassDB::register_class<PCKPacker>();
 	ClassDB::register_class<AStar3D>();
 	ClassDB::register_class<AStar2D>();
 	ClassDB::register_class<AStarGrid2D>();
+	ClassDB::register_class<EncodedObjectAsID>();
 	ClassDB::register_class<RandomNumberGenerator>();
 	ClassDB::register_class<VXExtension>();
+	ClassDB::register_abstract_class<VXExtensionManager>();
+	ClassDB::register_abstract_class<ResourceUID>();
+
+	resource_uid = memnew(ResourceUID);
+	extension_manager = memnew(VXExtensionManager);
+	resource_loader_vxextension.instantiate();
+	ResourceLoader::add_resource_format_loader(resource_loader_vxextension);
 
 	ClassDB::register_class<TranslationServer>();
 	ClassDB::register_class<Expression>();
 	ClassDB::register_class<ProjectSettings>();
 
-	ClassDB::register_class<ResourceFormatLoader>();
-	ClassDB::register_class<ResourceFormatSaver>();
 	ClassDB::register_abstract_class<ResourceImporter>();
-	ClassDB::register_class<ResourceUID>();
 	ClassDB::register_abstract_class<StreamPeer>();
 	ClassDB::register_class<StreamPeerExtension>();
 	ClassDB::register_class<StreamPeerBuffer>();
-	ClassDB::register_class<XMLParser>();
-	resource_uid = memnew(ResourceUID);
-
-	ClassDB::register_class<AESContext>();
-	ClassDB::register_class<HashingContext>();
-	ClassDB::register_custom_instance_class<X509Certificate>();
-	ClassDB::register_custom_instance_class<CryptoKey>();
-	ClassDB::register_custom_instance_class<HMACContext>();
-	ClassDB::register_custom_instance_class<Crypto>();
-	ClassDB::register_abstract_class<TLSOptions>();
-	ClassDB::register_class<ConfigFile>();
-	ClassDB::register_custom_instance_class<HTTPClient>();
-	ClassDB::register_abstract_class<DTLSServer>();
+	ClassDB::register_class<StreamPeerGZIP>();
+	// Loader order: the translation loader, the binary resource loader, the
+	// import-file loader, then the image loader.
+	resource_format_po.instantiate();
+	ResourceLoader::add_resource_format_loader(resource_format_po);
+	resource_loader_binary.instantiate();
+	ResourceLoader::add_resource_format_loader(resource_loader_binary);
+	resource_saver_binary.instantiate();
+	ResourceSaver::add_resource_format_saver(resource_saver_binary);
+	resource_format_importer.instantiate();
+	ResourceLoader::add_resource_format_loader(resource_format_importer);
+	resource_format_importer_saver.instantiate();
+	ResourceSaver::add_resource_format_saver(resource_format_importer_saver);
 	// Key and certificate files: after the other formats, not before them.
 	resource_format_saver_crypto.instantiate();
 	ResourceSaver::add_resource_format_saver(resource_format_saver_crypto);
 	resource_format_loader_crypto.instantiate();
 	ResourceLoader::add_resource_format_loader(resource_format_loader_crypto);
-
-	// Loader order: the translation loader, the binary resource loader, the
-	// import-file loader, then the image loader.
-	resource_format_po.instantiate();
-	ResourceLoader::add_resource_format_loader(resource_format_po);
-	resource_format_importer.instantiate();
-	ResourceLoader::add_resource_format_loader(resource_format_importer);
-	resource_format_importer_saver.instantiate();
-	ResourceSaver::add_resource_format_saver(resource_format_importer_saver);
 
 	// Sizes are this build's own.
 	ClassDB::register_native_struct("ObjectID", "uint64_t id = 0", sizeof(ObjectID));
@@ -158,31 +189,60 @@ void register_core_singletons() {
 	benchmark_begin("Register Singletons");
 	Engine *engine = Engine::get_singleton();
 	engine->add_singleton(Engine::Singleton("TranslationServer", TranslationServer::get_singleton()));
-	engine->add_singleton(Engine::Singleton("WorkerThreadPool", worker_thread_pool));
+	engine->add_singleton(Engine::Singleton("VXExtensionManager", extension_manager));
 	engine->add_singleton(Engine::Singleton("ResourceUID", ResourceUID::get_singleton()));
+	engine->add_singleton(Engine::Singleton("WorkerThreadPool", worker_thread_pool));
 	benchmark_end("Register Singletons");
+}
+
+void register_core_extensions() {
+	benchmark_begin("Register Extensions");
+	VXExtension::initialize_interface();
+	extension_manager->load_extensions();
+	extension_manager->initialize_extensions(VXExtension::INITIALIZATION_LEVEL_CORE);
+	core_extensions_initialized = true;
+	benchmark_end("Register Extensions");
+}
+
+void unregister_core_extensions() {
+	benchmark_begin("Unregister Extensions");
+	if (core_extensions_initialized) {
+		extension_manager->deinitialize_extensions(VXExtension::INITIALIZATION_LEVEL_CORE);
+	}
+	VXExtension::finalize_interface();
+	benchmark_end("Unregister Extensions");
 }
 
 void unregister_core_types() {
 	benchmark_begin("Unregister Types");
+
+	ResourceSaver::remove_resource_format_saver(resource_format_importer_saver);
+	resource_format_importer_saver.unref();
+	ResourceLoader::remove_resource_format_loader(resource_format_importer);
+	resource_format_importer.unref();
+	ResourceSaver::remove_resource_format_saver(resource_saver_binary);
+	resource_saver_binary.unref();
+	ResourceLoader::remove_resource_format_loader(resource_loader_binary);
+	resource_loader_binary.unref();
+	ResourceLoader::remove_resource_format_loader(resource_format_po);
+	resource_format_po.unref();
+
+	memdelete(worker_thread_pool);
+	worker_thread_pool = nullptr;
+	memdelete(extension_manager);
+	extension_manager = nullptr;
+	memdelete(resource_uid);
+	resource_uid = nullptr;
 
 	ResourceSaver::remove_resource_format_saver(resource_format_saver_crypto);
 	resource_format_saver_crypto.unref();
 	ResourceLoader::remove_resource_format_loader(resource_format_loader_crypto);
 	resource_format_loader_crypto.unref();
 	FileAccessEncrypted::deinitialize();
+	ResourceLoader::remove_resource_format_loader(resource_loader_vxextension);
+	resource_loader_vxextension.unref();
 
-	ResourceSaver::remove_resource_format_saver(resource_format_importer_saver);
-	resource_format_importer_saver.unref();
-	ResourceLoader::remove_resource_format_loader(resource_format_importer);
-	resource_format_importer.unref();
-	ResourceLoader::remove_resource_format_loader(resource_format_po);
-	resource_format_po.unref();
-	memdelete(resource_uid);
-	resource_uid = nullptr;
-
-	memdelete(worker_thread_pool);
-	worker_thread_pool = nullptr;
+	ResourceCache::clear();
 
 	ClassDB::cleanup_defaults();
 	memdelete(time_singleton);

@@ -1,23 +1,17 @@
-// The sectioned "key=value" text the settings store reads and writes: the
-// project files (project.orvex, override.cfg) and the caches in the project
-// data folder. Values are in the engine's value text syntax; "[section]"
-// lines open a section; keys before the first section belong to the empty
-// section.
+// Reading and writing the settings files: the text project files
+// (project.orvex, override.cfg), sectioned "key=value" lines in the engine's
+// value text syntax, and whole-file writes of either format.
 //
 // Internal to core/config. Reading walks the file once and hands each entry
-// to a callback; writing goes to a temporary file beside the target that
-// replaces it only once everything was written, so a failed save never
-// leaves a truncated file behind.
+// to a callback in file order; writing goes to a temporary file beside the
+// target that replaces it only once everything was written, so a failed save
+// never leaves a truncated file behind.
 #pragma once
 
 #include "core/string/ustring.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/vector.h"
 #include "core/variant/variant.h"
-
-class FileAccess;
-template <typename T>
-class Ref;
 
 namespace config_text {
 
@@ -30,12 +24,7 @@ typedef Error (*EntryFunc)(void *p_userdata, const String &p_section, const Stri
 // handed over).
 Error read(const String &p_path, EntryFunc p_func, void *p_userdata, int &r_line, String &r_error_text);
 
-// A key as a settings file writes it: quoted (with '\' and '"' escaped)
-// unless it is made only of printable ASCII other than '"', ';', '=', '['
-// and ']'.
-String as_settings_key(const String &p_key);
-
-// One "key=value" line.
+// One "key=value" line, the key quoted when it needs to be.
 String entry_line(const String &p_key, const Variant &p_value);
 
 // Writes the bytes to a temporary file beside p_path, then moves it over
@@ -46,25 +35,3 @@ Error write_replacing(const String &p_path, const uint8_t *p_data, uint64_t p_le
 Error write_replacing(const String &p_path, const String &p_text);
 
 } // namespace config_text
-
-// Sections of key=value entries in the order first written, read from and
-// written to a config text file.
-class ConfigText {
-	struct Section {
-		String name;
-		Vector<String> keys;
-		Vector<Variant> values;
-	};
-	Vector<Section> sections;
-
-	static Error _add_entry(void *p_userdata, const String &p_section, const String &p_key, const Variant &p_value);
-	int _find_section(const String &p_section) const;
-
-public:
-	Error load(const String &p_path);
-	Error save(const String &p_path) const;
-
-	void set_value(const String &p_section, const String &p_key, const Variant &p_value);
-	Variant get_value(const String &p_section, const String &p_key, const Variant &p_default = Variant()) const;
-	Vector<String> get_sections() const;
-};

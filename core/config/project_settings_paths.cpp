@@ -3,9 +3,10 @@
 
 #include "core/config/project_settings.h"
 
-#include "core/config/project_settings_config_text.h"
+#include "core/io/config_file.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access_pack.h"
+#include "core/io/resource_uid.h"
 #include "core/object/script_language.h"
 #include "core/os/os.h"
 #include "core/variant/variant_glue.h"
@@ -76,12 +77,15 @@ String ProjectSettings::localize_path(const String &p_path) const {
 String ProjectSettings::globalize_path(const String &p_path) const {
 	// Only the leading scheme is replaced: a "res:/" further along the path
 	// is part of a file name.
-	// "uid://" paths resolve once the resource identifier table exists.
-	if (p_path.begins_with("res://")) {
-		if (!resource_path.is_empty()) {
-			return replace_leading(p_path, "res:/", resource_path);
+	if (p_path.begins_with("res://") || p_path.begins_with("uid://")) {
+		const String path = p_path.begins_with("uid://") ? ResourceUID::uid_to_path(p_path) : p_path;
+		if (!path.begins_with("res://")) {
+			return path;
 		}
-		return replace_leading(p_path, "res://", "");
+		if (!resource_path.is_empty()) {
+			return replace_leading(path, "res:/", resource_path);
+		}
+		return replace_leading(path, "res://", "");
 	}
 	if (p_path.begins_with("user://")) {
 		const String data_dir = OS::get_singleton()->get_user_data_dir();
@@ -132,6 +136,12 @@ ProjectSettings::AutoloadInfo ProjectSettings::get_autoload(const StringName &p_
 	return *info;
 }
 
+void ProjectSettings::resolve_autoload_paths() {
+	for (KeyValuePair<StringName, AutoloadInfo> &kv : autoloads) {
+		kv.value.path = ResourceUID::ensure_path(kv.value.path);
+	}
+}
+
 void ProjectSettings::add_global_group(const StringName &p_name, const String &p_description) {
 	ERR_FAIL_COND_MSG(p_name == StringName(), "Trying to add global group with no name.");
 	global_groups[p_name] = p_description;
@@ -146,11 +156,12 @@ void ProjectSettings::remove_global_group(const StringName &p_name) {
 
 Array ProjectSettings::get_global_class_list() {
 	if (!global_class_list_loaded) {
-		ConfigText cache;
-		if (cache.load(get_global_class_cache_path()) != OK) {
+		Ref<ConfigFile> cache;
+		cache.instantiate();
+		if (cache->load(get_global_class_cache_path()) != OK) {
 			ERR_PRINT("Could not load global script cache.");
 		} else {
-			global_class_list = cache.get_value("", "list", Array());
+			global_class_list = cache->get_value("", "list", Array());
 		}
 		global_class_list_loaded = true;
 	}
@@ -165,9 +176,10 @@ Array ProjectSettings::get_global_class_list() {
 }
 
 void ProjectSettings::save_global_class_list(const Array &p_classes) {
-	ConfigText cache;
-	cache.set_value("", "list", p_classes);
-	const Error err = cache.save(get_global_class_cache_path());
+	Ref<ConfigFile> cache;
+	cache.instantiate();
+	cache->set_value("", "list", p_classes);
+	const Error err = cache->save(get_global_class_cache_path());
 	ERR_FAIL_COND_MSG(err != OK, vformat("Could not save global script cache to '%s'.", get_global_class_cache_path()));
 	global_class_list = p_classes;
 }
@@ -188,7 +200,8 @@ void ProjectSettings::remove_scene_groups(const StringName &p_path) {
 }
 
 void ProjectSettings::save_scene_groups_cache() {
-	ConfigText cache;
+	Ref<ConfigFile> cache;
+	cache.instantiate();
 	for (const KeyValuePair<StringName, HashSet<StringName>> &kv : scene_groups_cache) {
 		if (kv.value.is_empty()) {
 			continue;
@@ -197,21 +210,22 @@ void ProjectSettings::save_scene_groups_cache() {
 		for (const StringName &group : kv.value) {
 			groups.push_back(group);
 		}
-		cache.set_value(kv.key, "groups", groups);
+		cache->set_value(kv.key, "groups", groups);
 	}
-	const Error err = cache.save(get_scene_groups_cache_path());
+	const Error err = cache->save(get_scene_groups_cache_path());
 	ERR_FAIL_COND_MSG(err != OK, vformat("Could not save scene groups cache to '%s'.", get_scene_groups_cache_path()));
 }
 
 void ProjectSettings::read_scene_groups_cache() {
-	ConfigText cache;
-	if (cache.load(get_scene_groups_cache_path()) != OK) {
+	Ref<ConfigFile> cache;
+	cache.instantiate();
+	if (cache->load(get_scene_groups_cache_path()) != OK) {
 		// A game's pack need not hold the file.
 		return;
 	}
-	const Vector<String> scenes = cache.get_sections();
+	const PackedStringArray scenes = cache->get_sections();
 	for (int i = 0; i < scenes.size(); i++) {
-		const Array groups = cache.get_value(scenes[i], "groups", Array());
+		const Array groups = cache->get_value(scenes[i], "groups", Array());
 		HashSet<StringName> set;
 		for (int j = 0; j < groups.size(); j++) {
 			set.insert(groups[j]);
@@ -231,16 +245,23 @@ bool ProjectSettings::mount_resource_pack(const String &p_pack, bool p_replace_f
 		return false;
 	}
 
-	// A pack mounted over a project folder keeps the folder's plain files
-	// reachable once the registry has a folder source.
+	if (!p_main_pack && !pack_mounted && !OS::get_singleton()->get_resource_dir().is_empty()) {
+		// Keep the project's plain files reachable under the pack.
+		packs->register_source(memnew(PackedSourceDirectory));
+		packs->mount_pack("res://", false, 0);
+		DirAccess::make_default<DirAccessPack>(DirAccess::ACCESS_RESOURCES);
+		pack_mounted = true;
+	}
 
 	if (packs->mount_pack(p_pack, p_replace_files, uint64_t(p_offset)) != OK) {
 		return false;
 	}
 
 	if (settings_loaded) {
-		// The resource identifier table rereads its cache too once it exists.
 		reload_global_classes();
+		if (ResourceUID::get_singleton()) {
+			ResourceUID::get_singleton()->load_from_cache(false);
+		}
 	}
 
 	if (!pack_mounted) {

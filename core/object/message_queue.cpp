@@ -1,5 +1,7 @@
 #include "core/object/message_queue.h"
 
+#include "core/config/project_settings.h"
+
 #include "core/object/object.h"
 #include "core/templates/hash_map.h"
 #include "core/variant/variant.h"
@@ -395,6 +397,20 @@ CallQueue::~CallQueue() {
 
 MessageQueue *MessageQueue::main_singleton = nullptr;
 thread_local CallQueue *MessageQueue::thread_override = nullptr;
+
+namespace {
+
+int max_size_mb_setting() {
+	if (!ProjectSettings::get_singleton()) {
+		return MessageQueue::DEFAULT_MAX_SIZE_MB;
+	}
+	return int(int64_t(_GLOBAL_DEF(PropertyInfo(Variant::INT, "memory/limits/message_queue/max_size_mb", PROPERTY_HINT_RANGE, "1,512,1,or_greater"), MessageQueue::DEFAULT_MAX_SIZE_MB, true)));
+}
+
+} // namespace
+
+MessageQueue::MessageQueue() :
+		MessageQueue(max_size_mb_setting()) {}
 
 MessageQueue::MessageQueue(int p_max_size_mb) :
 		CallQueue(nullptr, uint32_t(MAX(p_max_size_mb, 1)) * 256, "Message queue out of memory. Try increasing 'memory/limits/message_queue/max_size_mb' in project settings.") {

@@ -150,8 +150,10 @@ public:
 	static bool is_thread_override(const CallQueue *p_queue) { return p_queue != nullptr && thread_override == p_queue; }
 	static void set_thread_override(CallQueue *p_thread_singleton) { thread_override = p_thread_singleton; }
 
-	// p_max_size_mb is the settings store's "memory/limits/message_queue/max_size_mb".
-	explicit MessageQueue(int p_max_size_mb = DEFAULT_MAX_SIZE_MB);
+	// Sized by the setting "memory/limits/message_queue/max_size_mb", which it
+	// defines (the default size while no settings store exists).
+	MessageQueue();
+	explicit MessageQueue(int p_max_size_mb);
 	~MessageQueue() override;
 };
 

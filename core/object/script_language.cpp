@@ -1,5 +1,7 @@
 #include "core/object/script_language.h"
 
+#include "core/config/project_settings.h"
+
 #include "core/object/class_db.h"
 #include "core/os/mutex.h"
 #include "core/templates/sort_array.h"
@@ -208,6 +210,16 @@ bool ScriptRegistry::is_reload_on_save_enabled() {
 void ScriptRegistry::init_all_languages() {
 	clear_global_classes();
 
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	if (settings) {
+		// Older projects kept the list in a setting; it moves to the cache.
+		if (settings->has_setting("_global_script_classes")) {
+			add_global_classes_from_list(settings->get_setting_with_override("_global_script_classes"));
+			settings->clear("_global_script_classes");
+		}
+		add_global_classes_from_list(settings->get_global_class_list());
+	}
+
 	ScriptLanguage *languages[MAX_LANGUAGES];
 	const int count = collect_languages(languages);
 	for (int i = 0; i < count; i++) {
@@ -381,6 +393,12 @@ void ScriptRegistry::list_all_inheriters(const StringName &p_base_type, List<Str
 	ERR_FAIL_NULL(r_classes);
 	HashSet<StringName> visited;
 	list_all_inheriters_visit(p_base_type, r_classes, visited);
+}
+
+void ScriptRegistry::persist_global_classes() {
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	ERR_FAIL_NULL(settings);
+	settings->save_global_class_list(make_global_class_list(settings->get_global_class_list()));
 }
 
 Array ScriptRegistry::make_global_class_list(const Array &p_current_list) {

@@ -88,6 +88,9 @@ public:
 	// p_current_list, the list stored so far; "" when absent), "is_abstract"
 	// and "is_tool".
 	static Array make_global_class_list(const Array &p_current_list);
+	// Writes the global classes to the project's cache through the settings
+	// store, keeping the icons the stored list has.
+	static void persist_global_classes();
 	// Adds every entry of a persisted list that has all of "class",
 	// "language", "path", "base", "is_abstract" and "is_tool".
 	static void add_global_classes_from_list(const Array &p_list);

@@ -1,5 +1,6 @@
 #include "core/string/translation_server.h"
 
+#include "core/config/project_settings.h"
 #include "core/object/class_db.h"
 #include "core/os/main_loop.h"
 #include "core/os/os.h"
@@ -680,18 +681,39 @@ void TranslationServer::set_pseudolocalization_enabled(bool p_enabled) {
 	_locale_changed();
 }
 
-void TranslationServer::reload_pseudolocalization() {
-	// The settings store is not part of this build: every setting reads as its
-	// default.
+namespace {
+
+// The internationalization settings: defined with their defaults when read
+// at start-up, read again with overrides later. Without a settings store
+// (the server used alone) every setting reads as its default.
+Variant define_setting(const char *p_name, const Variant &p_default) {
+	return ProjectSettings::get_singleton() ? _GLOBAL_DEF(p_name, p_default) : p_default;
+}
+
+Variant read_setting(const char *p_name, const Variant &p_default) {
+	return ProjectSettings::get_singleton() ? GLOBAL_GET(p_name) : p_default;
+}
+
+typedef Variant (*SettingReader)(const char *p_name, const Variant &p_default);
+
+// The eight pseudolocalization settings after the on/off switch, in table
+// order.
+void apply_pseudolocalization_settings(TranslationDomain *p_domain, SettingReader p_read) {
 	const TranslationDomain::PseudolocalizationSettings defaults;
-	main_domain->set_pseudolocalization_accents_enabled(defaults.accents_enabled);
-	main_domain->set_pseudolocalization_double_vowels_enabled(defaults.double_vowels_enabled);
-	main_domain->set_pseudolocalization_fake_bidi_enabled(defaults.fake_bidi_enabled);
-	main_domain->set_pseudolocalization_override_enabled(defaults.override_enabled);
-	main_domain->set_pseudolocalization_expansion_ratio(defaults.expansion_ratio);
-	main_domain->set_pseudolocalization_prefix(defaults.prefix);
-	main_domain->set_pseudolocalization_suffix(defaults.suffix);
-	main_domain->set_pseudolocalization_skip_placeholders_enabled(defaults.skip_placeholders_enabled);
+	p_domain->set_pseudolocalization_accents_enabled(p_read("internationalization/pseudolocalization/replace_with_accents", defaults.accents_enabled));
+	p_domain->set_pseudolocalization_double_vowels_enabled(p_read("internationalization/pseudolocalization/double_vowels", defaults.double_vowels_enabled));
+	p_domain->set_pseudolocalization_fake_bidi_enabled(p_read("internationalization/pseudolocalization/fake_bidi", defaults.fake_bidi_enabled));
+	p_domain->set_pseudolocalization_override_enabled(p_read("internationalization/pseudolocalization/override", defaults.override_enabled));
+	p_domain->set_pseudolocalization_expansion_ratio(float(double(p_read("internationalization/pseudolocalization/expansion_ratio", double(defaults.expansion_ratio)))));
+	p_domain->set_pseudolocalization_prefix(p_read("internationalization/pseudolocalization/prefix", defaults.prefix));
+	p_domain->set_pseudolocalization_suffix(p_read("internationalization/pseudolocalization/suffix", defaults.suffix));
+	p_domain->set_pseudolocalization_skip_placeholders_enabled(p_read("internationalization/pseudolocalization/skip_placeholders", defaults.skip_placeholders_enabled));
+}
+
+} // namespace
+
+void TranslationServer::reload_pseudolocalization() {
+	apply_pseudolocalization_settings(main_domain.ptr(), &read_setting);
 	_locale_changed();
 }
 
@@ -700,36 +722,26 @@ StringName TranslationServer::pseudolocalize(const StringName &p_message) const 
 }
 
 void TranslationServer::setup_from_project_settings() {
-	// "internationalization/locale/test" defaults to empty: the start-up
-	// locale is the operating system's.
-	const String test_locale = String().strip_edges();
+	const String test_locale = String(define_setting("internationalization/locale/test", "")).strip_edges();
 	if (!test_locale.is_empty()) {
 		set_locale(test_locale);
 	} else {
 		OS *os = OS::get_singleton();
 		set_locale(os ? os->get_locale() : String("en"));
 	}
-	// "internationalization/locale/fallback", kept as written.
-	fallback_locale = "en";
+	// Kept as written, not standardised.
+	fallback_locale = define_setting("internationalization/locale/fallback", "en");
 
 	const TranslationDomain::PseudolocalizationSettings defaults;
-	main_domain->set_pseudolocalization_enabled(defaults.enabled);
-	main_domain->set_pseudolocalization_accents_enabled(defaults.accents_enabled);
-	main_domain->set_pseudolocalization_double_vowels_enabled(defaults.double_vowels_enabled);
-	main_domain->set_pseudolocalization_fake_bidi_enabled(defaults.fake_bidi_enabled);
-	main_domain->set_pseudolocalization_override_enabled(defaults.override_enabled);
-	main_domain->set_pseudolocalization_expansion_ratio(defaults.expansion_ratio);
-	main_domain->set_pseudolocalization_prefix(defaults.prefix);
-	main_domain->set_pseudolocalization_suffix(defaults.suffix);
-	main_domain->set_pseudolocalization_skip_placeholders_enabled(defaults.skip_placeholders_enabled);
+	main_domain->set_pseudolocalization_enabled(define_setting("internationalization/pseudolocalization/use_pseudolocalization", defaults.enabled));
+	apply_pseudolocalization_settings(main_domain.ptr(), &define_setting);
 }
 
 void TranslationServer::load_project_translations(const Ref<TranslationDomain> &p_domain) {
 	ERR_FAIL_COND(p_domain.is_null());
 	p_domain->clear();
-	// The project's translation list lives in the settings store and its
-	// entries are loaded by the resource loader; neither is part of this build,
-	// so the list is empty.
+	// The entries of "internationalization/locale/translations" are loaded
+	// by the resource loader, which is not part of this build: none is added.
 }
 
 TranslationServer::TranslationServer() {

@@ -19,8 +19,9 @@
 // a change of what they read; the score cache has its own lock and a bounded
 // size.
 //
-// Settings: the project-settings store is not part of this build, so
-// setup_from_project_settings() applies every setting's default value.
+// Settings: setup_from_project_settings() defines the internationalization
+// settings and applies them; without a settings store every setting reads as
+// its default.
 #pragma once
 
 #include "core/object/object.h"

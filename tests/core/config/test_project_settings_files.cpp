@@ -1,8 +1,11 @@
 #include "core/config/project_settings.h"
 
 #include "core/io/compression.h"
+#include "core/io/file_access_pack.h"
 #include "core/io/marshalls.h"
+#include "core/io/pck_packer.h"
 #include "core/variant/variant_glue.h"
+#include "tests/support/file_access_posix.h"
 #include "tests/support/io_test_dir.h"
 #include "tests/support/test_os.h"
 
@@ -360,6 +363,90 @@ TEST_F(ProjectSettingsSetup, LoadsTheTextProjectFile) {
 	expect_project_read_back();
 	EXPECT_TRUE(ps->has_custom_feature("beta"));
 	Compression::zstd_level = 3;
+}
+
+// A data pack named after the executable, beside it, holding the project.
+class ProjectSettingsPackSetup : public ProjectSettingsSetup {
+protected:
+	PackedData *packs = nullptr;
+
+	void SetUp() override {
+		ProjectSettingsSetup::SetUp();
+		packs = memnew(PackedData);
+	}
+	void TearDown() override {
+		memdelete(packs);
+		// Mounting made the pack's directory access the default for "res://".
+		install_posix_file_access();
+		ProjectSettingsSetup::TearDown();
+	}
+
+	void pack_project(const char *p_pack_name) {
+		std::filesystem::create_directories(dir.root / "src");
+		write_project("src/project.binary");
+		dir.write("src/hud.tscn", std::string("[scene]\n"));
+		PCKPacker packer;
+		ASSERT_EQ(packer.pck_start(dir.path(p_pack_name)), OK);
+		ASSERT_EQ(packer.add_file("res://project.binary", dir.path("src/project.binary")), OK);
+		ASSERT_EQ(packer.add_file("res://hud.tscn", dir.path("src/hud.tscn")), OK);
+		ASSERT_EQ(packer.flush(), OK);
+		std::filesystem::remove_all(dir.root / "src");
+	}
+};
+
+TEST_F(ProjectSettingsPackSetup, LoadsTheProjectFromThePackBesideTheExecutable) {
+	const char *const names[] = { "game.pck", "game.exe.pck" };
+	for (const char *name : names) {
+		pack_project(name);
+		ASSERT_EQ(ps->setup(".", String()), OK) << name;
+		EXPECT_TRUE(ps->is_pack_mounted());
+		EXPECT_TRUE(ps->get_resource_path().is_empty());
+		EXPECT_EQ(int64_t(ps->get_setting_with_override("game/speed")), 5);
+		EXPECT_TRUE(ps->has_custom_feature("demo"));
+		EXPECT_TRUE(ps->get_autoload("Hud").is_global);
+		EXPECT_TRUE(FileAccess::exists("res://hud.tscn"));
+		std::filesystem::remove(dir.root / name);
+		restart();
+		packs->reset();
+	}
+	Compression::zstd_level = 3;
+}
+
+TEST_F(ProjectSettingsPackSetup, APackWithoutSettingsEndsTheSearch) {
+	dir.write("project.orvex", std::string("config_version=5\n"));
+	dir.write("readme.txt", std::string("x"));
+	PCKPacker packer;
+	ASSERT_EQ(packer.pck_start(dir.path("game.pck")), OK);
+	ASSERT_EQ(packer.add_file("res://readme.txt", dir.path("readme.txt")), OK);
+	ASSERT_EQ(packer.flush(), OK);
+	// The project folder is not tried once a pack was found.
+	EXPECT_EQ(ps->setup(".", String()), ERR_FILE_NOT_FOUND);
+	EXPECT_FALSE(ps->is_settings_loaded());
+}
+
+TEST_F(ProjectSettingsPackSetup, APackLoadedLaterKeepsTheFolderReachable) {
+	dir.write("project.orvex", std::string("config_version=5\n"));
+	dir.write("plain.txt", std::string("plain"));
+	dir.write("dlc.txt", std::string("dlc"));
+	PCKPacker packer;
+	ASSERT_EQ(packer.pck_start(dir.path("dlc.pck")), OK);
+	ASSERT_EQ(packer.add_file("res://dlc/content.txt", dir.path("dlc.txt")), OK);
+	ASSERT_EQ(packer.flush(), OK);
+	// Not named after the executable: the project folder is the project.
+	ASSERT_EQ(ps->setup(".", String()), OK);
+	EXPECT_FALSE(ps->is_pack_mounted());
+
+	EXPECT_TRUE(bool(ps->call("load_resource_pack", dir.path("dlc.pck"))));
+	EXPECT_TRUE(ps->is_pack_mounted());
+	EXPECT_TRUE(FileAccess::exists("res://dlc/content.txt"));
+	EXPECT_TRUE(FileAccess::exists("res://plain.txt"));
+	EXPECT_FALSE(bool(ps->call("load_resource_pack", dir.path("nothing.pck"))));
+}
+
+TEST_F(ProjectSettingsPackSetup, ANamedMainPackThatDoesNotMountIsRefused) {
+	ErrorCapture errors;
+	EXPECT_EQ(ps->setup(".", dir.path("missing.pck")), ERR_CANT_OPEN);
+	EXPECT_TRUE(errors.contains("Cannot open resource pack '" + str(dir.path("missing.pck")) + "'."));
 }
 
 TEST_F(ProjectSettingsSetup, AnEmptyFolderHasNoProject) {

@@ -1,3 +1,6 @@
+#include "core/io/file_access_pack.h"
+#include "core/io/pck_packer.h"
+#include "core/io/resource_importer.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_uid.h"
 #include "core/object/callable_method_pointer.h"
@@ -88,12 +91,18 @@ public:
 	std::function<bool(const String &)> body;
 	bool fail = false;
 	Error fail_error = ERR_FILE_CORRUPT;
+	// Paths load() was given, when recording (single-threaded tests only).
+	bool record_paths = false;
 	std::vector<std::string> seen_paths;
 
 	void get_recognized_extensions(List<String> *p_extensions) const override { p_extensions->push_back(extension.c_str()); }
 	String get_resource_type(const String &p_path) const override { return p_path.ends_with(".tst") ? "LoadedThing" : ""; }
+	bool handles_type(const String &p_type) const override { return p_type == "LoadedThing"; }
 
 	Ref<Resource> load(const String &p_path, const String &p_original_path, Error *r_error, bool, float *r_progress, CacheMode) override {
+		if (record_paths) {
+			seen_paths.push_back(s(p_path));
+		}
 		loads++;
 		if (body && !body(p_path)) {
 			if (r_error) {
@@ -585,4 +594,54 @@ TEST_F(ResourceLoaderTest, ThreadsChangedConnectionsMadeWhileLoadingArriveOnColl
 	EXPECT_EQ(listener->hits.load(), 1);
 	watched->disconnect_changed(callable_mp(listener, &ChangeListener::hit));
 	memdelete(listener);
+}
+
+TEST_F(ResourceLoaderTest, PackedGameLoadsByUidRemapAndImport) {
+	IoTestDir dir;
+	// The UID cache: "uid://ba" (34) is the scene, "uid://bb" (35) the icon.
+	std::vector<uint8_t> cache = { 2, 0, 0, 0 };
+	for (const std::pair<uint8_t, std::string> &rec : { std::pair<uint8_t, std::string>{ 34, "res://scene.tst" }, std::pair<uint8_t, std::string>{ 35, "res://icon.png" } }) {
+		const std::vector<uint8_t> head = { rec.first, 0, 0, 0, 0, 0, 0, 0, uint8_t(rec.second.size()), 0, 0, 0 };
+		cache.insert(cache.end(), head.begin(), head.end());
+		cache.insert(cache.end(), rec.second.begin(), rec.second.end());
+	}
+	dir.write("uid_cache.bin", cache);
+	dir.write("scene.remap", "[remap]\n\npath=\"res://.orvex/exported/scene.tst\"\n");
+	dir.write("scene.data", "scene bytes");
+	dir.write("icon.import", "[remap]\n\nimporter=\"texture\"\ntype=\"LoadedThing\"\nuid=\"uid://bb\"\npath.s3tc=\"res://.orvex/imported/icon.png-0.s3tc.tst\"\npath=\"res://.orvex/imported/icon.png-0.tst\"\n");
+	dir.write("icon.data", "icon bytes");
+	{
+		Ref<PCKPacker> packer;
+		packer.instantiate();
+		ASSERT_EQ(packer->pck_start(dir.path("game.pck")), OK);
+		ASSERT_EQ(packer->add_file("res://.orvex/uid_cache.bin", dir.path("uid_cache.bin")), OK);
+		ASSERT_EQ(packer->add_file("res://scene.tst.remap", dir.path("scene.remap")), OK);
+		ASSERT_EQ(packer->add_file("res://.orvex/exported/scene.tst", dir.path("scene.data")), OK);
+		ASSERT_EQ(packer->add_file("res://icon.png.import", dir.path("icon.import")), OK);
+		ASSERT_EQ(packer->add_file("res://.orvex/imported/icon.png-0.tst", dir.path("icon.data")), OK);
+		ASSERT_EQ(packer->flush(), OK);
+	}
+	PackedData *packs = memnew(PackedData);
+	ASSERT_EQ(packs->mount_pack(dir.path("game.pck")), OK);
+	ASSERT_EQ(uid->load_from_cache(true), OK);
+
+	Ref<ResourceFormatImporter> importer;
+	importer.instantiate();
+	ResourceLoader::add_resource_format_loader(importer, true);
+	tst->record_paths = true;
+
+	Ref<Resource> scene = ResourceLoader::load("uid://ba");
+	ASSERT_TRUE(scene.is_valid());
+	EXPECT_EQ(s(scene->get_path()), "res://scene.tst");
+	EXPECT_EQ(ResourceLoader::load("res://scene.tst").ptr(), scene.ptr());
+
+	Ref<Resource> icon = ResourceLoader::load("res://icon.png");
+	ASSERT_TRUE(icon.is_valid());
+	EXPECT_EQ(s(icon->get_path()), "res://icon.png");
+	EXPECT_EQ(ResourceLoader::load("uid://bb").ptr(), icon.ptr());
+	EXPECT_EQ(importer->get_resource_uid("res://icon.png"), 35);
+
+	EXPECT_EQ(tst->seen_paths, (std::vector<std::string>{ "res://.orvex/exported/scene.tst", "res://.orvex/imported/icon.png-0.tst" }));
+	ResourceLoader::remove_resource_format_loader(importer);
+	memdelete(packs);
 }

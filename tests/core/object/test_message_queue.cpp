@@ -1,6 +1,8 @@
 #include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
+
+#include "core/config/project_settings.h"
 #include "core/object/object.h"
 #include "core/variant/variant_glue.h"
 #include "tests/support/test_os.h"
@@ -394,6 +396,38 @@ TEST(CallQueueThreads, ThreadOverrideIsPerThread) {
 	EXPECT_NE(MessageQueue::get_singleton(), &shared);
 	EXPECT_EQ(c->sum.load(), 3);
 	memdelete(c);
+}
+
+TEST(MessageQueue, DefinesItsSizeSetting) {
+	ProjectSettings *settings = memnew(ProjectSettings);
+	settings->set_setting("memory/limits/message_queue/max_size_mb", 1);
+	{
+		MessageQueue queue;
+		EXPECT_TRUE(settings->is_builtin_setting("memory/limits/message_queue/max_size_mb"));
+		List<PropertyInfo> list;
+		settings->get_property_list(&list);
+		bool restart = false;
+		for (const List<PropertyInfo>::Element *e = list.front(); e; e = e->next()) {
+			if (e->get().name == "memory/limits/message_queue/max_size_mb") {
+				restart = e->get().usage & PROPERTY_USAGE_RESTART_IF_CHANGED;
+			}
+		}
+		EXPECT_TRUE(restart);
+		// One mebibyte: 256 pages, then the queue refuses.
+		Error err = OK;
+		int pushed = 0;
+		{
+			ErrorCapture errors;
+			while (err == OK && pushed < 100000) {
+				err = queue.push_notification(ObjectID(uint64_t(1)), 0);
+				pushed++;
+			}
+		}
+		EXPECT_EQ(err, ERR_OUT_OF_MEMORY);
+		queue.clear();
+		EXPECT_EQ(queue.get_reserved_bytes(), 256u * 4096u);
+	}
+	memdelete(settings);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
+#include "core/config/project_settings.h"
 #include "core/object/class_db.h"
 #include "core/object/script_backtrace.h"
 #include "core/object/script_language.h"
 #include "tests/core/object/script_test_fakes.h"
+#include "tests/support/io_test_dir.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -384,6 +386,51 @@ TEST_F(ScriptRegistryTest, InitAndFinishClearTheGlobalClasses) {
 	ScriptRegistry::add_global_class("Live", "Node", "L", "res://l", false, false);
 	ScriptRegistry::finish_all_languages();
 	EXPECT_FALSE(ScriptRegistry::has_global_class("Live"));
+}
+
+Dictionary class_entry(const char *p_name, const char *p_icon) {
+	Dictionary entry;
+	entry["class"] = p_name;
+	entry["language"] = "L";
+	entry["path"] = String("res://") + p_name;
+	entry["base"] = "Node";
+	entry["icon"] = p_icon;
+	entry["is_abstract"] = false;
+	entry["is_tool"] = false;
+	return entry;
+}
+
+TEST_F(ScriptRegistryTest, InitReadsTheProjectClassCacheAndTheOlderSetting) {
+	IoTestDir dir;
+	ProjectSettings *settings = memnew(ProjectSettings);
+	dir.write("project.orvex", std::string("config_version=5\n"));
+	ASSERT_EQ(settings->setup(dir.path(""), String()), OK);
+	std::filesystem::create_directories(dir.root / ".orvex");
+	Array cached;
+	cached.push_back(class_entry("Cached", "res://cached.svg"));
+	settings->save_global_class_list(cached);
+	Array older;
+	older.push_back(class_entry("Older", ""));
+	Dictionary incomplete = class_entry("Incomplete", "");
+	incomplete.erase("is_tool");
+	older.push_back(incomplete);
+	settings->set_setting("_global_script_classes", older);
+
+	ScriptRegistry::init_all_languages();
+	EXPECT_TRUE(ScriptRegistry::has_global_class("Cached"));
+	EXPECT_TRUE(ScriptRegistry::has_global_class("Older"));
+	EXPECT_FALSE(ScriptRegistry::has_global_class("Incomplete"));
+	// The older setting moves to the cache.
+	EXPECT_FALSE(settings->has_setting("_global_script_classes"));
+
+	// Persisting writes every class and keeps the icons the cache had.
+	ScriptRegistry::persist_global_classes();
+	const Array written = settings->get_global_class_list();
+	ASSERT_EQ(written.size(), 2);
+	EXPECT_EQ(String(Dictionary(written[0])["class"]), "Cached");
+	EXPECT_EQ(String(Dictionary(written[0])["icon"]), "res://cached.svg");
+	EXPECT_EQ(String(Dictionary(written[1])["class"]), "Older");
+	memdelete(settings);
 }
 
 // --- Language interface -----------------------------------------------------------

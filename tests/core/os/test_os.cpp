@@ -2,6 +2,9 @@
 
 #include "core/os/midi_driver.h"
 
+#include "core/config/engine.h"
+#include "core/config/project_settings.h"
+
 #include "core/io/logger.h"
 #include "core/os/memory.h"
 #include "core/variant/variant.h"
@@ -27,7 +30,7 @@ public:
 	std::atomic<int> *destroyed;
 	std::string last;
 
-	void logv(const char *p_format, va_list p_list, bool p_err) override {
+	void log_message(const char *p_format, va_list p_list, bool p_err) override {
 		(void)p_err;
 		char buf[256];
 		vsnprintf(buf, sizeof(buf), p_format, p_list);
@@ -148,7 +151,7 @@ class SilentLogger : public Logger {
 	std::atomic<int> *destroyed;
 
 public:
-	void logv(const char *, va_list, bool) override {}
+	void log_message(const char *, va_list, bool) override {}
 	explicit SilentLogger(std::atomic<int> *p_destroyed) :
 		destroyed(p_destroyed) {}
 	~SilentLogger() override { (*destroyed)++; }
@@ -403,6 +406,34 @@ TEST(OSServices, FrameTargetStaysNearTheClock) {
 	for (const auto &c : cases) {
 		EXPECT_EQ(OS::next_frame_target_usec(c.target, c.now, c.dynamic), c.expected) << c.target << " " << c.now;
 	}
+}
+
+TEST(OSServices, UserDataDirFollowsTheNameSettings) {
+	PlatformState state;
+	state.os->user_data_root = "/data";
+	ProjectSettings *settings = memnew(ProjectSettings);
+	EXPECT_EQ(str(state.os->get_user_data_dir()), "/data/orvex/app_userdata/[unnamed project]");
+	settings->set_setting("application/config/name", "My:Game");
+	EXPECT_EQ(str(state.os->get_user_data_dir()), "/data/orvex/app_userdata/My-Game");
+	settings->set_setting("application/config/use_custom_user_dir", true);
+	settings->set_setting("application/config/custom_user_dir_name", "Studio/Game");
+	EXPECT_EQ(str(state.os->get_user_data_dir()), "/data/Studio/Game");
+	// Overrides apply: "windows" is the platform's tag.
+	settings->set_setting("application/config/custom_user_dir_name.windows", "Win");
+	EXPECT_EQ(str(state.os->get_user_data_dir()), "/data/Win");
+	memdelete(settings);
+}
+
+TEST(OSServices, FrameDelayFollowsTheEngineOptions) {
+	PlatformState state;
+	Engine engine;
+	engine.set_frame_delay(5);
+	engine.set_max_fps(25);
+	EXPECT_EQ(state.os->get_frame_delay(true), 5000u + 40000u);
+	const uint64_t slept = state.os->total_delay_usec;
+	state.os->add_frame_delay(true, false);
+	// The fixed delay, then the pacing sleep towards the next target.
+	EXPECT_GE(state.os->total_delay_usec - slept, 5000u);
 }
 
 TEST(OSServices, AddFrameDelayPacesFrames) {

@@ -1,5 +1,7 @@
 #include "core/string/translation_server.h"
 
+#include "core/config/project_settings.h"
+
 #include "core/os/main_loop.h"
 #include "core/string/locales.h"
 #include "tests/core/string/translation_fixture.h"
@@ -368,6 +370,27 @@ TEST_F(TranslationServerLoopTest, SetupUsesDefaultsAndTheSystemLocale) {
 	main->add_translation(make_translation("de", {}));
 	server->load_project_translations(main);
 	EXPECT_TRUE(main->get_translations().is_empty());
+}
+
+TEST_F(TranslationServerLoopTest, SetupDefinesAndAppliesTheProjectSettings) {
+	ProjectSettings *settings = memnew(ProjectSettings);
+	settings->set_setting("internationalization/locale/test", "  de_AT ");
+	settings->set_setting("internationalization/locale/fallback", "fr");
+	settings->set_setting("internationalization/pseudolocalization/prefix", "<<");
+	settings->set_setting("internationalization/pseudolocalization/prefix.pc", "{{");
+	server->setup_from_project_settings();
+	EXPECT_EQ(server->get_locale(), "de_AT");
+	EXPECT_EQ(server->get_fallback_locale(), "fr");
+	Ref<TranslationDomain> main = server->get_or_add_domain(StringName());
+	EXPECT_EQ(str(main->get_pseudolocalization_prefix()), "{{");
+	EXPECT_EQ(str(main->get_pseudolocalization_suffix()), "]");
+	// Defined with their defaults, so a save leaves them out.
+	EXPECT_TRUE(settings->is_builtin_setting("internationalization/pseudolocalization/suffix"));
+
+	settings->set_setting("internationalization/pseudolocalization/suffix", ">>");
+	server->reload_pseudolocalization();
+	EXPECT_EQ(str(main->get_pseudolocalization_suffix()), ">>");
+	memdelete(settings);
 }
 
 TEST_F(TranslationServerTest, Domains) {
