@@ -1,9 +1,15 @@
 #include "core/extension/vxextension_interface.h"
 
 #include "core/error_reporting/error_macros.h"
+#include "core/config/engine.h"
+#include "core/extension/vxextension_special_compat_hashes.h"
 #include "core/object/class_db.h"
+#include "core/object/method_bind.h"
+#include "core/object/ref_counted.h"
+#include "core/object/script_instance.h"
 #include "core/object/script_instance_extension.h"
 #include "core/os/memory.h"
+#include "core/variant/variant_glue.h"
 #include "core/version.h"
 
 namespace {
@@ -88,6 +94,168 @@ uint64_t vxextension_get_native_struct_size(const StringName *p_name) {
 	return ClassDB::get_native_struct_size(*p_name);
 }
 
+// --- Objects ----------------------------------------------------------------------------
+
+void copy_call_error(const Callable::CallError &p_error, VXExtensionCallErrorRecord *r_error) {
+	if (r_error) {
+		r_error->error = int32_t(p_error.error);
+		r_error->argument = p_error.argument;
+		r_error->expected = p_error.expected;
+	}
+}
+
+void vxextension_object_method_bind_call(const MethodBind *p_method_bind, Object *p_instance, const Variant **p_args, int64_t p_arg_count, Variant *r_return, VXExtensionCallErrorRecord *r_error) {
+	ERR_FAIL_NULL(p_method_bind);
+	ERR_FAIL_NULL(r_return);
+	Callable::CallError error;
+	memnew_placement(r_return, Variant(p_method_bind->call(p_instance, p_args, int(p_arg_count), error)));
+	copy_call_error(error, r_error);
+}
+
+void vxextension_object_method_bind_ptrcall(const MethodBind *p_method_bind, Object *p_instance, const void **p_args, void *r_ret) {
+	ERR_FAIL_NULL(p_method_bind);
+	p_method_bind->ptrcall(p_instance, p_args, r_ret);
+}
+
+void vxextension_object_destroy(Object *p_object) {
+	ERR_FAIL_NULL(p_object);
+	memdelete(p_object);
+}
+
+Object *vxextension_global_get_singleton(const StringName *p_name) {
+	ERR_FAIL_NULL_V(p_name, nullptr);
+	return Engine::get_singleton()->get_singleton_object(*p_name);
+}
+
+void *vxextension_object_get_instance_binding(Object *p_object, void *p_token, const InstanceBindingCallbacks *p_callbacks) {
+	ERR_FAIL_NULL_V(p_object, nullptr);
+	return p_object->get_instance_binding(p_token, p_callbacks);
+}
+
+void vxextension_object_set_instance_binding(Object *p_object, void *p_token, void *p_binding, const InstanceBindingCallbacks *p_callbacks) {
+	ERR_FAIL_NULL(p_object);
+	p_object->set_instance_binding(p_token, p_binding, p_callbacks);
+}
+
+void vxextension_object_free_instance_binding(Object *p_object, void *p_token) {
+	ERR_FAIL_NULL(p_object);
+	p_object->free_instance_binding(p_token);
+}
+
+void vxextension_object_set_instance(Object *p_object, const StringName *p_class_name, void *p_instance) {
+	ERR_FAIL_NULL(p_object);
+	ERR_FAIL_NULL(p_class_name);
+	ClassDB::set_object_extension_instance(p_object, *p_class_name, p_instance);
+}
+
+uint8_t vxextension_object_get_class_name(const Object *p_object, VXExtensionClassLibraryPtr p_library, void *r_class_name) {
+	if (!p_object) {
+		return 0;
+	}
+	ERR_FAIL_NULL_V(r_class_name, 0);
+	memnew_placement(r_class_name, StringName(p_object->get_class_name_for_library(p_library)));
+	return 1;
+}
+
+Object *vxextension_object_cast_to(Object *p_object, const void *p_class_tag) {
+	return p_object && p_object->is_class_ptr(p_class_tag) ? p_object : nullptr;
+}
+
+Object *vxextension_object_get_instance_from_id(uint64_t p_instance_id) {
+	return ObjectDB::get_instance(ObjectID(p_instance_id));
+}
+
+uint64_t vxextension_object_get_instance_id(const Object *p_object) {
+	ERR_FAIL_NULL_V(p_object, 0);
+	return uint64_t(p_object->get_instance_id());
+}
+
+uint8_t vxextension_object_has_script_method(const Object *p_object, const StringName *p_method) {
+	ERR_FAIL_NULL_V(p_object, 0);
+	ERR_FAIL_NULL_V(p_method, 0);
+	const ScriptInstance *instance = p_object->get_script_instance();
+	return instance && instance->has_method(*p_method) ? 1 : 0;
+}
+
+void vxextension_object_call_script_method(Object *p_object, const StringName *p_method, const Variant **p_args, int64_t p_arg_count, Variant *r_return, VXExtensionCallErrorRecord *r_error) {
+	ERR_FAIL_NULL(r_return);
+	memnew_placement(r_return, Variant);
+	ERR_FAIL_NULL(p_object);
+	ERR_FAIL_NULL(p_method);
+	Callable::CallError error;
+	*r_return = p_object->callp(*p_method, p_args, int(p_arg_count), error);
+	copy_call_error(error, r_error);
+}
+
+// --- References --------------------------------------------------------------------------
+
+Object *vxextension_ref_get_object(const Ref<RefCounted> *p_ref) {
+	return p_ref ? p_ref->ptr() : nullptr;
+}
+
+void vxextension_ref_set_object(Ref<RefCounted> *p_ref, Object *p_object) {
+	ERR_FAIL_NULL(p_ref);
+	if (p_ref->ptr() == p_object) {
+		return;
+	}
+	// Ref takes the first reference of a new object and drops the old one;
+	// an object that is not reference-counted empties the reference.
+	*p_ref = Ref<RefCounted>(Object::cast_to<RefCounted>(p_object));
+}
+
+// --- Class database ----------------------------------------------------------------------
+
+Object *vxextension_classdb_construct_object(const StringName *p_classname) {
+	ERR_FAIL_NULL_V(p_classname, nullptr);
+	return ClassDB::instantiate_no_placeholders(*p_classname);
+}
+
+Object *vxextension_classdb_construct_object2(const StringName *p_classname) {
+	ERR_FAIL_NULL_V(p_classname, nullptr);
+	return ClassDB::instantiate_without_postinitialization(*p_classname);
+}
+
+MethodBind *vxextension_classdb_get_method_bind(const StringName *p_classname, const StringName *p_methodname, int64_t p_hash) {
+	ERR_FAIL_NULL_V(p_classname, nullptr);
+	ERR_FAIL_NULL_V(p_methodname, nullptr);
+	bool exists = false;
+	MethodBind *mb = ClassDB::get_method_with_compatibility(*p_classname, *p_methodname, uint64_t(p_hash), &exists);
+	if (mb) {
+		return mb;
+	}
+	if (!exists) {
+		// No method of that name anywhere in the class chain.
+		ERR_FAIL_NULL_V(mb, nullptr);
+	}
+	uint32_t current_hash = 0;
+	if (VXExtensionSpecialCompatHashes::get_current_hash(*p_classname, *p_methodname, uint32_t(uint64_t(p_hash)), &current_hash)) {
+		mb = ClassDB::get_method_with_compatibility(*p_classname, *p_methodname, current_hash);
+		if (mb) {
+			return mb;
+		}
+	}
+	ERR_FAIL_V_MSG(nullptr, vformat("Method '%s.%s' has changed and no compatibility fallback has been provided. Please open an issue.", *p_classname, *p_methodname));
+}
+
+const void *vxextension_classdb_get_class_tag(const StringName *p_classname) {
+	ERR_FAIL_NULL_V(p_classname, nullptr);
+	const VXType *type = ClassDB::get_vxtype(*p_classname);
+	return type ? type->get_class_ptr() : nullptr;
+}
+
+// This run-time has no editor: the editor hooks read nothing and do nothing.
+void vxextension_editor_add_plugin(const StringName *) {
+}
+
+void vxextension_editor_remove_plugin(const StringName *) {
+}
+
+void vxextension_editor_help_load_xml_from_utf8_chars(const char *) {
+}
+
+void vxextension_editor_help_load_xml_from_utf8_chars_and_len(const char *, int64_t) {
+}
+
 template <typename F>
 void add(const char *p_name, F p_function) {
 	VXExtension::register_interface_function(p_name, reinterpret_cast<VXExtensionInterfaceFunctionPtr>(p_function));
@@ -116,7 +284,31 @@ void vxextension_fill_interface_table() {
 	add("print_script_error", &vxextension_print_script_error);
 	add("print_script_error_with_message", &vxextension_print_script_error_with_message);
 	add("get_native_struct_size", &vxextension_get_native_struct_size);
+	add("object_method_bind_call", &vxextension_object_method_bind_call);
+	add("object_method_bind_ptrcall", &vxextension_object_method_bind_ptrcall);
+	add("object_destroy", &vxextension_object_destroy);
+	add("global_get_singleton", &vxextension_global_get_singleton);
+	add("object_get_instance_binding", &vxextension_object_get_instance_binding);
+	add("object_set_instance_binding", &vxextension_object_set_instance_binding);
+	add("object_free_instance_binding", &vxextension_object_free_instance_binding);
+	add("object_set_instance", &vxextension_object_set_instance);
+	add("object_get_class_name", &vxextension_object_get_class_name);
+	add("object_cast_to", &vxextension_object_cast_to);
+	add("object_get_instance_from_id", &vxextension_object_get_instance_from_id);
+	add("object_get_instance_id", &vxextension_object_get_instance_id);
+	add("object_has_script_method", &vxextension_object_has_script_method);
+	add("object_call_script_method", &vxextension_object_call_script_method);
+	add("ref_get_object", &vxextension_ref_get_object);
+	add("ref_set_object", &vxextension_ref_set_object);
 	add("script_instance_create", &script_instance_create);
 	add("script_instance_create2", &script_instance_create2);
 	add("script_instance_create3", &script_instance_create3);
+	add("classdb_construct_object", &vxextension_classdb_construct_object);
+	add("classdb_construct_object2", &vxextension_classdb_construct_object2);
+	add("classdb_get_method_bind", &vxextension_classdb_get_method_bind);
+	add("classdb_get_class_tag", &vxextension_classdb_get_class_tag);
+	add("editor_add_plugin", &vxextension_editor_add_plugin);
+	add("editor_remove_plugin", &vxextension_editor_remove_plugin);
+	add("editor_help_load_xml_from_utf8_chars", &vxextension_editor_help_load_xml_from_utf8_chars);
+	add("editor_help_load_xml_from_utf8_chars_and_len", &vxextension_editor_help_load_xml_from_utf8_chars_and_len);
 }

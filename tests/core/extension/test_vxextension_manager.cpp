@@ -375,3 +375,112 @@ TEST_F(VXExtensionLoading, LegacyHashesMapToTheirCurrentBinds) {
 }
 
 } // namespace
+
+#include "core/config/engine.h"
+#include "core/math/random_number_generator.h"
+
+namespace {
+
+// A plain class with one bound method, for the object functions.
+class ExtensionTarget : public RefCounted {
+	VXCLASS(ExtensionTarget, RefCounted);
+
+public:
+	int64_t twice(int64_t p_value) const { return p_value * 2; }
+
+protected:
+	static void _bind_methods() { ClassDB::bind_method(D_METHOD("twice", "value"), &ExtensionTarget::twice); }
+};
+
+TEST_F(VXExtensionLoading, ObjectFunctions) {
+	ClassDB::register_class<RefCounted>();
+	ClassDB::register_class<ExtensionTarget>();
+
+	typedef Object *(*Construct)(const StringName *);
+	typedef MethodBind *(*GetMethodBind)(const StringName *, const StringName *, int64_t);
+	typedef void (*BindCall)(const MethodBind *, Object *, const Variant **, int64_t, Variant *, VXExtensionCallErrorRecord *);
+	typedef uint64_t (*GetId)(const Object *);
+	typedef Object *(*FromId)(uint64_t);
+	typedef const void *(*ClassTag)(const StringName *);
+	typedef Object *(*CastTo)(Object *, const void *);
+	typedef uint8_t (*GetClassName)(const Object *, VXExtensionClassLibraryPtr, void *);
+	typedef void (*Destroy)(Object *);
+	typedef void (*RefSet)(Ref<RefCounted> *, Object *);
+
+	const StringName class_name = "ExtensionTarget";
+	const StringName method = "twice";
+	Object *object = lookup<Construct>("classdb_construct_object")(&class_name);
+	ASSERT_NE(object, nullptr);
+	Ref<RefCounted> holder;
+	lookup<RefSet>("ref_set_object")(&holder, object);
+	EXPECT_EQ(holder.ptr(), object);
+	EXPECT_EQ(holder->get_reference_count(), 1);
+	lookup<RefSet>("ref_set_object")(&holder, object);
+	EXPECT_EQ(holder->get_reference_count(), 1);
+
+	MethodBind *bind = ClassDB::get_method("ExtensionTarget", "twice");
+	ASSERT_NE(bind, nullptr);
+	EXPECT_EQ(lookup<GetMethodBind>("classdb_get_method_bind")(&class_name, &method, bind->get_hash()), bind);
+	{
+		ErrorCapture errors;
+		const StringName missing = "missing";
+		EXPECT_EQ(lookup<GetMethodBind>("classdb_get_method_bind")(&class_name, &missing, 1), nullptr);
+		EXPECT_TRUE(errors.contains("Parameter \"mb\" is null."));
+		EXPECT_EQ(lookup<GetMethodBind>("classdb_get_method_bind")(&class_name, &method, 12345), nullptr);
+		EXPECT_TRUE(errors.contains("Method 'ExtensionTarget.twice' has changed and no compatibility fallback has been provided."));
+	}
+
+	const Variant arg = 21;
+	const Variant *args[] = { &arg };
+	alignas(Variant) uint8_t storage[sizeof(Variant)];
+	VXExtensionCallErrorRecord error = { -1, -1, -1 };
+	lookup<BindCall>("object_method_bind_call")(bind, object, args, 1, reinterpret_cast<Variant *>(storage), &error);
+	Variant *result = reinterpret_cast<Variant *>(storage);
+	EXPECT_EQ(int64_t(*result), 42);
+	EXPECT_EQ(error.error, 0);
+	result->~Variant();
+
+	const uint64_t id = lookup<GetId>("object_get_instance_id")(object);
+	EXPECT_EQ(lookup<FromId>("object_get_instance_from_id")(id), object);
+
+	const StringName base = "RefCounted";
+	EXPECT_EQ(lookup<CastTo>("object_cast_to")(object, lookup<ClassTag>("classdb_get_class_tag")(&base)), object);
+	EXPECT_EQ(lookup<CastTo>("object_cast_to")(nullptr, lookup<ClassTag>("classdb_get_class_tag")(&base)), nullptr);
+	const StringName unknown = "NoSuchClass";
+	EXPECT_EQ(lookup<ClassTag>("classdb_get_class_tag")(&unknown), nullptr);
+
+	alignas(StringName) uint8_t name_storage[sizeof(StringName)];
+	EXPECT_EQ(lookup<GetClassName>("object_get_class_name")(nullptr, nullptr, name_storage), 0);
+	EXPECT_EQ(lookup<GetClassName>("object_get_class_name")(object, nullptr, name_storage), 1);
+	StringName *name = reinterpret_cast<StringName *>(name_storage);
+	EXPECT_EQ(*name, class_name);
+	name->~StringName();
+
+	// Dropping the reference frees the object; its id then resolves to null.
+	lookup<RefSet>("ref_set_object")(&holder, nullptr);
+	EXPECT_TRUE(holder.is_null());
+	EXPECT_EQ(lookup<FromId>("object_get_instance_from_id")(id), nullptr);
+
+	// Null objects are reported, not dereferenced.
+	ErrorCapture errors;
+	lookup<Destroy>("object_destroy")(nullptr);
+	EXPECT_EQ(lookup<GetId>("object_get_instance_id")(nullptr), 0u);
+	EXPECT_TRUE(errors.contains("Parameter \"p_object\" is null."));
+	const StringName absent = "Absent";
+	EXPECT_EQ(lookup<Construct>("classdb_construct_object")(&absent), nullptr);
+}
+
+TEST_F(VXExtensionLoading, GlobalSingletonsByName) {
+	typedef Object *(*GetSingleton)(const StringName *);
+	Engine engine;
+	Object registered;
+	engine.add_singleton(Engine::Singleton("Registered", &registered));
+	const StringName name = "Registered";
+	EXPECT_EQ(lookup<GetSingleton>("global_get_singleton")(&name), &registered);
+	ErrorCapture errors;
+	const StringName missing = "Missing";
+	EXPECT_EQ(lookup<GetSingleton>("global_get_singleton")(&missing), nullptr);
+	EXPECT_TRUE(errors.contains("Failed to retrieve non-existent singleton 'Missing'."));
+}
+
+} // namespace
