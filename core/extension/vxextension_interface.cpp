@@ -94,8 +94,6 @@ uint64_t vxextension_get_native_struct_size(const StringName *p_name) {
 	return ClassDB::get_native_struct_size(*p_name);
 }
 
-// --- Objects ----------------------------------------------------------------------------
-
 void copy_call_error(const Callable::CallError &p_error, VXExtensionCallErrorRecord *r_error) {
 	if (r_error) {
 		r_error->error = int32_t(p_error.error);
@@ -103,6 +101,209 @@ void copy_call_error(const Callable::CallError &p_error, VXExtensionCallErrorRec
 		r_error->expected = p_error.expected;
 	}
 }
+
+// --- Variant values -----------------------------------------------------------------------
+// Destinations are raw storage: a new value is constructed there, nothing is
+// destroyed first.
+
+void vxextension_variant_new_copy(Variant *r_dest, const Variant *p_src) {
+	ERR_FAIL_NULL(r_dest);
+	ERR_FAIL_NULL(p_src);
+	memnew_placement(r_dest, Variant(*p_src));
+}
+
+void vxextension_variant_new_nil(Variant *r_dest) {
+	ERR_FAIL_NULL(r_dest);
+	memnew_placement(r_dest, Variant);
+}
+
+void vxextension_variant_destroy(Variant *p_self) {
+	ERR_FAIL_NULL(p_self);
+	p_self->~Variant();
+}
+
+void vxextension_variant_call(Variant *p_self, const StringName *p_method, const Variant **p_args, int64_t p_argument_count, Variant *r_return, VXExtensionCallErrorRecord *r_error) {
+	ERR_FAIL_NULL(r_return);
+	memnew_placement(r_return, Variant);
+	ERR_FAIL_NULL(p_self);
+	ERR_FAIL_NULL(p_method);
+	Callable::CallError error;
+	p_self->call_named_method(*p_method, p_args, int(p_argument_count), *r_return, error);
+	copy_call_error(error, r_error);
+}
+
+void vxextension_variant_call_static(int32_t p_type, const StringName *p_method, const Variant **p_args, int64_t p_argument_count, Variant *r_return, VXExtensionCallErrorRecord *r_error) {
+	ERR_FAIL_NULL(r_return);
+	memnew_placement(r_return, Variant);
+	ERR_FAIL_NULL(p_method);
+	ERR_FAIL_INDEX(p_type, int32_t(Variant::VARIANT_MAX));
+	Callable::CallError error;
+	Variant::call_static_named_method(Variant::Type(p_type), *p_method, p_args, int(p_argument_count), *r_return, error);
+	copy_call_error(error, r_error);
+}
+
+void vxextension_variant_evaluate(int32_t p_op, const Variant *p_a, const Variant *p_b, Variant *r_return, uint8_t *r_valid) {
+	ERR_FAIL_NULL(r_return);
+	memnew_placement(r_return, Variant);
+	ERR_FAIL_NULL(p_a);
+	ERR_FAIL_NULL(p_b);
+	ERR_FAIL_INDEX(p_op, int32_t(Variant::OP_MAX));
+	bool valid = false;
+	Variant::evaluate(Variant::Operator(p_op), *p_a, *p_b, *r_return, valid);
+	if (r_valid) {
+		*r_valid = valid;
+	}
+}
+
+void vxextension_variant_set(Variant *p_self, const Variant *p_key, const Variant *p_value, uint8_t *r_valid) {
+	bool valid = false;
+	p_self->set(*p_key, *p_value, &valid);
+	*r_valid = valid;
+}
+
+void vxextension_variant_set_named(Variant *p_self, const StringName *p_key, const Variant *p_value, uint8_t *r_valid) {
+	bool valid = false;
+	p_self->set_named(*p_key, *p_value, valid);
+	*r_valid = valid;
+}
+
+void vxextension_variant_set_keyed(Variant *p_self, const Variant *p_key, const Variant *p_value, uint8_t *r_valid) {
+	bool valid = false;
+	p_self->set_keyed(*p_key, *p_value, valid);
+	*r_valid = valid;
+}
+
+void vxextension_variant_set_indexed(Variant *p_self, int64_t p_index, const Variant *p_value, uint8_t *r_valid, uint8_t *r_oob) {
+	bool valid = false;
+	bool oob = false;
+	p_self->set_indexed(p_index, *p_value, valid, oob);
+	*r_valid = valid;
+	*r_oob = oob;
+}
+
+void vxextension_variant_get(const Variant *p_self, const Variant *p_key, Variant *r_ret, uint8_t *r_valid) {
+	bool valid = false;
+	memnew_placement(r_ret, Variant(p_self->get(*p_key, &valid)));
+	*r_valid = valid;
+}
+
+void vxextension_variant_get_named(const Variant *p_self, const StringName *p_key, Variant *r_ret, uint8_t *r_valid) {
+	bool valid = false;
+	memnew_placement(r_ret, Variant(p_self->get_named(*p_key, valid)));
+	*r_valid = valid;
+}
+
+void vxextension_variant_get_keyed(const Variant *p_self, const Variant *p_key, Variant *r_ret, uint8_t *r_valid) {
+	bool valid = false;
+	memnew_placement(r_ret, Variant(p_self->get_keyed(*p_key, valid)));
+	*r_valid = valid;
+}
+
+void vxextension_variant_get_indexed(const Variant *p_self, int64_t p_index, Variant *r_ret, uint8_t *r_valid, uint8_t *r_oob) {
+	bool valid = false;
+	bool oob = false;
+	memnew_placement(r_ret, Variant(p_self->get_indexed(p_index, valid, oob)));
+	*r_valid = valid;
+	*r_oob = oob;
+}
+
+uint8_t vxextension_variant_iter_init(const Variant *p_self, Variant *r_iter, uint8_t *r_valid) {
+	memnew_placement(r_iter, Variant);
+	bool valid = false;
+	const bool more = p_self->iter_init(*r_iter, valid);
+	*r_valid = valid;
+	return more;
+}
+
+uint8_t vxextension_variant_iter_next(const Variant *p_self, Variant *r_iter, uint8_t *r_valid) {
+	bool valid = false;
+	const bool more = p_self->iter_next(*r_iter, valid);
+	*r_valid = valid;
+	return more;
+}
+
+void vxextension_variant_iter_get(const Variant *p_self, Variant *r_iter, Variant *r_ret, uint8_t *r_valid) {
+	bool valid = false;
+	memnew_placement(r_ret, Variant(p_self->iter_get(*r_iter, valid)));
+	*r_valid = valid;
+}
+
+int64_t vxextension_variant_hash(const Variant *p_self) {
+	return int64_t(p_self->hash());
+}
+
+int64_t vxextension_variant_recursive_hash(const Variant *p_self, int64_t p_recursion_count) {
+	return int64_t(p_self->recursive_hash(int(p_recursion_count)));
+}
+
+uint8_t vxextension_variant_hash_compare(const Variant *p_self, const Variant *p_other) {
+	return p_self->hash_compare(*p_other, 0, true);
+}
+
+uint8_t vxextension_variant_booleanize(const Variant *p_self) {
+	return p_self->booleanize();
+}
+
+void vxextension_variant_duplicate(const Variant *p_self, Variant *r_ret, uint8_t p_deep) {
+	memnew_placement(r_ret, Variant(p_self->duplicate(p_deep != 0)));
+}
+
+void vxextension_variant_stringify(const Variant *p_self, String *r_ret) {
+	memnew_placement(r_ret, String(*p_self));
+}
+
+int32_t vxextension_variant_get_type(const Variant *p_self) {
+	return int32_t(p_self->get_type());
+}
+
+uint8_t vxextension_variant_has_method(const Variant *p_self, const StringName *p_method) {
+	if (p_self->get_type() == Variant::OBJECT) {
+		const Object *object = p_self->get_validated_object();
+		return object && object->has_method(*p_method);
+	}
+	return Variant::has_builtin_method(p_self->get_type(), *p_method);
+}
+
+uint8_t vxextension_variant_has_member(int32_t p_type, const StringName *p_member) {
+	ERR_FAIL_INDEX_V(p_type, int32_t(Variant::VARIANT_MAX), 0);
+	return Variant::has_member(Variant::Type(p_type), *p_member);
+}
+
+uint8_t vxextension_variant_has_key(const Variant *p_self, const Variant *p_key, uint8_t *r_valid) {
+	bool valid = false;
+	const bool has = p_self->has_key(*p_key, valid);
+	*r_valid = valid;
+	return has;
+}
+
+uint64_t vxextension_variant_get_object_instance_id(const Variant *p_self) {
+	if (p_self->get_type() != Variant::OBJECT) {
+		return 0;
+	}
+	const Object *object = p_self->get_validated_object();
+	return object ? uint64_t(object->get_instance_id()) : 0;
+}
+
+void vxextension_variant_get_type_name(int32_t p_type, String *r_name) {
+	ERR_FAIL_NULL(r_name);
+	memnew_placement(r_name, String);
+	ERR_FAIL_INDEX(p_type, int32_t(Variant::VARIANT_MAX));
+	*r_name = Variant::get_type_name(Variant::Type(p_type));
+}
+
+uint8_t vxextension_variant_can_convert(int32_t p_from, int32_t p_to) {
+	ERR_FAIL_INDEX_V(p_from, int32_t(Variant::VARIANT_MAX), 0);
+	ERR_FAIL_INDEX_V(p_to, int32_t(Variant::VARIANT_MAX), 0);
+	return Variant::can_convert(Variant::Type(p_from), Variant::Type(p_to));
+}
+
+uint8_t vxextension_variant_can_convert_strict(int32_t p_from, int32_t p_to) {
+	ERR_FAIL_INDEX_V(p_from, int32_t(Variant::VARIANT_MAX), 0);
+	ERR_FAIL_INDEX_V(p_to, int32_t(Variant::VARIANT_MAX), 0);
+	return Variant::can_convert_strict(Variant::Type(p_from), Variant::Type(p_to));
+}
+
+// --- Objects ----------------------------------------------------------------------------
 
 void vxextension_object_method_bind_call(const MethodBind *p_method_bind, Object *p_instance, const Variant **p_args, int64_t p_arg_count, Variant *r_return, VXExtensionCallErrorRecord *r_error) {
 	ERR_FAIL_NULL(p_method_bind);
@@ -284,6 +485,37 @@ void vxextension_fill_interface_table() {
 	add("print_script_error", &vxextension_print_script_error);
 	add("print_script_error_with_message", &vxextension_print_script_error_with_message);
 	add("get_native_struct_size", &vxextension_get_native_struct_size);
+	add("variant_new_copy", &vxextension_variant_new_copy);
+	add("variant_new_nil", &vxextension_variant_new_nil);
+	add("variant_destroy", &vxextension_variant_destroy);
+	add("variant_call", &vxextension_variant_call);
+	add("variant_call_static", &vxextension_variant_call_static);
+	add("variant_evaluate", &vxextension_variant_evaluate);
+	add("variant_set", &vxextension_variant_set);
+	add("variant_set_named", &vxextension_variant_set_named);
+	add("variant_set_keyed", &vxextension_variant_set_keyed);
+	add("variant_set_indexed", &vxextension_variant_set_indexed);
+	add("variant_get", &vxextension_variant_get);
+	add("variant_get_named", &vxextension_variant_get_named);
+	add("variant_get_keyed", &vxextension_variant_get_keyed);
+	add("variant_get_indexed", &vxextension_variant_get_indexed);
+	add("variant_iter_init", &vxextension_variant_iter_init);
+	add("variant_iter_next", &vxextension_variant_iter_next);
+	add("variant_iter_get", &vxextension_variant_iter_get);
+	add("variant_hash", &vxextension_variant_hash);
+	add("variant_recursive_hash", &vxextension_variant_recursive_hash);
+	add("variant_hash_compare", &vxextension_variant_hash_compare);
+	add("variant_booleanize", &vxextension_variant_booleanize);
+	add("variant_duplicate", &vxextension_variant_duplicate);
+	add("variant_stringify", &vxextension_variant_stringify);
+	add("variant_get_type", &vxextension_variant_get_type);
+	add("variant_has_method", &vxextension_variant_has_method);
+	add("variant_has_member", &vxextension_variant_has_member);
+	add("variant_has_key", &vxextension_variant_has_key);
+	add("variant_get_object_instance_id", &vxextension_variant_get_object_instance_id);
+	add("variant_get_type_name", &vxextension_variant_get_type_name);
+	add("variant_can_convert", &vxextension_variant_can_convert);
+	add("variant_can_convert_strict", &vxextension_variant_can_convert_strict);
 	add("object_method_bind_call", &vxextension_object_method_bind_call);
 	add("object_method_bind_ptrcall", &vxextension_object_method_bind_ptrcall);
 	add("object_destroy", &vxextension_object_destroy);

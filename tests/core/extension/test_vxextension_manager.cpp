@@ -484,3 +484,81 @@ TEST_F(VXExtensionLoading, GlobalSingletonsByName) {
 }
 
 } // namespace
+
+namespace {
+
+// Raw storage a library hands over for a new value.
+template <typename T>
+struct Raw {
+	alignas(T) uint8_t bytes[sizeof(T)];
+	T *ptr() { return reinterpret_cast<T *>(bytes); }
+};
+
+TEST_F(VXExtensionLoading, VariantFunctions) {
+	typedef void (*NewCopy)(Variant *, const Variant *);
+	typedef void (*Destroy)(Variant *);
+	typedef void (*Call)(Variant *, const StringName *, const Variant **, int64_t, Variant *, VXExtensionCallErrorRecord *);
+	typedef void (*Evaluate)(int32_t, const Variant *, const Variant *, Variant *, uint8_t *);
+	typedef void (*GetIndexed)(const Variant *, int64_t, Variant *, uint8_t *, uint8_t *);
+	typedef uint8_t (*IterInit)(const Variant *, Variant *, uint8_t *);
+	typedef uint8_t (*IterNext)(const Variant *, Variant *, uint8_t *);
+	typedef void (*IterGet)(const Variant *, Variant *, Variant *, uint8_t *);
+	typedef void (*TypeName)(int32_t, String *);
+	typedef void (*Stringify)(const Variant *, String *);
+
+	Array array;
+	array.push_back(3);
+	array.push_back(4);
+	const Variant source = array;
+	Raw<Variant> copy;
+	lookup<NewCopy>("variant_new_copy")(copy.ptr(), &source);
+	EXPECT_EQ(Array(*copy.ptr()).size(), 2);
+
+	// A method of the value's type; an unknown name is an invalid method.
+	const StringName size_name = "size";
+	Raw<Variant> ret;
+	VXExtensionCallErrorRecord error = { -1, -1, -1 };
+	lookup<Call>("variant_call")(copy.ptr(), &size_name, nullptr, 0, ret.ptr(), &error);
+	EXPECT_EQ(int64_t(*ret.ptr()), 2);
+	EXPECT_EQ(error.error, 0);
+	lookup<Destroy>("variant_destroy")(ret.ptr());
+	const StringName nope = "no_such_method";
+	lookup<Call>("variant_call")(copy.ptr(), &nope, nullptr, 0, ret.ptr(), &error);
+	EXPECT_EQ(error.error, int32_t(Callable::CallError::CALL_METHOD_NOT_FOUND));
+	lookup<Destroy>("variant_destroy")(ret.ptr());
+
+	const Variant a = 40, b = 2;
+	uint8_t valid = 0, oob = 0;
+	lookup<Evaluate>("variant_evaluate")(int32_t(Variant::OP_ADD), &a, &b, ret.ptr(), &valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(int64_t(*ret.ptr()), 42);
+	lookup<Destroy>("variant_destroy")(ret.ptr());
+
+	lookup<GetIndexed>("variant_get_indexed")(copy.ptr(), 5, ret.ptr(), &valid, &oob);
+	EXPECT_FALSE(valid);
+	EXPECT_TRUE(oob);
+	lookup<Destroy>("variant_destroy")(ret.ptr());
+
+	int64_t sum = 0;
+	Raw<Variant> iter;
+	if (lookup<IterInit>("variant_iter_init")(copy.ptr(), iter.ptr(), &valid)) {
+		do {
+			lookup<IterGet>("variant_iter_get")(copy.ptr(), iter.ptr(), ret.ptr(), &valid);
+			sum += int64_t(*ret.ptr());
+			lookup<Destroy>("variant_destroy")(ret.ptr());
+		} while (lookup<IterNext>("variant_iter_next")(copy.ptr(), iter.ptr(), &valid));
+	}
+	lookup<Destroy>("variant_destroy")(iter.ptr());
+	EXPECT_EQ(sum, 7);
+
+	Raw<String> text;
+	lookup<Stringify>("variant_stringify")(copy.ptr(), text.ptr());
+	EXPECT_EQ(*text.ptr(), "[3, 4]");
+	text.ptr()->~String();
+	lookup<TypeName>("variant_get_type_name")(int32_t(Variant::PACKED_VECTOR4_ARRAY), text.ptr());
+	EXPECT_EQ(*text.ptr(), "PackedVector4Array");
+	text.ptr()->~String();
+	lookup<Destroy>("variant_destroy")(copy.ptr());
+}
+
+} // namespace
