@@ -303,6 +303,185 @@ uint8_t vxextension_variant_can_convert_strict(int32_t p_from, int32_t p_to) {
 	return Variant::can_convert_strict(Variant::Type(p_from), Variant::Type(p_to));
 }
 
+// --- Strings ------------------------------------------------------------------------------
+// Lengths cross as 64-bit numbers; the decoders take 32-bit ones, so a length
+// that does not fit is refused rather than cut to its low half.
+
+bool length_fits(int64_t p_length) {
+	ERR_FAIL_COND_V_MSG(p_length > INT32_MAX, false, "Text length does not fit the decoder.");
+	return true;
+}
+
+// Units before the first NUL, at most p_max (p_max < 0: no limit).
+template <typename C>
+int64_t units_to_nul(const C *p_text, int64_t p_max) {
+	int64_t len = 0;
+	while ((p_max < 0 || len < p_max) && p_text[len] != 0) {
+		len++;
+	}
+	return len;
+}
+
+void vxextension_string_new_with_latin1_chars_and_len(String *r_dest, const char *p_contents, int64_t p_size) {
+	ERR_FAIL_NULL(r_dest);
+	memnew_placement(r_dest, String);
+	if (p_contents) {
+		const int64_t len = units_to_nul(p_contents, p_size);
+		if (length_fits(len)) {
+			r_dest->append_latin1(Span<char>(p_contents, uint64_t(len)));
+		}
+	}
+}
+
+void vxextension_string_new_with_latin1_chars(String *r_dest, const char *p_contents) {
+	vxextension_string_new_with_latin1_chars_and_len(r_dest, p_contents, -1);
+}
+
+int64_t vxextension_string_new_with_utf8_chars_and_len2(String *r_dest, const char *p_contents, int64_t p_size) {
+	ERR_FAIL_NULL_V(r_dest, ERR_INVALID_PARAMETER);
+	memnew_placement(r_dest, String);
+	if (!length_fits(p_size)) {
+		return ERR_INVALID_PARAMETER;
+	}
+	return r_dest->append_utf8(p_contents, int(p_size));
+}
+
+void vxextension_string_new_with_utf8_chars_and_len(String *r_dest, const char *p_contents, int64_t p_size) {
+	vxextension_string_new_with_utf8_chars_and_len2(r_dest, p_contents, p_size);
+}
+
+void vxextension_string_new_with_utf8_chars(String *r_dest, const char *p_contents) {
+	vxextension_string_new_with_utf8_chars_and_len2(r_dest, p_contents, -1);
+}
+
+int64_t vxextension_string_new_with_utf16_chars_and_len2(String *r_dest, const char16_t *p_contents, int64_t p_char_count, uint8_t p_default_little_endian) {
+	ERR_FAIL_NULL_V(r_dest, ERR_INVALID_PARAMETER);
+	memnew_placement(r_dest, String);
+	if (!length_fits(p_char_count)) {
+		return ERR_INVALID_PARAMETER;
+	}
+	return r_dest->append_utf16(p_contents, int(p_char_count), p_default_little_endian != 0);
+}
+
+void vxextension_string_new_with_utf16_chars_and_len(String *r_dest, const char16_t *p_contents, int64_t p_char_count) {
+	vxextension_string_new_with_utf16_chars_and_len2(r_dest, p_contents, p_char_count, 1);
+}
+
+void vxextension_string_new_with_utf16_chars(String *r_dest, const char16_t *p_contents) {
+	vxextension_string_new_with_utf16_chars_and_len2(r_dest, p_contents, -1, 1);
+}
+
+void vxextension_string_new_with_utf32_chars_and_len(String *r_dest, const char32_t *p_contents, int64_t p_char_count) {
+	ERR_FAIL_NULL(r_dest);
+	memnew_placement(r_dest, String);
+	if (p_contents) {
+		const int64_t len = units_to_nul(p_contents, p_char_count);
+		if (length_fits(len)) {
+			r_dest->append_utf32(Span<char32_t>(p_contents, uint64_t(len)));
+		}
+	}
+}
+
+void vxextension_string_new_with_utf32_chars(String *r_dest, const char32_t *p_contents) {
+	vxextension_string_new_with_utf32_chars_and_len(r_dest, p_contents, -1);
+}
+
+// The whole encoded length; at most p_max_write_length units copied, no NUL.
+template <typename U>
+int64_t copy_out(const U *p_encoded, int64_t p_length, U *r_text, int64_t p_max_write_length) {
+	if (r_text && p_max_write_length > 0) {
+		memcpy(r_text, p_encoded, size_t(MIN(p_length, p_max_write_length)) * sizeof(U));
+	}
+	return p_length;
+}
+
+int64_t vxextension_string_to_latin1_chars(const String *p_self, char *r_text, int64_t p_max_write_length) {
+	const CharString encoded = p_self->latin1();
+	return copy_out(encoded.get_data(), encoded.length(), r_text, p_max_write_length);
+}
+
+int64_t vxextension_string_to_utf8_chars(const String *p_self, char *r_text, int64_t p_max_write_length) {
+	const CharString encoded = p_self->utf8();
+	return copy_out(encoded.get_data(), encoded.length(), r_text, p_max_write_length);
+}
+
+int64_t vxextension_string_to_utf16_chars(const String *p_self, char16_t *r_text, int64_t p_max_write_length) {
+	const Char16String encoded = p_self->utf16();
+	return copy_out(encoded.get_data(), encoded.length(), r_text, p_max_write_length);
+}
+
+int64_t vxextension_string_to_utf32_chars(const String *p_self, char32_t *r_text, int64_t p_max_write_length) {
+	return copy_out(p_self->get_data(), p_self->length(), r_text, p_max_write_length);
+}
+
+// Writable access stops before the terminating NUL, which a library must
+// not overwrite; reading may include it.
+char32_t *vxextension_string_operator_index(String *p_self, int64_t p_index) {
+	ERR_FAIL_NULL_V(p_self, nullptr);
+	if (p_index < 0 || p_index >= p_self->length()) {
+		return nullptr;
+	}
+	return p_self->ptrw() + p_index;
+}
+
+const char32_t *vxextension_string_operator_index_const(const String *p_self, int64_t p_index) {
+	ERR_FAIL_NULL_V(p_self, nullptr);
+	if (p_index < 0 || p_index > p_self->length() || p_self->size() == 0) {
+		return nullptr;
+	}
+	return p_self->ptr() + p_index;
+}
+
+void vxextension_string_operator_plus_eq_string(String *p_self, const String *p_b) {
+	*p_self += *p_b;
+}
+
+void vxextension_string_operator_plus_eq_char(String *p_self, char32_t p_ch) {
+	*p_self += p_ch;
+}
+
+void vxextension_string_operator_plus_eq_cstr(String *p_self, const char *p_b) {
+	if (p_b) {
+		*p_self += p_b;
+	}
+}
+
+void vxextension_string_operator_plus_eq_wcstr(String *p_self, const char16_t *p_b) {
+	if (p_b) {
+		String text;
+		text.append_utf16(p_b);
+		*p_self += text;
+	}
+}
+
+void vxextension_string_operator_plus_eq_c32str(String *p_self, const char32_t *p_b) {
+	ERR_FAIL_NULL(p_b);
+	*p_self += p_b;
+}
+
+int64_t vxextension_string_resize(String *p_self, int64_t p_length) {
+	ERR_FAIL_NULL_V(p_self, ERR_INVALID_PARAMETER);
+	return p_self->resize(p_length);
+}
+
+void vxextension_string_name_new_with_latin1_chars(StringName *r_dest, const char *p_contents, uint8_t p_is_static) {
+	ERR_FAIL_NULL(r_dest);
+	memnew_placement(r_dest, StringName(p_contents ? p_contents : "", p_is_static != 0));
+}
+
+void vxextension_string_name_new_with_utf8_chars_and_len(StringName *r_dest, const char *p_contents, int64_t p_size) {
+	ERR_FAIL_NULL(r_dest);
+	String text;
+	if (length_fits(p_size)) {
+		text.append_utf8(p_contents, int(p_size));
+	}
+	memnew_placement(r_dest, StringName(text));
+}
+
+void vxextension_string_name_new_with_utf8_chars(StringName *r_dest, const char *p_contents) {
+	vxextension_string_name_new_with_utf8_chars_and_len(r_dest, p_contents, -1);
+}
+
 // --- Objects ----------------------------------------------------------------------------
 
 void vxextension_object_method_bind_call(const MethodBind *p_method_bind, Object *p_instance, const Variant **p_args, int64_t p_arg_count, Variant *r_return, VXExtensionCallErrorRecord *r_error) {
@@ -516,6 +695,35 @@ void vxextension_fill_interface_table() {
 	add("variant_get_type_name", &vxextension_variant_get_type_name);
 	add("variant_can_convert", &vxextension_variant_can_convert);
 	add("variant_can_convert_strict", &vxextension_variant_can_convert_strict);
+	add("string_new_with_latin1_chars", &vxextension_string_new_with_latin1_chars);
+	add("string_new_with_utf8_chars", &vxextension_string_new_with_utf8_chars);
+	add("string_new_with_utf16_chars", &vxextension_string_new_with_utf16_chars);
+	add("string_new_with_utf32_chars", &vxextension_string_new_with_utf32_chars);
+	// Wide characters are 16-bit units in the interface.
+	add("string_new_with_wide_chars", &vxextension_string_new_with_utf16_chars);
+	add("string_new_with_latin1_chars_and_len", &vxextension_string_new_with_latin1_chars_and_len);
+	add("string_new_with_utf8_chars_and_len", &vxextension_string_new_with_utf8_chars_and_len);
+	add("string_new_with_utf8_chars_and_len2", &vxextension_string_new_with_utf8_chars_and_len2);
+	add("string_new_with_utf16_chars_and_len", &vxextension_string_new_with_utf16_chars_and_len);
+	add("string_new_with_utf16_chars_and_len2", &vxextension_string_new_with_utf16_chars_and_len2);
+	add("string_new_with_utf32_chars_and_len", &vxextension_string_new_with_utf32_chars_and_len);
+	add("string_new_with_wide_chars_and_len", &vxextension_string_new_with_utf16_chars_and_len);
+	add("string_to_latin1_chars", &vxextension_string_to_latin1_chars);
+	add("string_to_utf8_chars", &vxextension_string_to_utf8_chars);
+	add("string_to_utf16_chars", &vxextension_string_to_utf16_chars);
+	add("string_to_utf32_chars", &vxextension_string_to_utf32_chars);
+	add("string_to_wide_chars", &vxextension_string_to_utf16_chars);
+	add("string_operator_index", &vxextension_string_operator_index);
+	add("string_operator_index_const", &vxextension_string_operator_index_const);
+	add("string_operator_plus_eq_string", &vxextension_string_operator_plus_eq_string);
+	add("string_operator_plus_eq_char", &vxextension_string_operator_plus_eq_char);
+	add("string_operator_plus_eq_cstr", &vxextension_string_operator_plus_eq_cstr);
+	add("string_operator_plus_eq_wcstr", &vxextension_string_operator_plus_eq_wcstr);
+	add("string_operator_plus_eq_c32str", &vxextension_string_operator_plus_eq_c32str);
+	add("string_resize", &vxextension_string_resize);
+	add("string_name_new_with_latin1_chars", &vxextension_string_name_new_with_latin1_chars);
+	add("string_name_new_with_utf8_chars", &vxextension_string_name_new_with_utf8_chars);
+	add("string_name_new_with_utf8_chars_and_len", &vxextension_string_name_new_with_utf8_chars_and_len);
 	add("object_method_bind_call", &vxextension_object_method_bind_call);
 	add("object_method_bind_ptrcall", &vxextension_object_method_bind_ptrcall);
 	add("object_destroy", &vxextension_object_destroy);

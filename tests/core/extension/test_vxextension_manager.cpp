@@ -562,3 +562,58 @@ TEST_F(VXExtensionLoading, VariantFunctions) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VXExtensionLoading, StringFunctions) {
+	typedef int64_t (*NewUtf8Len2)(String *, const char *, int64_t);
+	typedef void (*NewLatin1Len)(String *, const char *, int64_t);
+	typedef int64_t (*ToUtf8)(const String *, char *, int64_t);
+	typedef char32_t *(*Index)(String *, int64_t);
+	typedef const char32_t *(*IndexConst)(const String *, int64_t);
+	typedef void (*PlusEqCstr)(String *, const char *);
+	typedef void (*NameUtf8)(StringName *, const char *);
+
+	Raw<String> text;
+	EXPECT_EQ(lookup<NewUtf8Len2>("string_new_with_utf8_chars_and_len2")(text.ptr(), "h\xC3\xA9llo", 6), int64_t(OK));
+	EXPECT_EQ(text.ptr()->length(), 5);
+	// The whole length is returned; only what fits is copied, without NUL.
+	EXPECT_EQ(lookup<ToUtf8>("string_to_utf8_chars")(text.ptr(), nullptr, 0), 6);
+	char buffer[4] = { 'x', 'x', 'x', 'x' };
+	EXPECT_EQ(lookup<ToUtf8>("string_to_utf8_chars")(text.ptr(), buffer, 3), 6);
+	EXPECT_EQ(std::string(buffer, 4), "h\xC3\xA9x");
+
+	// Writing stops before the terminating NUL; reading may include it.
+	EXPECT_NE(lookup<Index>("string_operator_index")(text.ptr(), 4), nullptr);
+	EXPECT_EQ(lookup<Index>("string_operator_index")(text.ptr(), 5), nullptr);
+	EXPECT_EQ(lookup<Index>("string_operator_index")(text.ptr(), -1), nullptr);
+	const char32_t *nul = lookup<IndexConst>("string_operator_index_const")(text.ptr(), 5);
+	ASSERT_NE(nul, nullptr);
+	EXPECT_EQ(*nul, U'\0');
+	*lookup<Index>("string_operator_index")(text.ptr(), 0) = U'H';
+	lookup<PlusEqCstr>("string_operator_plus_eq_cstr")(text.ptr(), "!");
+	lookup<PlusEqCstr>("string_operator_plus_eq_cstr")(text.ptr(), nullptr);
+	String expected;
+	expected.append_utf8("H\xC3\xA9llo!");
+	EXPECT_EQ(*text.ptr(), expected);
+	text.ptr()->~String();
+
+	// Latin-1 stops at the given size or the first NUL.
+	lookup<NewLatin1Len>("string_new_with_latin1_chars_and_len")(text.ptr(), "ab\0cd", 5);
+	EXPECT_EQ(*text.ptr(), "ab");
+	text.ptr()->~String();
+
+	// A length beyond 32 bits is refused, not cut to its low half.
+	ErrorCapture errors;
+	EXPECT_EQ(lookup<NewUtf8Len2>("string_new_with_utf8_chars_and_len2")(text.ptr(), "abc", (int64_t(1) << 32) + 2), int64_t(ERR_INVALID_PARAMETER));
+	EXPECT_TRUE(text.ptr()->is_empty());
+	EXPECT_TRUE(errors.contains("Text length does not fit the decoder."));
+	text.ptr()->~String();
+
+	Raw<StringName> name;
+	lookup<NameUtf8>("string_name_new_with_utf8_chars")(name.ptr(), "node_name");
+	EXPECT_EQ(*name.ptr(), StringName("node_name"));
+	name.ptr()->~StringName();
+}
+
+} // namespace
