@@ -3,7 +3,10 @@
 #include "core/error_reporting/error_macros.h"
 #include "core/config/engine.h"
 #include "core/extension/vxextension_special_compat_hashes.h"
+#include "core/io/file_access.h"
+#include "core/io/xml_parser.h"
 #include "core/object/class_db.h"
+#include "core/object/worker_thread_pool.h"
 #include "core/object/method_bind.h"
 #include "core/object/ref_counted.h"
 #include "core/object/script_instance.h"
@@ -482,6 +485,185 @@ void vxextension_string_name_new_with_utf8_chars(StringName *r_dest, const char 
 	vxextension_string_name_new_with_utf8_chars_and_len(r_dest, p_contents, -1);
 }
 
+// --- Value function tables -------------------------------------------------------------
+
+bool valid_type(int32_t p_type) {
+	ERR_FAIL_INDEX_V(p_type, int32_t(Variant::VARIANT_MAX), false);
+	return true;
+}
+
+Variant::PTROperatorEvaluator vxextension_variant_get_ptr_operator_evaluator(int32_t p_operator, int32_t p_type_a, int32_t p_type_b) {
+	ERR_FAIL_INDEX_V(p_operator, int32_t(Variant::OP_MAX), nullptr);
+	if (!valid_type(p_type_a) || !valid_type(p_type_b)) {
+		return nullptr;
+	}
+	return Variant::get_ptr_operator_evaluator(Variant::Operator(p_operator), Variant::Type(p_type_a), Variant::Type(p_type_b));
+}
+
+Variant::PTRBuiltInMethod vxextension_variant_get_ptr_builtin_method(int32_t p_type, const StringName *p_method, int64_t p_hash) {
+	if (!valid_type(p_type)) {
+		return nullptr;
+	}
+	const Variant::PTRBuiltInMethod method = Variant::get_ptr_builtin_method_with_compatibility(Variant::Type(p_type), *p_method, uint32_t(uint64_t(p_hash)));
+	ERR_FAIL_NULL_V_MSG(method, nullptr, "Error getting method " + String(*p_method) + ", missing or hash mismatch.");
+	return method;
+}
+
+Variant::PTRConstructor vxextension_variant_get_ptr_constructor(int32_t p_type, int32_t p_constructor) {
+	return valid_type(p_type) ? Variant::get_ptr_constructor(Variant::Type(p_type), p_constructor) : nullptr;
+}
+
+Variant::PTRDestructor vxextension_variant_get_ptr_destructor(int32_t p_type) {
+	return valid_type(p_type) ? Variant::get_ptr_destructor(Variant::Type(p_type)) : nullptr;
+}
+
+void vxextension_variant_construct(int32_t p_type, Variant *r_base, const Variant **p_args, int32_t p_argument_count, VXExtensionCallErrorRecord *r_error) {
+	ERR_FAIL_NULL(r_base);
+	memnew_placement(r_base, Variant);
+	if (!valid_type(p_type)) {
+		return;
+	}
+	Callable::CallError error;
+	Variant::construct(Variant::Type(p_type), *r_base, p_args, p_argument_count, error);
+	copy_call_error(error, r_error);
+}
+
+Variant::PTRSetter vxextension_variant_get_ptr_setter(int32_t p_type, const StringName *p_member) {
+	return valid_type(p_type) ? Variant::get_member_ptr_setter(Variant::Type(p_type), *p_member) : nullptr;
+}
+
+Variant::PTRGetter vxextension_variant_get_ptr_getter(int32_t p_type, const StringName *p_member) {
+	return valid_type(p_type) ? Variant::get_member_ptr_getter(Variant::Type(p_type), *p_member) : nullptr;
+}
+
+Variant::PTRIndexedSetter vxextension_variant_get_ptr_indexed_setter(int32_t p_type) {
+	return valid_type(p_type) ? Variant::get_member_ptr_indexed_setter(Variant::Type(p_type)) : nullptr;
+}
+
+Variant::PTRIndexedGetter vxextension_variant_get_ptr_indexed_getter(int32_t p_type) {
+	return valid_type(p_type) ? Variant::get_member_ptr_indexed_getter(Variant::Type(p_type)) : nullptr;
+}
+
+Variant::PTRKeyedSetter vxextension_variant_get_ptr_keyed_setter(int32_t p_type) {
+	return valid_type(p_type) ? Variant::get_member_ptr_keyed_setter(Variant::Type(p_type)) : nullptr;
+}
+
+Variant::PTRKeyedGetter vxextension_variant_get_ptr_keyed_getter(int32_t p_type) {
+	return valid_type(p_type) ? Variant::get_member_ptr_keyed_getter(Variant::Type(p_type)) : nullptr;
+}
+
+Variant::PTRKeyedChecker vxextension_variant_get_ptr_keyed_checker(int32_t p_type) {
+	return valid_type(p_type) ? Variant::get_member_ptr_keyed_checker(Variant::Type(p_type)) : nullptr;
+}
+
+void vxextension_variant_get_constant_value(int32_t p_type, const StringName *p_constant, Variant *r_ret) {
+	ERR_FAIL_NULL(r_ret);
+	memnew_placement(r_ret, Variant(valid_type(p_type) ? Variant::get_constant_value(Variant::Type(p_type), *p_constant) : Variant(0)));
+}
+
+std::atomic<bool> utility_mismatch_reported { false };
+
+Variant::PTRUtilityFunction vxextension_variant_get_ptr_utility_function(const StringName *p_function, int64_t p_hash) {
+	const StringName function = *p_function;
+	const uint64_t hash = Variant::get_utility_function_hash(function);
+	if (hash != uint64_t(p_hash)) {
+		// One report per process: later mismatches return null silently.
+		if (!utility_mismatch_reported.exchange(true)) {
+			ERR_PRINT("Error getting utility function " + String(function) + ", hash mismatch.");
+		}
+		return nullptr;
+	}
+	return Variant::get_ptr_utility_function(function);
+}
+
+// --- Containers -----------------------------------------------------------------------------
+
+// Element pointers into packed arrays; the writable form makes the buffer
+// private first.
+template <typename T>
+T *packed_array_index(Vector<T> *p_self, int64_t p_index) {
+	if (p_index < 0 || p_index >= p_self->size()) {
+		return nullptr;
+	}
+	return p_self->ptrw() + p_index;
+}
+
+template <typename T>
+const T *packed_array_index_const(const Vector<T> *p_self, int64_t p_index) {
+	if (p_index < 0 || p_index >= p_self->size()) {
+		return nullptr;
+	}
+	return p_self->ptr() + p_index;
+}
+
+Variant *vxextension_array_operator_index(Array *p_self, int64_t p_index) {
+	if (p_index < 0 || p_index >= p_self->size()) {
+		return nullptr;
+	}
+	return &p_self->operator[](int(p_index));
+}
+
+const Variant *vxextension_array_operator_index_const(const Array *p_self, int64_t p_index) {
+	if (p_index < 0 || p_index >= p_self->size()) {
+		return nullptr;
+	}
+	return &p_self->operator[](int(p_index));
+}
+
+void vxextension_array_ref(Array *p_self, const Array *p_from) {
+	*p_self = *p_from;
+}
+
+void vxextension_array_set_typed(Array *p_self, int32_t p_type, const StringName *p_class_name, const Variant *p_script) {
+	p_self->set_typed(uint32_t(p_type), *p_class_name, *p_script);
+}
+
+Variant *vxextension_dictionary_operator_index(Dictionary *p_self, const Variant *p_key) {
+	return &p_self->operator[](*p_key);
+}
+
+// A missing key gives null (reported) rather than the address of a value
+// shared by every caller.
+const Variant *vxextension_dictionary_operator_index_const(const Dictionary *p_self, const Variant *p_key) {
+	const Variant *value = p_self->getptr(*p_key);
+	ERR_FAIL_NULL_V_MSG(value, nullptr, vformat("Bug: Dictionary::operator[] used when there was no value for the given key \"%s\". Please report.", *p_key));
+	return value;
+}
+
+void vxextension_dictionary_set_typed(Dictionary *p_self, int32_t p_key_type, const StringName *p_key_class_name, const Variant *p_key_script, int32_t p_value_type, const StringName *p_value_class_name, const Variant *p_value_script) {
+	p_self->set_typed(uint32_t(p_key_type), *p_key_class_name, *p_key_script, uint32_t(p_value_type), *p_value_class_name, *p_value_script);
+}
+
+// --- Services --------------------------------------------------------------------------------
+
+int64_t vxextension_xml_parser_open_buffer(XMLParser *p_instance, const uint8_t *p_buffer, int64_t p_size) {
+	ERR_FAIL_NULL_V(p_instance, ERR_INVALID_PARAMETER);
+	if (!length_fits(p_size)) {
+		return ERR_INVALID_DATA;
+	}
+	return p_instance->_open_buffer(p_buffer, size_t(p_size));
+}
+
+void vxextension_file_access_store_buffer(FileAccess *p_instance, const uint8_t *p_src, uint64_t p_length) {
+	ERR_FAIL_NULL(p_instance);
+	p_instance->store_buffer(p_src, p_length);
+}
+
+uint64_t vxextension_file_access_get_buffer(const FileAccess *p_instance, uint8_t *p_dst, uint64_t p_length) {
+	ERR_FAIL_NULL_V(p_instance, 0);
+	return p_instance->get_buffer(p_dst, p_length);
+}
+
+int64_t vxextension_worker_thread_pool_add_native_task(WorkerThreadPool *p_instance, void (*p_func)(void *), void *p_userdata, uint8_t p_high_priority, const String *p_description) {
+	ERR_FAIL_NULL_V(p_instance, -1);
+	return p_instance->add_native_task(p_func, p_userdata, p_high_priority != 0, p_description ? *p_description : String());
+}
+
+int64_t vxextension_worker_thread_pool_add_native_group_task(WorkerThreadPool *p_instance, void (*p_func)(void *, uint32_t), void *p_userdata, int32_t p_elements, int32_t p_tasks, uint8_t p_high_priority, const String *p_description) {
+	ERR_FAIL_NULL_V(p_instance, -1);
+	return p_instance->add_native_group_task(p_func, p_userdata, p_elements, p_tasks, p_high_priority != 0, p_description ? *p_description : String());
+}
+
 // --- Objects ----------------------------------------------------------------------------
 
 void vxextension_object_method_bind_call(const MethodBind *p_method_bind, Object *p_instance, const Variant **p_args, int64_t p_arg_count, Variant *r_return, VXExtensionCallErrorRecord *r_error) {
@@ -724,6 +906,52 @@ void vxextension_fill_interface_table() {
 	add("string_name_new_with_latin1_chars", &vxextension_string_name_new_with_latin1_chars);
 	add("string_name_new_with_utf8_chars", &vxextension_string_name_new_with_utf8_chars);
 	add("string_name_new_with_utf8_chars_and_len", &vxextension_string_name_new_with_utf8_chars_and_len);
+	add("variant_get_ptr_operator_evaluator", &vxextension_variant_get_ptr_operator_evaluator);
+	add("variant_get_ptr_builtin_method", &vxextension_variant_get_ptr_builtin_method);
+	add("variant_get_ptr_constructor", &vxextension_variant_get_ptr_constructor);
+	add("variant_get_ptr_destructor", &vxextension_variant_get_ptr_destructor);
+	add("variant_construct", &vxextension_variant_construct);
+	add("variant_get_ptr_setter", &vxextension_variant_get_ptr_setter);
+	add("variant_get_ptr_getter", &vxextension_variant_get_ptr_getter);
+	add("variant_get_ptr_indexed_setter", &vxextension_variant_get_ptr_indexed_setter);
+	add("variant_get_ptr_indexed_getter", &vxextension_variant_get_ptr_indexed_getter);
+	add("variant_get_ptr_keyed_setter", &vxextension_variant_get_ptr_keyed_setter);
+	add("variant_get_ptr_keyed_getter", &vxextension_variant_get_ptr_keyed_getter);
+	add("variant_get_ptr_keyed_checker", &vxextension_variant_get_ptr_keyed_checker);
+	add("variant_get_constant_value", &vxextension_variant_get_constant_value);
+	add("variant_get_ptr_utility_function", &vxextension_variant_get_ptr_utility_function);
+	add("xml_parser_open_buffer", &vxextension_xml_parser_open_buffer);
+	add("file_access_store_buffer", &vxextension_file_access_store_buffer);
+	add("file_access_get_buffer", &vxextension_file_access_get_buffer);
+	add("worker_thread_pool_add_native_group_task", &vxextension_worker_thread_pool_add_native_group_task);
+	add("worker_thread_pool_add_native_task", &vxextension_worker_thread_pool_add_native_task);
+	add("packed_byte_array_operator_index", &packed_array_index<uint8_t>);
+	add("packed_byte_array_operator_index_const", &packed_array_index_const<uint8_t>);
+	add("packed_color_array_operator_index", &packed_array_index<Color>);
+	add("packed_color_array_operator_index_const", &packed_array_index_const<Color>);
+	add("packed_float32_array_operator_index", &packed_array_index<float>);
+	add("packed_float32_array_operator_index_const", &packed_array_index_const<float>);
+	add("packed_float64_array_operator_index", &packed_array_index<double>);
+	add("packed_float64_array_operator_index_const", &packed_array_index_const<double>);
+	add("packed_int32_array_operator_index", &packed_array_index<int32_t>);
+	add("packed_int32_array_operator_index_const", &packed_array_index_const<int32_t>);
+	add("packed_int64_array_operator_index", &packed_array_index<int64_t>);
+	add("packed_int64_array_operator_index_const", &packed_array_index_const<int64_t>);
+	add("packed_string_array_operator_index", &packed_array_index<String>);
+	add("packed_string_array_operator_index_const", &packed_array_index_const<String>);
+	add("packed_vector2_array_operator_index", &packed_array_index<Vector2>);
+	add("packed_vector2_array_operator_index_const", &packed_array_index_const<Vector2>);
+	add("packed_vector3_array_operator_index", &packed_array_index<Vector3>);
+	add("packed_vector3_array_operator_index_const", &packed_array_index_const<Vector3>);
+	add("packed_vector4_array_operator_index", &packed_array_index<Vector4>);
+	add("packed_vector4_array_operator_index_const", &packed_array_index_const<Vector4>);
+	add("array_operator_index", &vxextension_array_operator_index);
+	add("array_operator_index_const", &vxextension_array_operator_index_const);
+	add("array_ref", &vxextension_array_ref);
+	add("array_set_typed", &vxextension_array_set_typed);
+	add("dictionary_operator_index", &vxextension_dictionary_operator_index);
+	add("dictionary_operator_index_const", &vxextension_dictionary_operator_index_const);
+	add("dictionary_set_typed", &vxextension_dictionary_set_typed);
 	add("object_method_bind_call", &vxextension_object_method_bind_call);
 	add("object_method_bind_ptrcall", &vxextension_object_method_bind_ptrcall);
 	add("object_destroy", &vxextension_object_destroy);

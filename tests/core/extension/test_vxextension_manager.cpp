@@ -617,3 +617,56 @@ TEST_F(VXExtensionLoading, StringFunctions) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VXExtensionLoading, ContainerAndTableFunctions) {
+	typedef int32_t *(*PackedIndex)(Vector<int32_t> *, int64_t);
+	typedef const Variant *(*DictIndexConst)(const Dictionary *, const Variant *);
+	typedef Variant *(*DictIndex)(Dictionary *, const Variant *);
+	typedef Variant::PTROperatorEvaluator (*GetEvaluator)(int32_t, int32_t, int32_t);
+	typedef Variant::PTRBuiltInMethod (*GetBuiltin)(int32_t, const StringName *, int64_t);
+	typedef Variant::PTRUtilityFunction (*GetUtility)(const StringName *, int64_t);
+
+	// Writing through an element pointer touches only this array's copy.
+	Vector<int32_t> shared;
+	shared.push_back(1);
+	shared.push_back(2);
+	Vector<int32_t> copy = shared;
+	int32_t *element = lookup<PackedIndex>("packed_int32_array_operator_index")(&copy, 1);
+	ASSERT_NE(element, nullptr);
+	*element = 20;
+	EXPECT_EQ(copy[1], 20);
+	EXPECT_EQ(shared[1], 2);
+	EXPECT_EQ(lookup<PackedIndex>("packed_int32_array_operator_index")(&copy, 2), nullptr);
+	EXPECT_EQ(lookup<PackedIndex>("packed_int32_array_operator_index")(&copy, -1), nullptr);
+
+	Dictionary dict;
+	const Variant key = "k";
+	*lookup<DictIndex>("dictionary_operator_index")(&dict, &key) = 5;
+	EXPECT_EQ(int64_t(dict["k"]), 5);
+	{
+		ErrorCapture errors;
+		const Variant missing = "missing";
+		EXPECT_EQ(lookup<DictIndexConst>("dictionary_operator_index_const")(&dict, &missing), nullptr);
+		EXPECT_TRUE(errors.contains("Bug: Dictionary::operator[] used when there was no value for the given key \"missing\". Please report."));
+	}
+
+	const Variant::PTROperatorEvaluator add = lookup<GetEvaluator>("variant_get_ptr_operator_evaluator")(int32_t(Variant::OP_ADD), int32_t(Variant::INT), int32_t(Variant::INT));
+	ASSERT_NE(add, nullptr);
+	const int64_t left = 40, right = 2;
+	int64_t sum = 0;
+	add(&left, &right, &sum);
+	EXPECT_EQ(sum, 42);
+
+	ErrorCapture errors;
+	const StringName length = "length";
+	EXPECT_EQ(lookup<GetBuiltin>("variant_get_ptr_builtin_method")(int32_t(Variant::STRING), &length, 1), nullptr);
+	EXPECT_TRUE(errors.contains("Error getting method length, missing or hash mismatch."));
+	EXPECT_EQ(lookup<GetBuiltin>("variant_get_ptr_builtin_method")(39, &length, 1), nullptr);
+
+	const StringName absf = "absf";
+	EXPECT_NE(lookup<GetUtility>("variant_get_ptr_utility_function")(&absf, int64_t(Variant::get_utility_function_hash(absf))), nullptr);
+}
+
+} // namespace
