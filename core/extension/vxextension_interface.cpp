@@ -13,6 +13,7 @@
 #include "core/object/script_instance_extension.h"
 #include "core/os/memory.h"
 #include "core/variant/variant_glue.h"
+#include "core/variant/variant_internal.h"
 #include "core/version.h"
 
 namespace {
@@ -487,6 +488,120 @@ void vxextension_string_name_new_with_utf8_chars(StringName *r_dest, const char 
 
 // --- Value function tables -------------------------------------------------------------
 
+typedef void (*VariantFromTypeConstructor)(Variant *r_dest, void *p_source);
+typedef void (*TypeFromVariantConstructor)(void *r_dest, Variant *p_source);
+typedef void *(*VariantGetInternalPtr)(Variant *p_self);
+
+// Native forms: BOOL is one byte, OBJECT crosses as the address of an object
+// pointer, every other type is the engine's own form.
+template <typename T>
+void from_type(Variant *r_dest, void *p_source) {
+	memnew_placement(r_dest, Variant(*static_cast<const T *>(p_source)));
+}
+
+template <>
+void from_type<bool>(Variant *r_dest, void *p_source) {
+	memnew_placement(r_dest, Variant(*static_cast<const uint8_t *>(p_source) != 0));
+}
+
+template <typename T>
+void to_type(void *r_dest, Variant *p_source) {
+	memnew_placement(r_dest, T(*p_source));
+}
+
+template <>
+void to_type<bool>(void *r_dest, Variant *p_source) {
+	*static_cast<uint8_t *>(r_dest) = p_source->booleanize() ? 1 : 0;
+}
+
+template <typename T>
+void *internal_ptr(Variant *p_self) {
+	if constexpr (std::is_same_v<T, Object *>) {
+		return &const_cast<Variant::ObjData &>(VariantInternal::get_object_data(p_self)).obj;
+	} else {
+		return VariantInternal::get<T>(p_self);
+	}
+}
+
+struct TypeFunctions {
+	VariantFromTypeConstructor from;
+	TypeFromVariantConstructor to;
+	VariantGetInternalPtr internal;
+};
+
+#define TYPE_FUNCTIONS(m_type) { &from_type<m_type>, &to_type<m_type>, &internal_ptr<m_type> }
+
+// Indexed by type number; NIL has none.
+const TypeFunctions TYPE_FUNCTIONS_BY_TYPE[Variant::VARIANT_MAX] = {
+	{ nullptr, nullptr, nullptr },
+	TYPE_FUNCTIONS(bool),
+	TYPE_FUNCTIONS(int64_t),
+	TYPE_FUNCTIONS(double),
+	TYPE_FUNCTIONS(String),
+	TYPE_FUNCTIONS(Vector2),
+	TYPE_FUNCTIONS(Vector2i),
+	TYPE_FUNCTIONS(Rect2),
+	TYPE_FUNCTIONS(Rect2i),
+	TYPE_FUNCTIONS(Vector3),
+	TYPE_FUNCTIONS(Vector3i),
+	TYPE_FUNCTIONS(Transform2D),
+	TYPE_FUNCTIONS(Vector4),
+	TYPE_FUNCTIONS(Vector4i),
+	TYPE_FUNCTIONS(Plane),
+	TYPE_FUNCTIONS(Quaternion),
+	TYPE_FUNCTIONS(::AABB),
+	TYPE_FUNCTIONS(Basis),
+	TYPE_FUNCTIONS(Transform3D),
+	TYPE_FUNCTIONS(Projection),
+	TYPE_FUNCTIONS(Color),
+	TYPE_FUNCTIONS(StringName),
+	TYPE_FUNCTIONS(NodePath),
+	TYPE_FUNCTIONS(::RID),
+	TYPE_FUNCTIONS(Object *),
+	TYPE_FUNCTIONS(Callable),
+	TYPE_FUNCTIONS(Signal),
+	TYPE_FUNCTIONS(Dictionary),
+	TYPE_FUNCTIONS(Array),
+	TYPE_FUNCTIONS(PackedByteArray),
+	TYPE_FUNCTIONS(PackedInt32Array),
+	TYPE_FUNCTIONS(PackedInt64Array),
+	TYPE_FUNCTIONS(PackedFloat32Array),
+	TYPE_FUNCTIONS(PackedFloat64Array),
+	TYPE_FUNCTIONS(PackedStringArray),
+	TYPE_FUNCTIONS(PackedVector2Array),
+	TYPE_FUNCTIONS(PackedVector3Array),
+	TYPE_FUNCTIONS(PackedColorArray),
+	TYPE_FUNCTIONS(PackedVector4Array),
+};
+
+#undef TYPE_FUNCTIONS
+
+const TypeFunctions *type_functions(int32_t p_type) {
+	// The type is taken as unsigned: negative numbers count as large.
+	if (uint32_t(p_type) == 0 || uint32_t(p_type) >= uint32_t(Variant::VARIANT_MAX)) {
+		return nullptr;
+	}
+	return &TYPE_FUNCTIONS_BY_TYPE[p_type];
+}
+
+VariantFromTypeConstructor vxextension_get_variant_from_type_constructor(int32_t p_type) {
+	const TypeFunctions *functions = type_functions(p_type);
+	ERR_FAIL_NULL_V_MSG(functions, nullptr, "Getting Variant conversion function with invalid type");
+	return functions->from;
+}
+
+TypeFromVariantConstructor vxextension_get_variant_to_type_constructor(int32_t p_type) {
+	const TypeFunctions *functions = type_functions(p_type);
+	ERR_FAIL_NULL_V_MSG(functions, nullptr, "Getting Variant conversion function with invalid type");
+	return functions->to;
+}
+
+VariantGetInternalPtr vxextension_variant_get_ptr_internal_getter(int32_t p_type) {
+	const TypeFunctions *functions = type_functions(p_type);
+	ERR_FAIL_NULL_V_MSG(functions, nullptr, "Getting Variant get internal pointer function with invalid type.");
+	return functions->internal;
+}
+
 bool valid_type(int32_t p_type) {
 	ERR_FAIL_INDEX_V(p_type, int32_t(Variant::VARIANT_MAX), false);
 	return true;
@@ -906,6 +1021,9 @@ void vxextension_fill_interface_table() {
 	add("string_name_new_with_latin1_chars", &vxextension_string_name_new_with_latin1_chars);
 	add("string_name_new_with_utf8_chars", &vxextension_string_name_new_with_utf8_chars);
 	add("string_name_new_with_utf8_chars_and_len", &vxextension_string_name_new_with_utf8_chars_and_len);
+	add("get_variant_from_type_constructor", &vxextension_get_variant_from_type_constructor);
+	add("get_variant_to_type_constructor", &vxextension_get_variant_to_type_constructor);
+	add("variant_get_ptr_internal_getter", &vxextension_variant_get_ptr_internal_getter);
 	add("variant_get_ptr_operator_evaluator", &vxextension_variant_get_ptr_operator_evaluator);
 	add("variant_get_ptr_builtin_method", &vxextension_variant_get_ptr_builtin_method);
 	add("variant_get_ptr_constructor", &vxextension_variant_get_ptr_constructor);

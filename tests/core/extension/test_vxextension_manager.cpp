@@ -670,3 +670,48 @@ TEST_F(VXExtensionLoading, ContainerAndTableFunctions) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VXExtensionLoading, TypeConstructorsAndInternalPointers) {
+	typedef void (*FromType)(Variant *, void *);
+	typedef void (*ToType)(void *, Variant *);
+	typedef void *(*Internal)(Variant *);
+	typedef FromType (*GetFrom)(int32_t);
+	typedef ToType (*GetTo)(int32_t);
+	typedef Internal (*GetInternal)(int32_t);
+
+	int64_t number = 42;
+	Raw<Variant> value;
+	lookup<GetFrom>("get_variant_from_type_constructor")(int32_t(Variant::INT))(value.ptr(), &number);
+	EXPECT_EQ(int64_t(*value.ptr()), 42);
+	// The internal pointer is where the value lives: writing through it
+	// changes the value.
+	*static_cast<int64_t *>(lookup<GetInternal>("variant_get_ptr_internal_getter")(int32_t(Variant::INT))(value.ptr())) = 7;
+	EXPECT_EQ(int64_t(*value.ptr()), 7);
+	value.ptr()->~Variant();
+
+	uint8_t flag = 1;
+	lookup<GetFrom>("get_variant_from_type_constructor")(int32_t(Variant::BOOL))(value.ptr(), &flag);
+	EXPECT_TRUE(value.ptr()->get_type() == Variant::BOOL && bool(*value.ptr()));
+	value.ptr()->~Variant();
+
+	Variant vector = Vector2(1.5f, -2.0f);
+	Raw<Vector2> native;
+	lookup<GetTo>("get_variant_to_type_constructor")(int32_t(Variant::VECTOR2))(native.ptr(), &vector);
+	EXPECT_EQ(*native.ptr(), Vector2(1.5f, -2.0f));
+	Variant text = "abc";
+	Raw<String> native_text;
+	lookup<GetTo>("get_variant_to_type_constructor")(int32_t(Variant::STRING))(native_text.ptr(), &text);
+	EXPECT_EQ(*native_text.ptr(), "abc");
+	native_text.ptr()->~String();
+
+	ErrorCapture errors;
+	for (int32_t type : { 0, 39, -1 }) {
+		EXPECT_EQ(lookup<GetFrom>("get_variant_from_type_constructor")(type), nullptr) << type;
+		EXPECT_EQ(lookup<GetTo>("get_variant_to_type_constructor")(type), nullptr) << type;
+	}
+	EXPECT_TRUE(errors.contains("Getting Variant conversion function with invalid type"));
+}
+
+} // namespace
