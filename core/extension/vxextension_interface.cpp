@@ -10,6 +10,8 @@
 #include "core/object/method_bind.h"
 #include "core/object/ref_counted.h"
 #include "core/object/script_instance.h"
+#include "core/object/script_language.h"
+#include "core/object/script_language_extension.h"
 #include "core/object/script_instance_extension.h"
 #include "core/os/memory.h"
 #include "core/variant/variant_glue.h"
@@ -864,6 +866,49 @@ void vxextension_object_call_script_method(Object *p_object, const StringName *p
 	copy_call_error(error, r_error);
 }
 
+// --- Script instances -------------------------------------------------------------------
+
+ScriptInstance *vxextension_placeholder_script_instance_create(ScriptLanguage *p_language, Object *p_script, Object *p_owner) {
+	Ref<Script> script(Object::cast_to<Script>(p_script));
+	return memnew(PlaceHolderScriptInstance(p_language, script, p_owner));
+}
+
+void vxextension_placeholder_script_instance_update(ScriptInstance *p_placeholder, const Array *p_properties, const Dictionary *p_values) {
+	PlaceHolderScriptInstance *placeholder = (p_placeholder && p_placeholder->is_placeholder_instance()) ? static_cast<PlaceHolderScriptInstance *>(p_placeholder) : nullptr;
+	ERR_FAIL_NULL_MSG(placeholder, "Unable to update placeholder, expected a PlaceHolderScriptInstance but received an invalid type.");
+	ERR_FAIL_NULL(p_properties);
+	ERR_FAIL_NULL(p_values);
+
+	List<PropertyInfo> properties;
+	for (int i = 0; i < p_properties->size(); i++) {
+		properties.push_back(PropertyInfo::from_dictionary((*p_properties)[i]));
+	}
+	HashMap<StringName, Variant> values;
+	const Array keys = p_values->keys();
+	for (int i = 0; i < keys.size(); i++) {
+		values[keys[i]] = (*p_values)[keys[i]];
+	}
+	placeholder->update(properties, values);
+}
+
+void *vxextension_object_get_script_instance(const Object *p_object, ScriptLanguage *p_language) {
+	// Only a library's own language has adaptor instances; the engine's
+	// languages keep their instance data to themselves.
+	if (!p_object || !Object::cast_to<ScriptLanguageExtension>(p_language)) {
+		return nullptr;
+	}
+	ScriptInstance *instance = p_object->get_script_instance();
+	if (!instance || instance->is_placeholder_instance() || instance->get_language() != p_language) {
+		return nullptr;
+	}
+	return static_cast<ScriptInstanceExtension *>(instance)->instance;
+}
+
+void vxextension_object_set_script_instance(Object *p_object, ScriptInstance *p_instance) {
+	ERR_FAIL_NULL(p_object);
+	p_object->set_script_instance(p_instance);
+}
+
 // --- References --------------------------------------------------------------------------
 
 Object *vxextension_ref_get_object(const Ref<RefCounted> *p_ref) {
@@ -1086,6 +1131,10 @@ void vxextension_fill_interface_table() {
 	add("object_call_script_method", &vxextension_object_call_script_method);
 	add("ref_get_object", &vxextension_ref_get_object);
 	add("ref_set_object", &vxextension_ref_set_object);
+	add("placeholder_script_instance_create", &vxextension_placeholder_script_instance_create);
+	add("placeholder_script_instance_update", &vxextension_placeholder_script_instance_update);
+	add("object_get_script_instance", &vxextension_object_get_script_instance);
+	add("object_set_script_instance", &vxextension_object_set_script_instance);
 	add("script_instance_create", &script_instance_create);
 	add("script_instance_create2", &script_instance_create2);
 	add("script_instance_create3", &script_instance_create3);

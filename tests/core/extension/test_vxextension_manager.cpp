@@ -715,3 +715,40 @@ TEST_F(VXExtensionLoading, TypeConstructorsAndInternalPointers) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VXExtensionLoading, PlaceholderScriptInstances) {
+	typedef ScriptInstance *(*CreatePlaceholder)(ScriptLanguage *, Object *, Object *);
+	typedef void (*UpdatePlaceholder)(ScriptInstance *, const Array *, const Dictionary *);
+	typedef void (*SetInstance)(Object *, ScriptInstance *);
+	typedef void *(*GetInstance)(const Object *, ScriptLanguage *);
+
+	// The owner frees its script instance when it is deleted.
+	Object *owner = memnew(Object);
+	ScriptInstance *placeholder = lookup<CreatePlaceholder>("placeholder_script_instance_create")(nullptr, nullptr, owner);
+	ASSERT_NE(placeholder, nullptr);
+	EXPECT_TRUE(placeholder->is_placeholder_instance());
+	lookup<SetInstance>("object_set_script_instance")(owner, placeholder);
+	EXPECT_EQ(owner->get_script_instance(), placeholder);
+
+	Array properties;
+	properties.push_back(PropertyInfo(Variant::INT, "speed").to_dictionary());
+	Dictionary values;
+	values["speed"] = 12;
+	lookup<UpdatePlaceholder>("placeholder_script_instance_update")(placeholder, &properties, &values);
+	Variant speed;
+	EXPECT_TRUE(placeholder->get("speed", speed));
+	EXPECT_EQ(int64_t(speed), 12);
+	// Not an extension language: no instance data is handed out.
+	EXPECT_EQ(lookup<GetInstance>("object_get_script_instance")(owner, nullptr), nullptr);
+
+	ErrorCapture errors;
+	lookup<UpdatePlaceholder>("placeholder_script_instance_update")(nullptr, &properties, &values);
+	EXPECT_TRUE(errors.contains("Unable to update placeholder, expected a PlaceHolderScriptInstance but received an invalid type."));
+	lookup<SetInstance>("object_set_script_instance")(nullptr, placeholder);
+	EXPECT_TRUE(errors.contains("Parameter \"p_object\" is null."));
+	memdelete(owner);
+}
+
+} // namespace
