@@ -278,7 +278,7 @@ Object::~Object() {
 		_instance_bindings = nullptr;
 	}
 	if (signal_mutex) {
-		memdelete(signal_mutex);
+		signal_mutex->~Mutex();
 		signal_mutex = nullptr;
 	}
 }
@@ -291,7 +291,7 @@ void Object::postinitialize_class() {
 void Object::postinitialize_notify() {
 	// A creator may run this step late; an existing mutex is kept.
 	if (signal_mutex == nullptr && uses_signal_mutex()) {
-		signal_mutex = memnew(Mutex);
+		signal_mutex = new (signal_mutex_storage) Mutex;
 	}
 	notification_forward(NOTIFICATION_POSTINITIALIZE);
 }

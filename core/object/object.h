@@ -576,7 +576,10 @@ private:
 
 	ObjectVXExtension *_extension = nullptr;
 	void *_extension_instance = nullptr;
+	// Points into signal_mutex_storage once the object uses the mutex (no
+	// allocation of its own).
 	Mutex *signal_mutex = nullptr;
+	alignas(Mutex) uint8_t signal_mutex_storage[sizeof(Mutex)];
 	SafeRefCount emission_lock_count;
 	ObjectID _instance_id;
 	uint32_t _ancestry_mask : 15;
