@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release (build-bench/), runs them and prints, per
-# benchmark executable, the ratio table of each baseline against the engine's
-# implementation (see scripts/bench_ratios.py for the naming rule).
+# Builds the benchmarks in Release (build-bench/), runs every benchmark in its
+# own process (repeated, medians kept) and prints, per benchmark executable, the
+# ratio of the engine's time to each peer's (ours / peer; see
+# scripts/bench_ratios.py for the naming rule and the settings).
 # Usage: scripts/bench.sh [benchmark-regex]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,5 +14,5 @@ fi
 cmake --build build-bench -j"$(nproc)"
 for b in $(find build-bench/bench -maxdepth 1 -type f -name 'bench_*' -perm -u+x | sort); do
 	echo "== $(basename "$b")"
-	"$b" --benchmark_filter="${1:-.}" --benchmark_format=json 2>/dev/null | python3 scripts/bench_ratios.py
+	python3 scripts/bench_ratios.py "$b" "${1:-.}"
 done

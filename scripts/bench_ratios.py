@@ -1,15 +1,26 @@
 #!/usr/bin/env python3
-"""Prints a ratio table from Google Benchmark JSON output.
+"""Runs a Google Benchmark executable, each benchmark in its own process, and
+prints one ratio table of the medians.
 
-Benchmarks that compare implementations are registered as templates or with a
-name part per implementation, the engine's first: "BM_Insert<RBMapAdapter>/1024"
-and "BM_Insert<StdMapAdapter>/1024", or "BM_Insert/Engine/1024" and
-"BM_Insert/std/1024". Rows with the same name apart from the implementation form
-one group; every implementation is shown as its time divided by the first one's
-(below 1: faster than the engine's, above 1: slower).
+Benchmarks that compare implementations carry a name part per implementation,
+the engine's registered first: "BM_Insert/Engine/1024" and "BM_Insert/std/1024",
+or "BM_Insert<RBMapAdapter>/1024" and "BM_Insert<StdMapAdapter>/1024". Rows
+with the same name apart from the implementation form one group; each other
+implementation (a peer) is shown as the engine's median time divided by the
+peer's: "x2.00" means the engine takes twice the peer's time.
+
+Each benchmark runs in a fresh process because a heap fragmented by an earlier
+large case slows later small ones.
+
+Usage: bench_ratios.py EXECUTABLE [REGEX]
+Environment: BENCH_REPETITIONS (default 5), BENCH_MIN_TIME (seconds per
+repetition, default 0.2).
 """
 import json
+import os
 import re
+import statistics
+import subprocess
 import sys
 
 
@@ -23,27 +34,61 @@ def split(name):
     return name, ''
 
 
-def main():
-    text = sys.stdin.read()
-    if not text.strip():
-        return
-    data = json.loads(text)
-    groups = {}
-    order = []
-    for b in data.get('benchmarks', []):
+def list_benchmarks(exe, regex):
+    out = subprocess.run([exe, '--benchmark_list_tests=true', f'--benchmark_filter={regex}'],
+                         capture_output=True, text=True, check=True).stdout
+    return [line.strip() for line in out.splitlines() if line.strip()]
+
+
+def run_one(exe, name, repetitions, min_time):
+    out = subprocess.run([exe, f'--benchmark_filter=^{re.escape(name)}$',
+                          f'--benchmark_repetitions={repetitions}', f'--benchmark_min_time={min_time}',
+                          '--benchmark_format=json'],
+                         capture_output=True, text=True).stdout
+    if not out.strip():
+        return None, 'ns'
+    times = []
+    unit = 'ns'
+    for b in json.loads(out).get('benchmarks', []):
         if b.get('run_type') == 'aggregate':
             continue
-        key, impl = split(b['name'])
+        times.append(b['real_time'])
+        unit = b.get('time_unit', 'ns')
+    return (statistics.median(times), unit) if times else (None, unit)
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    exe = sys.argv[1]
+    regex = sys.argv[2] if len(sys.argv) > 2 else '.'
+    repetitions = int(os.environ.get('BENCH_REPETITIONS', '5'))
+    min_time = os.environ.get('BENCH_MIN_TIME', '0.2')
+
+    groups = {}
+    order = []
+    for name in list_benchmarks(exe, regex):
+        key, impl = split(name)
         if key not in groups:
             groups[key] = []
             order.append(key)
-        groups[key].append((impl, b['real_time'], b.get('time_unit', 'ns')))
+        t, unit = run_one(exe, name, repetitions, min_time)
+        groups[key].append((impl, t, unit))
+
     width = max((len(k) for k in order), default=10)
     for key in order:
         rows = groups[key]
-        base = rows[0][1]
-        cells = [f'{impl or "-"} {t:.1f}{unit}' + ('' if i == 0 else f' (x{t / base:.2f})') for i, (impl, t, unit) in enumerate(rows)]
-        print(f'{key:<{width}}  ' + '  |  '.join(cells))
+        ours = rows[0][1]
+        cells = []
+        for i, (impl, t, unit) in enumerate(rows):
+            if t is None:
+                cells.append(f'{impl or "-"} (no result)')
+                continue
+            cell = f'{impl or "-"} {t:.1f}{unit}'
+            if i > 0 and ours:
+                cell += f' (ours/peer x{ours / t:.2f})'
+            cells.append(cell)
+        print(f'{key:<{width}}  ' + '  |  '.join(cells), flush=True)
 
 
 if __name__ == '__main__':

@@ -33,6 +33,87 @@ void report_missing_class(const char *p_function, const char *p_file, int p_line
 	_err_print_error(p_function, p_file, p_line, "Parameter \"ti\" is null.", String("Cannot get class '") + String(p_class) + "'.");
 }
 #define REPORT_MISSING_CLASS(m_class) report_missing_class(FUNCTION_STR, __FILE__, __LINE__, m_class)
+
+// Answers of the hot lookups (a method by class and name, a creatable class
+// by name), read without the lock. Keys are the identities of interned names,
+// which the class table keeps alive while they are registered. An entry
+// answers while its generation is the current one; taking the write lock
+// starts a new generation, and entries are only made under the read lock, so
+// no entry outlives a change of the table. Replaced entries may still be read
+// and are freed at cleanup; a slot holding a current entry is never replaced,
+// so they number at most one per slot and generation.
+struct LookupCacheEntry {
+	const void *class_key = nullptr;
+	const void *member_key = nullptr;
+	void *value = nullptr;
+	uint64_t generation = 0;
+	LookupCacheEntry *next_retired = nullptr;
+};
+
+constexpr uint32_t LOOKUP_CACHE_BITS = 12;
+std::atomic<LookupCacheEntry *> lookup_cache[1 << LOOKUP_CACHE_BITS];
+std::atomic<uint64_t> lookup_generation { 1 };
+std::atomic<LookupCacheEntry *> retired_lookups { nullptr };
+
+// The member key of a class's creatable record.
+const char creatable_key = 0;
+
+_FORCE_INLINE_ std::atomic<LookupCacheEntry *> &lookup_slot(const void *p_class_key, const void *p_member_key) {
+	const uint64_t h = uint64_t(uintptr_t(p_class_key)) * 0x9E3779B97F4A7C15ull ^ uint64_t(uintptr_t(p_member_key)) * 0xC2B2AE3D27D4EB4Full;
+	return lookup_cache[h >> (64 - LOOKUP_CACHE_BITS)];
+}
+
+_FORCE_INLINE_ bool lookup_cached(const void *p_class_key, const void *p_member_key, void *&r_value) {
+	const uint64_t generation = lookup_generation.load(std::memory_order_acquire);
+	const LookupCacheEntry *entry = lookup_slot(p_class_key, p_member_key).load(std::memory_order_acquire);
+	if (entry == nullptr || entry->class_key != p_class_key || entry->member_key != p_member_key || entry->generation != generation || p_class_key == nullptr) {
+		return false;
+	}
+	r_value = entry->value;
+	return true;
+}
+
+// Under the read lock, with p_generation read under it.
+void lookup_store(const void *p_class_key, const void *p_member_key, void *p_value, uint64_t p_generation) {
+	if (lock_thread_state == ClassDB::LOCK_WRITE || p_class_key == nullptr || p_member_key == nullptr) {
+		// The writer may still change what it just read.
+		return;
+	}
+	std::atomic<LookupCacheEntry *> &slot = lookup_slot(p_class_key, p_member_key);
+	LookupCacheEntry *old = slot.load(std::memory_order_acquire);
+	if (old && old->generation == p_generation) {
+		return;
+	}
+	LookupCacheEntry *entry = memnew(LookupCacheEntry);
+	entry->class_key = p_class_key;
+	entry->member_key = p_member_key;
+	entry->value = p_value;
+	entry->generation = p_generation;
+	if (!slot.compare_exchange_strong(old, entry, std::memory_order_acq_rel)) {
+		memdelete(entry);
+		return;
+	}
+	if (old) {
+		old->next_retired = retired_lookups.load(std::memory_order_relaxed);
+		while (!retired_lookups.compare_exchange_weak(old->next_retired, old, std::memory_order_release)) {
+		}
+	}
+}
+
+void clear_lookup_cache() {
+	lookup_generation.fetch_add(1, std::memory_order_acq_rel);
+	for (std::atomic<LookupCacheEntry *> &slot : lookup_cache) {
+		if (LookupCacheEntry *entry = slot.exchange(nullptr)) {
+			memdelete(entry);
+		}
+	}
+	LookupCacheEntry *retired = retired_lookups.exchange(nullptr);
+	while (retired) {
+		LookupCacheEntry *next = retired->next_retired;
+		memdelete(retired);
+		retired = next;
+	}
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -57,6 +138,8 @@ ClassDB::Lock::Lock(LockMode p_mode) {
 			}
 			lock_thread_state = LOCK_WRITE;
 			pthread_rwlock_wrlock(&class_db_rwlock);
+			// Cached lookups stop answering before anything changes.
+			lookup_generation.fetch_add(1, std::memory_order_acq_rel);
 			taken = TAKEN_EXCLUSIVE;
 			break;
 		default:
@@ -115,6 +198,7 @@ void ClassDB::_register(const VXType &p_type, RegisterKind p_kind, Object *(*p_c
 }
 
 void ClassDB::cleanup() {
+	clear_lookup_cache();
 	for (KeyValuePair<StringName, ClassInfo> &E : classes) {
 		for (KeyValuePair<StringName, MethodBind *> &M : E.value.method_map) {
 			memdelete(M.value);
@@ -479,10 +563,16 @@ bool ClassDB::has_method(const StringName &p_class, const StringName &p_method, 
 }
 
 MethodBind *ClassDB::get_method(const StringName &p_class, const StringName &p_name) {
+	void *cached = nullptr;
+	if (lookup_cached(p_class.data_unique_pointer(), p_name.data_unique_pointer(), cached)) {
+		return static_cast<MethodBind *>(cached);
+	}
 	Lock lock(LOCK_READ);
+	const uint64_t generation = lookup_generation.load(std::memory_order_acquire);
 	for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_ptr) {
 		MethodBind *const *method = type->method_map.getptr(p_name);
 		if (method && *method) {
+			lookup_store(p_class.data_unique_pointer(), p_name.data_unique_pointer(), *method, generation);
 			return *method;
 		}
 	}
@@ -740,22 +830,30 @@ bool ClassDB::is_virtual(const StringName &p_class) {
 
 Object *ClassDB::_instantiate_internal(const StringName &p_class, bool p_require_real_class, bool p_notify_postinitialize, bool p_exposed_only) {
 	(void)p_require_real_class;
-	const ClassInfo *ti;
-	{
+	const ClassInfo *ti = nullptr;
+	// Only records that pass every check below for exposed-only creation are
+	// cached.
+	void *cached = nullptr;
+	if (p_exposed_only && lookup_cached(p_class.data_unique_pointer(), &creatable_key, cached)) {
+		ti = static_cast<const ClassInfo *>(cached);
+	} else {
 		Lock lock(LOCK_READ);
+		const uint64_t generation = lookup_generation.load(std::memory_order_acquire);
 		ti = classes.getptr(p_class);
 		if (!_can_instantiate(ti, p_exposed_only)) {
 			if (const StringName *mapped = compat_class_map.getptr(p_class)) {
 				ti = classes.getptr(*mapped);
 			}
 		}
-		const String name = p_class;
-		ERR_FAIL_NULL_V_MSG(ti, nullptr, "Cannot get class '" + name + "'.");
-		ERR_FAIL_COND_V_MSG(ti->disabled, nullptr, "Class '" + name + "' is disabled.");
+		ERR_FAIL_NULL_V_MSG(ti, nullptr, "Cannot get class '" + String(p_class) + "'.");
+		ERR_FAIL_COND_V_MSG(ti->disabled, nullptr, "Class '" + String(p_class) + "' is disabled.");
 		if (p_exposed_only && (!ti->vxextension || !ti->vxextension->instantiable_unexposed)) {
-			ERR_FAIL_COND_V_MSG(!ti->exposed, nullptr, "Class '" + name + "' isn't exposed.");
+			ERR_FAIL_COND_V_MSG(!ti->exposed, nullptr, "Class '" + String(p_class) + "' isn't exposed.");
 		}
-		ERR_FAIL_NULL_V_MSG(ti->creation_func, nullptr, "Class '" + name + "' or its base class cannot be instantiated.");
+		ERR_FAIL_NULL_V_MSG(ti->creation_func, nullptr, "Class '" + String(p_class) + "' or its base class cannot be instantiated.");
+		if (p_exposed_only) {
+			lookup_store(p_class.data_unique_pointer(), &creatable_key, const_cast<ClassInfo *>(ti), generation);
+		}
 	}
 	// The creator runs without the lock; records are not removed while
 	// objects are being created.

@@ -281,7 +281,7 @@ Object::~Object() {
 		_instance_bindings = nullptr;
 	}
 	if (signal_mutex) {
-		memdelete(signal_mutex);
+		signal_mutex->~Mutex();
 		signal_mutex = nullptr;
 	}
 }
@@ -294,7 +294,7 @@ void Object::postinitialize_class() {
 void Object::postinitialize_notify() {
 	// A creator may run this step late; an existing mutex is kept.
 	if (signal_mutex == nullptr && uses_signal_mutex()) {
-		signal_mutex = memnew(Mutex);
+		signal_mutex = new (signal_mutex_storage) Mutex;
 	}
 	notification_forward(NOTIFICATION_POSTINITIALIZE);
 }
@@ -1352,49 +1352,69 @@ bool Object::has_method(const StringName &p_method) const {
 // ObjectDB
 
 SpinLock ObjectDB::slot_lock;
-ObjectDB::ObjectSlot *ObjectDB::object_slots = nullptr;
+std::atomic<ObjectDB::ObjectSlot *> ObjectDB::object_slots { nullptr };
+ObjectDB::ObjectSlot *ObjectDB::retired_tables[MAX_RETIRED_TABLES] = {};
+uint32_t ObjectDB::retired_table_count = 0;
 std::atomic<uint32_t> ObjectDB::slot_count { 0 };
 std::atomic<uint32_t> ObjectDB::slot_max { 0 };
 uint64_t ObjectDB::last_validator = 0;
+
+namespace {
+
+_FORCE_INLINE_ uint64_t slot_validator(uint64_t p_meta) {
+	return p_meta & ObjectID::VALIDATOR_MASK;
+}
+
+} // namespace
 
 ObjectID ObjectDB::add_instance(Object *p_object) {
 	slot_lock.lock();
 	uint32_t count = slot_count.load(std::memory_order_relaxed);
 	const uint32_t max = slot_max.load(std::memory_order_relaxed);
+	ObjectSlot *slots = object_slots.load(std::memory_order_relaxed);
 	if (count == max) {
 		if (unlikely(count == MAX_SLOTS)) {
 			slot_lock.unlock();
 			CRASH_COND(slot_count == (1 << 24));
 		}
 		const uint32_t new_max = max ? max * 2 : 1;
-		ObjectSlot *slots = static_cast<ObjectSlot *>(Memory::realloc_static(object_slots, sizeof(ObjectSlot) * new_max));
-		if (unlikely(slots == nullptr)) {
+		// A new table: lookups may still be reading the old one, which stays
+		// as it is until cleanup.
+		ObjectSlot *grown = static_cast<ObjectSlot *>(Memory::alloc_static(sizeof(ObjectSlot) * new_max));
+		if (unlikely(grown == nullptr || retired_table_count == MAX_RETIRED_TABLES)) {
 			slot_lock.unlock();
 			CRASH_NOW_MSG("Out of memory growing the object database.");
 		}
-		for (uint32_t i = max; i < new_max; i++) {
-			slots[i].validator = 0;
-			slots[i].ref_counted = 0;
-			slots[i].free_slot = i;
-			slots[i].object = nullptr;
+		for (uint32_t i = 0; i < max; i++) {
+			memnew_placement(&grown[i].meta, std::atomic<uint64_t>(slots[i].meta.load(std::memory_order_relaxed)));
+			memnew_placement(&grown[i].object, std::atomic<Object *>(slots[i].object.load(std::memory_order_relaxed)));
 		}
-		object_slots = slots;
+		for (uint32_t i = max; i < new_max; i++) {
+			memnew_placement(&grown[i].meta, std::atomic<uint64_t>(uint64_t(i) << FREE_SLOT_SHIFT));
+			memnew_placement(&grown[i].object, std::atomic<Object *>(nullptr));
+		}
+		if (slots) {
+			retired_tables[retired_table_count++] = slots;
+		}
+		slots = grown;
+		object_slots.store(grown, std::memory_order_release);
 		slot_max.store(new_max, std::memory_order_release);
 	}
-	const uint32_t slot = object_slots[count].free_slot;
-	if (unlikely(object_slots[slot].object != nullptr)) {
+	const uint32_t slot = uint32_t((slots[count].meta.load(std::memory_order_relaxed) & FREE_SLOT_MASK) >> FREE_SLOT_SHIFT);
+	if (unlikely(slots[slot].object.load(std::memory_order_relaxed) != nullptr)) {
 		slot_lock.unlock();
 		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"object_slots[slot].object != nullptr\" is true. Returning: ObjectID()");
 		return ObjectID();
 	}
 	const bool ref_counted = p_object->is_ref_counted();
-	object_slots[slot].object = p_object;
-	object_slots[slot].ref_counted = ref_counted;
 	last_validator = (last_validator + 1) & ObjectID::VALIDATOR_MASK;
 	if (unlikely(last_validator == 0)) {
 		last_validator = 1;
 	}
-	object_slots[slot].validator = last_validator;
+	// The object first, then the validator that makes the slot answer.
+	slots[slot].object.store(p_object, std::memory_order_release);
+	const uint64_t meta = slots[slot].meta.load(std::memory_order_relaxed) & FREE_SLOT_MASK;
+	slots[slot].meta.store(meta | last_validator | (ref_counted ? REF_COUNTED_FLAG : 0), std::memory_order_release);
 	slot_count.store(count + 1, std::memory_order_relaxed);
 	const ObjectID id = ObjectID::make(slot, last_validator, ref_counted);
 	slot_lock.unlock();
@@ -1407,22 +1427,24 @@ void ObjectDB::remove_instance(Object *p_object) {
 	const uint64_t validator = (id >> ObjectID::SLOT_BITS) & ObjectID::VALIDATOR_MASK;
 
 	slot_lock.lock();
-	if (unlikely(slot >= slot_max.load(std::memory_order_relaxed) || object_slots[slot].object != p_object)) {
+	ObjectSlot *slots = object_slots.load(std::memory_order_relaxed);
+	if (unlikely(slot >= slot_max.load(std::memory_order_relaxed) || slots[slot].object.load(std::memory_order_relaxed) != p_object)) {
 		slot_lock.unlock();
 		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"object_slots[slot].object != p_object\" is true.");
 		return;
 	}
-	if (unlikely(object_slots[slot].validator != validator)) {
+	if (unlikely(slot_validator(slots[slot].meta.load(std::memory_order_relaxed)) != validator)) {
 		slot_lock.unlock();
 		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"object_slots[slot].validator != validator\" is true.");
 		return;
 	}
 	const uint32_t count = slot_count.load(std::memory_order_relaxed) - 1;
 	slot_count.store(count, std::memory_order_relaxed);
-	object_slots[count].free_slot = slot;
-	object_slots[slot].validator = 0;
-	object_slots[slot].ref_counted = 0;
-	object_slots[slot].object = nullptr;
+	// The validator goes first, so that no lookup pairs it with a later object.
+	slots[slot].meta.store(slots[slot].meta.load(std::memory_order_relaxed) & FREE_SLOT_MASK, std::memory_order_release);
+	slots[slot].object.store(nullptr, std::memory_order_release);
+	const uint64_t count_meta = slots[count].meta.load(std::memory_order_relaxed);
+	slots[count].meta.store((count_meta & ~FREE_SLOT_MASK) | (uint64_t(slot) << FREE_SLOT_SHIFT), std::memory_order_release);
 	slot_lock.unlock();
 }
 
@@ -1430,9 +1452,10 @@ void ObjectDB::debug_objects(DebugFunc p_func, void *p_user_data) {
 	slot_lock.lock();
 	const uint32_t count = slot_count.load(std::memory_order_relaxed);
 	const uint32_t max = slot_max.load(std::memory_order_relaxed);
+	ObjectSlot *slots = object_slots.load(std::memory_order_relaxed);
 	for (uint32_t i = 0, visited = 0; i < max && visited < count; i++) {
-		if (object_slots[i].validator) {
-			p_func(object_slots[i].object, p_user_data);
+		if (slot_validator(slots[i].meta.load(std::memory_order_relaxed))) {
+			p_func(slots[i].object.load(std::memory_order_relaxed), p_user_data);
 			visited++;
 		}
 	}
@@ -1454,10 +1477,12 @@ void ObjectDB::cleanup() {
 			Leak *leaks = static_cast<Leak *>(Memory::alloc_static(sizeof(Leak) * count));
 			uint32_t leak_count = 0;
 			const uint32_t max = slot_max.load(std::memory_order_relaxed);
+			const ObjectSlot *slots = object_slots.load(std::memory_order_relaxed);
 			for (uint32_t i = 0; leaks && i < max && leak_count < count; i++) {
-				if (object_slots[i].validator) {
-					leaks[leak_count].object = object_slots[i].object;
-					leaks[leak_count].id = ObjectID::make(i, object_slots[i].validator, object_slots[i].ref_counted);
+				const uint64_t meta = slots[i].meta.load(std::memory_order_relaxed);
+				if (slot_validator(meta)) {
+					leaks[leak_count].object = slots[i].object.load(std::memory_order_relaxed);
+					leaks[leak_count].id = ObjectID::make(i, slot_validator(meta), (meta & REF_COUNTED_FLAG) != 0);
 					leak_count++;
 				}
 			}
@@ -1488,13 +1513,17 @@ void ObjectDB::cleanup() {
 			slot_lock.lock();
 		}
 	}
-	if (object_slots) {
-		Memory::free_static(object_slots);
-		object_slots = nullptr;
-	}
-	// A lookup or removal after cleanup then meets the range check instead
-	// of the freed table.
+	// A lookup or removal after cleanup meets the range check instead of the
+	// freed table.
 	slot_max.store(0, std::memory_order_release);
+	if (ObjectSlot *slots = object_slots.exchange(nullptr)) {
+		Memory::free_static(slots);
+	}
+	for (uint32_t i = 0; i < retired_table_count; i++) {
+		Memory::free_static(retired_tables[i]);
+		retired_tables[i] = nullptr;
+	}
+	retired_table_count = 0;
 	slot_count.store(0, std::memory_order_relaxed);
 	slot_lock.unlock();
 }

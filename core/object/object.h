@@ -532,12 +532,33 @@ private:
 		List<SignalConnection>::Element *incoming_entry = nullptr;
 	};
 
+	// The connections of one signal as an emission calls them: a shared,
+	// never modified copy of the callables and flags in connection order,
+	// built by the first emission after a change and dropped by every connect
+	// and disconnect. Each emission holds a reference, so the connections its
+	// callees make or remove leave the list it walks alone. Defined in
+	// object_signals.cpp.
+	class EmissionList;
+	class EmissionListRef {
+		EmissionList *list = nullptr;
+
+	public:
+		EmissionList *get() const { return list; }
+		// Takes over one reference of p_list (null: none).
+		void reset(EmissionList *p_list = nullptr);
+		EmissionListRef() = default;
+		EmissionListRef(const EmissionListRef &p_other);
+		EmissionListRef &operator=(const EmissionListRef &p_other);
+		~EmissionListRef() { reset(); }
+	};
+
 	// One signal of this object: its user-signal description (empty name for
 	// class and script signals) and its connections, keyed by the base
 	// comparator of each connected callable, in connection order.
 	struct SignalRecord {
 		MethodInfo user_signal;
 		HashMap<Callable, ConnectionSlot, CallableHasher> slot_map;
+		EmissionListRef emission_list;
 		bool removable = false;
 	};
 
@@ -555,7 +576,10 @@ private:
 
 	ObjectVXExtension *_extension = nullptr;
 	void *_extension_instance = nullptr;
+	// Points into signal_mutex_storage once the object uses the mutex (no
+	// allocation of its own).
 	Mutex *signal_mutex = nullptr;
+	alignas(Mutex) uint8_t signal_mutex_storage[sizeof(Mutex)];
 	SafeRefCount emission_lock_count;
 	ObjectID _instance_id;
 	uint32_t _ancestry_mask : 15;
@@ -873,26 +897,41 @@ public:
 	Object &operator=(const Object &) = delete;
 };
 
-// The table of live objects. One process-wide table under one spin lock;
-// IDs carry a validator, so stale IDs resolve to null. get_instance costs a
-// range check, one lock and one comparison; registration is O(1) apart from
-// doubling growth.
+// The table of live objects. One process-wide table; registration and
+// removal take one spin lock, lookups take none. IDs carry a validator, so
+// stale IDs resolve to null. get_instance costs a range check, three atomic
+// loads and two comparisons; registration is O(1) apart from doubling growth.
+//
+// Lock-free lookups: a slot's validator is written after its object when an
+// object is registered and cleared before it when it is removed, and
+// validators are never reused, so a lookup that reads the same validator
+// before and after the object read its object. A table replaced by growth
+// stays allocated (unchanged) until cleanup, so a lookup still reading it
+// sees the objects as they were when it started.
 class ObjectDB {
 	friend class Object;
 	friend class ObjectDBTestAccess;
 
+	// meta: the validator in the low VALIDATOR_BITS, then the free-slot
+	// index (FREE_SLOT_SHIFT, 24 bits), then the reference-counted flag.
 	struct ObjectSlot {
-		uint64_t validator : 39;
-		uint64_t free_slot : 24;
-		uint64_t ref_counted : 1;
-		Object *object;
+		std::atomic<uint64_t> meta;
+		std::atomic<Object *> object;
 	};
 	static_assert(sizeof(ObjectSlot) == 16);
+	static constexpr uint64_t FREE_SLOT_SHIFT = ObjectID::VALIDATOR_BITS;
+	static constexpr uint64_t FREE_SLOT_MASK = ObjectID::SLOT_MASK << FREE_SLOT_SHIFT;
+	static constexpr uint64_t REF_COUNTED_FLAG = uint64_t(1) << 63;
+	static_assert(ObjectID::VALIDATOR_BITS + ObjectID::SLOT_BITS < 64);
 
 	static constexpr uint32_t MAX_SLOTS = 1 << 24;
+	// Tables replaced by growth (at most one per doubling up to MAX_SLOTS).
+	static constexpr uint32_t MAX_RETIRED_TABLES = 25;
 
 	static SpinLock slot_lock;
-	static ObjectSlot *object_slots;
+	static std::atomic<ObjectSlot *> object_slots;
+	static ObjectSlot *retired_tables[MAX_RETIRED_TABLES];
+	static uint32_t retired_table_count;
 	// Read without the lock by get_instance's range check and object_count.
 	static std::atomic<uint32_t> slot_count;
 	static std::atomic<uint32_t> slot_max;
@@ -909,9 +948,15 @@ public:
 		const uint32_t slot = uint32_t(id & ObjectID::SLOT_MASK);
 		ERR_FAIL_COND_V(slot >= slot_max, nullptr);
 		const uint64_t validator = (id >> ObjectID::SLOT_BITS) & ObjectID::VALIDATOR_MASK;
-		slot_lock.lock();
-		Object *object = object_slots[slot].validator == validator ? object_slots[slot].object : nullptr;
-		slot_lock.unlock();
+		const ObjectSlot &entry = object_slots.load(std::memory_order_acquire)[slot];
+		if ((entry.meta.load(std::memory_order_acquire) & ObjectID::VALIDATOR_MASK) != validator) {
+			return nullptr;
+		}
+		Object *object = entry.object.load(std::memory_order_acquire);
+		// The slot may have been emptied and reused meanwhile.
+		if ((entry.meta.load(std::memory_order_acquire) & ObjectID::VALIDATOR_MASK) != validator) {
+			return nullptr;
+		}
 		return object;
 	}
 	template <typename T>
@@ -920,7 +965,7 @@ public:
 	}
 
 	// Calls p_func with each live object in slot order, under the lock: the
-	// callback must not create, free or look up objects.
+	// callback must not create or free objects.
 	static void debug_objects(DebugFunc p_func, void *p_user_data);
 	static void visit_objects(DebugFunc p_func, void *p_user_data) { debug_objects(p_func, p_user_data); }
 	static uint32_t object_count() { return slot_count.load(std::memory_order_relaxed); }

@@ -36,49 +36,83 @@ public:
 
 const LazyStringName property_list_changed_name("property_list_changed");
 
-// Connections a single emission calls. Up to INLINE_COUNT live inside the
-// emission; more take two blocks from the engine allocator.
-class EmissionSnapshot {
-	static constexpr uint32_t INLINE_COUNT = 5;
+} // namespace
 
-	alignas(Callable) uint8_t inline_callables[sizeof(Callable) * INLINE_COUNT];
-	uint32_t inline_flags[INLINE_COUNT];
-	Callable *callables = reinterpret_cast<Callable *>(inline_callables);
-	uint32_t *flags = inline_flags;
+// ---------------------------------------------------------------------------
+// Emission lists
+
+// One block: this header, the callables, then their flags.
+class Object::EmissionList {
+	SafeRefCount refs;
 	uint32_t count = 0;
-	uint32_t capacity;
+
+	static constexpr size_t CALLABLES_OFFSET = (sizeof(uint64_t) + alignof(Callable) - 1) / alignof(Callable) * alignof(Callable);
+
+	Callable *_callables() { return reinterpret_cast<Callable *>(reinterpret_cast<uint8_t *>(this) + CALLABLES_OFFSET); }
+	const Callable *_callables() const { return reinterpret_cast<const Callable *>(reinterpret_cast<const uint8_t *>(this) + CALLABLES_OFFSET); }
+	uint32_t *_flags() { return reinterpret_cast<uint32_t *>(_callables() + count); }
+	const uint32_t *_flags() const { return reinterpret_cast<const uint32_t *>(_callables() + count); }
+
+	EmissionList() = default;
 
 public:
-	explicit EmissionSnapshot(uint32_t p_capacity) :
-			capacity(p_capacity) {
-		if (p_capacity > INLINE_COUNT) {
-			callables = static_cast<Callable *>(Memory::alloc_static(sizeof(Callable) * p_capacity));
-			flags = static_cast<uint32_t *>(Memory::alloc_static(sizeof(uint32_t) * p_capacity));
-		}
-	}
-	~EmissionSnapshot() {
-		for (uint32_t i = 0; i < count; i++) {
-			callables[i].~Callable();
-		}
-		if (capacity > INLINE_COUNT) {
-			Memory::free_static(callables);
-			Memory::free_static(flags);
-		}
-	}
-	EmissionSnapshot(const EmissionSnapshot &) = delete;
-	EmissionSnapshot &operator=(const EmissionSnapshot &) = delete;
+	static_assert(sizeof(SafeRefCount) + sizeof(uint32_t) <= sizeof(uint64_t));
 
-	void add(const Callable &p_callable, uint32_t p_flags) {
-		memnew_placement(static_cast<void *>(&callables[count]), Callable(p_callable));
-		flags[count] = p_flags;
-		count++;
+	// With one reference, for the caller.
+	static EmissionList *build(const HashMap<Callable, ConnectionSlot, CallableHasher> &p_slots) {
+		const uint32_t count = p_slots.size();
+		void *mem = Memory::alloc_static(CALLABLES_OFFSET + (sizeof(Callable) + sizeof(uint32_t)) * size_t(count));
+		CRASH_COND_MSG(mem == nullptr, "Out of memory");
+		EmissionList *list = new (mem) EmissionList;
+		list->refs.init();
+		list->count = count;
+		uint32_t i = 0;
+		for (const KeyValuePair<Callable, ConnectionSlot> &E : p_slots) {
+			new (&list->_callables()[i]) Callable(E.value.connection.callable);
+			list->_flags()[i] = E.value.connection.flags;
+			i++;
+		}
+		return list;
 	}
+
+	void reference() { refs.ref(); }
+	static void unreference(EmissionList *p_list) {
+		if (!p_list->refs.unref()) {
+			return;
+		}
+		for (uint32_t i = 0; i < p_list->count; i++) {
+			p_list->_callables()[i].~Callable();
+		}
+		p_list->~EmissionList();
+		Memory::free_static(p_list);
+	}
+
 	uint32_t size() const { return count; }
-	const Callable &callable(uint32_t p_index) const { return callables[p_index]; }
-	uint32_t flag(uint32_t p_index) const { return flags[p_index]; }
+	const Callable &callable(uint32_t p_index) const { return _callables()[p_index]; }
+	uint32_t flag(uint32_t p_index) const { return _flags()[p_index]; }
 };
 
-} // namespace
+void Object::EmissionListRef::reset(EmissionList *p_list) {
+	if (list) {
+		EmissionList::unreference(list);
+	}
+	list = p_list;
+}
+
+Object::EmissionListRef::EmissionListRef(const EmissionListRef &p_other) :
+		list(p_other.list) {
+	if (list) {
+		list->reference();
+	}
+}
+
+Object::EmissionListRef &Object::EmissionListRef::operator=(const EmissionListRef &p_other) {
+	if (p_other.list) {
+		p_other.list->reference();
+	}
+	reset(p_other.list);
+	return *this;
+}
 
 // ---------------------------------------------------------------------------
 // SignalConnection
@@ -281,6 +315,7 @@ Error Object::connect(const StringName &p_signal, const Callable &p_callable, ui
 	}
 	slot.connect_count = (p_flags & CONNECT_REFERENCE_COUNTED) ? 1 : 0;
 	s->slot_map.insert(target, slot);
+	s->emission_list.reset();
 	return OK;
 }
 
@@ -318,6 +353,7 @@ bool Object::_disconnect(const StringName &p_signal, const Callable &p_callable,
 		}
 	}
 	s->slot_map.erase(*p_callable.get_comparison_base());
+	s->emission_list.reset();
 
 	if (s->slot_map.is_empty() && ClassDB::has_signal(get_class_name(), p_signal)) {
 		signal_map.erase(p_signal);
@@ -428,7 +464,6 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 		return ERR_CANT_ACQUIRE_RESOURCE;
 	}
 
-	uint32_t slot_count = 0;
 	if (signal_mutex) {
 		signal_mutex->lock();
 	}
@@ -443,11 +478,12 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 		}
 		return ERR_UNAVAILABLE;
 	}
-	slot_count = s->slot_map.size();
-	EmissionSnapshot snapshot(slot_count);
-	for (const KeyValuePair<Callable, ConnectionSlot> &E : s->slot_map) {
-		snapshot.add(E.value.connection.callable, E.value.connection.flags);
+	if (s->emission_list.get() == nullptr) {
+		s->emission_list.reset(EmissionList::build(s->slot_map));
 	}
+	// This emission's own reference: the record may change or go meanwhile.
+	const EmissionListRef list_ref = s->emission_list;
+	const EmissionList &snapshot = *list_ref.get();
 	// One-shot connections go before any call of this emission is made.
 	for (uint32_t i = 0; i < snapshot.size(); i++) {
 		if (snapshot.flag(i) & CONNECT_ONE_SHOT) {

@@ -468,25 +468,32 @@ void WorkerThreadPool::_complete_task(Task *p_task) {
 
 void WorkerThreadPool::_run_group_task(Task *p_task, MutexLock<BinaryMutex> &p_lock) {
 	Group *group = p_task->group;
+	const uint32_t count = group->element_count;
+	const uint32_t chunk = group->chunk_size;
 	bool processed_last = false;
 	Variant index_arg;
 	const Variant *args[1] = { &index_arg };
 	while (true) {
-		const uint32_t index = group->next_element.fetch_add(1);
-		if (index >= group->element_count) {
+		// begin + chunk cannot wrap: begin < count <= INT32_MAX and chunk <= count.
+		const uint32_t begin = group->next_element.fetch_add(chunk, std::memory_order_relaxed);
+		if (begin >= count) {
 			break;
 		}
-		if (p_task->group_function) {
-			p_task->group_function(p_task->native_func_userdata, index);
-		} else if (p_task->template_userdata) {
-			p_task->template_userdata->invoke_element(index);
-		} else {
-			index_arg = Variant(int64_t(index));
-			Variant ret;
-			Callable::CallError ce;
-			p_task->callable.callp(args, 1, ret, ce);
+		const uint32_t end = MIN(begin + chunk, count);
+		for (uint32_t index = begin; index < end; index++) {
+			if (p_task->group_function) {
+				p_task->group_function(p_task->native_func_userdata, index);
+			} else if (p_task->template_userdata) {
+				p_task->template_userdata->invoke_element(index);
+			} else {
+				index_arg = Variant(int64_t(index));
+				Variant ret;
+				Callable::CallError ce;
+				p_task->callable.callp(args, 1, ret, ce);
+			}
 		}
-		if (group->processed_count.fetch_add(1) + 1 == group->element_count) {
+		// Release: whoever sees the final count also sees every element's work.
+		if (group->processed_count.fetch_add(end - begin, std::memory_order_acq_rel) + (end - begin) == count) {
 			processed_last = true;
 		}
 	}
@@ -720,6 +727,9 @@ WorkerThreadPool::GroupID WorkerThreadPool::_add_group_task(const Callable &p_ca
 	CRASH_COND_MSG(!group, "Out of memory");
 	group->id = GroupID(next_id++);
 	group->element_count = uint32_t(p_elements);
+	// Enough chunks per task that uneven elements still spread over the
+	// threads, few enough that the shared counters are rarely touched.
+	group->chunk_size = uint32_t(MAX(uint64_t(p_elements) / (uint64_t(p_tasks) * GROUP_CHUNKS_PER_TASK), uint64_t(1)));
 
 	Task **tasks = nullptr;
 	if (p_elements == 0) {

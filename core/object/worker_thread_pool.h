@@ -30,7 +30,9 @@
 //
 // Costs: task and group records come from paged stores and are reused, so
 // adding a task allocates nothing in the common case; a group hands out its
-// elements through one atomic counter.
+// elements in chunks (about GROUP_CHUNKS_PER_TASK per task, at least one
+// element) through one atomic counter, and counts processed elements a chunk
+// at a time.
 #pragma once
 
 #include "core/object/object.h"
@@ -128,6 +130,8 @@ private:
 		std::atomic<uint32_t> next_element { 0 };
 		std::atomic<uint32_t> processed_count { 0 };
 		uint32_t element_count = 0;
+		// Indices taken from next_element at a time.
+		uint32_t chunk_size = 1;
 		Semaphore done_signal;
 		// Written once, false to true, by the task that processed the last
 		// element; read by the queries.
@@ -177,6 +181,7 @@ private:
 	};
 
 	static constexpr uint32_t MIN_RESERVED_WORKERS = 5;
+	static constexpr uint32_t GROUP_CHUNKS_PER_TASK = 8;
 	static constexpr uint32_t MAX_UNLOCKABLE_LOCKS = 2;
 
 	static WorkerThreadPool *singleton;
@@ -308,6 +313,7 @@ public:
 		Wrapper *wrapper = memnew(Wrapper(p_instance, p_method, p_userdata));
 		return _add_group_task(Callable(), nullptr, nullptr, wrapper, p_elements, p_tasks_needed, p_high_priority, p_description);
 	}
+	// Rises a chunk at a time while the group runs; element_count at the end.
 	uint32_t get_group_processed_element_count(GroupID p_group) const;
 	bool is_group_task_completed(GroupID p_group) const;
 	// Blocks (running nothing else) until every element ran, then

@@ -145,7 +145,7 @@ signed char file_compare(const String &p_this, const String &p_other) {
 	return natural_compare<MAP>(a, b);
 }
 
-String map_string(const String &p_str, char32_t (*p_map)(char32_t)) {
+String map_string(const String &p_str, void (*p_map)(const char32_t *, char32_t *, int64_t)) {
 	if (p_str.is_empty()) {
 		return p_str;
 	}
@@ -154,11 +154,8 @@ String map_string(const String &p_str, char32_t (*p_map)(char32_t)) {
 	if (result.resize(int64_t(len) + 1) != OK) {
 		return String();
 	}
-	const char32_t *r = p_str.get_data();
 	char32_t *w = result.ptrw();
-	for (int i = 0; i < len; i++) {
-		w[i] = p_map(r[i]);
-	}
+	p_map(p_str.get_data(), w, len);
 	w[len] = 0;
 	return result;
 }
@@ -247,11 +244,11 @@ String join_words(const String &p_str, const char *p_separator, char32_t (*p_fir
 } // namespace
 
 String String::to_upper() const {
-	return map_string(*this, char_to_upper);
+	return map_string(*this, chars_to_upper);
 }
 
 String String::to_lower() const {
-	return map_string(*this, char_to_lower);
+	return map_string(*this, chars_to_lower);
 }
 
 bool String::is_lowercase() const {

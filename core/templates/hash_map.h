@@ -1,6 +1,7 @@
 // HashMap: the general keyed container. Iteration follows insertion order.
 //
 // An open-addressing table (a prime number of slots from hash_table_primes,
+// home slots found by multiplying with a constant precomputed per prime,
 // Robin Hood linear probing, backward-shift removal, no tombstones) whose
 // slots hold a stored 32-bit hash and a pointer to a heap entry. Entries are
 // also chained in a doubly linked list, which gives the iteration order.
@@ -68,10 +69,44 @@ bool _hashed_container_verbose_reports();
 
 // The slot arithmetic HashMap and HashSet share. A table is an array of stored
 // hashes (0 = empty) beside an array of items of type T (an entry pointer in
-// HashMap, a key index in HashSet) that move together. Nothing here reports.
+// HashMap, a key index in HashSet) that move together; its size is a prime
+// from hash_table_primes, given as a Reduction, which finds a hash's home
+// slot by multiplication instead of division. Nothing here reports.
 namespace hash_table {
 
 inline constexpr uint32_t EMPTY_HASH = 0;
+
+// For a 32-bit divisor d and magic = floor((2^64 - 1) / d) + 1, the high 64
+// bits of (magic * h mod 2^64) * d equal h mod d for every 32-bit h.
+constexpr uint64_t reduction_magic(uint32_t p_divisor) {
+	return UINT64_MAX / p_divisor + 1;
+}
+
+struct PrimeMagics {
+	uint64_t values[HASH_TABLE_SIZE_MAX];
+	constexpr PrimeMagics() :
+			values() {
+		for (uint32_t i = 0; i < HASH_TABLE_SIZE_MAX; i++) {
+			values[i] = reduction_magic(hash_table_primes[i]);
+		}
+	}
+};
+inline constexpr PrimeMagics prime_magics;
+
+// A table size: its slot count and the constant that reduces hashes by it.
+struct Reduction {
+	uint32_t capacity;
+	uint64_t magic;
+
+	_FORCE_INLINE_ uint32_t home(uint32_t p_hash) const {
+		const uint64_t low = magic * p_hash;
+		return uint32_t((static_cast<unsigned __int128>(low) * capacity) >> 64);
+	}
+};
+
+_FORCE_INLINE_ Reduction prime_reduction(uint32_t p_capacity_idx) {
+	return Reduction{ hash_table_primes[p_capacity_idx], prime_magics.values[p_capacity_idx] };
+}
 
 // A hasher's 0 would read as an empty slot, so it is stored as 1.
 template <typename Hasher, typename K>
@@ -84,16 +119,16 @@ _FORCE_INLINE_ uint32_t stored_hash(const K &p_key) {
 }
 
 // How far slot p_pos lies past the home slot of p_hash, wrapping at the end.
-_FORCE_INLINE_ uint32_t probe_length(uint32_t p_pos, uint32_t p_hash, uint32_t p_capacity) {
-	const uint32_t original_pos = p_hash % p_capacity;
-	return p_pos >= original_pos ? p_pos - original_pos : p_pos + p_capacity - original_pos;
+_FORCE_INLINE_ uint32_t probe_length(uint32_t p_pos, uint32_t p_hash, const Reduction &p_table) {
+	const uint32_t original_pos = p_table.home(p_hash);
+	return p_pos >= original_pos ? p_pos - original_pos : p_pos + p_table.capacity - original_pos;
 }
 
 // Finds the slot of a key with stored hash p_hash; p_match(pos) compares the
 // key of an occupied slot whose stored hash equals p_hash.
 template <typename Match>
-_FORCE_INLINE_ bool find_slot(const uint32_t *p_hashes, uint32_t p_capacity, uint32_t p_hash, const Match &p_match, uint32_t &r_pos) {
-	uint32_t pos = p_hash % p_capacity;
+_FORCE_INLINE_ bool find_slot(const uint32_t *p_hashes, const Reduction &p_table, uint32_t p_hash, const Match &p_match, uint32_t &r_pos) {
+	uint32_t pos = p_table.home(p_hash);
 	uint32_t distance = 0;
 
 	while (true) {
@@ -108,11 +143,11 @@ _FORCE_INLINE_ bool find_slot(const uint32_t *p_hashes, uint32_t p_capacity, uin
 				r_pos = pos;
 				return true;
 			}
-		} else if (distance > probe_length(pos, slot_hash, p_capacity)) {
+		} else if (distance > probe_length(pos, slot_hash, p_table)) {
 			return false;
 		}
 		pos++;
-		if (pos == p_capacity) {
+		if (pos == p_table.capacity) {
 			pos = 0;
 		}
 		distance++;
@@ -123,14 +158,14 @@ _FORCE_INLINE_ bool find_slot(const uint32_t *p_hashes, uint32_t p_capacity, uin
 // slot. p_placed(item, pos) is told before each item (the new one or one it
 // displaces) settles in slot pos.
 template <typename T, typename Placed>
-_FORCE_INLINE_ void insert_slot(uint32_t *p_hashes, T *p_items, uint32_t p_capacity, uint32_t p_hash, T p_item, const Placed &p_placed) {
+_FORCE_INLINE_ void insert_slot(uint32_t *p_hashes, T *p_items, const Reduction &p_table, uint32_t p_hash, T p_item, const Placed &p_placed) {
 	uint32_t hash = p_hash;
 	T item = p_item;
 	uint32_t distance = 0;
-	uint32_t pos = hash % p_capacity;
+	uint32_t pos = p_table.home(hash);
 
 	while (p_hashes[pos] != EMPTY_HASH) {
-		const uint32_t existing_probe_len = probe_length(pos, p_hashes[pos], p_capacity);
+		const uint32_t existing_probe_len = probe_length(pos, p_hashes[pos], p_table);
 		if (existing_probe_len < distance) {
 			p_placed(item, pos);
 			SWAP(hash, p_hashes[pos]);
@@ -138,7 +173,7 @@ _FORCE_INLINE_ void insert_slot(uint32_t *p_hashes, T *p_items, uint32_t p_capac
 			distance = existing_probe_len;
 		}
 		pos++;
-		if (pos == p_capacity) {
+		if (pos == p_table.capacity) {
 			pos = 0;
 		}
 		distance++;
@@ -154,15 +189,16 @@ _FORCE_INLINE_ void insert_slot(uint32_t *p_hashes, T *p_items, uint32_t p_capac
 // empty (its hash cleared, its item the removed one). p_moving(from, to) is
 // told before slots from and to swap.
 template <typename T, typename Moving>
-_FORCE_INLINE_ uint32_t remove_slot(uint32_t *p_hashes, T *p_items, uint32_t p_capacity, uint32_t p_pos, const Moving &p_moving) {
+_FORCE_INLINE_ uint32_t remove_slot(uint32_t *p_hashes, T *p_items, const Reduction &p_table, uint32_t p_pos, const Moving &p_moving) {
+	const uint32_t capacity = p_table.capacity;
 	uint32_t pos = p_pos;
-	uint32_t next_pos = pos + 1 == p_capacity ? 0 : pos + 1;
-	while (p_hashes[next_pos] != EMPTY_HASH && probe_length(next_pos, p_hashes[next_pos], p_capacity) != 0) {
+	uint32_t next_pos = pos + 1 == capacity ? 0 : pos + 1;
+	while (p_hashes[next_pos] != EMPTY_HASH && probe_length(next_pos, p_hashes[next_pos], p_table) != 0) {
 		p_moving(next_pos, pos);
 		SWAP(p_hashes[next_pos], p_hashes[pos]);
 		SWAP(p_items[next_pos], p_items[pos]);
 		pos = next_pos;
-		next_pos = pos + 1 == p_capacity ? 0 : pos + 1;
+		next_pos = pos + 1 == capacity ? 0 : pos + 1;
 	}
 	p_hashes[pos] = EMPTY_HASH;
 	return pos;
@@ -170,8 +206,8 @@ _FORCE_INLINE_ uint32_t remove_slot(uint32_t *p_hashes, T *p_items, uint32_t p_c
 
 // True when every slot from the home slot of occupied slot p_pos up to it is
 // occupied, as probing needs.
-inline bool probe_run_occupied(const uint32_t *p_hashes, uint32_t p_capacity, uint32_t p_pos) {
-	for (uint32_t p = p_hashes[p_pos] % p_capacity; p != p_pos; p = (p + 1) % p_capacity) {
+inline bool probe_run_occupied(const uint32_t *p_hashes, const Reduction &p_table, uint32_t p_pos) {
+	for (uint32_t p = p_table.home(p_hashes[p_pos]); p != p_pos; p = (p + 1) % p_table.capacity) {
 		if (p_hashes[p] == EMPTY_HASH) {
 			return false;
 		}
@@ -236,7 +272,7 @@ private:
 
 	bool _lookup_idx_unchecked(const K &p_key, uint32_t p_hash, uint32_t &r_pos) const {
 		return hash_table::find_slot(
-				_hashes, hash_table_primes[_capacity_idx], p_hash,
+				_hashes, hash_table::prime_reduction(_capacity_idx), p_hash,
 				[&](uint32_t p_pos) { return Comparator::compare(_elements[p_pos]->data.key, p_key); }, r_pos);
 	}
 
@@ -248,13 +284,13 @@ private:
 	}
 
 	void _insert_hashed(uint32_t p_hash, Entry *p_value) {
-		hash_table::insert_slot(_hashes, _elements, hash_table_primes[_capacity_idx], p_hash, p_value, [](Entry *, uint32_t) {});
+		hash_table::insert_slot(_hashes, _elements, hash_table::prime_reduction(_capacity_idx), p_hash, p_value, [](Entry *, uint32_t) {});
 		_size++;
 	}
 
 	// Backward shift from slot p_pos, leaving the last shifted slot empty.
 	void _remove_slot(uint32_t p_pos) {
-		const uint32_t pos = hash_table::remove_slot(_hashes, _elements, hash_table_primes[_capacity_idx], p_pos, [](uint32_t, uint32_t) {});
+		const uint32_t pos = hash_table::remove_slot(_hashes, _elements, hash_table::prime_reduction(_capacity_idx), p_pos, [](uint32_t, uint32_t) {});
 		_elements[pos] = nullptr;
 	}
 
@@ -696,7 +732,7 @@ public:
 			if (_hashes[i] != _hash(_elements[i]->data.key)) {
 				return false;
 			}
-			if (!hash_table::probe_run_occupied(_hashes, capacity, i)) {
+			if (!hash_table::probe_run_occupied(_hashes, hash_table::prime_reduction(_capacity_idx), i)) {
 				return false;
 			}
 			uint32_t found = 0;

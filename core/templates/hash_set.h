@@ -46,7 +46,7 @@ private:
 		}
 		uint32_t pos = 0;
 		if (!hash_table::find_slot(
-					_hashes, hash_table_primes[_capacity_idx], _hash(p_key),
+					_hashes, hash_table::prime_reduction(_capacity_idx), _hash(p_key),
 					[&](uint32_t p_pos) { return Comparator::compare(_keys[_hash_to_key[p_pos]], p_key); }, pos)) {
 			return false;
 		}
@@ -55,7 +55,7 @@ private:
 	}
 
 	void _insert_hashed(uint32_t p_hash, uint32_t p_index) {
-		hash_table::insert_slot(_hashes, _hash_to_key, hash_table_primes[_capacity_idx], p_hash, p_index,
+		hash_table::insert_slot(_hashes, _hash_to_key, hash_table::prime_reduction(_capacity_idx), p_hash, p_index,
 				[this](uint32_t p_key_idx, uint32_t p_pos) { _key_to_hash[p_key_idx] = p_pos; });
 	}
 
@@ -190,7 +190,7 @@ public:
 			return false;
 		}
 
-		hash_table::remove_slot(_hashes, _hash_to_key, hash_table_primes[_capacity_idx], _key_to_hash[key_idx],
+		hash_table::remove_slot(_hashes, _hash_to_key, hash_table::prime_reduction(_capacity_idx), _key_to_hash[key_idx],
 				[this](uint32_t p_from, uint32_t p_to) { SWAP(_key_to_hash[_hash_to_key[p_from]], _key_to_hash[_hash_to_key[p_to]]); });
 
 		_keys[key_idx].~TKey();
@@ -303,7 +303,7 @@ public:
 			if (k >= _size || _key_to_hash[k] != i || _hashes[i] != _hash(_keys[k])) {
 				return false;
 			}
-			if (!hash_table::probe_run_occupied(_hashes, capacity, i)) {
+			if (!hash_table::probe_run_occupied(_hashes, hash_table::prime_reduction(_capacity_idx), i)) {
 				return false;
 			}
 		}

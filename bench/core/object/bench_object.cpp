@@ -1,8 +1,9 @@
 // The object model's dynamic paths against their direct native forms, on the
 // same work. Names: "BM_x/Engine" and "BM_x/direct" form one ratio row.
-//   Create: make and free an object by class name / with memnew and memdelete.
-//   Call:   call a one-argument setter by name through callp / through a
-//           std::function holding the member call.
+//   Create: make and free an object by class name / look the name up in a
+//           map of factories, call the factory (new) and delete the object.
+//   Call:   call a one-argument setter by name through callp / look the name
+//           up in a map of std::function members and call it.
 //   Lookup: resolve an ObjectID / read a raw pointer (the database's cost).
 //   Property: set then get a registered property by name / through two
 //           std::function accessors.
@@ -12,6 +13,8 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -54,12 +57,25 @@ void BM_Create_Engine(benchmark::State &p_state) {
 }
 BENCHMARK(BM_Create_Engine)->Name("BM_Create/Engine");
 
+// A plain class with the same fields as BenchTarget's own.
+struct PlainBase {
+	virtual ~PlainBase() = default;
+};
+struct PlainTarget : PlainBase {
+	int64_t value = 0;
+};
+
 void BM_Create_Direct(benchmark::State &p_state) {
-	ensure_setup();
+	std::unordered_map<std::string, PlainBase *(*)()> factories;
+	factories["Object"] = []() -> PlainBase * { return new PlainBase; };
+	factories["RefCounted"] = []() -> PlainBase * { return new PlainBase; };
+	factories["BenchTarget"] = []() -> PlainBase * { return new PlainTarget; };
+	const std::string name("BenchTarget");
 	for (auto _ : p_state) {
-		BenchTarget *obj = memnew(BenchTarget);
+		auto it = factories.find(name);
+		PlainBase *obj = it == factories.end() ? nullptr : it->second();
 		benchmark::DoNotOptimize(obj);
-		memdelete(obj);
+		delete obj;
 	}
 }
 BENCHMARK(BM_Create_Direct)->Name("BM_Create/direct");
@@ -82,10 +98,17 @@ BENCHMARK(BM_Call_Engine)->Name("BM_Call/Engine");
 void BM_Call_Direct(benchmark::State &p_state) {
 	ensure_setup();
 	BenchTarget *obj = memnew(BenchTarget);
-	std::function<void(int64_t)> call = [obj](int64_t p_v) { obj->set_value(p_v); };
+	std::unordered_map<std::string, std::function<void(int64_t)>> methods;
+	methods["set_value"] = [obj](int64_t p_v) { obj->set_value(p_v); };
+	methods["free"] = [](int64_t) {};
+	methods["notification"] = [](int64_t) {};
+	const std::string method("set_value");
 	int64_t i = 0;
 	for (auto _ : p_state) {
-		call(i++);
+		auto it = methods.find(method);
+		if (it != methods.end()) {
+			it->second(i++);
+		}
 		benchmark::DoNotOptimize(obj->get_value());
 	}
 	memdelete(obj);

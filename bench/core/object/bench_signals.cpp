@@ -1,7 +1,8 @@
 // Signal emission and deferred calls against std::function baselines doing
 // the same work. Names: "BM_x/Engine/N" and "BM_x/std/N" form one ratio row.
 //   Emit:     emit a one-argument signal to N connected method callables /
-//             call N std::function targets in a loop.
+//             look the signal's name up in a map of listener lists and call
+//             its N std::function targets in a loop.
 //   Deferred: queue one one-argument call and flush the queue / push one
 //             std::function into a std::vector and run and clear it.
 #include "core/object/callable_method_pointer.h"
@@ -12,6 +13,8 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -66,16 +69,24 @@ BENCHMARK(BM_Emit_Engine)->Name("BM_Emit/Engine")->Arg(1)->Arg(10);
 void BM_Emit_Std(benchmark::State &p_state) {
 	const int n = int(p_state.range(0));
 	std::vector<int64_t> sums(size_t(n), 0);
-	std::vector<std::function<void(int64_t)>> targets;
+	std::unordered_map<std::string, std::vector<std::function<void(int64_t)>>> signals;
+	// A few other signals, as an object has.
+	signals["script_changed"];
+	signals["property_list_changed"];
+	std::vector<std::function<void(int64_t)>> &targets = signals["value_changed"];
 	for (int i = 0; i < n; i++) {
 		int64_t *sum = &sums[size_t(i)];
 		targets.emplace_back([sum](int64_t p_v) { *sum += p_v; });
 	}
+	const std::string name("value_changed");
 	int64_t value = 1;
 	for (auto _ : p_state) {
 		benchmark::DoNotOptimize(value);
-		for (const std::function<void(int64_t)> &f : targets) {
-			f(value);
+		auto it = signals.find(name);
+		if (it != signals.end()) {
+			for (const std::function<void(int64_t)> &f : it->second) {
+				f(value);
+			}
 		}
 	}
 	benchmark::DoNotOptimize(sums.data());

@@ -201,7 +201,7 @@ BENCHMARK(BM_TinyTasks_Engine)->Name("BM_TinyTasks/Engine")->Arg(1000)->Arg(1000
 BENCHMARK(BM_TinyTasks_std)->Name("BM_TinyTasks/std")->Arg(1000)->Arg(10000)->UseRealTime();
 BENCHMARK(BM_LargeTasks_Engine)->Name("BM_LargeTasks/Engine")->Arg(4)->Arg(16)->UseRealTime();
 BENCHMARK(BM_LargeTasks_std)->Name("BM_LargeTasks/std")->Arg(4)->Arg(16)->UseRealTime();
-BENCHMARK(BM_TinyGroup_Engine)->Name("BM_TinyGroup/Engine")->Arg(1000)->Arg(100000)->UseRealTime();
-BENCHMARK(BM_TinyGroup_std)->Name("BM_TinyGroup/std")->Arg(1000)->Arg(100000)->UseRealTime();
+BENCHMARK(BM_TinyGroup_Engine)->Name("BM_TinyGroup/Engine")->Arg(1000)->Arg(100000)->Arg(1000000)->UseRealTime();
+BENCHMARK(BM_TinyGroup_std)->Name("BM_TinyGroup/std")->Arg(1000)->Arg(100000)->Arg(1000000)->UseRealTime();
 BENCHMARK(BM_LargeGroup_Engine)->Name("BM_LargeGroup/Engine")->Arg(16)->Arg(64)->UseRealTime();
 BENCHMARK(BM_LargeGroup_std)->Name("BM_LargeGroup/std")->Arg(16)->Arg(64)->UseRealTime();

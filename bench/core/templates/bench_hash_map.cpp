@@ -1,10 +1,11 @@
-// HashMap and AHashMap against std::unordered_map and, where available, the
-// absl node and flat hash maps, on the same workloads: inserting N distinct
-// random keys into an empty map, looking up N present keys (hit) and N absent
-// keys (miss), erasing every key, and iterating over all pairs.
+// HashMap against std::unordered_map, the absl flat and node hash maps (where
+// available) and the engine's AHashMap, on the same workloads: inserting N
+// distinct random keys into an empty map, looking up N present keys (hit) and
+// N absent keys (miss), erasing every key, and iterating over all pairs.
 //
-// Keys are random 32-bit integers; every map uses its own default hasher.
-// Read the ratio of a map's time to the std::unordered_map time at the same N.
+// Keys and values are 64-bit integers, the keys random; every map uses its own
+// default hasher. Names: "Op/HashMap/N" comes first, so each other map's
+// column shows HashMap's time over that map's at the same N.
 #include "core/templates/a_hash_map.h"
 #include "core/templates/hash_map.h"
 
@@ -22,8 +23,8 @@
 
 namespace {
 
-using Key = uint32_t;
-using Value = uint32_t;
+using Key = int64_t;
+using Value = int64_t;
 
 // N distinct keys, and N further keys none of which is among them.
 struct KeySets {
@@ -37,17 +38,17 @@ const KeySets &keys_for(size_t p_count) {
 	if (it != cache.end()) {
 		return it->second;
 	}
-	std::mt19937 rng(uint32_t(p_count) * 2654435761u);
+	std::mt19937_64 rng(uint64_t(p_count) * 2654435761u);
 	std::unordered_set<Key> seen;
 	KeySets sets;
 	while (sets.present.size() < p_count) {
-		const Key k = rng();
+		const Key k = Key(rng());
 		if (seen.insert(k).second) {
 			sets.present.push_back(k);
 		}
 	}
 	while (sets.absent.size() < p_count) {
-		const Key k = rng();
+		const Key k = Key(rng());
 		if (seen.insert(k).second) {
 			sets.absent.push_back(k);
 		}
@@ -177,25 +178,27 @@ void BM_Iterate(benchmark::State &state) {
 	state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
 }
 
-#define ORVEX_HASH_BENCH(m_name, m_type)                                                 \
-	BENCHMARK(BM_Insert<m_type>)->Name("Insert/" m_name)->Arg(1 << 10)->Arg(1 << 16);       \
-	BENCHMARK(BM_LookupHit<m_type>)->Name("LookupHit/" m_name)->Arg(1 << 10)->Arg(1 << 16); \
-	BENCHMARK(BM_LookupMiss<m_type>)->Name("LookupMiss/" m_name)->Arg(1 << 10)->Arg(1 << 16); \
-	BENCHMARK(BM_Erase<m_type>)->Name("Erase/" m_name)->Arg(1 << 10)->Arg(1 << 16);         \
-	BENCHMARK(BM_Iterate<m_type>)->Name("Iterate/" m_name)->Arg(1 << 10)->Arg(1 << 16);
+#define ORVEX_HASH_SIZES Arg(1000)->Arg(100000)->Arg(1000000)
+#define ORVEX_HASH_BENCH(m_name, m_type)                                                   \
+	BENCHMARK(BM_Insert<m_type>)->Name("Insert/" m_name)->ORVEX_HASH_SIZES;         \
+	BENCHMARK(BM_LookupHit<m_type>)->Name("LookupHit/" m_name)->ORVEX_HASH_SIZES;   \
+	BENCHMARK(BM_LookupMiss<m_type>)->Name("LookupMiss/" m_name)->ORVEX_HASH_SIZES; \
+	BENCHMARK(BM_Erase<m_type>)->Name("Erase/" m_name)->ORVEX_HASH_SIZES;           \
+	BENCHMARK(BM_Iterate<m_type>)->Name("Iterate/" m_name)->ORVEX_HASH_SIZES;
 
 using OrvexHashMap = HashMap<Key, Value>;
 using OrvexAHashMap = AHashMap<Key, Value>;
 using StdUnorderedMap = std::unordered_map<Key, Value>;
 
-ORVEX_HASH_BENCH("std_unordered_map", StdUnorderedMap)
+// The engine's HashMap first: the ratios are taken against it.
 ORVEX_HASH_BENCH("HashMap", OrvexHashMap)
-ORVEX_HASH_BENCH("AHashMap", OrvexAHashMap)
+ORVEX_HASH_BENCH("std_unordered_map", StdUnorderedMap)
 #ifdef ORVEX_HAVE_ABSL
 using AbslNodeHashMap = absl::node_hash_map<Key, Value>;
 using AbslFlatHashMap = absl::flat_hash_map<Key, Value>;
-ORVEX_HASH_BENCH("absl_node_hash_map", AbslNodeHashMap)
 ORVEX_HASH_BENCH("absl_flat_hash_map", AbslFlatHashMap)
+ORVEX_HASH_BENCH("absl_node_hash_map", AbslNodeHashMap)
 #endif
+ORVEX_HASH_BENCH("AHashMap", OrvexAHashMap)
 
 } // namespace

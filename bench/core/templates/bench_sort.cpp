@@ -1,5 +1,7 @@
 // SortArray's introsort against std::sort on the same inputs. Each iteration
-// restores the unsorted input outside the timed region.
+// restores the unsorted input outside the timed region. Names:
+// "BM_Sort_<data pattern>/Engine/n" and "BM_Sort_<data pattern>/std/n" form
+// one ratio row.
 #include "core/templates/sort_array.h"
 
 #include <benchmark/benchmark.h>
@@ -71,13 +73,13 @@ void BM_Sort_StdSort(benchmark::State &state) {
 
 #define SORT_SIZES RangeMultiplier(32)->Range(1024, 1 << 20)
 
-BENCHMARK(BM_Sort_SortArray<RANDOM>)->SORT_SIZES;
-BENCHMARK(BM_Sort_StdSort<RANDOM>)->SORT_SIZES;
-BENCHMARK(BM_Sort_SortArray<FEW_DISTINCT>)->SORT_SIZES;
-BENCHMARK(BM_Sort_StdSort<FEW_DISTINCT>)->SORT_SIZES;
-BENCHMARK(BM_Sort_SortArray<SORTED>)->SORT_SIZES;
-BENCHMARK(BM_Sort_StdSort<SORTED>)->SORT_SIZES;
-BENCHMARK(BM_Sort_SortArray<ORGAN_PIPE>)->SORT_SIZES;
-BENCHMARK(BM_Sort_StdSort<ORGAN_PIPE>)->SORT_SIZES;
+BENCHMARK(BM_Sort_SortArray<RANDOM>)->Name("BM_Sort_RANDOM/Engine")->SORT_SIZES;
+BENCHMARK(BM_Sort_StdSort<RANDOM>)->Name("BM_Sort_RANDOM/std")->SORT_SIZES;
+BENCHMARK(BM_Sort_SortArray<FEW_DISTINCT>)->Name("BM_Sort_FEW_DISTINCT/Engine")->SORT_SIZES;
+BENCHMARK(BM_Sort_StdSort<FEW_DISTINCT>)->Name("BM_Sort_FEW_DISTINCT/std")->SORT_SIZES;
+BENCHMARK(BM_Sort_SortArray<SORTED>)->Name("BM_Sort_SORTED/Engine")->SORT_SIZES;
+BENCHMARK(BM_Sort_StdSort<SORTED>)->Name("BM_Sort_SORTED/std")->SORT_SIZES;
+BENCHMARK(BM_Sort_SortArray<ORGAN_PIPE>)->Name("BM_Sort_ORGAN_PIPE/Engine")->SORT_SIZES;
+BENCHMARK(BM_Sort_StdSort<ORGAN_PIPE>)->Name("BM_Sort_ORGAN_PIPE/std")->SORT_SIZES;
 
 } // namespace

@@ -134,16 +134,16 @@ void BM_CopyWrite_StdVector(benchmark::State &state) {
 
 #define VECTOR_SIZES RangeMultiplier(32)->Range(32, 1 << 20)
 
-BENCHMARK(BM_PushBack_Vector)->VECTOR_SIZES;
-BENCHMARK(BM_PushBack_LocalVector)->VECTOR_SIZES;
-BENCHMARK(BM_PushBack_StdVector)->VECTOR_SIZES;
-BENCHMARK(BM_Index_Vector)->VECTOR_SIZES;
-BENCHMARK(BM_Index_LocalVector)->VECTOR_SIZES;
-BENCHMARK(BM_Index_StdVector)->VECTOR_SIZES;
-BENCHMARK(BM_Copy_Vector)->VECTOR_SIZES;
-BENCHMARK(BM_Copy_LocalVector)->VECTOR_SIZES;
-BENCHMARK(BM_Copy_StdVector)->VECTOR_SIZES;
-BENCHMARK(BM_CopyWrite_Vector)->VECTOR_SIZES;
-BENCHMARK(BM_CopyWrite_StdVector)->VECTOR_SIZES;
+BENCHMARK(BM_PushBack_Vector)->Name("BM_PushBack/Vector")->VECTOR_SIZES;
+BENCHMARK(BM_PushBack_LocalVector)->Name("BM_PushBack/LocalVector")->VECTOR_SIZES;
+BENCHMARK(BM_PushBack_StdVector)->Name("BM_PushBack/std")->VECTOR_SIZES;
+BENCHMARK(BM_Index_Vector)->Name("BM_Index/Vector")->VECTOR_SIZES;
+BENCHMARK(BM_Index_LocalVector)->Name("BM_Index/LocalVector")->VECTOR_SIZES;
+BENCHMARK(BM_Index_StdVector)->Name("BM_Index/std")->VECTOR_SIZES;
+BENCHMARK(BM_Copy_Vector)->Name("BM_Copy/Vector")->VECTOR_SIZES;
+BENCHMARK(BM_Copy_LocalVector)->Name("BM_Copy/LocalVector")->VECTOR_SIZES;
+BENCHMARK(BM_Copy_StdVector)->Name("BM_Copy/std")->VECTOR_SIZES;
+BENCHMARK(BM_CopyWrite_Vector)->Name("BM_CopyWrite/Vector")->VECTOR_SIZES;
+BENCHMARK(BM_CopyWrite_StdVector)->Name("BM_CopyWrite/std")->VECTOR_SIZES;
 
 } // namespace

@@ -332,6 +332,43 @@ TEST(ClassDBLockThreads, OuterReadGuardStillHeldAfterInnerEnds) {
 	EXPECT_TRUE(written.load());
 }
 
+// Lookups answered without the lock while another thread keeps changing the
+// table: every answer is the bound method (ThreadSanitizer checks the rest).
+TEST(ClassDBLockThreads, CachedLookupsWhileTheTableChanges) {
+	ClassDB::register_class<Object>();
+	ClassDB::register_class<RefCounted>();
+	MethodBind *expected = ClassDB::get_method("Object", "get_instance_id");
+	ASSERT_NE(expected, nullptr);
+	std::atomic<bool> stop { false };
+	std::atomic<int> wrong { 0 };
+	std::vector<std::thread> readers;
+	for (int t = 0; t < 3; t++) {
+		readers.emplace_back([&]() {
+			const StringName klass("Object");
+			const StringName method("get_instance_id");
+			while (!stop.load()) {
+				if (ClassDB::get_method(klass, method) != expected) {
+					wrong++;
+				}
+				Object *obj = ClassDB::instantiate(klass);
+				if (obj == nullptr) {
+					wrong++;
+				} else {
+					memdelete(obj);
+				}
+			}
+		});
+	}
+	for (int i = 0; i < 200; i++) {
+		ClassDB::add_compatibility_class("CacheChurnOld", i % 2 ? "Object" : "RefCounted");
+	}
+	stop = true;
+	for (std::thread &t : readers) {
+		t.join();
+	}
+	EXPECT_EQ(wrong.load(), 0);
+}
+
 // ---------------------------------------------------------------------------
 // Instantiation and extension classes
 
@@ -448,6 +485,49 @@ TEST_F(InstantiationTest, DisabledAndCompatibilityNames) {
 	ErrorCapture errors;
 	ClassDB::set_class_enabled("NoSuchWidget", true);
 	EXPECT_TRUE(errors.contains("Request for nonexistent class 'NoSuchWidget'."));
+}
+
+// Lookups by name are answered from a cache while the class table does not
+// change: every change must reach the next lookup.
+TEST_F(InstantiationTest, CachedLookupsFollowTableChanges) {
+	for (int i = 0; i < 2; i++) {
+		Object *obj = ClassDB::instantiate("Widget");
+		ASSERT_NE(obj, nullptr);
+		memdelete(obj);
+	}
+	ClassDB::set_class_enabled("Widget", false);
+	{
+		ErrorCapture errors;
+		EXPECT_EQ(ClassDB::instantiate("Widget"), nullptr);
+		EXPECT_TRUE(errors.contains("Class 'Widget' is disabled."));
+	}
+	ClassDB::set_class_enabled("Widget", true);
+	Object *obj = ClassDB::instantiate("Widget");
+	ASSERT_NE(obj, nullptr);
+	memdelete(obj);
+
+	// A method of an extension class, found twice, then gone with its class.
+	FakeExtension ext("CachedExtWidget", "Widget");
+	ext.with_creator();
+	ext.record.create_vxtype();
+	ClassDB::register_extension_class(&ext.record);
+	MethodBind *bind = create_method_bind(&Object::get_class);
+	bind->set_name("cached_probe");
+	ClassDB::bind_method_custom("CachedExtWidget", bind);
+	EXPECT_EQ(ClassDB::get_method("CachedExtWidget", "cached_probe"), bind);
+	EXPECT_EQ(ClassDB::get_method("CachedExtWidget", "cached_probe"), bind);
+	Object *ext_obj = ClassDB::instantiate("CachedExtWidget");
+	ASSERT_NE(ext_obj, nullptr);
+	memdelete(ext_obj);
+	ClassDB::unregister_extension_class("CachedExtWidget", true);
+	EXPECT_EQ(ClassDB::get_method("CachedExtWidget", "cached_probe"), nullptr);
+	{
+		ErrorCapture errors;
+		EXPECT_EQ(ClassDB::instantiate("CachedExtWidget"), nullptr);
+		EXPECT_TRUE(errors.contains("Cannot get class 'CachedExtWidget'."));
+	}
+	EXPECT_EQ(ext.created, 1);
+	ext.record.destroy_vxtype();
 }
 
 TEST_F(InstantiationTest, ExtensionClassesUseTheirCallbacks) {

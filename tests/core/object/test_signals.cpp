@@ -336,6 +336,31 @@ TEST_F(SignalsTest, SnapshotFixesTheConnectionsOfOneEmission) {
 	EXPECT_EQ(r->log, (std::vector<std::string>{ "conn", "b" }));
 }
 
+// Emissions share one copy of the connections until a connect or disconnect
+// changes them: the copy must not outlive the connection it holds.
+TEST_F(SignalsTest, DisconnectReleasesWhatTheConnectionHeld) {
+	Ref<RefSender> held;
+	held.instantiate();
+	ASSERT_EQ(held->get_reference_count(), 1);
+	Callable bound = callable_mp(r, &Receiver::two).bind(Variant(held.ptr()));
+	ASSERT_EQ(held->get_reference_count(), 2);
+	// A second connection keeps the signal's record alive after the disconnect.
+	ASSERT_EQ(s->connect("valued", callable_mp(r, &Receiver::one)), OK);
+	ASSERT_EQ(s->connect("valued", bound), OK);
+	for (int i = 0; i < 2; i++) {
+		s->emit_signal("valued", i);
+	}
+	EXPECT_EQ(r->log, (std::vector<std::string>{ "one:0", "two:0:obj", "one:1", "two:1:obj" }));
+	s->disconnect("valued", bound);
+	r->log.clear();
+	s->emit_signal("valued", 2);
+	EXPECT_EQ(r->log, (std::vector<std::string>{ "one:2" }));
+
+	// Only the callable kept here still holds the bound argument.
+	bound = Callable();
+	EXPECT_EQ(held->get_reference_count(), 1);
+}
+
 TEST_F(SignalsTest, OneShotConnections) {
 	ASSERT_EQ(s->connect("fired", callable_mp(r, &Receiver::emit_again), Object::CONNECT_ONE_SHOT), OK);
 	s->emit_signal("fired");

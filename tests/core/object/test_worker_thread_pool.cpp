@@ -821,6 +821,36 @@ TEST(WorkerThreadPoolThreads, GroupRunsEveryElementExactlyOnce) {
 	}
 }
 
+// Large groups hand their indices out in chunks: counts that no chunk size
+// divides, fewer tasks than threads and more.
+TEST(WorkerThreadPoolThreads, ChunkedGroupRunsEveryElementOnceAndCountsThemAll) {
+	struct Case {
+		int elements;
+		int tasks;
+	};
+	const Case cases[] = {
+		{ 100003, -1 },
+		{ 4099, 2 },
+		{ 65, 8 },
+		{ 1 << 20, 3 },
+		{ 777, 100 },
+	};
+	Pool pool(4);
+	for (const Case &c : cases) {
+		std::vector<std::atomic<int>> hits(c.elements);
+		const int64_t group = pool->add_native_group_task([](void *p_hits, uint32_t p_index) { (*static_cast<std::vector<std::atomic<int>> *>(p_hits))[p_index]++; }, &hits, c.elements, c.tasks, true);
+		ASSERT_NE(group, WorkerThreadPool::INVALID_TASK_ID);
+		ASSERT_TRUE(wait_until([&] { return pool->is_group_task_completed(group); }));
+		EXPECT_EQ(pool->get_group_processed_element_count(group), uint32_t(c.elements)) << c.elements << " elements, " << c.tasks << " tasks";
+		pool->wait_for_group_task_completion(group);
+		int wrong = 0;
+		for (int i = 0; i < c.elements; i++) {
+			wrong += hits[i].load() != 1;
+		}
+		EXPECT_EQ(wrong, 0) << c.elements << " elements, " << c.tasks << " tasks";
+	}
+}
+
 TEST(WorkerThreadPoolThreads, GroupQueriesBeforeTheWait) {
 	Pool pool(2);
 	Gate gate;

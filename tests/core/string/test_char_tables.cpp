@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 template <typename T, int N>
@@ -105,6 +107,46 @@ TEST(CharTables, SimpleCaseMappings) {
 	for (const Case &c : cases) {
 		EXPECT_EQ(char_to_upper(c.in), c.upper) << std::hex << uint32_t(c.in);
 		EXPECT_EQ(char_to_lower(c.in), c.lower) << std::hex << uint32_t(c.in);
+	}
+}
+
+// The case mappings read a table built from the pairs: it must give every
+// pair's target and leave every other code point (and values past the
+// Unicode range) as it is, one at a time and in runs.
+TEST(CharTables, CaseMappingsAgreeWithThePairsForEveryCodePoint) {
+	struct Direction {
+		const CaseMapPair *pairs;
+		int count;
+		char32_t (*map)(char32_t);
+		void (*map_run)(const char32_t *, char32_t *, int64_t);
+	};
+	const Direction directions[] = {
+		{ char_tables::lower_to_upper, char_tables::LOWER_TO_UPPER_SIZE, char_to_upper, chars_to_upper },
+		{ char_tables::upper_to_lower, char_tables::UPPER_TO_LOWER_SIZE, char_to_lower, chars_to_lower },
+	};
+	std::vector<char32_t> all;
+	for (uint32_t c = 0; c <= 0x110010; c++) {
+		all.push_back(char32_t(c));
+	}
+	all.push_back(char32_t(0x7FFFFFFF));
+	all.push_back(char32_t(0xFFFFFFFF));
+	for (const Direction &d : directions) {
+		std::vector<char32_t> expected(all);
+		for (int i = 0; i < d.count; i++) {
+			expected[d.pairs[i].from] = d.pairs[i].to;
+		}
+		std::vector<char32_t> run(all.size());
+		d.map_run(all.data(), run.data(), int64_t(all.size()));
+		int wrong = 0;
+		for (size_t i = 0; i < all.size(); i++) {
+			if (d.map(all[i]) != expected[i] || run[i] != expected[i]) {
+				ADD_FAILURE_AT(__FILE__, __LINE__) << std::hex << uint32_t(all[i]);
+				if (++wrong == 10) {
+					break;
+				}
+			}
+		}
+		EXPECT_EQ(wrong, 0);
 	}
 }
 

@@ -52,6 +52,25 @@ TEST(HashMap, InsertGetAndIterateInInsertionOrder) {
 	EXPECT_TRUE(map._validate());
 }
 
+// Home slots come from a multiplication standing in for the remainder: it
+// must agree with the remainder for every table size and every 32-bit hash.
+TEST(HashMap, HomeSlotIsTheRemainderForEveryTableSize) {
+	std::mt19937 rng(7);
+	for (uint32_t idx = 0; idx < HASH_TABLE_SIZE_MAX; idx++) {
+		const hash_table::Reduction table = hash_table::prime_reduction(idx);
+		const uint32_t p = hash_table_primes[idx];
+		ASSERT_EQ(table.capacity, p);
+		const uint32_t edges[] = { 0, 1, p - 1, p, p + 1, 2 * p - 1, 2 * p, UINT32_MAX, UINT32_MAX - 1, UINT32_MAX / p * p, UINT32_MAX / p * p - 1 };
+		for (uint32_t h : edges) {
+			ASSERT_EQ(table.home(h), h % p) << "hash " << h << ", size " << p;
+		}
+		for (int i = 0; i < 10000; i++) {
+			const uint32_t h = rng();
+			ASSERT_EQ(table.home(h), h % p) << "hash " << h << ", size " << p;
+		}
+	}
+}
+
 TEST(HashMap, TableGrowsAtThreeQuartersAndKeepsOrder) {
 	const uint64_t base = Memory::get_mem_usage();
 	{
