@@ -94,10 +94,28 @@ struct Writer {
 		}
 	}
 	void string(const String &p_string) {
-		const CharString utf8 = p_string.utf8();
 		const int64_t start = len;
-		u32(uint32_t(utf8.length()));
-		bytes(utf8.get_data(), utf8.length());
+		// ASCII text is its own UTF-8: written without a conversion buffer.
+		const char32_t *src = p_string.get_data();
+		const int n = p_string.length();
+		int ascii = 0;
+		while (ascii < n && src[ascii] < 0x80) {
+			ascii++;
+		}
+		if (ascii == n) {
+			u32(uint32_t(n));
+			if (buf) {
+				uint8_t *dst = at();
+				for (int i = 0; i < n; i++) {
+					dst[i] = uint8_t(src[i]);
+				}
+			}
+			len += n;
+		} else {
+			const CharString utf8 = p_string.utf8();
+			u32(uint32_t(utf8.length()));
+			bytes(utf8.get_data(), utf8.length());
+		}
 		pad(start);
 	}
 };
