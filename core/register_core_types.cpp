@@ -14,6 +14,7 @@
 #include "core/io/missing_resource.h"
 #include "core/io/packed_data_container.h"
 #include "core/io/packet_peer.h"
+#include "core/io/packet_peer_udp.h"
 #include "core/io/marshalls.h"
 #include "core/io/pck_packer.h"
 #include "core/io/resource.h"
@@ -127,6 +128,8 @@ void register_core_types() {
 	ClassDB::register_class<MissingResource>();
 	ClassDB::register_abstract_class<PacketPeer>();
 	ClassDB::register_class<PacketPeerExtension>();
+	ClassDB::register_class<PacketPeerStream>();
+	ClassDB::register_class<PacketPeerUDP>();
 	ClassDB::register_class<PackedDataContainer>();
 	ClassDB::register_class<PackedDataContainerRef>();
 	ClassDB::register_abstract_class<IP>();
