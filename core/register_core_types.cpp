@@ -14,6 +14,7 @@
 #include "core/io/missing_resource.h"
 #include "core/io/packed_data_container.h"
 #include "core/io/packet_peer.h"
+#include "core/io/packet_peer_dtls.h"
 #include "core/io/packet_peer_udp.h"
 #include "core/io/marshalls.h"
 #include "core/io/pck_packer.h"
@@ -130,6 +131,7 @@ void register_core_types() {
 	ClassDB::register_class<PacketPeerExtension>();
 	ClassDB::register_class<PacketPeerStream>();
 	ClassDB::register_class<PacketPeerUDP>();
+	ClassDB::register_custom_instance_class<PacketPeerDTLS>();
 	ClassDB::register_class<PackedDataContainer>();
 	ClassDB::register_class<PackedDataContainerRef>();
 	ClassDB::register_abstract_class<IP>();

@@ -124,3 +124,44 @@ TEST(UDPWithoutSockets, EveryOperationIsUnavailable) {
 }
 
 } // namespace
+
+#include "core/io/packet_peer_dtls.h"
+
+namespace {
+
+// What a TLS module would install.
+class FakeDTLS : public PacketPeerDTLS {
+	VXCLASS(FakeDTLS, PacketPeerDTLS);
+
+public:
+	void poll() override {}
+	Error connect_to_peer(Ref<PacketPeerUDP> p_base, const String &, Ref<TLSOptions>) override {
+		return p_base.is_null() || !p_base->is_socket_connected() ? ERR_INVALID_PARAMETER : OK;
+	}
+	void disconnect_from_peer() override {}
+	Status get_status() const override { return STATUS_DISCONNECTED; }
+	int get_available_packet_count() const override { return 0; }
+	Error get_packet(const uint8_t **, int &) override { return ERR_UNAVAILABLE; }
+	Error put_packet(const uint8_t *, int) override { return ERR_UNAVAILABLE; }
+	int get_max_packet_size() const override { return 0; }
+
+	static PacketPeerDTLS *make(bool) { return memnew(FakeDTLS); }
+};
+
+TEST(PacketPeerDTLS, OnlyWithATLSModule) {
+	EXPECT_EQ(PacketPeerDTLS::create(), nullptr);
+	EXPECT_FALSE(PacketPeerDTLS::is_available());
+
+	PacketPeerDTLS::set_create_func(&FakeDTLS::make, true);
+	Ref<PacketPeerDTLS> peer = Ref<PacketPeerDTLS>(PacketPeerDTLS::create());
+	ASSERT_TRUE(peer.is_valid());
+	EXPECT_TRUE(PacketPeerDTLS::is_available());
+	EXPECT_EQ(int(peer->call("get_status")), int(PacketPeerDTLS::STATUS_DISCONNECTED));
+	EXPECT_EQ(peer->connect_to_peer(Ref<PacketPeerUDP>(), "host"), ERR_INVALID_PARAMETER);
+
+	PacketPeerDTLS::set_create_func(nullptr, false);
+	EXPECT_EQ(PacketPeerDTLS::create(), nullptr);
+	EXPECT_FALSE(PacketPeerDTLS::is_available());
+}
+
+} // namespace
