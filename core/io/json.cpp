@@ -456,6 +456,26 @@ String float_text(double p_value, bool p_full_precision) {
 	return String::num(p_value, decimals);
 }
 
+// Whether the String's JSON escaping would change the text: backslash,
+// double quote, backspace, form feed, newline, carriage return or tab.
+bool needs_json_escape(const String &p_text) {
+	for (const char32_t *c = p_text.get_data(); *c; c++) {
+		switch (*c) {
+			case '\\':
+			case '"':
+			case '\b':
+			case '\f':
+			case '\n':
+			case '\r':
+			case '\t':
+				return true;
+			default:
+				break;
+		}
+	}
+	return false;
+}
+
 String repeat_indent(const String &p_indent, int p_count) {
 	String out;
 	for (int i = 0; i < p_count; i++) {
@@ -552,11 +572,13 @@ void JSON::_stringify(String &r_result, const Variant &p_var, const String &p_in
 			p_markers.erase(d.id());
 			return;
 		}
-		default:
+		default: {
+			const String text = p_var;
 			r_result += "\"";
-			r_result += String(p_var).json_escape();
+			r_result += needs_json_escape(text) ? text.json_escape() : text;
 			r_result += "\"";
 			return;
+		}
 	}
 }
 
