@@ -14,6 +14,7 @@ packages=(
 	libminizip-dev
 	libmbedtls-dev
 	libinih-dev
+	libmsgpack-dev libjsoncpp-dev rapidjson-dev
 	libminizip-dev
 )
 
