@@ -9,6 +9,7 @@
 #include "core/os/memory.h"
 #include "core/string/translation_server.h"
 #include "tests/support/res_test_dir.h"
+#include "tests/support/scripted_instance.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -644,4 +645,75 @@ TEST_F(ResourceLoaderTest, PackedGameLoadsByUidRemapAndImport) {
 	EXPECT_EQ(tst->seen_paths, (std::vector<std::string>{ "res://.orvex/exported/scene.tst", "res://.orvex/imported/icon.png-0.tst" }));
 	ResourceLoader::remove_resource_format_loader(importer);
 	memdelete(packs);
+}
+
+// --- Script-defined format loaders --------------------------------------------------
+
+TEST_F(ResourceLoaderTest, ScriptOverridesAnswerFirst) {
+	Ref<ResourceFormatLoader> loader;
+	loader.instantiate();
+	ScriptedInstance *si = memnew(ScriptedInstance);
+	Variant answer;
+	si->methods["_get_recognized_extensions"] = [](const Variant **, int, Callable::CallError &) -> Variant {
+		PackedStringArray exts;
+		exts.push_back("scr");
+		return exts;
+	};
+	si->methods["_load"] = [&answer](const Variant **, int, Callable::CallError &) -> Variant { return answer; };
+	si->methods["_get_resource_uid"] = [](const Variant **p_args, int, Callable::CallError &) -> Variant { return String(*p_args[0]).length(); };
+	si->methods["_get_resource_type"] = [](const Variant **, int, Callable::CallError &) -> Variant { return "Texture2D"; };
+	loader->set_script_instance(si);
+
+	EXPECT_TRUE(loader->recognize_path("res://a.SCR"));
+	EXPECT_TRUE(loader->has_uid_support());
+	EXPECT_EQ(loader->get_resource_uid("res://abc"), 9);
+	HashSet<StringName> classes;
+	loader->get_classes_used("res://a.scr", &classes);
+	EXPECT_TRUE(classes.has(StringName("Texture2D")));
+	EXPECT_EQ(classes.size(), 1u);
+
+	// An int answer is the load's error; an object that is no resource is nothing.
+	Error err = OK;
+	answer = int(ERR_FILE_NOT_FOUND);
+	EXPECT_TRUE(loader->load("res://a.scr", "", &err).is_null());
+	EXPECT_EQ(err, ERR_FILE_NOT_FOUND);
+	Ref<RefCounted> plain;
+	plain.instantiate();
+	answer = Variant(plain.ptr());
+	err = FAILED;
+	EXPECT_TRUE(loader->load("res://a.scr", "", &err).is_null());
+	EXPECT_EQ(err, OK);
+	Ref<LoadedThing> thing;
+	thing.instantiate();
+	answer = Variant(thing.ptr());
+	EXPECT_EQ(loader->load("res://a.scr").ptr(), thing.ptr());
+	loader->set_script_instance(nullptr);
+}
+
+TEST_F(ResourceLoaderTest, LoaderWithoutLoadReportsOnce) {
+	Ref<ResourceFormatLoader> bare;
+	bare.instantiate();
+	ErrorCapture errors;
+	Error err = ERR_BUSY;
+	EXPECT_TRUE(bare->load("res://x", "", &err).is_null());
+	EXPECT_TRUE(bare->load("res://x", "", &err).is_null());
+	EXPECT_EQ(err, ERR_BUSY);
+	EXPECT_EQ(errors.count_reports(), 1u);
+	EXPECT_TRUE(errors.contains("Required virtual method ResourceFormatLoader::_load must be overridden before calling."));
+	EXPECT_FALSE(bare->has_uid_support());
+}
+
+TEST_F(ResourceLoaderTest, QueriesFanOutOverTheTable) {
+	EXPECT_EQ(s(ResourceLoader::get_resource_type("res://q.tst")), "LoadedThing");
+	EXPECT_EQ(s(ResourceLoader::get_resource_type("res://q.zzz")), "");
+	HashMap<String, String> renames;
+	renames["res://a"] = "res://b";
+	EXPECT_EQ(ResourceLoader::rename_dependencies("res://q.zzz", renames), OK);
+	List<String> exts;
+	ResourceLoader::get_recognized_extensions_for_type("LoadedThing", &exts);
+	ASSERT_EQ(exts.size(), 1);
+	EXPECT_EQ(s(exts.front()->get()), "tst");
+	EXPECT_FALSE(ResourceLoader::exists("res://q.tst"));
+	Ref<Resource> live = ResourceLoader::load("res://q.tst");
+	EXPECT_TRUE(ResourceLoader::exists("res://q.tst"));
 }
