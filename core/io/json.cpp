@@ -3,6 +3,7 @@
 #include "core/io/script_path_internal.h"
 #include "core/object/class_db.h"
 #include "core/object/script_language.h"
+#include "core/string/char_utils.h"
 #include "core/templates/list.h"
 #include "core/templates/sort_array.h"
 #include "core/variant/container_type_validate.h"
@@ -45,20 +46,6 @@ void JSON::_bind_methods() {
 
 namespace {
 
-bool is_hex_digit(char32_t c) {
-	return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-uint32_t hex_value(char32_t c) {
-	if (c >= '0' && c <= '9') {
-		return c - '0';
-	}
-	if (c >= 'a' && c <= 'f') {
-		return c - 'a' + 10;
-	}
-	return c - 'A' + 10;
-}
-
 bool is_ascii_letter(char32_t c) {
 	return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -76,7 +63,7 @@ Error read_hex4(const char32_t *p_str, uint32_t &r_value, String &r_err_str) {
 			r_err_str = "Malformed hex constant in string";
 			return ERR_PARSE_ERROR;
 		}
-		r_value = (r_value << 4) | hex_value(c);
+		r_value = (r_value << 4) | uint32_t(hex_digit_value(c));
 	}
 	return OK;
 }

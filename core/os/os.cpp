@@ -39,7 +39,7 @@ void _global_unlock() {
 void OS::_logv(bool p_err, const char *p_format, va_list p_list) {
 	MutexLock lock(logger_lock);
 	if (_logger) {
-		_logger->logv(p_format, p_list, p_err);
+		_logger->log_message(p_format, p_list, p_err);
 	}
 }
 

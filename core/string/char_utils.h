@@ -12,6 +12,20 @@ constexpr bool is_hex_digit(char32_t c) {
 	return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+// 0-15 for a hexadecimal digit of either case, -1 for anything else.
+constexpr int hex_digit_value(char32_t c) {
+	if (is_digit(c)) {
+		return int(c - '0');
+	}
+	if (c >= 'a' && c <= 'f') {
+		return int(c - 'a' + 10);
+	}
+	if (c >= 'A' && c <= 'F') {
+		return int(c - 'A' + 10);
+	}
+	return -1;
+}
+
 constexpr bool is_binary_digit(char32_t c) {
 	return c == '0' || c == '1';
 }

@@ -1,6 +1,8 @@
 // Variant value type: construction, copying, assignment, release, type names,
 // object access and the small predicates.
 #include "core/variant/variant.h"
+
+#include "core/io/ip_address.h"
 #include "core/variant/variant_setget.h"
 
 #include "core/templates/hash_map.h"
@@ -294,6 +296,9 @@ Variant::Variant(const PackedVector2Array &p_vector2_array) { _init_packed(p_vec
 Variant::Variant(const PackedVector3Array &p_vector3_array) { _init_packed(p_vector3_array, PACKED_VECTOR3_ARRAY); }
 Variant::Variant(const PackedColorArray &p_color_array) { _init_packed(p_color_array, PACKED_COLOR_ARRAY); }
 Variant::Variant(const PackedVector4Array &p_vector4_array) { _init_packed(p_vector4_array, PACKED_VECTOR4_ARRAY); }
+
+Variant::Variant(const IPAddress &p_address) :
+		Variant(String(p_address)) {}
 
 namespace {
 

@@ -56,6 +56,7 @@
 
 class Object;
 struct Face3;
+struct IPAddress;
 class Array;
 class Dictionary;
 struct MethodInfo;
@@ -436,6 +437,9 @@ public:
 	operator PackedVector3Array() const;
 	operator PackedColorArray() const;
 	operator PackedVector4Array() const;
+	// Four numbers (a packed numeric array) make an IPv4 address; anything
+	// else is parsed from its text form.
+	operator IPAddress() const;
 
 	operator Vector<Variant>() const;
 	operator Vector<::RID>() const;
@@ -532,6 +536,8 @@ public:
 	Variant(const PackedVector3Array &p_vector3_array);
 	Variant(const PackedColorArray &p_color_array);
 	Variant(const PackedVector4Array &p_vector4_array);
+	// The address's text form, a STRING.
+	Variant(const IPAddress &p_address);
 
 	Variant(const Vector<Variant> &p_array);
 	Variant(const Vector<::RID> &p_array);

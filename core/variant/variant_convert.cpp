@@ -9,6 +9,7 @@
 #include "core/variant/variant.h"
 
 #include "core/error_reporting/error_macros.h"
+#include "core/io/ip_address.h"
 #include "core/math/face3.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
@@ -670,6 +671,24 @@ Variant::operator Vector<Face3>() const {
 		}
 	}
 	return out;
+}
+
+Variant::operator IPAddress() const {
+	switch (type) {
+		case PACKED_INT32_ARRAY:
+		case PACKED_BYTE_ARRAY:
+		case PACKED_INT64_ARRAY:
+		case PACKED_FLOAT32_ARRAY:
+		case PACKED_FLOAT64_ARRAY: {
+			const PackedInt32Array parts = operator PackedInt32Array();
+			if (parts.size() == 4) {
+				return IPAddress(uint32_t(parts[0]), uint32_t(parts[1]), uint32_t(parts[2]), uint32_t(parts[3]));
+			}
+		} break;
+		default:
+			break;
+	}
+	return IPAddress(stringify());
 }
 
 Variant::operator Vector<StringName>() const {

@@ -22,7 +22,7 @@ class TestOS::CaptureLogger : public Logger {
 	TestOS *os;
 
 public:
-	void logv(const char *p_format, va_list p_list, bool p_err) override {
+	void log_message(const char *p_format, va_list p_list, bool p_err) override {
 		va_list copy;
 		va_copy(copy, p_list);
 		const int len = vsnprintf(nullptr, 0, p_format, copy);

@@ -30,7 +30,7 @@ public:
 	std::atomic<int> *destroyed;
 	std::string last;
 
-	void logv(const char *p_format, va_list p_list, bool p_err) override {
+	void log_message(const char *p_format, va_list p_list, bool p_err) override {
 		(void)p_err;
 		char buf[256];
 		vsnprintf(buf, sizeof(buf), p_format, p_list);
@@ -151,7 +151,7 @@ class SilentLogger : public Logger {
 	std::atomic<int> *destroyed;
 
 public:
-	void logv(const char *, va_list, bool) override {}
+	void log_message(const char *, va_list, bool) override {}
 	explicit SilentLogger(std::atomic<int> *p_destroyed) :
 		destroyed(p_destroyed) {}
 	~SilentLogger() override { (*destroyed)++; }
