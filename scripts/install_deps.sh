@@ -10,7 +10,6 @@ packages=(
 	libbenchmark-dev libabsl-dev nlohmann-json3-dev
 	libpolyclipping-dev libstb-dev
 	zlib1g-dev libzstd-dev libbrotli-dev
-	libminizip-dev
 	libmbedtls-dev
 	libinih-dev
 	libminizip-dev
