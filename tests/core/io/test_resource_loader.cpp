@@ -717,3 +717,72 @@ TEST_F(ResourceLoaderTest, QueriesFanOutOverTheTable) {
 	Ref<Resource> live = ResourceLoader::load("res://q.tst");
 	EXPECT_TRUE(ResourceLoader::exists("res://q.tst"));
 }
+
+TEST_F(ResourceLoaderTest, ThreadsStressMixedModesAndRequests) {
+	PoolOwner owner(4);
+	tst->body = [](const String &) {
+		std::this_thread::sleep_for(std::chrono::microseconds(200));
+		return true;
+	};
+	// Held for the whole run, so reusing loads must all give these objects.
+	std::vector<Ref<Resource>> held;
+	for (int p = 0; p < 4; p++) {
+		held.push_back(ResourceLoader::load("res://stress" + itos(p) + ".tst"));
+		ASSERT_TRUE(held.back().is_valid());
+	}
+	std::atomic<int> mismatches { 0 };
+	std::atomic<int> failures { 0 };
+	std::vector<std::thread> threads;
+	for (int t = 0; t < 8; t++) {
+		threads.emplace_back([&, t] {
+			for (int i = 0; i < 40; i++) {
+				const int p = (t + i) % 4;
+				const String path = "res://stress" + itos(p) + ".tst";
+				if (i % 5 == 0) {
+					Ref<Resource> fresh = ResourceLoader::load(path, "", ResourceFormatLoader::CACHE_MODE_IGNORE);
+					if (fresh.is_null() || fresh.ptr() == held[p].ptr()) {
+						failures++;
+					}
+				} else if (i % 5 == 1) {
+					const String other = "res://other" + itos(t) + "_" + itos(i) + ".tst";
+					if (ResourceLoader::load_threaded_request(other) != OK || ResourceLoader::load_threaded_get(other).is_null()) {
+						failures++;
+					}
+				} else if (ResourceLoader::load(path).ptr() != held[p].ptr()) {
+					mismatches++;
+				}
+			}
+		});
+	}
+	for (std::thread &th : threads) {
+		th.join();
+	}
+	EXPECT_EQ(mismatches.load(), 0);
+	EXPECT_EQ(failures.load(), 0);
+}
+
+TEST_F(ResourceLoaderTest, ThreadsReusingLoadDoesNotJoinAnIgnoringOne) {
+	Ref<Resource> cached = ResourceLoader::load("res://held.tst");
+	ASSERT_TRUE(cached.is_valid());
+	std::atomic<bool> inside { false };
+	std::atomic<bool> release { false };
+	tst->body = [&](const String &) {
+		inside = true;
+		while (!release.load()) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+		return true;
+	};
+	Ref<Resource> fresh;
+	std::thread ignoring([&] { fresh = ResourceLoader::load("res://held.tst", "", ResourceFormatLoader::CACHE_MODE_IGNORE); });
+	while (!inside.load()) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+	// The cached object, at once, while the ignoring load still runs.
+	EXPECT_EQ(ResourceLoader::load("res://held.tst").ptr(), cached.ptr());
+	release = true;
+	ignoring.join();
+	ASSERT_TRUE(fresh.is_valid());
+	EXPECT_NE(fresh.ptr(), cached.ptr());
+	EXPECT_EQ(ResourceCache::lookup("res://held.tst").ptr(), cached.ptr());
+}
