@@ -1,4 +1,5 @@
-#include "core/io/socket_server.h"
+#include "core/io/tcp_server.h"
+#include "core/io/uds_server.h"
 #include "core/io/stream_peer_tcp.h"
 #include "core/io/stream_peer_tls.h"
 #include "core/io/stream_peer_uds.h"
