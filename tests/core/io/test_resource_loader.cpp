@@ -786,3 +786,28 @@ TEST_F(ResourceLoaderTest, ThreadsReusingLoadDoesNotJoinAnIgnoringOne) {
 	EXPECT_NE(fresh.ptr(), cached.ptr());
 	EXPECT_EQ(ResourceCache::lookup("res://held.tst").ptr(), cached.ptr());
 }
+
+TEST_F(ResourceLoaderTest, LocaleChangeReloadsRemappedResources) {
+	ResTestDir dir;
+	dir.write_res("en.tst", "x");
+	dir.write_res("fr.tst", "x");
+	Dictionary remaps;
+	Array langs;
+	langs.push_back("res://en.tst:en");
+	langs.push_back("res://fr.tst:fr");
+	remaps["res://greeting.tst"] = langs;
+	ResourceLoaderTestAccess::set_remaps(remaps);
+	TranslationServer *server = memnew(TranslationServer);
+	server->set_locale("en");
+	tst->record_paths = true;
+
+	Ref<LoadedThing> greeting = ResourceLoader::load("res://greeting.tst");
+	ASSERT_TRUE(greeting.is_valid());
+	const int first_value = greeting->value;
+	server->set_locale("fr");
+	// The same object, with the content of the French variant.
+	EXPECT_NE(greeting->value, first_value);
+	EXPECT_EQ(ResourceLoader::load("res://greeting.tst").ptr(), greeting.ptr());
+	EXPECT_EQ(tst->seen_paths, (std::vector<std::string>{ "res://en.tst", "res://fr.tst" }));
+	memdelete(server);
+}
