@@ -13,18 +13,21 @@
 #include "core/io/marshalls.h"
 #include "core/io/pck_packer.h"
 #include "core/io/resource.h"
+#include "core/io/resource_format_binary.h"
+#include "core/io/resource_importer.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_saver.h"
 #include "core/io/resource_uid.h"
-#include "core/io/xml_parser.h"
-#include "core/extension/vxextension.h"
-#include "core/io/resource_importer.h"
 #include "core/io/tcp_server.h"
 #include "core/io/uds_server.h"
 #include "core/io/stream_peer.h"
 #include "core/io/stream_peer_gzip.h"
 #include "core/io/stream_peer_tls.h"
 #include "core/io/translation_loader_po.h"
+#include "core/io/xml_parser.h"
+#include "core/extension/vxextension.h"
+#include "core/extension/vxextension_function_loader.h"
+#include "core/extension/vxextension_manager.h"
 #include "core/math/a_star.h"
 #include "core/math/a_star_grid_2d.h"
 #include "core/math/expression.h"
@@ -50,13 +53,18 @@ namespace {
 
 Time *time_singleton = nullptr;
 ResourceUID *resource_uid = nullptr;
+VXExtensionManager *extension_manager = nullptr;
+bool core_extensions_initialized = false;
 WorkerThreadPool *worker_thread_pool = nullptr;
+Ref<ResourceFormatLoaderBinary> resource_loader_binary;
+Ref<ResourceFormatSaverBinary> resource_saver_binary;
 Ref<TranslationLoaderPO> resource_format_po;
 Ref<ResourceFormatImporter> resource_format_importer;
 Ref<ResourceFormatImporterSaver> resource_format_importer_saver;
 
 Ref<ResourceFormatSaverCrypto> resource_format_saver_crypto;
 Ref<ResourceFormatLoaderCrypto> resource_format_loader_crypto;
+Ref<VXExtensionResourceLoader> resource_loader_vxextension;
 
 void benchmark_begin(const char *p_name) {
 	OS::get_singleton()->benchmark_begin_measure("Core", p_name);
@@ -123,9 +131,13 @@ void register_core_types() {
 	ClassDB::register_class<EncodedObjectAsID>();
 	ClassDB::register_class<RandomNumberGenerator>();
 	ClassDB::register_class<VXExtension>();
+	ClassDB::register_abstract_class<VXExtensionManager>();
 	ClassDB::register_abstract_class<ResourceUID>();
 
 	resource_uid = memnew(ResourceUID);
+	extension_manager = memnew(VXExtensionManager);
+	resource_loader_vxextension.instantiate();
+	ResourceLoader::add_resource_format_loader(resource_loader_vxextension);
 
 	ClassDB::register_class<TranslationServer>();
 	ClassDB::register_class<Expression>();
@@ -147,6 +159,10 @@ void register_core_types() {
 	// import-file loader, then the image loader.
 	resource_format_po.instantiate();
 	ResourceLoader::add_resource_format_loader(resource_format_po);
+	resource_loader_binary.instantiate();
+	ResourceLoader::add_resource_format_loader(resource_loader_binary);
+	resource_saver_binary.instantiate();
+	ResourceSaver::add_resource_format_saver(resource_saver_binary);
 	resource_format_importer.instantiate();
 	ResourceLoader::add_resource_format_loader(resource_format_importer);
 	resource_format_importer_saver.instantiate();
@@ -180,9 +196,28 @@ void register_core_singletons() {
 	benchmark_begin("Register Singletons");
 	Engine *engine = Engine::get_singleton();
 	engine->add_singleton(Engine::Singleton("TranslationServer", TranslationServer::get_singleton()));
+	engine->add_singleton(Engine::Singleton("VXExtensionManager", extension_manager));
 	engine->add_singleton(Engine::Singleton("ResourceUID", ResourceUID::get_singleton()));
 	engine->add_singleton(Engine::Singleton("WorkerThreadPool", worker_thread_pool));
 	benchmark_end("Register Singletons");
+}
+
+void register_core_extensions() {
+	benchmark_begin("Register Extensions");
+	VXExtension::initialize_interface();
+	extension_manager->load_extensions();
+	extension_manager->initialize_extensions(VXExtension::INITIALIZATION_LEVEL_CORE);
+	core_extensions_initialized = true;
+	benchmark_end("Register Extensions");
+}
+
+void unregister_core_extensions() {
+	benchmark_begin("Unregister Extensions");
+	if (core_extensions_initialized) {
+		extension_manager->deinitialize_extensions(VXExtension::INITIALIZATION_LEVEL_CORE);
+	}
+	VXExtension::finalize_interface();
+	benchmark_end("Unregister Extensions");
 }
 
 void unregister_core_types() {
@@ -192,11 +227,17 @@ void unregister_core_types() {
 	resource_format_importer_saver.unref();
 	ResourceLoader::remove_resource_format_loader(resource_format_importer);
 	resource_format_importer.unref();
+	ResourceSaver::remove_resource_format_saver(resource_saver_binary);
+	resource_saver_binary.unref();
+	ResourceLoader::remove_resource_format_loader(resource_loader_binary);
+	resource_loader_binary.unref();
 	ResourceLoader::remove_resource_format_loader(resource_format_po);
 	resource_format_po.unref();
 
 	memdelete(worker_thread_pool);
 	worker_thread_pool = nullptr;
+	memdelete(extension_manager);
+	extension_manager = nullptr;
 	memdelete(resource_uid);
 	resource_uid = nullptr;
 
@@ -204,6 +245,10 @@ void unregister_core_types() {
 	resource_format_saver_crypto.unref();
 	ResourceLoader::remove_resource_format_loader(resource_format_loader_crypto);
 	resource_format_loader_crypto.unref();
+	ResourceLoader::remove_resource_format_loader(resource_loader_vxextension);
+	resource_loader_vxextension.unref();
+
+	ResourceCache::clear();
 
 	ClassDB::cleanup_defaults();
 	memdelete(time_singleton);

@@ -200,6 +200,8 @@ Variant ProjectSettings::_get_setting_with_override_and_custom_features_bind(con
 void ProjectSettings::clear(const String &p_name) {
 	ERR_FAIL_COND_MSG(!props.has(p_name), vformat("Request for nonexistent project setting: '%s'.", p_name));
 	props.erase(p_name);
+	// Cached readers must not keep answering with the erased value.
+	version.fetch_add(1, std::memory_order_acq_rel);
 }
 
 bool ProjectSettings::has_custom_feature(const String &p_feature) const {
@@ -344,6 +346,8 @@ void ProjectSettings::_upgrade_settings(int p_from_version) {
 				action["deadzone"] = Variant(0.5);
 				action["events"] = events;
 				value = action;
+				// Cached readers see the converted value.
+				version.fetch_add(1, std::memory_order_acq_rel);
 			}
 		}
 	} else if (p_from_version <= 6) {

@@ -158,8 +158,8 @@ public:
 	Variant get_setting_with_override(const StringName &p_name) const;
 	// The same against a given list of feature tags (tags lower-cased).
 	Variant get_setting_with_override_and_custom_features(const StringName &p_name, const Vector<String> &p_features) const;
-	// Erases the record only: no version step, no change record; overrides
-	// and descriptions stay.
+	// Erases the record and steps the version (so cached reads refetch); no
+	// change record; overrides and descriptions stay.
 	void clear(const String &p_name);
 	uint32_t get_version() const { return version.load(std::memory_order_acquire); }
 	bool has_custom_feature(const String &p_feature) const;

@@ -11,6 +11,7 @@
 #include "core/io/dir_access.h"
 #include "core/io/file_access_pack.h"
 #include "core/io/io_paths_internal.h"
+#include "core/io/resource_uid.h"
 #include "core/os/os.h"
 #include "core/os/time.h"
 #include "core/variant/variant_glue.h"
@@ -171,9 +172,10 @@ String FileAccess::fix_path(const String &p_path) const {
 				return r_path;
 			}
 			if (r_path.begins_with("uid://")) {
-				// Unique ids resolve through the resource id table, which is
-				// not part of the engine yet: no id is registered.
-				r_path = String();
+				// An id that is not registered names no file.
+				const ResourceUID *uids = ResourceUID::get_singleton();
+				const ResourceUID::ID uid = ResourceUID::text_to_id(r_path);
+				r_path = (uids && uids->has_id(uid)) ? uids->get_id_path(uid) : String();
 			}
 			if (r_path.begins_with("res://")) {
 				return io_internal::map_root_prefix(r_path, "res://", res_dir);

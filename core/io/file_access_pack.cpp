@@ -586,7 +586,7 @@ uint64_t FileAccessPack::get_buffer(uint8_t *p_dst, uint64_t p_length) const {
 	if (got < to_read) {
 		eof = true;
 	}
-	const_cast<FileAccessPack *>(this)->pos += got;
+	pos += got;
 	return got;
 }
 

@@ -8,7 +8,9 @@
 // folder or a host file. A tree of directory names backs DirAccessPack.
 //
 // Sources are tried in registration order (the engine format first, then zip,
-// then a plain directory); the registry owns them. Mounting runs on the main
+// file_access_zip.h, then the project folder itself, PackedSourceDirectory);
+// the registry owns them. An entry that can no longer be opened gives a null
+// handle, never a closed one. Mounting runs on the main
 // thread during start-up; afterwards the maps and the tree are only read, so
 // the registry takes no lock.
 //
@@ -170,7 +172,7 @@ class FileAccessPack : public FileAccess {
 
 	PackedFileEntry entry;
 	String path;
-	uint64_t pos = 0;
+	mutable uint64_t pos = 0;
 	mutable bool eof = false;
 	uint64_t off = 0;
 	Ref<FileAccess> f;

@@ -112,6 +112,17 @@ public:
 		float height = 0;
 	};
 
+	// How open_dynamic_library opens a library: with the library's folder on
+	// the search path while loading, from a temporary copy, and with these
+	// dependencies loaded first; the path actually opened goes to
+	// resolved_path when it is set.
+	struct DynamicLibraryOptions {
+		bool also_set_library_path = false;
+		String *resolved_path = nullptr;
+		bool generate_temp_files = false;
+		Vector<String> library_dependencies;
+	};
+
 	// An extra feature test a server build installs; null by default.
 	typedef bool (*HasServerFeatureCallback)(const String &p_feature);
 
@@ -170,9 +181,10 @@ public:
 	virtual FittedRect fit_centered_rect(float p_area_width, float p_area_height, float p_image_width, float p_image_height) const;
 	// Title, ": ", text and a line break on standard error.
 	virtual void alert(const String &p_alert, const String &p_title);
-	virtual Error open_dynamic_library(const String &p_path, void *&r_library_handle) {
+	virtual Error open_dynamic_library(const String &p_path, void *&r_library_handle, DynamicLibraryOptions *p_options = nullptr) {
 		(void)p_path;
 		(void)r_library_handle;
+		(void)p_options;
 		return ERR_UNAVAILABLE;
 	}
 	virtual Error close_dynamic_library(void *p_library_handle) {

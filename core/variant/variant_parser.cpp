@@ -2,8 +2,10 @@
 
 #include "core/crypto/crypto_core.h"
 #include "core/error_reporting/error_macros.h"
-#include "core/object/script_language.h"
+#include "core/io/resource_loader.h"
+#include "core/io/resource_uid.h"
 #include "core/object/class_db.h"
+#include "core/object/script_language.h"
 #include "core/templates/local_vector.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
@@ -917,9 +919,25 @@ Error VariantParser::parse_resource_reference(const String &p_word, Token &r_tok
 		}
 		get_token(p_stream, r_token, r_line, r_err_str);
 	}
-	// Loading by identifier or path belongs to the resource system, which is
-	// not built yet: no reference resolves without hooks.
-	ResourceRef res;
+	// Text from outside the project names no file to load: a loaded
+	// resource can bring a script with it, as an Object() form could.
+	if (p_hooks && !p_hooks->allow_objects) {
+		return fail(r_err_str, "Resource() is not allowed in this text");
+	}
+	// The identifier wins over the path when both resolve.
+	Ref<Resource> loaded;
+	const ResourceUID::ID uid = uid_string.is_empty() ? ResourceUID::INVALID_ID : ResourceUID::text_to_id(uid_string);
+	ResourceUID *uids = ResourceUID::get_singleton();
+	if (uid != ResourceUID::INVALID_ID && uids && uids->has_id(uid)) {
+		const String uid_path = uids->get_id_path(uid);
+		if (!uid_path.is_empty()) {
+			loaded = ResourceLoader::load(uid_path, String(), ResourceFormatLoader::CACHE_MODE_REUSE);
+		}
+	}
+	if (loaded.is_null() && !path.is_empty()) {
+		loaded = ResourceLoader::load(path, String(), ResourceFormatLoader::CACHE_MODE_REUSE);
+	}
+	const ResourceRef res(loaded.ptr());
 	if (res.is_null()) {
 		return fail(r_err_str, "Can't load resource at path: " + path + " with uid: " + uid_string);
 	}

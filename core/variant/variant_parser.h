@@ -202,7 +202,8 @@ public:
 	// The text of a real that is exactly a 32-bit float: the float's shortest
 	// digits. A value that is not is written with a double's digits.
 	static String real_to_text(double p_value, bool p_compat);
-	// The reference text of a resource file path: Resource("path").
+	// The reference text of a resource file path: Resource("path"), or
+	// Resource("uid://...", "path") when the path has a unique id.
 	static String resource_path_text(const String &p_path);
 
 private:

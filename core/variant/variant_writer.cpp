@@ -1,6 +1,8 @@
 // The writer of the value text notation (declared in variant_parser.h).
 #include "core/crypto/crypto_core.h"
 #include "core/error_reporting/error_macros.h"
+#include "core/io/resource_loader.h"
+#include "core/io/resource_uid.h"
 #include "core/object/script_language.h"
 #include "core/object/class_db.h"
 #include "core/variant/array.h"
@@ -455,8 +457,11 @@ Error Writer::write(const Variant &p_variant, int p_recursion_count) const {
 } // namespace
 
 String VariantWriter::resource_path_text(const String &p_path) {
-	// Paths without a unique id; the id form comes with the id table.
-	return "Resource(\"" + p_path.c_escape_quotes() + "\")";
+	const ResourceUID::ID uid = ResourceUID::get_singleton() ? ResourceLoader::get_resource_uid(p_path) : ResourceUID::INVALID_ID;
+	if (uid == ResourceUID::INVALID_ID) {
+		return "Resource(\"" + p_path.c_escape_quotes() + "\")";
+	}
+	return "Resource(\"" + ResourceUID::id_to_text(uid) + "\", \"" + p_path.c_escape_quotes() + "\")";
 }
 
 String VariantWriter::real_to_text(double p_value, bool p_compat) {

@@ -2,6 +2,8 @@
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
+#include "core/extension/vxextension_interface.h"
+#include "core/extension/vxextension_manager.h"
 #include "core/object/class_db.h"
 #include "core/object/script_language.h"
 #include "core/object/worker_thread_pool.h"
@@ -56,6 +58,14 @@ void register_and_check() {
 	CHILD_CHECK(engine.get_singleton_object("Time") == Time::get_singleton());
 	CHILD_CHECK(engine.get_singleton_object("WorkerThreadPool") == WorkerThreadPool::get_singleton());
 	CHILD_CHECK(engine.has_singleton("ResourceUID"));
+	CHILD_CHECK(engine.get_singleton_object("VXExtensionManager") == VXExtensionManager::get_singleton());
+
+	// No extension is listed: the table is filled and the core level reached.
+	register_core_extensions();
+	CHILD_CHECK(vxextension_interface_lookup("get_orvex_version") != nullptr);
+	CHILD_CHECK(VXExtensionManager::get_singleton()->get_current_level() == 0);
+	unregister_core_extensions();
+	CHILD_CHECK(VXExtensionManager::get_singleton()->get_current_level() == -1);
 
 	memdelete(settings);
 	unregister_core_types();

@@ -125,6 +125,9 @@ bool FileAccessPosix::eof_reached() const {
 uint64_t FileAccessPosix::get_buffer(uint8_t *p_dst, uint64_t p_length) const {
 	ERR_FAIL_NULL_V_MSG(f, 0, "File must be opened before use.");
 	ERR_FAIL_COND_V(!p_dst && p_length > 0, 0);
+	if (p_length == 0) {
+		return 0;
+	}
 	const size_t read = fread(p_dst, 1, size_t(p_length), f);
 	if (read < p_length) {
 		last_error = ferror(f) ? ERR_FILE_CANT_READ : ERR_FILE_EOF;
@@ -155,6 +158,9 @@ void FileAccessPosix::flush() {
 bool FileAccessPosix::store_buffer(const uint8_t *p_src, uint64_t p_length) {
 	ERR_FAIL_NULL_V_MSG(f, false, "File must be opened before use.");
 	ERR_FAIL_COND_V(!p_src && p_length > 0, false);
+	if (p_length == 0) {
+		return true;
+	}
 	if (fwrite(p_src, 1, size_t(p_length), f) != p_length) {
 		last_error = ERR_FILE_CANT_WRITE;
 		return false;

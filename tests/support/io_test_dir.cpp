@@ -1,10 +1,15 @@
 #include "tests/support/io_test_dir.h"
 
+#include "core/os/time.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 IoTestDir::IoTestDir() {
+	if (!Time::get_singleton()) {
+		owned_time = memnew(Time);
+	}
 	char tmpl[] = "/tmp/orvex_io_test_XXXXXX";
 	if (mkdtemp(tmpl)) {
 		root = tmpl;
@@ -19,6 +24,9 @@ IoTestDir::IoTestDir() {
 }
 
 IoTestDir::~IoTestDir() {
+	if (owned_time) {
+		memdelete(owned_time);
+	}
 	TestOS *os = TestOS::get();
 	os->user_data_root = saved_user_root;
 	os->temp_dir = saved_temp;

@@ -1,6 +1,7 @@
 // A fresh host folder per test for the file and directory tests, removed
 // afterwards. While it lives, TestOS answers it as the temporary folder and
-// as the user data root, so "user://" and temporary files land inside it.
+// as the user data root, so "user://" and temporary files land inside it,
+// and a Time singleton exists (as after start-up) for temporary names.
 #pragma once
 
 #include "core/io/file_access.h"
@@ -11,9 +12,12 @@
 #include <string>
 #include <vector>
 
+class Time;
+
 class IoTestDir {
 	String saved_user_root;
 	String saved_temp;
+	Time *owned_time = nullptr;
 
 public:
 	std::filesystem::path root;

@@ -23,8 +23,10 @@ int main(int argc, char **argv) {
 	// rest) exist for the whole run.
 	Variant::register_tables();
 	const int result = RUN_ALL_TESTS();
-	// As core shutdown does: the object table (with its leak report), then
-	// the class records and type records, before the names they hold go.
+	// As core shutdown does: the cached default values, the object table
+	// (with its leak report), then the class records and type records,
+	// before the names they hold go.
+	ClassDB::cleanup_defaults();
 	ObjectDB::cleanup();
 	Variant::unregister_tables();
 	ClassDB::cleanup();

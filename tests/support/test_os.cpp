@@ -1,5 +1,10 @@
 #include "tests/support/test_os.h"
 
+#include "core/variant/variant_glue.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
 #include "core/io/logger.h"
 #include "core/os/memory.h"
 #include "core/os/thread.h"
@@ -130,4 +135,39 @@ size_t ErrorCapture::count_reports() {
 		}
 	}
 	return n;
+}
+
+Error TestOS::open_dynamic_library(const String &p_path, void *&r_library_handle, DynamicLibraryOptions *p_options) {
+	const CharString path = p_path.utf8();
+	struct stat info;
+	ERR_FAIL_COND_V(p_path.is_empty() || stat(path.get_data(), &info) != 0 || S_ISDIR(info.st_mode), ERR_FILE_NOT_FOUND);
+	if (p_options) {
+		for (int i = 0; i < p_options->library_dependencies.size(); i++) {
+			dlopen(p_options->library_dependencies[i].utf8().get_data(), RTLD_NOW | RTLD_GLOBAL);
+		}
+	}
+	r_library_handle = dlopen(path.get_data(), RTLD_NOW);
+	if (!r_library_handle) {
+		ERR_FAIL_V_MSG(ERR_CANT_OPEN, vformat("Can't open dynamic library: %s. Error: %s.", p_path, String(dlerror())));
+	}
+	if (p_options && p_options->resolved_path) {
+		*p_options->resolved_path = p_path;
+	}
+	return OK;
+}
+
+Error TestOS::close_dynamic_library(void *p_library_handle) {
+	return dlclose(p_library_handle) == 0 ? OK : FAILED;
+}
+
+Error TestOS::get_dynamic_library_symbol_handle(void *p_library_handle, const String &p_name, void *&r_symbol_handle, bool p_optional) {
+	dlerror();
+	r_symbol_handle = dlsym(p_library_handle, p_name.utf8().get_data());
+	if (!r_symbol_handle) {
+		if (!p_optional) {
+			ERR_FAIL_V_MSG(ERR_CANT_RESOLVE, vformat("Can't resolve symbol %s, error: \"%s\".", p_name, String(dlerror())));
+		}
+		return ERR_CANT_RESOLVE;
+	}
+	return OK;
 }

@@ -83,6 +83,12 @@ public:
 		shell_opened = p_uri;
 		return OK;
 	}
+	// Dynamic libraries through dlopen: a missing file is ERR_FILE_NOT_FOUND,
+	// a file that does not load ERR_CANT_OPEN (reported with dlerror's text),
+	// dependencies are loaded first with global symbols.
+	Error open_dynamic_library(const String &p_path, void *&r_library_handle, DynamicLibraryOptions *p_options = nullptr) override;
+	Error close_dynamic_library(void *p_library_handle) override;
+	Error get_dynamic_library_symbol_handle(void *p_library_handle, const String &p_name, void *&r_symbol_handle, bool p_optional = false) override;
 	String get_user_data_dir(const String &p_user_dir) const override;
 	uint64_t get_embedded_pack_offset() const override { return embedded_pack_offset; }
 	String get_temp_dir() const override { return temp_dir.is_empty() ? OS::get_temp_dir() : temp_dir; }

@@ -51,9 +51,9 @@ TEST_F(ProjectSettingsStore, VersionCountsEffectiveWritesOnly) {
 	EXPECT_EQ(ps->get_version(), v + 1);
 	EXPECT_TRUE(ps->get_changed_settings().has("game/never"));
 
-	// clear() erases the record without a version step.
+	// clear() erases the record and steps the version for cached readers.
 	ps->clear("game/speed");
-	EXPECT_EQ(ps->get_version(), v + 1);
+	EXPECT_EQ(ps->get_version(), v + 2);
 	EXPECT_FALSE(ps->has_setting("game/speed"));
 }
 
@@ -223,13 +223,14 @@ TEST_F(ProjectSettingsStore, UpgradesOlderSettings) {
 	const uint32_t v = ps->get_version();
 
 	ps->_upgrade_settings(3);
+	// The in-place conversion is seen by cached readers too.
+	EXPECT_EQ(ps->get_version(), v + 1);
 	const Dictionary action = ps->get_setting("input/jump");
 	ASSERT_EQ(action.size(), 2);
 	EXPECT_EQ(str(action.keys()[0]), "deadzone");
 	EXPECT_DOUBLE_EQ(double(action["deadzone"]), 0.5);
 	EXPECT_EQ(Array(action["events"]).size(), 1);
 	EXPECT_TRUE(ps->has_setting("application/boot_splash/fullsize"));
-	EXPECT_EQ(ps->get_version(), v);
 
 	ps->_upgrade_settings(7);
 	EXPECT_TRUE(ps->has_setting("application/boot_splash/fullsize"));
@@ -246,6 +247,11 @@ TEST_F(ProjectSettingsStore, CachedReadsFollowTheVersion) {
 	EXPECT_EQ(read(), 10);
 	ps->set_setting("cache/value", 11);
 	EXPECT_EQ(read(), 11);
+	// A cleared setting is not answered from the cache.
+	ErrorCapture errors;
+	ps->clear("cache/value");
+	EXPECT_EQ(read(), 0);
+	EXPECT_TRUE(errors.contains("Property not found: 'cache/value'."));
 }
 
 TEST_F(ProjectSettingsStore, BuiltinSettingsReadBackTheirDefaults) {

@@ -412,3 +412,78 @@ TEST_F(FileAccessTest, HostMetadata) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FileAccessTest, EncryptedAndCompressedOpensRoundTrip) {
+	Vector<uint8_t> key;
+	key.resize(32);
+	for (int i = 0; i < 32; i++) {
+		key.write[i] = uint8_t(i * 5);
+	}
+	{
+		Ref<FileAccess> f = FileAccess::open_encrypted(dir.path("secret.bin"), FileAccess::WRITE, key);
+		ASSERT_TRUE(f.is_valid());
+		EXPECT_EQ(FileAccess::get_open_error(), OK);
+		EXPECT_TRUE(f->store_string("classified"));
+	}
+	const std::vector<uint8_t> stored = dir.read("secret.bin");
+	EXPECT_EQ(std::string(stored.begin(), stored.begin() + 4), "VXEC");
+	{
+		Ref<FileAccess> f = FileAccess::open_encrypted(dir.path("secret.bin"), FileAccess::READ, key);
+		ASSERT_TRUE(f.is_valid());
+		EXPECT_EQ(str(f->get_as_text()), "classified");
+	}
+	{
+		Vector<uint8_t> wrong = key;
+		wrong.write[0] ^= 1;
+		ErrorCapture errors;
+		EXPECT_TRUE(FileAccess::open_encrypted(dir.path("secret.bin"), FileAccess::READ, wrong).is_null());
+		EXPECT_NE(FileAccess::get_open_error(), OK);
+	}
+	{
+		Ref<FileAccess> f = FileAccess::open_encrypted_with_pass(dir.path("pass.bin"), FileAccess::WRITE, "open sesame");
+		ASSERT_TRUE(f.is_valid());
+		f->store_string("behind a pass phrase");
+	}
+	Ref<FileAccess> p = FileAccess::open_encrypted_with_pass(dir.path("pass.bin"), FileAccess::READ, "open sesame");
+	ASSERT_TRUE(p.is_valid());
+	EXPECT_EQ(str(p->get_as_text()), "behind a pass phrase");
+	EXPECT_TRUE(FileAccess::open_encrypted(dir.path("missing"), FileAccess::READ, key).is_null());
+	EXPECT_EQ(FileAccess::get_open_error(), ERR_FILE_NOT_FOUND);
+
+	std::string text(20000, 'z');
+	{
+		Ref<FileAccess> c = FileAccess::open_compressed(dir.path("packed.bin"), FileAccess::WRITE);
+		ASSERT_TRUE(c.is_valid());
+		EXPECT_TRUE(c->store_string(String(text.c_str())));
+	}
+	EXPECT_LT(dir.read("packed.bin").size(), text.size() / 4);
+	Ref<FileAccess> c = FileAccess::open_compressed(dir.path("packed.bin"), FileAccess::READ);
+	ASSERT_TRUE(c.is_valid());
+	EXPECT_EQ(str(c->get_as_text()), text);
+	ErrorCapture errors;
+	EXPECT_TRUE(FileAccess::open_compressed(dir.path("secret.bin"), FileAccess::READ).is_null());
+	EXPECT_EQ(FileAccess::get_open_error(), ERR_FILE_UNRECOGNIZED);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FileAccessTest, ExtendedAttributesWhereTheHostHasThem) {
+	dir.write("attrs", "x");
+	const String p = dir.path("attrs");
+	const Error err = FileAccess::set_extended_attribute_string(p, "orvex.note", "hello");
+	if (err != OK) {
+		GTEST_SKIP() << "the temporary folder's file system keeps no user attributes";
+	}
+	EXPECT_EQ(FileAccess::get_extended_attribute_string(p, "orvex.note"), String("hello"));
+	const PackedStringArray names = FileAccess::get_extended_attributes_list(p);
+	EXPECT_TRUE(names.has("orvex.note"));
+	EXPECT_EQ(FileAccess::remove_extended_attribute(p, "orvex.note"), OK);
+	EXPECT_EQ(FileAccess::get_extended_attribute(p, "orvex.note").size(), 0);
+	EXPECT_EQ(FileAccess::get_extended_attribute_string(p, "orvex.note"), String());
+}
+
+} // namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 class ScriptFileTest : public testing::Test {
@@ -54,6 +56,19 @@ TEST_F(ScriptFileTest, OpenRecordsTheErrorPerThread) {
 	Variant text = call("FileAccess", "get_file_as_string", nullptr, { dir.path("missing") });
 	EXPECT_EQ(String(text), String());
 	EXPECT_EQ(int64_t(call("FileAccess", "get_open_error", nullptr, {})), int64_t(ERR_FILE_NOT_FOUND));
+}
+
+TEST_F(ScriptFileTest, OpenErrorsOfOtherThreadsStayThere) {
+	call("FileAccess", "open", nullptr, { dir.path("s.txt"), int64_t(FileAccess::WRITE) });
+	ASSERT_EQ(FileAccess::get_open_error(), OK);
+	Error seen_there = OK;
+	std::thread other([&] {
+		call("FileAccess", "open", nullptr, { dir.path("missing"), int64_t(FileAccess::READ) });
+		seen_there = FileAccess::get_open_error();
+	});
+	other.join();
+	EXPECT_EQ(seen_there, ERR_FILE_NOT_FOUND);
+	EXPECT_EQ(FileAccess::get_open_error(), OK);
 }
 
 TEST_F(ScriptFileTest, DefaultsAndConstants) {

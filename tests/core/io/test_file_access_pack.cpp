@@ -1,5 +1,7 @@
 #include "core/io/file_access_pack.h"
 
+#include "core/io/pck_packer.h"
+
 #include "core/crypto/crypto_core.h"
 #include "tests/support/file_access_posix.h"
 #include "tests/support/io_test_dir.h"
@@ -272,6 +274,8 @@ TEST_F(PackTest, PackShrunkAfterMountingGivesShortReads) {
 	EXPECT_TRUE(std::equal(out.begin(), out.begin() + 1000, big.begin()));
 	EXPECT_EQ(out[1000], 0xEE); // nothing invented beyond what was read
 	EXPECT_TRUE(f->eof_reached());
+	// The whole-file read gives the bytes that were there, not zero padding.
+	EXPECT_EQ(FileAccess::get_file_as_bytes("res://sub/b.bin").size(), 1000);
 }
 
 TEST_F(PackTest, PackHandleWindowAndEndOfFile) {
@@ -460,6 +464,80 @@ TEST_F(PackDirTest, TreeCopiesOutOfThePackToTheHost) {
 	EXPECT_EQ(dir.read("out/one.txt"), bytes("1"));
 	EXPECT_EQ(dir.read("out/deep/three.txt"), bytes("3"));
 	EXPECT_EQ(str(da->get_current_dir()), "res://");
+}
+
+} // namespace
+
+namespace {
+
+class PackerPackTest : public PackTest {
+protected:
+	// A pack by the engine's own writer: a text file, a large file and an
+	// encrypted file, with an encrypted directory.
+	std::vector<uint8_t> write_pack() {
+		dir.write("src/text.txt", "some text\nover lines\n");
+		dir.write("src/big.bin", big);
+		dir.write("src/secret.cfg", "key = \"hidden\"");
+		Ref<PCKPacker> packer;
+		packer.instantiate();
+		EXPECT_EQ(packer->pck_start(dir.path("made.pck"), 32, PCKPacker::ZERO_KEY, true), OK);
+		EXPECT_EQ(packer->add_file("res://text.txt", dir.path("src/text.txt")), OK);
+		EXPECT_EQ(packer->add_file("res://data/big.bin", dir.path("src/big.bin")), OK);
+		EXPECT_EQ(packer->add_file("res://secret.cfg", dir.path("src/secret.cfg"), true), OK);
+		EXPECT_EQ(packer->flush(), OK);
+		return dir.read("made.pck");
+	}
+	void expect_every_byte() {
+		EXPECT_EQ(read_all(FileAccess::open("res://text.txt", FileAccess::READ)), bytes("some text\nover lines\n"));
+		EXPECT_EQ(read_all(FileAccess::open("res://data/big.bin", FileAccess::READ)), big);
+		Ref<FileAccess> secret = FileAccess::open("res://secret.cfg", FileAccess::READ);
+		ASSERT_TRUE(secret.is_valid());
+		EXPECT_EQ(secret->get_length(), 14u);
+		EXPECT_EQ(read_all(secret), bytes("key = \"hidden\""));
+	}
+};
+
+TEST_F(PackerPackTest, WrittenPackMountsAsAFile) {
+	write_pack();
+	ASSERT_EQ(packs->mount_pack(dir.path("made.pck")), OK);
+	expect_every_byte();
+}
+
+TEST_F(PackerPackTest, WrittenPackMountsAppendedToAnotherFile) {
+	const std::vector<uint8_t> pack = write_pack();
+	std::vector<uint8_t> exe = bytes(std::string(12345, 'X'));
+	exe.insert(exe.end(), pack.begin(), pack.end());
+	PackTestWriter::append_trailer(exe, pack.size());
+	dir.write("game.x86_64", exe);
+	ASSERT_EQ(packs->mount_pack(dir.path("game.x86_64")), OK);
+	expect_every_byte();
+}
+
+TEST_F(PackerPackTest, DamagedEncryptedEntryGivesNullAndAnError) {
+	std::vector<uint8_t> pack = write_pack();
+	ASSERT_EQ(packs->mount_pack(dir.path("made.pck")), OK);
+	const PackedFileEntry *e = packs->get_entry("secret.cfg");
+	ASSERT_NE(e, nullptr);
+	pack[size_t(e->offset) + 50] ^= 0x55; // inside the ciphertext
+	dir.write("made.pck", pack);
+	ErrorCapture errors;
+	Error err = OK;
+	EXPECT_TRUE(FileAccess::open("res://secret.cfg", FileAccess::READ, &err).is_null());
+	EXPECT_EQ(err, ERR_FILE_CANT_OPEN);
+	EXPECT_TRUE(errors.contains("Can't open encrypted pack-referenced file \"res://secret.cfg\""));
+}
+
+TEST_F(PackerPackTest, DamagedEncryptedDirectoryIsRefused) {
+	std::vector<uint8_t> pack = write_pack();
+	uint64_t dir_offset = 0;
+	memcpy(&dir_offset, pack.data() + 32, 8);
+	// Past the entry count and the block's digest, length and IV: ciphertext.
+	pack[size_t(dir_offset) + 4 + 40 + 3] ^= 0x55;
+	dir.write("made.pck", pack);
+	ErrorCapture errors;
+	EXPECT_EQ(packs->mount_pack(dir.path("made.pck")), ERR_FILE_UNRECOGNIZED);
+	EXPECT_TRUE(errors.contains("Can't open encrypted pack directory."));
+	EXPECT_TRUE(packs->list_file_paths().is_empty());
 }
 
 } // namespace

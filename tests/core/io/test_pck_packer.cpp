@@ -16,10 +16,6 @@ namespace {
 
 typedef std::vector<uint8_t> Bytes;
 
-Bytes bytes(const std::string &p_text) {
-	return Bytes(p_text.begin(), p_text.end());
-}
-
 std::string hex(const uint8_t *p_data, size_t p_len) {
 	static const char digits[] = "0123456789abcdef";
 	std::string out;

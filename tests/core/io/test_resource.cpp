@@ -1,5 +1,8 @@
 #include "core/io/resource.h"
 
+#include "core/io/resource_loader.h"
+#include "core/object/message_queue.h"
+
 #include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
 #include "core/object/method_bind.h"
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -673,4 +677,66 @@ TEST_F(ResourceTest, InternalPathsAreClearedThroughCycles) {
 	EXPECT_EQ(behind_external->get_path(), "res://external.res::Gem_2");
 	built_in->set_inner(Ref<Resource>());
 	local->set_inner(Ref<Resource>());
+}
+
+// ---------------------------------------------------------------------------
+// Changed signal inside loads
+
+namespace {
+
+// Makes a Gem and, while loading it, connects and emits its changed signal
+// the way a resource's setters do during a load.
+class ChangingLoader : public ResourceFormatLoader {
+	VXCLASS(ChangingLoader, ResourceFormatLoader);
+
+public:
+	ChangeCounter *counter = nullptr;
+	int connections_during_load = -1;
+
+	void get_recognized_extensions(List<String> *p_extensions) const override { p_extensions->push_back("chg"); }
+	String get_resource_type(const String &p_path) const override { return "Gem"; }
+	Ref<Resource> load(const String &, const String &, Error *r_error, bool, float *, CacheMode) override {
+		Ref<Gem> gem;
+		gem.instantiate();
+		gem->connect_changed(callable_mp(counter, &ChangeCounter::on_changed));
+		gem->emit_changed();
+		List<SignalConnection> connections;
+		gem->get_signal_connection_list("changed", &connections);
+		connections_during_load = connections.size();
+		if (r_error) {
+			*r_error = OK;
+		}
+		return gem;
+	}
+};
+
+} // namespace
+
+TEST_F(ResourceTest, LoadsOnWorkerThreadsDeferTheChangedSignal) {
+	ClassDB::register_class<ChangingLoader>();
+	MessageQueue queue;
+	ChangeCounter *counter = memnew(ChangeCounter);
+	Ref<ChangingLoader> loader;
+	loader.instantiate();
+	loader->counter = counter;
+	ResourceLoader::add_resource_format_loader(loader);
+
+	Ref<Resource> loaded;
+	std::thread worker([&]() { loaded = ResourceLoader::load("res://thing.chg", "", ResourceFormatLoader::CACHE_MODE_IGNORE); });
+	worker.join();
+	ASSERT_TRUE(loaded.is_valid());
+	// On the loading thread the emission reached the recorded callable and
+	// no real connection was made.
+	EXPECT_EQ(counter->calls, 1);
+	EXPECT_EQ(loader->connections_during_load, 0);
+
+	// The main thread makes the connection when its queue runs.
+	queue.flush();
+	loaded->emit_changed();
+	EXPECT_EQ(counter->calls, 2);
+
+	loaded->disconnect_changed(callable_mp(counter, &ChangeCounter::on_changed));
+	loaded.unref();
+	ResourceLoader::remove_resource_format_loader(loader);
+	memdelete(counter);
 }
