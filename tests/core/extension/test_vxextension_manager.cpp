@@ -375,3 +375,380 @@ TEST_F(VXExtensionLoading, LegacyHashesMapToTheirCurrentBinds) {
 }
 
 } // namespace
+
+#include "core/config/engine.h"
+#include "core/math/random_number_generator.h"
+
+namespace {
+
+// A plain class with one bound method, for the object functions.
+class ExtensionTarget : public RefCounted {
+	VXCLASS(ExtensionTarget, RefCounted);
+
+public:
+	int64_t twice(int64_t p_value) const { return p_value * 2; }
+
+protected:
+	static void _bind_methods() { ClassDB::bind_method(D_METHOD("twice", "value"), &ExtensionTarget::twice); }
+};
+
+TEST_F(VXExtensionLoading, ObjectFunctions) {
+	ClassDB::register_class<RefCounted>();
+	ClassDB::register_class<ExtensionTarget>();
+
+	typedef Object *(*Construct)(const StringName *);
+	typedef MethodBind *(*GetMethodBind)(const StringName *, const StringName *, int64_t);
+	typedef void (*BindCall)(const MethodBind *, Object *, const Variant **, int64_t, Variant *, VXExtensionCallErrorRecord *);
+	typedef uint64_t (*GetId)(const Object *);
+	typedef Object *(*FromId)(uint64_t);
+	typedef const void *(*ClassTag)(const StringName *);
+	typedef Object *(*CastTo)(Object *, const void *);
+	typedef uint8_t (*GetClassName)(const Object *, VXExtensionClassLibraryPtr, void *);
+	typedef void (*Destroy)(Object *);
+	typedef void (*RefSet)(Ref<RefCounted> *, Object *);
+
+	const StringName class_name = "ExtensionTarget";
+	const StringName method = "twice";
+	Object *object = lookup<Construct>("classdb_construct_object")(&class_name);
+	ASSERT_NE(object, nullptr);
+	Ref<RefCounted> holder;
+	lookup<RefSet>("ref_set_object")(&holder, object);
+	EXPECT_EQ(holder.ptr(), object);
+	EXPECT_EQ(holder->get_reference_count(), 1);
+	lookup<RefSet>("ref_set_object")(&holder, object);
+	EXPECT_EQ(holder->get_reference_count(), 1);
+
+	MethodBind *bind = ClassDB::get_method("ExtensionTarget", "twice");
+	ASSERT_NE(bind, nullptr);
+	EXPECT_EQ(lookup<GetMethodBind>("classdb_get_method_bind")(&class_name, &method, bind->get_hash()), bind);
+	{
+		ErrorCapture errors;
+		const StringName missing = "missing";
+		EXPECT_EQ(lookup<GetMethodBind>("classdb_get_method_bind")(&class_name, &missing, 1), nullptr);
+		EXPECT_TRUE(errors.contains("Parameter \"mb\" is null."));
+		EXPECT_EQ(lookup<GetMethodBind>("classdb_get_method_bind")(&class_name, &method, 12345), nullptr);
+		EXPECT_TRUE(errors.contains("Method 'ExtensionTarget.twice' has changed and no compatibility fallback has been provided."));
+	}
+
+	const Variant arg = 21;
+	const Variant *args[] = { &arg };
+	alignas(Variant) uint8_t storage[sizeof(Variant)];
+	VXExtensionCallErrorRecord error = { -1, -1, -1 };
+	lookup<BindCall>("object_method_bind_call")(bind, object, args, 1, reinterpret_cast<Variant *>(storage), &error);
+	Variant *result = reinterpret_cast<Variant *>(storage);
+	EXPECT_EQ(int64_t(*result), 42);
+	EXPECT_EQ(error.error, 0);
+	result->~Variant();
+
+	const uint64_t id = lookup<GetId>("object_get_instance_id")(object);
+	EXPECT_EQ(lookup<FromId>("object_get_instance_from_id")(id), object);
+
+	const StringName base = "RefCounted";
+	EXPECT_EQ(lookup<CastTo>("object_cast_to")(object, lookup<ClassTag>("classdb_get_class_tag")(&base)), object);
+	EXPECT_EQ(lookup<CastTo>("object_cast_to")(nullptr, lookup<ClassTag>("classdb_get_class_tag")(&base)), nullptr);
+	const StringName unknown = "NoSuchClass";
+	EXPECT_EQ(lookup<ClassTag>("classdb_get_class_tag")(&unknown), nullptr);
+
+	alignas(StringName) uint8_t name_storage[sizeof(StringName)];
+	EXPECT_EQ(lookup<GetClassName>("object_get_class_name")(nullptr, nullptr, name_storage), 0);
+	EXPECT_EQ(lookup<GetClassName>("object_get_class_name")(object, nullptr, name_storage), 1);
+	StringName *name = reinterpret_cast<StringName *>(name_storage);
+	EXPECT_EQ(*name, class_name);
+	name->~StringName();
+
+	// Dropping the reference frees the object; its id then resolves to null.
+	lookup<RefSet>("ref_set_object")(&holder, nullptr);
+	EXPECT_TRUE(holder.is_null());
+	EXPECT_EQ(lookup<FromId>("object_get_instance_from_id")(id), nullptr);
+
+	// Null objects are reported, not dereferenced.
+	ErrorCapture errors;
+	lookup<Destroy>("object_destroy")(nullptr);
+	EXPECT_EQ(lookup<GetId>("object_get_instance_id")(nullptr), 0u);
+	EXPECT_TRUE(errors.contains("Parameter \"p_object\" is null."));
+	const StringName absent = "Absent";
+	EXPECT_EQ(lookup<Construct>("classdb_construct_object")(&absent), nullptr);
+}
+
+TEST_F(VXExtensionLoading, GlobalSingletonsByName) {
+	typedef Object *(*GetSingleton)(const StringName *);
+	Engine engine;
+	Object registered;
+	engine.add_singleton(Engine::Singleton("Registered", &registered));
+	const StringName name = "Registered";
+	EXPECT_EQ(lookup<GetSingleton>("global_get_singleton")(&name), &registered);
+	ErrorCapture errors;
+	const StringName missing = "Missing";
+	EXPECT_EQ(lookup<GetSingleton>("global_get_singleton")(&missing), nullptr);
+	EXPECT_TRUE(errors.contains("Failed to retrieve non-existent singleton 'Missing'."));
+}
+
+} // namespace
+
+namespace {
+
+// Raw storage a library hands over for a new value.
+template <typename T>
+struct Raw {
+	alignas(T) uint8_t bytes[sizeof(T)];
+	T *ptr() { return reinterpret_cast<T *>(bytes); }
+};
+
+TEST_F(VXExtensionLoading, VariantFunctions) {
+	typedef void (*NewCopy)(Variant *, const Variant *);
+	typedef void (*Destroy)(Variant *);
+	typedef void (*Call)(Variant *, const StringName *, const Variant **, int64_t, Variant *, VXExtensionCallErrorRecord *);
+	typedef void (*Evaluate)(int32_t, const Variant *, const Variant *, Variant *, uint8_t *);
+	typedef void (*GetIndexed)(const Variant *, int64_t, Variant *, uint8_t *, uint8_t *);
+	typedef uint8_t (*IterInit)(const Variant *, Variant *, uint8_t *);
+	typedef uint8_t (*IterNext)(const Variant *, Variant *, uint8_t *);
+	typedef void (*IterGet)(const Variant *, Variant *, Variant *, uint8_t *);
+	typedef void (*TypeName)(int32_t, String *);
+	typedef void (*Stringify)(const Variant *, String *);
+
+	Array array;
+	array.push_back(3);
+	array.push_back(4);
+	const Variant source = array;
+	Raw<Variant> copy;
+	lookup<NewCopy>("variant_new_copy")(copy.ptr(), &source);
+	EXPECT_EQ(Array(*copy.ptr()).size(), 2);
+
+	// A method of the value's type; an unknown name is an invalid method.
+	const StringName size_name = "size";
+	Raw<Variant> ret;
+	VXExtensionCallErrorRecord error = { -1, -1, -1 };
+	lookup<Call>("variant_call")(copy.ptr(), &size_name, nullptr, 0, ret.ptr(), &error);
+	EXPECT_EQ(int64_t(*ret.ptr()), 2);
+	EXPECT_EQ(error.error, 0);
+	lookup<Destroy>("variant_destroy")(ret.ptr());
+	const StringName nope = "no_such_method";
+	lookup<Call>("variant_call")(copy.ptr(), &nope, nullptr, 0, ret.ptr(), &error);
+	EXPECT_EQ(error.error, int32_t(Callable::CallError::CALL_METHOD_NOT_FOUND));
+	lookup<Destroy>("variant_destroy")(ret.ptr());
+
+	const Variant a = 40, b = 2;
+	uint8_t valid = 0, oob = 0;
+	lookup<Evaluate>("variant_evaluate")(int32_t(Variant::OP_ADD), &a, &b, ret.ptr(), &valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(int64_t(*ret.ptr()), 42);
+	lookup<Destroy>("variant_destroy")(ret.ptr());
+
+	lookup<GetIndexed>("variant_get_indexed")(copy.ptr(), 5, ret.ptr(), &valid, &oob);
+	EXPECT_FALSE(valid);
+	EXPECT_TRUE(oob);
+	lookup<Destroy>("variant_destroy")(ret.ptr());
+
+	int64_t sum = 0;
+	Raw<Variant> iter;
+	if (lookup<IterInit>("variant_iter_init")(copy.ptr(), iter.ptr(), &valid)) {
+		do {
+			lookup<IterGet>("variant_iter_get")(copy.ptr(), iter.ptr(), ret.ptr(), &valid);
+			sum += int64_t(*ret.ptr());
+			lookup<Destroy>("variant_destroy")(ret.ptr());
+		} while (lookup<IterNext>("variant_iter_next")(copy.ptr(), iter.ptr(), &valid));
+	}
+	lookup<Destroy>("variant_destroy")(iter.ptr());
+	EXPECT_EQ(sum, 7);
+
+	Raw<String> text;
+	lookup<Stringify>("variant_stringify")(copy.ptr(), text.ptr());
+	EXPECT_EQ(*text.ptr(), "[3, 4]");
+	text.ptr()->~String();
+	lookup<TypeName>("variant_get_type_name")(int32_t(Variant::PACKED_VECTOR4_ARRAY), text.ptr());
+	EXPECT_EQ(*text.ptr(), "PackedVector4Array");
+	text.ptr()->~String();
+	lookup<Destroy>("variant_destroy")(copy.ptr());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VXExtensionLoading, StringFunctions) {
+	typedef int64_t (*NewUtf8Len2)(String *, const char *, int64_t);
+	typedef void (*NewLatin1Len)(String *, const char *, int64_t);
+	typedef int64_t (*ToUtf8)(const String *, char *, int64_t);
+	typedef char32_t *(*Index)(String *, int64_t);
+	typedef const char32_t *(*IndexConst)(const String *, int64_t);
+	typedef void (*PlusEqCstr)(String *, const char *);
+	typedef void (*NameUtf8)(StringName *, const char *);
+
+	Raw<String> text;
+	EXPECT_EQ(lookup<NewUtf8Len2>("string_new_with_utf8_chars_and_len2")(text.ptr(), "h\xC3\xA9llo", 6), int64_t(OK));
+	EXPECT_EQ(text.ptr()->length(), 5);
+	// The whole length is returned; only what fits is copied, without NUL.
+	EXPECT_EQ(lookup<ToUtf8>("string_to_utf8_chars")(text.ptr(), nullptr, 0), 6);
+	char buffer[4] = { 'x', 'x', 'x', 'x' };
+	EXPECT_EQ(lookup<ToUtf8>("string_to_utf8_chars")(text.ptr(), buffer, 3), 6);
+	EXPECT_EQ(std::string(buffer, 4), "h\xC3\xA9x");
+
+	// Writing stops before the terminating NUL; reading may include it.
+	EXPECT_NE(lookup<Index>("string_operator_index")(text.ptr(), 4), nullptr);
+	EXPECT_EQ(lookup<Index>("string_operator_index")(text.ptr(), 5), nullptr);
+	EXPECT_EQ(lookup<Index>("string_operator_index")(text.ptr(), -1), nullptr);
+	const char32_t *nul = lookup<IndexConst>("string_operator_index_const")(text.ptr(), 5);
+	ASSERT_NE(nul, nullptr);
+	EXPECT_EQ(*nul, U'\0');
+	*lookup<Index>("string_operator_index")(text.ptr(), 0) = U'H';
+	lookup<PlusEqCstr>("string_operator_plus_eq_cstr")(text.ptr(), "!");
+	lookup<PlusEqCstr>("string_operator_plus_eq_cstr")(text.ptr(), nullptr);
+	String expected;
+	expected.append_utf8("H\xC3\xA9llo!");
+	EXPECT_EQ(*text.ptr(), expected);
+	text.ptr()->~String();
+
+	// Latin-1 stops at the given size or the first NUL.
+	lookup<NewLatin1Len>("string_new_with_latin1_chars_and_len")(text.ptr(), "ab\0cd", 5);
+	EXPECT_EQ(*text.ptr(), "ab");
+	text.ptr()->~String();
+
+	// A length beyond 32 bits is refused, not cut to its low half.
+	ErrorCapture errors;
+	EXPECT_EQ(lookup<NewUtf8Len2>("string_new_with_utf8_chars_and_len2")(text.ptr(), "abc", (int64_t(1) << 32) + 2), int64_t(ERR_INVALID_PARAMETER));
+	EXPECT_TRUE(text.ptr()->is_empty());
+	EXPECT_TRUE(errors.contains("Text length does not fit the decoder."));
+	text.ptr()->~String();
+
+	Raw<StringName> name;
+	lookup<NameUtf8>("string_name_new_with_utf8_chars")(name.ptr(), "node_name");
+	EXPECT_EQ(*name.ptr(), StringName("node_name"));
+	name.ptr()->~StringName();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VXExtensionLoading, ContainerAndTableFunctions) {
+	typedef int32_t *(*PackedIndex)(Vector<int32_t> *, int64_t);
+	typedef const Variant *(*DictIndexConst)(const Dictionary *, const Variant *);
+	typedef Variant *(*DictIndex)(Dictionary *, const Variant *);
+	typedef Variant::PTROperatorEvaluator (*GetEvaluator)(int32_t, int32_t, int32_t);
+	typedef Variant::PTRBuiltInMethod (*GetBuiltin)(int32_t, const StringName *, int64_t);
+	typedef Variant::PTRUtilityFunction (*GetUtility)(const StringName *, int64_t);
+
+	// Writing through an element pointer touches only this array's copy.
+	Vector<int32_t> shared;
+	shared.push_back(1);
+	shared.push_back(2);
+	Vector<int32_t> copy = shared;
+	int32_t *element = lookup<PackedIndex>("packed_int32_array_operator_index")(&copy, 1);
+	ASSERT_NE(element, nullptr);
+	*element = 20;
+	EXPECT_EQ(copy[1], 20);
+	EXPECT_EQ(shared[1], 2);
+	EXPECT_EQ(lookup<PackedIndex>("packed_int32_array_operator_index")(&copy, 2), nullptr);
+	EXPECT_EQ(lookup<PackedIndex>("packed_int32_array_operator_index")(&copy, -1), nullptr);
+
+	Dictionary dict;
+	const Variant key = "k";
+	*lookup<DictIndex>("dictionary_operator_index")(&dict, &key) = 5;
+	EXPECT_EQ(int64_t(dict["k"]), 5);
+	{
+		ErrorCapture errors;
+		const Variant missing = "missing";
+		EXPECT_EQ(lookup<DictIndexConst>("dictionary_operator_index_const")(&dict, &missing), nullptr);
+		EXPECT_TRUE(errors.contains("Bug: Dictionary::operator[] used when there was no value for the given key \"missing\". Please report."));
+	}
+
+	const Variant::PTROperatorEvaluator add = lookup<GetEvaluator>("variant_get_ptr_operator_evaluator")(int32_t(Variant::OP_ADD), int32_t(Variant::INT), int32_t(Variant::INT));
+	ASSERT_NE(add, nullptr);
+	const int64_t left = 40, right = 2;
+	int64_t sum = 0;
+	add(&left, &right, &sum);
+	EXPECT_EQ(sum, 42);
+
+	ErrorCapture errors;
+	const StringName length = "length";
+	EXPECT_EQ(lookup<GetBuiltin>("variant_get_ptr_builtin_method")(int32_t(Variant::STRING), &length, 1), nullptr);
+	EXPECT_TRUE(errors.contains("Error getting method length, missing or hash mismatch."));
+	EXPECT_EQ(lookup<GetBuiltin>("variant_get_ptr_builtin_method")(39, &length, 1), nullptr);
+
+	const StringName absf = "absf";
+	EXPECT_NE(lookup<GetUtility>("variant_get_ptr_utility_function")(&absf, int64_t(Variant::get_utility_function_hash(absf))), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VXExtensionLoading, TypeConstructorsAndInternalPointers) {
+	typedef void (*FromType)(Variant *, void *);
+	typedef void (*ToType)(void *, Variant *);
+	typedef void *(*Internal)(Variant *);
+	typedef FromType (*GetFrom)(int32_t);
+	typedef ToType (*GetTo)(int32_t);
+	typedef Internal (*GetInternal)(int32_t);
+
+	int64_t number = 42;
+	Raw<Variant> value;
+	lookup<GetFrom>("get_variant_from_type_constructor")(int32_t(Variant::INT))(value.ptr(), &number);
+	EXPECT_EQ(int64_t(*value.ptr()), 42);
+	// The internal pointer is where the value lives: writing through it
+	// changes the value.
+	*static_cast<int64_t *>(lookup<GetInternal>("variant_get_ptr_internal_getter")(int32_t(Variant::INT))(value.ptr())) = 7;
+	EXPECT_EQ(int64_t(*value.ptr()), 7);
+	value.ptr()->~Variant();
+
+	uint8_t flag = 1;
+	lookup<GetFrom>("get_variant_from_type_constructor")(int32_t(Variant::BOOL))(value.ptr(), &flag);
+	EXPECT_TRUE(value.ptr()->get_type() == Variant::BOOL && bool(*value.ptr()));
+	value.ptr()->~Variant();
+
+	Variant vector = Vector2(1.5f, -2.0f);
+	Raw<Vector2> native;
+	lookup<GetTo>("get_variant_to_type_constructor")(int32_t(Variant::VECTOR2))(native.ptr(), &vector);
+	EXPECT_EQ(*native.ptr(), Vector2(1.5f, -2.0f));
+	Variant text = "abc";
+	Raw<String> native_text;
+	lookup<GetTo>("get_variant_to_type_constructor")(int32_t(Variant::STRING))(native_text.ptr(), &text);
+	EXPECT_EQ(*native_text.ptr(), "abc");
+	native_text.ptr()->~String();
+
+	ErrorCapture errors;
+	for (int32_t type : { 0, 39, -1 }) {
+		EXPECT_EQ(lookup<GetFrom>("get_variant_from_type_constructor")(type), nullptr) << type;
+		EXPECT_EQ(lookup<GetTo>("get_variant_to_type_constructor")(type), nullptr) << type;
+	}
+	EXPECT_TRUE(errors.contains("Getting Variant conversion function with invalid type"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VXExtensionLoading, PlaceholderScriptInstances) {
+	typedef ScriptInstance *(*CreatePlaceholder)(ScriptLanguage *, Object *, Object *);
+	typedef void (*UpdatePlaceholder)(ScriptInstance *, const Array *, const Dictionary *);
+	typedef void (*SetInstance)(Object *, ScriptInstance *);
+	typedef void *(*GetInstance)(const Object *, ScriptLanguage *);
+
+	// The owner frees its script instance when it is deleted.
+	Object *owner = memnew(Object);
+	ScriptInstance *placeholder = lookup<CreatePlaceholder>("placeholder_script_instance_create")(nullptr, nullptr, owner);
+	ASSERT_NE(placeholder, nullptr);
+	EXPECT_TRUE(placeholder->is_placeholder_instance());
+	lookup<SetInstance>("object_set_script_instance")(owner, placeholder);
+	EXPECT_EQ(owner->get_script_instance(), placeholder);
+
+	Array properties;
+	properties.push_back(PropertyInfo(Variant::INT, "speed").to_dictionary());
+	Dictionary values;
+	values["speed"] = 12;
+	lookup<UpdatePlaceholder>("placeholder_script_instance_update")(placeholder, &properties, &values);
+	Variant speed;
+	EXPECT_TRUE(placeholder->get("speed", speed));
+	EXPECT_EQ(int64_t(speed), 12);
+	// Not an extension language: no instance data is handed out.
+	EXPECT_EQ(lookup<GetInstance>("object_get_script_instance")(owner, nullptr), nullptr);
+
+	ErrorCapture errors;
+	lookup<UpdatePlaceholder>("placeholder_script_instance_update")(nullptr, &properties, &values);
+	EXPECT_TRUE(errors.contains("Unable to update placeholder, expected a PlaceHolderScriptInstance but received an invalid type."));
+	lookup<SetInstance>("object_set_script_instance")(nullptr, placeholder);
+	EXPECT_TRUE(errors.contains("Parameter \"p_object\" is null."));
+	memdelete(owner);
+}
+
+} // namespace
