@@ -9,7 +9,13 @@
 #include "core/io/dir_access.h"
 #include "core/io/dtls_server.h"
 #include "core/io/file_access.h"
+#include "core/io/ip.h"
 #include "core/io/json.h"
+#include "core/io/missing_resource.h"
+#include "core/io/packed_data_container.h"
+#include "core/io/packet_peer.h"
+#include "core/io/packet_peer_dtls.h"
+#include "core/io/packet_peer_udp.h"
 #include "core/io/marshalls.h"
 #include "core/io/pck_packer.h"
 #include "core/io/resource.h"
@@ -61,6 +67,8 @@ Ref<ResourceFormatSaverBinary> resource_saver_binary;
 Ref<TranslationLoaderPO> resource_format_po;
 Ref<ResourceFormatImporter> resource_format_importer;
 Ref<ResourceFormatImporterSaver> resource_format_importer_saver;
+Ref<ResourceFormatLoaderJSON> resource_loader_json;
+Ref<ResourceFormatSaverJSON> resource_saver_json;
 
 Ref<ResourceFormatSaverCrypto> resource_format_saver_crypto;
 Ref<ResourceFormatLoaderCrypto> resource_format_loader_crypto;
@@ -129,6 +137,15 @@ void register_core_types() {
 	ClassDB::register_class<AStar2D>();
 	ClassDB::register_class<AStarGrid2D>();
 	ClassDB::register_class<EncodedObjectAsID>();
+	ClassDB::register_class<MissingResource>();
+	ClassDB::register_abstract_class<PacketPeer>();
+	ClassDB::register_class<PacketPeerExtension>();
+	ClassDB::register_class<PacketPeerStream>();
+	ClassDB::register_class<PacketPeerUDP>();
+	ClassDB::register_custom_instance_class<PacketPeerDTLS>();
+	ClassDB::register_class<PackedDataContainer>();
+	ClassDB::register_class<PackedDataContainerRef>();
+	ClassDB::register_abstract_class<IP>();
 	ClassDB::register_class<RandomNumberGenerator>();
 	ClassDB::register_class<VXExtension>();
 	ClassDB::register_abstract_class<VXExtensionManager>();
@@ -167,6 +184,10 @@ void register_core_types() {
 	ResourceLoader::add_resource_format_loader(resource_format_importer);
 	resource_format_importer_saver.instantiate();
 	ResourceSaver::add_resource_format_saver(resource_format_importer_saver);
+	resource_loader_json.instantiate();
+	ResourceLoader::add_resource_format_loader(resource_loader_json);
+	resource_saver_json.instantiate();
+	ResourceSaver::add_resource_format_saver(resource_saver_json);
 
 	// Sizes are this build's own.
 	ClassDB::register_native_struct("ObjectID", "uint64_t id = 0", sizeof(ObjectID));
@@ -223,6 +244,10 @@ void unregister_core_extensions() {
 void unregister_core_types() {
 	benchmark_begin("Unregister Types");
 
+	ResourceSaver::remove_resource_format_saver(resource_saver_json);
+	resource_saver_json.unref();
+	ResourceLoader::remove_resource_format_loader(resource_loader_json);
+	resource_loader_json.unref();
 	ResourceSaver::remove_resource_format_saver(resource_format_importer_saver);
 	resource_format_importer_saver.unref();
 	ResourceLoader::remove_resource_format_loader(resource_format_importer);

@@ -12,6 +12,7 @@ packages=(
 	zlib1g-dev libzstd-dev libbrotli-dev
 	libmbedtls-dev
 	libinih-dev
+	libmsgpack-dev libjsoncpp-dev rapidjson-dev
 	libminizip-dev
 )
 

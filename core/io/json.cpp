@@ -1,5 +1,6 @@
 #include "core/io/json.h"
 
+#include "core/io/file_access.h"
 #include "core/io/script_path_internal.h"
 #include "core/object/class_db.h"
 #include "core/object/script_language.h"
@@ -455,6 +456,26 @@ String float_text(double p_value, bool p_full_precision) {
 	return String::num(p_value, decimals);
 }
 
+// Whether the String's JSON escaping would change the text: backslash,
+// double quote, backspace, form feed, newline, carriage return or tab.
+bool needs_json_escape(const String &p_text) {
+	for (const char32_t *c = p_text.get_data(); *c; c++) {
+		switch (*c) {
+			case '\\':
+			case '"':
+			case '\b':
+			case '\f':
+			case '\n':
+			case '\r':
+			case '\t':
+				return true;
+			default:
+				break;
+		}
+	}
+	return false;
+}
+
 String repeat_indent(const String &p_indent, int p_count) {
 	String out;
 	for (int i = 0; i < p_count; i++) {
@@ -551,11 +572,13 @@ void JSON::_stringify(String &r_result, const Variant &p_var, const String &p_in
 			p_markers.erase(d.id());
 			return;
 		}
-		default:
+		default: {
+			const String text = p_var;
 			r_result += "\"";
-			r_result += String(p_var).json_escape();
+			r_result += needs_json_escape(text) ? text.json_escape() : text;
 			r_result += "\"";
 			return;
+		}
 	}
 }
 
@@ -1151,4 +1174,87 @@ Variant JSON::from_native(const Variant &p_variant, bool p_full_objects) {
 
 Variant JSON::to_native(const Variant &p_json, bool p_allow_objects) {
 	return _to_native(p_json, p_allow_objects, 0);
+}
+
+// --- Resource files -------------------------------------------------------------
+
+Ref<Resource> ResourceFormatLoaderJSON::load(const String &p_path, const String &p_original_path, Error *r_error, bool p_use_sub_threads, float *r_progress, CacheMode p_cache_mode) {
+	(void)p_original_path;
+	(void)p_use_sub_threads;
+	(void)r_progress;
+	(void)p_cache_mode;
+	if (r_error) {
+		*r_error = ERR_FILE_CANT_OPEN;
+	}
+	if (!FileAccess::exists(p_path)) {
+		if (r_error) {
+			*r_error = ERR_FILE_NOT_FOUND;
+		}
+		return Ref<Resource>();
+	}
+
+	Ref<JSON> json;
+	json.instantiate();
+	const String text = FileAccess::get_file_as_string(p_path);
+	const Error err = JSON::parse_text(text, json->data, json->err_str, json->err_line);
+	if (err != OK) {
+		const String message = "Error parsing JSON file at '" + p_path + "', on line " + itos(json->get_error_line()) + ": " + json->get_error_message();
+		if (r_error) {
+			*r_error = err;
+		}
+		ERR_PRINT(message);
+		return Ref<Resource>();
+	}
+	json->err_line = 0;
+	if (r_error) {
+		*r_error = OK;
+	}
+	return json;
+}
+
+void ResourceFormatLoaderJSON::get_recognized_extensions(List<String> *p_extensions) const {
+	p_extensions->push_back("json");
+}
+
+bool ResourceFormatLoaderJSON::handles_type(const String &p_type) const {
+	return p_type == "JSON";
+}
+
+String ResourceFormatLoaderJSON::get_resource_type(const String &p_path) const {
+	return p_path.get_extension().to_lower() == "json" ? String("JSON") : String();
+}
+
+ResourceUID::ID ResourceFormatLoaderJSON::get_resource_uid(const String &p_path) const {
+	(void)p_path;
+	return ResourceUID::INVALID_ID;
+}
+
+Error ResourceFormatSaverJSON::save(const Ref<Resource> &p_resource, const String &p_path, uint32_t p_flags) {
+	(void)p_flags;
+	const Ref<JSON> json = p_resource;
+	ERR_FAIL_COND_V(json.is_null(), ERR_INVALID_PARAMETER);
+
+	String source = json->get_parsed_text();
+	if (source.is_empty()) {
+		source = JSON::stringify(json->get_data(), "\t", false, true);
+	}
+	Error err = OK;
+	Ref<FileAccess> file = FileAccess::open(p_path, FileAccess::WRITE, &err);
+	ERR_FAIL_COND_V_MSG(err != OK, err, vformat("Cannot save json '%s'.", p_path));
+
+	file->store_string(source);
+	if (file->get_error() != OK && file->get_error() != ERR_FILE_EOF) {
+		return ERR_CANT_CREATE;
+	}
+	return OK;
+}
+
+bool ResourceFormatSaverJSON::recognize(const Ref<Resource> &p_resource) const {
+	return p_resource.is_valid() && p_resource->get_class_name() == StringName("JSON");
+}
+
+void ResourceFormatSaverJSON::get_recognized_extensions(const Ref<Resource> &p_resource, List<String> *p_extensions) const {
+	if (Object::cast_to<JSON>(*p_resource)) {
+		p_extensions->push_back("json");
+	}
 }

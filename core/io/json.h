@@ -22,15 +22,21 @@
 // run on any thread. Every operation is linear in the text or the value.
 #pragma once
 
-#include "core/object/ref_counted.h"
+#include "core/io/resource.h"
+#include "core/io/resource_loader.h"
+#include "core/io/resource_saver.h"
 #include "core/templates/hash_set.h"
 #include "core/variant/variant.h"
 
 struct ContainerElementType;
 
-// Derives from RefCounted until the resource base class exists.
-class JSON : public RefCounted {
-	VXCLASS(JSON, RefCounted);
+// A resource: files with the extension "json" load as JSON objects holding
+// their parsed data (ResourceFormatLoaderJSON) and save as JSON text
+// (ResourceFormatSaverJSON).
+class JSON : public Resource {
+	VXCLASS(JSON, Resource);
+
+	friend class ResourceFormatLoaderJSON;
 
 public:
 	enum TokenType {
@@ -107,4 +113,29 @@ public:
 	String get_parsed_text() const { return text; }
 	int get_error_line() const { return err_line; }
 	String get_error_message() const { return err_str; }
+};
+
+// Loads "json" files: the data of the new JSON object is the parsed text
+// (which is not kept). A parse error is reported with the file and line.
+class ResourceFormatLoaderJSON : public ResourceFormatLoader {
+	VXCLASS(ResourceFormatLoaderJSON, ResourceFormatLoader);
+
+public:
+	Ref<Resource> load(const String &p_path, const String &p_original_path = String(), Error *r_error = nullptr, bool p_use_sub_threads = false, float *r_progress = nullptr, CacheMode p_cache_mode = CACHE_MODE_REUSE) override;
+	void get_recognized_extensions(List<String> *p_extensions) const override;
+	bool handles_type(const String &p_type) const override;
+	String get_resource_type(const String &p_path) const override;
+	// JSON files carry no unique id.
+	ResourceUID::ID get_resource_uid(const String &p_path) const override;
+};
+
+// Saves JSON objects as their kept text, or as their data written with tabs,
+// in insertion order and with full precision.
+class ResourceFormatSaverJSON : public ResourceFormatSaver {
+	VXCLASS(ResourceFormatSaverJSON, ResourceFormatSaver);
+
+public:
+	Error save(const Ref<Resource> &p_resource, const String &p_path, uint32_t p_flags = 0) override;
+	bool recognize(const Ref<Resource> &p_resource) const override;
+	void get_recognized_extensions(const Ref<Resource> &p_resource, List<String> *p_extensions) const override;
 };

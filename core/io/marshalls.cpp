@@ -1,5 +1,6 @@
 #include "core/io/marshalls.h"
 
+#include "core/io/resource_loader.h"
 #include "core/io/script_path_internal.h"
 #include "core/object/class_db.h"
 #include "core/object/script_language.h"
@@ -93,10 +94,28 @@ struct Writer {
 		}
 	}
 	void string(const String &p_string) {
-		const CharString utf8 = p_string.utf8();
 		const int64_t start = len;
-		u32(uint32_t(utf8.length()));
-		bytes(utf8.get_data(), utf8.length());
+		// ASCII text is its own UTF-8: written without a conversion buffer.
+		const char32_t *src = p_string.get_data();
+		const int n = p_string.length();
+		int ascii = 0;
+		while (ascii < n && src[ascii] < 0x80) {
+			ascii++;
+		}
+		if (ascii == n) {
+			u32(uint32_t(n));
+			if (buf) {
+				uint8_t *dst = at();
+				for (int i = 0; i < n; i++) {
+					dst[i] = uint8_t(src[i]);
+				}
+			}
+			len += n;
+		} else {
+			const CharString utf8 = p_string.utf8();
+			u32(uint32_t(utf8.length()));
+			bytes(utf8.get_data(), utf8.length());
+		}
 		pad(start);
 	}
 };
@@ -963,22 +982,20 @@ Error decode_value(Variant &r_variant, Reader &r, bool p_allow_objects, int p_de
 } // namespace
 
 String script_resource_path(const Variant &p_script) {
-	// Scripts carry their path as the resource property "resource_path".
-	const Object *script = p_script.get_validated_object();
-	return script ? String(script->get("resource_path")) : String();
+	const Resource *script = Object::cast_to<Resource>(p_script.get_validated_object());
+	return script ? script->get_path() : String();
 }
 
 bool is_resource_script_path(const String &p_path) {
 	return !p_path.is_empty() && p_path.begins_with("res://");
 }
 
-// Scripts load through the resource loader, which is not installed yet:
-// until it is, no path names an existing script.
 Error load_script_resource(const String &p_path, Variant &r_script) {
-	const bool exists = false;
-	ERR_FAIL_COND_V_MSG(!is_resource_script_path(p_path) || !exists, ERR_INVALID_DATA, vformat("Invalid script path \"%s\".", p_path));
-	r_script = Variant();
-	ERR_FAIL_V_MSG(ERR_INVALID_DATA, vformat("Can't load script at path \"%s\".", p_path));
+	ERR_FAIL_COND_V_MSG(!is_resource_script_path(p_path) || !ResourceLoader::exists(p_path, "Script"), ERR_INVALID_DATA, vformat("Invalid script path \"%s\".", p_path));
+	const Ref<Script> script = ResourceLoader::load(p_path, "Script");
+	ERR_FAIL_COND_V_MSG(script.is_null(), ERR_INVALID_DATA, vformat("Can't load script at path \"%s\".", p_path));
+	r_script = Variant(script.ptr());
+	return OK;
 }
 
 Error encode_variant(const Variant &p_variant, uint8_t *r_buffer, int &r_len, bool p_full_objects, int p_depth) {

@@ -18,13 +18,14 @@
 // No locks; the buffer is replaced only by pack and _set_data.
 #pragma once
 
-#include "core/object/ref_counted.h"
+#include "core/io/resource.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/vector.h"
 
-// Derives from RefCounted until the resource base class exists.
-class PackedDataContainer : public RefCounted {
-	VXCLASS(PackedDataContainer, RefCounted);
+// A resource: saved and loaded with its buffer as the one stored property
+// "__data__".
+class PackedDataContainer : public Resource {
+	VXCLASS(PackedDataContainer, Resource);
 
 	friend class PackedDataContainerRef;
 

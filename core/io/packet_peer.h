@@ -10,13 +10,15 @@
 // encode_buffer_max_size (8 MiB by default).
 //
 // PacketPeerExtension takes its transport operations from a script or an
-// extension class.
+// extension class. PacketPeerStream frames packets over a byte stream.
 //
 // One thread at a time per peer; nothing is locked.
 #pragma once
 
+#include "core/io/stream_peer.h"
 #include "core/object/ref_counted.h"
 #include "core/object/vx_virtual_method.h"
+#include "core/templates/ring_buffer.h"
 #include "core/templates/vector.h"
 
 class PacketPeer : public RefCounted {
@@ -80,4 +82,46 @@ public:
 	VXVIRTUAL(Error, _put_packet, VXExtensionConstPtr<uint8_t>, int);
 	VXVIRTUAL_REQUIRED_CONST(int, _get_available_packet_count);
 	VXVIRTUAL_REQUIRED_CONST(int, _get_max_packet_size);
+};
+
+// Packets over a byte stream: each packet is a u32 little-endian length and
+// its bytes. Received bytes gather in a ring; a packet is handed out only
+// once all of it has arrived. The ring and both buffers are powers of two
+// (2^network/limits/packet_peer_stream/max_buffer_po2 bytes by default, kept
+// within 2^8 ... 2^30); the largest packet received is the ring size minus 5,
+// the largest sent the output buffer size minus 4.
+class PacketPeerStream : public PacketPeer {
+	VXCLASS(PacketPeerStream, PacketPeer);
+
+	Ref<StreamPeer> peer;
+	// Received bytes are gathered by every transport operation, the
+	// counting one included.
+	mutable RingBuffer<uint8_t> ring_buffer;
+	mutable Vector<uint8_t> input_buffer;
+	Vector<uint8_t> output_buffer;
+
+	Error _poll_buffer() const;
+
+protected:
+	static void _bind_methods();
+
+public:
+	int get_available_packet_count() const override;
+	Error get_packet(const uint8_t **r_buffer, int &r_buffer_size) override;
+	Error put_packet(const uint8_t *p_buffer, int p_buffer_size) override;
+	// The whole output buffer, prefix included.
+	int get_max_packet_size() const override;
+
+	// A different stream drops the bytes not yet taken as packets.
+	void set_stream_peer(const Ref<StreamPeer> &p_peer);
+	Ref<StreamPeer> get_stream_peer() const { return peer; }
+
+	// Refused (reported) while received bytes wait, or beyond 2^30 bytes.
+	void set_input_buffer_max_size(int p_max_size);
+	int get_input_buffer_max_size() const;
+	// 0 or less leaves room for no payload.
+	void set_output_buffer_max_size(int p_max_size);
+	int get_output_buffer_max_size() const;
+
+	PacketPeerStream();
 };

@@ -168,6 +168,17 @@ StreamPeerSocket::StreamPeerSocket() :
 		_sock(NetSocket::create()) {
 }
 
+int net_socket_local_port(const Ref<NetSocket> &p_sock) {
+	if (p_sock.is_null()) {
+		return 0;
+	}
+	NetSocket::Address local;
+	if (p_sock->get_socket_address(&local) != OK) {
+		return 0;
+	}
+	return local.port;
+}
+
 StreamPeerSocket::~StreamPeerSocket() {
 	disconnect_from_host();
 }

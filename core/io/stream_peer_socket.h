@@ -57,3 +57,6 @@ public:
 };
 
 VARIANT_ENUM_CAST(StreamPeerSocket::Status);
+
+// The local port of a socket, 0 without one or when it cannot tell.
+int net_socket_local_port(const Ref<NetSocket> &p_sock);

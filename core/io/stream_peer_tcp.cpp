@@ -68,7 +68,7 @@ Error StreamPeerTCP::_connect(const String &p_address, int p_port) {
 }
 
 int StreamPeerTCP::get_local_port() const {
-	return NetSocket::local_port_of(_sock);
+	return net_socket_local_port(_sock);
 }
 
 void StreamPeerTCP::set_no_delay(bool p_enabled) {

@@ -29,7 +29,7 @@ Error StreamPeerUDS::bind(const String &p_path) {
 	if (err != OK) {
 		return err;
 	}
-	return _sock->bind(NetSocket::Address(p_path.utf8()));
+	return _sock->bind(_unix_address(p_path));
 }
 
 Error StreamPeerUDS::connect_to_host(const String &p_path) {
@@ -42,15 +42,18 @@ Error StreamPeerUDS::connect_to_host(const String &p_path) {
 	}
 	ProjectSettings *settings = ProjectSettings::get_singleton();
 	const int64_t seconds = settings ? int64_t(settings->get_setting_with_override("network/limits/unix/connect_timeout_seconds")) : 30;
-	return _start_connection(NetSocket::Address(p_path.utf8()), uint64_t(seconds) * 1000);
+	return _start_connection(_unix_address(p_path), uint64_t(seconds) * 1000);
 }
 
 String StreamPeerUDS::get_connected_path() const {
-	String path;
-	if (peer_address.path.length() > 0) {
-		path.append_utf8(peer_address.path.get_data(), int(peer_address.path.length()));
-	}
-	return path;
+	return peer_address.path;
+}
+
+NetSocket::Address StreamPeerUDS::_unix_address(const String &p_path) {
+	NetSocket::Address addr;
+	addr.family = NetSocket::Family::UNIX;
+	addr.path = p_path;
+	return addr;
 }
 
 void StreamPeerUDS::_bind_methods() {

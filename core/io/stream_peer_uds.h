@@ -15,6 +15,8 @@ protected:
 	static void _bind_methods();
 
 public:
+	// The address of a Unix-domain path.
+	static NetSocket::Address _unix_address(const String &p_path);
 	void accept_socket(Ref<NetSocket> p_sock, const NetSocket::Address &p_addr) override;
 
 	Error bind(const String &p_path);

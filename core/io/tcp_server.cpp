@@ -20,7 +20,7 @@ Error TCPServer::listen(uint16_t p_port, const IPAddress &p_bind_address) {
 }
 
 int TCPServer::get_local_port() const {
-	return NetSocket::local_port_of(_sock);
+	return net_socket_local_port(_sock);
 }
 
 Ref<StreamPeerTCP> TCPServer::take_connection() {

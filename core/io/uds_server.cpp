@@ -12,7 +12,7 @@ Error UDSServer::listen(const String &p_path) {
 	IP::Type ip_type = IP::TYPE_NONE;
 	const Error err = _sock->open(NetSocket::Family::UNIX, NetSocket::TYPE_NONE, ip_type);
 	ERR_FAIL_COND_V(err != OK, ERR_CANT_CREATE);
-	return bind_and_listen(NetSocket::Address(p_path.utf8()));
+	return bind_and_listen(StreamPeerUDS::_unix_address(p_path));
 }
 
 Ref<StreamPeerUDS> UDSServer::take_connection() {

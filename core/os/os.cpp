@@ -5,6 +5,7 @@
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/io/logger.h"
+#include "core/io/remote_filesystem_client.h"
 #include "core/os/memory.h"
 #include "core/os/midi_driver.h"
 #include "core/templates/cowdata.h"
@@ -577,4 +578,9 @@ Error OS::remove_lock_file() {
 	}
 	ERR_FAIL_COND_V_MSG(DirAccess::remove_absolute(lock_path) != OK, FAILED, "Cannot remove the recovery-mode lock file: " + lock_path + ".");
 	return OK;
+}
+
+Error OS::setup_remote_filesystem(const String &p_server_host, int p_port, const String &p_password, String &r_project_path) {
+	RemoteFilesystemClient client;
+	return client.synchronize_with_server(p_server_host, p_port, p_password, r_project_path);
 }

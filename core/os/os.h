@@ -321,15 +321,8 @@ public:
 	}
 	virtual void benchmark_dump() {}
 	// Synchronises the project from a remote file system server and gives the
-	// project path to use. The remote file system client comes with the
-	// serialization layer; until then the service is unavailable.
-	virtual Error setup_remote_filesystem(const String &p_server_host, int p_port, const String &p_password, String &r_project_path) {
-		(void)p_server_host;
-		(void)p_port;
-		(void)p_password;
-		(void)r_project_path;
-		return ERR_UNAVAILABLE;
-	}
+	// project path to use (the received-files folder under r_project_path).
+	virtual Error setup_remote_filesystem(const String &p_server_host, int p_port, const String &p_password, String &r_project_path);
 	// 0: the S3TC and BPTC family; 1: the ETC2 and ASTC family.
 	virtual int get_preferred_texture_format() const { return 0; }
 	virtual void spare_platform_hook() {}

@@ -86,6 +86,22 @@ public:
 		return MAX(to_read, 0);
 	}
 
+	// Copies up to p_size held elements starting p_offset after the read
+	// position, without consuming them; returns how many.
+	int32_t copy(T *p_buf, int32_t p_offset, int32_t p_size) const {
+		const int32_t size = _size();
+		const int32_t rpos = read_pos.load(std::memory_order_relaxed);
+		const int32_t left = _data_left(rpos, write_pos.load(std::memory_order_acquire), size) - p_offset;
+		const int32_t to_read = MIN(p_size, left);
+		if (p_offset < 0 || to_read <= 0) {
+			return 0;
+		}
+		for (int32_t i = 0; i < to_read; i++) {
+			p_buf[i] = data[uint32_t((rpos + p_offset + i) & size_mask)];
+		}
+		return to_read;
+	}
+
 	// Skips p_n held elements; callers pass at most data_left().
 	void advance_read(int32_t p_n) {
 		read_pos.store((read_pos.load(std::memory_order_relaxed) + p_n) & size_mask, std::memory_order_release);

@@ -180,3 +180,22 @@ TEST_F(IPTest, LocalAddressesComeLastFirst) {
 }
 
 } // namespace
+
+#include "core/io/net_socket.h"
+
+namespace {
+
+TEST(NetSocket, CreateNeedsThePlatformFactory) {
+	NetSocket::set_create_func(nullptr);
+	for (int i = 0; i < 2; i++) {
+		ErrorCapture errors;
+		EXPECT_EQ(NetSocket::create(), nullptr);
+		EXPECT_TRUE(errors.contains("Unable to create network socket, platform not supported"));
+	}
+	const NetSocket::Address addr(IPAddress("127.0.0.1"), 6007);
+	EXPECT_TRUE(addr.is_inet());
+	EXPECT_EQ(str(String(addr.ip())), "127.0.0.1");
+	EXPECT_FALSE(NetSocket::Address().is_inet());
+}
+
+} // namespace

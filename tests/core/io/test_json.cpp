@@ -2,12 +2,15 @@
 
 #include "core/object/class_db.h"
 #include "core/variant/container_type_validate.h"
+#include "core/io/file_access.h"
+#include "tests/support/res_test_dir.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -417,6 +420,71 @@ TEST_F(JSONNative, DepthLimit) {
 	}
 	EXPECT_EQ(levels, 1026);
 	EXPECT_TRUE(a.is_empty());
+}
+
+class JSONResource : public testing::Test {
+protected:
+	ResTestDir dir;
+	Ref<ResourceFormatLoaderJSON> loader;
+	Ref<ResourceFormatSaverJSON> saver;
+
+	void SetUp() override {
+		loader.instantiate();
+		saver.instantiate();
+	}
+
+	std::string read_res(const std::string &p_rel) const {
+		std::ifstream in(dir.root / "res" / p_rel, std::ios::binary);
+		return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+	}
+};
+
+TEST_F(JSONResource, LoadsAndSavesFiles) {
+	dir.write_res("a.json", "[1, 2]");
+	Error err = FAILED;
+	const Ref<JSON> json = loader->load("res://a.json", "", &err);
+	ASSERT_EQ(err, OK);
+	ASSERT_TRUE(json.is_valid());
+	const Array data = json->get_data();
+	ASSERT_EQ(data.size(), 2);
+	EXPECT_EQ(data[0].get_type(), Variant::FLOAT);
+	EXPECT_TRUE(json->get_parsed_text().is_empty());
+	EXPECT_EQ(json->get_error_line(), 0);
+
+	ASSERT_EQ(saver->save(json, "res://out.json"), OK);
+	EXPECT_EQ(read_res("out.json"), "[\n\t1.0,\n\t2.0\n]");
+
+	// Kept text is written as it stands, until the data is replaced.
+	ASSERT_EQ(json->parse("{ \"k\" : 1 }", true), OK);
+	ASSERT_EQ(saver->save(json, "res://out.json"), OK);
+	EXPECT_EQ(read_res("out.json"), "{ \"k\" : 1 }");
+	json->set_data(true);
+	ASSERT_EQ(saver->save(json, "res://out.json"), OK);
+	EXPECT_EQ(read_res("out.json"), "true");
+}
+
+TEST_F(JSONResource, RefusalsAndTypes) {
+	dir.write_res("x.json", "[\n1,\n2 3]");
+	Error err = OK;
+	ErrorCapture errors;
+	EXPECT_TRUE(loader->load("res://x.json", "", &err).is_null());
+	EXPECT_EQ(err, ERR_PARSE_ERROR);
+	EXPECT_TRUE(errors.contains("Error parsing JSON file at 'res://x.json', on line 2: Expected ','"));
+	EXPECT_TRUE(loader->load("res://none.json", "", &err).is_null());
+	EXPECT_EQ(err, ERR_FILE_NOT_FOUND);
+
+	EXPECT_EQ(str(loader->get_resource_type("res://A.JSON")), "JSON");
+	EXPECT_EQ(str(loader->get_resource_type("res://a.txt")), "");
+	EXPECT_TRUE(loader->handles_type("JSON"));
+	EXPECT_FALSE(loader->handles_type("Resource"));
+
+	Ref<Resource> other;
+	other.instantiate();
+	EXPECT_FALSE(saver->recognize(other));
+	EXPECT_EQ(saver->save(other, "res://o.json"), ERR_INVALID_PARAMETER);
+	List<String> extensions;
+	saver->get_recognized_extensions(other, &extensions);
+	EXPECT_EQ(extensions.size(), 0);
 }
 
 } // namespace

@@ -27,12 +27,18 @@ public:
 		return OK;
 	}
 	void close() override { open_flag = false; }
-	Error bind(const Address &) override { return OK; }
+	Error bind(Address) override { return OK; }
 	Error listen(int) override { return OK; }
-	Error connect_to_host(const Address &) override { return ERR_BUSY; }
+	Error connect_to_host(Address) override { return ERR_BUSY; }
 	Error poll(PollType, int) const override { return ERR_BUSY; }
 	Error recv(uint8_t *, int, int &) override { return ERR_BUSY; }
 	Error send(const uint8_t *, int, int &) override { return ERR_BUSY; }
+	Error recvfrom(uint8_t *, int, int &, IPAddress &, uint16_t &, bool) override { return ERR_BUSY; }
+	Error sendto(const uint8_t *, int, int &, IPAddress, uint16_t) override { return ERR_BUSY; }
+	void set_broadcasting_enabled(bool) override {}
+	void set_ipv6_only_enabled(bool) override {}
+	Error join_multicast_group(const IPAddress &, const String &) override { return ERR_UNAVAILABLE; }
+	Error leave_multicast_group(const IPAddress &, const String &) override { return ERR_UNAVAILABLE; }
 	Ref<NetSocket> accept(Address &) override { return Ref<NetSocket>(); }
 	bool is_open() const override { return open_flag; }
 	int get_available_bytes() const override { return 0; }
@@ -49,9 +55,11 @@ protected:
 		ClassDB::register_class<StreamPeerUDS>();
 		ClassDB::register_class<TCPServer>();
 		ClassDB::register_class<UDSServer>();
-		NetSocketPosix::install();
+		sockets = memnew(NetSocketPosixScope);
 	}
-	void TearDown() override { NetSocket::set_create_func(nullptr); }
+	void TearDown() override { memdelete(sockets); }
+
+	NetSocketPosixScope *sockets = nullptr;
 
 	// Polls the client until it leaves STATUS_CONNECTING (bounded).
 	static void settle(const Ref<StreamPeerTCP> &p_peer) {

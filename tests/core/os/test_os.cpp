@@ -338,8 +338,8 @@ TEST(OSServices, BaseAnswersForUnsupportedProcessAndMemoryQueries) {
 	List<String> args;
 	args.push_back("-c");
 	EXPECT_TRUE(state.os->execute_with_pipe("/bin/sh", args).is_empty());
-	// No remote file system client yet: refused, and the project path is left
-	// as the caller had it.
+	// No TCP stream peers yet, so the client cannot connect: refused, and the
+	// project path is left as the caller had it.
 	String project = "res://keep";
 	EXPECT_EQ(state.os->setup_remote_filesystem("127.0.0.1", 6010, "secret", project), ERR_UNAVAILABLE);
 	EXPECT_EQ(str(project), "res://keep");
