@@ -2,6 +2,7 @@
 
 #include "core/error_reporting/error_macros.h"
 #include "core/config/engine.h"
+#include "core/extension/vxextension_callable.h"
 #include "core/extension/vxextension_special_compat_hashes.h"
 #include "core/io/file_access.h"
 #include "core/io/xml_parser.h"
@@ -925,6 +926,28 @@ void vxextension_ref_set_object(Ref<RefCounted> *p_ref, Object *p_object) {
 	*p_ref = Ref<RefCounted>(Object::cast_to<RefCounted>(p_object));
 }
 
+// --- Custom callables ---------------------------------------------------------------------
+
+void vxextension_callable_custom_create(Callable *r_callable, const VXExtensionCallableDesc *p_custom_callable_info) {
+	ERR_FAIL_NULL(r_callable);
+	ERR_FAIL_NULL(p_custom_callable_info);
+	memnew_placement(r_callable, Callable(memnew(CallableCustomExtension(p_custom_callable_info))));
+}
+
+void vxextension_callable_custom_create2(Callable *r_callable, const VXExtensionCallableDesc2 *p_custom_callable_info) {
+	ERR_FAIL_NULL(r_callable);
+	ERR_FAIL_NULL(p_custom_callable_info);
+	memnew_placement(r_callable, Callable(memnew(CallableCustomExtension(p_custom_callable_info))));
+}
+
+void *vxextension_callable_custom_get_userdata(const Callable *p_callable, void *p_token) {
+	if (!p_callable || !p_callable->is_custom()) {
+		return nullptr;
+	}
+	const CallableCustomExtension *custom = dynamic_cast<const CallableCustomExtension *>(p_callable->get_custom());
+	return custom ? custom->get_userdata(p_token) : nullptr;
+}
+
 // --- Class database ----------------------------------------------------------------------
 
 Object *vxextension_classdb_construct_object(const StringName *p_classname) {
@@ -1138,6 +1161,9 @@ void vxextension_fill_interface_table() {
 	add("script_instance_create", &script_instance_create);
 	add("script_instance_create2", &script_instance_create2);
 	add("script_instance_create3", &script_instance_create3);
+	add("callable_custom_create", &vxextension_callable_custom_create);
+	add("callable_custom_create2", &vxextension_callable_custom_create2);
+	add("callable_custom_get_userdata", &vxextension_callable_custom_get_userdata);
 	add("classdb_construct_object", &vxextension_classdb_construct_object);
 	add("classdb_construct_object2", &vxextension_classdb_construct_object2);
 	add("classdb_get_method_bind", &vxextension_classdb_get_method_bind);

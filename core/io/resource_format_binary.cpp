@@ -7,6 +7,7 @@
 #include "core/string/node_path.h"
 
 #include <cstring>
+#include <type_traits>
 
 using namespace resource_format_binary;
 using namespace resource_format_binary_internal;
@@ -191,6 +192,17 @@ Error ResourceLoaderBinary::_read_packed(Variant &r_v, uint64_t p_item_size, Rea
 	Vector<T> array;
 	array.resize(len);
 	T *w = array.ptrw();
+	// Numbers of a little-endian file are the array's own bytes.
+	if constexpr (std::is_arithmetic_v<T>) {
+		if (!f->is_big_endian() && sizeof(T) == p_item_size) {
+			const uint64_t bytes = uint64_t(len) * sizeof(T);
+			if (len > 0 && f->get_buffer(reinterpret_cast<uint8_t *>(w), bytes) != bytes) {
+				return ERR_FILE_CORRUPT;
+			}
+			r_v = array;
+			return OK;
+		}
+	}
 	for (uint32_t i = 0; i < len && error == OK; i++) {
 		w[i] = p_read_one();
 	}

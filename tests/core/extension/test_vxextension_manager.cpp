@@ -752,3 +752,78 @@ TEST_F(VXExtensionLoading, PlaceholderScriptInstances) {
 }
 
 } // namespace
+
+#include "core/extension/vxextension_callable.h"
+#include "core/variant/variant_glue.h"
+
+namespace {
+
+int callable_frees = 0;
+
+void sum_call(void *p_data, const Variant **p_args, int64_t p_count, Variant *r_return, VXExtensionCallErrorRecord *r_error) {
+	int64_t sum = *static_cast<int64_t *>(p_data);
+	for (int64_t i = 0; i < p_count; i++) {
+		sum += int64_t(*p_args[i]);
+	}
+	*r_return = sum;
+	r_error->error = 0;
+}
+
+void sum_free(void *) {
+	callable_frees++;
+}
+
+void sum_to_string(void *, uint8_t *r_valid, String *r_out) {
+	*r_out = "sum";
+	*r_valid = 1;
+}
+
+int64_t sum_argument_count(void *, uint8_t *r_valid) {
+	*r_valid = 1;
+	return 2;
+}
+
+TEST_F(VXExtensionLoading, CustomCallables) {
+	typedef void (*Create2)(Callable *, const VXExtensionCallableDesc2 *);
+	typedef void *(*GetUserdata)(const Callable *, void *);
+
+	callable_frees = 0;
+	int64_t base = 100;
+	int token = 0;
+	const VXExtensionCallableDesc2 desc = { { &base, &token, 0, &sum_call, nullptr, &sum_free, nullptr, nullptr, nullptr, &sum_to_string }, &sum_argument_count };
+	{
+		Raw<Callable> raw;
+		lookup<Create2>("callable_custom_create2")(raw.ptr(), &desc);
+		const Callable callable = *raw.ptr();
+		raw.ptr()->~Callable();
+
+		EXPECT_TRUE(callable.is_valid());
+		EXPECT_EQ(int64_t(callable.call(1, 2)), 103);
+		EXPECT_EQ(String(callable), "sum");
+		bool valid = false;
+		EXPECT_EQ(callable.get_argument_count(&valid), 2);
+		EXPECT_TRUE(valid);
+		EXPECT_EQ(lookup<GetUserdata>("callable_custom_get_userdata")(&callable, &token), &base);
+		int other = 0;
+		EXPECT_EQ(lookup<GetUserdata>("callable_custom_get_userdata")(&callable, &other), nullptr);
+		EXPECT_EQ(callable_frees, 0);
+	}
+	// The last Callable released the library's data.
+	EXPECT_EQ(callable_frees, 1);
+
+	// Without a call function the call is an invalid method, not a success.
+	const VXExtensionCallableDesc2 empty = { { &base, &token, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr }, nullptr };
+	Raw<Callable> raw;
+	lookup<Create2>("callable_custom_create2")(raw.ptr(), &empty);
+	EXPECT_FALSE(raw.ptr()->is_valid());
+	EXPECT_EQ(String(*raw.ptr()), "<CallableCustom>");
+	Variant result;
+	Callable::CallError error;
+	raw.ptr()->callp(nullptr, 0, result, error);
+	EXPECT_NE(error.error, Callable::CallError::CALL_OK);
+	raw.ptr()->get_custom()->call(nullptr, 0, result, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_METHOD_NOT_FOUND);
+	raw.ptr()->~Callable();
+}
+
+} // namespace

@@ -238,6 +238,12 @@ TEST_F(ResourceFormatBinaryTest, SavedResourceLoadsBackWithItsProperties) {
 		main->set("node_path", NodePath("/root/Level:position:x"));
 		main->set("bytes", five_bytes);
 		main->set("points", points);
+		main->set("int32s", Vector<int32_t>({ -1, 0, 70000 }));
+		main->set("int64s", Vector<int64_t>({ int64_t(1) << 40, -3 }));
+		main->set("float32s", Vector<float>({ 0.5f, -2.25f }));
+		main->set("float64s", Vector<double>({ 0.1, 1e300 }));
+		main->set("strings", Vector<String>({ "a", "", "ünï" }));
+		main->set("colors", Vector<Color>({ Color(1, 0, 0, 1), Color(0.5f, 0.25f, 0.125f, 0) }));
 		main->set("dict", dict);
 		main->set("ints", ints);
 		main->set("sub", Variant(sub.ptr()));
@@ -270,6 +276,9 @@ TEST_F(ResourceFormatBinaryTest, SavedResourceLoadsBackWithItsProperties) {
 		EXPECT_EQ(NodePath(back->get("node_path")), NodePath("/root/Level:position:x"));
 		EXPECT_EQ(PackedByteArray(back->get("bytes")), five_bytes);
 		EXPECT_EQ(Vector<Vector3>(back->get("points")), points);
+		for (const char *packed : { "int32s", "int64s", "float32s", "float64s", "strings", "colors" }) {
+			EXPECT_EQ(back->get(packed), main->get(packed)) << c.name << " " << packed;
+		}
 		EXPECT_EQ(Dictionary(back->get("dict")), dict);
 		// The untyped array in the file takes the property's element type.
 		const Array back_ints = back->get("ints");
