@@ -1,5 +1,6 @@
 #include "core/io/file_access_pack.h"
 #include "core/io/pck_packer.h"
+#include "core/io/resource_format_binary.h"
 #include "core/io/resource_importer.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_uid.h"
@@ -810,4 +811,67 @@ TEST_F(ResourceLoaderTest, LocaleChangeReloadsRemappedResources) {
 	EXPECT_EQ(ResourceLoader::load("res://greeting.tst").ptr(), greeting.ptr());
 	EXPECT_EQ(tst->seen_paths, (std::vector<std::string>{ "res://en.tst", "res://fr.tst" }));
 	memdelete(server);
+}
+
+TEST_F(ResourceLoaderTest, PackedBinaryResourcesLoadByUidRemapAndImport) {
+	IoTestDir dir;
+	Resource::register_resource_extension();
+	Ref<ResourceFormatLoaderBinary> binary_loader;
+	binary_loader.instantiate();
+	ResourceLoader::add_resource_format_loader(binary_loader, true);
+	Ref<ResourceFormatImporter> importer;
+	importer.instantiate();
+	ResourceLoader::add_resource_format_loader(importer, true);
+
+	// Two binary resources written by the engine's own saver.
+	Ref<ResourceFormatSaverBinary> binary_saver;
+	binary_saver.instantiate();
+	for (const char *name : { "scene", "icon" }) {
+		Ref<Resource> res;
+		res.instantiate();
+		res->set_name(name);
+		ASSERT_EQ(binary_saver->save(res, dir.path(std::string(name) + ".res")), OK);
+	}
+	// The id table the pack carries: "uid://ba" is the scene, "uid://bb" the icon.
+	uid->add_id(34, "res://scene.res");
+	uid->add_id(35, "res://icon.png");
+	{
+		ResTestDir cache_dir;
+		ASSERT_EQ(uid->write_cache(), OK);
+		dir.write("uid_cache.bin", cache_dir.read("res/.orvex/uid_cache.bin"));
+	}
+	uid->reset_table();
+	dir.write("scene.remap", "[remap]\n\npath=\"res://.orvex/exported/scene.res\"\n");
+	dir.write("icon.import", "[remap]\n\nimporter=\"texture\"\ntype=\"Resource\"\nuid=\"uid://bb\"\npath=\"res://.orvex/imported/icon.png-0.res\"\n");
+	{
+		Ref<PCKPacker> packer;
+		packer.instantiate();
+		ASSERT_EQ(packer->pck_start(dir.path("game.pck")), OK);
+		ASSERT_EQ(packer->add_file("res://.orvex/uid_cache.bin", dir.path("uid_cache.bin")), OK);
+		ASSERT_EQ(packer->add_file("res://scene.res.remap", dir.path("scene.remap")), OK);
+		ASSERT_EQ(packer->add_file("res://.orvex/exported/scene.res", dir.path("scene.res")), OK);
+		ASSERT_EQ(packer->add_file("res://icon.png.import", dir.path("icon.import")), OK);
+		ASSERT_EQ(packer->add_file("res://.orvex/imported/icon.png-0.res", dir.path("icon.res")), OK);
+		ASSERT_EQ(packer->flush(), OK);
+	}
+	PackedData *packs = memnew(PackedData);
+	ASSERT_EQ(packs->mount_pack(dir.path("game.pck")), OK);
+	ASSERT_EQ(uid->load_from_cache(true), OK);
+
+	Ref<Resource> scene = ResourceLoader::load("uid://ba");
+	ASSERT_TRUE(scene.is_valid());
+	EXPECT_EQ(s(scene->get_name()), "scene");
+	EXPECT_EQ(s(scene->get_path()), "res://scene.res");
+	EXPECT_EQ(ResourceLoader::load("res://scene.res").ptr(), scene.ptr());
+
+	Ref<Resource> icon = ResourceLoader::load("res://icon.png");
+	ASSERT_TRUE(icon.is_valid());
+	EXPECT_EQ(s(icon->get_name()), "icon");
+	EXPECT_EQ(ResourceLoader::load("uid://bb").ptr(), icon.ptr());
+
+	ResourceLoader::remove_resource_format_loader(importer);
+	ResourceLoader::remove_resource_format_loader(binary_loader);
+	scene.unref();
+	icon.unref();
+	memdelete(packs);
 }
