@@ -10,6 +10,7 @@
 #include "core/os/memory.h"
 #include "core/string/translation_server.h"
 #include "tests/support/res_test_dir.h"
+#include "tests/core/object/script_test_fakes.h"
 #include "tests/support/scripted_instance.h"
 #include "tests/support/test_os.h"
 
@@ -874,4 +875,46 @@ TEST_F(ResourceLoaderTest, PackedBinaryResourcesLoadByUidRemapAndImport) {
 	scene.unref();
 	icon.unref();
 	memdelete(packs);
+}
+
+// --- Global script classes in the class database ------------------------------------
+
+namespace {
+
+// Loads any ".tl" path as a test script.
+class ScriptFileLoader : public ResourceFormatLoader {
+	VXCLASS(ScriptFileLoader, ResourceFormatLoader);
+
+public:
+	void get_recognized_extensions(List<String> *p_extensions) const override { p_extensions->push_back("tl"); }
+	Ref<Resource> load(const String &, const String &, Error *r_error, bool, float *, CacheMode) override {
+		if (r_error) {
+			*r_error = OK;
+		}
+		return Ref<Resource>(memnew(TestScript));
+	}
+};
+
+} // namespace
+
+TEST_F(ResourceLoaderTest, GlobalScriptClassesAnswerThroughTheirScripts) {
+	Ref<ScriptFileLoader> scripts;
+	scripts.instantiate();
+	ResourceLoader::add_resource_format_loader(scripts);
+	ScriptRegistry::add_global_class("Enemy", "Node2D", "TestLang", "res://enemy.tl", false, false);
+	ScriptRegistry::add_global_class("NotAScript", "Node2D", "TestLang", "res://thing.tst", false, false);
+
+	EXPECT_TRUE(ClassDB::can_instantiate("Enemy"));
+	EXPECT_FALSE(ClassDB::is_abstract("Enemy"));
+	EXPECT_FALSE(ClassDB::is_virtual("Enemy"));
+	// A path that loads something other than a script answers false.
+	EXPECT_FALSE(ClassDB::can_instantiate("NotAScript"));
+
+	ErrorCapture errors;
+	EXPECT_FALSE(ClassDB::can_instantiate("NoSuchClass"));
+	EXPECT_TRUE(errors.contains("Cannot get class 'NoSuchClass'."));
+
+	ScriptRegistry::drop_global_class("Enemy");
+	ScriptRegistry::drop_global_class("NotAScript");
+	ResourceLoader::remove_resource_format_loader(scripts);
 }
