@@ -26,8 +26,11 @@
 #include "core/io/resource_loader.h"
 #include "core/io/resource_saver.h"
 #include "core/io/resource_uid.h"
+#include "core/io/tcp_server.h"
+#include "core/io/uds_server.h"
 #include "core/io/stream_peer.h"
 #include "core/io/stream_peer_gzip.h"
+#include "core/io/stream_peer_tls.h"
 #include "core/io/translation_loader_po.h"
 #include "core/io/xml_parser.h"
 #include "core/extension/vxextension.h"
@@ -160,6 +163,13 @@ void register_core_types() {
 	ClassDB::register_class<StreamPeerExtension>();
 	ClassDB::register_class<StreamPeerBuffer>();
 	ClassDB::register_class<StreamPeerGZIP>();
+	ClassDB::register_abstract_class<StreamPeerSocket>();
+	ClassDB::register_class<StreamPeerTCP>();
+	ClassDB::register_class<StreamPeerUDS>();
+	ClassDB::register_abstract_class<SocketServer>();
+	ClassDB::register_class<TCPServer>();
+	ClassDB::register_class<UDSServer>();
+	ClassDB::register_abstract_class<StreamPeerTLS>();
 	// Loader order: the translation loader, the binary resource loader, the
 	// import-file loader, then the image loader.
 	resource_format_po.instantiate();
