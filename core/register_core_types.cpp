@@ -18,6 +18,8 @@
 #include "core/io/resource_uid.h"
 #include "core/io/xml_parser.h"
 #include "core/extension/vxextension.h"
+#include "core/input/input.h"
+#include "core/input/input_map.h"
 #include "core/io/resource_importer.h"
 #include "core/io/stream_peer.h"
 #include "core/io/stream_peer_gzip.h"
@@ -103,6 +105,9 @@ void register_core_types() {
 	ResourceLoader::add_resource_format_loader(resource_format_loader_crypto);
 
 	ClassDB::register_class<MainLoop>();
+	register_input_event_classes();
+	ClassDB::register_abstract_class<InputMap>();
+	ClassDB::register_abstract_class<Input>();
 	ClassDB::register_class<Translation>();
 	ClassDB::register_class<TranslationDomain>();
 	ClassDB::register_class<OptimizedTranslation>();
