@@ -192,7 +192,28 @@ String InputEventMIDI::as_text() const {
 }
 
 String InputEventMIDI::_to_string() {
-	return vformat("InputEventMIDI: channel=%d, message=%d, pitch=%d, velocity=%d, pressure=%d, controller_number=%d, controller_value=%d, instrument=%d", int64_t(channel), int64_t(message), int64_t(pitch), int64_t(velocity), int64_t(pressure), int64_t(controller_number), int64_t(controller_value), int64_t(instrument));
+	String body;
+	switch (message) {
+		case MIDI_MESSAGE_NOTE_OFF:
+			body = vformat("Note Off: channel=%d, pitch=%d, velocity=%d", int64_t(channel), int64_t(pitch), int64_t(velocity));
+			break;
+		case MIDI_MESSAGE_NOTE_ON:
+			body = vformat("Note On: channel=%d, pitch=%d, velocity=%d", int64_t(channel), int64_t(pitch), int64_t(velocity));
+			break;
+		case MIDI_MESSAGE_CONTROL_CHANGE:
+			body = vformat("Control Change: channel=%d, controller_number=%d, controller_value=%d", int64_t(channel), int64_t(controller_number), int64_t(controller_value));
+			break;
+		case MIDI_MESSAGE_CHANNEL_PRESSURE:
+			body = vformat("Channel Pressure: channel=%d, pressure=%d", int64_t(channel), int64_t(pressure));
+			break;
+		case MIDI_MESSAGE_PITCH_BEND:
+			body = vformat("Pitch Bend: channel=%d, pitch=%d", int64_t(channel), int64_t(pitch));
+			break;
+		default:
+			body = vformat("channel=%d, message=%d, pitch=%d, velocity=%d, pressure=%d, controller_number=%d, controller_value=%d, instrument=%d", int64_t(channel), int64_t(message), int64_t(pitch), int64_t(velocity), int64_t(pressure), int64_t(controller_number), int64_t(controller_value), int64_t(instrument));
+			break;
+	}
+	return "InputEventMIDI: " + body;
 }
 
 // ---- Actions ----------------------------------------------------------------

@@ -343,3 +343,35 @@ TEST_F(InputEventTest, ActionEventMatchesByNameAndClampsStrength) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InputEventTest, MIDITextFormsFollowTheMessageKind) {
+	struct Case {
+		int message;
+		const char *want;
+	};
+	const Case cases[] = {
+		{ MIDI_MESSAGE_NOTE_ON, "InputEventMIDI: Note On: channel=3, pitch=60, velocity=100" },
+		{ MIDI_MESSAGE_PITCH_BEND, "InputEventMIDI: Pitch Bend: channel=3, pitch=60" },
+		{ MIDI_MESSAGE_PROGRAM_CHANGE, "InputEventMIDI: channel=3, message=12, pitch=60, velocity=100, pressure=0, controller_number=0, controller_value=0, instrument=7" },
+		{ 7, "InputEventMIDI: channel=3, message=7, pitch=60, velocity=100, pressure=0, controller_number=0, controller_value=0, instrument=7" },
+	};
+	for (const Case &c : cases) {
+		Ref<InputEventMIDI> m;
+		m.instantiate();
+		m->set_channel(3);
+		m->set_message(MIDIMessage(c.message));
+		m->set_pitch(60);
+		m->set_velocity(100);
+		m->set_instrument(7);
+		EXPECT_EQ(str(m->_to_string()), c.want);
+	}
+	Ref<InputEventMIDI> note;
+	note.instantiate();
+	note->set_message(MIDI_MESSAGE_NOTE_ON);
+	EXPECT_EQ(str(note->as_text()), "MIDI Input on Channel=0 Message=9");
+	EXPECT_EQ(note->xformed_by(Transform2D()).ptr(), note.ptr());
+}
+
+} // namespace
