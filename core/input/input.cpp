@@ -4,11 +4,22 @@
 #include "core/config/project_settings.h"
 #include "core/input/input_errors_internal.h"
 #include "core/input/input_map.h"
+#include "core/os/os.h"
 #include "core/variant/variant_glue.h"
 
 #include <cmath>
 
 Input *Input::singleton = nullptr;
+
+void (*Input::set_mouse_mode_func)(Input::MouseMode) = nullptr;
+Input::MouseMode (*Input::get_mouse_mode_func)() = nullptr;
+void (*Input::set_mouse_mode_override_func)(Input::MouseMode) = nullptr;
+Input::MouseMode (*Input::get_mouse_mode_override_func)() = nullptr;
+void (*Input::set_mouse_mode_override_enabled_func)(bool) = nullptr;
+bool (*Input::is_mouse_mode_override_enabled_func)() = nullptr;
+void (*Input::warp_mouse_func)(const Vector2 &p_position) = nullptr;
+Input::CursorShape (*Input::get_current_cursor_shape_func)() = nullptr;
+void (*Input::set_custom_mouse_cursor_func)(const Ref<Resource> &, Input::CursorShape, const Vector2 &) = nullptr;
 
 namespace {
 
@@ -105,11 +116,106 @@ void Input::_parse_input_event_impl(const Ref<InputEvent> &p_event, bool p_is_em
 		if (mb->get_global_position() != mouse_position) {
 			mouse_position = mb->get_global_position();
 		}
+		if (event_dispatch_function && emulate_touch_from_mouse && !p_is_emulated && mb->get_button_index() == MOUSE_BUTTON_LEFT) {
+			Ref<InputEventScreenTouch> touch_event;
+			touch_event.instantiate();
+			touch_event->set_pressed(mb->is_pressed());
+			touch_event->set_canceled(mb->is_canceled());
+			touch_event->set_position(mb->get_position());
+			touch_event->set_double_tap(mb->is_double_click());
+			touch_event->set_window_id(mb->get_window_id());
+			touch_event->set_device(InputEvent::DEVICE_ID_EMULATION);
+			_dispatch(touch_event);
+		}
 	}
 
 	Ref<InputEventMouseMotion> mm = p_event;
-	if (mm.is_valid() && mm->get_global_position() != mouse_position) {
-		mouse_position = mm->get_global_position();
+	if (mm.is_valid()) {
+		if (mm->get_global_position() != mouse_position) {
+			mouse_position = mm->get_global_position();
+		}
+		mouse_velocity_track.update(mm->get_relative(), mm->get_screen_relative());
+		if (event_dispatch_function && emulate_touch_from_mouse && !p_is_emulated && (int64_t(mm->get_button_mask()) & MOUSE_BUTTON_MASK_LEFT)) {
+			Ref<InputEventScreenDrag> drag_event;
+			drag_event.instantiate();
+			drag_event->set_position(mm->get_global_position());
+			drag_event->set_relative(mm->get_relative());
+			drag_event->set_screen_relative(mm->get_screen_relative());
+			drag_event->set_tilt(mm->get_tilt());
+			drag_event->set_pen_inverted(mm->get_pen_inverted());
+			drag_event->set_pressure(mm->get_pressure());
+			drag_event->set_velocity(get_last_mouse_velocity());
+			drag_event->set_screen_velocity(get_last_mouse_screen_velocity());
+			drag_event->set_device(InputEvent::DEVICE_ID_EMULATION);
+			_dispatch(drag_event);
+		}
+	}
+
+	Ref<InputEventScreenTouch> st = p_event;
+	if (st.is_valid()) {
+		if (st->is_pressed()) {
+			touch_velocity_track[st->get_index()].reset();
+		} else {
+			touch_velocity_track.erase(st->get_index());
+		}
+		if (emulate_mouse_from_touch) {
+			bool translate = false;
+			if (st->is_pressed()) {
+				if (mouse_from_touch_index == -1) {
+					translate = true;
+					mouse_from_touch_index = st->get_index();
+				}
+			} else if (st->get_index() == mouse_from_touch_index) {
+				translate = true;
+				mouse_from_touch_index = -1;
+			}
+			if (translate) {
+				Ref<InputEventMouseButton> button_event;
+				button_event.instantiate();
+				button_event->set_device(InputEvent::DEVICE_ID_EMULATION);
+				button_event->set_position(st->get_position());
+				button_event->set_global_position(st->get_position());
+				button_event->set_pressed(st->is_pressed());
+				button_event->set_canceled(st->is_canceled());
+				button_event->set_button_index(MOUSE_BUTTON_LEFT);
+				button_event->set_double_click(st->is_double_tap());
+				button_event->set_window_id(st->get_window_id());
+				// Only the low 32 bits carry buttons.
+				int64_t mask = mouse_button_mask;
+				if (st->is_pressed()) {
+					mask |= MOUSE_BUTTON_MASK_LEFT;
+				} else {
+					mask &= ~int64_t(MOUSE_BUTTON_MASK_LEFT);
+				}
+				button_event->set_button_mask(MouseButtonMask(mask));
+				_parse_input_event_impl(button_event, true);
+			}
+		}
+	}
+
+	Ref<InputEventScreenDrag> sd = p_event;
+	if (sd.is_valid()) {
+		VelocityTracker &track = touch_velocity_track[sd->get_index()];
+		track.update(sd->get_relative(), sd->get_screen_relative());
+		sd->set_velocity(track.velocity);
+		sd->set_screen_velocity(track.screen_velocity);
+		if (emulate_mouse_from_touch && sd->get_index() == mouse_from_touch_index) {
+			Ref<InputEventMouseMotion> motion_event;
+			motion_event.instantiate();
+			motion_event->set_device(InputEvent::DEVICE_ID_EMULATION);
+			motion_event->set_tilt(sd->get_tilt());
+			motion_event->set_pen_inverted(sd->get_pen_inverted());
+			motion_event->set_pressure(sd->get_pressure());
+			motion_event->set_position(sd->get_position());
+			motion_event->set_global_position(sd->get_position());
+			motion_event->set_relative(sd->get_relative());
+			motion_event->set_screen_relative(sd->get_screen_relative());
+			motion_event->set_velocity(sd->get_velocity());
+			motion_event->set_screen_velocity(sd->get_screen_velocity());
+			motion_event->set_button_mask(MouseButtonMask(mouse_button_mask));
+			motion_event->set_window_id(sd->get_window_id());
+			_parse_input_event_impl(motion_event, true);
+		}
 	}
 
 	Ref<InputEventJoypadButton> jb = p_event;
@@ -267,6 +373,164 @@ int64_t Input::get_mouse_button_mask() const {
 Vector2 Input::get_mouse_position() const {
 	MutexLock lock(_thread_safe_);
 	return mouse_position;
+}
+
+// ---- Mouse, cursor and emulation ------------------------------------------------
+
+Input::VelocityTracker::VelocityTracker() {
+	reset();
+}
+
+void Input::VelocityTracker::update(const Vector2 &p_delta_p, const Vector2 &p_screen_delta_p) {
+	const uint64_t tick = OS::get_singleton()->get_ticks_usec();
+	// The whole 64-bit difference: a long idle must not wrap into a short one.
+	const double delta_t = double(tick - last_tick_usec) / 1000000.0;
+	last_tick_usec = tick;
+	if (delta_t > double(max_gap)) {
+		velocity = Vector2();
+		screen_velocity = Vector2();
+		motion_sum = p_delta_p;
+		screen_motion_sum = p_screen_delta_p;
+		time_sum = 0.0f;
+		return;
+	}
+	motion_sum += p_delta_p;
+	screen_motion_sum += p_screen_delta_p;
+	time_sum += float(delta_t);
+	if (time_sum < min_window) {
+		return;
+	}
+	velocity = motion_sum / time_sum;
+	screen_velocity = screen_motion_sum / time_sum;
+	motion_sum = Vector2();
+	screen_motion_sum = Vector2();
+	time_sum = 0.0f;
+}
+
+void Input::VelocityTracker::reset() {
+	last_tick_usec = OS::get_singleton() ? OS::get_singleton()->get_ticks_usec() : 0;
+	velocity = Vector2();
+	screen_velocity = Vector2();
+	motion_sum = Vector2();
+	screen_motion_sum = Vector2();
+	time_sum = 0.0f;
+}
+
+Input::MouseMode Input::get_mouse_mode() const {
+	return get_mouse_mode_func ? get_mouse_mode_func() : MOUSE_MODE_VISIBLE;
+}
+
+void Input::set_mouse_mode(MouseMode p_mode) {
+	ERR_FAIL_INDEX(int(p_mode), int(MOUSE_MODE_MAX));
+	if (set_mouse_mode_func) {
+		set_mouse_mode_func(p_mode);
+	}
+}
+
+void Input::set_mouse_mode_override(MouseMode p_mode) {
+	ERR_FAIL_INDEX(int(p_mode), int(MOUSE_MODE_MAX));
+	if (set_mouse_mode_override_func) {
+		set_mouse_mode_override_func(p_mode);
+	}
+}
+
+Input::MouseMode Input::get_mouse_mode_override() const {
+	return get_mouse_mode_override_func ? get_mouse_mode_override_func() : MOUSE_MODE_VISIBLE;
+}
+
+void Input::set_mouse_mode_override_enabled(bool p_enabled) {
+	if (set_mouse_mode_override_enabled_func) {
+		set_mouse_mode_override_enabled_func(p_enabled);
+	}
+}
+
+bool Input::is_mouse_mode_override_enabled() {
+	return is_mouse_mode_override_enabled_func && is_mouse_mode_override_enabled_func();
+}
+
+void Input::warp_mouse(const Vector2 &p_position) {
+	if (warp_mouse_func) {
+		warp_mouse_func(p_position);
+	}
+}
+
+Input::CursorShape Input::get_current_cursor_shape() const {
+	return get_current_cursor_shape_func ? get_current_cursor_shape_func() : CURSOR_ARROW;
+}
+
+void Input::set_custom_mouse_cursor(const Ref<Resource> &p_cursor, CursorShape p_shape, const Vector2 &p_hotspot) {
+	ERR_FAIL_INDEX(int(p_shape), int(CURSOR_MAX));
+	if (set_custom_mouse_cursor_func) {
+		set_custom_mouse_cursor_func(p_cursor, p_shape, p_hotspot);
+	}
+}
+
+void Input::set_default_cursor_shape(CursorShape p_shape) {
+	if (default_shape == p_shape) {
+		return;
+	}
+	default_shape = p_shape;
+	Ref<InputEventMouseMotion> mm;
+	mm.instantiate();
+	mm->set_position(mouse_position);
+	mm->set_global_position(mouse_position);
+	mm->set_device(InputEvent::DEVICE_ID_SYNTHETIC);
+	parse_input_event(mm);
+}
+
+Vector2 Input::warp_motion_in_rect(const Ref<InputEventMouseMotion> &p_motion, const Rect2 &p_rect) {
+	ERR_FAIL_COND_V(p_motion.is_null(), Vector2());
+	// An empty rect has nowhere to wrap to.
+	if (p_rect.size.x <= 0.0f || p_rect.size.y <= 0.0f) {
+		return p_motion->get_relative();
+	}
+	const Vector2 rel = p_motion->get_relative();
+	const Vector2 rel_sign(rel.x >= 0.0f ? 1.0f : -1.0f, rel.y >= 0.0f ? 1.0f : -1.0f);
+	const Vector2 warp_margin = p_rect.size * 0.5f;
+	const Vector2 rel_warped(
+			std::fmod(rel.x + rel_sign.x * warp_margin.x, p_rect.size.x) - rel_sign.x * warp_margin.x,
+			std::fmod(rel.y + rel_sign.y * warp_margin.y, p_rect.size.y) - rel_sign.y * warp_margin.y);
+
+	const Vector2 pos_local = p_motion->get_global_position() - p_rect.position;
+	auto fposmod = [](float p_x, float p_y) {
+		float value = std::fmod(p_x, p_y);
+		if ((value < 0.0f && p_y > 0.0f) || (value > 0.0f && p_y < 0.0f)) {
+			value += p_y;
+		}
+		return value + 0.0f;
+	};
+	const Vector2 pos_warped(fposmod(pos_local.x, p_rect.size.x), fposmod(pos_local.y, p_rect.size.y));
+	if (pos_warped != pos_local) {
+		warp_mouse(pos_warped + p_rect.position);
+	}
+	return rel_warped;
+}
+
+Vector2 Input::get_last_mouse_velocity() {
+	mouse_velocity_track.update(Vector2(), Vector2());
+	return mouse_velocity_track.velocity;
+}
+
+Vector2 Input::get_last_mouse_screen_velocity() {
+	mouse_velocity_track.update(Vector2(), Vector2());
+	return mouse_velocity_track.screen_velocity;
+}
+
+void Input::release_touch_emulated_mouse() {
+	MutexLock lock(_thread_safe_);
+	if (mouse_from_touch_index == -1) {
+		return;
+	}
+	mouse_from_touch_index = -1;
+	Ref<InputEventMouseButton> button_event;
+	button_event.instantiate();
+	button_event->set_device(InputEvent::DEVICE_ID_EMULATION);
+	button_event->set_position(mouse_position);
+	button_event->set_global_position(mouse_position);
+	button_event->set_pressed(false);
+	button_event->set_button_index(MOUSE_BUTTON_LEFT);
+	button_event->set_button_mask(MouseButtonMask(mouse_button_mask & ~int64_t(MOUSE_BUTTON_MASK_LEFT)));
+	_parse_input_event_impl(button_event, true);
 }
 
 // ---- Action state -------------------------------------------------------------

@@ -15,6 +15,11 @@
 // one, so a press between steps is "just pressed" during the whole next
 // step.
 //
+// Emulation: with emulate_touch_from_mouse, left-button presses and motion
+// with the left button held are also dispatched as touch and drag events;
+// with emulate_mouse_from_touch, the first finger down drives an emulated
+// left button and its drags move the mouse.
+//
 // Threads: one recursive input lock guards the buffer and the key, mouse and
 // joypad state; parse_input_event, flush_buffered_events and the key, mouse
 // and anything-pressed queries take it, and processing releases it around
@@ -23,6 +28,7 @@
 #pragma once
 
 #include "core/input/input_event.h"
+#include "core/math/rect2.h"
 #include "core/os/mutex.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/hash_set.h"
@@ -34,6 +40,64 @@ class Input : public Object {
 	VXCLASS(Input, Object);
 
 public:
+	enum MouseMode {
+		MOUSE_MODE_VISIBLE,
+		MOUSE_MODE_HIDDEN,
+		MOUSE_MODE_CAPTURED,
+		MOUSE_MODE_CONFINED,
+		MOUSE_MODE_CONFINED_HIDDEN,
+		MOUSE_MODE_MAX,
+	};
+
+	enum CursorShape {
+		CURSOR_ARROW,
+		CURSOR_IBEAM,
+		CURSOR_POINTING_HAND,
+		CURSOR_CROSS,
+		CURSOR_WAIT,
+		CURSOR_BUSY,
+		CURSOR_DRAG,
+		CURSOR_CAN_DROP,
+		CURSOR_FORBIDDEN,
+		CURSOR_VSIZE,
+		CURSOR_HSIZE,
+		CURSOR_BDIAGSIZE,
+		CURSOR_FDIAGSIZE,
+		CURSOR_MOVE,
+		CURSOR_VSPLIT,
+		CURSOR_HSPLIT,
+		CURSOR_HELP,
+		CURSOR_MAX,
+	};
+
+	// Hooks the display server sets when it is created; null before.
+	static void (*set_mouse_mode_func)(MouseMode);
+	static MouseMode (*get_mouse_mode_func)();
+	static void (*set_mouse_mode_override_func)(MouseMode);
+	static MouseMode (*get_mouse_mode_override_func)();
+	static void (*set_mouse_mode_override_enabled_func)(bool);
+	static bool (*is_mouse_mode_override_enabled_func)();
+	static void (*warp_mouse_func)(const Vector2 &p_position);
+	static CursorShape (*get_current_cursor_shape_func)();
+	static void (*set_custom_mouse_cursor_func)(const Ref<Resource> &, CursorShape, const Vector2 &);
+
+	// Velocity over at least min_window seconds of motion; a pause longer
+	// than max_gap starts over. Time comes from the OS tick clock.
+	struct VelocityTracker {
+		uint64_t last_tick_usec = 0;
+		Vector2 velocity;
+		Vector2 screen_velocity;
+		Vector2 motion_sum;
+		Vector2 screen_motion_sum;
+		float time_sum = 0.0f;
+		float min_window = 0.1f;
+		float max_gap = 3.0f;
+
+		void update(const Vector2 &p_delta_p, const Vector2 &p_screen_delta_p);
+		void reset();
+		VelocityTracker();
+	};
+
 	// Bound events per action whose state is tracked.
 	static constexpr int MAX_EVENT = 32;
 
@@ -88,6 +152,12 @@ private:
 	RBSet<Key> pressed_key_labels;
 	int64_t mouse_button_mask = 0;
 	Vector2 mouse_position;
+	CursorShape default_shape = CURSOR_ARROW;
+	VelocityTracker mouse_velocity_track;
+	HashMap<int, VelocityTracker> touch_velocity_track;
+	bool emulate_touch_from_mouse = false;
+	bool emulate_mouse_from_touch = false;
+	int mouse_from_touch_index = -1;
 	RBSet<uint32_t> pressed_joy_buttons;
 	HashMap<uint32_t, float> joy_axis_values;
 
@@ -137,6 +207,37 @@ public:
 	bool is_mouse_button_pressed(MouseButton p_button) const;
 	int64_t get_mouse_button_mask() const;
 	Vector2 get_mouse_position() const;
+	void set_mouse_position(const Vector2 &p_position) { mouse_position = p_position; }
+
+	// The mode, warp and cursor operations forward to the display hooks.
+	MouseMode get_mouse_mode() const;
+	// A mode of MOUSE_MODE_MAX or more is refused.
+	void set_mouse_mode(MouseMode p_mode);
+	void set_mouse_mode_override(MouseMode p_mode);
+	MouseMode get_mouse_mode_override() const;
+	void set_mouse_mode_override_enabled(bool p_enabled);
+	bool is_mouse_mode_override_enabled();
+	void warp_mouse(const Vector2 &p_position);
+	CursorShape get_current_cursor_shape() const;
+	// A shape of CURSOR_MAX or more is refused.
+	void set_custom_mouse_cursor(const Ref<Resource> &p_cursor, CursorShape p_shape = CURSOR_ARROW, const Vector2 &p_hotspot = Vector2());
+	// A change parses a motion event of device DEVICE_ID_SYNTHETIC at the
+	// mouse position, so the cursor under it is updated.
+	void set_default_cursor_shape(CursorShape p_shape);
+	CursorShape get_default_cursor_shape() const { return default_shape; }
+	// Wraps a relative motion and the pointer into p_rect (warping the mouse
+	// when the pointer left it); an empty rect leaves both alone.
+	Vector2 warp_motion_in_rect(const Ref<InputEventMouseMotion> &p_motion, const Rect2 &p_rect);
+
+	Vector2 get_last_mouse_velocity();
+	Vector2 get_last_mouse_screen_velocity();
+
+	void set_emulate_touch_from_mouse(bool p_emulate) { emulate_touch_from_mouse = p_emulate; }
+	bool is_emulating_touch_from_mouse() const { return emulate_touch_from_mouse; }
+	void set_emulate_mouse_from_touch(bool p_emulate) { emulate_mouse_from_touch = p_emulate; }
+	bool is_emulating_mouse_from_touch() const { return emulate_mouse_from_touch; }
+	// Ends an emulated left press whose touch release never came.
+	void release_touch_emulated_mouse();
 
 	// A missing action is reported and answers false or 0; an action never
 	// touched answers false or 0 silently.
@@ -158,3 +259,6 @@ public:
 	Input();
 	~Input() override;
 };
+
+VARIANT_ENUM_CAST(Input::MouseMode)
+VARIANT_ENUM_CAST(Input::CursorShape)

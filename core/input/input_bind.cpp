@@ -9,6 +9,40 @@ void add_prop(const StringName &p_class, Variant::Type p_type, const char *p_nam
 	ClassDB::add_property(p_class, PropertyInfo(p_type, p_name, p_hint, p_hint_string), p_setter, p_getter);
 }
 
+// The pen and motion accessors mouse motion and screen drags share.
+template <typename C>
+void bind_pointer_motion() {
+	ClassDB::bind_method(D_METHOD("set_tilt", "tilt"), &C::set_tilt);
+	ClassDB::bind_method(D_METHOD("get_tilt"), &C::get_tilt);
+	ClassDB::bind_method(D_METHOD("set_pressure", "pressure"), &C::set_pressure);
+	ClassDB::bind_method(D_METHOD("get_pressure"), &C::get_pressure);
+	ClassDB::bind_method(D_METHOD("set_pen_inverted", "pen_inverted"), &C::set_pen_inverted);
+	ClassDB::bind_method(D_METHOD("get_pen_inverted"), &C::get_pen_inverted);
+	ClassDB::bind_method(D_METHOD("set_relative", "relative"), &C::set_relative);
+	ClassDB::bind_method(D_METHOD("get_relative"), &C::get_relative);
+	ClassDB::bind_method(D_METHOD("set_screen_relative", "relative"), &C::set_screen_relative);
+	ClassDB::bind_method(D_METHOD("get_screen_relative"), &C::get_screen_relative);
+	ClassDB::bind_method(D_METHOD("set_velocity", "velocity"), &C::set_velocity);
+	ClassDB::bind_method(D_METHOD("get_velocity"), &C::get_velocity);
+	ClassDB::bind_method(D_METHOD("set_screen_velocity", "velocity"), &C::set_screen_velocity);
+	ClassDB::bind_method(D_METHOD("get_screen_velocity"), &C::get_screen_velocity);
+}
+
+// Their properties in order; p_between adds what a class lists between the
+// pen values and the motion.
+void add_pointer_motion_props(const StringName &p_class, void (*p_between)(const StringName &)) {
+	add_prop(p_class, Variant::VECTOR2, "tilt", "set_tilt", "get_tilt");
+	add_prop(p_class, Variant::FLOAT, "pressure", "set_pressure", "get_pressure");
+	add_prop(p_class, Variant::BOOL, "pen_inverted", "set_pen_inverted", "get_pen_inverted");
+	if (p_between) {
+		p_between(p_class);
+	}
+	add_prop(p_class, Variant::VECTOR2, "relative", "set_relative", "get_relative", PROPERTY_HINT_NONE, "suffix:px");
+	add_prop(p_class, Variant::VECTOR2, "screen_relative", "set_screen_relative", "get_screen_relative", PROPERTY_HINT_NONE, "suffix:px");
+	add_prop(p_class, Variant::VECTOR2, "velocity", "set_velocity", "get_velocity", PROPERTY_HINT_NONE, "suffix:px/s");
+	add_prop(p_class, Variant::VECTOR2, "screen_velocity", "set_screen_velocity", "get_screen_velocity", PROPERTY_HINT_NONE, "suffix:px/s");
+}
+
 } // namespace
 
 void InputEvent::_bind_methods() {
@@ -123,29 +157,58 @@ void InputEventMouseButton::_bind_methods() {
 }
 
 void InputEventMouseMotion::_bind_methods() {
-	typedef InputEventMouseMotion C;
-	ClassDB::bind_method(D_METHOD("set_tilt", "tilt"), &C::set_tilt);
-	ClassDB::bind_method(D_METHOD("get_tilt"), &C::get_tilt);
-	ClassDB::bind_method(D_METHOD("set_pressure", "pressure"), &C::set_pressure);
-	ClassDB::bind_method(D_METHOD("get_pressure"), &C::get_pressure);
-	ClassDB::bind_method(D_METHOD("set_pen_inverted", "pen_inverted"), &C::set_pen_inverted);
-	ClassDB::bind_method(D_METHOD("get_pen_inverted"), &C::get_pen_inverted);
-	ClassDB::bind_method(D_METHOD("set_relative", "relative"), &C::set_relative);
-	ClassDB::bind_method(D_METHOD("get_relative"), &C::get_relative);
-	ClassDB::bind_method(D_METHOD("set_screen_relative", "relative"), &C::set_screen_relative);
-	ClassDB::bind_method(D_METHOD("get_screen_relative"), &C::get_screen_relative);
-	ClassDB::bind_method(D_METHOD("set_velocity", "velocity"), &C::set_velocity);
-	ClassDB::bind_method(D_METHOD("get_velocity"), &C::get_velocity);
-	ClassDB::bind_method(D_METHOD("set_screen_velocity", "velocity"), &C::set_screen_velocity);
-	ClassDB::bind_method(D_METHOD("get_screen_velocity"), &C::get_screen_velocity);
+	bind_pointer_motion<InputEventMouseMotion>();
+	add_pointer_motion_props(get_class_static(), nullptr);
+}
+
+void InputEventScreenTouch::_bind_methods() {
+	typedef InputEventScreenTouch C;
+	ClassDB::bind_method(D_METHOD("set_index", "index"), &C::set_index);
+	ClassDB::bind_method(D_METHOD("get_index"), &C::get_index);
+	ClassDB::bind_method(D_METHOD("set_position", "position"), &C::set_position);
+	ClassDB::bind_method(D_METHOD("get_position"), &C::get_position);
+	ClassDB::bind_method(D_METHOD("set_canceled", "canceled"), &C::set_canceled);
+	ClassDB::bind_method(D_METHOD("set_pressed", "pressed"), &C::set_pressed);
+	ClassDB::bind_method(D_METHOD("set_double_tap", "double_tap"), &C::set_double_tap);
+	ClassDB::bind_method(D_METHOD("is_double_tap"), &C::is_double_tap);
 	const StringName cls = get_class_static();
-	add_prop(cls, Variant::VECTOR2, "tilt", "set_tilt", "get_tilt");
-	add_prop(cls, Variant::FLOAT, "pressure", "set_pressure", "get_pressure");
-	add_prop(cls, Variant::BOOL, "pen_inverted", "set_pen_inverted", "get_pen_inverted");
-	add_prop(cls, Variant::VECTOR2, "relative", "set_relative", "get_relative", PROPERTY_HINT_NONE, "suffix:px");
-	add_prop(cls, Variant::VECTOR2, "screen_relative", "set_screen_relative", "get_screen_relative", PROPERTY_HINT_NONE, "suffix:px");
-	add_prop(cls, Variant::VECTOR2, "velocity", "set_velocity", "get_velocity", PROPERTY_HINT_NONE, "suffix:px/s");
-	add_prop(cls, Variant::VECTOR2, "screen_velocity", "set_screen_velocity", "get_screen_velocity", PROPERTY_HINT_NONE, "suffix:px/s");
+	add_prop(cls, Variant::INT, "index", "set_index", "get_index");
+	add_prop(cls, Variant::VECTOR2, "position", "set_position", "get_position", PROPERTY_HINT_NONE, "suffix:px");
+	add_prop(cls, Variant::BOOL, "canceled", "set_canceled", "is_canceled");
+	add_prop(cls, Variant::BOOL, "pressed", "set_pressed", "is_pressed");
+	add_prop(cls, Variant::BOOL, "double_tap", "set_double_tap", "is_double_tap");
+}
+
+void InputEventScreenDrag::_bind_methods() {
+	typedef InputEventScreenDrag C;
+	ClassDB::bind_method(D_METHOD("set_index", "index"), &C::set_index);
+	ClassDB::bind_method(D_METHOD("get_index"), &C::get_index);
+	ClassDB::bind_method(D_METHOD("set_position", "position"), &C::set_position);
+	ClassDB::bind_method(D_METHOD("get_position"), &C::get_position);
+	bind_pointer_motion<C>();
+	const StringName cls = get_class_static();
+	add_prop(cls, Variant::INT, "index", "set_index", "get_index");
+	add_pointer_motion_props(cls, [](const StringName &p_class) {
+		add_prop(p_class, Variant::VECTOR2, "position", "set_position", "get_position", PROPERTY_HINT_NONE, "suffix:px");
+	});
+}
+
+void InputEventGesture::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("set_position", "position"), &InputEventGesture::set_position);
+	ClassDB::bind_method(D_METHOD("get_position"), &InputEventGesture::get_position);
+	add_prop(get_class_static(), Variant::VECTOR2, "position", "set_position", "get_position", PROPERTY_HINT_NONE, "suffix:px");
+}
+
+void InputEventMagnifyGesture::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("set_factor", "factor"), &InputEventMagnifyGesture::set_factor);
+	ClassDB::bind_method(D_METHOD("get_factor"), &InputEventMagnifyGesture::get_factor);
+	add_prop(get_class_static(), Variant::FLOAT, "factor", "set_factor", "get_factor");
+}
+
+void InputEventPanGesture::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("set_delta", "delta"), &InputEventPanGesture::set_delta);
+	ClassDB::bind_method(D_METHOD("get_delta"), &InputEventPanGesture::get_delta);
+	add_prop(get_class_static(), Variant::VECTOR2, "delta", "set_delta", "get_delta");
 }
 
 void InputEventJoypadButton::_bind_methods() {
@@ -267,7 +330,31 @@ void Input::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("set_use_accumulated_input", "enable"), &Input::set_use_accumulated_input);
 	ClassDB::bind_method(D_METHOD("is_using_accumulated_input"), &Input::is_using_accumulated_input);
 	ClassDB::bind_method(D_METHOD("flush_buffered_events"), &Input::flush_buffered_events);
-	ClassDB::add_property(get_class_static(), PropertyInfo(Variant::BOOL, "use_accumulated_input"), "set_use_accumulated_input", "is_using_accumulated_input");
+	ClassDB::bind_method(D_METHOD("get_last_mouse_velocity"), &Input::get_last_mouse_velocity);
+	ClassDB::bind_method(D_METHOD("get_last_mouse_screen_velocity"), &Input::get_last_mouse_screen_velocity);
+	ClassDB::bind_method(D_METHOD("set_mouse_mode", "mode"), &Input::set_mouse_mode);
+	ClassDB::bind_method(D_METHOD("get_mouse_mode"), &Input::get_mouse_mode);
+	ClassDB::bind_method(D_METHOD("warp_mouse", "position"), &Input::warp_mouse);
+	ClassDB::bind_method(D_METHOD("get_current_cursor_shape"), &Input::get_current_cursor_shape);
+	ClassDB::bind_method(D_METHOD("set_default_cursor_shape", "shape"), &Input::set_default_cursor_shape, CURSOR_ARROW);
+	ClassDB::bind_method(D_METHOD("set_custom_mouse_cursor", "image", "shape", "hotspot"), &Input::set_custom_mouse_cursor, CURSOR_ARROW, Vector2());
+	ClassDB::bind_method(D_METHOD("set_emulate_touch_from_mouse", "enable"), &Input::set_emulate_touch_from_mouse);
+	ClassDB::bind_method(D_METHOD("is_emulating_touch_from_mouse"), &Input::is_emulating_touch_from_mouse);
+	ClassDB::bind_method(D_METHOD("set_emulate_mouse_from_touch", "enable"), &Input::set_emulate_mouse_from_touch);
+	ClassDB::bind_method(D_METHOD("is_emulating_mouse_from_touch"), &Input::is_emulating_mouse_from_touch);
+	const StringName cls = get_class_static();
+	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "mouse_mode", PROPERTY_HINT_ENUM, "Visible,Hidden,Captured,Confined,Confined Hidden"), "set_mouse_mode", "get_mouse_mode");
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "use_accumulated_input"), "set_use_accumulated_input", "is_using_accumulated_input");
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "emulate_mouse_from_touch"), "set_emulate_mouse_from_touch", "is_emulating_mouse_from_touch");
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "emulate_touch_from_mouse"), "set_emulate_touch_from_mouse", "is_emulating_touch_from_mouse");
+	const char *const modes[] = { "MOUSE_MODE_VISIBLE", "MOUSE_MODE_HIDDEN", "MOUSE_MODE_CAPTURED", "MOUSE_MODE_CONFINED", "MOUSE_MODE_CONFINED_HIDDEN", "MOUSE_MODE_MAX" };
+	for (int i = 0; i <= MOUSE_MODE_MAX; i++) {
+		ClassDB::bind_integer_constant(cls, "MouseMode", modes[i], i);
+	}
+	const char *const shapes[] = { "CURSOR_ARROW", "CURSOR_IBEAM", "CURSOR_POINTING_HAND", "CURSOR_CROSS", "CURSOR_WAIT", "CURSOR_BUSY", "CURSOR_DRAG", "CURSOR_CAN_DROP", "CURSOR_FORBIDDEN", "CURSOR_VSIZE", "CURSOR_HSIZE", "CURSOR_BDIAGSIZE", "CURSOR_FDIAGSIZE", "CURSOR_MOVE", "CURSOR_VSPLIT", "CURSOR_HSPLIT", "CURSOR_HELP" };
+	for (int i = 0; i < CURSOR_MAX; i++) {
+		ClassDB::bind_integer_constant(cls, "CursorShape", shapes[i], i);
+	}
 }
 
 void register_input_event_classes() {
@@ -280,6 +367,11 @@ void register_input_event_classes() {
 	ClassDB::register_class<InputEventMouseMotion>();
 	ClassDB::register_class<InputEventJoypadButton>();
 	ClassDB::register_class<InputEventJoypadMotion>();
+	ClassDB::register_class<InputEventScreenDrag>();
+	ClassDB::register_class<InputEventScreenTouch>();
 	ClassDB::register_class<InputEventAction>();
+	ClassDB::register_abstract_class<InputEventGesture>();
+	ClassDB::register_class<InputEventMagnifyGesture>();
+	ClassDB::register_class<InputEventPanGesture>();
 	ClassDB::register_class<InputEventMIDI>();
 }

@@ -2,19 +2,11 @@
 
 #include "core/input/input_map.h"
 #include "core/object/class_db.h"
+#include "core/input/input_event_text_internal.h"
 #include "core/variant/variant_glue.h"
 
-namespace {
-
-String runtime_tr(const char *p_text) {
-	return translate_runtime_text(String(p_text), String());
-}
-
-const char *bool_text(bool p_value) {
-	return p_value ? "true" : "false";
-}
-
-} // namespace
+using input_event_text::bool_text;
+using input_event_text::runtime_tr;
 
 MouseButtonMask mouse_button_to_mask(MouseButton p_button) {
 	ERR_FAIL_COND_V(p_button == MOUSE_BUTTON_NONE, MOUSE_BUTTON_MASK_NONE);

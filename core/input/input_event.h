@@ -3,7 +3,8 @@
 // action.
 //
 // Sections: base (InputEvent, InputEventFromWindow), modifiers
-// (InputEventWithModifiers), keys, mouse, joypad, MIDI, actions.
+// (InputEventWithModifiers), keys, mouse, touch, gestures, joypad, MIDI,
+// actions.
 //
 // An event bound to an action in the action map is asked, through
 // match_for_action, whether an incoming event triggers it; the bound event is
@@ -290,6 +291,129 @@ public:
 	// relative motions.
 	bool accumulate(const Ref<InputEvent> &p_event) override;
 	InputEventKind get_event_kind() const override { return INPUT_EVENT_KIND_MOUSE_MOTION; }
+};
+
+// ---- Touch ------------------------------------------------------------------
+
+class InputEventScreenTouch : public InputEventFromWindow {
+	VXCLASS(InputEventScreenTouch, InputEventFromWindow);
+
+	int32_t index = 0;
+	Vector2 pos;
+	bool double_tap = false;
+
+protected:
+	static void _bind_methods();
+
+public:
+	void set_index(int32_t p_index) { index = p_index; }
+	int32_t get_index() const { return index; }
+	void set_position(const Vector2 &p_pos) { pos = p_pos; }
+	Vector2 get_position() const { return pos; }
+	void set_pressed(bool p_pressed) { pressed = p_pressed; }
+	void set_canceled(bool p_canceled) { canceled = p_canceled; }
+	void set_double_tap(bool p_double_tap) { double_tap = p_double_tap; }
+	bool is_double_tap() const { return double_tap; }
+
+	Ref<InputEvent> xformed_by(const Transform2D &p_xform, const Vector2 &p_local_ofs = Vector2()) const override;
+	String as_text() const override;
+	String _to_string() override;
+	InputEventKind get_event_kind() const override { return INPUT_EVENT_KIND_SCREEN_TOUCH; }
+};
+
+class InputEventScreenDrag : public InputEventFromWindow {
+	VXCLASS(InputEventScreenDrag, InputEventFromWindow);
+
+	int32_t index = 0;
+	Vector2 pos;
+	Vector2 relative;
+	Vector2 screen_relative;
+	Vector2 velocity;
+	Vector2 screen_velocity;
+	Vector2 tilt;
+	float pressure = 0;
+	bool pen_inverted = false;
+
+protected:
+	static void _bind_methods();
+
+public:
+	void set_index(int32_t p_index) { index = p_index; }
+	int32_t get_index() const { return index; }
+	void set_tilt(const Vector2 &p_tilt) { tilt = p_tilt; }
+	Vector2 get_tilt() const { return tilt; }
+	void set_pressure(float p_pressure) { pressure = p_pressure; }
+	float get_pressure() const { return pressure; }
+	void set_pen_inverted(bool p_inverted) { pen_inverted = p_inverted; }
+	bool get_pen_inverted() const { return pen_inverted; }
+	void set_position(const Vector2 &p_pos) { pos = p_pos; }
+	Vector2 get_position() const { return pos; }
+	void set_relative(const Vector2 &p_relative) { relative = p_relative; }
+	Vector2 get_relative() const { return relative; }
+	void set_screen_relative(const Vector2 &p_relative) { screen_relative = p_relative; }
+	Vector2 get_screen_relative() const { return screen_relative; }
+	void set_velocity(const Vector2 &p_velocity) { velocity = p_velocity; }
+	Vector2 get_velocity() const { return velocity; }
+	void set_screen_velocity(const Vector2 &p_velocity) { screen_velocity = p_velocity; }
+	Vector2 get_screen_velocity() const { return screen_velocity; }
+
+	Ref<InputEvent> xformed_by(const Transform2D &p_xform, const Vector2 &p_local_ofs = Vector2()) const override;
+	String as_text() const override;
+	String _to_string() override;
+	// Absorbs a following drag of the same finger.
+	bool accumulate(const Ref<InputEvent> &p_event) override;
+	InputEventKind get_event_kind() const override { return INPUT_EVENT_KIND_SCREEN_DRAG; }
+};
+
+// ---- Gestures ---------------------------------------------------------------
+
+class InputEventGesture : public InputEventWithModifiers {
+	VXCLASS(InputEventGesture, InputEventWithModifiers);
+
+	Vector2 pos;
+
+protected:
+	static void _bind_methods();
+
+public:
+	void set_position(const Vector2 &p_pos) { pos = p_pos; }
+	Vector2 get_position() const { return pos; }
+};
+
+class InputEventMagnifyGesture : public InputEventGesture {
+	VXCLASS(InputEventMagnifyGesture, InputEventGesture);
+
+	float factor = 1.0f;
+
+protected:
+	static void _bind_methods();
+
+public:
+	void set_factor(float p_factor) { factor = p_factor; }
+	float get_factor() const { return factor; }
+
+	Ref<InputEvent> xformed_by(const Transform2D &p_xform, const Vector2 &p_local_ofs = Vector2()) const override;
+	String as_text() const override;
+	String _to_string() override;
+	InputEventKind get_event_kind() const override { return INPUT_EVENT_KIND_MAGNIFY_GESTURE; }
+};
+
+class InputEventPanGesture : public InputEventGesture {
+	VXCLASS(InputEventPanGesture, InputEventGesture);
+
+	Vector2 delta;
+
+protected:
+	static void _bind_methods();
+
+public:
+	void set_delta(const Vector2 &p_delta) { delta = p_delta; }
+	Vector2 get_delta() const { return delta; }
+
+	Ref<InputEvent> xformed_by(const Transform2D &p_xform, const Vector2 &p_local_ofs = Vector2()) const override;
+	String as_text() const override;
+	String _to_string() override;
+	InputEventKind get_event_kind() const override { return INPUT_EVENT_KIND_PAN_GESTURE; }
 };
 
 // ---- Joypad -----------------------------------------------------------------

@@ -2,19 +2,15 @@
 #include "core/input/input_event.h"
 
 #include "core/input/input_map.h"
+#include "core/input/input_event_text_internal.h"
 #include "core/variant/variant_glue.h"
 
 #include <cmath>
 
+using input_event_text::bool_text;
+using input_event_text::runtime_tr;
+
 namespace {
-
-String runtime_tr(const char *p_text) {
-	return translate_runtime_text(String(p_text), String());
-}
-
-const char *bool_text(bool p_value) {
-	return p_value ? "true" : "false";
-}
 
 void write_match(bool p_pressed, float p_strength, float p_raw, bool *r_pressed, float *r_strength, float *r_raw_strength) {
 	if (r_pressed) {

@@ -238,3 +238,162 @@ TEST_F(InputIntakeTest, DisabledInputAnswersNoButScriptPressesWork) {
 }
 
 } // namespace
+
+namespace {
+
+class InputEmulationTest : public InputTest {
+protected:
+	static std::vector<Vector2> warps;
+	static void record_warp(const Vector2 &p_position) { warps.push_back(p_position); }
+
+	void SetUp() override {
+		InputTest::SetUp();
+		warps.clear();
+		Input::warp_mouse_func = &record_warp;
+	}
+	void TearDown() override {
+		Input::warp_mouse_func = nullptr;
+		InputTest::TearDown();
+	}
+
+	Ref<InputEventScreenTouch> touch(int p_index, bool p_pressed, const Vector2 &p_pos = Vector2()) {
+		Ref<InputEventScreenTouch> t;
+		t.instantiate();
+		t->set_index(p_index);
+		t->set_pressed(p_pressed);
+		t->set_position(p_pos);
+		return t;
+	}
+};
+
+std::vector<Vector2> InputEmulationTest::warps;
+
+TEST_F(InputEmulationTest, LeftClickIsAlsoDispatchedAsATouch) {
+	input->set_emulate_touch_from_mouse(true);
+	Ref<InputEventMouseButton> mb;
+	mb.instantiate();
+	mb->set_button_index(MOUSE_BUTTON_LEFT);
+	mb->set_pressed(true);
+	mb->set_position(Vector2(4, 5));
+	input->parse_input_event(mb);
+	ASSERT_EQ(dispatched.size(), 2u);
+	Ref<InputEventScreenTouch> t = dispatched[0];
+	ASSERT_TRUE(t.is_valid());
+	EXPECT_EQ(t->get_device(), InputEvent::DEVICE_ID_EMULATION);
+	EXPECT_EQ(t->get_position(), Vector2(4, 5));
+	EXPECT_EQ(dispatched[1].ptr(), mb.ptr());
+
+	dispatched.clear();
+	Ref<InputEventMouseButton> right;
+	right.instantiate();
+	right->set_button_index(MOUSE_BUTTON_RIGHT);
+	right->set_pressed(true);
+	input->parse_input_event(right);
+	EXPECT_EQ(dispatched.size(), 1u);
+}
+
+TEST_F(InputEmulationTest, FirstFingerDrivesTheEmulatedMouse) {
+	input->set_emulate_mouse_from_touch(true);
+	input->parse_input_event(touch(0, true, Vector2(3, 3)));
+	EXPECT_TRUE(input->is_mouse_button_pressed(MOUSE_BUTTON_LEFT));
+	EXPECT_EQ(input->get_mouse_position(), Vector2(3, 3));
+	input->parse_input_event(touch(1, true));
+	input->parse_input_event(touch(1, false));
+	EXPECT_TRUE(input->is_mouse_button_pressed(MOUSE_BUTTON_LEFT)) << "the second finger neither presses nor releases";
+
+	Ref<InputEventScreenDrag> drag;
+	drag.instantiate();
+	drag->set_index(0);
+	drag->set_position(Vector2(8, 9));
+	drag->set_relative(Vector2(5, 6));
+	input->parse_input_event(drag);
+	EXPECT_EQ(input->get_mouse_position(), Vector2(8, 9));
+
+	input->parse_input_event(touch(0, false));
+	EXPECT_FALSE(input->is_mouse_button_pressed(MOUSE_BUTTON_LEFT));
+}
+
+TEST_F(InputEmulationTest, ReleasingTheTouchEmulatedMouse) {
+	input->release_touch_emulated_mouse();
+	EXPECT_TRUE(dispatched.empty());
+	input->set_emulate_mouse_from_touch(true);
+	input->parse_input_event(touch(0, true));
+	ASSERT_TRUE(input->is_mouse_button_pressed(MOUSE_BUTTON_LEFT));
+	input->release_touch_emulated_mouse();
+	EXPECT_FALSE(input->is_mouse_button_pressed(MOUSE_BUTTON_LEFT));
+}
+
+TEST_F(InputEmulationTest, MouseVelocityOverTheWindow) {
+	TestOS *os = TestOS::get();
+	auto move = [&]() {
+		Ref<InputEventMouseMotion> m;
+		m.instantiate();
+		m->set_relative(Vector2(10, 0));
+		m->set_screen_relative(Vector2(10, 0));
+		input->parse_input_event(m);
+	};
+	os->advance_ticks(4000000);
+	move();
+	EXPECT_EQ(input->get_last_mouse_velocity(), Vector2());
+	os->advance_ticks(50000);
+	move();
+	os->advance_ticks(50000);
+	move();
+	EXPECT_NEAR(input->get_last_mouse_velocity().x, 300.0f, 1e-3);
+	// An idle far beyond 32 bits of microseconds starts over, not a short gap.
+	os->advance_ticks((uint64_t(1) << 32) + 10000);
+	move();
+	EXPECT_EQ(input->get_last_mouse_velocity(), Vector2());
+}
+
+TEST_F(InputEmulationTest, WarpMotionInRect) {
+	struct Case {
+		Vector2 relative;
+		Vector2 global;
+		Vector2 want_relative;
+		bool warps;
+		Vector2 warp_to;
+	};
+	const Case cases[] = {
+		{ Vector2(700, 0), Vector2(400, 300), Vector2(-100, 0), false, Vector2() },
+		{ Vector2(-350, 20), Vector2(400, 300), Vector2(-350, 20), false, Vector2() },
+		{ Vector2(0, 0), Vector2(810, 300), Vector2(0, 0), true, Vector2(10, 300) },
+	};
+	for (const Case &c : cases) {
+		warps.clear();
+		Ref<InputEventMouseMotion> m;
+		m.instantiate();
+		m->set_relative(c.relative);
+		m->set_global_position(c.global);
+		EXPECT_EQ(input->warp_motion_in_rect(m, Rect2(0, 0, 800, 600)), c.want_relative);
+		ASSERT_EQ(warps.size(), c.warps ? 1u : 0u);
+		if (c.warps) {
+			EXPECT_EQ(warps[0], c.warp_to);
+		}
+	}
+	// An empty rect has nowhere to wrap to: no NaN, no warp.
+	warps.clear();
+	Ref<InputEventMouseMotion> m;
+	m.instantiate();
+	m->set_relative(Vector2(5, 5));
+	m->set_global_position(Vector2(1, 1));
+	EXPECT_EQ(input->warp_motion_in_rect(m, Rect2()), Vector2(5, 5));
+	EXPECT_TRUE(warps.empty());
+}
+
+TEST_F(InputEmulationTest, ModeAndCursorIndexChecks) {
+	ErrorCapture errors;
+	input->set_mouse_mode(Input::MOUSE_MODE_MAX);
+	input->set_custom_mouse_cursor(Ref<Resource>(), Input::CURSOR_MAX);
+	EXPECT_EQ(errors.count_reports(), 2u);
+
+	input->set_mouse_position(Vector2(7, 7));
+	input->set_default_cursor_shape(Input::CURSOR_IBEAM);
+	input->set_default_cursor_shape(Input::CURSOR_IBEAM);
+	input->flush_buffered_events();
+	ASSERT_EQ(dispatched.size(), 1u);
+	EXPECT_EQ(dispatched[0]->get_device(), InputEvent::DEVICE_ID_SYNTHETIC);
+	EXPECT_EQ(input->get_default_cursor_shape(), Input::CURSOR_IBEAM);
+}
+
+} // namespace

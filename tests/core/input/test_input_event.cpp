@@ -375,3 +375,68 @@ TEST_F(InputEventTest, MIDITextFormsFollowTheMessageKind) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InputEventTest, TouchAndDragTransformAndMerge) {
+	Ref<InputEventScreenTouch> touch;
+	touch.instantiate();
+	touch->set_position(Vector2(100, 100));
+	touch->set_pressed(true);
+	touch->set_canceled(true);
+	Ref<InputEventScreenTouch> moved = touch->xformed_by(Transform2D(), Vector2(10, 5));
+	EXPECT_EQ(moved->get_position(), Vector2(110, 105));
+	EXPECT_TRUE(moved->is_canceled());
+	EXPECT_EQ(str(touch->as_text()), "Screen canceled at ((100.0, 100.0)) with 0 touch points");
+	EXPECT_EQ(str(touch->_to_string()), "InputEventScreenTouch: index=0, pressed=true, canceled=true, position=((100.0, 100.0)), double_tap=false");
+
+	Ref<InputEventScreenDrag> drag;
+	drag.instantiate();
+	drag->set_position(Vector2(1, 1));
+	drag->set_relative(Vector2(1, 0));
+	drag->set_velocity(Vector2(0, 2));
+	drag->set_screen_relative(Vector2(7, 7));
+	Transform2D scale_move(Vector2(2, 0), Vector2(0, 2), Vector2(3, 0));
+	Ref<InputEventScreenDrag> t = drag->xformed_by(scale_move);
+	EXPECT_EQ(t->get_position(), Vector2(5, 2));
+	EXPECT_EQ(t->get_relative(), Vector2(2, 0));
+	EXPECT_EQ(t->get_velocity(), Vector2(0, 4));
+	EXPECT_EQ(t->get_screen_relative(), Vector2(7, 7));
+
+	Ref<InputEventScreenDrag> next;
+	next.instantiate();
+	next->set_relative(Vector2(2, 3));
+	next->set_position(Vector2(9, 9));
+	EXPECT_TRUE(drag->accumulate(next));
+	EXPECT_EQ(drag->get_relative(), Vector2(3, 3));
+	EXPECT_EQ(drag->get_position(), Vector2(9, 9));
+	next->set_index(1);
+	EXPECT_FALSE(drag->accumulate(next));
+	EXPECT_FALSE(drag->accumulate(touch));
+	EXPECT_FALSE(touch->accumulate(touch));
+	EXPECT_FALSE(touch->is_match(touch));
+}
+
+TEST_F(InputEventTest, GesturesTransformPositionOnly) {
+	Ref<InputEventPanGesture> pan;
+	pan.instantiate();
+	pan->set_position(Vector2(2, 3));
+	pan->set_delta(Vector2(1, 1));
+	pan->set_shift_pressed(true);
+	Transform2D scale(Vector2(2, 0), Vector2(0, 2), Vector2());
+	Ref<InputEventPanGesture> t = pan->xformed_by(scale, Vector2(1, 1));
+	EXPECT_EQ(t->get_position(), Vector2(6, 8));
+	EXPECT_EQ(t->get_delta(), Vector2(1, 1));
+	EXPECT_TRUE(t->is_shift_pressed());
+	EXPECT_FALSE(pan->accumulate(t));
+
+	Ref<InputEventMagnifyGesture> magnify;
+	magnify.instantiate();
+	EXPECT_EQ(magnify->get_factor(), 1.0f);
+	magnify->set_command_or_control_autoremap(true);
+	Ref<InputEventMagnifyGesture> m = magnify->xformed_by(scale);
+	EXPECT_FALSE(m->is_command_or_control_autoremap());
+	EXPECT_EQ(str(magnify->_to_string()), "InputEventMagnifyGesture: factor=1.00, position=((0.0, 0.0))");
+}
+
+} // namespace
