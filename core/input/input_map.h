@@ -34,6 +34,10 @@ private:
 	static int last_id;
 
 	HashMap<StringName, Action> input_map;
+	// Built on first request, in table order; the events are shared with
+	// the settings defaults and any action made from them.
+	HashMap<String, List<Ref<InputEvent>>> builtin_cache;
+	HashMap<String, List<Ref<InputEvent>>> platform_builtin_cache;
 
 	List<Ref<InputEvent>>::Element *_find_event(Action &p_action, const Ref<InputEvent> &p_event, bool p_exact_match = false, bool *r_pressed = nullptr, float *r_strength = nullptr, float *r_raw_strength = nullptr, int *r_event_index = nullptr) const;
 
@@ -80,6 +84,16 @@ public:
 
 	// Replaces every action with the "input/" settings of the project.
 	void load_from_project_settings();
+
+	// The built-in "ui_" actions, feature-tagged entries (".macos") included.
+	const HashMap<String, List<Ref<InputEvent>>> &get_builtin_actions();
+	// One entry per plain name, the running platform's feature-tagged entry
+	// replacing the plain one.
+	const HashMap<String, List<Ref<InputEvent>>> &get_builtin_actions_for_platform();
+	// Adds the platform's built-in actions with their key events only.
+	void load_builtin_actions();
+	// The display label of a built-in action, else the name itself.
+	String get_builtin_action_label(const String &p_name) const;
 
 	InputMap();
 	~InputMap() override;

@@ -135,3 +135,63 @@ TEST_F(InputMapTest, LoadsActionsFromSettings) {
 }
 
 } // namespace
+
+namespace {
+
+class InputMapBuiltinTest : public InputTest {};
+
+TEST_F(InputMapBuiltinTest, PlatformTableResolvesFeatureEntries) {
+	const HashMap<String, List<Ref<InputEvent>>> &all = map->get_builtin_actions();
+	EXPECT_EQ(all.size(), 91u);
+	EXPECT_EQ(&map->get_builtin_actions(), &all);
+	EXPECT_EQ(all.get("ui_accept").front()->get().ptr(), map->get_builtin_actions().get("ui_accept").front()->get().ptr()) << "built once";
+
+	const HashMap<String, List<Ref<InputEvent>>> &platform = map->get_builtin_actions_for_platform();
+	EXPECT_EQ(platform.size(), 72u);
+	for (const KeyValuePair<String, List<Ref<InputEvent>>> &E : platform) {
+		EXPECT_EQ(E.key.find_char('.'), -1) << str(E.key);
+	}
+	ASSERT_EQ(platform.get("ui_close_dialog").size(), 1);
+	Ref<InputEventKey> esc = platform.get("ui_close_dialog").front()->get();
+	EXPECT_EQ(esc->get_keycode(), KEY_ESCAPE);
+	EXPECT_EQ(platform.get("ui_text_backspace_all_to_left").size(), 0);
+	Ref<InputEventKey> cut = platform.get("ui_cut").front()->get();
+	EXPECT_TRUE(cut->is_command_or_control_autoremap());
+	EXPECT_EQ(cut->get_keycode(), KEY_X);
+}
+
+TEST_F(InputMapBuiltinTest, LoadingBindsOnlyKeys) {
+	map->load_builtin_actions();
+	ASSERT_TRUE(map->has_action("ui_left"));
+	EXPECT_EQ(map->action_get_events("ui_left")->size(), 1);
+	EXPECT_EQ(map->action_get_deadzone("ui_left"), 0.2f);
+	ASSERT_TRUE(map->has_action("ui_accessibility_drag_and_drop"));
+	EXPECT_EQ(map->action_get_events("ui_accessibility_drag_and_drop")->size(), 0);
+	EXPECT_EQ(map->get_actions().size(), 72);
+}
+
+TEST_F(InputMapBuiltinTest, Labels) {
+	EXPECT_EQ(str(map->get_builtin_action_label("ui_close_dialog.macos")), "Close Dialog");
+	EXPECT_EQ(str(map->get_builtin_action_label("ui_menu")), "ui_menu");
+	EXPECT_EQ(str(map->get_builtin_action_label("jump.macos")), "jump.macos");
+}
+
+TEST_F(InputMapBuiltinTest, SettingsStoreDefinesTheBuiltinActions) {
+	// Start-up order: the action map exists before the store.
+	memdelete(settings);
+	settings = memnew(ProjectSettings);
+	const Dictionary accept = settings->get_setting("input/ui_accept");
+	EXPECT_NEAR(float(accept["deadzone"]), 0.5f, 1e-6);
+	EXPECT_EQ(Array(accept["events"]).size(), 3);
+	EXPECT_TRUE(settings->has_setting("input/ui_close_dialog.macos"));
+	EXPECT_EQ(settings->get_input_presets().size(), 91);
+
+	map->load_from_project_settings();
+	EXPECT_EQ(map->get_actions().size(), 72);
+	EXPECT_TRUE(make_key(KEY_ENTER, true)->is_action_pressed("ui_accept"));
+	Ref<InputEventJoypadButton> y = InputEventJoypadButton::create_reference(JOY_BUTTON_Y, 3);
+	y->set_pressed(true);
+	EXPECT_TRUE(y->is_action_pressed("ui_select")) << "built-in joypad bindings match every device";
+}
+
+} // namespace
