@@ -20,6 +20,7 @@
 #include "core/extension/vxextension.h"
 #include "core/input/input.h"
 #include "core/input/input_map.h"
+#include "core/input/shortcut.h"
 #include "core/io/resource_importer.h"
 #include "core/io/stream_peer.h"
 #include "core/io/stream_peer_gzip.h"
@@ -108,6 +109,7 @@ void register_core_types() {
 	register_input_event_classes();
 	ClassDB::register_abstract_class<InputMap>();
 	ClassDB::register_abstract_class<Input>();
+	ClassDB::register_class<Shortcut>();
 	ClassDB::register_class<Translation>();
 	ClassDB::register_class<TranslationDomain>();
 	ClassDB::register_class<OptimizedTranslation>();

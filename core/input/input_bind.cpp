@@ -1,6 +1,7 @@
 // Script bindings of the input classes, and their registration.
 #include "core/input/input.h"
 #include "core/input/input_map.h"
+#include "core/input/shortcut.h"
 #include "core/object/class_db.h"
 
 namespace {
@@ -362,6 +363,7 @@ void register_input_event_classes() {
 	ClassDB::register_abstract_class<InputEventFromWindow>();
 	ClassDB::register_abstract_class<InputEventWithModifiers>();
 	ClassDB::register_class<InputEventKey>();
+	ClassDB::register_class<InputEventShortcut>();
 	ClassDB::register_abstract_class<InputEventMouse>();
 	ClassDB::register_class<InputEventMouseButton>();
 	ClassDB::register_class<InputEventMouseMotion>();

@@ -1,5 +1,6 @@
 #include "tests/core/input/input_test_fixture.h"
 
+#include "core/input/shortcut.h"
 #include "core/object/class_db.h"
 
 std::vector<Ref<InputEvent>> InputTest::dispatched;
@@ -16,6 +17,7 @@ void register_input_classes_once() {
 	register_input_event_classes();
 	ClassDB::register_abstract_class<InputMap>();
 	ClassDB::register_abstract_class<Input>();
+	ClassDB::register_class<Shortcut>();
 }
 
 void InputTest::SetUp() {
