@@ -310,6 +310,9 @@ void Input::set_joy_axis(int p_device, JoyAxis p_axis, float p_value) {
 
 float Input::get_joy_axis(int p_device, JoyAxis p_axis) const {
 	MutexLock lock(_thread_safe_);
+	if (disable_input) {
+		return 0.0f;
+	}
 	HashMap<uint32_t, float>::ConstIterator E = joy_axis_values.find(joy_key(p_axis, p_device));
 	return E ? E->value : 0.0f;
 }
@@ -694,8 +697,13 @@ void Input::refresh_action_summary(const StringName &p_action, ActionPressState 
 
 Input::Input() {
 	singleton = this;
+	_load_controller_mappings();
 	if (ProjectSettings::get_singleton()) {
 		legacy_just_pressed = GLOBAL_DEF("input_devices/compatibility/legacy_just_pressed_behavior", false);
+		accelerometer_enabled = _GLOBAL_DEF("input_devices/sensors/enable_accelerometer", false, true, false, true);
+		gravity_enabled = _GLOBAL_DEF("input_devices/sensors/enable_gravity", false, true, false, true);
+		gyroscope_enabled = _GLOBAL_DEF("input_devices/sensors/enable_gyroscope", false, true, false, true);
+		magnetometer_enabled = _GLOBAL_DEF("input_devices/sensors/enable_magnetometer", false, true, false, true);
 	}
 }
 

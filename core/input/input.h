@@ -28,7 +28,11 @@
 #pragma once
 
 #include "core/input/input_event.h"
+#include "core/math/color.h"
 #include "core/math/rect2.h"
+#include "core/math/vector3.h"
+#include "core/variant/array.h"
+#include "core/variant/dictionary.h"
 #include "core/os/mutex.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/hash_set.h"
@@ -98,6 +102,85 @@ public:
 		VelocityTracker();
 	};
 
+	// Joypad ids the driver may use.
+	static constexpr int JOYPAD_ID_LIMIT = 16;
+
+	// A joypad driver's per-device features; owned by the driver.
+	class JoypadFeatures {
+	public:
+		virtual ~JoypadFeatures() {}
+		virtual bool has_joy_light() const { return false; }
+		// p_color is linear.
+		virtual void set_joy_light(const Color &p_color) {}
+	};
+
+	enum MappingKind {
+		MAPPING_KIND_BUTTON,
+		MAPPING_KIND_AXIS,
+		MAPPING_KIND_HAT,
+		MAPPING_KIND_NONE,
+	};
+
+	enum AxisRange {
+		AXIS_RANGE_NEGATIVE_HALF = -1,
+		AXIS_RANGE_FULL = 0,
+		AXIS_RANGE_POSITIVE_HALF = 1,
+	};
+
+	enum HatBits {
+		HAT_BIT_CENTER = 0,
+		HAT_BIT_UP = 1,
+		HAT_BIT_RIGHT = 2,
+		HAT_BIT_DOWN = 4,
+		HAT_BIT_LEFT = 8,
+	};
+
+	// One raw input of a device model and the standard button or axis it
+	// stands for. For an axis source, source_range is its AxisRange; for a
+	// hat source, the HatBits of the direction.
+	struct MappingBinding {
+		MappingKind source_kind = MAPPING_KIND_NONE;
+		int source_index = 0;
+		int source_range = AXIS_RANGE_FULL;
+		bool invert = false;
+		MappingKind target_kind = MAPPING_KIND_NONE;
+		int target_index = 0;
+		int target_range = AXIS_RANGE_FULL;
+	};
+
+	struct ControllerMapping {
+		String guid;
+		String name;
+		Vector<MappingBinding> bindings;
+	};
+
+	struct MappedInput {
+		MappingKind kind = MAPPING_KIND_NONE;
+		int index = -1;
+		float value = 0.0f;
+	};
+
+	struct JoypadRecord {
+		StringName name;
+		StringName guid;
+		bool connected = false;
+		bool known = false;
+		bool button_pressed[JOY_BUTTON_MAX] = {};
+		float axis_value[JOY_AXIS_MAX] = {};
+		int mapping_index = -1;
+		int hat_state = HAT_BIT_CENTER;
+		Dictionary device_info;
+		bool light_available = false;
+		JoypadFeatures *features = nullptr;
+	};
+
+	struct RumbleState {
+		float weak_magnitude = 0.0f;
+		float strong_magnitude = 0.0f;
+		float duration = 0.0f;
+		uint64_t timestamp = 0;
+	};
+
 	// Bound events per action whose state is tracked.
 	static constexpr int MAX_EVENT = 32;
 
@@ -162,6 +245,31 @@ private:
 	HashMap<uint32_t, float> joy_axis_values;
 
 	HashMap<StringName, ActionPressState> action_press_states;
+
+	HashMap<int, JoypadRecord> joy_names;
+	Vector<ControllerMapping> controller_mappings;
+	int default_mapping_index = -1;
+	HashSet<uint32_t> ignored_devices;
+	HashMap<int, RumbleState> rumble_states;
+
+	bool gravity_enabled = false;
+	bool accelerometer_enabled = false;
+	bool magnetometer_enabled = false;
+	bool gyroscope_enabled = false;
+	Vector3 gravity;
+	Vector3 accelerometer;
+	Vector3 magnetometer;
+	Vector3 gyroscope;
+
+	void _send_joy_button_event(int p_device, JoyButton p_button, bool p_pressed);
+	void _send_joy_axis_event(int p_device, JoyAxis p_axis, float p_value);
+	MappedInput _get_mapped_button_event(const ControllerMapping &p_mapping, JoyButton p_button) const;
+	MappedInput _get_mapped_axis_event(const ControllerMapping &p_mapping, JoyAxis p_axis, float p_value, AxisRange &r_target_range) const;
+	void _get_mapped_hat_events(const ControllerMapping &p_mapping, int p_hat, MappedInput r_events[4]) const;
+	void _apply_joy_mapping(JoypadRecord &r_record, int p_index);
+	void _load_controller_mappings();
+	Array _get_connected_joypads();
+	void _vibrate_handheld_compat(int p_duration_ms) { vibrate_handheld(p_duration_ms, -1.0f); }
 
 	void _dispatch(const Ref<InputEvent> &p_event);
 	void _update_action_states(const Ref<InputEvent> &p_event);
@@ -238,6 +346,56 @@ public:
 	bool is_emulating_mouse_from_touch() const { return emulate_mouse_from_touch; }
 	// Ends an emulated left press whose touch release never came.
 	void release_touch_emulated_mouse();
+
+	// Joypad driver entry points; any thread, under the input lock.
+	void joy_connection_changed(int p_device, bool p_connected, const String &p_name, const String &p_guid = String(), const Dictionary &p_joypad_info = Dictionary());
+	// Repeats of the last state send nothing.
+	void joy_button(int p_device, JoyButton p_button, bool p_pressed);
+	void joy_axis(int p_device, JoyAxis p_axis, float p_value);
+	void joy_hat(int p_device, int p_hat_bits);
+	// The first id below JOYPAD_ID_LIMIT without a connected device, or -1.
+	int find_free_joy_id();
+
+	String get_joy_name(int p_device);
+	String get_joy_guid(int p_device) const;
+	Dictionary get_joy_info(int p_device) const;
+	bool is_joy_known(int p_device);
+	Vector<int> get_connected_joypads() const;
+
+	// One line of the game controller mapping format; appended even when
+	// another mapping has the same GUID (the earlier one keeps winning).
+	void parse_mapping(const String &p_mapping);
+	void add_joy_mapping(const String &p_mapping, bool p_update_existing = false);
+	// Removes every mapping with the GUID and re-indexes the joypads.
+	void remove_joy_mapping(const String &p_guid);
+	void set_default_joy_mapping(const String &p_guid);
+	bool should_ignore_device(int p_vendor_id, int p_product_id) const;
+	int get_controller_mapping_count() const { return controller_mappings.size(); }
+	const ControllerMapping &get_controller_mapping(int p_index) const { return controller_mappings[p_index]; }
+	int get_joy_mapping_index(int p_device) const;
+
+	// Magnitudes outside 0..1 are ignored.
+	void start_joy_vibration(int p_device, float p_weak_magnitude, float p_strong_magnitude, float p_duration = 0);
+	void stop_joy_vibration(int p_device);
+	Vector2 get_joy_vibration_strength(int p_device);
+	float get_joy_vibration_duration(int p_device);
+	uint64_t get_joy_vibration_timestamp(int p_device);
+	void vibrate_handheld(int p_duration_ms = 500, float p_amplitude = -1.0f);
+
+	Vector3 get_gravity() const;
+	Vector3 get_accelerometer() const;
+	Vector3 get_magnetometer() const;
+	Vector3 get_gyroscope() const;
+	void set_gravity(const Vector3 &p_gravity);
+	void set_accelerometer(const Vector3 &p_accel);
+	void set_magnetometer(const Vector3 &p_magnetometer);
+	void set_gyroscope(const Vector3 &p_gyroscope);
+
+	bool has_joy_light(int p_device) const;
+	// p_color is sRGB; the driver gets it linear.
+	void set_joy_light(int p_device, const Color &p_color);
+	void attach_joy_features(int p_device, JoypadFeatures *p_features);
+	void refresh_joy_features(int p_device);
 
 	// A missing action is reported and answers false or 0; an action never
 	// touched answers false or 0 silently.

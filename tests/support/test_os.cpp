@@ -131,3 +131,12 @@ size_t ErrorCapture::count_reports() {
 	}
 	return n;
 }
+
+String TestOS::get_environment(const String &p_var) const {
+	const auto it = environment.find(p_var.utf8().get_data());
+	String value;
+	if (it != environment.end()) {
+		value.append_utf8(it->second.c_str());
+	}
+	return value;
+}
