@@ -179,6 +179,13 @@ void register_core_singletons() {
 	engine->add_singleton(Engine::Singleton("TranslationServer", TranslationServer::get_singleton()));
 	engine->add_singleton(Engine::Singleton("ResourceUID", ResourceUID::get_singleton()));
 	engine->add_singleton(Engine::Singleton("WorkerThreadPool", worker_thread_pool));
+	// Start-up creates the action map and the input singleton before this.
+	if (InputMap::get_singleton()) {
+		engine->add_singleton(Engine::Singleton("InputMap", InputMap::get_singleton()));
+	}
+	if (Input::get_singleton()) {
+		engine->add_singleton(Engine::Singleton("Input", Input::get_singleton()));
+	}
 	benchmark_end("Register Singletons");
 }
 

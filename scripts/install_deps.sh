@@ -13,6 +13,7 @@ packages=(
 	libminizip-dev
 	libmbedtls-dev
 	libinih-dev
+	libsdl2-dev
 	libminizip-dev
 )
 

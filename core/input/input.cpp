@@ -242,9 +242,15 @@ void Input::_update_action_states(const Ref<InputEvent> &p_event) {
 	if (!map) {
 		return;
 	}
-	for (const KeyValuePair<StringName, InputMap::Action> &E : map->get_action_map()) {
-		const int event_index = map->event_get_match_index(p_event, E.key);
-		if (event_index == -1) {
+	const InputEventAction *action_event = Object::cast_to<InputEventAction>(p_event.ptr());
+	for (KeyValuePair<StringName, InputMap::Action> &E : map->input_map) {
+		// One status call answers the slot, the pressed state (echoes
+		// allowed) and both strengths.
+		int event_index = -1;
+		bool is_pressed = false;
+		float strength = 0.0f;
+		float raw_strength = 0.0f;
+		if (!map->_event_status(E.key, E.value, p_event, action_event, false, &is_pressed, &strength, &raw_strength, &event_index) || event_index == -1) {
 			continue;
 		}
 		// A slot beyond the tracked ones is refused alone: the other actions
@@ -255,18 +261,17 @@ void Input::_update_action_states(const Ref<InputEvent> &p_event) {
 		}
 
 		const int device = p_event->get_device();
-		const bool is_pressed = p_event->is_action_pressed(E.key, true);
 		ActionPressState &action_state = action_press_states[E.key];
 		DeviceSlots &slots = action_state.device_slots[device];
 		slots.pressed[event_index] = is_pressed;
-		slots.strength[event_index] = p_event->get_action_strength(E.key);
-		slots.raw_strength[event_index] = p_event->get_action_raw_strength(E.key);
+		slots.strength[event_index] = strength;
+		slots.raw_strength[event_index] = raw_strength;
 
 		if (!is_pressed) {
 			action_state.script_pressed = false;
 			action_state.script_strength = 0.0f;
 		}
-		action_state.exact = map->event_is_action(p_event, E.key, true);
+		action_state.exact = map->_event_status(E.key, E.value, p_event, action_event, true, nullptr, nullptr, nullptr, nullptr);
 
 		const bool was_pressed = action_state.summary.pressed;
 		refresh_action_summary(E.key, action_state);

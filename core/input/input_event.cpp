@@ -321,11 +321,13 @@ bool InputEventKey::_keys_match(const InputEventKey &p_other) const {
 }
 
 bool InputEventKey::match_for_action(const Ref<InputEvent> &p_event, bool p_exact_match, float p_deadzone, bool *r_pressed, float *r_strength, float *r_raw_strength) const {
-	Ref<InputEventKey> key = p_event;
-	if (key.is_null()) {
+	// A plain cast: the caller's reference keeps the event alive, and this
+	// runs for every bound event of every action on each processed event.
+	const InputEventKey *key = Object::cast_to<InputEventKey>(p_event.ptr());
+	if (!key) {
 		return false;
 	}
-	return _button_match_for_action(_keys_match(**key), **key, p_exact_match, r_pressed, r_strength, r_raw_strength);
+	return _button_match_for_action(_keys_match(*key), *key, p_exact_match, r_pressed, r_strength, r_raw_strength);
 }
 
 bool InputEventKey::is_match(const Ref<InputEvent> &p_event, bool p_exact_match) const {
@@ -426,11 +428,11 @@ Ref<InputEvent> InputEventMouseButton::xformed_by(const Transform2D &p_xform, co
 }
 
 bool InputEventMouseButton::match_for_action(const Ref<InputEvent> &p_event, bool p_exact_match, float p_deadzone, bool *r_pressed, float *r_strength, float *r_raw_strength) const {
-	Ref<InputEventMouseButton> mb = p_event;
-	if (mb.is_null()) {
+	const InputEventMouseButton *mb = Object::cast_to<InputEventMouseButton>(p_event.ptr());
+	if (!mb) {
 		return false;
 	}
-	return _button_match_for_action(button_index == mb->button_index, **mb, p_exact_match, r_pressed, r_strength, r_raw_strength);
+	return _button_match_for_action(button_index == mb->button_index, *mb, p_exact_match, r_pressed, r_strength, r_raw_strength);
 }
 
 bool InputEventMouseButton::is_match(const Ref<InputEvent> &p_event, bool p_exact_match) const {

@@ -71,8 +71,8 @@ void InputEventJoypadButton::set_button_index(JoyButton p_index) {
 }
 
 bool InputEventJoypadButton::match_for_action(const Ref<InputEvent> &p_event, bool p_exact_match, float p_deadzone, bool *r_pressed, float *r_strength, float *r_raw_strength) const {
-	Ref<InputEventJoypadButton> jb = p_event;
-	if (jb.is_null()) {
+	const InputEventJoypadButton *jb = Object::cast_to<InputEventJoypadButton>(p_event.ptr());
+	if (!jb) {
 		return false;
 	}
 	const bool match = button_index == jb->button_index;
@@ -125,8 +125,8 @@ void InputEventJoypadMotion::set_axis_value(float p_value) {
 }
 
 bool InputEventJoypadMotion::match_for_action(const Ref<InputEvent> &p_event, bool p_exact_match, float p_deadzone, bool *r_pressed, float *r_strength, float *r_raw_strength) const {
-	Ref<InputEventJoypadMotion> jm = p_event;
-	if (jm.is_null()) {
+	const InputEventJoypadMotion *jm = Object::cast_to<InputEventJoypadMotion>(p_event.ptr());
+	if (!jm) {
 		return false;
 	}
 	// Matches the axis, and the direction only when asked to.
@@ -219,8 +219,8 @@ void InputEventAction::set_strength(float p_strength) {
 }
 
 bool InputEventAction::match_for_action(const Ref<InputEvent> &p_event, bool p_exact_match, float p_deadzone, bool *r_pressed, float *r_strength, float *r_raw_strength) const {
-	Ref<InputEventAction> act = p_event;
-	if (act.is_null()) {
+	const InputEventAction *act = Object::cast_to<InputEventAction>(p_event.ptr());
+	if (!act) {
 		return false;
 	}
 	const bool match = action == act->action;

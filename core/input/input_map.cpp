@@ -162,11 +162,13 @@ int InputMap::event_get_match_index(const Ref<InputEvent> &p_event, const String
 bool InputMap::event_get_action_status(const Ref<InputEvent> &p_event, const StringName &p_action, bool p_exact_match, bool *r_pressed, float *r_strength, float *r_raw_strength, int *r_event_index) const {
 	HashMap<StringName, Action>::Iterator E = const_cast<InputMap *>(this)->input_map.find(p_action);
 	ERR_FAIL_COND_V_MSG(!E, false, suggest_actions(p_action));
+	return _event_status(p_action, E->value, p_event, Object::cast_to<InputEventAction>(p_event.ptr()), p_exact_match, r_pressed, r_strength, r_raw_strength, r_event_index);
+}
 
-	Ref<InputEventAction> input_event_action = p_event;
-	if (input_event_action.is_valid()) {
-		const bool pressed = input_event_action->is_pressed();
-		const float strength = pressed ? input_event_action->get_strength() : 0.0f;
+bool InputMap::_event_status(const StringName &p_name, Action &p_action, const Ref<InputEvent> &p_event, const InputEventAction *p_action_event, bool p_exact_match, bool *r_pressed, float *r_strength, float *r_raw_strength, int *r_event_index) const {
+	if (p_action_event) {
+		const bool pressed = p_action_event->is_pressed();
+		const float strength = pressed ? p_action_event->get_strength() : 0.0f;
 		if (r_pressed) {
 			*r_pressed = pressed;
 		}
@@ -177,13 +179,12 @@ bool InputMap::event_get_action_status(const Ref<InputEvent> &p_event, const Str
 			*r_raw_strength = strength;
 		}
 		if (r_event_index) {
-			const int index = input_event_action->get_event_index();
-			*r_event_index = index >= 0 ? index : E->value.inputs.size();
+			const int index = p_action_event->get_event_index();
+			*r_event_index = index >= 0 ? index : p_action.inputs.size();
 		}
-		return input_event_action->get_action() == p_action;
+		return p_action_event->get_action() == p_name;
 	}
-
-	return _find_event(E->value, p_event, p_exact_match, r_pressed, r_strength, r_raw_strength, r_event_index) != nullptr;
+	return _find_event(p_action, p_event, p_exact_match, r_pressed, r_strength, r_raw_strength, r_event_index) != nullptr;
 }
 
 String InputMap::get_action_description(const StringName &p_action) const {

@@ -39,6 +39,12 @@ private:
 	HashMap<String, List<Ref<InputEvent>>> builtin_cache;
 	HashMap<String, List<Ref<InputEvent>>> platform_builtin_cache;
 
+	friend class Input;
+
+	// The status of p_event for one action entry; p_action_event is p_event
+	// when it is an InputEventAction, else null (cast once by the caller).
+	bool _event_status(const StringName &p_name, Action &p_action, const Ref<InputEvent> &p_event, const InputEventAction *p_action_event, bool p_exact_match, bool *r_pressed, float *r_strength, float *r_raw_strength, int *r_event_index) const;
+
 	List<Ref<InputEvent>>::Element *_find_event(Action &p_action, const Ref<InputEvent> &p_event, bool p_exact_match = false, bool *r_pressed = nullptr, float *r_strength = nullptr, float *r_raw_strength = nullptr, int *r_event_index = nullptr) const;
 
 	Array _action_get_events(const StringName &p_action);
