@@ -1,6 +1,7 @@
 #include "core/register_core_types.h"
 
 #include "core/config/engine.h"
+#include "core/core_bind.h"
 #include "core/config/project_settings.h"
 #include "core/crypto/aes_context.h"
 #include "core/crypto/crypto.h"
@@ -49,6 +50,7 @@
 namespace {
 
 Time *time_singleton = nullptr;
+CoreBind::Marshalls *marshalls = nullptr;
 ResourceUID *resource_uid = nullptr;
 WorkerThreadPool *worker_thread_pool = nullptr;
 Ref<TranslationLoaderPO> resource_format_po;
@@ -110,6 +112,8 @@ void register_core_types() {
 	ClassDB::register_abstract_class<InputMap>();
 	ClassDB::register_abstract_class<Input>();
 	ClassDB::register_class<Shortcut>();
+	ClassDB::register_class<CoreBind::Marshalls>();
+	marshalls = memnew(CoreBind::Marshalls);
 	ClassDB::register_class<Translation>();
 	ClassDB::register_class<TranslationDomain>();
 	ClassDB::register_class<OptimizedTranslation>();
@@ -179,6 +183,7 @@ void register_core_singletons() {
 	engine->add_singleton(Engine::Singleton("TranslationServer", TranslationServer::get_singleton()));
 	engine->add_singleton(Engine::Singleton("ResourceUID", ResourceUID::get_singleton()));
 	engine->add_singleton(Engine::Singleton("WorkerThreadPool", worker_thread_pool));
+	engine->add_singleton(Engine::Singleton("Marshalls", CoreBind::Marshalls::get_singleton()));
 	// Start-up creates the action map and the input singleton before this.
 	if (InputMap::get_singleton()) {
 		engine->add_singleton(Engine::Singleton("InputMap", InputMap::get_singleton()));
@@ -201,6 +206,8 @@ void unregister_core_types() {
 
 	memdelete(worker_thread_pool);
 	worker_thread_pool = nullptr;
+	memdelete(marshalls);
+	marshalls = nullptr;
 	memdelete(resource_uid);
 	resource_uid = nullptr;
 

@@ -2,6 +2,7 @@
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
+#include "core/core_bind.h"
 #include "core/object/class_db.h"
 #include "core/object/script_language.h"
 #include "core/object/worker_thread_pool.h"
@@ -56,6 +57,8 @@ void register_and_check() {
 	CHILD_CHECK(engine.get_singleton_object("Time") == Time::get_singleton());
 	CHILD_CHECK(engine.get_singleton_object("WorkerThreadPool") == WorkerThreadPool::get_singleton());
 	CHILD_CHECK(engine.has_singleton("ResourceUID"));
+	CHILD_CHECK(engine.get_singleton_object("Marshalls") == CoreBind::Marshalls::get_singleton());
+	CHILD_CHECK(ClassDB::class_exists("InputEventKey"));
 
 	memdelete(settings);
 	unregister_core_types();
