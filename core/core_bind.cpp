@@ -101,3 +101,276 @@ void Marshalls::_bind_methods() {
 }
 
 } // namespace CoreBind
+
+// ---- Engine -----------------------------------------------------------------------
+
+#include "core/config/engine.h"
+#include "core/object/script_backtrace.h"
+#include "core/object/script_language.h"
+#include "core/os/main_loop.h"
+#include "core/os/os.h"
+#include "core/string/print_string.h"
+#include "core/variant/variant_glue.h"
+
+namespace CoreBind {
+
+Engine *Engine::singleton = nullptr;
+
+void Engine::set_physics_ticks_per_second(int p_ips) {
+	::Engine::get_singleton()->set_physics_ticks_per_second(p_ips);
+}
+
+int Engine::get_physics_ticks_per_second() const {
+	return ::Engine::get_singleton()->get_physics_ticks_per_second();
+}
+
+void Engine::set_max_physics_steps_per_frame(int p_max_physics_steps) {
+	::Engine::get_singleton()->set_max_physics_steps_per_frame(p_max_physics_steps);
+}
+
+int Engine::get_max_physics_steps_per_frame() const {
+	return ::Engine::get_singleton()->get_max_physics_steps_per_frame();
+}
+
+void Engine::set_physics_jitter_fix(double p_threshold) {
+	::Engine::get_singleton()->set_physics_jitter_fix(p_threshold);
+}
+
+double Engine::get_physics_jitter_fix() const {
+	return ::Engine::get_singleton()->get_physics_jitter_fix();
+}
+
+double Engine::get_physics_interpolation_fraction() const {
+	return ::Engine::get_singleton()->get_physics_interpolation_fraction();
+}
+
+void Engine::set_max_fps(int p_fps) {
+	::Engine::get_singleton()->set_max_fps(p_fps);
+}
+
+int Engine::get_max_fps() const {
+	return ::Engine::get_singleton()->get_max_fps();
+}
+
+void Engine::set_time_scale(double p_scale) {
+	::Engine::get_singleton()->set_time_scale(p_scale);
+}
+
+double Engine::get_time_scale() {
+	return ::Engine::get_singleton()->get_time_scale();
+}
+
+int Engine::get_frames_drawn() {
+	return int(int32_t(uint32_t(::Engine::get_singleton()->get_frames_drawn())));
+}
+
+double Engine::get_frames_per_second() const {
+	return ::Engine::get_singleton()->get_frames_per_second();
+}
+
+uint64_t Engine::get_physics_frames() const {
+	return ::Engine::get_singleton()->get_physics_frames();
+}
+
+uint64_t Engine::get_process_frames() const {
+	return ::Engine::get_singleton()->get_process_frames();
+}
+
+MainLoop *Engine::get_main_loop() const {
+	return OS::get_singleton()->get_main_loop();
+}
+
+Dictionary Engine::get_version_info() const {
+	return ::Engine::get_singleton()->get_version_info();
+}
+
+Dictionary Engine::get_author_info() const {
+	return ::Engine::get_singleton()->get_author_info();
+}
+
+Array Engine::get_copyright_info() const {
+	return ::Engine::get_singleton()->get_copyright_info();
+}
+
+Dictionary Engine::get_donor_info() const {
+	return ::Engine::get_singleton()->get_donor_info();
+}
+
+Dictionary Engine::get_license_info() const {
+	return ::Engine::get_singleton()->get_license_info();
+}
+
+String Engine::get_license_text() const {
+	return ::Engine::get_singleton()->get_license_text();
+}
+
+String Engine::get_architecture_name() const {
+	return ::Engine::get_singleton()->get_architecture_name();
+}
+
+bool Engine::is_in_physics_frame() const {
+	return ::Engine::get_singleton()->is_in_physics_frame();
+}
+
+bool Engine::has_singleton(const StringName &p_name) const {
+	return ::Engine::get_singleton()->has_singleton(p_name);
+}
+
+Object *Engine::get_singleton_object(const StringName &p_name) const {
+	return ::Engine::get_singleton()->get_singleton_object(p_name);
+}
+
+void Engine::register_singleton(const StringName &p_name, Object *p_object) {
+	ERR_FAIL_COND_MSG(has_singleton(p_name), vformat("Singleton already registered: '%s'.", String(p_name)));
+	ERR_FAIL_COND_MSG(!String(p_name).is_valid_ascii_identifier(), vformat("Singleton name is not a valid identifier: '%s'.", String(p_name)));
+	// A null singleton would answer every later lookup with nothing.
+	ERR_FAIL_NULL_MSG(p_object, vformat("Cannot register a null singleton: '%s'.", String(p_name)));
+	::Engine::Singleton s;
+	s.class_name = p_name;
+	s.name = p_name;
+	s.ptr = p_object;
+	s.user_created = true;
+	::Engine::get_singleton()->add_singleton(s);
+	// The registry keeps a plain pointer; the reference keeps a
+	// reference-counted singleton alive while it is registered.
+	RefCounted *rc = Object::cast_to<RefCounted>(p_object);
+	if (rc) {
+		user_singleton_refs[p_name] = Ref<RefCounted>(rc);
+	}
+}
+
+void Engine::unregister_singleton(const StringName &p_name) {
+	ERR_FAIL_COND_MSG(!has_singleton(p_name), vformat("Attempt to remove unregistered singleton: '%s'.", String(p_name)));
+	ERR_FAIL_COND_MSG(!::Engine::get_singleton()->is_singleton_user_created(p_name), vformat("Attempt to remove non-user created singleton: '%s'.", String(p_name)));
+	::Engine::get_singleton()->remove_singleton(p_name);
+	user_singleton_refs.erase(p_name);
+}
+
+Vector<String> Engine::get_singleton_list() const {
+	List<::Engine::Singleton> singletons;
+	::Engine::get_singleton()->get_singletons(&singletons);
+	Vector<String> ret;
+	for (const List<::Engine::Singleton>::Element *E = singletons.front(); E; E = E->next()) {
+		ret.push_back(E->get().name);
+	}
+	return ret;
+}
+
+Error Engine::register_script_language(ScriptLanguage *p_language) {
+	return ScriptRegistry::register_language(p_language);
+}
+
+Error Engine::unregister_script_language(const ScriptLanguage *p_language) {
+	return ScriptRegistry::deregister_language(p_language);
+}
+
+int Engine::get_script_language_count() {
+	return ScriptRegistry::get_registered_language_count();
+}
+
+ScriptLanguage *Engine::get_script_language(int p_index) const {
+	return ScriptRegistry::get_language(p_index);
+}
+
+Array Engine::capture_script_backtraces(bool p_include_variables) const {
+	const Vector<Ref<ScriptBacktrace>> backtraces = ScriptRegistry::capture_script_backtraces(p_include_variables);
+	Array result;
+	result.set_typed(Variant::OBJECT, ScriptBacktrace::get_class_static(), Variant());
+	result.resize(backtraces.size());
+	for (int i = 0; i < backtraces.size(); i++) {
+		result[i] = Variant(backtraces[i].ptr());
+	}
+	return result;
+}
+
+bool Engine::is_embedded_in_editor() const {
+	return ::Engine::get_singleton()->is_embedded_in_editor();
+}
+
+String Engine::get_write_movie_path() const {
+	return ::Engine::get_singleton()->get_write_movie_path();
+}
+
+void Engine::set_print_to_stdout(bool p_enabled) {
+	_print_line_enabled = p_enabled;
+}
+
+bool Engine::is_printing_to_stdout() const {
+	return _print_line_enabled;
+}
+
+void Engine::set_print_error_messages(bool p_enabled) {
+	_print_error_enabled = p_enabled;
+}
+
+bool Engine::is_printing_error_messages() const {
+	return _print_error_enabled;
+}
+
+Engine::Engine() {
+	if (!singleton) {
+		singleton = this;
+	}
+}
+
+Engine::~Engine() {
+	if (singleton == this) {
+		singleton = nullptr;
+	}
+}
+
+void Engine::_bind_methods() {
+	typedef Engine C;
+	ClassDB::bind_method(D_METHOD("set_physics_ticks_per_second", "physics_ticks_per_second"), &C::set_physics_ticks_per_second);
+	ClassDB::bind_method(D_METHOD("get_physics_ticks_per_second"), &C::get_physics_ticks_per_second);
+	ClassDB::bind_method(D_METHOD("set_max_physics_steps_per_frame", "max_physics_steps"), &C::set_max_physics_steps_per_frame);
+	ClassDB::bind_method(D_METHOD("get_max_physics_steps_per_frame"), &C::get_max_physics_steps_per_frame);
+	ClassDB::bind_method(D_METHOD("set_physics_jitter_fix", "physics_jitter_fix"), &C::set_physics_jitter_fix);
+	ClassDB::bind_method(D_METHOD("get_physics_jitter_fix"), &C::get_physics_jitter_fix);
+	ClassDB::bind_method(D_METHOD("get_physics_interpolation_fraction"), &C::get_physics_interpolation_fraction);
+	ClassDB::bind_method(D_METHOD("set_max_fps", "max_fps"), &C::set_max_fps);
+	ClassDB::bind_method(D_METHOD("get_max_fps"), &C::get_max_fps);
+	ClassDB::bind_method(D_METHOD("set_time_scale", "time_scale"), &C::set_time_scale);
+	ClassDB::bind_method(D_METHOD("get_time_scale"), &C::get_time_scale);
+	ClassDB::bind_method(D_METHOD("get_frames_drawn"), &C::get_frames_drawn);
+	ClassDB::bind_method(D_METHOD("get_frames_per_second"), &C::get_frames_per_second);
+	ClassDB::bind_method(D_METHOD("get_physics_frames"), &C::get_physics_frames);
+	ClassDB::bind_method(D_METHOD("get_process_frames"), &C::get_process_frames);
+	ClassDB::bind_method(D_METHOD("get_main_loop"), &C::get_main_loop);
+	ClassDB::bind_method(D_METHOD("get_version_info"), &C::get_version_info);
+	ClassDB::bind_method(D_METHOD("get_author_info"), &C::get_author_info);
+	ClassDB::bind_method(D_METHOD("get_copyright_info"), &C::get_copyright_info);
+	ClassDB::bind_method(D_METHOD("get_donor_info"), &C::get_donor_info);
+	ClassDB::bind_method(D_METHOD("get_license_info"), &C::get_license_info);
+	ClassDB::bind_method(D_METHOD("get_license_text"), &C::get_license_text);
+	ClassDB::bind_method(D_METHOD("get_architecture_name"), &C::get_architecture_name);
+	ClassDB::bind_method(D_METHOD("is_in_physics_frame"), &C::is_in_physics_frame);
+	ClassDB::bind_method(D_METHOD("has_singleton", "name"), &C::has_singleton);
+	ClassDB::bind_method(D_METHOD("get_singleton", "name"), &C::get_singleton_object);
+	ClassDB::bind_method(D_METHOD("register_singleton", "name", "instance"), &C::register_singleton);
+	ClassDB::bind_method(D_METHOD("unregister_singleton", "name"), &C::unregister_singleton);
+	ClassDB::bind_method(D_METHOD("get_singleton_list"), &C::get_singleton_list);
+	ClassDB::bind_method(D_METHOD("register_script_language", "language"), &C::register_script_language);
+	ClassDB::bind_method(D_METHOD("unregister_script_language", "language"), &C::unregister_script_language);
+	ClassDB::bind_method(D_METHOD("get_script_language_count"), &C::get_script_language_count);
+	ClassDB::bind_method(D_METHOD("get_script_language", "index"), &C::get_script_language);
+	ClassDB::bind_method(D_METHOD("capture_script_backtraces", "include_variables"), &C::capture_script_backtraces, false);
+	ClassDB::bind_method(D_METHOD("is_editor_hint"), &C::is_editor_hint);
+	ClassDB::bind_method(D_METHOD("is_embedded_in_editor"), &C::is_embedded_in_editor);
+	ClassDB::bind_method(D_METHOD("get_write_movie_path"), &C::get_write_movie_path);
+	ClassDB::bind_method(D_METHOD("set_print_to_stdout", "enabled"), &C::set_print_to_stdout);
+	ClassDB::bind_method(D_METHOD("is_printing_to_stdout"), &C::is_printing_to_stdout);
+	ClassDB::bind_method(D_METHOD("set_print_error_messages", "enabled"), &C::set_print_error_messages);
+	ClassDB::bind_method(D_METHOD("is_printing_error_messages"), &C::is_printing_error_messages);
+
+	const StringName cls = get_class_static();
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "print_error_messages"), "set_print_error_messages", "is_printing_error_messages");
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "print_to_stdout"), "set_print_to_stdout", "is_printing_to_stdout");
+	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "physics_ticks_per_second"), "set_physics_ticks_per_second", "get_physics_ticks_per_second");
+	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "max_physics_steps_per_frame"), "set_max_physics_steps_per_frame", "get_max_physics_steps_per_frame");
+	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "max_fps"), "set_max_fps", "get_max_fps");
+	ClassDB::add_property(cls, PropertyInfo(Variant::FLOAT, "time_scale"), "set_time_scale", "get_time_scale");
+	ClassDB::add_property(cls, PropertyInfo(Variant::FLOAT, "physics_jitter_fix"), "set_physics_jitter_fix", "get_physics_jitter_fix");
+}
+
+} // namespace CoreBind

@@ -1,6 +1,11 @@
 // CoreBind: the script-facing wrappers of the core services, each reached by
 // scripts under its plain class name.
 //
+// Engine: forwards to the engine state, the script server and the print
+// switches. Singletons registered from scripts are user-created (only they
+// can be unregistered) and, when reference-counted, kept alive by a
+// reference held here until they are unregistered.
+//
 // Marshalls: conversions between values, bytes, UTF-8 text and Base64 text
 // (RFC 4648, "=" padding, no line breaks). The Base64 of a value holds the
 // engine's binary value encoding. No state; any thread.
@@ -10,9 +15,83 @@
 #pragma once
 
 #include "core/object/object.h"
+#include "core/object/ref_counted.h"
+#include "core/templates/hash_map.h"
 #include "core/variant/variant.h"
 
+class MainLoop;
+class ScriptLanguage;
+
 namespace CoreBind {
+
+class Engine : public Object {
+	VXCLASS(Engine, Object);
+
+	static Engine *singleton;
+	// The references that keep script-registered singletons alive.
+	HashMap<StringName, Ref<RefCounted>> user_singleton_refs;
+
+protected:
+	static void _bind_methods();
+
+public:
+	static Engine *get_singleton() { return singleton; }
+
+	void set_physics_ticks_per_second(int p_ips);
+	int get_physics_ticks_per_second() const;
+	void set_max_physics_steps_per_frame(int p_max_physics_steps);
+	int get_max_physics_steps_per_frame() const;
+	void set_physics_jitter_fix(double p_threshold);
+	double get_physics_jitter_fix() const;
+	double get_physics_interpolation_fraction() const;
+	void set_max_fps(int p_fps);
+	int get_max_fps() const;
+	void set_time_scale(double p_scale);
+	double get_time_scale();
+	// The low 32 bits of the 64-bit count, read as signed.
+	int get_frames_drawn();
+	double get_frames_per_second() const;
+	uint64_t get_physics_frames() const;
+	uint64_t get_process_frames() const;
+	MainLoop *get_main_loop() const;
+
+	Dictionary get_version_info() const;
+	Dictionary get_author_info() const;
+	Array get_copyright_info() const;
+	Dictionary get_donor_info() const;
+	Dictionary get_license_info() const;
+	String get_license_text() const;
+	String get_architecture_name() const;
+	bool is_in_physics_frame() const;
+
+	bool has_singleton(const StringName &p_name) const;
+	Object *get_singleton_object(const StringName &p_name) const;
+	// A taken name, a name that is no identifier and a null instance are
+	// refused.
+	void register_singleton(const StringName &p_name, Object *p_object);
+	// Only singletons registered through register_singleton.
+	void unregister_singleton(const StringName &p_name);
+	Vector<String> get_singleton_list() const;
+
+	Error register_script_language(ScriptLanguage *p_language);
+	Error unregister_script_language(const ScriptLanguage *p_language);
+	int get_script_language_count();
+	ScriptLanguage *get_script_language(int p_index) const;
+	Array capture_script_backtraces(bool p_include_variables = false) const;
+
+	bool is_editor_hint() const { return false; }
+	bool is_embedded_in_editor() const;
+	String get_write_movie_path() const;
+
+	void set_print_to_stdout(bool p_enabled);
+	bool is_printing_to_stdout() const;
+	void set_print_error_messages(bool p_enabled);
+	bool is_printing_error_messages() const;
+
+	// The first instance is the singleton.
+	Engine();
+	~Engine() override;
+};
 
 class Marshalls : public Object {
 	VXCLASS(Marshalls, Object);

@@ -51,6 +51,7 @@ namespace {
 
 Time *time_singleton = nullptr;
 CoreBind::Marshalls *marshalls = nullptr;
+CoreBind::Engine *engine_bind = nullptr;
 ResourceUID *resource_uid = nullptr;
 WorkerThreadPool *worker_thread_pool = nullptr;
 Ref<TranslationLoaderPO> resource_format_po;
@@ -114,6 +115,8 @@ void register_core_types() {
 	ClassDB::register_class<Shortcut>();
 	ClassDB::register_class<CoreBind::Marshalls>();
 	marshalls = memnew(CoreBind::Marshalls);
+	ClassDB::register_class<CoreBind::Engine>();
+	engine_bind = memnew(CoreBind::Engine);
 	ClassDB::register_class<Translation>();
 	ClassDB::register_class<TranslationDomain>();
 	ClassDB::register_class<OptimizedTranslation>();
@@ -173,6 +176,7 @@ void register_core_settings() {
 
 void register_early_core_singletons() {
 	Engine *engine = Engine::get_singleton();
+	engine->add_singleton(Engine::Singleton("Engine", CoreBind::Engine::get_singleton()));
 	engine->add_singleton(Engine::Singleton("ProjectSettings", ProjectSettings::get_singleton()));
 	engine->add_singleton(Engine::Singleton("Time", Time::get_singleton()));
 }
@@ -208,6 +212,8 @@ void unregister_core_types() {
 	worker_thread_pool = nullptr;
 	memdelete(marshalls);
 	marshalls = nullptr;
+	memdelete(engine_bind);
+	engine_bind = nullptr;
 	memdelete(resource_uid);
 	resource_uid = nullptr;
 

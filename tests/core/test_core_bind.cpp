@@ -1,5 +1,7 @@
 #include "core/core_bind.h"
 
+#include "core/config/engine.h"
+
 #include "core/io/marshalls.h"
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
@@ -105,6 +107,87 @@ TEST_F(MarshallsTest, BadBase64IsRefusedByEveryDecoder) {
 	}
 	// Spaces before a line break or at the very end are allowed.
 	EXPECT_EQ(m.base64_to_raw("QUJD \nREVG "), bytes({ 'A', 'B', 'C', 'D', 'E', 'F' }));
+}
+
+} // namespace
+
+namespace {
+
+class EngineBindTest : public testing::Test {
+protected:
+	::Engine engine;
+	CoreBind::Engine bind;
+};
+
+TEST_F(EngineBindTest, ScriptSingletonsAreUserCreatedAndKeptAlive) {
+	Ref<RefCounted> obj;
+	obj.instantiate();
+	bind.register_singleton("Scores", obj.ptr());
+	EXPECT_TRUE(bind.has_singleton("Scores"));
+	EXPECT_EQ(bind.get_singleton_object("Scores"), obj.ptr());
+	const Vector<String> list = bind.get_singleton_list();
+	EXPECT_EQ(str(list[list.size() - 1]), "Scores");
+	List<::Engine::Singleton> records;
+	engine.get_singletons(&records);
+	EXPECT_EQ(records.back()->get().class_name, StringName("Scores"));
+
+	// The script drops its own reference: the registered singleton lives on.
+	const ObjectID id = obj->get_instance_id();
+	obj.unref();
+	EXPECT_NE(ObjectDB::get_instance(id), nullptr);
+	bind.unregister_singleton("Scores");
+	EXPECT_EQ(ObjectDB::get_instance(id), nullptr);
+	ErrorCapture errors;
+	bind.unregister_singleton("Scores");
+	EXPECT_TRUE(errors.contains("Attempt to remove unregistered singleton: 'Scores'."));
+}
+
+TEST_F(EngineBindTest, RegistrationRefusals) {
+	Object *obj = memnew(Object);
+	bind.register_singleton("First", obj);
+	struct Case {
+		const char *name;
+		Object *instance;
+		const char *error;
+	};
+	const Case cases[] = {
+		{ "First", obj, "Singleton already registered: 'First'." },
+		{ "1st", obj, "Singleton name is not a valid identifier: '1st'." },
+		{ "has blank", obj, "Singleton name is not a valid identifier: 'has blank'." },
+		{ "", obj, "Singleton name is not a valid identifier: ''." },
+		{ "Nothing", nullptr, "Cannot register a null singleton: 'Nothing'." },
+	};
+	for (const Case &c : cases) {
+		ErrorCapture errors;
+		bind.register_singleton(c.name, c.instance);
+		EXPECT_TRUE(errors.contains(c.error)) << c.name;
+	}
+	EXPECT_FALSE(bind.has_singleton("Nothing"));
+	EXPECT_EQ(bind.get_singleton_object("First"), obj);
+
+	engine.add_singleton(::Engine::Singleton("OS", obj));
+	ErrorCapture errors;
+	bind.unregister_singleton("OS");
+	EXPECT_TRUE(errors.contains("Attempt to remove non-user created singleton: 'OS'."));
+	EXPECT_TRUE(bind.has_singleton("OS"));
+	bind.unregister_singleton("First");
+	memdelete(obj);
+}
+
+TEST_F(EngineBindTest, ForwardedSettings) {
+	bind.set_physics_jitter_fix(-1.0);
+	EXPECT_EQ(bind.get_physics_jitter_fix(), 0.0);
+	bind.set_max_fps(-5);
+	EXPECT_EQ(bind.get_max_fps(), 0);
+	const int ticks = bind.get_physics_ticks_per_second();
+	{
+		ErrorCapture errors;
+		bind.set_physics_ticks_per_second(0);
+		EXPECT_TRUE(errors.contains("Engine iterations per second must be greater than 0."));
+	}
+	EXPECT_EQ(bind.get_physics_ticks_per_second(), ticks);
+	EXPECT_FALSE(bind.is_editor_hint());
+	EXPECT_EQ(str(bind.get_architecture_name()), "x86_64");
 }
 
 } // namespace

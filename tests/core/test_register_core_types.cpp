@@ -58,6 +58,8 @@ void register_and_check() {
 	CHILD_CHECK(engine.get_singleton_object("WorkerThreadPool") == WorkerThreadPool::get_singleton());
 	CHILD_CHECK(engine.has_singleton("ResourceUID"));
 	CHILD_CHECK(engine.get_singleton_object("Marshalls") == CoreBind::Marshalls::get_singleton());
+	CHILD_CHECK(engine.get_singleton_object("Engine") == CoreBind::Engine::get_singleton());
+	CHILD_CHECK(!engine.is_singleton_user_created("Engine"));
 	CHILD_CHECK(ClassDB::class_exists("InputEventKey"));
 
 	memdelete(settings);
