@@ -109,7 +109,6 @@ void Marshalls::_bind_methods() {
 #include "core/object/script_language.h"
 #include "core/os/main_loop.h"
 #include "core/os/os.h"
-#include "core/string/print_string.h"
 #include "core/variant/variant_glue.h"
 
 namespace CoreBind {
@@ -292,19 +291,19 @@ String Engine::get_write_movie_path() const {
 }
 
 void Engine::set_print_to_stdout(bool p_enabled) {
-	_print_line_enabled = p_enabled;
+	::Engine::get_singleton()->set_print_to_stdout(p_enabled);
 }
 
 bool Engine::is_printing_to_stdout() const {
-	return _print_line_enabled;
+	return ::Engine::get_singleton()->is_printing_to_stdout();
 }
 
 void Engine::set_print_error_messages(bool p_enabled) {
-	_print_error_enabled = p_enabled;
+	::Engine::get_singleton()->set_print_error_messages(p_enabled);
 }
 
 bool Engine::is_printing_error_messages() const {
-	return _print_error_enabled;
+	return ::Engine::get_singleton()->is_printing_error_messages();
 }
 
 Engine::Engine() {
