@@ -373,3 +373,113 @@ void Engine::_bind_methods() {
 }
 
 } // namespace CoreBind
+
+// ---- Thread, Mutex, Semaphore ---------------------------------------------------
+
+namespace CoreBind {
+
+void Thread::_start_func(void *ud) {
+	// The reference the starting thread handed over; it keeps this object
+	// alive until the call has returned.
+	Ref<Thread> *holder = static_cast<Ref<Thread> *>(ud);
+	Ref<Thread> self = *holder;
+	memdelete(holder);
+	if (self.is_null()) {
+		return;
+	}
+	const String id_text = itos(int64_t(::Thread::get_caller_id()));
+
+	if (!self->target.is_valid()) {
+		self->running.store(false);
+		ERR_FAIL_MSG(vformat("Could not call function '%s' on previously freed instance to start thread %s.", String(self->target.get_method()), id_text));
+	}
+
+	String func_name;
+	set_current_thread_safe_for_nodes(true);
+	func_name = self->target.is_custom() ? String(self->target) : String(self->target.get_method());
+	set_current_thread_safe_for_nodes(false);
+	::Thread::set_name(func_name.utf8().get_data());
+
+	const Callable target = self->target;
+	Callable::CallError ce;
+	Variant result;
+	target.callp(nullptr, 0, result, ce);
+	self->ret = result;
+	self->running.store(false);
+	if (ce.error != Callable::CallError::CALL_OK) {
+		ERR_FAIL_MSG(vformat("Could not call function '%s' to start thread %s: %s.", func_name, id_text, Variant::get_callable_error_text(target, nullptr, 0, ce)));
+	}
+}
+
+Error Thread::start(const Callable &p_callable, Priority p_priority) {
+	ERR_FAIL_COND_V_MSG(is_started(), ERR_ALREADY_IN_USE, "Thread already started.");
+	ERR_FAIL_COND_V(!p_callable.is_valid(), ERR_INVALID_PARAMETER);
+	ERR_FAIL_INDEX_V(p_priority, PRIORITY_MAX, ERR_INVALID_PARAMETER);
+
+	ret = Variant();
+	target = p_callable;
+	running.store(true);
+
+	Ref<Thread> *holder = memnew(Ref<Thread>(this));
+	::Thread::Settings settings;
+	settings.priority = ::Thread::Priority(p_priority);
+	if (thread.start(&Thread::_start_func, holder, settings) == ::Thread::UNASSIGNED_ID) {
+		memdelete(holder);
+		running.store(false);
+		target = Callable();
+		return ERR_CANT_CREATE;
+	}
+	return OK;
+}
+
+String Thread::get_id() const {
+	return itos(int64_t(thread.get_id()));
+}
+
+Variant Thread::wait_to_finish() {
+	ERR_FAIL_COND_V_MSG(!is_started(), Variant(), "Thread must have been started to wait for its completion.");
+	thread.wait_to_finish();
+	Variant r = ret;
+	target = Callable();
+	return r;
+}
+
+void Thread::set_thread_safety_checks_enabled(bool p_enabled) {
+	ERR_FAIL_COND_MSG(::Thread::is_main_thread(), "This call is forbidden on the main thread.");
+	set_current_thread_safe_for_nodes(!p_enabled);
+}
+
+void Thread::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("start", "callable", "priority"), &Thread::start, PRIORITY_NORMAL);
+	ClassDB::bind_method(D_METHOD("get_id"), &Thread::get_id);
+	ClassDB::bind_method(D_METHOD("is_started"), &Thread::is_started);
+	ClassDB::bind_method(D_METHOD("is_alive"), &Thread::is_alive);
+	ClassDB::bind_method(D_METHOD("wait_to_finish"), &Thread::wait_to_finish);
+	ClassDB::bind_static_method(get_class_static(), D_METHOD("set_thread_safety_checks_enabled", "enabled"), &Thread::set_thread_safety_checks_enabled);
+	ClassDB::bind_static_method(get_class_static(), D_METHOD("is_main_thread"), &Thread::is_main_thread);
+	ClassDB::bind_integer_constant(get_class_static(), "Priority", "PRIORITY_LOW", PRIORITY_LOW);
+	ClassDB::bind_integer_constant(get_class_static(), "Priority", "PRIORITY_NORMAL", PRIORITY_NORMAL);
+	ClassDB::bind_integer_constant(get_class_static(), "Priority", "PRIORITY_HIGH", PRIORITY_HIGH);
+}
+
+void Mutex::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("lock"), &Mutex::lock);
+	ClassDB::bind_method(D_METHOD("try_lock"), &Mutex::try_lock);
+	ClassDB::bind_method(D_METHOD("unlock"), &Mutex::unlock);
+}
+
+void Semaphore::post(int p_count) {
+	ERR_FAIL_COND(p_count <= 0);
+	for (int i = 0; i < p_count; i++) {
+		semaphore.post();
+	}
+}
+
+void Semaphore::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("wait"), &Semaphore::wait);
+	ClassDB::bind_method(D_METHOD("try_wait"), &Semaphore::try_wait);
+	ClassDB::bind_method(D_METHOD("post", "count"), &Semaphore::post, 1);
+	ClassDB::bind_compatibility_method(D_METHOD("post"), &Semaphore::_post_compat);
+}
+
+} // namespace CoreBind

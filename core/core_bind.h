@@ -10,14 +10,26 @@
 // (RFC 4648, "=" padding, no line breaks). The Base64 of a value holds the
 // engine's binary value encoding. No state; any thread.
 //
+// Thread, Mutex, Semaphore: script-made threads and locks. A running Thread
+// holds a reference to itself until its callable returns, so dropping the
+// script's last reference never frees it under the running call; its result
+// is collected by wait_to_finish.
+//
 // Untrusted Base64 must be decoded with allow_objects false: with true, the
 // data names the classes that get instantiated.
 #pragma once
 
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
+#include "core/os/mutex.h"
+#include "core/os/semaphore.h"
+#include "core/os/thread.h"
 #include "core/templates/hash_map.h"
+#include "core/variant/callable.h"
+#include "core/variant/type_info.h"
 #include "core/variant/variant.h"
+
+#include <atomic>
 
 class MainLoop;
 class ScriptLanguage;
@@ -130,4 +142,74 @@ public:
 	}
 };
 
+class Thread : public RefCounted {
+	VXCLASS(Thread, RefCounted);
+
+public:
+	enum Priority {
+		PRIORITY_LOW,
+		PRIORITY_NORMAL,
+		PRIORITY_HIGH,
+		PRIORITY_MAX,
+	};
+
+private:
+	Variant ret;
+	std::atomic<bool> running { false };
+	Callable target;
+	::Thread thread;
+
+	static void _start_func(void *ud);
+
+protected:
+	static void _bind_methods();
+
+public:
+	// ERR_ALREADY_IN_USE until wait_to_finish; ERR_INVALID_PARAMETER for an
+	// invalid callable or priority.
+	Error start(const Callable &p_callable, Priority p_priority = PRIORITY_NORMAL);
+	String get_id() const;
+	bool is_started() const { return thread.is_started(); }
+	bool is_alive() const { return running.load(); }
+	// Blocks until the callable returns; its result.
+	Variant wait_to_finish();
+
+	// Refused on the main thread.
+	static void set_thread_safety_checks_enabled(bool p_enabled);
+	static bool is_main_thread() { return ::Thread::is_main_thread(); }
+};
+
+class Mutex : public RefCounted {
+	VXCLASS(Mutex, RefCounted);
+
+	::Mutex mutex;
+
+protected:
+	static void _bind_methods();
+
+public:
+	void lock() { mutex.lock(); }
+	bool try_lock() { return mutex.try_lock(); }
+	void unlock() { mutex.unlock(); }
+};
+
+class Semaphore : public RefCounted {
+	VXCLASS(Semaphore, RefCounted);
+
+	::Semaphore semaphore;
+
+	void _post_compat() { post(1); }
+
+protected:
+	static void _bind_methods();
+
+public:
+	void wait() { semaphore.wait(); }
+	bool try_wait() { return semaphore.try_wait(); }
+	// A count of 0 or less is refused.
+	void post(int p_count = 1);
+};
+
 } // namespace CoreBind
+
+VARIANT_ENUM_CAST(CoreBind::Thread::Priority)

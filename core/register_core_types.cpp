@@ -116,6 +116,9 @@ void register_core_types() {
 	ClassDB::register_class<CoreBind::Marshalls>();
 	marshalls = memnew(CoreBind::Marshalls);
 	ClassDB::register_class<CoreBind::Engine>();
+	ClassDB::register_class<CoreBind::Thread>();
+	ClassDB::register_class<CoreBind::Mutex>();
+	ClassDB::register_class<CoreBind::Semaphore>();
 	engine_bind = memnew(CoreBind::Engine);
 	ClassDB::register_class<Translation>();
 	ClassDB::register_class<TranslationDomain>();

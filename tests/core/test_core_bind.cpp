@@ -191,3 +191,124 @@ TEST_F(EngineBindTest, ForwardedSettings) {
 }
 
 } // namespace
+
+#include "core/object/callable_method_pointer.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+std::atomic<int> calls { 0 };
+std::atomic<bool> release_worker { false };
+
+int64_t answer() {
+	calls++;
+	return 42;
+}
+
+int64_t wait_for_release() {
+	while (!release_worker.load()) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+	return 7;
+}
+
+int64_t needs_argument(int64_t p_value) {
+	return p_value;
+}
+
+void wait_until_dead(const Ref<CoreBind::Thread> &p_thread) {
+	while (p_thread->is_alive()) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+}
+
+TEST(ScriptThread, RunsOnceAndHandsBackTheResult) {
+	Ref<CoreBind::Thread> t;
+	t.instantiate();
+	EXPECT_EQ(str(t->get_id()), "0");
+	ASSERT_EQ(t->start(callable_mp_static(&answer)), OK);
+	EXPECT_TRUE(t->is_started());
+	EXPECT_NE(str(t->get_id()), "0");
+	wait_until_dead(t);
+	EXPECT_TRUE(t->is_started()) << "finished but not joined";
+	{
+		ErrorCapture errors;
+		EXPECT_EQ(t->start(callable_mp_static(&answer)), ERR_ALREADY_IN_USE);
+		EXPECT_TRUE(errors.contains("Thread already started."));
+	}
+	EXPECT_EQ(int64_t(t->wait_to_finish()), 42);
+	EXPECT_FALSE(t->is_started());
+	EXPECT_EQ(str(t->get_id()), "0");
+	ASSERT_EQ(t->start(callable_mp_static(&answer)), OK);
+	EXPECT_EQ(int64_t(t->wait_to_finish()), 42);
+}
+
+TEST(ScriptThread, Refusals) {
+	Ref<CoreBind::Thread> t;
+	t.instantiate();
+	ErrorCapture errors;
+	EXPECT_EQ(t->start(Callable()), ERR_INVALID_PARAMETER);
+	EXPECT_EQ(t->start(callable_mp_static(&answer), CoreBind::Thread::Priority(3)), ERR_INVALID_PARAMETER);
+	EXPECT_EQ(t->start(callable_mp_static(&answer), CoreBind::Thread::Priority(-1)), ERR_INVALID_PARAMETER);
+	EXPECT_EQ(t->wait_to_finish().get_type(), Variant::NIL);
+	EXPECT_TRUE(errors.contains("Thread must have been started to wait for its completion."));
+	EXPECT_FALSE(t->is_started());
+	ASSERT_TRUE(CoreBind::Thread::is_main_thread());
+	const bool safe = is_current_thread_safe_for_nodes();
+	CoreBind::Thread::set_thread_safety_checks_enabled(false);
+	EXPECT_TRUE(errors.contains("This call is forbidden on the main thread."));
+	EXPECT_EQ(is_current_thread_safe_for_nodes(), safe);
+}
+
+TEST(ScriptThread, FailedCallIsReportedAndStillJoins) {
+	Ref<CoreBind::Thread> t;
+	t.instantiate();
+	ErrorCapture errors;
+	ASSERT_EQ(t->start(callable_mp_static(&needs_argument)), OK);
+	t->wait_to_finish();
+	EXPECT_FALSE(t->is_alive());
+	EXPECT_TRUE(errors.contains("to start thread"));
+}
+
+TEST(ScriptThread, DroppingTheLastScriptReferenceWhileRunningIsSafe) {
+	release_worker = false;
+	Ref<CoreBind::Thread> t;
+	t.instantiate();
+	const ObjectID id = t->get_instance_id();
+	ASSERT_EQ(t->start(callable_mp_static(&wait_for_release)), OK);
+	t.unref();
+	// The running thread keeps its object alive until the call returns.
+	EXPECT_NE(ObjectDB::get_instance(id), nullptr);
+	release_worker = true;
+	for (int i = 0; i < 5000 && ObjectDB::get_instance(id); i++) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+	EXPECT_EQ(ObjectDB::get_instance(id), nullptr);
+}
+
+TEST(ScriptSync, SemaphoreCountsAndRefusesNonPositivePosts) {
+	Ref<CoreBind::Semaphore> s;
+	s.instantiate();
+	s->post(3);
+	EXPECT_TRUE(s->try_wait());
+	EXPECT_TRUE(s->try_wait());
+	EXPECT_TRUE(s->try_wait());
+	EXPECT_FALSE(s->try_wait());
+	ErrorCapture errors;
+	s->post(0);
+	s->post(-1);
+	EXPECT_EQ(errors.count_reports(), 2u);
+	EXPECT_FALSE(s->try_wait());
+
+	Ref<CoreBind::Mutex> m;
+	m.instantiate();
+	EXPECT_TRUE(m->try_lock());
+	EXPECT_TRUE(m->try_lock()) << "recursive";
+	m->unlock();
+	m->unlock();
+}
+
+} // namespace
