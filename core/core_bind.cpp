@@ -176,7 +176,7 @@ uint64_t Engine::get_process_frames() const {
 }
 
 MainLoop *Engine::get_main_loop() const {
-	return OS::get_singleton()->get_main_loop();
+	return ::OS::get_singleton()->get_main_loop();
 }
 
 Dictionary Engine::get_version_info() const {
@@ -480,6 +480,176 @@ void Semaphore::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("try_wait"), &Semaphore::try_wait);
 	ClassDB::bind_method(D_METHOD("post", "count"), &Semaphore::post, 1);
 	ClassDB::bind_compatibility_method(D_METHOD("post"), &Semaphore::_post_compat);
+}
+
+} // namespace CoreBind
+
+// ---- Logger, OS ---------------------------------------------------------------
+
+#include "core/object/script_instance.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace CoreBind {
+
+namespace {
+// Set while this thread runs the message or the error hooks.
+thread_local bool forwarding_message = false;
+thread_local bool forwarding_error = false;
+
+struct ReentryGuard {
+	bool &flag;
+	explicit ReentryGuard(bool &p_flag) :
+			flag(p_flag) { flag = true; }
+	~ReentryGuard() { flag = false; }
+};
+} // namespace
+
+void Logger::log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, int p_type, const Array &p_script_backtraces) {
+	String function, file, code, rationale;
+	function.append_utf8(p_function);
+	file.append_utf8(p_file);
+	code.append_utf8(p_code);
+	rationale.append_utf8(p_rationale);
+	_vxvirtual__log_error_call(function, file, p_line, code, rationale, p_editor_notify, p_type, p_script_backtraces);
+}
+
+void Logger::log_message(const String &p_text, bool p_error) {
+	_vxvirtual__log_message_call(p_text, p_error);
+}
+
+void Logger::_bind_methods() {
+	VXVIRTUAL_BIND(_log_error, "function", "file", "line", "code", "rationale", "editor_notify", "error_type", "script_backtraces");
+	VXVIRTUAL_BIND(_log_message, "message", "error");
+	const StringName cls = get_class_static();
+	ClassDB::bind_integer_constant(cls, "ErrorType", "ERROR_TYPE_ERROR", ERROR_TYPE_ERROR);
+	ClassDB::bind_integer_constant(cls, "ErrorType", "ERROR_TYPE_WARNING", ERROR_TYPE_WARNING);
+	ClassDB::bind_integer_constant(cls, "ErrorType", "ERROR_TYPE_SCRIPT", ERROR_TYPE_SCRIPT);
+	ClassDB::bind_integer_constant(cls, "ErrorType", "ERROR_TYPE_SHADER", ERROR_TYPE_SHADER);
+}
+
+LocalVector<Ref<CoreBind::Logger>> OS::LoggerBind::_snapshot() {
+	MutexLock guard(lock);
+	return loggers;
+}
+
+void OS::LoggerBind::log_message(const char *p_format, va_list p_list, bool p_err) {
+	if (!::Logger::is_output_enabled(p_err) || forwarding_message) {
+		return;
+	}
+	ReentryGuard reentry(forwarding_message);
+
+	constexpr int static_buf_size = 1024;
+	char static_buf[static_buf_size] = { '\0' };
+	char *buf = static_buf;
+	// The list may be read twice: each read gets its own copy.
+	va_list list_copy;
+	va_copy(list_copy, p_list);
+	int len = vsnprintf(buf, static_buf_size, p_format, p_list);
+	if (len >= static_buf_size) {
+		buf = (char *)Memory::alloc_static(size_t(len) + 1);
+		vsnprintf(buf, size_t(len) + 1, p_format, list_copy);
+	}
+	va_end(list_copy);
+
+	String text;
+	if (len > 0) {
+		text.append_utf8(buf, len);
+	}
+	if (buf != static_buf) {
+		Memory::free_static(buf);
+	}
+
+	const LocalVector<Ref<CoreBind::Logger>> targets = _snapshot();
+	for (uint32_t i = 0; i < targets.size(); i++) {
+		targets[i]->log_message(text, p_err);
+	}
+}
+
+void OS::LoggerBind::log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorType p_type, const Vector<Ref<ScriptBacktrace>> &p_script_backtraces) {
+	if (!::Logger::is_output_enabled(true) || forwarding_error) {
+		return;
+	}
+	ReentryGuard reentry(forwarding_error);
+
+	Array backtraces;
+	backtraces.set_typed(Variant::OBJECT, ScriptBacktrace::get_class_static(), Variant());
+	backtraces.resize(p_script_backtraces.size());
+	for (int i = 0; i < p_script_backtraces.size(); i++) {
+		backtraces[i] = Variant(p_script_backtraces[i].ptr());
+	}
+	const LocalVector<Ref<CoreBind::Logger>> targets = _snapshot();
+	for (uint32_t i = 0; i < targets.size(); i++) {
+		targets[i]->log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify, int(p_type), backtraces);
+	}
+}
+
+OS *OS::singleton = nullptr;
+
+void OS::add_logger(const Ref<CoreBind::Logger> &p_logger) {
+	ERR_FAIL_COND(p_logger.is_null());
+	if (!logger_bind) {
+		logger_bind = memnew(LoggerBind);
+		::OS::get_singleton()->add_logger(logger_bind);
+	}
+	MutexLock guard(logger_bind->lock);
+	ERR_FAIL_COND_MSG(logger_bind->loggers.find(p_logger) != -1, "Could not add logger, as it has already been added.");
+	logger_bind->loggers.push_back(p_logger);
+}
+
+void OS::remove_logger(const Ref<CoreBind::Logger> &p_logger) {
+	ERR_FAIL_COND(p_logger.is_null());
+	ERR_FAIL_COND_MSG(!logger_bind, "Could not remove logger, as it hasn't been added.");
+	MutexLock guard(logger_bind->lock);
+	const int64_t index = logger_bind->loggers.find(p_logger);
+	ERR_FAIL_COND_MSG(index == -1, "Could not remove logger, as it hasn't been added.");
+	logger_bind->loggers.remove_at(uint32_t(index));
+}
+
+void OS::detach_language_loggers(ScriptLanguage *p_language) {
+	if (!logger_bind) {
+		return;
+	}
+	LocalVector<Ref<CoreBind::Logger>> dropped;
+	{
+		MutexLock guard(logger_bind->lock);
+		for (uint32_t i = 0; i < logger_bind->loggers.size();) {
+			ScriptInstance *si = logger_bind->loggers[i]->get_script_instance();
+			if (si && si->get_language() == p_language) {
+				// Freed outside the lock, once no longer listed.
+				dropped.push_back(logger_bind->loggers[i]);
+				logger_bind->loggers.remove_at(i);
+			} else {
+				i++;
+			}
+		}
+	}
+}
+
+void OS::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("add_logger", "logger"), &OS::add_logger);
+	ClassDB::bind_method(D_METHOD("remove_logger", "logger"), &OS::remove_logger);
+}
+
+OS::OS() {
+	if (!singleton) {
+		singleton = this;
+	}
+}
+
+OS::~OS() {
+	if (logger_bind) {
+		LocalVector<Ref<CoreBind::Logger>> dropped;
+		{
+			MutexLock guard(logger_bind->lock);
+			dropped = logger_bind->loggers;
+			logger_bind->loggers.clear();
+		}
+	}
+	if (singleton == this) {
+		singleton = nullptr;
+	}
 }
 
 } // namespace CoreBind

@@ -10,6 +10,14 @@
 // (RFC 4648, "=" padding, no line breaks). The Base64 of a value holds the
 // engine's binary value encoding. No state; any thread.
 //
+// Logger, OS: script loggers. The first add_logger puts one forwarding
+// logger into the OS layer's logger chain; it hands every print and error
+// report, on the thread that made it, to each registered script logger in
+// registration order. Its list is guarded by a mutex and copied before the
+// hooks run, so loggers may be added or removed from any thread, even from a
+// hook; a print made inside a message hook (or an error inside an error
+// hook) on the same thread is not forwarded again.
+//
 // Thread, Mutex, Semaphore: script-made threads and locks. A running Thread
 // holds a reference to itself until its callable returns, so dropping the
 // script's last reference never frees it under the running call; its result
@@ -19,12 +27,15 @@
 // data names the classes that get instantiated.
 #pragma once
 
+#include "core/io/logger.h"
 #include "core/object/object.h"
+#include "core/object/vx_virtual_method.h"
 #include "core/object/ref_counted.h"
 #include "core/os/mutex.h"
 #include "core/os/semaphore.h"
 #include "core/os/thread.h"
 #include "core/templates/hash_map.h"
+#include "core/templates/local_vector.h"
 #include "core/variant/callable.h"
 #include "core/variant/type_info.h"
 #include "core/variant/variant.h"
@@ -142,6 +153,67 @@ public:
 	}
 };
 
+class Logger : public RefCounted {
+	VXCLASS(Logger, RefCounted);
+
+protected:
+	static void _bind_methods();
+
+	VXVIRTUAL(void, _log_error, String, String, int, String, String, bool, int, Array)
+	VXVIRTUAL(void, _log_message, String, bool)
+
+public:
+	enum ErrorType {
+		ERROR_TYPE_ERROR,
+		ERROR_TYPE_WARNING,
+		ERROR_TYPE_SCRIPT,
+		ERROR_TYPE_SHADER,
+	};
+
+	// Call the script's (or extension's) hooks; nothing without them.
+	virtual void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, int p_type, const Array &p_script_backtraces);
+	virtual void log_message(const String &p_text, bool p_error);
+};
+
+// The script-facing OS. Only its logger operations are here so far.
+class OS : public Object {
+	VXCLASS(OS, Object);
+
+public:
+	// The forwarding logger in the OS layer's chain.
+	class LoggerBind : public ::Logger {
+		friend class OS;
+		::Mutex lock;
+		LocalVector<Ref<CoreBind::Logger>> loggers;
+
+		LocalVector<Ref<CoreBind::Logger>> _snapshot();
+
+	public:
+		void log_message(const char *p_format, va_list p_list, bool p_err) override __attribute__((format(printf, 2, 0)));
+		void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorType p_type = ERROR_TYPE_ERROR, const Vector<Ref<ScriptBacktrace>> &p_script_backtraces = {}) override;
+	};
+
+private:
+	static OS *singleton;
+	// Owned by the OS layer's logger chain once installed.
+	LoggerBind *logger_bind = nullptr;
+
+protected:
+	static void _bind_methods();
+
+public:
+	static OS *get_singleton() { return singleton; }
+
+	void add_logger(const Ref<CoreBind::Logger> &p_logger);
+	void remove_logger(const Ref<CoreBind::Logger> &p_logger);
+	// Drops the script loggers written in p_language, before it finishes.
+	void detach_language_loggers(ScriptLanguage *p_language);
+
+	// The first instance is the singleton.
+	OS();
+	~OS() override;
+};
+
 class Thread : public RefCounted {
 	VXCLASS(Thread, RefCounted);
 
@@ -213,3 +285,4 @@ public:
 } // namespace CoreBind
 
 VARIANT_ENUM_CAST(CoreBind::Thread::Priority)
+VARIANT_ENUM_CAST(CoreBind::Logger::ErrorType)

@@ -52,6 +52,7 @@ namespace {
 Time *time_singleton = nullptr;
 CoreBind::Marshalls *marshalls = nullptr;
 CoreBind::Engine *engine_bind = nullptr;
+CoreBind::OS *os_bind = nullptr;
 ResourceUID *resource_uid = nullptr;
 WorkerThreadPool *worker_thread_pool = nullptr;
 Ref<TranslationLoaderPO> resource_format_po;
@@ -116,6 +117,9 @@ void register_core_types() {
 	ClassDB::register_class<CoreBind::Marshalls>();
 	marshalls = memnew(CoreBind::Marshalls);
 	ClassDB::register_class<CoreBind::Engine>();
+	ClassDB::register_class<CoreBind::Logger>();
+	ClassDB::register_class<CoreBind::OS>();
+	os_bind = memnew(CoreBind::OS);
 	ClassDB::register_class<CoreBind::Thread>();
 	ClassDB::register_class<CoreBind::Mutex>();
 	ClassDB::register_class<CoreBind::Semaphore>();
@@ -180,6 +184,7 @@ void register_core_settings() {
 void register_early_core_singletons() {
 	Engine *engine = Engine::get_singleton();
 	engine->add_singleton(Engine::Singleton("Engine", CoreBind::Engine::get_singleton()));
+	engine->add_singleton(Engine::Singleton("OS", CoreBind::OS::get_singleton()));
 	engine->add_singleton(Engine::Singleton("ProjectSettings", ProjectSettings::get_singleton()));
 	engine->add_singleton(Engine::Singleton("Time", Time::get_singleton()));
 }
@@ -217,6 +222,8 @@ void unregister_core_types() {
 	marshalls = nullptr;
 	memdelete(engine_bind);
 	engine_bind = nullptr;
+	memdelete(os_bind);
+	os_bind = nullptr;
 	memdelete(resource_uid);
 	resource_uid = nullptr;
 

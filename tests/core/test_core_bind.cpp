@@ -312,3 +312,103 @@ TEST(ScriptSync, SemaphoreCountsAndRefusesNonPositivePosts) {
 }
 
 } // namespace
+
+#include "core/string/print_string.h"
+
+namespace {
+
+class RecordingLogger : public CoreBind::Logger {
+public:
+	std::vector<std::string> messages;
+	std::vector<std::string> errors;
+	bool print_inside = false;
+
+	void log_message(const String &p_text, bool p_error) override {
+		messages.push_back(str(p_text));
+		if (print_inside) {
+			print_line("nested");
+		}
+	}
+	void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, int p_type, const Array &p_script_backtraces) override {
+		errors.push_back(std::string(p_code));
+		if (print_inside) {
+			print_line("from error hook");
+		}
+	}
+};
+
+class LoggerBindTest : public testing::Test {
+protected:
+	CoreBind::OS os;
+	Ref<RecordingLogger> first;
+	Ref<RecordingLogger> second;
+
+	void SetUp() override {
+		first.instantiate();
+		second.instantiate();
+	}
+};
+
+TEST_F(LoggerBindTest, EveryLoggerSeesEveryLineInOrder) {
+	os.add_logger(first);
+	os.add_logger(second);
+	print_line("hello");
+	ASSERT_FALSE(first->messages.empty());
+	EXPECT_EQ(first->messages.back(), "hello\n");
+	EXPECT_EQ(second->messages.back(), "hello\n");
+	os.remove_logger(first);
+	print_line("again");
+	EXPECT_EQ(first->messages.back(), "hello\n");
+	EXPECT_EQ(second->messages.back(), "again\n");
+
+	ERR_PRINT("broken");
+	EXPECT_FALSE(second->errors.empty());
+}
+
+TEST_F(LoggerBindTest, Refusals) {
+	{
+		ErrorCapture errors;
+		os.remove_logger(first);
+		EXPECT_TRUE(errors.contains("Could not remove logger, as it hasn't been added."));
+	}
+	os.add_logger(first);
+	{
+		ErrorCapture errors;
+		os.add_logger(first);
+		EXPECT_TRUE(errors.contains("Could not add logger, as it has already been added."));
+		os.add_logger(Ref<CoreBind::Logger>());
+		EXPECT_TRUE(errors.contains("Condition \"p_logger.is_null()\" is true."));
+	}
+	const size_t before = first->messages.size();
+	print_line("once");
+	EXPECT_EQ(first->messages.size(), before + 1);
+}
+
+TEST_F(LoggerBindTest, LongMessagesArriveWhole) {
+	os.add_logger(first);
+	for (int len : { 1022, 1023, 5000 }) {
+		const std::string text(size_t(len), 'x');
+		print_line(String(text.c_str()));
+		ASSERT_FALSE(first->messages.empty());
+		EXPECT_EQ(first->messages.back().size(), size_t(len) + 1) << len;
+	}
+}
+
+TEST_F(LoggerBindTest, HooksDoNotRecurseIntoThemselves) {
+	os.add_logger(first);
+	first->print_inside = true;
+	const size_t before = first->messages.size();
+	print_line("outer");
+	// The nested print is not forwarded to the message hook again.
+	EXPECT_EQ(first->messages.size(), before + 1);
+	first->messages.clear();
+	ERR_PRINT("failure");
+	// A print from the error hook still reaches the message hook, once.
+	bool seen = false;
+	for (const std::string &m : first->messages) {
+		seen |= m == "from error hook\n";
+	}
+	EXPECT_TRUE(seen);
+}
+
+} // namespace
