@@ -653,3 +653,193 @@ OS::~OS() {
 }
 
 } // namespace CoreBind
+
+// ---- ResourceLoader, ResourceSaver --------------------------------------------
+
+#include "core/io/resource_loader.h"
+#include "core/io/resource_saver.h"
+
+namespace CoreBind {
+
+namespace {
+Vector<String> to_string_vector(const List<String> &p_list) {
+	Vector<String> ret;
+	for (const List<String>::Element *E = p_list.front(); E; E = E->next()) {
+		ret.push_back(E->get());
+	}
+	return ret;
+}
+} // namespace
+
+ResourceLoader *ResourceLoader::singleton = nullptr;
+
+const Array &ResourceLoader::default_progress() {
+	static const Array array;
+	return array;
+}
+
+Error ResourceLoader::load_threaded_request(const String &p_path, const String &p_type_hint, bool p_use_sub_threads, CacheMode p_cache_mode) {
+	return ::ResourceLoader::load_threaded_request(p_path, p_type_hint, p_use_sub_threads, ResourceFormatLoader::CacheMode(p_cache_mode));
+}
+
+ResourceLoader::ThreadLoadStatus ResourceLoader::load_threaded_get_status(const String &p_path, Array r_progress) {
+	// Compared by identity: an empty array the script passes is filled.
+	if (r_progress.id() == default_progress().id()) {
+		return ThreadLoadStatus(::ResourceLoader::load_threaded_get_status(p_path));
+	}
+	float progress = 0.0f;
+	const ::ResourceLoader::ThreadLoadStatus status = ::ResourceLoader::load_threaded_get_status(p_path, &progress);
+	r_progress.resize(1);
+	r_progress[0] = progress;
+	return ThreadLoadStatus(status);
+}
+
+Ref<Resource> ResourceLoader::load_threaded_get(const String &p_path) {
+	Error error;
+	return ::ResourceLoader::load_threaded_get(p_path, &error);
+}
+
+Ref<Resource> ResourceLoader::load(const String &p_path, const String &p_type_hint, CacheMode p_cache_mode) {
+	Error err = OK;
+	Ref<Resource> ret = ::ResourceLoader::load(p_path, p_type_hint, ResourceFormatLoader::CacheMode(p_cache_mode), &err);
+	ERR_FAIL_COND_V_MSG(err != OK, ret, vformat("Error loading resource: '%s'.", p_path));
+	return ret;
+}
+
+Vector<String> ResourceLoader::get_recognized_extensions_for_type(const String &p_type) {
+	List<String> exts;
+	::ResourceLoader::get_recognized_extensions_for_type(p_type, &exts);
+	return to_string_vector(exts);
+}
+
+void ResourceLoader::add_resource_format_loader(const Ref<ResourceFormatLoader> &p_format_loader, bool p_at_front) {
+	::ResourceLoader::add_resource_format_loader(p_format_loader, p_at_front);
+}
+
+void ResourceLoader::remove_resource_format_loader(const Ref<ResourceFormatLoader> &p_format_loader) {
+	::ResourceLoader::remove_resource_format_loader(p_format_loader);
+}
+
+Vector<String> ResourceLoader::get_dependencies(const String &p_path) {
+	List<String> deps;
+	::ResourceLoader::get_dependencies(p_path, &deps);
+	return to_string_vector(deps);
+}
+
+bool ResourceLoader::has_cached(const String &p_path) {
+	return ResourceCache::contains(::ResourceLoader::to_local_path(p_path));
+}
+
+Ref<Resource> ResourceLoader::get_cached_ref(const String &p_path) {
+	return ResourceCache::lookup(::ResourceLoader::to_local_path(p_path));
+}
+
+bool ResourceLoader::exists(const String &p_path, const String &p_type_hint) {
+	return ::ResourceLoader::exists(p_path, p_type_hint);
+}
+
+int64_t ResourceLoader::get_resource_uid(const String &p_path) {
+	return ::ResourceLoader::get_resource_uid(p_path);
+}
+
+Vector<String> ResourceLoader::list_directory(const String &p_directory) {
+	return ::ResourceLoader::list_directory(p_directory);
+}
+
+ResourceLoader::ResourceLoader() {
+	if (!singleton) {
+		singleton = this;
+	}
+}
+
+ResourceLoader::~ResourceLoader() {
+	if (singleton == this) {
+		singleton = nullptr;
+	}
+}
+
+void ResourceLoader::_bind_methods() {
+	typedef ResourceLoader C;
+	ClassDB::bind_method(D_METHOD("load_threaded_request", "path", "type_hint", "use_sub_threads", "cache_mode"), &C::load_threaded_request, String(), false, CACHE_MODE_REUSE);
+	ClassDB::bind_method(D_METHOD("load_threaded_get_status", "path", "progress"), &C::load_threaded_get_status, default_progress());
+	ClassDB::bind_method(D_METHOD("load_threaded_get", "path"), &C::load_threaded_get);
+	ClassDB::bind_method(D_METHOD("load", "path", "type_hint", "cache_mode"), &C::load, String(), CACHE_MODE_REUSE);
+	ClassDB::bind_method(D_METHOD("get_recognized_extensions_for_type", "type"), &C::get_recognized_extensions_for_type);
+	ClassDB::bind_method(D_METHOD("add_resource_format_loader", "format_loader", "at_front"), &C::add_resource_format_loader, false);
+	ClassDB::bind_method(D_METHOD("remove_resource_format_loader", "format_loader"), &C::remove_resource_format_loader);
+	ClassDB::bind_method(D_METHOD("get_dependencies", "path"), &C::get_dependencies);
+	ClassDB::bind_method(D_METHOD("has_cached", "path"), &C::has_cached);
+	ClassDB::bind_method(D_METHOD("get_cached_ref", "path"), &C::get_cached_ref);
+	ClassDB::bind_method(D_METHOD("exists", "path", "type_hint"), &C::exists, String());
+	ClassDB::bind_method(D_METHOD("get_resource_uid", "path"), &C::get_resource_uid);
+	ClassDB::bind_method(D_METHOD("list_directory", "directory_path"), &C::list_directory);
+
+	const StringName cls = get_class_static();
+	const char *const statuses[] = { "THREAD_LOAD_INVALID_RESOURCE", "THREAD_LOAD_IN_PROGRESS", "THREAD_LOAD_FAILED", "THREAD_LOAD_LOADED" };
+	for (int i = 0; i < 4; i++) {
+		ClassDB::bind_integer_constant(cls, "ThreadLoadStatus", statuses[i], i);
+	}
+	const char *const modes[] = { "CACHE_MODE_IGNORE", "CACHE_MODE_REUSE", "CACHE_MODE_REPLACE", "CACHE_MODE_IGNORE_DEEP", "CACHE_MODE_REPLACE_DEEP" };
+	for (int i = 0; i < 5; i++) {
+		ClassDB::bind_integer_constant(cls, "CacheMode", modes[i], i);
+	}
+}
+
+ResourceSaver *ResourceSaver::singleton = nullptr;
+
+Error ResourceSaver::save(const Ref<Resource> &p_resource, const String &p_path, int64_t p_flags) {
+	ERR_FAIL_COND_V(p_resource.is_null(), ERR_INVALID_PARAMETER);
+	return ::ResourceSaver::save(p_resource, p_path, uint32_t(p_flags));
+}
+
+Error ResourceSaver::set_uid(const String &p_path, int64_t p_uid) {
+	return ::ResourceSaver::set_uid(p_path, p_uid);
+}
+
+Vector<String> ResourceSaver::get_recognized_extensions(const Ref<Resource> &p_resource) {
+	List<String> exts;
+	::ResourceSaver::get_recognized_extensions(p_resource, &exts);
+	return to_string_vector(exts);
+}
+
+void ResourceSaver::add_resource_format_saver(const Ref<ResourceFormatSaver> &p_format_saver, bool p_at_front) {
+	::ResourceSaver::add_resource_format_saver(p_format_saver, p_at_front);
+}
+
+void ResourceSaver::remove_resource_format_saver(const Ref<ResourceFormatSaver> &p_format_saver) {
+	::ResourceSaver::remove_resource_format_saver(p_format_saver);
+}
+
+int64_t ResourceSaver::get_resource_id_for_path(const String &p_path, bool p_generate) {
+	return ::ResourceSaver::get_resource_id_for_path(p_path, p_generate);
+}
+
+ResourceSaver::ResourceSaver() {
+	if (!singleton) {
+		singleton = this;
+	}
+}
+
+ResourceSaver::~ResourceSaver() {
+	if (singleton == this) {
+		singleton = nullptr;
+	}
+}
+
+void ResourceSaver::_bind_methods() {
+	typedef ResourceSaver C;
+	ClassDB::bind_method(D_METHOD("save", "resource", "path", "flags"), &C::save, String(), int64_t(FLAG_NONE));
+	ClassDB::bind_method(D_METHOD("set_uid", "resource", "uid"), &C::set_uid);
+	ClassDB::bind_method(D_METHOD("get_recognized_extensions", "type"), &C::get_recognized_extensions);
+	ClassDB::bind_method(D_METHOD("add_resource_format_saver", "format_saver", "at_front"), &C::add_resource_format_saver, false);
+	ClassDB::bind_method(D_METHOD("remove_resource_format_saver", "format_saver"), &C::remove_resource_format_saver);
+	ClassDB::bind_method(D_METHOD("get_resource_id_for_path", "path", "generate"), &C::get_resource_id_for_path, false);
+
+	const StringName cls = get_class_static();
+	const char *const flags[] = { "FLAG_NONE", "FLAG_RELATIVE_PATHS", "FLAG_BUNDLE_RESOURCES", "FLAG_CHANGE_PATH", "FLAG_OMIT_EDITOR_PROPERTIES", "FLAG_SAVE_BIG_ENDIAN", "FLAG_COMPRESS", "FLAG_REPLACE_SUBRESOURCE_PATHS" };
+	for (int i = 0; i < 8; i++) {
+		ClassDB::bind_integer_constant(cls, "SaverFlags", flags[i], i == 0 ? 0 : int64_t(1) << (i - 1), true);
+	}
+}
+
+} // namespace CoreBind

@@ -28,6 +28,7 @@
 #pragma once
 
 #include "core/io/logger.h"
+#include "core/io/resource.h"
 #include "core/object/object.h"
 #include "core/object/vx_virtual_method.h"
 #include "core/object/ref_counted.h"
@@ -37,12 +38,16 @@
 #include "core/templates/hash_map.h"
 #include "core/templates/local_vector.h"
 #include "core/variant/callable.h"
+#include "core/variant/array.h"
 #include "core/variant/type_info.h"
 #include "core/variant/variant.h"
 
 #include <atomic>
 
 class MainLoop;
+class Resource;
+class ResourceFormatLoader;
+class ResourceFormatSaver;
 class ScriptLanguage;
 
 namespace CoreBind {
@@ -214,6 +219,90 @@ public:
 	~OS() override;
 };
 
+// The script faces of the resource loader and saver; stateless forwarders.
+class ResourceLoader : public Object {
+	VXCLASS(ResourceLoader, Object);
+
+	static ResourceLoader *singleton;
+
+protected:
+	static void _bind_methods();
+
+public:
+	enum ThreadLoadStatus {
+		THREAD_LOAD_INVALID_RESOURCE,
+		THREAD_LOAD_IN_PROGRESS,
+		THREAD_LOAD_FAILED,
+		THREAD_LOAD_LOADED,
+	};
+
+	enum CacheMode {
+		CACHE_MODE_IGNORE,
+		CACHE_MODE_REUSE,
+		CACHE_MODE_REPLACE,
+		CACHE_MODE_IGNORE_DEEP,
+		CACHE_MODE_REPLACE_DEEP,
+	};
+
+	static ResourceLoader *get_singleton() { return singleton; }
+
+	Error load_threaded_request(const String &p_path, const String &p_type_hint = String(), bool p_use_sub_threads = false, CacheMode p_cache_mode = CACHE_MODE_REUSE);
+	// Fills r_progress with one float, unless it is the binding's own
+	// default array (the script passed none).
+	ThreadLoadStatus load_threaded_get_status(const String &p_path, Array r_progress = default_progress());
+	Ref<Resource> load_threaded_get(const String &p_path);
+	Ref<Resource> load(const String &p_path, const String &p_type_hint = String(), CacheMode p_cache_mode = CACHE_MODE_REUSE);
+	Vector<String> get_recognized_extensions_for_type(const String &p_type);
+	void add_resource_format_loader(const Ref<ResourceFormatLoader> &p_format_loader, bool p_at_front = false);
+	void remove_resource_format_loader(const Ref<ResourceFormatLoader> &p_format_loader);
+	Vector<String> get_dependencies(const String &p_path);
+	// "uid://" texts and relative paths are made local first.
+	bool has_cached(const String &p_path);
+	Ref<Resource> get_cached_ref(const String &p_path);
+	bool exists(const String &p_path, const String &p_type_hint = String());
+	int64_t get_resource_uid(const String &p_path);
+	Vector<String> list_directory(const String &p_directory);
+
+	// The one array that stands for "no progress array given".
+	static const Array &default_progress();
+
+	ResourceLoader();
+	~ResourceLoader() override;
+};
+
+class ResourceSaver : public Object {
+	VXCLASS(ResourceSaver, Object);
+
+	static ResourceSaver *singleton;
+
+protected:
+	static void _bind_methods();
+
+public:
+	enum SaverFlags {
+		FLAG_NONE = 0,
+		FLAG_RELATIVE_PATHS = 1,
+		FLAG_BUNDLE_RESOURCES = 2,
+		FLAG_CHANGE_PATH = 4,
+		FLAG_OMIT_EDITOR_PROPERTIES = 8,
+		FLAG_SAVE_BIG_ENDIAN = 16,
+		FLAG_COMPRESS = 32,
+		FLAG_REPLACE_SUBRESOURCE_PATHS = 64,
+	};
+
+	static ResourceSaver *get_singleton() { return singleton; }
+
+	Error save(const Ref<Resource> &p_resource, const String &p_path = String(), int64_t p_flags = FLAG_NONE);
+	Error set_uid(const String &p_path, int64_t p_uid);
+	Vector<String> get_recognized_extensions(const Ref<Resource> &p_resource);
+	void add_resource_format_saver(const Ref<ResourceFormatSaver> &p_format_saver, bool p_at_front = false);
+	void remove_resource_format_saver(const Ref<ResourceFormatSaver> &p_format_saver);
+	int64_t get_resource_id_for_path(const String &p_path, bool p_generate = false);
+
+	ResourceSaver();
+	~ResourceSaver() override;
+};
+
 class Thread : public RefCounted {
 	VXCLASS(Thread, RefCounted);
 
@@ -286,3 +375,5 @@ public:
 
 VARIANT_ENUM_CAST(CoreBind::Thread::Priority)
 VARIANT_ENUM_CAST(CoreBind::Logger::ErrorType)
+VARIANT_ENUM_CAST(CoreBind::ResourceLoader::ThreadLoadStatus)
+VARIANT_ENUM_CAST(CoreBind::ResourceLoader::CacheMode)

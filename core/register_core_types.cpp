@@ -53,6 +53,8 @@ Time *time_singleton = nullptr;
 CoreBind::Marshalls *marshalls = nullptr;
 CoreBind::Engine *engine_bind = nullptr;
 CoreBind::OS *os_bind = nullptr;
+CoreBind::ResourceLoader *resource_loader_bind = nullptr;
+CoreBind::ResourceSaver *resource_saver_bind = nullptr;
 ResourceUID *resource_uid = nullptr;
 WorkerThreadPool *worker_thread_pool = nullptr;
 Ref<TranslationLoaderPO> resource_format_po;
@@ -120,6 +122,10 @@ void register_core_types() {
 	ClassDB::register_class<CoreBind::Logger>();
 	ClassDB::register_class<CoreBind::OS>();
 	os_bind = memnew(CoreBind::OS);
+	ClassDB::register_class<CoreBind::ResourceLoader>();
+	ClassDB::register_class<CoreBind::ResourceSaver>();
+	resource_loader_bind = memnew(CoreBind::ResourceLoader);
+	resource_saver_bind = memnew(CoreBind::ResourceSaver);
 	ClassDB::register_class<CoreBind::Thread>();
 	ClassDB::register_class<CoreBind::Mutex>();
 	ClassDB::register_class<CoreBind::Semaphore>();
@@ -195,6 +201,8 @@ void register_core_singletons() {
 	engine->add_singleton(Engine::Singleton("TranslationServer", TranslationServer::get_singleton()));
 	engine->add_singleton(Engine::Singleton("ResourceUID", ResourceUID::get_singleton()));
 	engine->add_singleton(Engine::Singleton("WorkerThreadPool", worker_thread_pool));
+	engine->add_singleton(Engine::Singleton("ResourceLoader", CoreBind::ResourceLoader::get_singleton()));
+	engine->add_singleton(Engine::Singleton("ResourceSaver", CoreBind::ResourceSaver::get_singleton()));
 	engine->add_singleton(Engine::Singleton("Marshalls", CoreBind::Marshalls::get_singleton()));
 	// Start-up creates the action map and the input singleton before this.
 	if (InputMap::get_singleton()) {
@@ -224,6 +232,10 @@ void unregister_core_types() {
 	engine_bind = nullptr;
 	memdelete(os_bind);
 	os_bind = nullptr;
+	memdelete(resource_loader_bind);
+	resource_loader_bind = nullptr;
+	memdelete(resource_saver_bind);
+	resource_saver_bind = nullptr;
 	memdelete(resource_uid);
 	resource_uid = nullptr;
 

@@ -412,3 +412,42 @@ TEST_F(LoggerBindTest, HooksDoNotRecurseIntoThemselves) {
 }
 
 } // namespace
+
+#include "core/io/resource_loader.h"
+
+namespace {
+
+TEST(ResourceLoaderBind, ProgressArrayIsFilledOnlyWhenPassed) {
+	CoreBind::ResourceLoader loader;
+	ErrorCapture errors;
+	EXPECT_EQ(loader.load_threaded_get_status("res://never.tres"), CoreBind::ResourceLoader::THREAD_LOAD_INVALID_RESOURCE);
+	EXPECT_TRUE(CoreBind::ResourceLoader::default_progress().is_empty());
+	Array progress;
+	loader.load_threaded_get_status("res://never.tres", progress);
+	ASSERT_EQ(progress.size(), 1);
+	EXPECT_EQ(float(progress[0]), 0.0f);
+}
+
+TEST(ResourceLoaderBind, CacheLookupsUseLocalPaths) {
+	CoreBind::ResourceLoader loader;
+	Ref<Resource> res;
+	res.instantiate();
+	res->set_path("res://cached_by_bind.tres");
+	EXPECT_TRUE(loader.has_cached("cached_by_bind.tres"));
+	EXPECT_EQ(loader.get_cached_ref("res://cached_by_bind.tres").ptr(), res.ptr());
+	EXPECT_FALSE(loader.has_cached("res://other.tres"));
+}
+
+TEST(ResourceLoaderBind, FailuresPassThrough) {
+	CoreBind::ResourceLoader loader;
+	CoreBind::ResourceSaver saver;
+	ErrorCapture errors;
+	EXPECT_TRUE(loader.load("res://missing_for_bind.tres").is_null());
+	EXPECT_TRUE(errors.contains("Error loading resource: 'res://missing_for_bind.tres'."));
+	Ref<Resource> res;
+	res.instantiate();
+	EXPECT_EQ(saver.save(res), ERR_INVALID_PARAMETER);
+	EXPECT_EQ(saver.get_resource_id_for_path("res://a.tres", true), -1);
+}
+
+} // namespace
