@@ -843,3 +843,267 @@ void ResourceSaver::_bind_methods() {
 }
 
 } // namespace CoreBind
+
+// ---- ClassDB ------------------------------------------------------------------
+
+namespace CoreBind {
+namespace Special {
+
+namespace {
+
+template <typename L>
+Vector<String> names_of(const L &p_list) {
+	Vector<String> ret;
+	for (const auto *E = p_list.front(); E; E = E->next()) {
+		ret.push_back(String(E->get()));
+	}
+	return ret;
+}
+
+Array dictionary_array() {
+	Array ret;
+	ret.set_typed(Variant::DICTIONARY, StringName(), Variant());
+	return ret;
+}
+
+template <typename L>
+Array dictionaries_of(const L &p_list) {
+	Array ret = dictionary_array();
+	for (const auto *E = p_list.front(); E; E = E->next()) {
+		ret.push_back(E->get().to_dictionary());
+	}
+	return ret;
+}
+
+Vector<String> names_of_local(const LocalVector<StringName> &p_names) {
+	Vector<String> ret;
+	ret.resize(int(p_names.size()));
+	for (uint32_t i = 0; i < p_names.size(); i++) {
+		ret.write[int(i)] = p_names[i];
+	}
+	return ret;
+}
+
+} // namespace
+
+Vector<String> ClassDB::get_class_list() const {
+	LocalVector<StringName> classes;
+	::ClassDB::get_class_list(classes);
+	return names_of_local(classes);
+}
+
+Vector<String> ClassDB::get_inheriters_from_class(const StringName &p_class) const {
+	LocalVector<StringName> classes;
+	::ClassDB::get_inheriters_from_class(p_class, classes);
+	return names_of_local(classes);
+}
+
+StringName ClassDB::get_parent_class(const StringName &p_class) const {
+	return ::ClassDB::get_parent_class(p_class);
+}
+
+bool ClassDB::class_exists(const StringName &p_class) const {
+	return ::ClassDB::class_exists(p_class);
+}
+
+bool ClassDB::is_parent_class(const StringName &p_class, const StringName &p_inherits) const {
+	return ::ClassDB::is_parent_class(p_class, p_inherits);
+}
+
+bool ClassDB::can_instantiate(const StringName &p_class) const {
+	return ::ClassDB::can_instantiate(p_class);
+}
+
+Variant ClassDB::instantiate(const StringName &p_class) const {
+	Object *obj = ::ClassDB::instantiate(p_class);
+	if (!obj) {
+		return Variant();
+	}
+	RefCounted *r = Object::cast_to<RefCounted>(obj);
+	if (r) {
+		// The returned value ends up holding the only reference.
+		const Ref<RefCounted> first(r);
+		return Variant(first.ptr());
+	}
+	return obj;
+}
+
+ClassDB::APIType ClassDB::class_get_api_type(const StringName &p_class) const {
+	return APIType(::ClassDB::get_api_type(p_class));
+}
+
+bool ClassDB::class_has_signal(const StringName &p_class, const StringName &p_signal) const {
+	return ::ClassDB::has_signal(p_class, p_signal);
+}
+
+Dictionary ClassDB::class_get_signal(const StringName &p_class, const StringName &p_signal) const {
+	MethodInfo signal;
+	if (::ClassDB::get_signal(p_class, p_signal, &signal)) {
+		return signal.to_dictionary();
+	}
+	return Dictionary();
+}
+
+Array ClassDB::class_get_signal_list(const StringName &p_class, bool p_no_inheritance) const {
+	List<MethodInfo> signals;
+	::ClassDB::get_signal_list(p_class, &signals, p_no_inheritance);
+	return dictionaries_of(signals);
+}
+
+Array ClassDB::class_get_property_list(const StringName &p_class, bool p_no_inheritance) const {
+	List<PropertyInfo> plist;
+	::ClassDB::get_property_list(p_class, &plist, p_no_inheritance);
+	return dictionaries_of(plist);
+}
+
+StringName ClassDB::class_get_property_getter(const StringName &p_class, const StringName &p_property) {
+	return ::ClassDB::get_property_getter(p_class, p_property);
+}
+
+StringName ClassDB::class_get_property_setter(const StringName &p_class, const StringName &p_property) {
+	return ::ClassDB::get_property_setter(p_class, p_property);
+}
+
+Variant ClassDB::class_get_property(Object *p_object, const StringName &p_property) const {
+	Variant ret;
+	::ClassDB::get_property(p_object, p_property, ret);
+	return ret;
+}
+
+Error ClassDB::class_set_property(Object *p_object, const StringName &p_property, const Variant &p_value) const {
+	bool valid = false;
+	if (!::ClassDB::set_property(p_object, p_property, p_value, &valid)) {
+		return ERR_UNAVAILABLE;
+	}
+	return valid ? OK : ERR_INVALID_DATA;
+}
+
+Variant ClassDB::class_get_property_default_value(const StringName &p_class, const StringName &p_property) const {
+	bool valid = false;
+	const Variant ret = ::ClassDB::class_get_default_property_value(p_class, p_property, &valid);
+	return valid ? ret : Variant();
+}
+
+bool ClassDB::class_has_method(const StringName &p_class, const StringName &p_method, bool p_no_inheritance) const {
+	return ::ClassDB::has_method(p_class, p_method, p_no_inheritance);
+}
+
+int ClassDB::class_get_method_argument_count(const StringName &p_class, const StringName &p_method, bool p_no_inheritance) const {
+	return ::ClassDB::get_method_argument_count(p_class, p_method, nullptr, p_no_inheritance);
+}
+
+Array ClassDB::class_get_method_list(const StringName &p_class, bool p_no_inheritance) const {
+	List<MethodInfo> methods;
+	::ClassDB::get_method_list(p_class, &methods, p_no_inheritance);
+	return dictionaries_of(methods);
+}
+
+Variant ClassDB::class_call_static(const Variant **p_arguments, int p_argcount, Callable::CallError &r_call_error) {
+	if (p_argcount < 2) {
+		r_call_error.error = Callable::CallError::CALL_TOO_FEW_ARGUMENTS;
+		return Variant::NIL;
+	}
+	if (!p_arguments[0]->is_string() || !p_arguments[1]->is_string()) {
+		r_call_error.error = Callable::CallError::CALL_INVALID_ARGUMENT;
+		return Variant::NIL;
+	}
+	const StringName class_name = *p_arguments[0];
+	const StringName method = *p_arguments[1];
+	MethodBind *bind = ::ClassDB::get_method(class_name, method);
+	ERR_FAIL_NULL_V_MSG(bind, Variant::NIL, "Cannot find static method.");
+	ERR_FAIL_COND_V_MSG(!bind->is_static(), Variant::NIL, "Method is not static.");
+	return bind->call(nullptr, p_arguments + 2, p_argcount - 2, r_call_error);
+}
+
+Vector<String> ClassDB::class_get_integer_constant_list(const StringName &p_class, bool p_no_inheritance) const {
+	List<String> constants;
+	::ClassDB::get_integer_constant_list(p_class, &constants, p_no_inheritance);
+	return names_of(constants);
+}
+
+bool ClassDB::class_has_integer_constant(const StringName &p_class, const StringName &p_name) const {
+	bool found = false;
+	::ClassDB::get_integer_constant(p_class, p_name, &found);
+	return found;
+}
+
+int64_t ClassDB::class_get_integer_constant(const StringName &p_class, const StringName &p_name) const {
+	bool found = false;
+	const int64_t c = ::ClassDB::get_integer_constant(p_class, p_name, &found);
+	ERR_FAIL_COND_V(!found, 0);
+	return c;
+}
+
+bool ClassDB::class_has_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance) const {
+	return ::ClassDB::has_enum(p_class, p_name, p_no_inheritance);
+}
+
+Vector<String> ClassDB::class_get_enum_list(const StringName &p_class, bool p_no_inheritance) const {
+	List<StringName> enums;
+	::ClassDB::get_enum_list(p_class, &enums, p_no_inheritance);
+	return names_of(enums);
+}
+
+Vector<String> ClassDB::class_get_enum_constants(const StringName &p_class, const StringName &p_enum, bool p_no_inheritance) const {
+	List<StringName> constants;
+	::ClassDB::get_enum_constants(p_class, p_enum, &constants, p_no_inheritance);
+	return names_of(constants);
+}
+
+StringName ClassDB::class_get_integer_constant_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance) const {
+	return ::ClassDB::get_integer_constant_enum(p_class, p_name, p_no_inheritance);
+}
+
+bool ClassDB::is_class_enum_bitfield(const StringName &p_class, const StringName &p_enum, bool p_no_inheritance) const {
+	return ::ClassDB::is_enum_bitfield(p_class, p_enum, p_no_inheritance);
+}
+
+bool ClassDB::is_class_enabled(const StringName &p_class) const {
+	return ::ClassDB::is_class_enabled(p_class);
+}
+
+void ClassDB::_bind_methods() {
+	typedef ClassDB C;
+	::ClassDB::bind_method(D_METHOD("get_class_list"), &C::get_class_list);
+	::ClassDB::bind_method(D_METHOD("get_inheriters_from_class", "class"), &C::get_inheriters_from_class);
+	::ClassDB::bind_method(D_METHOD("get_parent_class", "class"), &C::get_parent_class);
+	::ClassDB::bind_method(D_METHOD("class_exists", "class"), &C::class_exists);
+	::ClassDB::bind_method(D_METHOD("is_parent_class", "class", "inherits"), &C::is_parent_class);
+	::ClassDB::bind_method(D_METHOD("can_instantiate", "class"), &C::can_instantiate);
+	::ClassDB::bind_method(D_METHOD("instantiate", "class"), &C::instantiate);
+	::ClassDB::bind_method(D_METHOD("class_get_api_type", "class"), &C::class_get_api_type);
+	::ClassDB::bind_method(D_METHOD("class_has_signal", "class", "signal"), &C::class_has_signal);
+	::ClassDB::bind_method(D_METHOD("class_get_signal", "class", "signal"), &C::class_get_signal);
+	::ClassDB::bind_method(D_METHOD("class_get_signal_list", "class", "no_inheritance"), &C::class_get_signal_list, false);
+	::ClassDB::bind_method(D_METHOD("class_get_property_list", "class", "no_inheritance"), &C::class_get_property_list, false);
+	::ClassDB::bind_method(D_METHOD("class_get_property_getter", "class", "property"), &C::class_get_property_getter);
+	::ClassDB::bind_method(D_METHOD("class_get_property_setter", "class", "property"), &C::class_get_property_setter);
+	::ClassDB::bind_method(D_METHOD("class_get_property", "object", "property"), &C::class_get_property);
+	::ClassDB::bind_method(D_METHOD("class_set_property", "object", "property", "value"), &C::class_set_property);
+	::ClassDB::bind_method(D_METHOD("class_get_property_default_value", "class", "property"), &C::class_get_property_default_value);
+	::ClassDB::bind_method(D_METHOD("class_has_method", "class", "method", "no_inheritance"), &C::class_has_method, false);
+	::ClassDB::bind_method(D_METHOD("class_get_method_argument_count", "class", "method", "no_inheritance"), &C::class_get_method_argument_count, false);
+	::ClassDB::bind_method(D_METHOD("class_get_method_list", "class", "no_inheritance"), &C::class_get_method_list, false);
+	{
+		MethodInfo mi("class_call_static", PropertyInfo(Variant::STRING_NAME, "class"), PropertyInfo(Variant::STRING_NAME, "method"));
+		::ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "class_call_static", &C::class_call_static, mi);
+	}
+	::ClassDB::bind_method(D_METHOD("class_get_integer_constant_list", "class", "no_inheritance"), &C::class_get_integer_constant_list, false);
+	::ClassDB::bind_method(D_METHOD("class_has_integer_constant", "class", "name"), &C::class_has_integer_constant);
+	::ClassDB::bind_method(D_METHOD("class_get_integer_constant", "class", "name"), &C::class_get_integer_constant);
+	::ClassDB::bind_method(D_METHOD("class_has_enum", "class", "name", "no_inheritance"), &C::class_has_enum, false);
+	::ClassDB::bind_method(D_METHOD("class_get_enum_list", "class", "no_inheritance"), &C::class_get_enum_list, false);
+	::ClassDB::bind_method(D_METHOD("class_get_enum_constants", "class", "enum", "no_inheritance"), &C::class_get_enum_constants, false);
+	::ClassDB::bind_method(D_METHOD("class_get_integer_constant_enum", "class", "name", "no_inheritance"), &C::class_get_integer_constant_enum, false);
+	::ClassDB::bind_method(D_METHOD("is_class_enum_bitfield", "class", "enum", "no_inheritance"), &C::is_class_enum_bitfield, false);
+	::ClassDB::bind_method(D_METHOD("is_class_enabled", "class"), &C::is_class_enabled);
+
+	const StringName cls = get_class_static();
+	const char *const apis[] = { "API_CORE", "API_EDITOR", "API_EXTENSION", "API_EDITOR_EXTENSION", "API_NONE" };
+	for (int i = 0; i < 5; i++) {
+		::ClassDB::bind_integer_constant(cls, "APIType", apis[i], i);
+	}
+}
+
+} // namespace Special
+} // namespace CoreBind

@@ -303,6 +303,68 @@ public:
 	~ResourceSaver() override;
 };
 
+namespace Special {
+
+// The script face of the class database; stateless.
+class ClassDB : public Object {
+	VXCLASS(ClassDB, Object);
+
+protected:
+	static void _bind_methods();
+
+public:
+	enum APIType {
+		API_CORE,
+		API_EDITOR,
+		API_EXTENSION,
+		API_EDITOR_EXTENSION,
+		API_NONE,
+	};
+
+	Vector<String> get_class_list() const;
+	Vector<String> get_inheriters_from_class(const StringName &p_class) const;
+	StringName get_parent_class(const StringName &p_class) const;
+	bool class_exists(const StringName &p_class) const;
+	bool is_parent_class(const StringName &p_class, const StringName &p_inherits) const;
+	bool can_instantiate(const StringName &p_class) const;
+	// Scripts can name any exposed class here: this is how they create
+	// objects. A reference-counted object comes back holding its only
+	// reference.
+	Variant instantiate(const StringName &p_class) const;
+	APIType class_get_api_type(const StringName &p_class) const;
+
+	bool class_has_signal(const StringName &p_class, const StringName &p_signal) const;
+	Dictionary class_get_signal(const StringName &p_class, const StringName &p_signal) const;
+	Array class_get_signal_list(const StringName &p_class, bool p_no_inheritance = false) const;
+
+	Array class_get_property_list(const StringName &p_class, bool p_no_inheritance = false) const;
+	StringName class_get_property_getter(const StringName &p_class, const StringName &p_property);
+	StringName class_get_property_setter(const StringName &p_class, const StringName &p_property);
+	Variant class_get_property(Object *p_object, const StringName &p_property) const;
+	// ERR_UNAVAILABLE without a setter record, ERR_INVALID_DATA when the
+	// setter refused.
+	Error class_set_property(Object *p_object, const StringName &p_property, const Variant &p_value) const;
+	Variant class_get_property_default_value(const StringName &p_class, const StringName &p_property) const;
+
+	bool class_has_method(const StringName &p_class, const StringName &p_method, bool p_no_inheritance = false) const;
+	int class_get_method_argument_count(const StringName &p_class, const StringName &p_method, bool p_no_inheritance = false) const;
+	Array class_get_method_list(const StringName &p_class, bool p_no_inheritance = false) const;
+	// class, method, then the arguments; only static methods.
+	Variant class_call_static(const Variant **p_arguments, int p_argcount, Callable::CallError &r_call_error);
+
+	Vector<String> class_get_integer_constant_list(const StringName &p_class, bool p_no_inheritance = false) const;
+	bool class_has_integer_constant(const StringName &p_class, const StringName &p_name) const;
+	int64_t class_get_integer_constant(const StringName &p_class, const StringName &p_name) const;
+	bool class_has_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance = false) const;
+	Vector<String> class_get_enum_list(const StringName &p_class, bool p_no_inheritance = false) const;
+	Vector<String> class_get_enum_constants(const StringName &p_class, const StringName &p_enum, bool p_no_inheritance = false) const;
+	StringName class_get_integer_constant_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance = false) const;
+	bool is_class_enum_bitfield(const StringName &p_class, const StringName &p_enum, bool p_no_inheritance = false) const;
+	bool is_class_enabled(const StringName &p_class) const;
+};
+
+} // namespace Special
+
 class Thread : public RefCounted {
 	VXCLASS(Thread, RefCounted);
 
@@ -376,4 +438,5 @@ public:
 VARIANT_ENUM_CAST(CoreBind::Thread::Priority)
 VARIANT_ENUM_CAST(CoreBind::Logger::ErrorType)
 VARIANT_ENUM_CAST(CoreBind::ResourceLoader::ThreadLoadStatus)
+VARIANT_ENUM_CAST(CoreBind::Special::ClassDB::APIType)
 VARIANT_ENUM_CAST(CoreBind::ResourceLoader::CacheMode)

@@ -55,6 +55,7 @@ CoreBind::Engine *engine_bind = nullptr;
 CoreBind::OS *os_bind = nullptr;
 CoreBind::ResourceLoader *resource_loader_bind = nullptr;
 CoreBind::ResourceSaver *resource_saver_bind = nullptr;
+CoreBind::Special::ClassDB *classdb_bind = nullptr;
 ResourceUID *resource_uid = nullptr;
 WorkerThreadPool *worker_thread_pool = nullptr;
 Ref<TranslationLoaderPO> resource_format_po;
@@ -126,6 +127,8 @@ void register_core_types() {
 	ClassDB::register_class<CoreBind::ResourceSaver>();
 	resource_loader_bind = memnew(CoreBind::ResourceLoader);
 	resource_saver_bind = memnew(CoreBind::ResourceSaver);
+	ClassDB::register_class<CoreBind::Special::ClassDB>();
+	classdb_bind = memnew(CoreBind::Special::ClassDB);
 	ClassDB::register_class<CoreBind::Thread>();
 	ClassDB::register_class<CoreBind::Mutex>();
 	ClassDB::register_class<CoreBind::Semaphore>();
@@ -201,6 +204,7 @@ void register_core_singletons() {
 	engine->add_singleton(Engine::Singleton("TranslationServer", TranslationServer::get_singleton()));
 	engine->add_singleton(Engine::Singleton("ResourceUID", ResourceUID::get_singleton()));
 	engine->add_singleton(Engine::Singleton("WorkerThreadPool", worker_thread_pool));
+	engine->add_singleton(Engine::Singleton("ClassDB", classdb_bind));
 	engine->add_singleton(Engine::Singleton("ResourceLoader", CoreBind::ResourceLoader::get_singleton()));
 	engine->add_singleton(Engine::Singleton("ResourceSaver", CoreBind::ResourceSaver::get_singleton()));
 	engine->add_singleton(Engine::Singleton("Marshalls", CoreBind::Marshalls::get_singleton()));
@@ -236,6 +240,8 @@ void unregister_core_types() {
 	resource_loader_bind = nullptr;
 	memdelete(resource_saver_bind);
 	resource_saver_bind = nullptr;
+	memdelete(classdb_bind);
+	classdb_bind = nullptr;
 	memdelete(resource_uid);
 	resource_uid = nullptr;
 

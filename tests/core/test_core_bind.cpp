@@ -451,3 +451,106 @@ TEST(ResourceLoaderBind, FailuresPassThrough) {
 }
 
 } // namespace
+
+namespace {
+
+class BindStaticHost : public Object {
+	VXCLASS(BindStaticHost, Object);
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_static_method(get_class_static(), D_METHOD("twice", "value"), &BindStaticHost::twice);
+		ClassDB::bind_method(D_METHOD("plain"), &BindStaticHost::plain);
+		ClassDB::bind_method(D_METHOD("set_level", "level"), &BindStaticHost::set_level);
+		ClassDB::bind_method(D_METHOD("get_level"), &BindStaticHost::get_level);
+		ClassDB::add_property(get_class_static(), PropertyInfo(Variant::INT, "level"), "set_level", "get_level");
+		ClassDB::add_property(get_class_static(), PropertyInfo(Variant::INT, "read_only"), StringName(), "get_level");
+		ClassDB::bind_integer_constant(get_class_static(), "Mode", "MODE_A", 3);
+	}
+
+public:
+	int64_t level = 0;
+	static int64_t twice(int64_t p_value) { return p_value * 2; }
+	void plain() {}
+	void set_level(int64_t p_level) { level = p_level; }
+	int64_t get_level() const { return level; }
+};
+
+class ClassDBBindTest : public testing::Test {
+protected:
+	CoreBind::Special::ClassDB db;
+	static void SetUpTestSuite() {
+		if (!ClassDB::class_exists("RefCounted")) {
+			ClassDB::register_class<RefCounted>();
+		}
+		ClassDB::register_class<BindStaticHost>();
+	}
+
+	Variant call_static(std::initializer_list<Variant> p_args, Callable::CallError &r_error) {
+		std::vector<Variant> args(p_args);
+		std::vector<const Variant *> ptrs;
+		for (const Variant &v : args) {
+			ptrs.push_back(&v);
+		}
+		return db.class_call_static(ptrs.data(), int(ptrs.size()), r_error);
+	}
+};
+
+TEST_F(ClassDBBindTest, StaticCallsOnly) {
+	Callable::CallError ce;
+	EXPECT_EQ(int64_t(call_static({ StringName("BindStaticHost"), String("twice"), int64_t(21) }, ce)), 42);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+
+	Callable::CallError few;
+	call_static({ StringName("BindStaticHost") }, few);
+	EXPECT_EQ(few.error, Callable::CallError::CALL_TOO_FEW_ARGUMENTS);
+	Callable::CallError bad;
+	call_static({ int64_t(1), String("twice") }, bad);
+	EXPECT_EQ(bad.error, Callable::CallError::CALL_INVALID_ARGUMENT);
+
+	ErrorCapture errors;
+	Callable::CallError ignored;
+	EXPECT_EQ(call_static({ StringName("BindStaticHost"), String("plain") }, ignored).get_type(), Variant::INT);
+	EXPECT_TRUE(errors.contains("Method is not static."));
+	call_static({ StringName("BindStaticHost"), String("nope") }, ignored);
+	EXPECT_TRUE(errors.contains("Cannot find static method."));
+}
+
+TEST_F(ClassDBBindTest, PropertiesAndConstants) {
+	BindStaticHost *host = memnew(BindStaticHost);
+	EXPECT_EQ(db.class_set_property(host, "level", int64_t(5)), OK);
+	EXPECT_EQ(int64_t(db.class_get_property(host, "level")), 5);
+	EXPECT_EQ(db.class_set_property(host, "read_only", int64_t(1)), ERR_INVALID_DATA);
+	EXPECT_EQ(db.class_set_property(host, "missing", int64_t(1)), ERR_UNAVAILABLE);
+	EXPECT_EQ(int64_t(db.class_get_property(host, "MODE_A")), 3);
+	memdelete(host);
+
+	EXPECT_TRUE(db.class_has_integer_constant("BindStaticHost", "MODE_A"));
+	{
+		ErrorCapture errors;
+		EXPECT_EQ(db.class_get_integer_constant("BindStaticHost", "MODE_B"), 0);
+		EXPECT_TRUE(errors.contains("Condition \"!found\" is true. Returning: 0"));
+	}
+	EXPECT_EQ(db.class_get_enum_constants("BindStaticHost", "Mode").size(), 1);
+	EXPECT_EQ(str(db.get_parent_class("BindStaticHost")), "Object");
+	EXPECT_TRUE(db.is_parent_class("BindStaticHost", "Object"));
+	const Array props = db.class_get_property_list("BindStaticHost", true);
+	ASSERT_EQ(props.size(), 2);
+	EXPECT_EQ(str(Dictionary(props[0])["name"]), "level");
+}
+
+TEST_F(ClassDBBindTest, InstantiatedReferencesAreOwnedByTheValue) {
+	ObjectID id;
+	{
+		const Variant v = db.instantiate("RefCounted");
+		Object *obj = v.get_validated_object();
+		ASSERT_NE(obj, nullptr);
+		id = obj->get_instance_id();
+		EXPECT_EQ(Object::cast_to<RefCounted>(obj)->get_reference_count(), 1);
+	}
+	EXPECT_EQ(ObjectDB::get_instance(id), nullptr);
+	ErrorCapture errors;
+	EXPECT_EQ(db.instantiate("NoSuchClass").get_type(), Variant::NIL);
+}
+
+} // namespace
