@@ -628,8 +628,85 @@ void OS::detach_language_loggers(ScriptLanguage *p_language) {
 }
 
 void OS::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("add_logger", "logger"), &OS::add_logger);
-	ClassDB::bind_method(D_METHOD("remove_logger", "logger"), &OS::remove_logger);
+	typedef OS C;
+	ClassDB::bind_method(D_METHOD("get_entropy", "size"), &C::get_entropy);
+	ClassDB::bind_method(D_METHOD("get_system_ca_certificates"), &C::get_system_ca_certificates);
+	ClassDB::bind_method(D_METHOD("get_connected_midi_inputs"), &C::get_connected_midi_inputs);
+	ClassDB::bind_method(D_METHOD("open_midi_inputs"), &C::open_midi_inputs);
+	ClassDB::bind_method(D_METHOD("close_midi_inputs"), &C::close_midi_inputs);
+	ClassDB::bind_method(D_METHOD("alert", "text", "title"), &C::alert, String("Alert!"));
+	ClassDB::bind_method(D_METHOD("set_low_processor_usage_mode", "enable"), &C::set_low_processor_usage_mode);
+	ClassDB::bind_method(D_METHOD("is_in_low_processor_usage_mode"), &C::is_in_low_processor_usage_mode);
+	ClassDB::bind_method(D_METHOD("set_low_processor_usage_mode_sleep_usec", "usec"), &C::set_low_processor_usage_mode_sleep_usec);
+	ClassDB::bind_method(D_METHOD("get_low_processor_usage_mode_sleep_usec"), &C::get_low_processor_usage_mode_sleep_usec);
+	ClassDB::bind_method(D_METHOD("set_delta_smoothing", "delta_smoothing_enabled"), &C::set_delta_smoothing);
+	ClassDB::bind_method(D_METHOD("is_delta_smoothing_enabled"), &C::is_delta_smoothing_enabled);
+	ClassDB::bind_method(D_METHOD("get_processor_count"), &C::get_processor_count);
+	ClassDB::bind_method(D_METHOD("get_processor_name"), &C::get_processor_name);
+	ClassDB::bind_method(D_METHOD("get_system_fonts"), &C::get_system_fonts);
+	ClassDB::bind_method(D_METHOD("get_system_font_path", "font_name", "weight", "stretch", "italic"), &C::get_system_font_path, 400, 100, false);
+	ClassDB::bind_method(D_METHOD("get_system_font_path_for_text", "font_name", "text", "locale", "script", "weight", "stretch", "italic"), &C::get_system_font_path_for_text, String(), String(), 400, 100, false);
+	ClassDB::bind_method(D_METHOD("has_environment", "variable"), &C::has_environment);
+	ClassDB::bind_method(D_METHOD("get_environment", "variable"), &C::get_environment);
+	ClassDB::bind_method(D_METHOD("set_environment", "variable", "value"), &C::set_environment);
+	ClassDB::bind_method(D_METHOD("unset_environment", "variable"), &C::unset_environment);
+	ClassDB::bind_method(D_METHOD("get_name"), &C::get_name);
+	ClassDB::bind_method(D_METHOD("get_distribution_name"), &C::get_distribution_name);
+	ClassDB::bind_method(D_METHOD("get_version"), &C::get_version);
+	ClassDB::bind_method(D_METHOD("get_version_alias"), &C::get_version_alias);
+	ClassDB::bind_method(D_METHOD("delay_usec", "usec"), &C::delay_usec);
+	ClassDB::bind_method(D_METHOD("delay_msec", "msec"), &C::delay_msec);
+	ClassDB::bind_method(D_METHOD("get_locale"), &C::get_locale);
+	ClassDB::bind_method(D_METHOD("get_locale_language"), &C::get_locale_language);
+	ClassDB::bind_method(D_METHOD("get_model_name"), &C::get_model_name);
+	ClassDB::bind_method(D_METHOD("is_userfs_persistent"), &C::is_userfs_persistent);
+	ClassDB::bind_method(D_METHOD("is_stdout_verbose"), &C::is_stdout_verbose);
+	ClassDB::bind_method(D_METHOD("is_debug_build"), &C::is_debug_build);
+	ClassDB::bind_method(D_METHOD("get_static_memory_usage"), &C::get_static_memory_usage);
+	ClassDB::bind_method(D_METHOD("get_static_memory_peak_usage"), &C::get_static_memory_peak_usage);
+	ClassDB::bind_method(D_METHOD("get_memory_info"), &C::get_memory_info);
+	ClassDB::bind_method(D_METHOD("move_to_trash", "path"), &C::move_to_trash);
+	ClassDB::bind_method(D_METHOD("get_user_data_dir"), &C::get_user_data_dir);
+	ClassDB::bind_method(D_METHOD("get_system_dir", "dir", "shared_storage"), &C::get_system_dir, true);
+	ClassDB::bind_method(D_METHOD("get_config_dir"), &C::get_config_dir);
+	ClassDB::bind_method(D_METHOD("get_data_dir"), &C::get_data_dir);
+	ClassDB::bind_method(D_METHOD("get_cache_dir"), &C::get_cache_dir);
+	ClassDB::bind_method(D_METHOD("get_temp_dir"), &C::get_temp_dir);
+	ClassDB::bind_method(D_METHOD("get_unique_id"), &C::get_unique_id);
+	ClassDB::bind_method(D_METHOD("get_keycode_string", "code"), &C::get_keycode_string);
+	ClassDB::bind_method(D_METHOD("is_keycode_unicode", "code"), &C::is_keycode_unicode);
+	ClassDB::bind_method(D_METHOD("find_keycode_from_string", "string"), &C::find_keycode_from_string);
+	ClassDB::bind_method(D_METHOD("set_thread_name", "name"), &C::set_thread_name);
+	ClassDB::bind_method(D_METHOD("get_thread_caller_id"), &C::get_thread_caller_id);
+	ClassDB::bind_method(D_METHOD("get_main_thread_id"), &C::get_main_thread_id);
+	ClassDB::bind_method(D_METHOD("has_feature", "tag_name"), &C::has_feature);
+	ClassDB::bind_method(D_METHOD("is_sandboxed"), &C::is_sandboxed);
+	ClassDB::bind_method(D_METHOD("request_permission", "name"), &C::request_permission);
+	ClassDB::bind_method(D_METHOD("request_permissions"), &C::request_permissions);
+	ClassDB::bind_method(D_METHOD("get_granted_permissions"), &C::get_granted_permissions);
+	ClassDB::bind_method(D_METHOD("revoke_granted_permissions"), &C::revoke_granted_permissions);
+	ClassDB::bind_method(D_METHOD("add_logger", "logger"), &C::add_logger);
+	ClassDB::bind_method(D_METHOD("remove_logger", "logger"), &C::remove_logger);
+
+	const StringName cls = get_class_static();
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "low_processor_usage_mode"), "set_low_processor_usage_mode", "is_in_low_processor_usage_mode");
+	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "low_processor_usage_mode_sleep_usec"), "set_low_processor_usage_mode_sleep_usec", "get_low_processor_usage_mode_sleep_usec");
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "delta_smoothing"), "set_delta_smoothing", "is_delta_smoothing_enabled");
+	ClassDB::set_property_default_value(cls, "low_processor_usage_mode", false);
+	ClassDB::set_property_default_value(cls, "low_processor_usage_mode_sleep_usec", 6900);
+
+	const char *const drivers[] = { "RENDERING_DRIVER_VULKAN", "RENDERING_DRIVER_OPENGL3", "RENDERING_DRIVER_D3D12", "RENDERING_DRIVER_METAL" };
+	for (int i = 0; i < 4; i++) {
+		ClassDB::bind_integer_constant(cls, "RenderingDriver", drivers[i], i);
+	}
+	const char *const dirs[] = { "SYSTEM_DIR_DESKTOP", "SYSTEM_DIR_DCIM", "SYSTEM_DIR_DOCUMENTS", "SYSTEM_DIR_DOWNLOADS", "SYSTEM_DIR_MOVIES", "SYSTEM_DIR_MUSIC", "SYSTEM_DIR_PICTURES", "SYSTEM_DIR_RINGTONES" };
+	for (int i = 0; i < 8; i++) {
+		ClassDB::bind_integer_constant(cls, "SystemDir", dirs[i], i);
+	}
+	const char *const handles[] = { "STD_HANDLE_INVALID", "STD_HANDLE_CONSOLE", "STD_HANDLE_FILE", "STD_HANDLE_PIPE", "STD_HANDLE_UNKNOWN" };
+	for (int i = 0; i < 5; i++) {
+		ClassDB::bind_integer_constant(cls, "StdHandleType", handles[i], i);
+	}
 }
 
 OS::OS() {
@@ -1106,4 +1183,254 @@ void ClassDB::_bind_methods() {
 }
 
 } // namespace Special
+} // namespace CoreBind
+
+// ---- OS forwarders ---------------------------------------------------------------
+
+namespace CoreBind {
+
+Vector<uint8_t> OS::get_entropy(int p_size) {
+	ERR_FAIL_COND_V_MSG(p_size < 0, Vector<uint8_t>(), vformat("Can't read %d bytes of entropy: the size must be 0 or more.", p_size));
+	Vector<uint8_t> buf;
+	buf.resize(p_size);
+	const Error err = ::OS::get_singleton()->get_entropy(buf.ptrw(), p_size);
+	ERR_FAIL_COND_V(err != OK, Vector<uint8_t>());
+	return buf;
+}
+
+String OS::get_system_ca_certificates() {
+	return ::OS::get_singleton()->get_system_ca_certificates();
+}
+
+int OS::get_processor_count() const {
+	return ::OS::get_singleton()->get_processor_count();
+}
+
+String OS::get_processor_name() const {
+	return ::OS::get_singleton()->get_processor_name();
+}
+
+String OS::get_name() const {
+	return ::OS::get_singleton()->get_name();
+}
+
+String OS::get_distribution_name() const {
+	return ::OS::get_singleton()->get_distribution_name();
+}
+
+String OS::get_version() const {
+	return ::OS::get_singleton()->get_version();
+}
+
+String OS::get_version_alias() const {
+	return ::OS::get_singleton()->get_version_alias();
+}
+
+String OS::get_model_name() const {
+	return ::OS::get_singleton()->get_model_name();
+}
+
+String OS::get_unique_id() const {
+	return ::OS::get_singleton()->get_unique_id();
+}
+
+bool OS::is_sandboxed() const {
+	return ::OS::get_singleton()->is_sandboxed();
+}
+
+bool OS::is_stdout_verbose() const {
+	return ::OS::get_singleton()->is_stdout_verbose();
+}
+
+bool OS::is_userfs_persistent() const {
+	return ::OS::get_singleton()->is_userfs_persistent();
+}
+
+bool OS::has_feature(const String &p_feature) const {
+	{
+		MutexLock guard(feature_cache_lock);
+		HashMap<String, bool>::ConstIterator E = feature_answer_cache.find(p_feature);
+		if (E) {
+			return E->value;
+		}
+	}
+	const bool answer = ::OS::get_singleton()->has_feature(p_feature);
+	MutexLock guard(feature_cache_lock);
+	feature_answer_cache[p_feature] = answer;
+	return answer;
+}
+
+Vector<String> OS::get_connected_midi_inputs() {
+	return ::OS::get_singleton()->get_connected_midi_inputs();
+}
+
+void OS::open_midi_inputs() {
+	::OS::get_singleton()->open_midi_inputs();
+}
+
+void OS::close_midi_inputs() {
+	::OS::get_singleton()->close_midi_inputs();
+}
+
+void OS::alert(const String &p_alert, const String &p_title) {
+	::OS::get_singleton()->alert(p_alert, p_title);
+}
+
+void OS::set_low_processor_usage_mode(bool p_enabled) {
+	::OS::get_singleton()->set_low_processor_usage_mode(p_enabled);
+}
+
+bool OS::is_in_low_processor_usage_mode() const {
+	return ::OS::get_singleton()->is_in_low_processor_usage_mode();
+}
+
+void OS::set_low_processor_usage_mode_sleep_usec(int p_usec) {
+	::OS::get_singleton()->set_low_processor_usage_mode_sleep_usec(p_usec);
+}
+
+int OS::get_low_processor_usage_mode_sleep_usec() const {
+	return ::OS::get_singleton()->get_low_processor_usage_mode_sleep_usec();
+}
+
+void OS::set_delta_smoothing(bool p_enabled) {
+	::OS::get_singleton()->set_delta_smoothing(p_enabled);
+}
+
+bool OS::is_delta_smoothing_enabled() const {
+	return ::OS::get_singleton()->is_delta_smoothing_enabled();
+}
+
+void OS::delay_usec(int p_usec) const {
+	ERR_FAIL_COND_MSG(p_usec < 0, vformat("Can't sleep for %d microseconds. The delay provided must be greater than or equal to 0 microseconds.", p_usec));
+	::OS::get_singleton()->delay_usec(uint32_t(p_usec));
+}
+
+void OS::delay_msec(int p_msec) const {
+	ERR_FAIL_COND_MSG(p_msec < 0, vformat("Can't sleep for %d milliseconds. The delay provided must be greater than or equal to 0 milliseconds.", p_msec));
+	// In 64 bits: more than 4294967 ms does not fit the OS layer's 32-bit
+	// microsecond count, so such a delay is slept in pieces.
+	uint64_t remaining = uint64_t(p_msec) * 1000;
+	do {
+		const uint32_t piece = uint32_t(MIN(remaining, uint64_t(UINT32_MAX)));
+		::OS::get_singleton()->delay_usec(piece);
+		remaining -= piece;
+	} while (remaining > 0);
+}
+
+Vector<String> OS::get_system_fonts() const {
+	return ::OS::get_singleton()->get_system_fonts();
+}
+
+String OS::get_system_font_path(const String &p_font_name, int p_weight, int p_stretch, bool p_italic) const {
+	return ::OS::get_singleton()->get_system_font_path(p_font_name, p_weight, p_stretch, p_italic);
+}
+
+Vector<String> OS::get_system_font_path_for_text(const String &p_font_name, const String &p_text, const String &p_locale, const String &p_script, int p_weight, int p_stretch, bool p_italic) const {
+	return ::OS::get_singleton()->get_system_font_path_for_text(p_font_name, p_text, p_locale, p_script, p_weight, p_stretch, p_italic);
+}
+
+bool OS::has_environment(const String &p_var) const {
+	return ::OS::get_singleton()->has_environment(p_var);
+}
+
+String OS::get_environment(const String &p_var) const {
+	return ::OS::get_singleton()->get_environment(p_var);
+}
+
+void OS::set_environment(const String &p_var, const String &p_value) const {
+	::OS::get_singleton()->set_environment(p_var, p_value);
+}
+
+void OS::unset_environment(const String &p_var) const {
+	::OS::get_singleton()->unset_environment(p_var);
+}
+
+String OS::get_locale() const {
+	return ::OS::get_singleton()->get_locale();
+}
+
+String OS::get_locale_language() const {
+	return ::OS::get_singleton()->get_locale_language();
+}
+
+uint64_t OS::get_static_memory_usage() const {
+	return ::OS::get_singleton()->get_static_memory_usage();
+}
+
+uint64_t OS::get_static_memory_peak_usage() const {
+	return ::OS::get_singleton()->get_static_memory_peak_usage();
+}
+
+Dictionary OS::get_memory_info() const {
+	return ::OS::get_singleton()->get_memory_info();
+}
+
+Error OS::move_to_trash(const String &p_path) const {
+	return ::OS::get_singleton()->move_to_trash(p_path);
+}
+
+String OS::get_user_data_dir() const {
+	return ::OS::get_singleton()->get_user_data_dir();
+}
+
+String OS::get_system_dir(SystemDir p_dir, bool p_shared_storage) const {
+	return ::OS::get_singleton()->get_system_dir(int(p_dir), p_shared_storage);
+}
+
+String OS::get_config_dir() const {
+	return ::OS::get_singleton()->get_config_dir();
+}
+
+String OS::get_data_dir() const {
+	return ::OS::get_singleton()->get_data_dir();
+}
+
+String OS::get_cache_dir() const {
+	return ::OS::get_singleton()->get_cache_dir();
+}
+
+String OS::get_temp_dir() const {
+	return ::OS::get_singleton()->get_temp_dir();
+}
+
+String OS::get_keycode_string(Key p_code) const {
+	return keycode_to_string(p_code);
+}
+
+bool OS::is_keycode_unicode(char32_t p_unicode) const {
+	return keycode_is_unicode(Key(p_unicode));
+}
+
+Key OS::find_keycode_from_string(const String &p_code) const {
+	return keycode_from_string(p_code);
+}
+
+Error OS::set_thread_name(const String &p_name) {
+	return ::Thread::set_name(p_name.utf8().get_data());
+}
+
+::Thread::ID OS::get_thread_caller_id() const {
+	return ::Thread::get_caller_id();
+}
+
+::Thread::ID OS::get_main_thread_id() const {
+	return ::Thread::get_main_id();
+}
+
+bool OS::request_permission(const String &p_name) {
+	return ::OS::get_singleton()->request_permission(p_name);
+}
+
+bool OS::request_permissions() {
+	return ::OS::get_singleton()->request_permissions();
+}
+
+Vector<String> OS::get_granted_permissions() const {
+	return ::OS::get_singleton()->get_granted_permissions();
+}
+
+void OS::revoke_granted_permissions() {
+	::OS::get_singleton()->revoke_granted_permissions();
+}
+
 } // namespace CoreBind

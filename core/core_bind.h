@@ -29,6 +29,7 @@
 
 #include "core/io/logger.h"
 #include "core/io/resource.h"
+#include "core/os/keyboard.h"
 #include "core/object/object.h"
 #include "core/object/vx_virtual_method.h"
 #include "core/object/ref_counted.h"
@@ -180,11 +181,38 @@ public:
 	virtual void log_message(const String &p_text, bool p_error);
 };
 
-// The script-facing OS. Only its logger operations are here so far.
+// The script-facing OS: forwards to the OS layer. Process, pipe, shell and
+// console operations are not here yet.
 class OS : public Object {
 	VXCLASS(OS, Object);
 
 public:
+	enum RenderingDriver {
+		RENDERING_DRIVER_VULKAN,
+		RENDERING_DRIVER_OPENGL3,
+		RENDERING_DRIVER_D3D12,
+		RENDERING_DRIVER_METAL,
+	};
+
+	enum SystemDir {
+		SYSTEM_DIR_DESKTOP,
+		SYSTEM_DIR_DCIM,
+		SYSTEM_DIR_DOCUMENTS,
+		SYSTEM_DIR_DOWNLOADS,
+		SYSTEM_DIR_MOVIES,
+		SYSTEM_DIR_MUSIC,
+		SYSTEM_DIR_PICTURES,
+		SYSTEM_DIR_RINGTONES,
+	};
+
+	enum StdHandleType {
+		STD_HANDLE_INVALID,
+		STD_HANDLE_CONSOLE,
+		STD_HANDLE_FILE,
+		STD_HANDLE_PIPE,
+		STD_HANDLE_UNKNOWN,
+	};
+
 	// The forwarding logger in the OS layer's chain.
 	class LoggerBind : public ::Logger {
 		friend class OS;
@@ -202,12 +230,85 @@ private:
 	static OS *singleton;
 	// Owned by the OS layer's logger chain once installed.
 	LoggerBind *logger_bind = nullptr;
+	// Each tag is asked of the OS layer once; any thread.
+	mutable ::Mutex feature_cache_lock;
+	mutable HashMap<String, bool> feature_answer_cache;
 
 protected:
 	static void _bind_methods();
 
 public:
 	static OS *get_singleton() { return singleton; }
+
+	// A size below 0 is refused.
+	Vector<uint8_t> get_entropy(int p_size);
+	String get_system_ca_certificates();
+	int get_processor_count() const;
+	String get_processor_name() const;
+	String get_name() const;
+	String get_distribution_name() const;
+	String get_version() const;
+	String get_version_alias() const;
+	String get_model_name() const;
+	String get_unique_id() const;
+	bool is_sandboxed() const;
+	bool is_debug_build() const { return true; }
+	bool is_stdout_verbose() const;
+	bool is_userfs_persistent() const;
+	bool has_feature(const String &p_feature) const;
+
+	virtual Vector<String> get_connected_midi_inputs();
+	virtual void open_midi_inputs();
+	virtual void close_midi_inputs();
+
+	void alert(const String &p_alert, const String &p_title = "Alert!");
+
+	void set_low_processor_usage_mode(bool p_enabled);
+	bool is_in_low_processor_usage_mode() const;
+	void set_low_processor_usage_mode_sleep_usec(int p_usec);
+	int get_low_processor_usage_mode_sleep_usec() const;
+	void set_delta_smoothing(bool p_enabled);
+	bool is_delta_smoothing_enabled() const;
+	// Negative delays are refused; long ones are slept in 32-bit pieces.
+	void delay_usec(int p_usec) const;
+	void delay_msec(int p_msec) const;
+
+	Vector<String> get_system_fonts() const;
+	String get_system_font_path(const String &p_font_name, int p_weight = 400, int p_stretch = 100, bool p_italic = false) const;
+	Vector<String> get_system_font_path_for_text(const String &p_font_name, const String &p_text, const String &p_locale = String(), const String &p_script = String(), int p_weight = 400, int p_stretch = 100, bool p_italic = false) const;
+
+	bool has_environment(const String &p_var) const;
+	String get_environment(const String &p_var) const;
+	void set_environment(const String &p_var, const String &p_value) const;
+	void unset_environment(const String &p_var) const;
+
+	String get_locale() const;
+	String get_locale_language() const;
+
+	uint64_t get_static_memory_usage() const;
+	uint64_t get_static_memory_peak_usage() const;
+	Dictionary get_memory_info() const;
+
+	Error move_to_trash(const String &p_path) const;
+	String get_user_data_dir() const;
+	String get_system_dir(SystemDir p_dir, bool p_shared_storage = true) const;
+	String get_config_dir() const;
+	String get_data_dir() const;
+	String get_cache_dir() const;
+	String get_temp_dir() const;
+
+	String get_keycode_string(Key p_code) const;
+	bool is_keycode_unicode(char32_t p_unicode) const;
+	Key find_keycode_from_string(const String &p_code) const;
+
+	Error set_thread_name(const String &p_name);
+	::Thread::ID get_thread_caller_id() const;
+	::Thread::ID get_main_thread_id() const;
+
+	bool request_permission(const String &p_name);
+	bool request_permissions();
+	Vector<String> get_granted_permissions() const;
+	void revoke_granted_permissions();
 
 	void add_logger(const Ref<CoreBind::Logger> &p_logger);
 	void remove_logger(const Ref<CoreBind::Logger> &p_logger);
@@ -437,6 +538,7 @@ public:
 
 VARIANT_ENUM_CAST(CoreBind::Thread::Priority)
 VARIANT_ENUM_CAST(CoreBind::Logger::ErrorType)
+VARIANT_ENUM_CAST(CoreBind::OS::SystemDir)
 VARIANT_ENUM_CAST(CoreBind::ResourceLoader::ThreadLoadStatus)
 VARIANT_ENUM_CAST(CoreBind::Special::ClassDB::APIType)
 VARIANT_ENUM_CAST(CoreBind::ResourceLoader::CacheMode)

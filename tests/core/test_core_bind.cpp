@@ -554,3 +554,42 @@ TEST_F(ClassDBBindTest, InstantiatedReferencesAreOwnedByTheValue) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(OSBind, DelaysAreCheckedAndNeverTruncated) {
+	CoreBind::OS os;
+	TestOS *test_os = TestOS::get();
+	const uint64_t before = test_os->total_delay_usec;
+	os.delay_msec(2);
+	EXPECT_EQ(test_os->total_delay_usec - before, 2000u);
+	{
+		ErrorCapture errors;
+		os.delay_usec(-1);
+		os.delay_msec(-5);
+		EXPECT_TRUE(errors.contains("Can't sleep for -1 microseconds."));
+		EXPECT_TRUE(errors.contains("Can't sleep for -5 milliseconds."));
+	}
+	EXPECT_EQ(test_os->total_delay_usec - before, 2000u);
+	// 5000 seconds: more than 32 bits of microseconds.
+	os.delay_msec(5000000);
+	EXPECT_EQ(test_os->total_delay_usec - before, 2000u + 5000000000u);
+}
+
+TEST(OSBind, EntropyAndIdentity) {
+	CoreBind::OS os;
+	EXPECT_EQ(os.get_entropy(16).size(), 16);
+	EXPECT_TRUE(os.get_entropy(0).is_empty());
+	ErrorCapture errors;
+	EXPECT_TRUE(os.get_entropy(-4).is_empty());
+	EXPECT_EQ(errors.count_reports(), 1u);
+	EXPECT_EQ(str(os.get_name()), "Windows");
+	EXPECT_TRUE(os.has_feature("windows"));
+	EXPECT_TRUE(os.has_feature("windows")) << "answered from the cache";
+	EXPECT_FALSE(os.has_feature("no_such_feature_tag"));
+	EXPECT_EQ(os.find_keycode_from_string("Shift+A"), Key(KEY_MASK_SHIFT | KEY_A));
+	EXPECT_EQ(str(os.get_keycode_string(Key(KEY_MASK_CTRL | KEY_S))), "Ctrl+S");
+	EXPECT_EQ(os.get_main_thread_id(), ::Thread::MAIN_ID);
+}
+
+} // namespace
