@@ -8,6 +8,11 @@
 
 namespace CoreBind {
 
+const Array &default_array() {
+	static const Array array;
+	return array;
+}
+
 Marshalls *Marshalls::singleton = nullptr;
 
 String Marshalls::variant_to_base64(const Variant &p_var, bool p_full_objects) {
@@ -685,6 +690,28 @@ void OS::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("request_permissions"), &C::request_permissions);
 	ClassDB::bind_method(D_METHOD("get_granted_permissions"), &C::get_granted_permissions);
 	ClassDB::bind_method(D_METHOD("revoke_granted_permissions"), &C::revoke_granted_permissions);
+	ClassDB::bind_method(D_METHOD("read_string_from_stdin", "buffer_size"), &C::read_string_from_stdin, int64_t(1024));
+	ClassDB::bind_method(D_METHOD("read_buffer_from_stdin", "buffer_size"), &C::read_buffer_from_stdin, int64_t(1024));
+	ClassDB::bind_method(D_METHOD("get_stdin_type"), &C::get_stdin_type);
+	ClassDB::bind_method(D_METHOD("get_stdout_type"), &C::get_stdout_type);
+	ClassDB::bind_method(D_METHOD("get_stderr_type"), &C::get_stderr_type);
+	ClassDB::bind_method(D_METHOD("execute", "path", "arguments", "output", "read_stderr", "open_console"), &C::execute, default_array(), false, false);
+	ClassDB::bind_method(D_METHOD("execute_with_pipe", "path", "arguments", "blocking"), &C::execute_with_pipe, true);
+	ClassDB::bind_method(D_METHOD("create_process", "path", "arguments", "open_console"), &C::create_process, false);
+	ClassDB::bind_method(D_METHOD("create_instance", "arguments"), &C::create_instance);
+	ClassDB::bind_method(D_METHOD("open_with_program", "program_path", "paths"), &C::open_with_program);
+	ClassDB::bind_method(D_METHOD("kill", "pid"), &C::kill);
+	ClassDB::bind_method(D_METHOD("shell_open", "uri"), &C::shell_open);
+	ClassDB::bind_method(D_METHOD("shell_show_in_file_manager", "file_or_dir_path", "open_folder"), &C::shell_show_in_file_manager, true);
+	ClassDB::bind_method(D_METHOD("is_process_running", "pid"), &C::is_process_running);
+	ClassDB::bind_method(D_METHOD("get_process_exit_code", "pid"), &C::get_process_exit_code);
+	ClassDB::bind_method(D_METHOD("get_process_id"), &C::get_process_id);
+	ClassDB::bind_method(D_METHOD("get_executable_path"), &C::get_executable_path);
+	ClassDB::bind_method(D_METHOD("get_cmdline_args"), &C::get_cmdline_args);
+	ClassDB::bind_method(D_METHOD("get_cmdline_user_args"), &C::get_cmdline_user_args);
+	ClassDB::bind_method(D_METHOD("set_restart_on_exit", "restart", "arguments"), &C::set_restart_on_exit, Vector<String>());
+	ClassDB::bind_method(D_METHOD("is_restart_on_exit_set"), &C::is_restart_on_exit_set);
+	ClassDB::bind_method(D_METHOD("get_restart_on_exit_arguments"), &C::get_restart_on_exit_arguments);
 	ClassDB::bind_method(D_METHOD("add_logger", "logger"), &C::add_logger);
 	ClassDB::bind_method(D_METHOD("remove_logger", "logger"), &C::remove_logger);
 
@@ -750,10 +777,6 @@ Vector<String> to_string_vector(const List<String> &p_list) {
 
 ResourceLoader *ResourceLoader::singleton = nullptr;
 
-const Array &ResourceLoader::default_progress() {
-	static const Array array;
-	return array;
-}
 
 Error ResourceLoader::load_threaded_request(const String &p_path, const String &p_type_hint, bool p_use_sub_threads, CacheMode p_cache_mode) {
 	return ::ResourceLoader::load_threaded_request(p_path, p_type_hint, p_use_sub_threads, ResourceFormatLoader::CacheMode(p_cache_mode));
@@ -761,7 +784,7 @@ Error ResourceLoader::load_threaded_request(const String &p_path, const String &
 
 ResourceLoader::ThreadLoadStatus ResourceLoader::load_threaded_get_status(const String &p_path, Array r_progress) {
 	// Compared by identity: an empty array the script passes is filled.
-	if (r_progress.id() == default_progress().id()) {
+	if (r_progress.id() == default_array().id()) {
 		return ThreadLoadStatus(::ResourceLoader::load_threaded_get_status(p_path));
 	}
 	float progress = 0.0f;
@@ -838,7 +861,7 @@ ResourceLoader::~ResourceLoader() {
 void ResourceLoader::_bind_methods() {
 	typedef ResourceLoader C;
 	ClassDB::bind_method(D_METHOD("load_threaded_request", "path", "type_hint", "use_sub_threads", "cache_mode"), &C::load_threaded_request, String(), false, CACHE_MODE_REUSE);
-	ClassDB::bind_method(D_METHOD("load_threaded_get_status", "path", "progress"), &C::load_threaded_get_status, default_progress());
+	ClassDB::bind_method(D_METHOD("load_threaded_get_status", "path", "progress"), &C::load_threaded_get_status, default_array());
 	ClassDB::bind_method(D_METHOD("load_threaded_get", "path"), &C::load_threaded_get);
 	ClassDB::bind_method(D_METHOD("load", "path", "type_hint", "cache_mode"), &C::load, String(), CACHE_MODE_REUSE);
 	ClassDB::bind_method(D_METHOD("get_recognized_extensions_for_type", "type"), &C::get_recognized_extensions_for_type);
@@ -1431,6 +1454,145 @@ Vector<String> OS::get_granted_permissions() const {
 
 void OS::revoke_granted_permissions() {
 	::OS::get_singleton()->revoke_granted_permissions();
+}
+
+} // namespace CoreBind
+
+// ---- OS processes, shell and console ---------------------------------------------
+
+namespace CoreBind {
+
+namespace {
+
+List<String> to_list(const Vector<String> &p_strings) {
+	List<String> list;
+	for (int i = 0; i < p_strings.size(); i++) {
+		list.push_back(p_strings[i]);
+	}
+	return list;
+}
+
+Vector<String> to_vector(const List<String> &p_list) {
+	Vector<String> ret;
+	for (const List<String>::Element *E = p_list.front(); E; E = E->next()) {
+		ret.push_back(E->get());
+	}
+	return ret;
+}
+
+void warn_engine_path(const String &p_path, const char *p_res_warning, const char *p_user_warning) {
+	if (p_path.begins_with("res://")) {
+		WARN_PRINT(p_res_warning);
+	} else if (p_path.begins_with("user://")) {
+		WARN_PRINT(p_user_warning);
+	}
+}
+
+} // namespace
+
+String OS::get_executable_path() const {
+	return ::OS::get_singleton()->get_executable_path();
+}
+
+int OS::execute(const String &p_path, const Vector<String> &p_arguments, Array r_output, bool p_read_stderr, bool p_open_console) {
+	const List<String> args = to_list(p_arguments);
+	String pipe;
+	int exitcode = 0;
+	const Error err = ::OS::get_singleton()->execute(p_path, args, &pipe, &exitcode, p_read_stderr, nullptr, p_open_console);
+	if (r_output.id() != default_array().id()) {
+		r_output.push_back(pipe);
+	}
+	return err != OK ? -1 : exitcode;
+}
+
+Dictionary OS::execute_with_pipe(const String &p_path, const Vector<String> &p_arguments, bool p_blocking) {
+	return ::OS::get_singleton()->execute_with_pipe(p_path, to_list(p_arguments), p_blocking);
+}
+
+int OS::create_process(const String &p_path, const Vector<String> &p_arguments, bool p_open_console) {
+	::OS::ProcessID pid = 0;
+	const Error err = ::OS::get_singleton()->create_process(p_path, to_list(p_arguments), &pid, p_open_console);
+	return err != OK ? -1 : int(pid);
+}
+
+int OS::create_instance(const Vector<String> &p_arguments) {
+	::OS::ProcessID pid = 0;
+	const Error err = ::OS::get_singleton()->create_instance(to_list(p_arguments), &pid);
+	return err != OK ? -1 : int(pid);
+}
+
+Error OS::open_with_program(const String &p_program_path, const Vector<String> &p_paths) {
+	return ::OS::get_singleton()->open_with_program(p_program_path, to_list(p_paths));
+}
+
+Error OS::kill(int p_pid) {
+	return ::OS::get_singleton()->kill(::OS::ProcessID(p_pid));
+}
+
+bool OS::is_process_running(int p_pid) const {
+	return ::OS::get_singleton()->is_process_running(::OS::ProcessID(p_pid));
+}
+
+int OS::get_process_exit_code(int p_pid) const {
+	return ::OS::get_singleton()->get_process_exit_code(::OS::ProcessID(p_pid));
+}
+
+int OS::get_process_id() const {
+	return ::OS::get_singleton()->get_process_id();
+}
+
+Error OS::shell_open(const String &p_uri) {
+	warn_engine_path(p_uri,
+			"Attempting to open an URL with the \"res://\" protocol. Use `ProjectSettings.globalize_path()` to convert a Orvex-specific path to a system path before opening it with `OS.shell_open()`.",
+			"Attempting to open an URL with the \"user://\" protocol. Use `ProjectSettings.globalize_path()` to convert a Orvex-specific path to a system path before opening it with `OS.shell_open()`.");
+	return ::OS::get_singleton()->shell_open(p_uri);
+}
+
+Error OS::shell_show_in_file_manager(const String &p_path, bool p_open_folder) {
+	warn_engine_path(p_path,
+			"Attempting to explore file path with the \"res://\" protocol. Use `ProjectSettings.globalize_path()` to convert a Orvex-specific path to a system path before opening it with `OS.shell_show_in_file_manager()`.",
+			"Attempting to explore file path with the \"user://\" protocol. Use `ProjectSettings.globalize_path()` to convert a Orvex-specific path to a system path before opening it with `OS.shell_show_in_file_manager()`.");
+	return ::OS::get_singleton()->shell_show_in_file_manager(p_path, p_open_folder);
+}
+
+String OS::read_string_from_stdin(int64_t p_buffer_size) {
+	return ::OS::get_singleton()->read_string_from_stdin(p_buffer_size);
+}
+
+Vector<uint8_t> OS::read_buffer_from_stdin(int64_t p_buffer_size) {
+	return ::OS::get_singleton()->read_buffer_from_stdin(p_buffer_size);
+}
+
+OS::StdHandleType OS::get_stdin_type() const {
+	return StdHandleType(::OS::get_singleton()->get_stdin_type());
+}
+
+OS::StdHandleType OS::get_stdout_type() const {
+	return StdHandleType(::OS::get_singleton()->get_stdout_type());
+}
+
+OS::StdHandleType OS::get_stderr_type() const {
+	return StdHandleType(::OS::get_singleton()->get_stderr_type());
+}
+
+Vector<String> OS::get_cmdline_args() {
+	return to_vector(::OS::get_singleton()->get_cmdline_args());
+}
+
+Vector<String> OS::get_cmdline_user_args() {
+	return to_vector(::OS::get_singleton()->get_cmdline_user_args());
+}
+
+void OS::set_restart_on_exit(bool p_restart, const Vector<String> &p_restart_arguments) {
+	::OS::get_singleton()->set_restart_on_exit(p_restart, to_list(p_restart_arguments));
+}
+
+bool OS::is_restart_on_exit_set() const {
+	return ::OS::get_singleton()->is_restart_on_exit_set();
+}
+
+Vector<String> OS::get_restart_on_exit_arguments() const {
+	return to_vector(::OS::get_singleton()->get_restart_on_exit_arguments());
 }
 
 } // namespace CoreBind

@@ -53,6 +53,11 @@ class ScriptLanguage;
 
 namespace CoreBind {
 
+// The one empty array bound as the default of optional array arguments; a
+// method recognises it by identity to learn that the script passed none, so
+// it is never written to.
+const Array &default_array();
+
 class Engine : public Object {
 	VXCLASS(Engine, Object);
 
@@ -310,6 +315,35 @@ public:
 	Vector<String> get_granted_permissions() const;
 	void revoke_granted_permissions();
 
+	String get_executable_path() const;
+	// The exit code, or -1 when the program could not run. The captured
+	// output is appended to r_output as one text, unless r_output is the
+	// default array (the script passed none).
+	int execute(const String &p_path, const Vector<String> &p_arguments, Array r_output = default_array(), bool p_read_stderr = false, bool p_open_console = false);
+	Dictionary execute_with_pipe(const String &p_path, const Vector<String> &p_arguments, bool p_blocking = true);
+	// The new process's id, or -1.
+	int create_process(const String &p_path, const Vector<String> &p_arguments, bool p_open_console = false);
+	int create_instance(const Vector<String> &p_arguments);
+	Error open_with_program(const String &p_program_path, const Vector<String> &p_paths);
+	Error kill(int p_pid);
+	bool is_process_running(int p_pid) const;
+	int get_process_exit_code(int p_pid) const;
+	int get_process_id() const;
+	// Engine paths ("res://", "user://") are passed on as they are, with a
+	// warning: they mean nothing to the desktop shell.
+	Error shell_open(const String &p_uri);
+	Error shell_show_in_file_manager(const String &p_path, bool p_open_folder = true);
+	String read_string_from_stdin(int64_t p_buffer_size = 1024);
+	Vector<uint8_t> read_buffer_from_stdin(int64_t p_buffer_size = 1024);
+	StdHandleType get_stdin_type() const;
+	StdHandleType get_stdout_type() const;
+	StdHandleType get_stderr_type() const;
+	Vector<String> get_cmdline_args();
+	Vector<String> get_cmdline_user_args();
+	void set_restart_on_exit(bool p_restart, const Vector<String> &p_restart_arguments = Vector<String>());
+	bool is_restart_on_exit_set() const;
+	Vector<String> get_restart_on_exit_arguments() const;
+
 	void add_logger(const Ref<CoreBind::Logger> &p_logger);
 	void remove_logger(const Ref<CoreBind::Logger> &p_logger);
 	// Drops the script loggers written in p_language, before it finishes.
@@ -350,7 +384,7 @@ public:
 	Error load_threaded_request(const String &p_path, const String &p_type_hint = String(), bool p_use_sub_threads = false, CacheMode p_cache_mode = CACHE_MODE_REUSE);
 	// Fills r_progress with one float, unless it is the binding's own
 	// default array (the script passed none).
-	ThreadLoadStatus load_threaded_get_status(const String &p_path, Array r_progress = default_progress());
+	ThreadLoadStatus load_threaded_get_status(const String &p_path, Array r_progress = default_array());
 	Ref<Resource> load_threaded_get(const String &p_path);
 	Ref<Resource> load(const String &p_path, const String &p_type_hint = String(), CacheMode p_cache_mode = CACHE_MODE_REUSE);
 	Vector<String> get_recognized_extensions_for_type(const String &p_type);
@@ -363,9 +397,6 @@ public:
 	bool exists(const String &p_path, const String &p_type_hint = String());
 	int64_t get_resource_uid(const String &p_path);
 	Vector<String> list_directory(const String &p_directory);
-
-	// The one array that stands for "no progress array given".
-	static const Array &default_progress();
 
 	ResourceLoader();
 	~ResourceLoader() override;
@@ -539,6 +570,7 @@ public:
 VARIANT_ENUM_CAST(CoreBind::Thread::Priority)
 VARIANT_ENUM_CAST(CoreBind::Logger::ErrorType)
 VARIANT_ENUM_CAST(CoreBind::OS::SystemDir)
+VARIANT_ENUM_CAST(CoreBind::OS::StdHandleType)
 VARIANT_ENUM_CAST(CoreBind::ResourceLoader::ThreadLoadStatus)
 VARIANT_ENUM_CAST(CoreBind::Special::ClassDB::APIType)
 VARIANT_ENUM_CAST(CoreBind::ResourceLoader::CacheMode)

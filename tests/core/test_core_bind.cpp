@@ -421,7 +421,7 @@ TEST(ResourceLoaderBind, ProgressArrayIsFilledOnlyWhenPassed) {
 	CoreBind::ResourceLoader loader;
 	ErrorCapture errors;
 	EXPECT_EQ(loader.load_threaded_get_status("res://never.tres"), CoreBind::ResourceLoader::THREAD_LOAD_INVALID_RESOURCE);
-	EXPECT_TRUE(CoreBind::ResourceLoader::default_progress().is_empty());
+	EXPECT_TRUE(CoreBind::default_array().is_empty());
 	Array progress;
 	loader.load_threaded_get_status("res://never.tres", progress);
 	ASSERT_EQ(progress.size(), 1);
@@ -590,6 +590,41 @@ TEST(OSBind, EntropyAndIdentity) {
 	EXPECT_EQ(os.find_keycode_from_string("Shift+A"), Key(KEY_MASK_SHIFT | KEY_A));
 	EXPECT_EQ(str(os.get_keycode_string(Key(KEY_MASK_CTRL | KEY_S))), "Ctrl+S");
 	EXPECT_EQ(os.get_main_thread_id(), ::Thread::MAIN_ID);
+}
+
+} // namespace
+
+namespace {
+
+TEST(OSBind, ExecuteAppendsToAPassedArrayOnly) {
+	CoreBind::OS os;
+	// The test OS cannot run programs: every start fails.
+	Vector<String> args;
+	args.push_back("-v");
+	EXPECT_EQ(os.execute("prog", args), -1);
+	EXPECT_TRUE(CoreBind::default_array().is_empty());
+	Array output;
+	output.push_back(1);
+	output.push_back(2);
+	EXPECT_EQ(os.execute("prog", args, output), -1);
+	ASSERT_EQ(output.size(), 3);
+	EXPECT_EQ(output[2].get_type(), Variant::STRING);
+	EXPECT_EQ(os.create_process("prog", args), -1);
+}
+
+TEST(OSBind, ShellWarnsAboutEnginePaths) {
+	CoreBind::OS os;
+	ErrorCapture errors;
+	os.shell_open("res://readme.txt");
+	EXPECT_TRUE(errors.contains("Attempting to open an URL with the \"res://\" protocol."));
+	os.shell_show_in_file_manager("user://saves");
+	EXPECT_TRUE(errors.contains("Attempting to explore file path with the \"user://\" protocol."));
+	Vector<String> restart;
+	restart.push_back("--level");
+	os.set_restart_on_exit(true, restart);
+	EXPECT_TRUE(os.is_restart_on_exit_set());
+	EXPECT_EQ(os.get_restart_on_exit_arguments(), restart);
+	os.set_restart_on_exit(false);
 }
 
 } // namespace
