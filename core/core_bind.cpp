@@ -715,6 +715,11 @@ void OS::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("add_logger", "logger"), &C::add_logger);
 	ClassDB::bind_method(D_METHOD("remove_logger", "logger"), &C::remove_logger);
 
+	ClassDB::bind_compatibility_method(D_METHOD("read_string_from_stdin", "buffer_size"), &C::read_string_from_stdin);
+	ClassDB::bind_compatibility_method(D_METHOD("read_buffer_from_stdin", "buffer_size"), &C::read_buffer_from_stdin);
+	ClassDB::bind_compatibility_method(D_METHOD("read_string_from_stdin"), &C::_read_string_from_stdin_compat);
+	ClassDB::bind_compatibility_method(D_METHOD("execute_with_pipe", "path", "arguments"), &C::_execute_with_pipe_compat);
+
 	const StringName cls = get_class_static();
 	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "low_processor_usage_mode"), "set_low_processor_usage_mode", "is_in_low_processor_usage_mode");
 	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "low_processor_usage_mode_sleep_usec"), "set_low_processor_usage_mode_sleep_usec", "get_low_processor_usage_mode_sleep_usec");

@@ -344,6 +344,10 @@ public:
 	bool is_restart_on_exit_set() const;
 	Vector<String> get_restart_on_exit_arguments() const;
 
+	// Older signatures kept for scripts that call them.
+	String _read_string_from_stdin_compat() { return read_string_from_stdin(1024); }
+	Dictionary _execute_with_pipe_compat(const String &p_path, const Vector<String> &p_arguments) { return execute_with_pipe(p_path, p_arguments, true); }
+
 	void add_logger(const Ref<CoreBind::Logger> &p_logger);
 	void remove_logger(const Ref<CoreBind::Logger> &p_logger);
 	// Drops the script loggers written in p_language, before it finishes.
