@@ -14,6 +14,7 @@ packages=(
 	libmbedtls-dev
 	libinih-dev
 	libmsgpack-dev libjsoncpp-dev rapidjson-dev
+	libsdl2-dev
 	libminizip-dev
 )
 

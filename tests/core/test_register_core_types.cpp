@@ -4,6 +4,7 @@
 #include "core/config/project_settings.h"
 #include "core/extension/vxextension_interface.h"
 #include "core/extension/vxextension_manager.h"
+#include "core/core_bind.h"
 #include "core/object/class_db.h"
 #include "core/object/script_language.h"
 #include "core/object/worker_thread_pool.h"
@@ -66,6 +67,10 @@ void register_and_check() {
 	CHILD_CHECK(VXExtensionManager::get_singleton()->get_current_level() == 0);
 	unregister_core_extensions();
 	CHILD_CHECK(VXExtensionManager::get_singleton()->get_current_level() == -1);
+	CHILD_CHECK(engine.get_singleton_object("Marshalls") == CoreBind::Marshalls::get_singleton());
+	CHILD_CHECK(engine.get_singleton_object("Engine") == CoreBind::Engine::get_singleton());
+	CHILD_CHECK(!engine.is_singleton_user_created("Engine"));
+	CHILD_CHECK(ClassDB::class_exists("InputEventKey"));
 
 	memdelete(settings);
 	unregister_core_types();
