@@ -1,6 +1,7 @@
 #include "core/register_core_types.h"
 
 #include "core/config/engine.h"
+#include "core/core_constants.h"
 #include "core/config/project_settings.h"
 #include "core/extension/vxextension_interface.h"
 #include "core/extension/vxextension_manager.h"
@@ -29,6 +30,7 @@ void register_and_check() {
 	Engine engine;
 	register_core_types();
 
+	CHILD_CHECK(CoreConstants::get_global_constant_index("KEY_A") == 194);
 	CHILD_CHECK(ClassDB::class_exists("ProjectSettings"));
 	CHILD_CHECK(ClassDB::is_class_exposed("Script"));
 	CHILD_CHECK(!ClassDB::can_instantiate("Script"));
@@ -70,6 +72,7 @@ void register_and_check() {
 	memdelete(settings);
 	unregister_core_types();
 	CHILD_CHECK(Time::get_singleton() == nullptr);
+	CHILD_CHECK(CoreConstants::get_global_constant_count() == 0);
 	std::exit(0);
 }
 
