@@ -1,5 +1,7 @@
 #include "servers/display/display_server_headless.h"
 
+#include "servers/display/native_menu.h"
+
 DisplayServer *DisplayServerHeadless::create_function(const String &p_rendering_driver, WindowMode p_mode, VSyncMode p_vsync_mode, uint32_t p_flags, const Vector2i *p_position, const Vector2i &p_resolution, int p_screen, int p_context, int64_t p_parent_window, Error &r_error) {
 	r_error = OK;
 	// The dummy renderer becomes the renderer back end once the renderer
@@ -37,7 +39,12 @@ void DisplayServerHeadless::process_events() {
 }
 
 DisplayServerHeadless::DisplayServerHeadless() {
+	native_menu = memnew(NativeMenu);
 }
 
 DisplayServerHeadless::~DisplayServerHeadless() {
+	if (native_menu != nullptr) {
+		memdelete(native_menu);
+		native_menu = nullptr;
+	}
 }

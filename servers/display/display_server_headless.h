@@ -12,9 +12,14 @@
 
 #include "servers/display/display_server.h"
 
+class NativeMenu;
+
 class DisplayServerHeadless : public DisplayServer {
 	// No class record of its own: class-name queries answer "DisplayServer".
 
+	// The process's menu server, a plain NativeMenu: owned, made by the
+	// constructor and deleted by the destructor.
+	NativeMenu *native_menu = nullptr;
 	Callable input_event_callback;
 
 public:
