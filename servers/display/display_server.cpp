@@ -5,6 +5,7 @@
 #include "core/error_reporting/error_macros.h"
 #include "core/math/geometry_2d.h"
 #include "core/os/os.h"
+#include "core/variant/variant_glue.h"
 
 #include <cmath>
 
@@ -423,6 +424,71 @@ Rect2 DisplayServer::status_indicator_get_rect(IndicatorID p_id) const {
 
 void DisplayServer::delete_status_indicator(IndicatorID p_id) {
 	WARN_PRINT("Status indicator not supported by this display server.");
+}
+
+// ---------------------------------------------------------------------------
+// Speech events, screens for a rectangle, additional outputs
+
+void DisplayServer::tts_set_utterance_callback(TTSUtteranceEvent p_event, const Callable &p_callable) {
+	ERR_FAIL_UNSIGNED_INDEX(uint32_t(p_event), uint32_t(DisplayServer::TTS_UTTERANCE_MAX));
+	utterance_callback[p_event] = p_callable;
+}
+
+void DisplayServer::tts_post_utterance_event(TTSUtteranceEvent p_event, int64_t p_id, int p_pos) {
+	ERR_FAIL_UNSIGNED_INDEX(uint32_t(p_event), uint32_t(DisplayServer::TTS_UTTERANCE_MAX));
+	const Callable &callback = utterance_callback[p_event];
+	if (!callback.is_valid()) {
+		return;
+	}
+	if (p_event == TTS_UTTERANCE_BOUNDARY) {
+		callback.call_deferred(p_pos, p_id);
+	} else {
+		callback.call_deferred(p_id);
+	}
+}
+
+int DisplayServer::get_screen_from_rect(const Rect2 &p_rect) const {
+	const Rect2i rect(int32_t(p_rect.position.x), int32_t(p_rect.position.y), int32_t(p_rect.size.x), int32_t(p_rect.size.y));
+	int best_screen = -1;
+	// Areas in 64 bits: two 32-bit sides can exceed the 32-bit range.
+	int64_t best_area = 0;
+	const int screen_count = get_screen_count();
+	for (int i = 0; i < screen_count; i++) {
+		const Rect2i screen(screen_get_position(i), screen_get_size(i));
+		const Rect2i overlap = screen.intersection(rect);
+		const int64_t area = int64_t(overlap.size.x) * int64_t(overlap.size.y);
+		if (area > best_area) {
+			best_area = area;
+			best_screen = i;
+		}
+	}
+	return best_screen;
+}
+
+void DisplayServer::register_additional_output(Object *p_output) {
+	ERR_FAIL_NULL(p_output);
+	const ObjectID id = p_output->get_instance_id();
+	if (additional_outputs.find(id) < 0) {
+		additional_outputs.push_back(id);
+	}
+}
+
+void DisplayServer::unregister_additional_output(Object *p_output) {
+	ERR_FAIL_NULL(p_output);
+	const int64_t index = additional_outputs.find(p_output->get_instance_id());
+	if (index >= 0) {
+		additional_outputs.remove_at(index);
+	}
+}
+
+bool DisplayServer::has_additional_outputs() const {
+	// An output freed without unregistering would keep frames drawn forever.
+	for (int64_t i = int64_t(additional_outputs.size()) - 1; i >= 0; i--) {
+		if (ObjectDB::get_instance(additional_outputs[i]) == nullptr) {
+			additional_outputs.remove_at(i);
+		}
+	}
+	return !additional_outputs.is_empty();
 }
 
 // ---------------------------------------------------------------------------

@@ -255,7 +255,9 @@ private:
 
 protected:
 	HashMap<String, RID> menu_names;
-	LocalVector<ObjectID> additional_outputs;
+	// Registration order, no duplicates; ids of freed objects are dropped
+	// when the list is queried.
+	mutable LocalVector<ObjectID> additional_outputs;
 	Callable utterance_callback[TTS_UTTERANCE_MAX];
 	const float refresh_rate_fallback = -1.0f;
 
@@ -314,6 +316,11 @@ public:
 	virtual void tts_pause();
 	virtual void tts_resume();
 	virtual void tts_stop();
+	// Event numbers outside [0, TTS_UTTERANCE_MAX) are reported and ignored.
+	virtual void tts_set_utterance_callback(TTSUtteranceEvent p_event, const Callable &p_callable);
+	// Queues a deferred call of the event's callback, if valid: (char_pos, id)
+	// for a boundary, (id) for the others.
+	virtual void tts_post_utterance_event(TTSUtteranceEvent p_event, int64_t p_id, int p_pos = 0);
 
 	// --- system theme --------------------------------------------------------
 	virtual bool is_dark_mode_supported() const { return false; }
@@ -346,6 +353,8 @@ public:
 	virtual int get_screen_count() const = 0;
 	virtual int get_primary_screen() const = 0;
 	virtual int get_keyboard_focus_screen() const { return get_primary_screen(); }
+	// The first screen with the largest overlap with p_rect, or -1.
+	virtual int get_screen_from_rect(const Rect2 &p_rect) const;
 	virtual Vector2i screen_get_position(int p_screen = SCREEN_OF_MAIN_WINDOW) const = 0;
 	virtual Vector2i screen_get_size(int p_screen = SCREEN_OF_MAIN_WINDOW) const = 0;
 	virtual Rect2i screen_get_usable_rect(int p_screen = SCREEN_OF_MAIN_WINDOW) const = 0;
@@ -493,6 +502,12 @@ public:
 	virtual void delete_status_indicator(IndicatorID p_id);
 	virtual void noop_hook(int p_id) {}
 	virtual bool is_window_transparency_available() const { return false; }
+
+	// Objects drawn to without a window (they keep the main loop drawing).
+	// The list holds ids only and does not keep the objects alive.
+	void register_additional_output(Object *p_output);
+	void unregister_additional_output(Object *p_output);
+	bool has_additional_outputs() const;
 
 	// Older call shapes, completed with the newer trailing argument.
 	Error _file_dialog_show_bind_compat(const String &p_title, const String &p_current_directory, const String &p_filename, bool p_show_hidden, FileDialogMode p_mode, const Vector<String> &p_filters, const Callable &p_callback);

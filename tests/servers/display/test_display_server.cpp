@@ -1,6 +1,7 @@
 #include "servers/display/display_server.h"
 
 #include "core/object/callable_method_pointer.h"
+#include "core/object/message_queue.h"
 #include "core/os/os.h"
 #include "servers/display/display_server_headless.h"
 #include "tests/support/test_os.h"
@@ -21,15 +22,16 @@ namespace {
 class BareServer : public DisplayServer {
 public:
 	Vector<float> scales;
+	Vector<Rect2i> screens; // when set, the screens' positions and sizes
 	Vector2i warped = Vector2i(-100, -100);
 	int dialog_parent = -100;
 
 	bool has_feature(Feature) const override { return false; }
 	String get_name() const override { return "bare"; }
-	int get_screen_count() const override { return scales.size(); }
+	int get_screen_count() const override { return screens.is_empty() ? scales.size() : screens.size(); }
 	int get_primary_screen() const override { return 3; }
-	Vector2i screen_get_position(int) const override { return Vector2i(); }
-	Vector2i screen_get_size(int) const override { return Vector2i(); }
+	Vector2i screen_get_position(int p_screen) const override { return p_screen >= 0 && p_screen < screens.size() ? screens[p_screen].position : Vector2i(); }
+	Vector2i screen_get_size(int p_screen) const override { return p_screen >= 0 && p_screen < screens.size() ? screens[p_screen].size : Vector2i(); }
 	Rect2i screen_get_usable_rect(int p_screen) const override { return Rect2i(p_screen, 2, 3, 4); }
 	int screen_get_dpi(int) const override { return 72; }
 	float screen_get_scale(int p_screen) const override { return p_screen >= 0 && p_screen < scales.size() ? scales[p_screen] : 1.0f; }
@@ -357,6 +359,86 @@ TEST(DisplayServer, VoicesForLanguageMatchByPrefixAndSkipIncompleteEntries) {
 TEST_F(DisplayServerBase, OlderFileDialogFormReachesTheOverrideWithTheMainWindow) {
 	EXPECT_EQ(server->_file_dialog_show_bind_compat("t", "/", "f", false, DisplayServer::FILE_DIALOG_MODE_OPEN_FILE, Vector<String>(), Callable()), ERR_BUSY);
 	EXPECT_EQ(server->dialog_parent, DisplayServer::MAIN_WINDOW_ID);
+}
+
+class SpeechSink : public Object {
+public:
+	std::vector<std::vector<int64_t>> calls;
+	void on_one(int64_t p_id) { calls.push_back({ p_id }); }
+	void on_two(int64_t p_pos, int64_t p_id) { calls.push_back({ p_pos, p_id }); }
+};
+
+TEST_F(DisplayServerBase, UtteranceEventsReachTheirCallbacksLater) {
+	CallQueue queue;
+	MessageQueue::set_thread_override(&queue);
+	SpeechSink *sink = memnew(SpeechSink);
+	server->tts_set_utterance_callback(DisplayServer::TTS_UTTERANCE_BOUNDARY, callable_mp(sink, &SpeechSink::on_two));
+	server->tts_set_utterance_callback(DisplayServer::TTS_UTTERANCE_ENDED, callable_mp(sink, &SpeechSink::on_one));
+	{
+		ErrorCapture capture;
+		server->tts_post_utterance_event(DisplayServer::TTS_UTTERANCE_BOUNDARY, 7, 12);
+		server->tts_post_utterance_event(DisplayServer::TTS_UTTERANCE_ENDED, 7);
+		server->tts_post_utterance_event(DisplayServer::TTS_UTTERANCE_STARTED, 8); // never set: dropped
+		EXPECT_EQ(capture.count_reports(), 0u);
+	}
+	EXPECT_TRUE(sink->calls.empty()); // deferred, not run inside the post
+	queue.flush();
+	EXPECT_EQ(sink->calls, (std::vector<std::vector<int64_t>>{ { 12, 7 }, { 7 } }));
+
+	for (int bad : { 4, -1 }) {
+		ErrorCapture capture;
+		server->tts_set_utterance_callback(DisplayServer::TTSUtteranceEvent(bad), callable_mp(sink, &SpeechSink::on_one));
+		server->tts_post_utterance_event(DisplayServer::TTSUtteranceEvent(bad), 1);
+		EXPECT_EQ(capture.count_reports(), 2u);
+	}
+	MessageQueue::set_thread_override(nullptr);
+	memdelete(sink);
+}
+
+TEST_F(DisplayServerBase, ScreenFromRectTakesTheFirstLargestOverlap) {
+	server->screens.push_back(Rect2i(0, 0, 1000, 1000));
+	server->screens.push_back(Rect2i(1000, 0, 1000, 1000));
+	struct Case {
+		Rect2 rect;
+		int screen;
+	};
+	const Case cases[] = {
+		{ Rect2(900, 0, 300, 100), 1 }, // 100x100 on 0, 200x100 on 1
+		{ Rect2(900, 0, 200, 100), 0 }, // equal overlaps: the first wins
+		{ Rect2(5000, 5000, 10, 10), -1 },
+		{ Rect2(10.9f, 10.9f, 0.5f, 0.5f), -1 }, // truncated to an empty rectangle
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(server->get_screen_from_rect(c.rect), c.screen);
+	}
+	// Overlaps whose area passes 2^31 still compare correctly.
+	server->screens.clear();
+	server->screens.push_back(Rect2i(0, 0, 50000, 50000));
+	server->screens.push_back(Rect2i(0, 0, 60000, 60000));
+	EXPECT_EQ(server->get_screen_from_rect(Rect2(0, 0, 60000, 60000)), 1);
+}
+
+TEST_F(DisplayServerBase, AdditionalOutputsAreUniqueAndForgetFreedObjects) {
+	Object *a = memnew(Object);
+	Object *b = memnew(Object);
+	EXPECT_FALSE(server->has_additional_outputs());
+	server->register_additional_output(a);
+	server->register_additional_output(a);
+	server->unregister_additional_output(b); // never registered
+	EXPECT_TRUE(server->has_additional_outputs());
+	server->unregister_additional_output(a);
+	EXPECT_FALSE(server->has_additional_outputs());
+
+	server->register_additional_output(b);
+	memdelete(b); // freed without unregistering
+	EXPECT_FALSE(server->has_additional_outputs());
+	{
+		ErrorCapture capture;
+		server->register_additional_output(nullptr);
+		EXPECT_EQ(capture.count_reports(), 1u);
+		EXPECT_FALSE(server->has_additional_outputs());
+	}
+	memdelete(a);
 }
 
 } // namespace
