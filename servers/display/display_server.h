@@ -261,6 +261,9 @@ private:
 	RID _get_or_create_rid_from_name(NativeMenu *p_nmenu, const String &p_menu_root);
 
 protected:
+	static void _bind_methods();
+	static void _bind_compatibility_methods();
+
 	HashMap<String, RID> menu_names;
 	// Registration order, no duplicates; ids of freed objects are dropped
 	// when the list is queried.
@@ -579,3 +582,17 @@ public:
 	DisplayServer();
 	~DisplayServer() override = 0;
 };
+
+VARIANT_ENUM_CAST(DisplayServer::Feature)
+VARIANT_ENUM_CAST(DisplayServer::MouseMode)
+VARIANT_ENUM_CAST(DisplayServer::ScreenOrientation)
+VARIANT_ENUM_CAST(DisplayServer::VirtualKeyboardType)
+VARIANT_ENUM_CAST(DisplayServer::CursorShape)
+VARIANT_ENUM_CAST(DisplayServer::FileDialogMode)
+VARIANT_ENUM_CAST(DisplayServer::WindowMode)
+VARIANT_ENUM_CAST(DisplayServer::WindowFlags)
+VARIANT_ENUM_CAST(DisplayServer::WindowEvent)
+VARIANT_ENUM_CAST(DisplayServer::WindowResizeEdge)
+VARIANT_ENUM_CAST(DisplayServer::VSyncMode)
+VARIANT_ENUM_CAST(DisplayServer::HandleType)
+VARIANT_ENUM_CAST(DisplayServer::TTSUtteranceEvent)

@@ -27,6 +27,9 @@ class NativeMenu : public Object {
 
 	static NativeMenu *singleton;
 
+protected:
+	static void _bind_methods();
+
 public:
 	enum Feature {
 		FEATURE_GLOBAL_MENU,
@@ -130,3 +133,6 @@ public:
 	NativeMenu();
 	~NativeMenu() override;
 };
+
+VARIANT_ENUM_CAST(NativeMenu::Feature)
+VARIANT_ENUM_CAST(NativeMenu::SystemMenus)

@@ -9,6 +9,7 @@
 #include "core/object/script_language.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/time.h"
+#include "tests/support/child_check.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +20,7 @@
 namespace {
 
 // Registration and teardown run once per process, so they run in a child
-// process; a failed check prints what failed and ends the child with 1.
-#define CHILD_CHECK(m_cond)                                    \
-	if (!(m_cond)) {                                           \
-		fprintf(stderr, "check failed: %s\n", #m_cond);        \
-		std::exit(1);                                          \
-	}
-
+// process.
 void register_and_check() {
 	Engine engine;
 	register_core_types();

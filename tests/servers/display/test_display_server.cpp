@@ -4,6 +4,7 @@
 #include "core/object/message_queue.h"
 #include "core/os/os.h"
 #include "servers/display/display_server_headless.h"
+#include "tests/support/child_check.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -78,15 +79,6 @@ public:
 	}
 };
 
-// Registration and the probe caches are process-wide and never undone, so
-// the cases that change them run in a child process; a failed check prints
-// what failed and ends the child with 1.
-#define CHILD_CHECK(m_cond)                                    \
-	if (!(m_cond)) {                                           \
-		fprintf(stderr, "check failed: %s\n", #m_cond);        \
-		std::exit(1);                                          \
-	}
-
 DisplayServer *create_none(const String &, DisplayServer::WindowMode, DisplayServer::VSyncMode, uint32_t, const Vector2i *, const Vector2i &, int, int, int64_t, Error &r_error) {
 	r_error = ERR_CANT_CREATE;
 	return nullptr;
@@ -125,6 +117,8 @@ TEST(DisplayServerRegistry, StartsWithHeadlessAndRefusesBadIndices) {
 	}
 }
 
+// The registry and the probe caches are process-wide and never undone, so the
+// cases that change them run in a child process.
 void register_and_fill() {
 	DisplayServer::register_create_function("a", create_none, drivers_none);
 	DisplayServer::register_create_function("b", create_none, drivers_none);
