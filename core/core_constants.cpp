@@ -24,7 +24,8 @@ struct EnumTable {
 	bool is_bitfield;
 };
 
-#define ENUM_TABLE(m_qualified, m_rows, m_bitfield) { m_qualified, m_rows, int(std::size(m_rows)), m_bitfield }
+#define ENUM_TABLE(m_qualified, m_rows, m_bitfield) \
+	{ m_qualified, m_rows, int(std::size(m_rows)), m_bitfield }
 
 // One table per enum, constants in the order scripts see them (not always
 // value order). Values are the engine's own: tests compare samples with the

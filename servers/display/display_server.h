@@ -16,15 +16,17 @@
 // only. Window ids, screen numbers and status-indicator ids are 32-bit signed.
 #pragma once
 
+#include "core/io/resource.h"
 #include "core/math/color.h"
+#include "core/math/math_defs.h"
 #include "core/math/rect2.h"
 #include "core/math/rect2i.h"
+#include "core/math/transform_2d.h"
 #include "core/math/vector2.h"
 #include "core/math/vector2i.h"
 #include "core/math/vector3i.h"
 #include "core/object/object.h"
 #include "core/object/vx_virtual_method.h"
-#include "core/io/resource.h"
 #include "core/os/keyboard.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/local_vector.h"
@@ -32,6 +34,7 @@
 #include "core/variant/callable.h"
 #include "core/variant/dictionary.h"
 
+class AccessibilityDriver;
 class NativeMenu;
 
 class DisplayServer : public Object {
@@ -74,6 +77,121 @@ public:
 		FEATURE_NATIVE_COLOR_PICKER = 32,
 		FEATURE_SELF_FITTING_WINDOWS = 33,
 		FEATURE_ACCESSIBILITY_SCREEN_READER = 34,
+	};
+
+	enum AccessibilityRole {
+		ROLE_UNKNOWN = 0,
+		ROLE_DEFAULT_BUTTON = 1,
+		ROLE_AUDIO = 2,
+		ROLE_VIDEO = 3,
+		ROLE_STATIC_TEXT = 4,
+		ROLE_CONTAINER = 5,
+		ROLE_PANEL = 6,
+		ROLE_BUTTON = 7,
+		ROLE_LINK = 8,
+		ROLE_CHECK_BOX = 9,
+		ROLE_RADIO_BUTTON = 10,
+		ROLE_CHECK_BUTTON = 11,
+		ROLE_SCROLL_BAR = 12,
+		ROLE_SCROLL_VIEW = 13,
+		ROLE_SPLITTER = 14,
+		ROLE_SLIDER = 15,
+		ROLE_SPIN_BUTTON = 16,
+		ROLE_PROGRESS_INDICATOR = 17,
+		ROLE_TEXT_FIELD = 18,
+		ROLE_MULTILINE_TEXT_FIELD = 19,
+		ROLE_COLOR_PICKER = 20,
+		ROLE_TABLE = 21,
+		ROLE_CELL = 22,
+		ROLE_ROW = 23,
+		ROLE_ROW_GROUP = 24,
+		ROLE_ROW_HEADER = 25,
+		ROLE_COLUMN_HEADER = 26,
+		ROLE_TREE = 27,
+		ROLE_TREE_ITEM = 28,
+		ROLE_LIST = 29,
+		ROLE_LIST_ITEM = 30,
+		ROLE_LIST_BOX = 31,
+		ROLE_LIST_BOX_OPTION = 32,
+		ROLE_TAB_BAR = 33,
+		ROLE_TAB = 34,
+		ROLE_TAB_PANEL = 35,
+		ROLE_MENU_BAR = 36,
+		ROLE_MENU = 37,
+		ROLE_MENU_ITEM = 38,
+		ROLE_MENU_ITEM_CHECK_BOX = 39,
+		ROLE_MENU_ITEM_RADIO = 40,
+		ROLE_IMAGE = 41,
+		ROLE_WINDOW = 42,
+		ROLE_TITLE_BAR = 43,
+		ROLE_DIALOG = 44,
+		ROLE_TOOLTIP = 45,
+	};
+
+	enum AccessibilityPopupType {
+		POPUP_MENU = 0,
+		POPUP_LIST = 1,
+		POPUP_TREE = 2,
+		POPUP_DIALOG = 3,
+	};
+
+	enum AccessibilityFlags {
+		FLAG_HIDDEN = 0,
+		FLAG_MULTISELECTABLE = 1,
+		FLAG_REQUIRED = 2,
+		FLAG_VISITED = 3,
+		FLAG_BUSY = 4,
+		FLAG_MODAL = 5,
+		FLAG_TOUCH_PASSTHROUGH = 6,
+		FLAG_READONLY = 7,
+		FLAG_DISABLED = 8,
+		FLAG_CLIPS_CHILDREN = 9,
+	};
+
+	enum AccessibilityAction {
+		ACTION_CLICK = 0,
+		ACTION_FOCUS = 1,
+		ACTION_BLUR = 2,
+		ACTION_COLLAPSE = 3,
+		ACTION_EXPAND = 4,
+		ACTION_DECREMENT = 5,
+		ACTION_INCREMENT = 6,
+		ACTION_HIDE_TOOLTIP = 7,
+		ACTION_SHOW_TOOLTIP = 8,
+		ACTION_SET_TEXT_SELECTION = 9,
+		ACTION_REPLACE_SELECTED_TEXT = 10,
+		ACTION_SCROLL_BACKWARD = 11,
+		ACTION_SCROLL_DOWN = 12,
+		ACTION_SCROLL_FORWARD = 13,
+		ACTION_SCROLL_LEFT = 14,
+		ACTION_SCROLL_RIGHT = 15,
+		ACTION_SCROLL_UP = 16,
+		ACTION_SCROLL_INTO_VIEW = 17,
+		ACTION_SCROLL_TO_POINT = 18,
+		ACTION_SET_SCROLL_OFFSET = 19,
+		ACTION_SET_VALUE = 20,
+		ACTION_SHOW_CONTEXT_MENU = 21,
+		ACTION_CUSTOM = 22,
+	};
+
+	enum AccessibilityLiveMode {
+		LIVE_OFF = 0,
+		LIVE_POLITE = 1,
+		LIVE_ASSERTIVE = 2,
+	};
+
+	enum AccessibilityScrollUnit {
+		SCROLL_UNIT_ITEM = 0,
+		SCROLL_UNIT_PAGE = 1,
+	};
+
+	enum AccessibilityScrollHint {
+		SCROLL_HINT_TOP_LEFT = 0,
+		SCROLL_HINT_BOTTOM_RIGHT = 1,
+		SCROLL_HINT_TOP_EDGE = 2,
+		SCROLL_HINT_BOTTOM_EDGE = 3,
+		SCROLL_HINT_LEFT_EDGE = 4,
+		SCROLL_HINT_RIGHT_EDGE = 5,
 	};
 
 	enum MouseMode {
@@ -270,6 +388,9 @@ protected:
 	mutable LocalVector<ObjectID> additional_outputs;
 	Callable utterance_callback[TTS_UTTERANCE_MAX];
 	const float refresh_rate_fallback = -1.0f;
+	// Set by an implementation that drives an accessibility tree; owned by it,
+	// never created or deleted by the base.
+	AccessibilityDriver *accessibility_driver = nullptr;
 
 public:
 	// 0 automatic (on while a screen reader runs), 1 always, 2 disabled; set by
@@ -504,6 +625,82 @@ public:
 	virtual int accessibility_should_reduce_transparency() const { return -1; }
 	virtual int accessibility_screen_reader_active() const { return -1; }
 
+	// --- accessibility tree: forwarded to the accessibility driver; without one
+	// nothing happens and the neutral value (empty RID, false, nil) is answered.
+	virtual RID accessibility_create_element(int p_window_id, AccessibilityRole p_role);
+	virtual RID accessibility_create_sub_element(const RID &p_parent_rid, AccessibilityRole p_role, int p_insert_pos = -1);
+	virtual RID accessibility_create_sub_text_edit_elements(const RID &p_parent_rid, const RID &p_shaped_text, float p_min_height, int p_insert_pos = -1, bool p_is_last_line = false);
+	virtual bool accessibility_has_element(const RID &p_id) const;
+	virtual void accessibility_free_element(const RID &p_id);
+	virtual void accessibility_element_set_meta(const RID &p_id, const Variant &p_meta);
+	virtual Variant accessibility_element_get_meta(const RID &p_id) const;
+	virtual void _accessibility_update_if_active(const Callable &p_callback);
+	virtual void accessibility_update_set_focus(const RID &p_id);
+	virtual RID accessibility_get_window_root(int p_window_id) const;
+	virtual void accessibility_set_window_rect(int p_window_id, const Rect2 &p_rect_out, const Rect2 &p_rect_in);
+	virtual void accessibility_set_window_focused(int p_window_id, bool p_focused);
+	virtual void accessibility_update_set_role(const RID &p_id, AccessibilityRole p_role);
+	virtual void accessibility_update_set_name(const RID &p_id, const String &p_name);
+	virtual void accessibility_update_set_extra_info(const RID &p_id, const String &p_name);
+	virtual void accessibility_update_set_description(const RID &p_id, const String &p_description);
+	virtual void accessibility_update_set_value(const RID &p_id, const String &p_value);
+	virtual void accessibility_update_set_tooltip(const RID &p_id, const String &p_tooltip);
+	virtual void accessibility_update_set_bounds(const RID &p_id, const Rect2 &p_p_rect);
+	virtual void accessibility_update_set_transform(const RID &p_id, const Transform2D &p_transform);
+	virtual void accessibility_update_add_child(const RID &p_id, const RID &p_child_id);
+	virtual void accessibility_update_add_related_controls(const RID &p_id, const RID &p_related_id);
+	virtual void accessibility_update_add_related_details(const RID &p_id, const RID &p_related_id);
+	virtual void accessibility_update_add_related_described_by(const RID &p_id, const RID &p_related_id);
+	virtual void accessibility_update_add_related_flow_to(const RID &p_id, const RID &p_related_id);
+	virtual void accessibility_update_add_related_labeled_by(const RID &p_id, const RID &p_related_id);
+	virtual void accessibility_update_add_related_radio_group(const RID &p_id, const RID &p_related_id);
+	virtual void accessibility_update_set_active_descendant(const RID &p_id, const RID &p_other_id);
+	virtual void accessibility_update_set_next_on_line(const RID &p_id, const RID &p_other_id);
+	virtual void accessibility_update_set_previous_on_line(const RID &p_id, const RID &p_other_id);
+	virtual void accessibility_update_set_member_of(const RID &p_id, const RID &p_group_id);
+	virtual void accessibility_update_set_in_page_link_target(const RID &p_id, const RID &p_other_id);
+	virtual void accessibility_update_set_error_message(const RID &p_id, const RID &p_other_id);
+	virtual void accessibility_update_set_live(const RID &p_id, AccessibilityLiveMode p_live);
+	virtual void accessibility_update_add_action(const RID &p_id, AccessibilityAction p_action, const Callable &p_callable);
+	virtual void accessibility_update_add_custom_action(const RID &p_id, int p_action_id, const String &p_action_description);
+	virtual void accessibility_update_set_table_row_count(const RID &p_id, int p_count);
+	virtual void accessibility_update_set_table_column_count(const RID &p_id, int p_count);
+	virtual void accessibility_update_set_table_row_index(const RID &p_id, int p_index);
+	virtual void accessibility_update_set_table_column_index(const RID &p_id, int p_index);
+	virtual void accessibility_update_set_table_cell_position(const RID &p_id, int p_row_index, int p_column_index);
+	virtual void accessibility_update_set_table_cell_span(const RID &p_id, int p_row_span, int p_column_span);
+	virtual void accessibility_update_set_list_item_count(const RID &p_id, int p_size);
+	virtual void accessibility_update_set_list_item_index(const RID &p_id, int p_index);
+	virtual void accessibility_update_set_list_item_level(const RID &p_id, int p_level);
+	virtual void accessibility_update_set_list_item_selected(const RID &p_id, bool p_selected);
+	virtual void accessibility_update_set_list_item_expanded(const RID &p_id, bool p_expanded);
+	virtual void accessibility_update_set_popup_type(const RID &p_id, AccessibilityPopupType p_popup);
+	virtual void accessibility_update_set_checked(const RID &p_id, bool p_checekd);
+	virtual void accessibility_update_set_num_value(const RID &p_id, double p_position);
+	virtual void accessibility_update_set_num_range(const RID &p_id, double p_min, double p_max);
+	virtual void accessibility_update_set_num_step(const RID &p_id, double p_step);
+	virtual void accessibility_update_set_num_jump(const RID &p_id, double p_jump);
+	virtual void accessibility_update_set_scroll_x(const RID &p_id, double p_position);
+	virtual void accessibility_update_set_scroll_x_range(const RID &p_id, double p_min, double p_max);
+	virtual void accessibility_update_set_scroll_y(const RID &p_id, double p_position);
+	virtual void accessibility_update_set_scroll_y_range(const RID &p_id, double p_min, double p_max);
+	virtual void accessibility_update_set_text_decorations(const RID &p_id, bool p_underline, bool p_strikethrough, bool p_overline);
+	virtual void accessibility_update_set_text_align(const RID &p_id, HorizontalAlignment p_align);
+	virtual void accessibility_update_set_text_selection(const RID &p_id, const RID &p_text_start_id, int p_start_char, const RID &p_text_end_id, int p_end_char);
+	virtual void accessibility_update_set_flag(const RID &p_id, AccessibilityFlags p_flag, bool p_value);
+	virtual void accessibility_update_set_classname(const RID &p_id, const String &p_classname);
+	virtual void accessibility_update_set_placeholder(const RID &p_id, const String &p_placeholder);
+	virtual void accessibility_update_set_language(const RID &p_id, const String &p_language);
+	virtual void accessibility_update_set_text_orientation(const RID &p_id, bool p_vertical);
+	virtual void accessibility_update_set_list_orientation(const RID &p_id, bool p_vertical);
+	virtual void accessibility_update_set_shortcut(const RID &p_id, const String &p_shortcut);
+	virtual void accessibility_update_set_url(const RID &p_id, const String &p_url);
+	virtual void accessibility_update_set_role_description(const RID &p_id, const String &p_description);
+	virtual void accessibility_update_set_state_description(const RID &p_id, const String &p_description);
+	virtual void accessibility_update_set_color_value(const RID &p_id, const Color &p_color);
+	virtual void accessibility_update_set_background_color(const RID &p_id, const Color &p_color);
+	virtual void accessibility_update_set_foreground_color(const RID &p_id, const Color &p_color);
+
 	// --- rendering context ---------------------------------------------------
 	// Makes the window's OpenGL context current on the calling thread.
 	virtual void gl_make_window_current(WindowID p_window_id) {}
@@ -577,6 +774,7 @@ public:
 
 	// Older call shapes, completed with the newer trailing argument.
 	Error _file_dialog_show_bind_compat(const String &p_title, const String &p_current_directory, const String &p_filename, bool p_show_hidden, FileDialogMode p_mode, const Vector<String> &p_filters, const Callable &p_callback);
+	RID _accessibility_create_sub_text_edit_elements_bind_compat(const RID &p_parent_rid, const RID &p_shaped_text, float p_min_height, int p_insert_pos = -1);
 	Error _file_dialog_with_options_show_bind_compat(const String &p_title, const String &p_current_directory, const String &p_root, const String &p_filename, bool p_show_hidden, FileDialogMode p_mode, const Vector<String> &p_filters, const VXTypedArray<Dictionary> &p_options, const Callable &p_callback);
 
 	DisplayServer();
@@ -596,3 +794,9 @@ VARIANT_ENUM_CAST(DisplayServer::WindowResizeEdge)
 VARIANT_ENUM_CAST(DisplayServer::VSyncMode)
 VARIANT_ENUM_CAST(DisplayServer::HandleType)
 VARIANT_ENUM_CAST(DisplayServer::TTSUtteranceEvent)
+VARIANT_ENUM_CAST(DisplayServer::AccessibilityRole)
+VARIANT_ENUM_CAST(DisplayServer::AccessibilityPopupType)
+VARIANT_ENUM_CAST(DisplayServer::AccessibilityFlags)
+VARIANT_ENUM_CAST(DisplayServer::AccessibilityAction)
+VARIANT_ENUM_CAST(DisplayServer::AccessibilityLiveMode)
+VARIANT_ENUM_CAST(HorizontalAlignment)

@@ -131,8 +131,8 @@ TEST_F(CoreConstantsTest, EnumNamesAreTheDottedFormsOnly) {
 
 TEST_F(CoreConstantsTest, EnumValuesFollowRegistrationOrderNotValueOrder) {
 	using Values = std::vector<std::pair<std::string, int64_t>>;
-	EXPECT_EQ(enum_values("Side"), (Values{ { "SIDE_LEFT", 0 }, { "SIDE_TOP", 1 }, { "SIDE_RIGHT", 2 }, { "SIDE_BOTTOM", 3 } }));
-	EXPECT_EQ(enum_values("Orientation"), (Values{ { "VERTICAL", 1 }, { "HORIZONTAL", 0 } }));
+	EXPECT_EQ(enum_values("Side"), (Values { { "SIDE_LEFT", 0 }, { "SIDE_TOP", 1 }, { "SIDE_RIGHT", 2 }, { "SIDE_BOTTOM", 3 } }));
+	EXPECT_EQ(enum_values("Orientation"), (Values { { "VERTICAL", 1 }, { "HORIZONTAL", 0 } }));
 
 	const Values hints = enum_values("PropertyHint");
 	ASSERT_EQ(hints.size(), 45u);

@@ -46,6 +46,11 @@ void setup_and_check() {
 	CHILD_CHECK(ClassDB::get_integer_constant_enum("DisplayServer", "CURSOR_HELP") == StringName("CursorShape"));
 	CHILD_CHECK(ClassDB::get_integer_constant_enum("DisplayServer", "MAIN_WINDOW_ID") == StringName());
 	CHILD_CHECK(!ClassDB::get_method_compatibility_hashes("DisplayServer", "file_dialog_show").is_empty());
+	CHILD_CHECK(ClassDB::get_method_argument_count("DisplayServer", "accessibility_create_sub_text_edit_elements") == 5);
+	CHILD_CHECK(!ClassDB::get_method_compatibility_hashes("DisplayServer", "accessibility_create_sub_text_edit_elements").is_empty());
+	MethodInfo checked;
+	CHILD_CHECK(ClassDB::get_method_info("DisplayServer", "accessibility_update_set_checked", &checked));
+	CHILD_CHECK(checked.arguments.size() == 2 && checked.arguments[1].name == "checekd");
 	List<StringName> features;
 	ClassDB::get_enum_constants("DisplayServer", "Feature", &features);
 	CHILD_CHECK(features.size() == 34);

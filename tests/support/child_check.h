@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define CHILD_CHECK(m_cond)                                    \
-	if (!(m_cond)) {                                           \
-		fprintf(stderr, "check failed: %s\n", #m_cond);        \
-		std::exit(1);                                          \
+#define CHILD_CHECK(m_cond)                             \
+	if (!(m_cond)) {                                    \
+		fprintf(stderr, "check failed: %s\n", #m_cond); \
+		std::exit(1);                                   \
 	}

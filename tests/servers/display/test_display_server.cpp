@@ -4,6 +4,7 @@
 #include "core/object/message_queue.h"
 #include "core/os/os.h"
 #include "servers/display/display_server_headless.h"
+#include "tests/support/accessibility_driver_recorder.h"
 #include "tests/support/child_check.h"
 #include "tests/support/test_os.h"
 
@@ -73,6 +74,7 @@ public:
 	void process_events() override {}
 
 	void warp_mouse(const Vector2i &p_position) override { warped = p_position; }
+	void set_accessibility_driver(AccessibilityDriver *p_driver) { accessibility_driver = p_driver; }
 	Error file_dialog_show(const String &, const String &, const String &, bool, FileDialogMode, const Vector<String> &, const Callable &, WindowID p_window_id) override {
 		dialog_parent = p_window_id;
 		return ERR_BUSY;
@@ -152,13 +154,13 @@ void probe_without_server() {
 	CHILD_CHECK(!DisplayServer::is_rendering_device_available());
 	CHILD_CHECK(os->execute_count == 1);
 	CHILD_CHECK(os->executed_path == os->get_executable_path());
-	CHILD_CHECK(to_std(os->executed_arguments) == std::vector<std::string>{ "--test-rd-support" });
+	CHILD_CHECK(to_std(os->executed_arguments) == std::vector<std::string> { "--test-rd-support" });
 	CHILD_CHECK(!DisplayServer::is_rendering_device_available());
 	CHILD_CHECK(os->execute_count == 1); // cached
 
 	CHILD_CHECK(!DisplayServer::is_rendering_device_creatable());
 	CHILD_CHECK(os->execute_count == 2);
-	CHILD_CHECK(to_std(os->executed_arguments) == std::vector<std::string>{ "--test-rd-creation" });
+	CHILD_CHECK(to_std(os->executed_arguments) == std::vector<std::string> { "--test-rd-creation" });
 	CHILD_CHECK(!DisplayServer::is_rendering_device_creatable());
 	CHILD_CHECK(os->execute_count == 2);
 	std::exit(0);
@@ -168,7 +170,7 @@ void probe_with_server() {
 	TestOS *os = static_cast<TestOS *>(OS::get_singleton());
 	BareServer *server = memnew(BareServer);
 	CHILD_CHECK(!DisplayServer::is_rendering_device_available());
-	CHILD_CHECK((to_std(os->executed_arguments) == std::vector<std::string>{ "--test-rd-support", "--display-driver", "bare" }));
+	CHILD_CHECK((to_std(os->executed_arguments) == std::vector<std::string> { "--test-rd-support", "--display-driver", "bare" }));
 	memdelete(server);
 
 	DisplayServerHeadless *headless = memnew(DisplayServerHeadless);
@@ -377,7 +379,7 @@ TEST_F(DisplayServerBase, UtteranceEventsReachTheirCallbacksLater) {
 	}
 	EXPECT_TRUE(sink->calls.empty()); // deferred, not run inside the post
 	queue.flush();
-	EXPECT_EQ(sink->calls, (std::vector<std::vector<int64_t>>{ { 12, 7 }, { 7 } }));
+	EXPECT_EQ(sink->calls, (std::vector<std::vector<int64_t>> { { 12, 7 }, { 7 } }));
 
 	for (int bad : { 4, -1 }) {
 		ErrorCapture capture;
@@ -433,6 +435,27 @@ TEST_F(DisplayServerBase, AdditionalOutputsAreUniqueAndForgetFreedObjects) {
 		EXPECT_FALSE(server->has_additional_outputs());
 	}
 	memdelete(a);
+}
+
+TEST_F(DisplayServerBase, AccessibilityCallsReachTheDriverOrAnswerNeutralValues) {
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(server->accessibility_create_element(0, DisplayServer::ROLE_BUTTON), RID());
+		EXPECT_FALSE(server->accessibility_has_element(RID::from_uint64(1)));
+		EXPECT_EQ(server->accessibility_element_get_meta(RID::from_uint64(1)).get_type(), Variant::NIL);
+		server->accessibility_update_set_name(RID::from_uint64(1), "Play");
+		EXPECT_EQ(capture.count_reports(), 0u);
+	}
+	AccessibilityDriverRecorder driver;
+	server->set_accessibility_driver(&driver);
+	EXPECT_EQ(server->accessibility_create_sub_element(RID::from_uint64(1), DisplayServer::ROLE_PANEL), RID::from_uint64(42));
+	EXPECT_TRUE(server->accessibility_has_element(RID::from_uint64(1)));
+	EXPECT_EQ(int(server->accessibility_element_get_meta(RID::from_uint64(1))), 7);
+	server->_accessibility_update_if_active(Callable());
+	server->accessibility_update_set_text_align(RID::from_uint64(1), HORIZONTAL_ALIGNMENT_CENTER);
+	EXPECT_EQ(server->_accessibility_create_sub_text_edit_elements_bind_compat(RID(), RID(), 10.0f), RID::from_uint64(42));
+	EXPECT_EQ(driver.calls, (std::vector<std::string> { "accessibility_create_sub_element", "accessibility_has_element", "accessibility_element_get_meta", "accessibility_update_if_active", "accessibility_update_set_text_align", "accessibility_create_sub_text_edit_elements" }));
+	server->set_accessibility_driver(nullptr);
 }
 
 } // namespace

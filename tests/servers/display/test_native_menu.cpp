@@ -109,7 +109,7 @@ public:
 TEST(NativeMenu, SubmenuSearchUsesTheImplementationsOperations) {
 	ListedMenu *menu = memnew(ListedMenu);
 	EXPECT_EQ(menu->find_item_index_with_submenu(RID::from_uint64(1), RID::from_uint64(7)), 1);
-	EXPECT_EQ(menu->asked, (std::vector<int>{ 0, 1 })); // item 3 never asked
+	EXPECT_EQ(menu->asked, (std::vector<int> { 0, 1 })); // item 3 never asked
 	EXPECT_EQ(menu->find_item_index_with_submenu(RID::from_uint64(1), RID::from_uint64(9)), -1);
 	EXPECT_EQ(menu->count_queries, 1); // an unknown submenu stops before counting
 	menu->submenus.clear();
