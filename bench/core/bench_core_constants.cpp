@@ -1,7 +1,9 @@
 // Global constant lookups by name, as the script analyzer makes them, against
 // an absl::flat_hash_map holding the same 512 names and indices.
-//   Lookup/Engine:   is_global_constant + get_global_constant_index with a
-//                    ready interned name (the analyzer holds StringNames).
+//   Lookup/Engine:   get_global_constant_index with a ready interned name
+//                    (the analyzer holds StringNames).
+//   AnalyzerLookup/Engine (no peer): is_global_constant, then
+//                    get_global_constant_index, as the analyzer asks.
 //   Lookup/Absl:     find on the flat map with a ready std::string key.
 //   ByText/Engine:   the name is interned from a text first, then looked up.
 //   ByText/Absl:     find with a string view of the same text.
@@ -44,12 +46,27 @@ std::vector<std::string> shuffled_names() {
 	return names;
 }
 
-void BM_Lookup_Engine(benchmark::State &state) {
-	const std::vector<std::string> texts = shuffled_names();
+std::vector<StringName> interned(const std::vector<std::string> &p_texts) {
 	std::vector<StringName> names;
-	for (const std::string &t : texts) {
+	for (const std::string &t : p_texts) {
 		names.emplace_back(t.c_str());
 	}
+	return names;
+}
+
+void BM_Lookup_Engine(benchmark::State &state) {
+	const std::vector<StringName> names = interned(shuffled_names());
+	for (auto _ : state) {
+		for (const StringName &n : names) {
+			int index = CoreConstants::get_global_constant_index(n);
+			benchmark::DoNotOptimize(index);
+		}
+	}
+	state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(names.size()));
+}
+
+void BM_AnalyzerLookup_Engine(benchmark::State &state) {
+	const std::vector<StringName> names = interned(shuffled_names());
 	for (auto _ : state) {
 		for (const StringName &n : names) {
 			int index = CoreConstants::is_global_constant(n) ? CoreConstants::get_global_constant_index(n) : -1;
@@ -112,6 +129,7 @@ BENCHMARK(BM_ByText_Absl);
 #endif
 
 BENCHMARK(BM_Lookup_Engine);
+BENCHMARK(BM_AnalyzerLookup_Engine);
 BENCHMARK(BM_ByText_Engine);
 
 } // namespace
