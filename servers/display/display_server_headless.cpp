@@ -40,11 +40,12 @@ void DisplayServerHeadless::process_events() {
 
 DisplayServerHeadless::DisplayServerHeadless() {
 	native_menu = memnew(NativeMenu);
+	native_menu_id = native_menu->get_instance_id();
 }
 
 DisplayServerHeadless::~DisplayServerHeadless() {
-	if (native_menu != nullptr) {
+	if (native_menu != nullptr && ObjectDB::get_instance(native_menu_id) == native_menu) {
 		memdelete(native_menu);
-		native_menu = nullptr;
 	}
+	native_menu = nullptr;
 }

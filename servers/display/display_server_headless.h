@@ -18,8 +18,10 @@ class DisplayServerHeadless : public DisplayServer {
 	// No class record of its own: class-name queries answer "DisplayServer".
 
 	// The process's menu server, a plain NativeMenu: owned, made by the
-	// constructor and deleted by the destructor.
+	// constructor and deleted by the destructor unless a script freed it
+	// first (it is published to scripts), hence the id.
 	NativeMenu *native_menu = nullptr;
+	ObjectID native_menu_id;
 	Callable input_event_callback;
 
 public:

@@ -1,6 +1,7 @@
 #include "servers/display/native_menu.h"
 
 #include "servers/display/display_server.h"
+#include "servers/display/display_server_headless.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,14 @@ TEST(NativeMenu, HeadlessServerOwnsAPlainMenuServer) {
 	EXPECT_EQ(NativeMenu::get_singleton()->get_class(), "NativeMenu");
 	memdelete(server);
 	EXPECT_EQ(NativeMenu::get_singleton(), nullptr);
+}
+
+TEST(NativeMenu, HeadlessServerSurvivesItsMenuServerBeingFreedFirst) {
+	DisplayServer *server = memnew(DisplayServerHeadless);
+	memdelete(NativeMenu::get_singleton()); // as a script freeing the published object
+	EXPECT_EQ(NativeMenu::get_singleton(), nullptr);
+	memdelete(server); // must not delete it a second time
+	EXPECT_EQ(DisplayServer::get_singleton(), nullptr);
 }
 
 } // namespace
