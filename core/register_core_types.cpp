@@ -1,5 +1,7 @@
 #include "core/register_core_types.h"
 
+#include "core/core_constants.h"
+
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/core_bind.h"
@@ -100,6 +102,7 @@ void register_core_types() {
 	benchmark_begin("Register Types");
 
 	StringName::setup();
+	CoreConstants::register_global_constants();
 
 	ClassDB::register_class<Object>();
 	ClassDB::register_class<RefCounted>();
@@ -341,6 +344,7 @@ void unregister_core_types() {
 	ObjectDB::cleanup();
 	Variant::unregister_tables();
 	ClassDB::cleanup();
+	CoreConstants::unregister_global_constants();
 	StringName::cleanup();
 
 	benchmark_end("Unregister Types");

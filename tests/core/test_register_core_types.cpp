@@ -1,6 +1,7 @@
 #include "core/register_core_types.h"
 
 #include "core/config/engine.h"
+#include "core/core_constants.h"
 #include "core/config/project_settings.h"
 #include "core/extension/vxextension_interface.h"
 #include "core/extension/vxextension_manager.h"
@@ -9,6 +10,7 @@
 #include "core/object/script_language.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/time.h"
+#include "tests/support/child_check.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -19,17 +21,12 @@
 namespace {
 
 // Registration and teardown run once per process, so they run in a child
-// process; a failed check prints what failed and ends the child with 1.
-#define CHILD_CHECK(m_cond)                                    \
-	if (!(m_cond)) {                                           \
-		fprintf(stderr, "check failed: %s\n", #m_cond);        \
-		std::exit(1);                                          \
-	}
-
+// process.
 void register_and_check() {
 	Engine engine;
 	register_core_types();
 
+	CHILD_CHECK(CoreConstants::get_global_constant_index("KEY_A") == 194);
 	CHILD_CHECK(ClassDB::class_exists("ProjectSettings"));
 	CHILD_CHECK(ClassDB::is_class_exposed("Script"));
 	CHILD_CHECK(!ClassDB::can_instantiate("Script"));
@@ -75,6 +72,7 @@ void register_and_check() {
 	memdelete(settings);
 	unregister_core_types();
 	CHILD_CHECK(Time::get_singleton() == nullptr);
+	CHILD_CHECK(CoreConstants::get_global_constant_count() == 0);
 	std::exit(0);
 }
 

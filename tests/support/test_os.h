@@ -61,7 +61,17 @@ public:
 	String read_string_from_stdin(int64_t) override { return String(); }
 	Vector<uint8_t> read_buffer_from_stdin(int64_t) override { return Vector<uint8_t>(); }
 	Error get_entropy(uint8_t *r_buffer, int p_bytes) override;
-	Error execute(const String &, const List<String> &, String *, int *, bool, Mutex *, bool) override { return ERR_UNAVAILABLE; }
+	// No child is ever started: execute() records what it was asked to run
+	// and fails with ERR_UNAVAILABLE.
+	int execute_count = 0;
+	String executed_path;
+	List<String> executed_arguments;
+	Error execute(const String &p_path, const List<String> &p_arguments, String *, int *, bool, Mutex *, bool) override {
+		execute_count++;
+		executed_path = p_path;
+		executed_arguments = p_arguments;
+		return ERR_UNAVAILABLE;
+	}
 	Error create_process(const String &, const List<String> &, ProcessID *, bool) override { return ERR_UNAVAILABLE; }
 	Error kill(const ProcessID &) override { return ERR_UNAVAILABLE; }
 	bool is_process_running(const ProcessID &) const override { return false; }
