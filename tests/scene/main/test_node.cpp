@@ -1,0 +1,342 @@
+#include "scene/main/node.h"
+
+#include "tests/scene/main/scene_test_nodes.h"
+
+namespace {
+
+using NodeTest = SceneTreeTest;
+
+TEST_F(NodeTest, ChildrenKeepFrontPlainAndBackGroups) {
+	Node *parent = make("P");
+	Node *front = make("F");
+	Node *a = make("A");
+	Node *b = make("B");
+	Node *back = make("K");
+	parent->add_child(a);
+	parent->add_child(back, false, Node::INTERNAL_MODE_BACK);
+	parent->add_child(front, false, Node::INTERNAL_MODE_FRONT);
+	parent->add_child(b);
+
+	EXPECT_EQ(parent->get_child_count(), 2);
+	EXPECT_EQ(parent->get_child_count(true), 4);
+	EXPECT_EQ(parent->get_child(0), a);
+	EXPECT_EQ(parent->get_child(-1), b);
+	EXPECT_EQ(parent->get_child(-1, true), back);
+	EXPECT_EQ(parent->get_child(0, true), front);
+	EXPECT_EQ(a->get_index(true), 1);
+	EXPECT_EQ(a->get_index(), 0);
+	EXPECT_EQ(b->get_index(), 1);
+	const Array plain = parent->get_children();
+	ASSERT_EQ(plain.size(), 2);
+	EXPECT_EQ(plain[0].get_validated_object(), a);
+	EXPECT_EQ(plain[1].get_validated_object(), b);
+	{
+		ErrorCapture errors;
+		EXPECT_EQ(front->get_index(), -1);
+		EXPECT_TRUE(errors.contains("Node is internal."));
+		EXPECT_EQ(parent->get_child(2), nullptr);
+		EXPECT_EQ(parent->get_child(-3), nullptr);
+	}
+	memdelete(parent);
+}
+
+TEST_F(NodeTest, MoveChildIndexesAndRefusals) {
+	Node *parent = make("P");
+	Node *front = make("F");
+	parent->add_child(front, false, Node::INTERNAL_MODE_FRONT);
+	Node *x = make("X", parent);
+	Node *y = make("Y", parent);
+	Node *z = make("Z", parent);
+
+	// One past the last plain child means the last plain place.
+	parent->move_child(x, parent->get_child_count());
+	EXPECT_EQ(parent->get_child(2), x);
+	parent->move_child(x, -3);
+	EXPECT_EQ(parent->get_child(0), x);
+	EXPECT_EQ(y->get_index(), 1);
+	EXPECT_EQ(z->get_index(), 2);
+	{
+		ErrorCapture errors;
+		parent->move_child(front, 1);
+		EXPECT_TRUE(errors.contains("Invalid new child index: 1. Child is internal."));
+		parent->move_child(x, 4);
+		EXPECT_TRUE(errors.contains("Invalid new child index: 4."));
+	}
+	EXPECT_EQ(parent->get_child(0, true), front);
+	memdelete(parent);
+}
+
+TEST_F(NodeTest, MovingToTheSameIndexNotifiesNothing) {
+	LogNode *parent = make("P");
+	Node *x = make("X", parent);
+	make("Y", parent);
+	LogNode::filter = "order";
+	take_log();
+	parent->move_child(x, 0);
+	EXPECT_TRUE(take_log().empty());
+	parent->move_child(x, 1);
+	EXPECT_EQ(take_log(), Log({ "P:order" }));
+	memdelete(parent);
+}
+
+TEST_F(NodeTest, StaleCacheAfterRemovalIsRebuiltInOrder) {
+	Node *parent = make("P");
+	Node *a = make("A", parent);
+	Node *back = make("K");
+	parent->add_child(back, false, Node::INTERNAL_MODE_BACK);
+	parent->remove_child(back);
+	Node *b = make("B", parent);
+	Node *c = make("C", parent);
+	const Array children = parent->get_children(true);
+	ASSERT_EQ(children.size(), 3);
+	EXPECT_EQ(children[0].get_validated_object(), a);
+	EXPECT_EQ(children[1].get_validated_object(), b);
+	EXPECT_EQ(children[2].get_validated_object(), c);
+	EXPECT_EQ(c->get_index(), 2);
+	EXPECT_EQ(back->get_index(), -1);
+	memdelete(back);
+	memdelete(parent);
+}
+
+TEST_F(NodeTest, AddSiblingPlacesRightAfterTheNode) {
+	Node *parent = make("P");
+	Node *front = make("F");
+	parent->add_child(front, false, Node::INTERNAL_MODE_FRONT);
+	Node *a = make("A", parent);
+	Node *b = make("B", parent);
+
+	Node *after_a = make("AA");
+	a->add_sibling(after_a);
+	EXPECT_EQ(parent->get_child(1), after_a);
+	EXPECT_EQ(parent->get_child(2), b);
+	Node *after_b = make("BB");
+	b->add_sibling(after_b);
+	EXPECT_EQ(parent->get_child(-1), after_b);
+	Node *after_front = make("FF");
+	front->add_sibling(after_front);
+	EXPECT_EQ(after_front->get_internal_mode(), Node::INTERNAL_MODE_FRONT);
+	EXPECT_EQ(parent->get_child(1, true), after_front);
+	memdelete(parent);
+}
+
+// A refused add must not move anything: the sibling still belongs to its
+// own parent, whose order stays as it was.
+TEST_F(NodeTest, RefusedAddSiblingMovesNothing) {
+	Node *parent = make("P");
+	Node *a = make("A", parent);
+	make("B", parent);
+	Node *other = make("O");
+	Node *o1 = make("O1", other);
+	Node *o2 = make("O2", other);
+	{
+		ErrorCapture errors;
+		a->add_sibling(o2);
+		EXPECT_TRUE(errors.contains("already has a parent"));
+	}
+	EXPECT_EQ(o2->get_parent(), other);
+	EXPECT_EQ(other->get_child(0), o1);
+	EXPECT_EQ(other->get_child(1), o2);
+	EXPECT_EQ(parent->get_child_count(), 2);
+	memdelete(other);
+	memdelete(parent);
+}
+
+TEST_F(NodeTest, AddChildRefusals) {
+	Node *parent = make("P");
+	Node *child = make("C", parent);
+	Node *other = make("O");
+	struct Case {
+		Node *to;
+		Node *node;
+		const char *message;
+	} cases[] = {
+		{ parent, nullptr, "Required object \"rp_child\" is null." },
+		{ parent, parent, "Can't add child 'P' to itself." },
+		{ other, child, "Can't add child 'C' to 'O', already has a parent 'P'." },
+		{ child, parent, "would result in a cyclic dependency" },
+	};
+	for (const Case &c : cases) {
+		ErrorCapture errors;
+		c.to->add_child(c.node);
+		EXPECT_TRUE(errors.contains(c.message)) << c.message;
+	}
+	EXPECT_EQ(child->get_parent(), parent);
+	EXPECT_EQ(other->get_child_count(), 0);
+	EXPECT_EQ(parent->get_parent(), nullptr);
+	memdelete(other);
+	memdelete(parent);
+}
+
+TEST_F(NodeTest, IsGreaterThanFollowsTreeOrder) {
+	Node *a = make("A", root);
+	Node *a1 = make("A1", a);
+	Node *b = make("B", root);
+	Node *b1 = make("B1", b);
+	EXPECT_FALSE(a->is_greater_than(a));
+	EXPECT_TRUE(a1->is_greater_than(a));
+	EXPECT_FALSE(a->is_greater_than(a1));
+	EXPECT_TRUE(b1->is_greater_than(a1));
+	EXPECT_FALSE(a1->is_greater_than(b1));
+	root->move_child(b, 0);
+	EXPECT_TRUE(a1->is_greater_than(b1));
+}
+
+TEST_F(NodeTest, AutomaticAndReadableNames) {
+	Node *parent = make("P");
+	Node *first = memnew(Node);
+	Node *second = memnew(Node);
+	parent->add_child(first);
+	parent->add_child(second);
+	EXPECT_TRUE(String(first->get_name()).begins_with("@Node@"));
+	EXPECT_NE(first->get_name(), second->get_name());
+
+	struct Case {
+		const char *given;
+		const char *expected;
+	} cases[] = {
+		{ "Enemy", "Enemy" },
+		{ "Enemy", "Enemy2" },
+		{ "Enemy", "Enemy3" },
+		{ "Enemy3", "Enemy4" },
+		{ "Item009", "Item009" },
+		{ "Item009", "Item010" },
+		{ "", "Node" },
+	};
+	for (const Case &c : cases) {
+		Node *node = memnew(Node);
+		if (c.given[0]) {
+			node->set_name(c.given);
+		}
+		parent->add_child(node, true);
+		EXPECT_EQ(String(node->get_name()), String(c.expected)) << c.given;
+	}
+	// Renaming to a sibling's name gives the readable serial form, and the
+	// node keeps its place among its siblings.
+	Node *enemy = parent->get_node_or_null(NodePath("Enemy"));
+	ASSERT_NE(enemy, nullptr);
+	const int index = enemy->get_index();
+	enemy->set_name("Item010");
+	EXPECT_EQ(String(enemy->get_name()), String("Item011"));
+	EXPECT_EQ(enemy->get_index(), index);
+	EXPECT_EQ(parent->get_node_or_null(NodePath("Item011")), enemy);
+	EXPECT_EQ(parent->get_node_or_null(NodePath("Enemy")), nullptr);
+	memdelete(parent);
+}
+
+TEST_F(NodeTest, IncrementDecimalText) {
+	struct Case {
+		const char *in;
+		const char *out;
+	} cases[] = { { "007", "008" }, { "099", "100" }, { "999", "1000" }, { "", "" }, { "1", "2" } };
+	for (const Case &c : cases) {
+		EXPECT_EQ(Node::increment_decimal_text(c.in), String(c.out)) << c.in;
+	}
+}
+
+TEST_F(NodeTest, OwnerAndUniqueNames) {
+	Node *scene = make("Scene", root);
+	Node *mid = make("Mid", scene);
+	Node *leaf = make("Leaf", mid);
+	mid->set_owner(scene);
+	leaf->set_owner(scene);
+	leaf->set_unique_name_in_owner(true);
+	// From the owner itself and from any node it owns.
+	EXPECT_EQ(mid->get_node_or_null(NodePath("%Leaf")), leaf);
+	EXPECT_EQ(scene->get_node_or_null(NodePath("%Leaf")), leaf);
+	// A rename keeps the claim under the new name.
+	leaf->set_name("Renamed");
+	EXPECT_EQ(scene->get_node_or_null(NodePath("%Renamed")), leaf);
+	EXPECT_EQ(scene->get_node_or_null(NodePath("%Leaf")), nullptr);
+	{
+		ErrorCapture errors;
+		Node *sibling = make("Sibling", scene);
+		leaf->set_owner(sibling);
+		EXPECT_TRUE(errors.contains("Invalid owner. Owner must be an ancestor in the tree."));
+	}
+	EXPECT_EQ(leaf->get_owner(), nullptr);
+	EXPECT_EQ(scene->get_node_or_null(NodePath("%Renamed")), nullptr);
+	leaf->set_owner(mid);
+	// Deleting the owner releases what it owned.
+	scene->remove_child(mid);
+	mid->remove_child(leaf);
+	memdelete(mid);
+	EXPECT_EQ(leaf->get_owner(), nullptr);
+	memdelete(leaf);
+}
+
+TEST_F(NodeTest, PathsAndLookups) {
+	Node *main = make("Main", root);
+	Node *player = make("Player", main);
+	Node *gun = make("Gun", player);
+	Node *enemy = make("Enemy", main);
+	EXPECT_EQ(String(gun->get_path()), String("/root/Main/Player/Gun"));
+	EXPECT_EQ(String(gun->get_path_to(enemy)), String("../../Enemy"));
+	EXPECT_EQ(String(main->get_path_to(gun)), String("Player/Gun"));
+	EXPECT_EQ(main->get_node_or_null(NodePath("Player/Gun")), gun);
+	EXPECT_EQ(gun->get_node_or_null(NodePath("../../Enemy")), enemy);
+	EXPECT_EQ(gun->get_node_or_null(NodePath("/root/Main/Enemy")), enemy);
+	EXPECT_EQ(gun->get_node_or_null(NodePath(".")), gun);
+	// An absolute path must start with the root's own name.
+	EXPECT_EQ(gun->get_node_or_null(NodePath("/x/root/Main")), nullptr);
+	EXPECT_EQ(gun->get_node_or_null(NodePath("/Main")), nullptr);
+	{
+		ErrorCapture errors;
+		EXPECT_EQ(main->get_node(NodePath("Nope")), nullptr);
+		EXPECT_TRUE(errors.contains("Node not found: \"Nope\" (relative to \"/root/Main\")."));
+	}
+	// The cached path follows a rename above the node.
+	player->set_name("Hero");
+	EXPECT_EQ(String(gun->get_path()), String("/root/Main/Hero/Gun"));
+	EXPECT_EQ(gun->describe_for_messages(), String("/root/Main/Hero/Gun"));
+	main->remove_child(player);
+	EXPECT_EQ(gun->describe_for_messages(), String("Gun"));
+	Node *unnamed = memnew(Node);
+	EXPECT_EQ(unnamed->describe_for_messages(), String("Node"));
+	memdelete(unnamed);
+	memdelete(player);
+}
+
+TEST_F(NodeTest, DeletingAParentDeletesChildrenLastAddedFirst) {
+	const uint64_t live = Node::get_live_node_count();
+	LogNode *parent = make("P");
+	make("A", parent);
+	make("B", parent);
+	make("C", parent);
+	EXPECT_EQ(Node::get_live_node_count(), live + 4);
+	LogNode::filter = "predelete";
+	take_log();
+	memdelete(parent);
+	EXPECT_EQ(take_log(), Log({ "P:predelete", "C:predelete", "B:predelete", "A:predelete" }));
+	EXPECT_EQ(Node::get_live_node_count(), live);
+}
+
+// A child that refuses to be freed while its parent is deleted is left an
+// orphan: the parent's loop goes on with the next child.
+TEST_F(NodeTest, ChildCancellingItsFreeIsLeftAnOrphan) {
+	Node *parent = make("P");
+	LogNode *stubborn = make("S", parent);
+	make("A", parent);
+	stubborn->keep_alive = true;
+	memdelete(parent);
+	EXPECT_EQ(stubborn->get_parent(), nullptr);
+	stubborn->keep_alive = false;
+	memdelete(stubborn);
+}
+
+TEST_F(NodeTest, OrphanListing) {
+	Node *a = make("A");
+	Node *b = make("B", a);
+	TestOS::get()->take_out();
+	Node::print_orphan_nodes();
+	const std::vector<std::string> lines = TestOS::get()->take_out();
+	const std::string a_line = std::to_string(uint64_t(a->get_instance_id())) + " - Stray Node: A (Type: LogNode) (Source:)";
+	const std::string b_line = std::to_string(uint64_t(b->get_instance_id())) + " - Stray Node: A/B (Type: LogNode) (Source:)";
+	EXPECT_NE(std::find(lines.begin(), lines.end(), a_line), lines.end());
+	EXPECT_NE(std::find(lines.begin(), lines.end(), b_line), lines.end());
+	const Array ids = Node::get_orphan_node_ids();
+	EXPECT_TRUE(ids.has(int64_t(uint64_t(a->get_instance_id()))));
+	EXPECT_FALSE(ids.has(int64_t(uint64_t(root->get_instance_id()))));
+	memdelete(a);
+}
+
+} // namespace

@@ -1,0 +1,279 @@
+#include "scene/main/scene_tree.h"
+
+#include "core/object/callable_method_pointer.h"
+#include "core/os/os.h"
+#include "tests/scene/main/scene_test_nodes.h"
+
+namespace {
+
+class Counter : public Object {
+public:
+	int count = 0;
+	void hit() { count++; }
+};
+
+TEST_F(SceneTreeTest, EnterReadyAndExitOrder) {
+	Node *a = make("A");
+	Node *b = make("B", a);
+	make("C", b);
+	take_log();
+	root->add_child(a);
+	EXPECT_EQ(take_log(), Log({ "A:enter", "B:enter", "C:enter", "C:post_enter", "C:ready", "B:post_enter", "B:ready", "A:post_enter", "A:ready" }));
+	EXPECT_EQ(a->get_depth(), 2);
+	EXPECT_EQ(tree->get_node_count(), 4);
+
+	root->remove_child(a);
+	EXPECT_EQ(take_log(), Log({ "C:exit", "B:exit", "A:exit" }));
+	EXPECT_EQ(a->get_depth(), -1);
+	EXPECT_EQ(tree->get_node_count(), 1);
+
+	// Re-entering: no second ready until asked for.
+	root->add_child(a);
+	LogNode::filter = "ready";
+	take_log();
+	root->remove_child(a);
+	root->add_child(a);
+	EXPECT_TRUE(take_log().empty());
+	b->request_ready();
+	root->remove_child(a);
+	root->add_child(a);
+	EXPECT_EQ(take_log(), Log({ "B:ready" }));
+}
+
+TEST_F(SceneTreeTest, WalksFollowInsertionOrderNotIndex) {
+	Node *p = make("P");
+	Node *x = make("X", p);
+	make("Y", p);
+	p->move_child(x, 1);
+	LogNode::filter = "enter";
+	take_log();
+	root->add_child(p);
+	EXPECT_EQ(take_log(), Log({ "P:enter", "X:enter", "Y:enter" }));
+	LogNode::filter = "exit";
+	root->remove_child(p);
+	EXPECT_EQ(take_log(), Log({ "Y:exit", "X:exit", "P:exit" }));
+	memdelete(p);
+}
+
+TEST_F(SceneTreeTest, ChildAddedDuringEnterIsReadyBeforeItsParent) {
+	LogNode *parent = make("P");
+	LogNode *late = make("L");
+	parent->add_on_enter = late;
+	LogNode::filter = "ready";
+	take_log();
+	root->add_child(parent);
+	EXPECT_EQ(take_log(), Log({ "L:ready", "P:ready" }));
+	EXPECT_TRUE(late->is_inside_tree());
+}
+
+TEST_F(SceneTreeTest, RemovingDuringTheParentsWalkIsRefused) {
+	LogNode *parent = make("P", root);
+	LogNode *child = make("C", parent);
+	child->remove_on_exit = true;
+	{
+		ErrorCapture errors;
+		root->remove_child(parent);
+		EXPECT_TRUE(errors.contains("Parent node is busy adding/removing children"));
+	}
+	EXPECT_EQ(child->get_parent(), parent);
+	child->remove_on_exit = false;
+	memdelete(parent);
+}
+
+TEST_F(SceneTreeTest, ProcessingFollowsPriorityThenTreeOrder) {
+	Node *a = make("A", root);
+	Node *b = make("B", root);
+	Node *c = make("C", a);
+	for (Node *n : { b, c, a }) {
+		n->set_process(true);
+	}
+	c->set_physics_process(true);
+	b->set_process_priority(-1);
+	LogNode::filter = "process";
+	take_log();
+	tree->process(0.25);
+	EXPECT_EQ(take_log(), Log({ "B:process", "A:process", "C:process" }));
+	EXPECT_DOUBLE_EQ(c->get_process_delta_time(), 0.25);
+	b->set_process_priority(5);
+	tree->process(0.25);
+	EXPECT_EQ(take_log(), Log({ "A:process", "C:process", "B:process" }));
+	LogNode::filter = "physics";
+	tree->physics_process(0.125);
+	EXPECT_EQ(take_log(), Log({ "C:physics" }));
+	EXPECT_EQ(tree->get_frame(), 1);
+	// A node that stops processing, or leaves the tree, is no longer called.
+	a->set_process(false);
+	root->remove_child(b);
+	LogNode::filter = "process";
+	tree->process(0.25);
+	EXPECT_EQ(take_log(), Log({ "C:process" }));
+	memdelete(b);
+}
+
+TEST_F(SceneTreeTest, PauseFollowsProcessModes) {
+	Node *pausable = make("P", root);
+	Node *always = make("A", root);
+	Node *when_paused = make("W", root);
+	Node *inherits = make("I", when_paused);
+	always->set_process_mode(Node::PROCESS_MODE_ALWAYS);
+	when_paused->set_process_mode(Node::PROCESS_MODE_WHEN_PAUSED);
+	for (Node *n : { pausable, always, when_paused, inherits }) {
+		n->set_process(true);
+	}
+	LogNode::filter = nullptr;
+	take_log();
+	tree->set_pause(true);
+	EXPECT_EQ(take_log(), Log({ "P:paused", "W:unpaused", "I:unpaused" }));
+	EXPECT_FALSE(pausable->can_process());
+	EXPECT_TRUE(inherits->can_process());
+	LogNode::filter = "process";
+	tree->process(0.1);
+	EXPECT_EQ(take_log(), Log({ "A:process", "W:process", "I:process" }));
+	tree->set_pause(false);
+	tree->process(0.1);
+	EXPECT_EQ(take_log(), Log({ "P:process", "A:process" }));
+
+	tree->set_suspend(true);
+	EXPECT_FALSE(always->can_process());
+	{
+		ErrorCapture errors;
+		tree->set_pause(true);
+		EXPECT_TRUE(errors.contains("Pause state cannot be modified while suspended."));
+	}
+	EXPECT_FALSE(tree->is_paused());
+	tree->set_suspend(false);
+	EXPECT_TRUE(always->can_process());
+}
+
+TEST_F(SceneTreeTest, DisabledNodesDoNotProcess) {
+	Node *n = make("N", root);
+	Node *child = make("C", n);
+	child->set_process(true);
+	LogNode::filter = nullptr;
+	take_log();
+	n->set_process_mode(Node::PROCESS_MODE_DISABLED);
+	EXPECT_EQ(take_log(), Log({ "N:paused", "C:paused" }));
+	EXPECT_FALSE(child->is_enabled());
+	LogNode::filter = "process";
+	tree->process(0.1);
+	EXPECT_TRUE(take_log().empty());
+}
+
+TEST_F(SceneTreeTest, QueuedNodesAreFreedAtTheEndOfTheStep) {
+	Node *n = make("N", root);
+	const ObjectID id = n->get_instance_id();
+	n->queue_free();
+	n->queue_free();
+	EXPECT_TRUE(n->is_queued_for_deletion());
+	EXPECT_NE(ObjectDB::get_instance(id), nullptr);
+	tree->process(0.1);
+	EXPECT_EQ(ObjectDB::get_instance(id), nullptr);
+	EXPECT_EQ(root->get_child_count(), 0);
+	EXPECT_EQ(tree->get_deletion_queue_size(), 0);
+}
+
+// A reference-counted object belongs to its references: queueing it would
+// free it under them.
+TEST_F(SceneTreeTest, QueueDeleteRefusesReferenceCountedObjects) {
+	Ref<SceneTreeTimer> timer;
+	timer.instantiate();
+	{
+		ErrorCapture errors;
+		tree->queue_delete(timer.ptr());
+		tree->queue_delete(nullptr);
+		EXPECT_EQ(errors.count_reports(), 2u);
+	}
+	EXPECT_EQ(tree->get_deletion_queue_size(), 0);
+	EXPECT_FALSE(timer->is_queued_for_deletion());
+}
+
+TEST_F(SceneTreeTest, TimersTimeOutOnceInTheirKindOfStep) {
+	Counter idle;
+	Counter physics;
+	Ref<SceneTreeTimer> t1 = tree->create_timer(0.5);
+	Ref<SceneTreeTimer> t2 = tree->create_timer(0.2, true, true);
+	t1->connect("timeout", callable_mp(&idle, &Counter::hit));
+	t2->connect("timeout", callable_mp(&physics, &Counter::hit));
+	tree->process(0.3);
+	EXPECT_EQ(idle.count, 0);
+	EXPECT_DOUBLE_EQ(t2->get_time_left(), 0.2);
+	tree->physics_process(0.3);
+	EXPECT_EQ(physics.count, 1);
+	tree->process(0.3);
+	tree->process(0.3);
+	EXPECT_EQ(idle.count, 1);
+	EXPECT_EQ(tree->get_timer_count(), 0);
+
+	// Paused: only timers that always process keep counting.
+	Counter paused_count;
+	Ref<SceneTreeTimer> t3 = tree->create_timer(0.1, false);
+	t3->connect("timeout", callable_mp(&paused_count, &Counter::hit));
+	tree->set_pause(true);
+	tree->process(0.2);
+	EXPECT_EQ(paused_count.count, 0);
+	tree->set_pause(false);
+	tree->process(0.2);
+	EXPECT_EQ(paused_count.count, 1);
+}
+
+TEST_F(SceneTreeTest, SceneChangeTakesEffectInTheNextStep) {
+	Node *first = make("First");
+	ASSERT_EQ(tree->change_scene_to_node(first), OK);
+	EXPECT_EQ(tree->get_current_scene(), nullptr);
+	tree->process(0.1);
+	EXPECT_EQ(tree->get_current_scene(), first);
+	EXPECT_EQ(first->get_parent(), root);
+
+	const ObjectID first_id = first->get_instance_id();
+	Node *second = make("Second");
+	ASSERT_EQ(tree->change_scene_to_node(second), OK);
+	// The old scene leaves the tree at once and is freed with the change.
+	EXPECT_FALSE(first->is_inside_tree());
+	EXPECT_EQ(tree->get_current_scene(), nullptr);
+	tree->process(0.1);
+	EXPECT_EQ(ObjectDB::get_instance(first_id), nullptr);
+	EXPECT_EQ(tree->get_current_scene(), second);
+
+	{
+		ErrorCapture errors;
+		EXPECT_EQ(tree->change_scene_to_node(nullptr), ERR_INVALID_PARAMETER);
+		EXPECT_EQ(tree->change_scene_to_node(second), ERR_UNCONFIGURED);
+	}
+	tree->unload_current_scene();
+	EXPECT_EQ(tree->get_current_scene(), nullptr);
+	EXPECT_EQ(root->get_child_count(), 0);
+}
+
+TEST_F(SceneTreeTest, QuitKeepsTheWholeExitCode) {
+	const int before = OS::get_singleton()->get_exit_code();
+	EXPECT_FALSE(tree->process(0.1));
+	tree->quit(256);
+	EXPECT_EQ(OS::get_singleton()->get_exit_code(), 256);
+	EXPECT_TRUE(tree->process(0.1));
+	EXPECT_TRUE(tree->physics_process(0.1));
+	OS::get_singleton()->set_exit_code(before);
+}
+
+TEST_F(SceneTreeTest, GroupsFollowNodesIntoAndOutOfTheTree) {
+	Node *b = make("B");
+	Node *a = make("A");
+	b->add_to_group("enemies");
+	a->add_to_group("enemies");
+	EXPECT_FALSE(tree->has_group("enemies"));
+	root->add_child(b);
+	root->add_child(a);
+	root->move_child(a, 0);
+	const Vector<Node *> members = tree->get_nodes_in_group("enemies");
+	ASSERT_EQ(members.size(), 2);
+	EXPECT_EQ(members[0], a);
+	EXPECT_EQ(members[1], b);
+	root->remove_child(a);
+	EXPECT_EQ(tree->get_node_count_in_group("enemies"), 1);
+	root->remove_child(b);
+	EXPECT_FALSE(tree->has_group("enemies"));
+	EXPECT_TRUE(a->is_in_group("enemies"));
+	memdelete(a);
+	memdelete(b);
+}
+
+} // namespace
