@@ -247,6 +247,9 @@ private:
 	enum ProcessFlag { FLAG_PROCESS, FLAG_PHYSICS, FLAG_PROCESS_INTERNAL, FLAG_PHYSICS_INTERNAL };
 	void _set_processing_flag(ProcessFlag p_which, bool p_enable);
 	void _set_input_flag(int p_which, bool p_enable);
+	void _leave_process_group_subtree();
+	void _join_process_group_subtree(Node *p_owner);
+	class CallQueue *_thread_group_queue() const;
 	void _set_priority(int32_t &r_field, const char *p_function, int p_priority);
 	// The count of the parent-side group a child of mode p_mode belongs to.
 	int32_t &_group_count(InternalMode p_mode);
@@ -379,6 +382,31 @@ public:
 	PhysicsInterpolationMode get_physics_interpolation_mode() const { return data.physics_interpolation_mode; }
 	void set_physics_interpolation_no_server_transform(bool p_enable) { data.physics_interpolation_no_server_transform = p_enable; }
 	bool is_physics_interpolation_no_server_transform() const { return data.physics_interpolation_no_server_transform; }
+
+	// --- Process thread groups -------------------------------------------
+	// Inside a tree: main thread only. The node and every descendant that
+	// inherits its group are re-filed under the new owner.
+	void set_process_thread_group(ProcessThreadGroup p_mode);
+	void set_process_thread_group_order(int p_order);
+	void set_process_thread_messages(uint64_t p_flags);
+	uint64_t get_process_thread_messages() const { return data.process_thread_messages; }
+	// Queued in the node's process group and run on that group's thread when
+	// the tree next processes the group. Refused outside a tree.
+	Error call_deferred_thread_groupp(const StringName &p_method, const Variant **p_args, int p_argcount, bool p_show_error = false);
+	template <typename... VarArgs>
+	Error call_deferred_thread_group(const StringName &p_method, VarArgs... p_args) {
+		const Variant args[sizeof...(p_args) + 1] = { Variant(p_args)..., Variant() };
+		const Variant *argptrs[sizeof...(p_args) + 1];
+		for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+			argptrs[i] = &args[i];
+		}
+		return call_deferred_thread_groupp(p_method, argptrs, int(sizeof...(p_args)));
+	}
+	void set_deferred_thread_group(const StringName &p_property, const Variant &p_value);
+	void notify_deferred_thread_group(int p_notification);
+	// At once when the caller may touch the node, else queued as above.
+	void notify_thread_safe(int p_notification);
+	void set_thread_safe(const StringName &p_property, const Variant &p_value);
 
 	// Run by the tree on its root.
 	void _pause_change_walk(bool p_paused);

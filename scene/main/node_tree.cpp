@@ -662,3 +662,119 @@ void Node::_interpolation_walk(bool p_interpolated) {
 		kv.value->_interpolation_walk(p_interpolated);
 	}
 }
+
+// --- Process thread groups --------------------------------------------------
+
+void Node::_leave_process_group_subtree() {
+	for (const KeyValuePair<StringName, Node *> &kv : data.child_map) {
+		if (kv.value->data.process_thread_group == PROCESS_THREAD_GROUP_INHERIT) {
+			kv.value->_leave_process_group_subtree();
+		}
+	}
+	if (_any_processing()) {
+		data.tree->_remove_node_from_process_group(this, data.thread_group_owner);
+	}
+}
+
+void Node::_join_process_group_subtree(Node *p_owner) {
+	data.thread_group_owner = p_owner;
+	data.process_group_record = p_owner ? p_owner->data.process_group_record : data.tree->get_default_process_group();
+	if (_any_processing()) {
+		data.tree->_add_node_to_process_group(this, p_owner);
+	}
+	for (const KeyValuePair<StringName, Node *> &kv : data.child_map) {
+		if (kv.value->data.process_thread_group == PROCESS_THREAD_GROUP_INHERIT) {
+			kv.value->_join_process_group_subtree(p_owner);
+		}
+	}
+}
+
+void Node::set_process_thread_group(ProcessThreadGroup p_mode) {
+	if (!data.tree) {
+		data.process_thread_group = p_mode;
+		return;
+	}
+	ERR_FAIL_COND_MSG(!Thread::is_main_thread(), "Changing the process thread group can only be done from the main thread. Use call_deferred(\"set_process_thread_group\",mode).");
+	if (data.process_thread_group == p_mode) {
+		return;
+	}
+	_leave_process_group_subtree();
+	if (data.process_thread_group != PROCESS_THREAD_GROUP_INHERIT) {
+		data.tree->_remove_process_group(this);
+	}
+	data.process_thread_group = p_mode;
+	Node *owner = nullptr;
+	if (p_mode == PROCESS_THREAD_GROUP_INHERIT) {
+		owner = data.parent ? data.parent->data.thread_group_owner : nullptr;
+	} else {
+		owner = this;
+		data.process_group_record = data.tree->_add_process_group(this);
+	}
+	_join_process_group_subtree(owner);
+	notify_property_list_changed();
+}
+
+void Node::set_process_thread_group_order(int p_order) {
+	if (unlikely(!is_accessible_from_caller_thread())) {
+		_report_guard("set_process_thread_group_order", false);
+		return;
+	}
+	if (data.process_thread_group_order == p_order) {
+		return;
+	}
+	data.process_thread_group_order = p_order;
+	if (data.tree && data.thread_group_owner == this) {
+		data.tree->_process_groups_changed();
+	}
+}
+
+void Node::set_process_thread_messages(uint64_t p_flags) {
+	if (unlikely(!is_accessible_from_caller_thread())) {
+		_report_guard("set_process_thread_messages", false);
+		return;
+	}
+	data.process_thread_messages = p_flags;
+}
+
+CallQueue *Node::_thread_group_queue() const {
+	ERR_FAIL_COND_V(!is_inside_tree(), nullptr);
+	SceneTree::ProcessGroup *group = static_cast<SceneTree::ProcessGroup *>(data.process_group_record);
+	ERR_FAIL_NULL_V(group, nullptr);
+	return &group->call_queue;
+}
+
+Error Node::call_deferred_thread_groupp(const StringName &p_method, const Variant **p_args, int p_argcount, bool p_show_error) {
+	CallQueue *queue = _thread_group_queue();
+	if (!queue) {
+		return ERR_UNCONFIGURED;
+	}
+	return queue->push_callp(this, p_method, p_args, p_argcount, p_show_error);
+}
+
+void Node::set_deferred_thread_group(const StringName &p_property, const Variant &p_value) {
+	if (CallQueue *queue = _thread_group_queue()) {
+		queue->push_set(this, p_property, p_value);
+	}
+}
+
+void Node::notify_deferred_thread_group(int p_notification) {
+	if (CallQueue *queue = _thread_group_queue()) {
+		queue->push_notification(this, p_notification);
+	}
+}
+
+void Node::notify_thread_safe(int p_notification) {
+	if (is_accessible_from_caller_thread()) {
+		notification(p_notification);
+	} else {
+		notify_deferred_thread_group(p_notification);
+	}
+}
+
+void Node::set_thread_safe(const StringName &p_property, const Variant &p_value) {
+	if (is_accessible_from_caller_thread()) {
+		set(p_property, p_value);
+	} else {
+		set_deferred_thread_group(p_property, p_value);
+	}
+}

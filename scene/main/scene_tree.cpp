@@ -4,6 +4,7 @@
 #include "core/config/project_settings.h"
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
+#include "core/object/worker_thread_pool.h"
 #include "core/os/os.h"
 #include "core/os/thread.h"
 #include "core/templates/sort_array.h"
@@ -191,7 +192,13 @@ void SceneTree::_sort_process_groups() {
 	process_groups_dirty = false;
 }
 
+void SceneTree::_process_groups_changed() {
+	MutexLock lock(tree_mutex);
+	process_groups_dirty = true;
+}
+
 void SceneTree::_process_group(ProcessGroup *p_group, bool p_physics) {
+	p_group->call_queue.flush();
 	Vector<Node *> nodes;
 	{
 		MutexLock lock(tree_mutex);
@@ -231,33 +238,78 @@ void SceneTree::_process_group(ProcessGroup *p_group, bool p_physics) {
 			}
 		}
 	}
+	p_group->call_queue.flush();
 }
 
-// Every group runs on the main thread, in list order: the per-group call
-// queues and the worker batches come with the process thread groups.
+void SceneTree::_process_groups_thread(uint32_t p_index) {
+	ProcessGroup *group = threaded_batch[p_index];
+	Node::set_current_group_owner(group->owner);
+	_process_group(group, threaded_batch_physics);
+	Node::set_current_group_owner(nullptr);
+}
+
+void SceneTree::_process_groups_thread_entry(void *p_tree, uint32_t p_index) {
+	static_cast<SceneTree *>(p_tree)->_process_groups_thread(p_index);
+}
+
+// Runs of groups with equal order and equal sub-thread flag: a sub-thread
+// run goes to the worker pool as one task of one element per group (the main
+// thread waits for it); every other run is processed here, in list order.
 void SceneTree::_process(bool p_physics) {
-	if (process_groups_dirty) {
-		MutexLock lock(tree_mutex);
-		_sort_process_groups();
-	}
-	if (process_groups.is_empty()) {
-		return;
-	}
-	process_pass++;
-	group_call_depth++;
 	LocalVector<ProcessGroup *> pass;
-	for (uint32_t i = 0; i < process_groups.size(); i++) {
-		ProcessGroup *group = process_groups[i];
-		if (!group->removed && !(p_physics ? group->physics_nodes : group->nodes).is_empty()) {
-			group->last_pass = process_pass;
-			pass.push_back(group);
+	{
+		MutexLock lock(tree_mutex);
+		if (process_groups_dirty) {
+			_sort_process_groups();
+		}
+		if (process_groups.is_empty()) {
+			return;
+		}
+		process_pass++;
+		const uint64_t message_flag = p_physics ? Node::FLAG_PROCESS_THREAD_MESSAGES_PHYSICS : Node::FLAG_PROCESS_THREAD_MESSAGES;
+		for (uint32_t i = 0; i < process_groups.size(); i++) {
+			ProcessGroup *group = process_groups[i];
+			if (group->removed) {
+				continue;
+			}
+			const bool has_nodes = !(p_physics ? group->physics_nodes : group->nodes).is_empty();
+			const bool has_messages = group->call_queue.has_pending() &&
+					(group == &default_process_group || (group->owner && (group->owner->get_process_thread_messages() & message_flag)));
+			if (has_nodes || has_messages) {
+				group->last_pass = process_pass;
+				pass.push_back(group);
+			}
 		}
 	}
-	for (uint32_t i = 0; i < pass.size(); i++) {
-		ProcessGroup *group = pass[i];
-		if (!group->removed) {
-			_process_group(group, p_physics);
+	group_call_depth++;
+	WorkerThreadPool *pool = WorkerThreadPool::get_singleton();
+	for (uint32_t start = 0; start < pass.size();) {
+		const int order = ProcessGroupOrder::key(pass[start]);
+		const bool sub = ProcessGroupOrder::sub_thread(pass[start]);
+		uint32_t end = start;
+		while (end < pass.size() && ProcessGroupOrder::key(pass[end]) == order && ProcessGroupOrder::sub_thread(pass[end]) == sub) {
+			end++;
 		}
+		if (sub && !process_threads_disabled && pool) {
+			threaded_batch.clear();
+			for (uint32_t i = start; i < end; i++) {
+				if (!pass[i]->removed) {
+					threaded_batch.push_back(pass[i]);
+				}
+			}
+			threaded_batch_physics = p_physics;
+			if (!threaded_batch.is_empty()) {
+				const WorkerThreadPool::GroupID task = pool->add_native_group_task(&_process_groups_thread_entry, this, int(threaded_batch.size()), -1, true, "Process thread groups");
+				pool->wait_for_group_task_completion(task);
+			}
+		} else {
+			for (uint32_t i = start; i < end; i++) {
+				if (!pass[i]->removed) {
+					_process_group(pass[i], p_physics);
+				}
+			}
+		}
+		start = end;
 	}
 	group_call_depth--;
 	if (group_call_depth == 0) {

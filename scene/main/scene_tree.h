@@ -20,6 +20,7 @@
 // and scene changes are main-thread only and refuse other threads.
 #pragma once
 
+#include "core/object/message_queue.h"
 #include "core/os/main_loop.h"
 #include "core/object/ref_counted.h"
 #include "core/os/mutex.h"
@@ -67,6 +68,7 @@ public:
 
 	// The nodes of one process thread group (or of the default group).
 	struct ProcessGroup {
+		CallQueue call_queue;
 		Vector<Node *> nodes;
 		Vector<Node *> physics_nodes;
 		bool node_order_dirty = true;
@@ -118,7 +120,13 @@ private:
 	static inline IdleCallback idle_callbacks[MAX_IDLE_CALLBACKS] = {};
 	static inline int idle_callback_count = 0;
 
+	LocalVector<ProcessGroup *> threaded_batch;
+	bool threaded_batch_physics = false;
+
 	void _process(bool p_physics);
+	// The worker body of a sub-thread run.
+	void _process_groups_thread(uint32_t p_index);
+	static void _process_groups_thread_entry(void *p_tree, uint32_t p_index);
 	void _process_group(ProcessGroup *p_group, bool p_physics);
 	void _sort_process_groups();
 	static void _sort_group(Group &p_group);
@@ -137,6 +145,8 @@ public:
 	void _add_node_to_process_group(Node *p_node, Node *p_owner);
 	void _remove_node_from_process_group(Node *p_node, Node *p_owner);
 	ProcessGroup *get_default_process_group() { return &default_process_group; }
+	// An owner's group order changed: the next pass re-sorts the groups.
+	void _process_groups_changed();
 	void set_process_threads_disabled(bool p_disabled) { process_threads_disabled = p_disabled; }
 
 	// Named groups, locked. add_to_group returns the group's record.
