@@ -10,6 +10,7 @@
 #include "core/string/print_string.h"
 #include "core/templates/sort_array.h"
 #include "core/variant/variant_glue.h"
+#include "scene/main/scene_names_internal.h"
 #include "scene/main/scene_tree.h"
 
 std::atomic<uint64_t> Node::live_node_count { 0 };
@@ -239,7 +240,7 @@ void Node::_attach_child(Node *p_child, const StringName &p_name, InternalMode p
 	}
 	add_child_notify(p_child);
 	notification(NOTIFICATION_CHILD_ORDER_CHANGED);
-	emit_signal(StringName("child_order_changed"));
+	emit_signal(SCENE_SNAME("child_order_changed"));
 }
 
 void Node::add_child(Node *p_child, bool p_force_readable_name, InternalMode p_internal) {
@@ -300,7 +301,7 @@ void Node::remove_child(Node *p_child) {
 	p_child->data.parent = nullptr;
 	p_child->data.sibling_index = -1;
 	notification(NOTIFICATION_CHILD_ORDER_CHANGED);
-	emit_signal(StringName("child_order_changed"));
+	emit_signal(SCENE_SNAME("child_order_changed"));
 	if (data.tree) {
 		p_child->_tree_after_exit_walk();
 	}
@@ -395,7 +396,7 @@ void Node::_move_child(Node *p_child, int p_index, bool p_ignore_end) {
 	}
 	move_child_notify(p_child);
 	notification(NOTIFICATION_CHILD_ORDER_CHANGED);
-	emit_signal(StringName("child_order_changed"));
+	emit_signal(SCENE_SNAME("child_order_changed"));
 	_mark_groups_changed_walk(p_child);
 	data.blocked--;
 }
@@ -627,7 +628,7 @@ void Node::set_name(const StringName &p_name) {
 	}
 	propagate_notification(NOTIFICATION_PATH_RENAMED);
 	if (data.tree) {
-		emit_signal(StringName("renamed"));
+		emit_signal(SCENE_SNAME("renamed"));
 		data.tree->notify_node_renamed(this);
 		data.tree->notify_tree_changed();
 	}
@@ -756,7 +757,7 @@ NodePath Node::get_path_to(const Node *p_node) const {
 	ERR_FAIL_NULL_V(common, NodePath());
 	Vector<StringName> path;
 	for (const Node *n = this; n != common; n = n->data.parent) {
-		path.push_back(StringName(".."));
+		path.push_back(SCENE_SNAME(".."));
 	}
 	Vector<StringName> down;
 	for (const Node *n = p_node; n != common; n = n->data.parent) {
@@ -780,11 +781,13 @@ Node *Node::_get_node_unchecked(const NodePath &p_path) const {
 	}
 	for (int i = 0; i < p_path.get_name_count(); i++) {
 		const StringName name = p_path.get_name(i);
-		const String text = name;
+		// "." and ".." told by their characters: no interning per element.
+		const int length = name.length();
+		const bool dot = length >= 1 && length <= 2 && name[0] == '.' && (length == 1 || name[1] == '.');
 		const Node *next = nullptr;
-		if (name == StringName(".")) {
+		if (dot && length == 1) {
 			next = current;
-		} else if (name == StringName("..")) {
+		} else if (dot) {
 			if (!current || !current->data.parent) {
 				return nullptr;
 			}
@@ -796,7 +799,7 @@ Node *Node::_get_node_unchecked(const NodePath &p_path) const {
 				return nullptr;
 			}
 			next = root;
-		} else if (text.begins_with("%")) {
+		} else if (length > 1 && name[0] == '%') {
 			const Node *owner = current->data.owner;
 			if (const Node *const *unique = current->data.unique_owned_nodes.getptr(name)) {
 				next = *unique;

@@ -6,6 +6,7 @@
 #include "core/object/message_queue.h"
 #include "core/os/thread.h"
 #include "core/variant/variant_glue.h"
+#include "scene/main/scene_names_internal.h"
 #include "scene/main/scene_tree.h"
 
 namespace {
@@ -78,10 +79,10 @@ void Node::_tree_enter_walk() {
 	}
 	notification(NOTIFICATION_ENTER_TREE);
 	_vxvirtual__enter_tree_call();
-	emit_signal(StringName("tree_entered"));
+	emit_signal(SCENE_SNAME("tree_entered"));
 	data.tree->notify_node_added(this);
 	if (data.parent) {
-		data.parent->emit_signal(StringName("child_entered_tree"), this);
+		data.parent->emit_signal(SCENE_SNAME("child_entered_tree"), this);
 	}
 	{
 		BlockScope block(data.blocked);
@@ -105,7 +106,7 @@ void Node::_tree_ready_walk() {
 	if (data.ready_pending) {
 		data.ready_pending = false;
 		notification(NOTIFICATION_READY);
-		emit_signal(StringName("ready"));
+		emit_signal(SCENE_SNAME("ready"));
 	}
 }
 
@@ -122,13 +123,13 @@ void Node::_tree_exit_walk() {
 		}
 	}
 	_vxvirtual__exit_tree_call();
-	emit_signal(StringName("tree_exiting"));
+	emit_signal(SCENE_SNAME("tree_exiting"));
 	notification(NOTIFICATION_EXIT_TREE, true);
 	if (data.tree) {
 		data.tree->notify_node_removed(this);
 	}
 	if (data.parent) {
-		data.parent->emit_signal(StringName("child_exiting_tree"), this);
+		data.parent->emit_signal(SCENE_SNAME("child_exiting_tree"), this);
 	}
 	for (KeyValuePair<StringName, GroupData> &kv : data.group_entries) {
 		data.tree->remove_from_group(kv.key, this);
@@ -157,7 +158,7 @@ void Node::_tree_after_exit_walk() {
 			children[uint32_t(i)]->_tree_after_exit_walk();
 		}
 	}
-	emit_signal(StringName("tree_exited"));
+	emit_signal(SCENE_SNAME("tree_exited"));
 }
 
 Viewport *Node::_find_viewport() const {

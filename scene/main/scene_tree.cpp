@@ -1,4 +1,5 @@
 #include "scene/main/scene_tree.h"
+#include "scene/main/scene_names_internal.h"
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
@@ -382,25 +383,25 @@ Node *SceneTree::get_first_node_in_group(const StringName &p_group) {
 // --- Tree-wide signals ------------------------------------------------------
 
 void SceneTree::notify_tree_changed() {
-	emit_signal(StringName("tree_changed"));
+	emit_signal(SCENE_SNAME("tree_changed"));
 }
 
 void SceneTree::notify_node_added(Node *p_node) {
-	emit_signal(StringName("node_added"), p_node);
+	emit_signal(SCENE_SNAME("node_added"), p_node);
 }
 
 void SceneTree::notify_node_removed(Node *p_node) {
 	if (current_scene == p_node) {
 		current_scene = nullptr;
 	}
-	emit_signal(StringName("node_removed"), p_node);
+	emit_signal(SCENE_SNAME("node_removed"), p_node);
 	if (group_call_depth > 0) {
 		removed_during_call.insert(p_node);
 	}
 }
 
 void SceneTree::notify_node_renamed(Node *p_node) {
-	emit_signal(StringName("node_renamed"), p_node);
+	emit_signal(SCENE_SNAME("node_renamed"), p_node);
 }
 
 // --- The main loop ----------------------------------------------------------
@@ -415,7 +416,7 @@ bool SceneTree::physics_process(double p_time) {
 	MainLoop::physics_process(p_time);
 	last_physics_delta = p_time;
 	frame_counter++;
-	emit_signal(StringName("physics_frame"));
+	emit_signal(SCENE_SNAME("physics_frame"));
 	_process(true);
 	if (MessageQueue *queue = MessageQueue::get_main_singleton()) {
 		queue->flush();
@@ -429,7 +430,7 @@ bool SceneTree::physics_process(double p_time) {
 bool SceneTree::process(double p_time) {
 	MainLoop::process(p_time);
 	last_process_delta = p_time;
-	emit_signal(StringName("process_frame"));
+	emit_signal(SCENE_SNAME("process_frame"));
 	MessageQueue *queue = MessageQueue::get_main_singleton();
 	if (queue) {
 		queue->flush();
@@ -512,7 +513,7 @@ void SceneTree::step_timers(double p_delta, bool p_physics) {
 		}
 	}
 	for (uint32_t i = 0; i < due.size(); i++) {
-		due[i]->emit_signal(StringName("timeout"));
+		due[i]->emit_signal(SCENE_SNAME("timeout"));
 	}
 }
 
@@ -655,5 +656,5 @@ void SceneTree::_flush_scene_change() {
 	}
 	current_scene = pending;
 	root->add_child(pending);
-	emit_signal(StringName("scene_changed"));
+	emit_signal(SCENE_SNAME("scene_changed"));
 }
