@@ -885,20 +885,3 @@ void Node::remove_from_group(const StringName &p_group) {
 	}
 	data.group_entries.erase(p_group);
 }
-
-// --- Registration -------------------------------------------------------
-
-void Node::_bind_methods() {
-	const StringName cls = get_class_static();
-	for (const char *signal : { "ready", "renamed", "tree_entered", "tree_exiting", "tree_exited", "child_order_changed", "replacing_by", "editor_description_changed", "editor_state_changed" }) {
-		ClassDB::add_signal(cls, MethodInfo(signal));
-	}
-	for (const char *signal : { "child_entered_tree", "child_exiting_tree" }) {
-		ClassDB::add_signal(cls, MethodInfo(signal, PropertyInfo(Variant::OBJECT, "node", PROPERTY_HINT_RESOURCE_TYPE, "Node")));
-	}
-	VXVIRTUAL_BIND(_process, "delta");
-	VXVIRTUAL_BIND(_physics_process, "delta");
-	VXVIRTUAL_BIND(_enter_tree);
-	VXVIRTUAL_BIND(_exit_tree);
-	VXVIRTUAL_BIND(_ready);
-}

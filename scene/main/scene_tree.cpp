@@ -13,7 +13,11 @@
 // --- SceneTreeTimer -------------------------------------------------------
 
 void SceneTreeTimer::_bind_methods() {
-	ClassDB::add_signal(get_class_static(), MethodInfo("timeout"));
+	const StringName cls = get_class_static();
+	ClassDB::bind_method(D_METHOD("set_time_left", "time"), &SceneTreeTimer::set_time_left);
+	ClassDB::bind_method(D_METHOD("get_time_left"), &SceneTreeTimer::get_time_left);
+	ClassDB::add_property(cls, PropertyInfo(Variant::FLOAT, "time_left", PROPERTY_HINT_NONE, "suffix:s"), "set_time_left", "get_time_left");
+	ClassDB::add_signal(cls, MethodInfo("timeout"));
 }
 
 void SceneTreeTimer::drop_connections() {
@@ -65,6 +69,33 @@ SceneTree::~SceneTree() {
 
 void SceneTree::_bind_methods() {
 	const StringName cls = get_class_static();
+	ClassDB::bind_method(D_METHOD("get_root"), &SceneTree::get_root);
+	ClassDB::bind_method(D_METHOD("has_group", "name"), &SceneTree::has_group);
+	ClassDB::bind_method(D_METHOD("get_node_count_in_group", "group"), &SceneTree::get_node_count_in_group);
+	ClassDB::bind_method(D_METHOD("get_first_node_in_group", "group"), &SceneTree::get_first_node_in_group);
+	ClassDB::bind_method(D_METHOD("set_auto_accept_quit", "enabled"), &SceneTree::set_auto_accept_quit);
+	ClassDB::bind_method(D_METHOD("is_auto_accept_quit"), &SceneTree::is_auto_accept_quit);
+	ClassDB::bind_method(D_METHOD("set_quit_on_go_back", "enabled"), &SceneTree::set_quit_on_go_back);
+	ClassDB::bind_method(D_METHOD("is_quit_on_go_back"), &SceneTree::is_quit_on_go_back);
+	ClassDB::bind_method(D_METHOD("set_pause", "enable"), &SceneTree::set_pause);
+	ClassDB::bind_method(D_METHOD("is_paused"), &SceneTree::is_paused);
+	ClassDB::bind_method(D_METHOD("create_timer", "time_sec", "process_always", "process_in_physics", "ignore_time_scale"), &SceneTree::create_timer, true, false, false);
+	ClassDB::bind_method(D_METHOD("get_node_count"), &SceneTree::get_node_count);
+	ClassDB::bind_method(D_METHOD("get_frame"), &SceneTree::get_frame);
+	ClassDB::bind_method(D_METHOD("quit", "exit_code"), &SceneTree::quit, 0);
+	ClassDB::bind_method(D_METHOD("queue_delete", "obj"), &SceneTree::queue_delete);
+	ClassDB::bind_method(D_METHOD("set_current_scene", "child_node"), &SceneTree::set_current_scene);
+	ClassDB::bind_method(D_METHOD("get_current_scene"), &SceneTree::get_current_scene);
+	ClassDB::bind_method(D_METHOD("change_scene_to_node", "node"), &SceneTree::change_scene_to_node);
+	ClassDB::bind_method(D_METHOD("unload_current_scene"), &SceneTree::unload_current_scene);
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "auto_accept_quit"), "set_auto_accept_quit", "is_auto_accept_quit");
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "quit_on_go_back"), "set_quit_on_go_back", "is_quit_on_go_back");
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "paused"), "set_pause", "is_paused");
+	ClassDB::add_property(cls, PropertyInfo(Variant::OBJECT, "current_scene", PROPERTY_HINT_RESOURCE_TYPE, "Node", PROPERTY_USAGE_NONE), "set_current_scene", "get_current_scene");
+	ClassDB::add_property(cls, PropertyInfo(Variant::OBJECT, "root", PROPERTY_HINT_RESOURCE_TYPE, "Node", PROPERTY_USAGE_NONE), StringName(), "get_root");
+	for (const std::pair<const char *, int64_t> c : { std::pair<const char *, int64_t>("GROUP_CALL_DEFAULT", GROUP_CALL_DEFAULT), { "GROUP_CALL_REVERSE", GROUP_CALL_REVERSE }, { "GROUP_CALL_DEFERRED", GROUP_CALL_DEFERRED }, { "GROUP_CALL_UNIQUE", GROUP_CALL_UNIQUE } }) {
+		ClassDB::bind_integer_constant(cls, "GroupCallFlags", c.first, c.second);
+	}
 	for (const char *signal : { "tree_changed", "scene_changed", "tree_process_mode_changed", "process_frame", "physics_frame" }) {
 		ClassDB::add_signal(cls, MethodInfo(signal));
 	}

@@ -1,5 +1,6 @@
 #include "scene/main/node.h"
 
+#include "core/os/os.h"
 #include "tests/scene/main/scene_test_nodes.h"
 
 namespace {
@@ -337,6 +338,51 @@ TEST_F(NodeTest, OrphanListing) {
 	EXPECT_TRUE(ids.has(int64_t(uint64_t(a->get_instance_id()))));
 	EXPECT_FALSE(ids.has(int64_t(uint64_t(root->get_instance_id()))));
 	memdelete(a);
+}
+
+} // namespace
+
+namespace {
+
+// What a script sees: methods with their defaults, properties, constants.
+TEST_F(NodeTest, ScriptInterface) {
+	Node *parent = make("P", root);
+	Node *child = make("C");
+	Callable::CallError error;
+	const Variant arg = child;
+	const Variant *args[1] = { &arg };
+	parent->callp("add_child", args, 1, error);
+	ASSERT_EQ(error.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(child->get_parent(), parent);
+	EXPECT_EQ(int(parent->call("get_child_count")), 1);
+	EXPECT_EQ(parent->call("get_node", NodePath("C")).get_validated_object(), child);
+	EXPECT_EQ(String(child->call("get_path")), String("/root/P/C"));
+
+	child->set("process_mode", Node::PROCESS_MODE_ALWAYS);
+	EXPECT_EQ(child->get_process_mode(), Node::PROCESS_MODE_ALWAYS);
+	EXPECT_EQ(int(child->get("process_priority")), 0);
+
+	struct Constant {
+		const char *name;
+		int64_t value;
+	} constants[] = {
+		{ "NOTIFICATION_READY", 13 },
+		{ "NOTIFICATION_INTERNAL_PHYSICS_PROCESS", 26 },
+		{ "PROCESS_MODE_WHEN_PAUSED", 2 },
+		{ "PROCESS_THREAD_GROUP_SUB_THREAD", 2 },
+		{ "INTERNAL_MODE_BACK", 2 },
+		{ "DUPLICATE_DEFAULT", 15 },
+	};
+	for (const Constant &c : constants) {
+		bool valid = false;
+		EXPECT_EQ(ClassDB::get_integer_constant("Node", c.name, &valid), c.value) << c.name;
+		EXPECT_TRUE(valid) << c.name;
+	}
+	EXPECT_TRUE(ClassDB::has_signal("Node", "child_entered_tree"));
+	EXPECT_EQ(tree->get("root").get_validated_object(), root);
+	tree->call("quit", 3);
+	EXPECT_TRUE(tree->is_quit_pending());
+	OS::get_singleton()->set_exit_code(0);
 }
 
 } // namespace
