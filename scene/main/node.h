@@ -250,6 +250,7 @@ private:
 	void _leave_process_group_subtree();
 	void _join_process_group_subtree(Node *p_owner);
 	class CallQueue *_thread_group_queue() const;
+	void _replace_connections_target(Node *p_new_target);
 	void _set_priority(int32_t &r_field, const char *p_function, int p_priority);
 	// The count of the parent-side group a child of mode p_mode belongs to.
 	int32_t &_group_count(InternalMode p_mode);
@@ -425,6 +426,19 @@ public:
 	void add_to_group(const StringName &p_group, bool p_persistent = false);
 	void remove_from_group(const StringName &p_group);
 	bool is_in_group(const StringName &p_group) const { return data.group_entries.has(p_group); }
+	// Every group name in insertion order, the viewport input groups included.
+	Array get_groups() const;
+	int get_persistent_group_count() const;
+
+	// --- Replacement and reparenting -------------------------------------
+	// Puts p_node (which must have no parent) in this node's place and hands
+	// it this node's plain children, owned nodes and persistent incoming
+	// connections. Internal children stay with this node, which ends
+	// detached; freeing it is the caller's business.
+	void replace_by(Node *p_node, bool p_keep_groups = false);
+	// Moves the node under p_new_parent, keeping owners within the owner's
+	// scene. Refused (nothing moves) under the node's own descendants.
+	virtual void reparent(Node *p_new_parent, bool p_keep_global_transform = true);
 
 	// Tree bookkeeping the scene tree reads.
 	void *get_process_group_record() const { return data.process_group_record; }

@@ -386,3 +386,77 @@ TEST_F(NodeTest, ScriptInterface) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NodeTest, ReparentKeepsOwnersWithinTheScene) {
+	Node *scene = make("Scene", root);
+	Node *a = make("A", scene);
+	Node *b = make("B", scene);
+	Node *moved = make("M", a);
+	Node *inner = make("I", moved);
+	for (Node *n : { a, b, moved, inner }) {
+		n->set_owner(scene);
+	}
+	moved->reparent(b);
+	EXPECT_EQ(moved->get_parent(), b);
+	EXPECT_EQ(moved->get_owner(), scene);
+	EXPECT_EQ(inner->get_owner(), scene);
+	// Outside the owner's scene the owners go.
+	moved->reparent(root);
+	EXPECT_EQ(moved->get_owner(), nullptr);
+	EXPECT_EQ(inner->get_owner(), nullptr);
+}
+
+// Moving a node under its own descendant must leave it where it was, not
+// detach it and then refuse the add.
+TEST_F(NodeTest, ReparentUnderOwnDescendantIsRefused) {
+	Node *a = make("A", root);
+	Node *child = make("C", a);
+	{
+		ErrorCapture errors;
+		a->reparent(child);
+		EXPECT_TRUE(errors.contains("cyclic dependency"));
+	}
+	EXPECT_EQ(a->get_parent(), root);
+	EXPECT_TRUE(a->is_inside_tree());
+	EXPECT_EQ(child->get_parent(), a);
+}
+
+TEST_F(NodeTest, ReplaceByHandsOverPlaceChildrenAndGroups) {
+	Node *scene = make("Scene", root);
+	make("First", scene);
+	Node *old = make("Old", scene);
+	make("Last", scene);
+	Node *kid = make("Kid", old);
+	old->set_owner(scene);
+	kid->set_owner(scene);
+	Node *internal = make("Internal");
+	old->add_child(internal, false, Node::INTERNAL_MODE_BACK);
+	old->add_to_group("keep", true);
+	Node *fresh = make("Fresh");
+	old->replace_by(fresh, true);
+	EXPECT_EQ(fresh->get_parent(), scene);
+	EXPECT_EQ(fresh->get_index(), 1);
+	EXPECT_EQ(kid->get_parent(), fresh);
+	EXPECT_EQ(kid->get_owner(), scene);
+	EXPECT_EQ(fresh->get_owner(), scene);
+	EXPECT_TRUE(fresh->is_in_group("keep"));
+	EXPECT_EQ(fresh->get_persistent_group_count(), 1);
+	// The internal child stays with the replaced node, which frees it.
+	EXPECT_EQ(internal->get_parent(), old);
+	EXPECT_EQ(old->get_parent(), nullptr);
+	const ObjectID internal_id = internal->get_instance_id();
+	memdelete(old);
+	EXPECT_EQ(ObjectDB::get_instance(internal_id), nullptr);
+
+	Node *internal_old = make("IO");
+	scene->add_child(internal_old, false, Node::INTERNAL_MODE_FRONT);
+	Node *internal_new = make("IN");
+	internal_old->replace_by(internal_new);
+	EXPECT_EQ(internal_new->get_internal_mode(), Node::INTERNAL_MODE_FRONT);
+	EXPECT_EQ(scene->get_child(0, true), internal_new);
+	memdelete(internal_old);
+}
+
+} // namespace
