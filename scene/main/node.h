@@ -251,6 +251,10 @@ private:
 	void _join_process_group_subtree(Node *p_owner);
 	class CallQueue *_thread_group_queue() const;
 	void _replace_connections_target(Node *p_new_target);
+	Node *_duplicate(int p_flags) const;
+	static void _duplicate_scripts(const Node *p_source, Node *p_copy);
+	static void _duplicate_properties(const Node *p_root, const Node *p_source, Node *p_copy, int p_flags);
+	void _duplicate_connections(const Node *p_source_root, Node *p_copy_root) const;
 	void _set_priority(int32_t &r_field, const char *p_function, int p_priority);
 	// The count of the parent-side group a child of mode p_mode belongs to.
 	int32_t &_group_count(InternalMode p_mode);
@@ -429,6 +433,13 @@ public:
 	// Every group name in insertion order, the viewport input groups included.
 	Array get_groups() const;
 	int get_persistent_group_count() const;
+
+	// --- Duplication -----------------------------------------------------
+	// A detached copy of the node and its plain descendants (internal
+	// children are never copied) with the stored properties, and as p_flags
+	// asks, groups, scripts and the persistent connections inside the
+	// subtree. Null (reported) when a class cannot be made.
+	Node *duplicate(int p_flags = DUPLICATE_DEFAULT) const;
 
 	// --- Replacement and reparenting -------------------------------------
 	// Puts p_node (which must have no parent) in this node's place and hands

@@ -460,3 +460,87 @@ TEST_F(NodeTest, ReplaceByHandsOverPlaceChildrenAndGroups) {
 }
 
 } // namespace
+
+namespace {
+
+// A node with stored properties: a number and a link to another node.
+class DupNode : public Node {
+	VXCLASS(DupNode, Node);
+
+	int64_t value = 0;
+	Node *link = nullptr;
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method(D_METHOD("set_value", "value"), &DupNode::set_value);
+		ClassDB::bind_method(D_METHOD("get_value"), &DupNode::get_value);
+		ClassDB::bind_method(D_METHOD("set_link", "link"), &DupNode::set_link);
+		ClassDB::bind_method(D_METHOD("get_link"), &DupNode::get_link);
+		ClassDB::bind_method(D_METHOD("hit"), &DupNode::hit);
+		ClassDB::add_property(get_class_static(), PropertyInfo(Variant::INT, "value"), "set_value", "get_value");
+		ClassDB::add_property(get_class_static(), PropertyInfo(Variant::OBJECT, "link", PROPERTY_HINT_RESOURCE_TYPE, "Node"), "set_link", "get_link");
+		ClassDB::add_signal(get_class_static(), MethodInfo("poked"));
+	}
+
+public:
+	int hits = 0;
+	void set_value(int64_t p_value) { value = p_value; }
+	int64_t get_value() const { return value; }
+	void set_link(Node *p_link) { link = p_link; }
+	Node *get_link() const { return link; }
+	void hit() { hits++; }
+};
+
+TEST_F(NodeTest, DuplicateCopiesTheSubtreeWithLinksGroupsAndConnections) {
+	ClassDB::register_class<DupNode>();
+	DupNode *top = memnew(DupNode);
+	top->set_name("Top");
+	DupNode *a = memnew(DupNode);
+	a->set_name("A");
+	DupNode *b = memnew(DupNode);
+	b->set_name("B");
+	top->add_child(a);
+	top->add_child(b);
+	Node *internal = memnew(Node);
+	top->add_child(internal, false, Node::INTERNAL_MODE_FRONT);
+	Node *outside = memnew(Node);
+	a->set_value(7);
+	a->set_link(b);
+	b->set_link(outside);
+	a->add_to_group("g", true);
+	a->connect("poked", Callable(b, "hit"), Object::CONNECT_PERSIST);
+	a->connect("poked", Callable(b, "hit").bindv(Array()).unbind(1), 0);
+
+	Node *copy = top->duplicate();
+	ASSERT_NE(copy, nullptr);
+	EXPECT_EQ(copy->get_parent(), nullptr);
+	EXPECT_EQ(copy->get_child_count(true), 2);
+	DupNode *a2 = Object::cast_to<DupNode>(copy->get_node_or_null(NodePath("A")));
+	DupNode *b2 = Object::cast_to<DupNode>(copy->get_node_or_null(NodePath("B")));
+	ASSERT_NE(a2, nullptr);
+	ASSERT_NE(b2, nullptr);
+	EXPECT_EQ(a2->get_value(), 7);
+	// Links inside the copied subtree point into the copy; others are shared.
+	EXPECT_EQ(a2->get_link(), b2);
+	EXPECT_EQ(b2->get_link(), outside);
+	EXPECT_TRUE(a2->is_in_group("g"));
+	EXPECT_EQ(a2->get_persistent_group_count(), 1);
+	a2->emit_signal("poked");
+	EXPECT_EQ(b2->hits, 1);
+	EXPECT_EQ(b->hits, 0);
+
+	Node *plain = top->duplicate(0);
+	DupNode *a3 = Object::cast_to<DupNode>(plain->get_node_or_null(NodePath("A")));
+	ASSERT_NE(a3, nullptr);
+	EXPECT_FALSE(a3->is_in_group("g"));
+	EXPECT_EQ(a3->get_value(), 7);
+	a3->emit_signal("poked");
+	EXPECT_EQ(Object::cast_to<DupNode>(plain->get_node_or_null(NodePath("B")))->hits, 0);
+
+	memdelete(plain);
+	memdelete(copy);
+	memdelete(top);
+	memdelete(outside);
+}
+
+} // namespace
