@@ -255,6 +255,7 @@ private:
 	static void _duplicate_scripts(const Node *p_source, Node *p_copy);
 	static void _duplicate_properties(const Node *p_root, const Node *p_source, Node *p_copy, int p_flags);
 	void _duplicate_connections(const Node *p_source_root, Node *p_copy_root) const;
+	void _mark_translation_domain_stale_walk();
 	void _set_priority(int32_t &r_field, const char *p_function, int p_priority);
 	// The count of the parent-side group a child of mode p_mode belongs to.
 	int32_t &_group_count(InternalMode p_mode);
@@ -273,6 +274,8 @@ protected:
 	VXVIRTUAL(void, _enter_tree)
 	VXVIRTUAL(void, _exit_tree)
 	VXVIRTUAL(void, _ready)
+	VXVIRTUAL_CONST(PackedStringArray, _get_configuration_warnings)
+	VXVIRTUAL_CONST(PackedStringArray, _get_accessibility_configuration_warnings)
 
 	virtual void add_child_notify(Node *) {}
 	virtual void remove_child_notify(Node *) {}
@@ -433,6 +436,44 @@ public:
 	// Every group name in insertion order, the viewport input groups included.
 	Array get_groups() const;
 	int get_persistent_group_count() const;
+
+	// --- Scene instancing state -------------------------------------------
+	void set_scene_instance_state(const Ref<RefCounted> &p_state);
+	Ref<RefCounted> get_scene_instance_state() const { return data.scene_instance_state; }
+	void set_scene_inherited_state(const Ref<RefCounted> &p_state);
+	Ref<RefCounted> get_scene_inherited_state() const { return data.scene_inherited_state; }
+	bool get_scene_instance_load_placeholder() const { return data.use_load_placeholder; }
+	void set_scene_instance_load_placeholder(bool p_enable) { data.use_load_placeholder = p_enable; }
+	// p_node must lie below this node.
+	void set_editable_instance(Node *p_node, bool p_editable);
+	bool is_editable_instance(const Node *p_node) const;
+	Node *get_deepest_editable_node(Node *p_start) const;
+	void set_display_folded(bool p_folded);
+	bool is_displayed_folded() const { return data.display_folded; }
+	void set_editor_description(const String &p_description);
+	const String &get_editor_description() const { return data.editor_description; }
+	// No scene is edited in a running game.
+	bool is_part_of_edited_scene() const { return false; }
+	int get_scene_unique_id() const { return data.scene_unique_id; }
+	void set_scene_unique_id(int p_id) { data.scene_unique_id = p_id; }
+
+	// --- Translation -----------------------------------------------------
+	void set_auto_translate_mode(AutoTranslateMode p_mode);
+	AutoTranslateMode get_auto_translate_mode() const { return data.auto_translate_mode; }
+	// Resolves an inherited mode from the nearest ancestor that sets one.
+	bool can_auto_translate() const;
+	StringName get_translation_domain() const override;
+	void set_translation_domain(const StringName &p_domain) override;
+	void set_translation_domain_inherited();
+	// tr/tr_n when the node auto-translates, else the text as given.
+	String atr(const String &p_message, const StringName &p_context = StringName()) const;
+	String atr_n(const String &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context = StringName()) const;
+
+	// --- Configuration warnings -------------------------------------------
+	virtual PackedStringArray get_configuration_warnings() const;
+	virtual PackedStringArray get_accessibility_configuration_warnings() const;
+	// Nothing shows warnings in a running game: only the thread check.
+	void update_configuration_warnings();
 
 	// --- Duplication -----------------------------------------------------
 	// A detached copy of the node and its plain descendants (internal

@@ -544,3 +544,65 @@ TEST_F(NodeTest, DuplicateCopiesTheSubtreeWithLinksGroupsAndConnections) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NodeTest, AutoTranslateAndTranslationDomainsInherit) {
+	Node *detached = make("D");
+	EXPECT_TRUE(detached->can_auto_translate());
+	EXPECT_EQ(detached->get_translation_domain(), StringName());
+	memdelete(detached);
+
+	Node *parent = make("P", root);
+	Node *child = make("C", parent);
+	Node *own = make("O", parent);
+	parent->set_auto_translate_mode(Node::AUTO_TRANSLATE_MODE_DISABLED);
+	EXPECT_FALSE(child->can_auto_translate());
+	parent->set_auto_translate_mode(Node::AUTO_TRANSLATE_MODE_ALWAYS);
+	EXPECT_TRUE(child->can_auto_translate());
+	{
+		ErrorCapture errors;
+		root->set_auto_translate_mode(Node::AUTO_TRANSLATE_MODE_INHERIT);
+		EXPECT_TRUE(errors.contains("The root node can't be set to Inherit auto translate mode."));
+	}
+	EXPECT_EQ(root->get_auto_translate_mode(), Node::AUTO_TRANSLATE_MODE_ALWAYS);
+
+	own->set_translation_domain("own");
+	parent->set_translation_domain("x");
+	EXPECT_EQ(child->get_translation_domain(), StringName("x"));
+	EXPECT_EQ(own->get_translation_domain(), StringName("own"));
+	own->set_translation_domain_inherited();
+	EXPECT_EQ(own->get_translation_domain(), StringName("x"));
+
+	parent->set_auto_translate_mode(Node::AUTO_TRANSLATE_MODE_DISABLED);
+	EXPECT_EQ(child->atr_n("one", "many", 1), String("one"));
+	EXPECT_EQ(child->atr_n("one", "many", 0), String("many"));
+	EXPECT_EQ(child->atr_n("one", "many", 2), String("many"));
+	EXPECT_EQ(child->atr("text"), String("text"));
+}
+
+TEST_F(NodeTest, EditableInstancesAndWarnings) {
+	Node *scene = make("Scene");
+	Node *instance = make("Instance", scene);
+	Node *inner = make("Inner", instance);
+	instance->set_owner(scene);
+	inner->set_owner(instance);
+	EXPECT_EQ(scene->get_deepest_editable_node(inner), instance);
+	scene->set_editable_instance(instance, true);
+	EXPECT_TRUE(scene->is_editable_instance(instance));
+	EXPECT_EQ(scene->get_deepest_editable_node(inner), inner);
+	scene->set_display_folded(true);
+	scene->set_editable_instance(instance, false);
+	EXPECT_FALSE(scene->is_displayed_folded());
+	{
+		ErrorCapture errors;
+		instance->set_editable_instance(scene, true);
+		EXPECT_FALSE(instance->is_editable_instance(scene));
+		EXPECT_GE(errors.count_reports(), 2u);
+	}
+	EXPECT_TRUE(scene->get_configuration_warnings().is_empty());
+	EXPECT_TRUE(scene->get_accessibility_configuration_warnings().is_empty());
+	memdelete(scene);
+}
+
+} // namespace
