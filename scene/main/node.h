@@ -414,6 +414,10 @@ public:
 	void notify_deferred_thread_group(int p_notification);
 	// At once when the caller may touch the node, else queued as above.
 	void notify_thread_safe(int p_notification);
+	// At once when the caller may touch the node, else queued in its group.
+	void call_thread_safep(const StringName &p_method, const Variant **p_args, int p_argcount, bool p_show_error = false);
+	Variant _call_deferred_thread_group_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	Variant _call_thread_safe_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 	void set_thread_safe(const StringName &p_property, const Variant &p_value);
 
 	// Run by the tree on its root.
@@ -468,6 +472,22 @@ public:
 	// tr/tr_n when the node auto-translates, else the text as given.
 	String atr(const String &p_message, const StringName &p_context = StringName()) const;
 	String atr_n(const String &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context = StringName()) const;
+
+	// --- Multiplayer authority and remote calls ----------------------------
+	virtual void set_multiplayer_authority(int p_peer_id, bool p_recursive = true);
+	int get_multiplayer_authority() const { return data.multiplayer_authority; }
+	// A nil config removes the method's entry; anything but a dictionary is
+	// refused.
+	void rpc_config(const StringName &p_method, const Variant &p_config);
+	// A deep copy: callers cannot change the node's table through it.
+	Variant get_node_rpc_config() const { return data.rpc_config.duplicate(true); }
+	// The stored table itself, for the multiplayer layer.
+	const Variant &get_rpc_config_ref() const { return data.rpc_config; }
+	// ERR_UNCONFIGURED outside a tree and while no multiplayer interface
+	// serves the tree.
+	Error rpcp(int p_peer_id, const StringName &p_method, const Variant **p_args, int p_argcount);
+	Variant _rpc_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	Variant _rpc_id_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 
 	// --- Configuration warnings -------------------------------------------
 	virtual PackedStringArray get_configuration_warnings() const;

@@ -206,3 +206,92 @@ void Node::update_configuration_warnings() {
 		_report_guard("update_configuration_warnings", false);
 	}
 }
+
+// --- Multiplayer authority and remote calls ---------------------------------
+
+void Node::set_multiplayer_authority(int p_peer_id, bool p_recursive) {
+	if (unlikely(!is_accessible_from_caller_thread())) {
+		_report_guard("set_multiplayer_authority", false);
+		return;
+	}
+	data.multiplayer_authority = p_peer_id;
+	if (p_recursive) {
+		for (const KeyValuePair<StringName, Node *> &kv : data.child_map) {
+			kv.value->set_multiplayer_authority(p_peer_id, true);
+		}
+	}
+}
+
+void Node::rpc_config(const StringName &p_method, const Variant &p_config) {
+	if (unlikely(!is_accessible_from_caller_thread())) {
+		_report_guard("rpc_config", false);
+		return;
+	}
+	if (data.rpc_config.get_type() != Variant::DICTIONARY) {
+		data.rpc_config = Dictionary();
+	}
+	Dictionary table = data.rpc_config;
+	if (p_config.get_type() == Variant::NIL) {
+		table.erase(p_method);
+		return;
+	}
+	ERR_FAIL_COND(p_config.get_type() != Variant::DICTIONARY);
+	table[p_method] = p_config;
+}
+
+// The multiplayer interface that sends the call is not part of this build
+// yet: inside a tree no interface answers.
+Error Node::rpcp(int p_peer_id, const StringName &p_method, const Variant **p_args, int p_argcount) {
+	(void)p_peer_id;
+	(void)p_method;
+	(void)p_args;
+	(void)p_argcount;
+	ERR_FAIL_COND_V(!is_inside_tree(), ERR_UNCONFIGURED);
+	return ERR_UNCONFIGURED;
+}
+
+namespace {
+
+bool is_method_name(const Variant &p_value) {
+	return p_value.get_type() == Variant::STRING || p_value.get_type() == Variant::STRING_NAME;
+}
+
+} // namespace
+
+Variant Node::_rpc_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	if (p_argcount < 1) {
+		r_error.error = Callable::CallError::CALL_TOO_FEW_ARGUMENTS;
+		r_error.expected = 1;
+		return ERR_INVALID_PARAMETER;
+	}
+	if (!is_method_name(*p_args[0])) {
+		r_error.error = Callable::CallError::CALL_INVALID_ARGUMENT;
+		r_error.argument = 0;
+		r_error.expected = Variant::STRING_NAME;
+		return ERR_INVALID_PARAMETER;
+	}
+	r_error.error = Callable::CallError::CALL_OK;
+	return rpcp(0, *p_args[0], p_args + 1, p_argcount - 1);
+}
+
+Variant Node::_rpc_id_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	if (p_argcount < 2) {
+		r_error.error = Callable::CallError::CALL_TOO_FEW_ARGUMENTS;
+		r_error.expected = 2;
+		return ERR_INVALID_PARAMETER;
+	}
+	if (p_args[0]->get_type() != Variant::INT) {
+		r_error.error = Callable::CallError::CALL_INVALID_ARGUMENT;
+		r_error.argument = 0;
+		r_error.expected = Variant::INT;
+		return ERR_INVALID_PARAMETER;
+	}
+	if (!is_method_name(*p_args[1])) {
+		r_error.error = Callable::CallError::CALL_INVALID_ARGUMENT;
+		r_error.argument = 1;
+		r_error.expected = Variant::STRING_NAME;
+		return ERR_INVALID_PARAMETER;
+	}
+	r_error.error = Callable::CallError::CALL_OK;
+	return rpcp(int(*p_args[0]), *p_args[1], p_args + 2, p_argcount - 2);
+}

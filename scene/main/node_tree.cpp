@@ -779,3 +779,51 @@ void Node::set_thread_safe(const StringName &p_property, const Variant &p_value)
 		set_deferred_thread_group(p_property, p_value);
 	}
 }
+
+void Node::call_thread_safep(const StringName &p_method, const Variant **p_args, int p_argcount, bool p_show_error) {
+	if (!is_accessible_from_caller_thread()) {
+		call_deferred_thread_groupp(p_method, p_args, p_argcount, p_show_error);
+		return;
+	}
+	Callable::CallError error;
+	callp(p_method, p_args, p_argcount, error);
+	if (p_show_error && error.error != Callable::CallError::CALL_OK) {
+		ERR_FAIL_MSG("Error calling method from 'call_threadp': " + Variant::get_call_error_text(this, p_method, p_args, p_argcount, error) + ".");
+	}
+}
+
+namespace {
+
+// The leading method name of the vararg forms; false (with the call error
+// set) when it is missing or not a name.
+bool take_method_name(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	if (p_argcount < 1) {
+		r_error.error = Callable::CallError::CALL_TOO_FEW_ARGUMENTS;
+		r_error.expected = 1;
+		return false;
+	}
+	if (p_args[0]->get_type() != Variant::STRING && p_args[0]->get_type() != Variant::STRING_NAME) {
+		r_error.error = Callable::CallError::CALL_INVALID_ARGUMENT;
+		r_error.argument = 0;
+		r_error.expected = Variant::STRING_NAME;
+		return false;
+	}
+	r_error.error = Callable::CallError::CALL_OK;
+	return true;
+}
+
+} // namespace
+
+Variant Node::_call_deferred_thread_group_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	if (take_method_name(p_args, p_argcount, r_error)) {
+		call_deferred_thread_groupp(*p_args[0], p_args + 1, p_argcount - 1, true);
+	}
+	return Variant();
+}
+
+Variant Node::_call_thread_safe_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	if (take_method_name(p_args, p_argcount, r_error)) {
+		call_thread_safep(*p_args[0], p_args + 1, p_argcount - 1, true);
+	}
+	return Variant();
+}

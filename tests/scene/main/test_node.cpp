@@ -606,3 +606,47 @@ TEST_F(NodeTest, EditableInstancesAndWarnings) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NodeTest, AuthorityAndRemoteCallConfiguration) {
+	Node *parent = make("P", root);
+	Node *child = make("C", parent);
+	parent->set_multiplayer_authority(5);
+	EXPECT_EQ(child->get_multiplayer_authority(), 5);
+	parent->set_multiplayer_authority(6, false);
+	EXPECT_EQ(child->get_multiplayer_authority(), 5);
+
+	EXPECT_EQ(parent->get_node_rpc_config().get_type(), Variant::NIL);
+	Dictionary config;
+	config["rpc_mode"] = 1;
+	parent->rpc_config("jump", config);
+	// The copy handed out is deep: changing it leaves the node's table alone.
+	Dictionary copy = parent->get_node_rpc_config();
+	Dictionary jump = copy["jump"];
+	jump["rpc_mode"] = 2;
+	EXPECT_EQ(int(Dictionary(Dictionary(parent->get_node_rpc_config())["jump"])["rpc_mode"]), 1);
+	{
+		ErrorCapture errors;
+		parent->rpc_config("bad", 3);
+		EXPECT_EQ(errors.count_reports(), 1u);
+	}
+	parent->rpc_config("jump", Variant());
+	EXPECT_TRUE(Dictionary(parent->get_node_rpc_config()).is_empty());
+
+	// Remote calls reach the node through callables; no interface sends them
+	// here, so they answer unconfigured.
+	Callable::CallError error;
+	const Variant peer = 3;
+	const Variant *args[1] = { &peer };
+	EXPECT_EQ(Callable(parent, "jump").rpcp(3, nullptr, 0, error), ERR_UNCONFIGURED);
+	const Variant bad = 1.5;
+	const Variant *bad_args[2] = { &bad, &peer };
+	parent->callp("rpc_id", bad_args, 2, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_INVALID_ARGUMENT);
+	EXPECT_EQ(error.argument, 0);
+	parent->callp("rpc", args, 1, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_INVALID_ARGUMENT);
+}
+
+} // namespace
