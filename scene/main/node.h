@@ -256,6 +256,9 @@ private:
 	static void _duplicate_properties(const Node *p_root, const Node *p_source, Node *p_copy, int p_flags);
 	void _duplicate_connections(const Node *p_source_root, Node *p_copy_root) const;
 	void _mark_translation_domain_stale_walk();
+	// The vararg forms' leading arguments: at least p_needed of them, the
+	// one at p_name_index a method name. False with r_error set otherwise.
+	static bool _check_vararg_head(const Variant **p_args, int p_argcount, int p_needed, int p_name_index, Callable::CallError &r_error);
 	void _set_priority(int32_t &r_field, const char *p_function, int p_priority);
 	// The count of the parent-side group a child of mode p_mode belongs to.
 	int32_t &_group_count(InternalMode p_mode);

@@ -250,48 +250,16 @@ Error Node::rpcp(int p_peer_id, const StringName &p_method, const Variant **p_ar
 	return ERR_UNCONFIGURED;
 }
 
-namespace {
-
-bool is_method_name(const Variant &p_value) {
-	return p_value.get_type() == Variant::STRING || p_value.get_type() == Variant::STRING_NAME;
-}
-
-} // namespace
-
 Variant Node::_rpc_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
-	if (p_argcount < 1) {
-		r_error.error = Callable::CallError::CALL_TOO_FEW_ARGUMENTS;
-		r_error.expected = 1;
+	if (!_check_vararg_head(p_args, p_argcount, 1, 0, r_error)) {
 		return ERR_INVALID_PARAMETER;
 	}
-	if (!is_method_name(*p_args[0])) {
-		r_error.error = Callable::CallError::CALL_INVALID_ARGUMENT;
-		r_error.argument = 0;
-		r_error.expected = Variant::STRING_NAME;
-		return ERR_INVALID_PARAMETER;
-	}
-	r_error.error = Callable::CallError::CALL_OK;
 	return rpcp(0, *p_args[0], p_args + 1, p_argcount - 1);
 }
 
 Variant Node::_rpc_id_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
-	if (p_argcount < 2) {
-		r_error.error = Callable::CallError::CALL_TOO_FEW_ARGUMENTS;
-		r_error.expected = 2;
+	if (!_check_vararg_head(p_args, p_argcount, 2, 1, r_error)) {
 		return ERR_INVALID_PARAMETER;
 	}
-	if (p_args[0]->get_type() != Variant::INT) {
-		r_error.error = Callable::CallError::CALL_INVALID_ARGUMENT;
-		r_error.argument = 0;
-		r_error.expected = Variant::INT;
-		return ERR_INVALID_PARAMETER;
-	}
-	if (!is_method_name(*p_args[1])) {
-		r_error.error = Callable::CallError::CALL_INVALID_ARGUMENT;
-		r_error.argument = 1;
-		r_error.expected = Variant::STRING_NAME;
-		return ERR_INVALID_PARAMETER;
-	}
-	r_error.error = Callable::CallError::CALL_OK;
 	return rpcp(int(*p_args[0]), *p_args[1], p_args + 2, p_argcount - 2);
 }

@@ -792,37 +792,35 @@ void Node::call_thread_safep(const StringName &p_method, const Variant **p_args,
 	}
 }
 
-namespace {
-
-// The leading method name of the vararg forms; false (with the call error
-// set) when it is missing or not a name.
-bool take_method_name(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
-	if (p_argcount < 1) {
+bool Node::_check_vararg_head(const Variant **p_args, int p_argcount, int p_needed, int p_name_index, Callable::CallError &r_error) {
+	if (p_argcount < p_needed) {
 		r_error.error = Callable::CallError::CALL_TOO_FEW_ARGUMENTS;
-		r_error.expected = 1;
+		r_error.expected = p_needed;
 		return false;
 	}
-	if (p_args[0]->get_type() != Variant::STRING && p_args[0]->get_type() != Variant::STRING_NAME) {
-		r_error.error = Callable::CallError::CALL_INVALID_ARGUMENT;
-		r_error.argument = 0;
-		r_error.expected = Variant::STRING_NAME;
-		return false;
+	for (int i = 0; i < p_needed; i++) {
+		const bool name = p_args[i]->get_type() == Variant::STRING || p_args[i]->get_type() == Variant::STRING_NAME;
+		const bool valid = i == p_name_index ? name : p_args[i]->get_type() == Variant::INT;
+		if (!valid) {
+			r_error.error = Callable::CallError::CALL_INVALID_ARGUMENT;
+			r_error.argument = i;
+			r_error.expected = i == p_name_index ? Variant::STRING_NAME : Variant::INT;
+			return false;
+		}
 	}
 	r_error.error = Callable::CallError::CALL_OK;
 	return true;
 }
 
-} // namespace
-
 Variant Node::_call_deferred_thread_group_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
-	if (take_method_name(p_args, p_argcount, r_error)) {
+	if (_check_vararg_head(p_args, p_argcount, 1, 0, r_error)) {
 		call_deferred_thread_groupp(*p_args[0], p_args + 1, p_argcount - 1, true);
 	}
 	return Variant();
 }
 
 Variant Node::_call_thread_safe_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
-	if (take_method_name(p_args, p_argcount, r_error)) {
+	if (_check_vararg_head(p_args, p_argcount, 1, 0, r_error)) {
 		call_thread_safep(*p_args[0], p_args + 1, p_argcount - 1, true);
 	}
 	return Variant();
