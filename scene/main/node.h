@@ -107,6 +107,7 @@ public:
 		NOTIFICATION_POST_ENTER_TREE = 27,
 		NOTIFICATION_DISABLED = 28,
 		NOTIFICATION_ENABLED = 29,
+		NOTIFICATION_TRANSFORM_CHANGED = 2000,
 		NOTIFICATION_RESET_PHYSICS_INTERPOLATION = 2001,
 		NOTIFICATION_TRANSLATION_CHANGED = 2010,
 		// Sent to every node when the tree suspends or resumes processing.
@@ -230,6 +231,7 @@ private:
 	void _tree_after_exit_walk();
 	void _process_owner_walk(Node *p_owner, int p_pause_notification, int p_enabled_notification);
 	void _interpolation_walk(bool p_interpolated);
+	void _interpolation_reset_request_walk();
 	void _on_enter_tree();
 	void _on_exit_tree();
 	void _on_ready();
@@ -391,6 +393,9 @@ public:
 	bool is_enabled() const;
 	void set_physics_interpolation_mode(PhysicsInterpolationMode p_mode);
 	PhysicsInterpolationMode get_physics_interpolation_mode() const { return data.physics_interpolation_mode; }
+	// With the tree's interpolation on: every node below restarts its
+	// interpolation from its current transform.
+	void reset_physics_interpolation();
 	void set_physics_interpolation_no_server_transform(bool p_enable) { data.physics_interpolation_no_server_transform = p_enable; }
 	bool is_physics_interpolation_no_server_transform() const { return data.physics_interpolation_no_server_transform; }
 

@@ -239,6 +239,12 @@ void Node::_notification(int p_what) {
 				data.auto_translate_stale = true;
 			}
 			break;
+		case NOTIFICATION_PAUSED:
+		case NOTIFICATION_SUSPENDED:
+			if (data.physics_interpolated && data.tree) {
+				reset_physics_interpolation();
+			}
+			break;
 		case NOTIFICATION_PREDELETE:
 			_on_predelete();
 			break;
@@ -824,4 +830,22 @@ Variant Node::_call_thread_safe_bind(const Variant **p_args, int p_argcount, Cal
 		call_thread_safep(*p_args[0], p_args + 1, p_argcount - 1, true);
 	}
 	return Variant();
+}
+
+void Node::reset_physics_interpolation() {
+	if (!data.tree || !SceneTree::is_physics_interpolation_enabled_static()) {
+		return;
+	}
+	propagate_notification(NOTIFICATION_RESET_PHYSICS_INTERPOLATION);
+	_interpolation_reset_request_walk();
+}
+
+void Node::_interpolation_reset_request_walk() {
+	if (data.physics_interpolated) {
+		data.interpolation_reset_requested = false;
+	}
+	BlockScope block(data.blocked);
+	for (const KeyValuePair<StringName, Node *> &kv : data.child_map) {
+		kv.value->_interpolation_reset_request_walk();
+	}
 }

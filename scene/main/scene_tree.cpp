@@ -39,6 +39,17 @@ SceneTree::SceneTree() {
 	root = memnew(Node);
 	root->set_name("root");
 	root->set_process_mode(Node::PROCESS_MODE_PAUSABLE);
+	if (ProjectSettings *settings = ProjectSettings::get_singleton()) {
+		debug_shape_color = settings->get_setting_with_override("debug/shapes/collision/shape_color");
+		debug_contact_color = settings->get_setting_with_override("debug/shapes/collision/contact_color");
+		debug_path_color = settings->get_setting_with_override("debug/shapes/paths/geometry_color");
+		debug_path_width = settings->get_setting_with_override("debug/shapes/paths/geometry_width");
+		debug_max_contacts = settings->get_setting_with_override("debug/shapes/collision/max_contacts_displayed");
+		accessibility_updates_per_second = uint64_t(int64_t(settings->get_setting_with_override("accessibility/general/updates_per_second")));
+		set_physics_interpolation_enabled(settings->get_setting_with_override("physics/common/physics_interpolation"));
+	}
+	// The setting's range, enforced: a 0 would divide by zero in the push.
+	accessibility_updates_per_second = CLAMP(accessibility_updates_per_second, uint64_t(1), uint64_t(100));
 	process_groups.push_back(&default_process_group);
 }
 
@@ -88,6 +99,22 @@ void SceneTree::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_current_scene"), &SceneTree::get_current_scene);
 	ClassDB::bind_method(D_METHOD("change_scene_to_node", "node"), &SceneTree::change_scene_to_node);
 	ClassDB::bind_method(D_METHOD("unload_current_scene"), &SceneTree::unload_current_scene);
+	ClassDB::bind_method(D_METHOD("get_nodes_in_group", "group"), &SceneTree::_get_nodes_in_group_bind);
+	ClassDB::bind_method(D_METHOD("notify_group_flags", "call_flags", "group", "notification"), &SceneTree::notify_group_flags);
+	ClassDB::bind_method(D_METHOD("set_group_flags", "call_flags", "group", "property", "value"), &SceneTree::set_group_flags);
+	ClassDB::bind_method(D_METHOD("set_debug_collisions_hint", "enable"), &SceneTree::set_debug_collisions_hint);
+	ClassDB::bind_method(D_METHOD("is_debugging_collisions_hint"), &SceneTree::is_debugging_collisions_hint);
+	ClassDB::bind_method(D_METHOD("set_debug_paths_hint", "enable"), &SceneTree::set_debug_paths_hint);
+	ClassDB::bind_method(D_METHOD("is_debugging_paths_hint"), &SceneTree::is_debugging_paths_hint);
+	ClassDB::bind_method(D_METHOD("set_debug_navigation_hint", "enable"), &SceneTree::set_debug_navigation_hint);
+	ClassDB::bind_method(D_METHOD("is_debugging_navigation_hint"), &SceneTree::is_debugging_navigation_hint);
+	ClassDB::bind_method(D_METHOD("set_physics_interpolation_enabled", "enabled"), &SceneTree::set_physics_interpolation_enabled);
+	ClassDB::bind_method(D_METHOD("is_physics_interpolation_enabled"), &SceneTree::is_physics_interpolation_enabled);
+	ClassDB::bind_method(D_METHOD("is_accessibility_supported"), &SceneTree::is_accessibility_supported);
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "debug_collisions_hint"), "set_debug_collisions_hint", "is_debugging_collisions_hint");
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "debug_paths_hint"), "set_debug_paths_hint", "is_debugging_paths_hint");
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "debug_navigation_hint"), "set_debug_navigation_hint", "is_debugging_navigation_hint");
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "physics_interpolation"), "set_physics_interpolation_enabled", "is_physics_interpolation_enabled");
 	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "auto_accept_quit"), "set_auto_accept_quit", "is_auto_accept_quit");
 	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "quit_on_go_back"), "set_quit_on_go_back", "is_quit_on_go_back");
 	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "paused"), "set_pause", "is_paused");
@@ -447,12 +474,14 @@ bool SceneTree::physics_process(double p_time) {
 	MainLoop::physics_process(p_time);
 	last_physics_delta = p_time;
 	frame_counter++;
+	flush_transform_changes();
 	emit_signal(SCENE_SNAME("physics_frame"));
 	_process(true);
 	if (MessageQueue *queue = MessageQueue::get_main_singleton()) {
 		queue->flush();
 	}
 	step_timers(p_time, true);
+	flush_transform_changes();
 	flush_queued_deletions();
 	run_idle_callbacks();
 	return quit_pending;
@@ -466,15 +495,19 @@ bool SceneTree::process(double p_time) {
 	if (queue) {
 		queue->flush();
 	}
+	flush_transform_changes();
 	_process(false);
 	if (queue) {
 		queue->flush();
 	}
+	flush_transform_changes();
 	if (pending_scene_id.is_valid()) {
 		_flush_scene_change();
 	}
 	step_timers(p_time, false);
+	flush_transform_changes();
 	flush_queued_deletions();
+	push_accessibility_updates();
 	run_idle_callbacks();
 	return quit_pending;
 }

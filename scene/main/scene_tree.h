@@ -26,7 +26,9 @@
 #include "core/os/mutex.h"
 #include "core/templates/hash_set.h"
 #include "core/templates/list.h"
+#include "core/math/color.h"
 #include "core/templates/local_vector.h"
+#include "core/templates/self_list.h"
 #include "scene/main/node.h"
 
 class SceneTree;
@@ -115,6 +117,23 @@ private:
 	ObjectID previous_scene_id;
 	ObjectID pending_scene_id;
 	List<Ref<SceneTreeTimer>> timers;
+	SelfList<Node>::List transform_changed_nodes;
+	uint64_t accessibility_updates_per_second = 0;
+	bool accessibility_force_update = true;
+	// Object ids as numbers: the id type has no hasher of its own.
+	HashSet<uint64_t> accessibility_changed_ids;
+	uint64_t accessibility_last_update_msec = 0;
+	bool debug_collisions_hint = false;
+	bool debug_paths_hint = false;
+	bool debug_navigation_hint = false;
+	Color debug_shape_color = Color(0, 0, 0, 1);
+	Color debug_contact_color = Color(0, 0, 0, 1);
+	Color debug_path_color = Color(0, 0, 0, 1);
+	float debug_path_width = 1.0f;
+	int32_t debug_max_contacts = 0;
+
+	static inline bool physics_interpolation_enabled = false;
+	static inline bool physics_interpolation_enabled_in_project = false;
 
 	static inline SceneTree *singleton = nullptr;
 	static inline IdleCallback idle_callbacks[MAX_IDLE_CALLBACKS] = {};
@@ -131,6 +150,10 @@ private:
 	void _sort_process_groups();
 	static void _sort_group(Group &p_group);
 	void _flush_scene_change();
+	// Runs p_action(node, queue) on each member still in the group call;
+	// queue is the main message queue for deferred calls, else null.
+	template <typename F>
+	void _group_walk(uint32_t p_flags, const StringName &p_group, F p_action);
 
 protected:
 	void _notification(int p_what);
@@ -205,6 +228,51 @@ public:
 	bool is_quit_on_go_back() const { return quit_on_go_back; }
 	void _main_window_close();
 	void _main_window_go_back();
+
+	// Physics interpolation. Rendering-side interpolation follows once the
+	// rendering server is part of the build.
+	void set_physics_interpolation_enabled(bool p_enabled);
+	bool is_physics_interpolation_enabled() const { return physics_interpolation_enabled; }
+	static bool is_physics_interpolation_enabled_static() { return physics_interpolation_enabled; }
+	void iteration_prepare() override;
+	void iteration_end() override;
+	// Locked. Nodes whose transform changed wait here for
+	// NOTIFICATION_TRANSFORM_CHANGED; a node is listed at most once.
+	void _add_transform_changed_node(SelfList<Node> *p_elem);
+	// The notifications go out without the lock; nodes listed meanwhile
+	// wait for the next flush.
+	void flush_transform_changes();
+
+	// Accessibility: the rate limit is read clamped to 1..100 per second.
+	bool is_accessibility_supported() const;
+	void note_accessibility_change(Node *p_node, bool p_remove);
+	void force_accessibility_update() { accessibility_force_update = true; }
+	void push_accessibility_updates();
+	uint64_t get_accessibility_updates_per_second() const { return accessibility_updates_per_second; }
+
+	// Debug drawing switches and colours.
+	void set_debug_collisions_hint(bool p_enabled) { debug_collisions_hint = p_enabled; }
+	bool is_debugging_collisions_hint() const { return debug_collisions_hint; }
+	void set_debug_paths_hint(bool p_enabled) { debug_paths_hint = p_enabled; }
+	bool is_debugging_paths_hint() const { return debug_paths_hint; }
+	void set_debug_navigation_hint(bool p_enabled) { debug_navigation_hint = p_enabled; }
+	bool is_debugging_navigation_hint() const { return debug_navigation_hint; }
+	void set_debug_shape_color(const Color &p_color) { debug_shape_color = p_color; }
+	Color get_debug_shape_color() const { return debug_shape_color; }
+	void set_debug_contact_color(const Color &p_color) { debug_contact_color = p_color; }
+	Color get_debug_contact_color() const { return debug_contact_color; }
+	void set_debug_path_color(const Color &p_color) { debug_path_color = p_color; }
+	Color get_debug_path_color() const { return debug_path_color; }
+	void set_debug_path_width(float p_width) { debug_path_width = p_width; }
+	float get_debug_path_width() const { return debug_path_width; }
+
+	// Group-wide calls: members in tree order (reversed with
+	// GROUP_CALL_REVERSE), skipping nodes removed during the call; deferred
+	// calls go through the message queue.
+	void call_group_flagsp(uint32_t p_flags, const StringName &p_group, const StringName &p_function, const Variant **p_args, int p_argcount);
+	void notify_group_flags(uint32_t p_flags, const StringName &p_group, int p_notification);
+	void set_group_flags(uint32_t p_flags, const StringName &p_group, const String &p_name, const Variant &p_value);
+	Array _get_nodes_in_group_bind(const StringName &p_group);
 
 	// Current scene. The change takes effect in the next variable step.
 	Node *get_current_scene() const { return current_scene; }

@@ -277,3 +277,75 @@ TEST_F(SceneTreeTest, GroupsFollowNodesIntoAndOutOfTheTree) {
 }
 
 } // namespace
+
+namespace {
+
+// A node that asks for the transform-changed notification as 2D and 3D
+// nodes do.
+class MovingNode : public LogNode {
+	VXCLASS(MovingNode, LogNode);
+
+protected:
+	void _notification(int p_what) {
+		if (p_what == NOTIFICATION_TRANSFORM_CHANGED) {
+			moves++;
+			if (requeue) {
+				get_tree()->_add_transform_changed_node(&xform_elem);
+			}
+		}
+	}
+
+public:
+	SelfList<Node> xform_elem { this };
+	int moves = 0;
+	bool requeue = false;
+	void moved() { get_tree()->_add_transform_changed_node(&xform_elem); }
+};
+
+TEST_F(SceneTreeTest, TransformChangesAreDeliveredOncePerFlush) {
+	ClassDB::register_class<MovingNode>();
+	MovingNode *n = memnew(MovingNode);
+	root->add_child(n);
+	n->moved();
+	{
+		ErrorCapture errors;
+		n->moved(); // already listed: refused, still one notification
+	}
+	tree->flush_transform_changes();
+	EXPECT_EQ(n->moves, 1);
+	// A node listing itself again from its handler waits for the next flush.
+	n->requeue = true;
+	n->moved();
+	tree->flush_transform_changes();
+	EXPECT_EQ(n->moves, 2);
+	n->requeue = false;
+	tree->flush_transform_changes();
+	EXPECT_EQ(n->moves, 3);
+	tree->flush_transform_changes();
+	EXPECT_EQ(n->moves, 3);
+}
+
+TEST_F(SceneTreeTest, GroupCallsFollowTreeOrderAndFlags) {
+	LogNode *a = make("A", root);
+	LogNode *b = make("B", root);
+	LogNode *c = make("C", a);
+	for (Node *n : { b, c, a }) {
+		n->add_to_group("g");
+	}
+	take_log();
+	tree->notify_group_flags(SceneTree::GROUP_CALL_DEFAULT, "g", Node::NOTIFICATION_PAUSED);
+	EXPECT_EQ(take_log(), Log({ "A:paused", "C:paused", "B:paused" }));
+	tree->notify_group_flags(SceneTree::GROUP_CALL_REVERSE, "g", Node::NOTIFICATION_PAUSED);
+	EXPECT_EQ(take_log(), Log({ "B:paused", "C:paused", "A:paused" }));
+	tree->set_group_flags(SceneTree::GROUP_CALL_DEFAULT, "g", "process_priority", 4);
+	EXPECT_EQ(c->get_process_priority(), 4);
+	const Variant prio = 9;
+	const Variant *args[1] = { &prio };
+	tree->call_group_flagsp(SceneTree::GROUP_CALL_DEFAULT, "g", "set_process_priority", args, 1);
+	EXPECT_EQ(b->get_process_priority(), 9);
+	EXPECT_EQ(tree->_get_nodes_in_group_bind("g").size(), 3);
+	// The rate of accessibility pushes is never 0, whatever the settings.
+	EXPECT_GE(tree->get_accessibility_updates_per_second(), 1u);
+}
+
+} // namespace
