@@ -432,6 +432,30 @@ public:
 	void _pause_change_walk(bool p_paused);
 	void _suspend_change_walk(bool p_suspended);
 
+	// --- Object operations behind the write guard ---------------------------
+	String _to_string() override;
+	void set_script(const Variant &p_script) override;
+	Variant get_script() const override;
+	bool has_meta(const StringName &p_name) const override;
+	void set_meta(const StringName &p_name, const Variant &p_value) override;
+	void remove_meta(const StringName &p_name) override;
+	Variant get_meta(const StringName &p_name, const Variant &p_default = Variant()) const override;
+	void get_meta_list(List<StringName> *p_list) const override;
+	Error emit_signalp(const StringName &p_name, const Variant **p_args, int p_argcount) override;
+	bool has_signal(const StringName &p_name) const override;
+	void get_signal_list(List<MethodInfo> *p_signals) const override;
+	void get_signal_connection_list(const StringName &p_signal, List<SignalConnection> *p_connections) const override;
+	void get_all_signal_connections(List<SignalConnection> *p_connections) const override;
+	int get_persistent_signal_connection_count() const override;
+	uint32_t get_signal_connection_flags(const StringName &p_name, const Callable &p_callable) const override;
+	void get_signals_connected_to_this(List<SignalConnection> *p_connections) const override;
+	Error connect(const StringName &p_signal, const Callable &p_callable, uint32_t p_flags = 0) override;
+	void disconnect(const StringName &p_signal, const Callable &p_callable) override;
+	bool is_connected(const StringName &p_signal, const Callable &p_callable) const override;
+	bool has_connections(const StringName &p_signal) const override;
+	// Nodes never own a signal mutex: their thread guard stands in for it.
+	bool uses_signal_mutex() const override { return false; }
+
 	// --- Thread guards ---------------------------------------------------
 	bool is_accessible_from_caller_thread() const;
 	bool is_readable_from_caller_thread() const;

@@ -190,3 +190,24 @@ TEST_F(NodeThreadsTest, FreeingANodeInTheTreeFromAnotherThreadIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NodeThreadsTest, SignalsAndMetadataFollowTheWriteGuard) {
+	Node *node = make("N", root);
+	node->set_meta("k", 1);
+	EXPECT_TRUE(String(node->to_string()).begins_with("N:"));
+	Error emitted = OK;
+	bool has_meta = true;
+	std::thread other([&] {
+		ErrorCapture capture;
+		emitted = node->emit_signal("ready");
+		has_meta = node->has_meta("k");
+	});
+	other.join();
+	EXPECT_EQ(emitted, ERR_INVALID_PARAMETER);
+	EXPECT_FALSE(has_meta);
+	EXPECT_TRUE(node->has_meta("k"));
+}
+
+} // namespace
