@@ -3,6 +3,7 @@
 
 #include "core/io/resource.h"
 #include "core/object/class_db.h"
+#include "scene/main/instance_placeholder.h"
 #include "scene/main/scene_names_internal.h"
 
 Node *Node::duplicate(int p_flags) const {
@@ -36,6 +37,9 @@ Node *Node::_duplicate(int p_flags) const {
 	if (!copy) {
 		memdelete(obj);
 		ERR_FAIL_V_MSG(nullptr, "Parameter \"node\" is null.");
+	}
+	if (const InstancePlaceholder *placeholder = Object::cast_to<InstancePlaceholder>(this)) {
+		Object::cast_to<InstancePlaceholder>(copy)->set_instance_path(placeholder->get_instance_path());
 	}
 	if (!data.scene_file_path.is_empty()) {
 		copy->data.scene_file_path = data.scene_file_path;
