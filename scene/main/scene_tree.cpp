@@ -3,6 +3,7 @@
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
+#include "core/io/resource_loader.h"
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
 #include "core/object/worker_thread_pool.h"
@@ -98,6 +99,9 @@ void SceneTree::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("set_current_scene", "child_node"), &SceneTree::set_current_scene);
 	ClassDB::bind_method(D_METHOD("get_current_scene"), &SceneTree::get_current_scene);
 	ClassDB::bind_method(D_METHOD("change_scene_to_node", "node"), &SceneTree::change_scene_to_node);
+	ClassDB::bind_method(D_METHOD("change_scene_to_file", "path"), &SceneTree::change_scene_to_file);
+	ClassDB::bind_method(D_METHOD("change_scene_to_packed", "packed_scene"), &SceneTree::change_scene_to_packed);
+	ClassDB::bind_method(D_METHOD("reload_current_scene"), &SceneTree::reload_current_scene);
 	ClassDB::bind_method(D_METHOD("unload_current_scene"), &SceneTree::unload_current_scene);
 	ClassDB::bind_method(D_METHOD("get_nodes_in_group", "group"), &SceneTree::_get_nodes_in_group_bind);
 	ClassDB::bind_method(D_METHOD("notify_group_flags", "call_flags", "group", "notification"), &SceneTree::notify_group_flags);
@@ -695,6 +699,29 @@ Error SceneTree::change_scene_to_node(Node *p_node) {
 	}
 	pending_scene_id = p_node->get_instance_id();
 	return OK;
+}
+
+Error SceneTree::change_scene_to_file(const String &p_path) {
+	ERR_FAIL_COND_V_MSG(!Thread::is_main_thread(), ERR_INVALID_PARAMETER, "Changing scene can only be done from the main thread.");
+	const Ref<Resource> scene = ResourceLoader::load(p_path, String(), ResourceFormatLoader::CACHE_MODE_REUSE);
+	if (scene.is_null() || !scene->is_class("PackedScene")) {
+		return ERR_CANT_OPEN;
+	}
+	return change_scene_to_packed(scene);
+}
+
+Error SceneTree::change_scene_to_packed(const Ref<Resource> &p_scene) {
+	ERR_FAIL_COND_V_MSG(!Thread::is_main_thread(), ERR_INVALID_PARAMETER, "Changing scene can only be done from the main thread.");
+	ERR_FAIL_COND_V_MSG(p_scene.is_null() || !p_scene->is_class("PackedScene"), ERR_INVALID_PARAMETER, "Can't change to a null scene. Use unload_current_scene() if you wish to unload it.");
+	Node *new_scene = Object::cast_to<Node>(p_scene->call("instantiate", 0).get_validated_object());
+	ERR_FAIL_NULL_V(new_scene, ERR_CANT_CREATE);
+	return change_scene_to_node(new_scene);
+}
+
+Error SceneTree::reload_current_scene() {
+	ERR_FAIL_COND_V_MSG(!Thread::is_main_thread(), ERR_INVALID_PARAMETER, "Reloading scene can only be done from the main thread.");
+	ERR_FAIL_NULL_V(current_scene, ERR_UNCONFIGURED);
+	return change_scene_to_file(current_scene->get_scene_file_path());
 }
 
 void SceneTree::unload_current_scene() {

@@ -20,13 +20,14 @@
 // and scene changes are main-thread only and refuse other threads.
 #pragma once
 
+#include "core/io/resource.h"
+#include "core/math/color.h"
 #include "core/object/message_queue.h"
-#include "core/os/main_loop.h"
 #include "core/object/ref_counted.h"
+#include "core/os/main_loop.h"
 #include "core/os/mutex.h"
 #include "core/templates/hash_set.h"
 #include "core/templates/list.h"
-#include "core/math/color.h"
 #include "core/templates/local_vector.h"
 #include "core/templates/self_list.h"
 #include "scene/main/node.h"
@@ -278,6 +279,12 @@ public:
 	Node *get_current_scene() const { return current_scene; }
 	void set_current_scene(Node *p_scene);
 	Error change_scene_to_node(Node *p_node);
+	// The scene is any resource of the packed-scene class, instanced through
+	// its "instantiate" method. ERR_CANT_OPEN when the path gives none.
+	Error change_scene_to_file(const String &p_path);
+	Error change_scene_to_packed(const Ref<Resource> &p_scene);
+	// Loads the current scene's file again; ERR_UNCONFIGURED without one.
+	Error reload_current_scene();
 	void unload_current_scene();
 
 	SceneTree();

@@ -3,6 +3,7 @@
 #include "core/object/callable_method_pointer.h"
 #include "core/os/os.h"
 #include "tests/scene/main/scene_test_nodes.h"
+#include "tests/support/packed_scene_stand_in.h"
 
 namespace {
 
@@ -346,6 +347,38 @@ TEST_F(SceneTreeTest, GroupCallsFollowTreeOrderAndFlags) {
 	EXPECT_EQ(tree->_get_nodes_in_group_bind("g").size(), 3);
 	// The rate of accessibility pushes is never 0, whatever the settings.
 	EXPECT_GE(tree->get_accessibility_updates_per_second(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+Node *build_level() {
+	Node *level = memnew(Node);
+	level->set_name("Level");
+	return level;
+}
+
+TEST_F(SceneTreeTest, ChangeSceneToPackedAndFile) {
+	ClassDB::register_class<PackedScene>();
+	Ref<PackedScene> packed;
+	packed.instantiate();
+	packed->builder = &build_level;
+	ASSERT_EQ(tree->change_scene_to_packed(packed), OK);
+	tree->process(0.1);
+	ASSERT_NE(tree->get_current_scene(), nullptr);
+	EXPECT_EQ(String(tree->get_current_scene()->get_name()), String("Level"));
+
+	ErrorCapture errors;
+	EXPECT_EQ(tree->change_scene_to_packed(Ref<Resource>()), ERR_INVALID_PARAMETER);
+	EXPECT_EQ(tree->change_scene_to_file("res://missing.scn"), ERR_CANT_OPEN);
+	packed->builder = nullptr;
+	EXPECT_EQ(tree->change_scene_to_packed(packed), ERR_CANT_CREATE);
+	// The current scene stays while every change failed.
+	tree->process(0.1);
+	EXPECT_EQ(String(tree->get_current_scene()->get_name()), String("Level"));
+	tree->unload_current_scene();
+	EXPECT_EQ(tree->reload_current_scene(), ERR_UNCONFIGURED);
 }
 
 } // namespace
