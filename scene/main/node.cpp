@@ -739,31 +739,56 @@ NodePath Node::get_path() const {
 	return *data.cached_path;
 }
 
-NodePath Node::get_path_to(const Node *p_node) const {
+namespace {
+
+// Owners compare equal when both nodes have none.
+bool same_scene(const Node *p_a, const Node *p_b) {
+	return p_a->get_owner() == p_b->get_owner();
+}
+
+} // namespace
+
+NodePath Node::get_path_to(const Node *p_node, bool p_use_unique_path) const {
 	ERR_FAIL_NULL_V_MSG(p_node, NodePath(), "Required object \"rp_node\" is null.");
 	if (this == p_node) {
 		return NodePath(".");
 	}
-	// Nearest common ancestor.
 	const Node *common = nullptr;
-	for (const Node *a = this; a && !common; a = a->data.parent) {
-		for (const Node *b = p_node; b; b = b->data.parent) {
-			if (a == b) {
-				common = a;
-				break;
-			}
+	for (const Node *b = p_node; b && !common; b = b->data.parent) {
+		if (b == this || b->is_ancestor_of(this)) {
+			common = b;
 		}
 	}
-	ERR_FAIL_NULL_V(common, NodePath());
-	Vector<StringName> path;
-	for (const Node *n = this; n != common; n = n->data.parent) {
-		path.push_back(SCENE_SNAME(".."));
-	}
+	ERR_FAIL_NULL_V_MSG(common, NodePath(), "Parameter \"common_parent\" is null.");
+
 	Vector<StringName> down;
 	for (const Node *n = p_node; n != common; n = n->data.parent) {
+		if (p_use_unique_path && n->data.unique_name_in_owner && same_scene(n, this)) {
+			down.push_back("%" + String(n->data.name));
+			down.reverse();
+			return NodePath(down, false);
+		}
 		down.push_back(n->data.name);
 	}
 	down.reverse();
+
+	Vector<StringName> path;
+	const Node *from = this;
+	if (p_use_unique_path) {
+		// The highest unique node of this scene between here and the common
+		// ancestor starts the path.
+		for (const Node *n = this; n != common; n = n->data.parent) {
+			if (n->data.unique_name_in_owner && same_scene(n, this)) {
+				from = n;
+			}
+		}
+		if (from != this) {
+			path.push_back("%" + String(from->data.name));
+		}
+	}
+	for (const Node *n = from; n != common; n = n->data.parent) {
+		path.push_back(SCENE_SNAME(".."));
+	}
 	path.append_array(down);
 	return NodePath(path, false);
 }
@@ -824,8 +849,8 @@ Node *Node::_get_node_unchecked(const NodePath &p_path) const {
 }
 
 Node *Node::get_node_or_null(const NodePath &p_path) const {
-	if (unlikely(!is_readable_from_caller_thread())) {
-		_report_guard("get_node_or_null", true);
+	if (unlikely(!is_accessible_from_caller_thread())) {
+		_report_guard("get_node_or_null", false);
 		return nullptr;
 	}
 	ERR_FAIL_COND_V_MSG(!data.tree && p_path.is_absolute(), nullptr, "Can't use get_node() with absolute paths from outside the active scene tree.");

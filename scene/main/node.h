@@ -28,6 +28,7 @@
 #pragma once
 
 #include "core/object/object.h"
+#include "core/io/resource.h"
 #include "core/object/ref_counted.h"
 #include "core/object/vx_virtual_method.h"
 #include "core/string/node_path.h"
@@ -360,12 +361,24 @@ public:
 	// Absolute path; empty (reported) outside a tree. Cached until the node
 	// leaves the tree or a name above it changes.
 	NodePath get_path() const;
-	NodePath get_path_to(const Node *p_node) const;
+	// With p_use_unique_path the path starts at the nearest "%" node of this
+	// node's scene where one is on the way.
+	NodePath get_path_to(const Node *p_node, bool p_use_unique_path = false) const;
 	// Relative, absolute (from the root) and "%name" paths; ".." climbs.
 	Node *get_node_or_null(const NodePath &p_path) const;
 	// As get_node_or_null, reporting a missing node.
 	Node *get_node(const NodePath &p_path) const;
 	bool has_node(const NodePath &p_path) const { return get_node_or_null(p_path) != nullptr; }
+	// Resolves the path's names to a node and its subnames through resource
+	// properties; the subnames left over go to r_leftover.
+	Node *get_node_and_resource(const NodePath &p_path, Ref<Resource> &r_res, Vector<StringName> &r_leftover, bool p_last_is_property = true) const;
+	Array _get_node_and_resource_bind(const NodePath &p_path);
+	bool has_node_and_resource(const NodePath &p_path) const;
+	// Wildcard searches (* and ?) over the children in position order,
+	// depth first; p_owned skips nodes without owner and their subtrees.
+	Node *find_child(const String &p_pattern, bool p_recursive = true, bool p_owned = true) const;
+	Array find_children(const String &p_pattern, const String &p_type = "", bool p_recursive = true, bool p_owned = true) const;
+	Node *find_parent(const String &p_pattern) const;
 
 	// --- Tree ------------------------------------------------------------
 	bool is_inside_tree() const { return data.tree != nullptr; }

@@ -650,3 +650,57 @@ TEST_F(NodeTest, AuthorityAndRemoteCallConfiguration) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NodeTest, FindByPatternTypeAndUniquePaths) {
+	Node *scene = make("Scene", root);
+	Node *hud = make("Hud", scene);
+	Node *label = make("ScoreLabel", hud);
+	Node *enemy = make("Enemy1", scene);
+	LogNode *unowned = make("EnemyX", scene);
+	Node *inner = make("Inner", enemy);
+	for (Node *n : { hud, label, enemy, inner }) {
+		n->set_owner(scene);
+	}
+	EXPECT_EQ(scene->find_child("Score*"), label);
+	EXPECT_EQ(scene->find_child("Score*", false), nullptr);
+	EXPECT_EQ(scene->find_child("EnemyX"), nullptr);
+	EXPECT_EQ(scene->find_child("EnemyX", true, false), unowned);
+	EXPECT_EQ(scene->find_child("Enemy?"), enemy);
+	const Array enemies = scene->find_children("Enemy*", "", true, false);
+	ASSERT_EQ(enemies.size(), 2);
+	EXPECT_EQ(enemies[0].get_validated_object(), enemy);
+	const Array logged = scene->find_children("", "LogNode", true, false);
+	EXPECT_EQ(logged.size(), 5); // every node below the scene
+	EXPECT_EQ(label->find_parent("S*"), scene);
+	EXPECT_EQ(label->find_parent(""), nullptr);
+
+	// Unique paths: to a unique node of the same scene, and from below one.
+	hud->set_unique_name_in_owner(true);
+	EXPECT_EQ(String(inner->get_path_to(label, true)), String("%Hud/ScoreLabel"));
+	EXPECT_EQ(String(inner->get_path_to(label)), String("../../Hud/ScoreLabel"));
+	enemy->set_unique_name_in_owner(true);
+	EXPECT_EQ(String(inner->get_path_to(scene, true)), String("%Enemy1/.."));
+	EXPECT_EQ(inner->get_node_or_null(inner->get_path_to(scene, true)), scene);
+}
+
+TEST_F(NodeTest, NodeAndResourcePaths) {
+	ClassDB::register_class<DupNode>();
+	DupNode *node = memnew(DupNode);
+	node->set_name("N");
+	root->add_child(node);
+	node->set_value(3);
+	Ref<Resource> res;
+	Vector<StringName> leftover;
+	EXPECT_EQ(root->get_node_and_resource(NodePath("N:value"), res, leftover, false), node);
+	EXPECT_TRUE(res.is_null());
+	ASSERT_EQ(leftover.size(), 1);
+	EXPECT_EQ(leftover[0], StringName("value"));
+	EXPECT_EQ(root->get_node_and_resource(NodePath("N:nothing"), res, leftover, false), nullptr);
+	EXPECT_TRUE(root->has_node_and_resource(NodePath("N:value")));
+	EXPECT_FALSE(root->has_node_and_resource(NodePath("N:nothing")));
+	EXPECT_FALSE(root->has_node_and_resource(NodePath("Missing")));
+}
+
+} // namespace
