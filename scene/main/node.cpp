@@ -532,6 +532,23 @@ String Node::name_number_separator() {
 	}
 }
 
+String Node::apply_name_casing(const String &p_name) {
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	const int casing = settings ? int(settings->get_setting_with_override("editor/naming/node_name_casing")) : 0;
+	switch (casing) {
+		case 0:
+			return p_name.to_pascal_case();
+		case 1:
+			return p_name.to_camel_case();
+		case 2:
+			return p_name.to_snake_case();
+		case 3:
+			return p_name.to_kebab_case();
+		default:
+			return p_name;
+	}
+}
+
 String Node::increment_decimal_text(const String &p_digits) {
 	String digits = p_digits;
 	for (int i = digits.length() - 1; i >= 0; i--) {

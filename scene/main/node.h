@@ -356,6 +356,8 @@ public:
 	void set_unique_name_in_owner(bool p_enabled);
 	static String name_number_separator();
 	static String increment_decimal_text(const String &p_digits);
+	// The name in the casing the project's naming setting chooses.
+	static String apply_name_casing(const String &p_name);
 
 	// --- Paths and lookup ------------------------------------------------
 	// Absolute path; empty (reported) outside a tree. Cached until the node

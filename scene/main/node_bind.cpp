@@ -1,6 +1,7 @@
 // Node: what scripts, scene files and extensions see of the class.
 #include "scene/main/node.h"
 
+#include "core/config/project_settings.h"
 #include "core/object/class_db.h"
 #include "scene/main/scene_tree.h"
 
@@ -216,6 +217,11 @@ void Node::_bind_methods() {
 	ClassDB::add_signal(cls, MethodInfo("replacing_by", node_arg));
 	ClassDB::add_signal(cls, MethodInfo("editor_description_changed", node_arg));
 	ClassDB::add_signal(cls, MethodInfo("editor_state_changed"));
+
+	if (ProjectSettings::get_singleton()) {
+		GLOBAL_DEF(PropertyInfo(Variant::INT, "editor/naming/node_name_num_separator", PROPERTY_HINT_ENUM, "None,Space,Underscore,Dash"), 0);
+		GLOBAL_DEF(PropertyInfo(Variant::INT, "editor/naming/node_name_casing", PROPERTY_HINT_ENUM, "PascalCase,camelCase,snake_case,kebab-case"), 0);
+	}
 
 	VXVIRTUAL_BIND(_process, "delta");
 	VXVIRTUAL_BIND(_physics_process, "delta");

@@ -1,5 +1,6 @@
 #include "scene/main/node.h"
 
+#include "core/config/project_settings.h"
 #include "core/os/os.h"
 #include "tests/scene/main/scene_test_nodes.h"
 
@@ -701,6 +702,40 @@ TEST_F(NodeTest, NodeAndResourcePaths) {
 	EXPECT_TRUE(root->has_node_and_resource(NodePath("N:value")));
 	EXPECT_FALSE(root->has_node_and_resource(NodePath("N:nothing")));
 	EXPECT_FALSE(root->has_node_and_resource(NodePath("Missing")));
+}
+
+} // namespace
+
+namespace {
+
+// The project's naming settings: the separator before serial numbers, and
+// the values the tree reads at construction.
+TEST_F(NodeTest, NamingAndTreeSettingsComeFromTheProject) {
+	ProjectSettings *settings = memnew(ProjectSettings);
+	settings->set_setting("accessibility/general/updates_per_second", 0);
+	struct Case {
+		int separator;
+		const char *second;
+	} cases[] = { { 0, "Enemy2" }, { 1, "Enemy 2" }, { 2, "Enemy_2" }, { 3, "Enemy-2" } };
+	for (const Case &c : cases) {
+		settings->set_setting("editor/naming/node_name_num_separator", c.separator);
+		Node *parent = make("P");
+		for (int i = 0; i < 2; i++) {
+			Node *node = memnew(Node);
+			node->set_name("Enemy");
+			parent->add_child(node, true);
+		}
+		EXPECT_EQ(String(parent->get_child(1)->get_name()), String(c.second)) << c.separator;
+		memdelete(parent);
+	}
+	settings->set_setting("editor/naming/node_name_casing", 2);
+	EXPECT_EQ(Node::apply_name_casing("PlayerShip"), String("player_ship"));
+
+	// A rate of 0 would divide by zero: the tree keeps it within 1..100.
+	SceneTree *other = memnew(SceneTree);
+	EXPECT_EQ(other->get_accessibility_updates_per_second(), 1u);
+	memdelete(other);
+	memdelete(settings);
 }
 
 } // namespace
