@@ -58,6 +58,12 @@ Node::~Node() {
 	}
 	data.child_map.clear();
 	data.children_cache.clear();
+	// Leaving a tree drops the cached path; a root deleted while still in
+	// its tree has one left.
+	if (data.cached_path) {
+		memdelete(data.cached_path);
+		data.cached_path = nullptr;
+	}
 	ERR_FAIL_COND(data.parent);
 	live_node_count.fetch_sub(1, std::memory_order_relaxed);
 }
