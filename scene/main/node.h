@@ -261,6 +261,8 @@ private:
 	void _mark_translation_domain_stale_walk();
 	// The vararg forms' leading arguments: at least p_needed of them, the
 	// one at p_name_index a method name. False with r_error set otherwise.
+	void _tree_string_walk(const Node *p_root, String &r_out) const;
+	void _tree_string_pretty_walk(const String &p_prefix, bool p_last, String &r_out) const;
 	static bool _check_vararg_head(const Variant **p_args, int p_argcount, int p_needed, int p_name_index, Callable::CallError &r_error);
 	void _set_priority(int32_t &r_field, const char *p_function, int p_priority);
 	// The count of the parent-side group a child of mode p_mode belongs to.
@@ -381,6 +383,13 @@ public:
 	Node *find_child(const String &p_pattern, bool p_recursive = true, bool p_owned = true) const;
 	Array find_children(const String &p_pattern, const String &p_type = "", bool p_recursive = true, bool p_owned = true) const;
 	Node *find_parent(const String &p_pattern) const;
+	// One relative path per line for the node and every descendant
+	// (internal ones included), in pre-order.
+	String get_tree_string() const;
+	// The same subtree drawn with box-drawing connectors, one name per line.
+	String get_tree_string_pretty() const;
+	void print_tree() const;
+	void print_tree_pretty() const;
 
 	// --- Tree ------------------------------------------------------------
 	bool is_inside_tree() const { return data.tree != nullptr; }

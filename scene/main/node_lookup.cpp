@@ -2,6 +2,7 @@
 #include "scene/main/node.h"
 
 #include "core/object/script_language.h"
+#include "core/string/print_string.h"
 
 Node *Node::get_node_and_resource(const NodePath &p_path, Ref<Resource> &r_res, Vector<StringName> &r_leftover, bool p_last_is_property) const {
 	if (unlikely(!is_accessible_from_caller_thread())) {
@@ -142,4 +143,41 @@ Node *Node::find_parent(const String &p_pattern) const {
 		}
 	}
 	return nullptr;
+}
+
+void Node::_tree_string_walk(const Node *p_root, String &r_out) const {
+	r_out += String(p_root->get_path_to(this)) + "\n";
+	_update_children_cache();
+	for (uint32_t i = 0; i < data.children_cache.size(); i++) {
+		data.children_cache[i]->_tree_string_walk(p_root, r_out);
+	}
+}
+
+String Node::get_tree_string() const {
+	String out;
+	_tree_string_walk(this, out);
+	return out;
+}
+
+void Node::_tree_string_pretty_walk(const String &p_prefix, bool p_last, String &r_out) const {
+	r_out += p_prefix + (p_last ? String(U" ┖╴") : String(U" ┠╴")) + String(data.name) + "\n";
+	const String child_prefix = p_prefix + (p_last ? String("   ") : String(U" ┃ "));
+	_update_children_cache();
+	for (uint32_t i = 0; i < data.children_cache.size(); i++) {
+		data.children_cache[i]->_tree_string_pretty_walk(child_prefix, i + 1 == data.children_cache.size(), r_out);
+	}
+}
+
+String Node::get_tree_string_pretty() const {
+	String out;
+	_tree_string_pretty_walk(String(), true, out);
+	return out;
+}
+
+void Node::print_tree() const {
+	print_line(get_tree_string());
+}
+
+void Node::print_tree_pretty() const {
+	print_line(get_tree_string_pretty());
 }

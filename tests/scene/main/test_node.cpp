@@ -739,3 +739,19 @@ TEST_F(NodeTest, NamingAndTreeSettingsComeFromTheProject) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NodeTest, TreeListings) {
+	Node *top = make("Top");
+	Node *a = make("A", top);
+	make("A1", a);
+	Node *front = make("F");
+	top->add_child(front, false, Node::INTERNAL_MODE_FRONT);
+	make("B", top);
+	EXPECT_EQ(top->get_tree_string(), String(".\nF\nA\nA/A1\nB\n"));
+	EXPECT_EQ(top->get_tree_string_pretty(), String(U" ┖╴Top\n    ┠╴F\n    ┠╴A\n    ┃  ┖╴A1\n    ┖╴B\n"));
+	memdelete(top);
+}
+
+} // namespace
