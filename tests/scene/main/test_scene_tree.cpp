@@ -382,3 +382,36 @@ TEST_F(SceneTreeTest, ChangeSceneToPackedAndFile) {
 }
 
 } // namespace
+
+namespace {
+
+int idle_callback_runs = 0;
+void count_idle_callback() {
+	idle_callback_runs++;
+}
+
+// One frame of the main loop as the platform steps it: fixed steps, then
+// the variable step.
+TEST_F(SceneTreeTest, FramesRunFixedThenVariableStepsInOrder) {
+	LogNode *n = make("N", root);
+	n->set_physics_process_internal(true);
+	n->set_physics_process(true);
+	n->set_process_internal(true);
+	n->set_process(true);
+	SceneTree::add_idle_callback(&count_idle_callback);
+	const int runs_before = idle_callback_runs;
+	take_log();
+	for (int step = 0; step < 2; step++) {
+		tree->iteration_prepare();
+		tree->physics_process(1.0 / 60.0);
+		tree->iteration_end();
+	}
+	tree->process(1.0 / 30.0);
+	EXPECT_EQ(take_log(), Log({ "N:physics", "N:physics", "N:internal", "N:process" }));
+	EXPECT_EQ(idle_callback_runs - runs_before, 3);
+	EXPECT_EQ(tree->get_frame(), 2);
+	EXPECT_DOUBLE_EQ(n->get_physics_process_delta_time(), 1.0 / 60.0);
+	EXPECT_DOUBLE_EQ(n->get_process_delta_time(), 1.0 / 30.0);
+}
+
+} // namespace
