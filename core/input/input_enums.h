@@ -75,7 +75,6 @@ enum JoyAxis : int32_t {
 	JOY_AXIS_MAX = 10,
 };
 
-VARIANT_ENUM_CAST(Key)
 VARIANT_ENUM_CAST(KeyLocation)
 VARIANT_ENUM_CAST(KeyModifierMask)
 VARIANT_ENUM_CAST(MouseButtonMask)
