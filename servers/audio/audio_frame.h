@@ -1,0 +1,42 @@
+// One stereo sample: two 32-bit floats, left then right, full scale ±1.0.
+// Buffers of frames are read as interleaved floats by the filters, so the
+// layout is fixed.
+#pragma once
+
+#include <cstddef>
+
+struct AudioFrame {
+	float left = 0.0f;
+	float right = 0.0f;
+
+	constexpr AudioFrame() = default;
+	constexpr AudioFrame(float p_left, float p_right) :
+			left(p_left), right(p_right) {}
+
+	constexpr AudioFrame operator+(const AudioFrame &p_o) const { return AudioFrame(left + p_o.left, right + p_o.right); }
+	constexpr AudioFrame operator-(const AudioFrame &p_o) const { return AudioFrame(left - p_o.left, right - p_o.right); }
+	constexpr AudioFrame operator*(const AudioFrame &p_o) const { return AudioFrame(left * p_o.left, right * p_o.right); }
+	constexpr AudioFrame operator*(float p_s) const { return AudioFrame(left * p_s, right * p_s); }
+	constexpr AudioFrame &operator+=(const AudioFrame &p_o) {
+		left += p_o.left;
+		right += p_o.right;
+		return *this;
+	}
+	constexpr AudioFrame &operator-=(const AudioFrame &p_o) {
+		left -= p_o.left;
+		right -= p_o.right;
+		return *this;
+	}
+	constexpr AudioFrame &operator*=(float p_s) {
+		left *= p_s;
+		right *= p_s;
+		return *this;
+	}
+	constexpr bool operator==(const AudioFrame &p_o) const { return left == p_o.left && right == p_o.right; }
+};
+
+static_assert(sizeof(AudioFrame) == 2 * sizeof(float) && offsetof(AudioFrame, right) == sizeof(float), "frames are read as interleaved floats");
+
+// Decibel conversions shared by the mixer and the effects, in single precision.
+inline constexpr float AUDIO_DB_TO_LINEAR = 0.115129255f; // ln 10 / 20
+inline constexpr float AUDIO_LINEAR_TO_DB = 8.685889f; // 20 / ln 10
