@@ -43,6 +43,38 @@ public:
 	}
 };
 
+// A platform driver with no device: the test sets its start-up result and
+// feeds its capture ring.
+class FakeAudioDriver : public AudioDriver {
+	Mutex mutex;
+
+public:
+	const char *name = "Fake";
+	bool init_ok = true;
+	int init_calls = 0;
+
+	const char *get_name() const override { return name; }
+	Error init() override {
+		init_calls++;
+		return init_ok ? OK : FAILED;
+	}
+	void start() override {}
+	int get_mix_rate() const override { return 44100; }
+	SpeakerMode get_speaker_mode() const override { return SPEAKER_MODE_STEREO; }
+	void lock() override { mutex.lock(); }
+	void unlock() override { mutex.unlock(); }
+	void finish() override {}
+
+	using AudioDriver::input_buffer_write;
+	using AudioDriver::setup_input_buffer;
+	void feed(int p_period, std::initializer_list<int32_t> p_samples) {
+		setup_input_buffer(p_period);
+		for (int32_t s : p_samples) {
+			input_buffer_write(s);
+		}
+	}
+};
+
 class AudioServerTest : public testing::Test {
 protected:
 	ProjectSettings *ps = nullptr;

@@ -316,18 +316,7 @@ TEST_F(AudioServerTest, AmplifyRampsToNewGainAcrossOneBlock) {
 }
 
 TEST_F(AudioServerTest, InputFramesReadFromDriverRing) {
-	class CaptureDriver : public AudioDriverDummy {
-	public:
-		void feed(int p_period, std::initializer_list<int32_t> p_samples) {
-			setup_input_buffer(p_period);
-			for (int32_t s : p_samples) {
-				input_buffer_write(s);
-			}
-		}
-	};
-	CaptureDriver capture;
-	capture.set_use_threads(false);
-	capture.set_mix_rate(44100);
+	FakeAudioDriver capture;
 	AudioDriver::set_singleton(&capture);
 	capture.feed(1, { 1 << 30, -(1 << 30), 1 << 29, 0 });
 	EXPECT_EQ(server->get_input_frames_available(), 2);
