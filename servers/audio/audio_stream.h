@@ -34,3 +34,36 @@ public:
 	virtual double get_length() const { return 0.0; }
 	virtual bool is_monophonic() const { return false; }
 };
+
+// A playback whose source runs at a rate of its own: the derived class
+// delivers blocks of 128 source frames (_mix_internal) at
+// get_stream_sampling_rate(), and mix() turns them into output frames by
+// Catmull-Rom interpolation at a 16.16 fixed-point read position. The output
+// runs two source frames behind the newest frame read.
+class AudioStreamPlaybackResampled : public AudioStreamPlayback {
+	VXCLASS(AudioStreamPlaybackResampled, AudioStreamPlayback);
+
+public:
+	enum {
+		RESAMPLE_BLOCK_FRAMES = 128,
+		RESAMPLE_HISTORY_FRAMES = 4,
+		RESAMPLE_FRACTION_BITS = 16,
+	};
+
+private:
+	AudioFrame resample_buffer[RESAMPLE_BLOCK_FRAMES + RESAMPLE_HISTORY_FRAMES];
+	uint32_t resample_valid_frames = 0xFFFFFFFF;
+	uint64_t resample_position = 0;
+
+protected:
+	// Up to p_frames source frames into p_buffer; fewer means the source ended.
+	virtual int _mix_internal(AudioFrame *p_buffer, int p_frames) { return 0; }
+	virtual float get_stream_sampling_rate() { return 0.0f; }
+
+public:
+	// Zeroes the history, pre-fills the first block and rewinds.
+	void begin_resample();
+	// Writes all p_frames frames; returns how many are valid, or -1 for a
+	// negative count.
+	int mix(AudioFrame *p_buffer, float p_rate_scale, int p_frames) override;
+};

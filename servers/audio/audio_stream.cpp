@@ -1,0 +1,69 @@
+#include "servers/audio/audio_stream.h"
+
+#include "servers/audio/audio_server.h"
+
+#include <cmath>
+
+void AudioStreamPlaybackResampled::begin_resample() {
+	for (int i = 0; i < RESAMPLE_HISTORY_FRAMES; i++) {
+		resample_buffer[i] = AudioFrame();
+	}
+	_mix_internal(resample_buffer + RESAMPLE_HISTORY_FRAMES, RESAMPLE_BLOCK_FRAMES);
+	resample_position = 0;
+}
+
+int AudioStreamPlaybackResampled::mix(AudioFrame *p_buffer, float p_rate_scale, int p_frames) {
+	const AudioServer *server = AudioServer::get_singleton();
+	const float mix_rate = server ? server->get_mix_rate() : 44100.0f;
+	const float speed = server ? server->get_playback_speed_scale() : 1.0f;
+	const float stream_rate = get_stream_sampling_rate();
+
+	if (p_frames == 0) {
+		return 0;
+	}
+	if (p_frames < 0) {
+		return -1;
+	}
+
+	const float a = p_rate_scale * stream_rate;
+	const float b = a * speed;
+	const double step_d = double(b) / double(mix_rate) * 65536.0;
+	// A negative, NaN or endless step (a script's rate scale) holds the
+	// position instead of refilling without bound.
+	const uint64_t step = (std::isfinite(step_d) && step_d > 0.0 && step_d < 1e15) ? uint64_t(step_d) : 0;
+
+	int total = -1;
+	for (int i = 0; i < p_frames; i++) {
+		const uint32_t k = uint32_t(resample_position >> RESAMPLE_FRACTION_BITS);
+		const float mu = float(resample_position & 0xFFFF) / 65536.0f;
+		const uint32_t idx = k + RESAMPLE_HISTORY_FRAMES;
+		if (idx >= resample_valid_frames && total == -1) {
+			total = i;
+		}
+		const AudioFrame &y0 = resample_buffer[k + 1];
+		const AudioFrame &y1 = resample_buffer[k + 2];
+		const AudioFrame &y2 = resample_buffer[k + 3];
+		const AudioFrame &y3 = resample_buffer[k + 4];
+		const float mu2 = mu * mu;
+		const float h11 = mu2 * (mu - 1.0f);
+		const float z = mu2 - h11;
+		const float h01 = z - h11;
+		const float h10 = mu - z;
+		p_buffer[i].left = ((y2.left - y0.left) * h10 + (y3.left - y1.left) * h11) * 0.5f + ((y2.left - y1.left) * h01 + y1.left);
+		p_buffer[i].right = ((y2.right - y0.right) * h10 + (y3.right - y1.right) * h11) * 0.5f + ((y2.right - y1.right) * h01 + y1.right);
+
+		resample_position += step;
+		while ((resample_position >> RESAMPLE_FRACTION_BITS) >= RESAMPLE_BLOCK_FRAMES) {
+			for (int j = 0; j < RESAMPLE_HISTORY_FRAMES; j++) {
+				resample_buffer[j] = resample_buffer[RESAMPLE_BLOCK_FRAMES + j];
+			}
+			const int n = _mix_internal(resample_buffer + RESAMPLE_HISTORY_FRAMES, RESAMPLE_BLOCK_FRAMES);
+			resample_valid_frames = n == RESAMPLE_BLOCK_FRAMES ? 0xFFFFFFFF : uint32_t(n);
+			resample_position -= uint64_t(RESAMPLE_BLOCK_FRAMES) << RESAMPLE_FRACTION_BITS;
+		}
+	}
+	if (total == -1) {
+		total = p_frames;
+	}
+	return total;
+}
