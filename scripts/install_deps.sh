@@ -15,6 +15,7 @@ packages=(
 	libmbedtls-dev
 	libinih-dev
 	libmsgpack-dev libjsoncpp-dev rapidjson-dev
+	libsamplerate0-dev
 	libminizip-dev
 )
 
