@@ -147,6 +147,7 @@ private:
 	void _mix_step_for_channel(AudioFrame *p_out_buf, AudioFrame *p_source_buf, AudioFrame p_vol_start, AudioFrame p_vol_final, float p_attenuation_filter_cutoff_hz, float p_highshelf_gain, AudioBiquadFilter::Processor *p_processor_l, AudioBiquadFilter::Processor *p_processor_r);
 	int find_bus_index_for_mix(const StringName &p_name) const;
 	void _update_bus_effects(int p_bus);
+	Bus *_make_bus(const String &p_name) const;
 	void _delete_stream_playback_list_node(AudioStreamPlaybackListNode *p_node);
 	void _set_playback_bus_details(AudioStreamPlaybackListNode *p_node, AudioStreamPlaybackBusDetails *p_details);
 	static void _free_bus_details(AudioStreamPlaybackBusDetails *p_details);
@@ -157,7 +158,7 @@ private:
 	static void _remove_callback(SafeList<CallbackItem *> &p_list, AudioCallback p_callback, void *p_userdata);
 
 protected:
-	static void _bind_methods() {}
+	static void _bind_methods();
 
 public:
 	static AudioServer *get_singleton() { return singleton; }
@@ -216,6 +217,16 @@ public:
 
 	// --- Buses -------------------------------------------------------------
 	void set_bus_count(int p_count);
+	// p_at_pos -1 (or past the end) appends; 0 places the bus after Master;
+	// other negative positions are refused and nothing changes.
+	void add_bus(int p_at_pos = -1);
+	void remove_bus(int p_index);
+	// p_to_pos counts positions before the removal; -1 moves to the end.
+	void move_bus(int p_bus, int p_to_pos);
+	int get_bus_channels(int p_bus) const;
+	// No check: 0 gives minus infinity dB, a negative gain NaN (heard as
+	// silence at the output).
+	void set_bus_volume_linear(int p_bus, float p_volume_linear);
 	int get_bus_count() const { return buses.size(); }
 	void set_bus_name(int p_bus, const String &p_name);
 	String get_bus_name(int p_bus) const;
@@ -235,6 +246,10 @@ public:
 	void remove_bus_effect(int p_bus, int p_effect);
 	int get_bus_effect_count(int p_bus) const;
 	void set_bus_effect_enabled(int p_bus, int p_effect, bool p_enabled);
+	bool is_bus_effect_enabled(int p_bus, int p_effect) const;
+	Ref<AudioEffect> get_bus_effect(int p_bus, int p_effect);
+	Ref<AudioEffectInstance> get_bus_effect_instance(int p_bus, int p_effect, int p_channel = 0);
+	void swap_bus_effects(int p_bus, int p_effect, int p_by_effect);
 
 	// --- Stream playbacks --------------------------------------------------
 	// Starts mixing p_playback into the buses named by p_bus_volumes (bus name

@@ -4,6 +4,9 @@
 
 #include "core/config/project_settings.h"
 #include "core/math/vector2.h"
+#include "core/object/class_db.h"
+
+#include <cmath>
 
 namespace {
 // The wanted name if free, else "name 2", "name 3", ... among p_count buses.
@@ -39,6 +42,22 @@ void AudioServer::_update_bus_effects(int p_bus) {
 	}
 }
 
+void AudioServer::_bind_methods() {
+	ClassDB::add_signal(get_class_static(), MethodInfo("bus_layout_changed"));
+	ClassDB::add_signal(get_class_static(), MethodInfo("bus_renamed", PropertyInfo(Variant::INT, "bus_index"), PropertyInfo(Variant::STRING_NAME, "old_name"), PropertyInfo(Variant::STRING, "new_name")));
+}
+
+AudioServer::Bus *AudioServer::_make_bus(const String &p_name) const {
+	Bus *bus = memnew(Bus);
+	bus->name = p_name;
+	bus->cached_index = 0;
+	bus->channels.resize(channel_count);
+	for (int k = 0; k < channel_count; k++) {
+		bus->channels.write[k].buffer.resize(buffer_size);
+	}
+	return bus;
+}
+
 void AudioServer::set_bus_count(int p_count) {
 	ERR_FAIL_COND(p_count < 1);
 	ERR_FAIL_INDEX(p_count, 256);
@@ -50,12 +69,7 @@ void AudioServer::set_bus_count(int p_count) {
 	}
 	buses.resize(p_count);
 	for (int i = old; i < p_count; i++) {
-		Bus *bus = memnew(Bus);
-		bus->name = unique_bus_name(buses, i, "New Bus");
-		bus->channels.resize(channel_count);
-		for (int k = 0; k < channel_count; k++) {
-			bus->channels.write[k].buffer.resize(buffer_size);
-		}
+		Bus *bus = _make_bus(unique_bus_name(buses, i, "New Bus"));
 		if (i > 0) {
 			bus->send = "Master";
 		}
@@ -63,6 +77,68 @@ void AudioServer::set_bus_count(int p_count) {
 		bus_map[bus->name] = bus;
 	}
 	unlock();
+	emit_signal("bus_layout_changed");
+}
+
+void AudioServer::add_bus(int p_at_pos) {
+	if (p_at_pos >= buses.size()) {
+		p_at_pos = -1;
+	} else if (p_at_pos == 0) {
+		p_at_pos = buses.size() > 1 ? 1 : -1;
+	}
+	// Refused before anything is created or named, so no map entry can outlive
+	// a failed insertion.
+	ERR_FAIL_COND(p_at_pos < -1);
+	Bus *bus = _make_bus(unique_bus_name(buses, buses.size(), "New Bus"));
+	lock();
+	bus_map[bus->name] = bus;
+	if (p_at_pos == -1) {
+		buses.push_back(bus);
+	} else {
+		buses.insert(p_at_pos, bus);
+	}
+	unlock();
+	emit_signal("bus_layout_changed");
+}
+
+void AudioServer::remove_bus(int p_index) {
+	ERR_FAIL_INDEX(p_index, buses.size());
+	ERR_FAIL_COND(p_index == 0);
+	lock();
+	bus_map.erase(buses[p_index]->name);
+	memdelete(buses[p_index]);
+	buses.remove_at(p_index);
+	unlock();
+	emit_signal("bus_layout_changed");
+}
+
+void AudioServer::move_bus(int p_bus, int p_to_pos) {
+	ERR_FAIL_COND(p_bus < 1 || p_bus >= buses.size());
+	ERR_FAIL_COND(p_to_pos != -1 && (p_to_pos < 1 || p_to_pos > buses.size()));
+	if (p_bus == p_to_pos) {
+		return;
+	}
+	lock();
+	Bus *bus = buses[p_bus];
+	buses.remove_at(p_bus);
+	if (p_to_pos == -1) {
+		buses.push_back(bus);
+	} else if (p_to_pos < p_bus) {
+		buses.insert(p_to_pos, bus);
+	} else {
+		buses.insert(p_to_pos - 1, bus);
+	}
+	unlock();
+	emit_signal("bus_layout_changed");
+}
+
+int AudioServer::get_bus_channels(int p_bus) const {
+	ERR_FAIL_INDEX_V(p_bus, buses.size(), 0);
+	return buses[p_bus]->channels.size();
+}
+
+void AudioServer::set_bus_volume_linear(int p_bus, float p_volume_linear) {
+	set_bus_volume_db(p_bus, std::log(p_volume_linear) * AUDIO_LINEAR_TO_DB);
 }
 
 void AudioServer::set_bus_name(int p_bus, const String &p_name) {
@@ -77,10 +153,12 @@ void AudioServer::set_bus_name(int p_bus, const String &p_name) {
 		return;
 	}
 	const String name = unique_bus_name(buses, buses.size(), p_name);
-	bus_map.erase(bus->name);
+	const StringName old_name = bus->name;
+	bus_map.erase(old_name);
 	bus->name = name;
 	bus_map[bus->name] = bus;
 	unlock();
+	emit_signal("bus_renamed", p_bus, old_name, name);
 }
 
 String AudioServer::get_bus_name(int p_bus) const {
@@ -109,7 +187,9 @@ float AudioServer::get_bus_volume_db(int p_bus) const {
 
 void AudioServer::set_bus_send(int p_bus, const StringName &p_send) {
 	ERR_FAIL_INDEX(p_bus, buses.size());
+	lock();
 	buses[p_bus]->send = p_send;
+	unlock();
 }
 
 StringName AudioServer::get_bus_send(int p_bus) const {
@@ -165,7 +245,6 @@ void AudioServer::add_bus_effect(int p_bus, const Ref<AudioEffect> &p_effect, in
 
 void AudioServer::remove_bus_effect(int p_bus, int p_effect) {
 	ERR_FAIL_INDEX(p_bus, buses.size());
-	ERR_FAIL_INDEX(p_effect, buses[p_bus]->effects.size());
 	lock();
 	buses[p_bus]->effects.remove_at(p_effect);
 	_update_bus_effects(p_bus);
@@ -181,6 +260,35 @@ void AudioServer::set_bus_effect_enabled(int p_bus, int p_effect, bool p_enabled
 	ERR_FAIL_INDEX(p_bus, buses.size());
 	ERR_FAIL_INDEX(p_effect, buses[p_bus]->effects.size());
 	buses[p_bus]->effects.write[p_effect].enabled = p_enabled;
+}
+
+bool AudioServer::is_bus_effect_enabled(int p_bus, int p_effect) const {
+	ERR_FAIL_INDEX_V(p_bus, buses.size(), false);
+	ERR_FAIL_INDEX_V(p_effect, buses[p_bus]->effects.size(), false);
+	return buses[p_bus]->effects[p_effect].enabled;
+}
+
+Ref<AudioEffect> AudioServer::get_bus_effect(int p_bus, int p_effect) {
+	ERR_FAIL_INDEX_V(p_bus, buses.size(), Ref<AudioEffect>());
+	ERR_FAIL_INDEX_V(p_effect, buses[p_bus]->effects.size(), Ref<AudioEffect>());
+	return buses[p_bus]->effects[p_effect].effect;
+}
+
+Ref<AudioEffectInstance> AudioServer::get_bus_effect_instance(int p_bus, int p_effect, int p_channel) {
+	ERR_FAIL_INDEX_V(p_bus, buses.size(), Ref<AudioEffectInstance>());
+	ERR_FAIL_INDEX_V(p_effect, buses[p_bus]->effects.size(), Ref<AudioEffectInstance>());
+	ERR_FAIL_INDEX_V(p_channel, buses[p_bus]->channels.size(), Ref<AudioEffectInstance>());
+	return buses[p_bus]->channels[p_channel].effect_instances[p_effect];
+}
+
+void AudioServer::swap_bus_effects(int p_bus, int p_effect, int p_by_effect) {
+	ERR_FAIL_INDEX(p_bus, buses.size());
+	ERR_FAIL_INDEX(p_effect, buses[p_bus]->effects.size());
+	ERR_FAIL_INDEX(p_by_effect, buses[p_bus]->effects.size());
+	lock();
+	SWAP(buses[p_bus]->effects.write[p_effect], buses[p_bus]->effects.write[p_by_effect]);
+	_update_bus_effects(p_bus);
+	unlock();
 }
 
 // --- Stream playbacks --------------------------------------------------------
