@@ -24,6 +24,7 @@
 #include "core/templates/vector.h"
 #include "core/variant/variant.h"
 #include "servers/audio/audio_biquad_filter.h"
+#include "servers/audio/audio_bus_layout.h"
 #include "servers/audio/audio_driver.h"
 #include "servers/audio/audio_effect.h"
 #include "servers/audio/audio_frame.h"
@@ -250,6 +251,13 @@ public:
 	Ref<AudioEffect> get_bus_effect(int p_bus, int p_effect);
 	Ref<AudioEffectInstance> get_bus_effect_instance(int p_bus, int p_effect, int p_channel = 0);
 	void swap_bus_effects(int p_bus, int p_effect, int p_by_effect);
+
+	// Replaces every bus with the layout's, names used as stored; null effect
+	// slots are dropped.
+	void set_bus_layout(const Ref<AudioBusLayout> &p_bus_layout);
+	Ref<AudioBusLayout> generate_bus_layout() const;
+	// The layout named by audio/buses/default_bus_layout, when it loads.
+	virtual void apply_default_bus_layout();
 
 	// --- Stream playbacks --------------------------------------------------
 	// Starts mixing p_playback into the buses named by p_bus_volumes (bus name

@@ -4,6 +4,7 @@
 
 #include "core/config/project_settings.h"
 #include "core/math/vector2.h"
+#include "core/io/resource_loader.h"
 #include "core/object/class_db.h"
 
 #include <cmath>
@@ -289,6 +290,72 @@ void AudioServer::swap_bus_effects(int p_bus, int p_effect, int p_by_effect) {
 	SWAP(buses[p_bus]->effects.write[p_effect], buses[p_bus]->effects.write[p_by_effect]);
 	_update_bus_effects(p_bus);
 	unlock();
+}
+
+void AudioServer::set_bus_layout(const Ref<AudioBusLayout> &p_bus_layout) {
+	ERR_FAIL_COND(p_bus_layout.is_null() || p_bus_layout->buses.is_empty());
+	lock();
+	for (int i = 0; i < buses.size(); i++) {
+		memdelete(buses[i]);
+	}
+	buses.resize(p_bus_layout->buses.size());
+	bus_map.clear();
+	for (int i = 0; i < p_bus_layout->buses.size(); i++) {
+		const AudioBusLayout::LayoutBus &src = p_bus_layout->buses[i];
+		Bus *bus = _make_bus(i == 0 ? String("Master") : String(src.name));
+		if (i > 0) {
+			bus->send = src.send;
+		}
+		bus->solo = src.solo;
+		bus->mute = src.mute;
+		bus->bypass = src.bypass;
+		bus->volume_db = src.volume_db;
+		for (int j = 0; j < src.effects.size(); j++) {
+			if (src.effects[j].effect.is_valid()) {
+				Bus::Effect fx;
+				fx.effect = src.effects[j].effect;
+				fx.enabled = src.effects[j].enabled;
+				bus->effects.push_back(fx);
+			}
+		}
+		bus_map[bus->name] = bus;
+		buses.write[i] = bus;
+		_update_bus_effects(i);
+	}
+	unlock();
+}
+
+Ref<AudioBusLayout> AudioServer::generate_bus_layout() const {
+	Ref<AudioBusLayout> layout;
+	layout.instantiate();
+	layout->buses.resize(buses.size());
+	for (int i = 0; i < buses.size(); i++) {
+		AudioBusLayout::LayoutBus &dst = layout->buses.write[i];
+		const Bus *bus = buses[i];
+		dst.name = bus->name;
+		dst.send = bus->send;
+		dst.mute = bus->mute;
+		dst.solo = bus->solo;
+		dst.bypass = bus->bypass;
+		dst.volume_db = bus->volume_db;
+		for (int j = 0; j < bus->effects.size(); j++) {
+			AudioBusLayout::LayoutEffect fx;
+			fx.effect = bus->effects[j].effect;
+			fx.enabled = bus->effects[j].enabled;
+			dst.effects.push_back(fx);
+		}
+	}
+	return layout;
+}
+
+void AudioServer::apply_default_bus_layout() {
+	const String path = GLOBAL_GET("audio/buses/default_bus_layout");
+	if (ResourceLoader::exists(path)) {
+		Ref<AudioBusLayout> layout = ResourceLoader::load(path);
+		if (layout.is_valid()) {
+			set_bus_layout(layout);
+		}
+	}
 }
 
 // --- Stream playbacks --------------------------------------------------------
