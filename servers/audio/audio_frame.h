@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 struct AudioFrame {
 	float left = 0.0f;
@@ -40,3 +42,11 @@ static_assert(sizeof(AudioFrame) == 2 * sizeof(float) && offsetof(AudioFrame, ri
 // Decibel conversions shared by the mixer and the effects, in single precision.
 inline constexpr float AUDIO_DB_TO_LINEAR = 0.115129255f; // ln 10 / 20
 inline constexpr float AUDIO_LINEAR_TO_DB = 8.685889f; // 20 / ln 10
+
+// Values below 2^-111 (biased exponent under 16) become +0, so feedback paths
+// never run on denormals.
+inline float audio_flush_denormal(float p_x) {
+	uint32_t bits;
+	memcpy(&bits, &p_x, sizeof(bits));
+	return ((bits >> 23) & 0xFF) < 16 ? 0.0f : p_x;
+}

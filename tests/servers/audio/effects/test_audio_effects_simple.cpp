@@ -1,0 +1,104 @@
+#include "servers/audio/effects/audio_effect_distortion.h"
+#include "servers/audio/effects/audio_effect_panner.h"
+#include "servers/audio/effects/audio_effect_stereo_enhance.h"
+#include "tests/servers/audio/audio_test_fixture.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+std::vector<AudioFrame> run(const Ref<AudioEffect> &p_effect, const std::vector<AudioFrame> &p_in) {
+	Ref<AudioEffectInstance> ins = p_effect->instantiate();
+	std::vector<AudioFrame> out(p_in.size());
+	ins->process(p_in.data(), out.data(), int(p_in.size()));
+	return out;
+}
+} // namespace
+
+TEST_F(AudioServerTest, PannerCrossFeedsTowardsTheNearSide) {
+	struct Case {
+		float pan;
+		AudioFrame in, out;
+	};
+	const Case cases[] = {
+		{ 0.0f, { 0.3f, 0.7f }, { 0.3f, 0.7f } },
+		{ 0.5f, { 0.4f, 0.2f }, { 0.2f, 0.4f } }, // 0.5·l, 0.5·l + r
+		{ 1.0f, { 0.25f, 0.5f }, { 0.0f, 0.75f } },
+		{ -1.0f, { 0.25f, 0.5f }, { 0.75f, 0.0f } },
+		{ 3.0f, { 0.25f, 0.5f }, { 0.0f, 0.75f } }, // beyond ±1 acts as ±1
+		{ -1.0f, { 0.4f, 0.4f }, { 0.8f, 0.0f } }, // mono doubles on its side
+	};
+	for (const Case &c : cases) {
+		Ref<AudioEffectPanner> fx;
+		fx.instantiate();
+		fx->set_pan(c.pan);
+		const AudioFrame got = run(fx, { c.in })[0];
+		EXPECT_FLOAT_EQ(got.left, c.out.left) << c.pan;
+		EXPECT_FLOAT_EQ(got.right, c.out.right) << c.pan;
+	}
+}
+
+TEST_F(AudioServerTest, StereoEnhanceWidensDelaysAndSurrounds) {
+	Ref<AudioEffectStereoEnhance> fx;
+	fx.instantiate();
+	std::vector<AudioFrame> in(1000);
+	for (size_t i = 0; i < in.size(); i++) {
+		in[i] = AudioFrame(0.5f, float(i + 1) / 1000.0f);
+	}
+	// Defaults pass through (up to the rounding of the mid-side round trip).
+	EXPECT_NEAR(run(fx, in)[10].right, in[10].right, 1e-6f);
+
+	fx->set_pan_pullout(0.0f);
+	const AudioFrame mono = run(fx, in)[10];
+	EXPECT_EQ(mono.left, mono.right);
+
+	fx->set_pan_pullout(1.0f);
+	fx->set_time_pullout(10.0f); // 441 frames at 44100 Hz
+	std::vector<AudioFrame> out = run(fx, in);
+	EXPECT_EQ(out[440].right, 0.0f);
+	EXPECT_NEAR(out[441].right, in[0].right, 1e-6f);
+	EXPECT_EQ(out[441].left, 0.5f);
+
+	fx->set_time_pullout(200.0f); // 8820 frames wrap the 4096-slot ring to 628
+	out = run(fx, in);
+	EXPECT_NEAR(out[628].right, in[0].right, 1e-6f);
+	EXPECT_EQ(out[627].right, 0.0f);
+
+	fx->set_time_pullout(0.0f);
+	fx->set_surround(0.5f);
+	const AudioFrame s = run(fx, { AudioFrame(1.0f, 0.0f) })[0];
+	EXPECT_EQ(s, AudioFrame(1.25f, -0.25f));
+}
+
+TEST_F(AudioServerTest, DistortionShapesOnlyTheLowPart) {
+	Ref<AudioEffectDistortion> fx;
+	fx.instantiate();
+	std::vector<AudioFrame> dc(2000, AudioFrame(0.25f, -0.25f));
+	// Defaults: a quiet steady signal passes nearly unchanged.
+	std::vector<AudioFrame> out = run(fx, dc);
+	EXPECT_NEAR(out.back().left, 0.25f, 1e-3f);
+	EXPECT_NEAR(out.back().right, -0.25f, 1e-3f);
+
+	// A loud low part is clipped to 1.
+	fx->set_pre_gain(20.0f);
+	out = run(fx, dc);
+	EXPECT_NEAR(out.back().left, 1.0f, 1e-3f);
+	EXPECT_NEAR(out.back().right, -1.0f, 1e-3f);
+
+	// Quantisation: drive 1 leaves steps of 1/4.
+	fx->set_pre_gain(0.0f);
+	fx->set_mode(AudioEffectDistortion::MODE_LOFI);
+	fx->set_drive(1.0f);
+	out = run(fx, std::vector<AudioFrame>(2000, AudioFrame(0.3f, 0.3f)));
+	EXPECT_FLOAT_EQ(out.back().left, 0.25f);
+
+	// Every curve stays finite and bounded on a full-scale signal.
+	for (int m = AudioEffectDistortion::MODE_CLIP; m <= AudioEffectDistortion::MODE_WAVESHAPE; m++) {
+		fx->set_mode(AudioEffectDistortion::Mode(m));
+		fx->set_drive(0.5f);
+		out = run(fx, std::vector<AudioFrame>(512, AudioFrame(1.0f, -1.0f)));
+		for (const AudioFrame &f : out) {
+			ASSERT_TRUE(std::isfinite(f.left) && std::fabs(f.left) <= 2.0f) << m;
+		}
+	}
+}
