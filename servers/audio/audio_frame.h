@@ -50,3 +50,13 @@ inline float audio_flush_denormal(float p_x) {
 	memcpy(&bits, &p_x, sizeof(bits));
 	return ((bits >> 23) & 0xFF) < 16 ? 0.0f : p_x;
 }
+
+// Number of significant bits of p_n (0 for 0): a ring of 1 << bits slots holds
+// more than p_n frames. The delay lines and rings size themselves with it.
+inline uint32_t audio_significant_bits(uint32_t p_n) {
+	uint32_t bits = 0;
+	while (bits < 32 && (p_n >> bits) != 0) {
+		bits++;
+	}
+	return bits;
+}

@@ -47,13 +47,7 @@ Error AudioRBResampler::setup(int p_channels, int p_src_mix_rate, int p_target_m
 	ERR_FAIL_COND_V(p_target_mix_rate <= 0, ERR_INVALID_PARAMETER);
 
 	const uint32_t desired = uint32_t(std::max(p_buffer_msec / 1000.0 * p_src_mix_rate, double(p_minbuff_needed)));
-	uint32_t bits = 0;
-	for (int i = 30; i >= 0; i--) {
-		if (desired & (1u << i)) {
-			bits = i + 1;
-			break;
-		}
-	}
+	const uint32_t bits = audio_significant_bits(desired & 0x7FFFFFFF);
 	// The read offset keeps 13 fraction bits below the frame index in 32 bits.
 	ERR_FAIL_COND_V_MSG(bits > MAX_RING_BITS, ERR_INVALID_PARAMETER, "Resampler ring too long for its fixed-point read position.");
 

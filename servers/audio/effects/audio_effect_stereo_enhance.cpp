@@ -33,14 +33,7 @@ Ref<AudioEffectInstance> AudioEffectStereoEnhance::instantiate() {
 	ins.instantiate();
 	ins->base = Ref<AudioEffectStereoEnhance>(this);
 	const int n = int(AudioServer::get_singleton()->get_mix_rate() * 0.052f);
-	uint32_t slots = 1;
-	if (n >= 1) {
-		int bits = 0;
-		while ((n >> bits) != 0) {
-			bits++;
-		}
-		slots = 1u << bits;
-	}
+	const uint32_t slots = n >= 1 ? 1u << audio_significant_bits(uint32_t(n)) : 1u;
 	ins->delay_ring.resize(slots);
 	ins->delay_ring.fill(0.0f);
 	ins->ring_mask = slots - 1;

@@ -23,13 +23,8 @@ Ref<AudioStreamPlayback> AudioStreamGenerator::instantiate_playback() {
 	playback.instantiate();
 	playback->generator = Ref<AudioStreamGenerator>(this);
 	const uint32_t target = uint32_t(get_target_rate() * buffer_length);
-	int bits = 0;
-	for (int i = 30; i >= 0; i--) {
-		if (target & (1u << i)) {
-			bits = i + 1;
-			break;
-		}
-	}
+	// Bit 31 is ignored, as a rate-times-length that large is no real ring.
+	const uint32_t bits = audio_significant_bits(target & 0x7FFFFFFF);
 	playback->ring.resize(1 << bits);
 	playback->mask = (1u << bits) - 1;
 	playback->read_pos.store(0);

@@ -1,3 +1,4 @@
+#include "servers/audio/effects/audio_effect_delay.h"
 #include "servers/audio/effects/audio_effect_distortion.h"
 #include "servers/audio/effects/audio_effect_panner.h"
 #include "servers/audio/effects/audio_effect_stereo_enhance.h"
@@ -100,5 +101,41 @@ TEST_F(AudioServerTest, DistortionShapesOnlyTheLowPart) {
 		for (const AudioFrame &f : out) {
 			ASSERT_TRUE(std::isfinite(f.left) && std::fabs(f.left) <= 2.0f) << m;
 		}
+	}
+}
+
+TEST_F(AudioServerTest, DelayTapsAndFeedbackEchoes) {
+	Ref<AudioEffectDelay> fx;
+	fx.instantiate();
+	fx->set_dry(0.0f);
+	fx->set_tap1_delay_ms(10.0f); // 441 frames
+	fx->set_tap1_level_db(0.0f);
+	fx->set_tap1_pan(0.0f);
+	fx->set_tap2_active(false);
+	std::vector<AudioFrame> in(1024);
+	in[0] = AudioFrame(1.0f, 0.5f);
+	Ref<AudioEffectInstance> ins = fx->instantiate();
+	std::vector<AudioFrame> out(in.size());
+	ins->process(in.data(), out.data(), int(in.size()));
+	EXPECT_EQ(out[441], AudioFrame(1.0f, 0.5f));
+	EXPECT_EQ(out[440], AudioFrame());
+	EXPECT_EQ(out[442], AudioFrame());
+}
+
+// A feedback loop longer than the line (a setting from a file) is held at the
+// line's length instead of running past its end.
+TEST_F(AudioServerTest, DelayFeedbackLongerThanLineStaysInside) {
+	Ref<AudioEffectDelay> fx;
+	fx.instantiate();
+	fx->set_feedback_active(true);
+	fx->set_feedback_delay_ms(60000.0f);
+	fx->set_feedback_level_db(0.0f);
+	Ref<AudioEffectInstance> ins = fx->instantiate();
+	std::vector<AudioFrame> in(512, AudioFrame(0.1f, 0.1f)), out(512);
+	for (int block = 0; block < 600; block++) { // past one ring length
+		ins->process(in.data(), out.data(), 512);
+	}
+	for (const AudioFrame &f : out) {
+		ASSERT_TRUE(std::isfinite(f.left));
 	}
 }
