@@ -1,5 +1,6 @@
 #include "servers/audio/effects/audio_effect_delay.h"
 #include "servers/audio/effects/audio_effect_distortion.h"
+#include "servers/audio/effects/audio_effect_filter.h"
 #include "servers/audio/effects/audio_effect_panner.h"
 #include "servers/audio/effects/audio_effect_stereo_enhance.h"
 #include "tests/servers/audio/audio_test_fixture.h"
@@ -138,4 +139,43 @@ TEST_F(AudioServerTest, DelayFeedbackLongerThanLineStaysInside) {
 	for (const AudioFrame &f : out) {
 		ASSERT_TRUE(std::isfinite(f.left));
 	}
+}
+
+namespace {
+// Peak of the last half of a 512-frame tone through one filter instance.
+float filtered_peak(const Ref<AudioEffect> &p_fx, float p_hz) {
+	std::vector<AudioFrame> in(512);
+	for (int i = 0; i < 512; i++) {
+		const float v = std::sin(6.2831853f * p_hz * i / 44100.0f);
+		in[i] = AudioFrame(v, v);
+	}
+	const std::vector<AudioFrame> out = run(p_fx, in);
+	float peak = 0.0f;
+	for (int i = 256; i < 512; i++) {
+		peak = std::max(peak, std::fabs(out[i].left));
+		EXPECT_EQ(out[i].left, out[i].right);
+	}
+	return peak;
+}
+} // namespace
+
+TEST_F(AudioServerTest, FilterEffectsCascadeTheirSections) {
+	Ref<AudioEffectLowPassFilter> lp;
+	lp.instantiate();
+	lp->set_cutoff(500.0f);
+	EXPECT_NEAR(filtered_peak(lp, 100.0f), 1.0f, 0.1f);
+	const float one = filtered_peak(lp, 8000.0f);
+	EXPECT_LT(one, 0.05f);
+	lp->set_db(AudioEffectFilter::FILTER_24DB);
+	const float four = filtered_peak(lp, 8000.0f);
+	EXPECT_LT(four, one / 10.0f);
+	// A slope from a file beyond the four known ones runs four sections.
+	lp->set_db(AudioEffectFilter::FilterDB(9));
+	EXPECT_EQ(filtered_peak(lp, 8000.0f), four);
+
+	Ref<AudioEffectHighPassFilter> hp;
+	hp.instantiate();
+	hp->set_cutoff(2000.0f);
+	EXPECT_LT(filtered_peak(hp, 100.0f), 0.05f);
+	EXPECT_GT(filtered_peak(hp, 10000.0f), 0.8f);
 }
