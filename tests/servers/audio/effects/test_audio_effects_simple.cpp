@@ -1,6 +1,7 @@
 #include "servers/audio/effects/audio_effect_delay.h"
 #include "servers/audio/effects/audio_effect_distortion.h"
 #include "servers/audio/effects/audio_effect_filter.h"
+#include "servers/audio/effects/audio_effect_limiter.h"
 #include "servers/audio/effects/audio_effect_panner.h"
 #include "servers/audio/effects/audio_effect_stereo_enhance.h"
 #include "tests/servers/audio/audio_test_fixture.h"
@@ -178,4 +179,56 @@ TEST_F(AudioServerTest, FilterEffectsCascadeTheirSections) {
 	hp->set_cutoff(2000.0f);
 	EXPECT_LT(filtered_peak(hp, 100.0f), 0.05f);
 	EXPECT_GT(filtered_peak(hp, 10000.0f), 0.8f);
+}
+
+TEST_F(AudioServerTest, LimiterNeverExceedsCeilingAndKeepsSign) {
+	Ref<AudioEffectLimiter> fx;
+	fx.instantiate();
+	const float ceiling = std::exp(-0.1f * AUDIO_DB_TO_LINEAR);
+	std::vector<AudioFrame> in;
+	for (float v : { 0.0f, 0.1f, 0.79f, 0.9f, 1.0f, 4.0f }) {
+		in.push_back(AudioFrame(v, -v));
+	}
+	const std::vector<AudioFrame> out = run(fx, in);
+	EXPECT_EQ(out[0], AudioFrame());
+	for (const AudioFrame &f : out) {
+		EXPECT_LE(f.left, ceiling);
+		EXPECT_GE(f.left, 0.0f);
+		EXPECT_EQ(f.right, -f.left);
+	}
+	EXPECT_EQ(out[5].left, ceiling);
+	// Threshold equal to the ceiling: quiet material passes bit for bit.
+	fx->set_threshold_db(-0.1f);
+	EXPECT_EQ(run(fx, { AudioFrame(0.3f, -0.2f) })[0], AudioFrame(0.3f, -0.2f));
+}
+
+TEST_F(AudioServerTest, HardLimiterDelaysAndHoldsPeaksUnderCeiling) {
+	Ref<AudioEffectHardLimiter> fx;
+	fx.instantiate();
+	fx->set_ceiling_db(-6.0206f);
+	Ref<AudioEffectInstance> ins = fx->instantiate();
+	std::vector<AudioFrame> in(2048, AudioFrame(0.1f, 0.1f)), out(2048);
+	in[200] = AudioFrame(1.0f, -1.0f);
+	ins->process(in.data(), out.data(), 2048);
+	for (int i = 0; i < 90; i++) { // ceil(0.002 × 44100) + 1 frames of delay
+		ASSERT_EQ(out[i], AudioFrame()) << i;
+	}
+	EXPECT_EQ(out[90].left, 0.1f);
+	EXPECT_NEAR(out[290].left, 0.5f, 1e-4f);
+	EXPECT_NEAR(out[290].right, -0.5f, 1e-4f);
+	EXPECT_LT(out[290 + 500].left, 0.1f); // still held down inside the window
+}
+
+// At a mix rate below 500 Hz the attack spans less than a frame; making an
+// instance must still finish and process.
+TEST_F(AudioServerTest, HardLimiterAtVeryLowMixRate) {
+	dummy->set_mix_rate(200);
+	Ref<AudioEffectHardLimiter> fx;
+	fx.instantiate();
+	Ref<AudioEffectInstance> ins = fx->instantiate();
+	std::vector<AudioFrame> in(64, AudioFrame(2.0f, 2.0f)), out(64);
+	ins->process(in.data(), out.data(), 64);
+	EXPECT_TRUE(std::isfinite(out[63].left));
+	EXPECT_LT(out[63].left, 2.0f);
+	dummy->set_mix_rate(44100);
 }
