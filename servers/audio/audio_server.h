@@ -22,6 +22,7 @@
 #include "core/templates/hash_map.h"
 #include "core/templates/safe_list.h"
 #include "core/templates/vector.h"
+#include "core/variant/type_info.h"
 #include "core/variant/variant.h"
 #include "servers/audio/audio_biquad_filter.h"
 #include "servers/audio/audio_bus_layout.h"
@@ -47,6 +48,13 @@ public:
 		MAX_BUSES_PER_PLAYBACK = 6,
 		MAX_CHANNELS_PER_BUS = 4,
 		LOOKAHEAD_FRAMES = 64,
+	};
+
+	enum PlaybackType {
+		PLAYBACK_TYPE_DEFAULT,
+		PLAYBACK_TYPE_STREAM,
+		PLAYBACK_TYPE_SAMPLE,
+		PLAYBACK_TYPE_MAX,
 	};
 
 	enum PlaybackState {
@@ -181,6 +189,12 @@ public:
 	virtual double get_time_since_last_mix() const;
 
 	String get_driver_name() const;
+	PackedStringArray get_output_device_list();
+	String get_output_device();
+	void set_output_device(const String &p_name);
+	PackedStringArray get_input_device_list();
+	String get_input_device();
+	void set_input_device(const String &p_name);
 
 	// --- Mixing (driver thread) -------------------------------------------
 	// Fills p_frames frames of the driver's interleaved 32-bit buffer from
@@ -234,6 +248,7 @@ public:
 	int get_bus_index(const StringName &p_bus_name) const;
 	void set_bus_volume_db(int p_bus, float p_volume_db);
 	float get_bus_volume_db(int p_bus) const;
+	float get_bus_volume_linear(int p_bus) const;
 	void set_bus_send(int p_bus, const StringName &p_send);
 	StringName get_bus_send(int p_bus) const;
 	void set_bus_solo(int p_bus, bool p_enable);
@@ -284,3 +299,6 @@ public:
 	AudioServer();
 	~AudioServer() override;
 };
+
+VARIANT_ENUM_CAST(AudioServer::SpeakerMode)
+VARIANT_ENUM_CAST(AudioServer::PlaybackType)

@@ -43,11 +43,6 @@ void AudioServer::_update_bus_effects(int p_bus) {
 	}
 }
 
-void AudioServer::_bind_methods() {
-	ClassDB::add_signal(get_class_static(), MethodInfo("bus_layout_changed"));
-	ClassDB::add_signal(get_class_static(), MethodInfo("bus_renamed", PropertyInfo(Variant::INT, "bus_index"), PropertyInfo(Variant::STRING_NAME, "old_name"), PropertyInfo(Variant::STRING, "new_name")));
-}
-
 AudioServer::Bus *AudioServer::_make_bus(const String &p_name) const {
 	Bus *bus = memnew(Bus);
 	bus->name = p_name;
@@ -159,7 +154,7 @@ void AudioServer::set_bus_name(int p_bus, const String &p_name) {
 	bus->name = name;
 	bus_map[bus->name] = bus;
 	unlock();
-	emit_signal("bus_renamed", p_bus, old_name, name);
+	emit_signal("bus_renamed", p_bus, old_name, StringName(name));
 }
 
 String AudioServer::get_bus_name(int p_bus) const {

@@ -14,8 +14,8 @@ class BusListener : public Object {
 public:
 	std::vector<std::string> log;
 	void layout_changed() { log.push_back("layout"); }
-	void renamed(int64_t p_bus, const StringName &p_old, const String &p_new) {
-		log.push_back("renamed:" + std::to_string(p_bus) + ":" + String(p_old).utf8().get_data() + ":" + p_new.utf8().get_data());
+	void renamed(int64_t p_bus, const StringName &p_old, const StringName &p_new) {
+		log.push_back("renamed:" + std::to_string(p_bus) + ":" + String(p_old).utf8().get_data() + ":" + String(p_new).utf8().get_data());
 	}
 };
 
@@ -147,4 +147,22 @@ TEST_F(AudioBusTest, BusVolumeLinearAndMute) {
 	server->set_bus_volume_linear(0, -1.0f);
 	EXPECT_EQ(mix(600)[580 * 2], 0);
 	EXPECT_EQ(server->get_bus_channels(0), 1);
+}
+
+TEST_F(AudioBusTest, ScriptsReachTheServerWithDefaults) {
+	server->call("add_bus");
+	EXPECT_EQ(server->get_bus_count(), 2);
+	EXPECT_EQ(int64_t(server->get("bus_count")), 2);
+	EXPECT_EQ(String(server->get("input_device")), "Default");
+	EXPECT_EQ(ClassDB::class_get_default_property_value("AudioServer", "input_device"), Variant("Default"));
+	Ref<AudioEffectAmplify> amp;
+	amp.instantiate();
+	server->call("add_bus_effect", 1, Variant(amp.ptr()));
+	const Variant ins = server->call("get_bus_effect_instance", 1, 0);
+	EXPECT_EQ(Object::cast_to<AudioEffectInstance>(ins.operator Object *()), server->get_bus_effect_instance(1, 0).ptr());
+	ErrorCapture errors;
+	EXPECT_EQ(float(server->call("get_bus_volume_linear", 9)), 1.0f);
+	EXPECT_TRUE(errors.contains("p_bus"));
+	EXPECT_EQ(int64_t(ClassDB::get_integer_constant("AudioServer", "SPEAKER_SURROUND_71")), 3);
+	EXPECT_EQ(String(server->call("get_driver_name")), "Dummy");
 }
