@@ -1,5 +1,6 @@
 #include "servers/audio/audio_stream.h"
 
+#include "core/string/print_string.h"
 #include "servers/audio/audio_server.h"
 
 #include <cmath>
@@ -66,4 +67,98 @@ int AudioStreamPlaybackResampled::mix(AudioFrame *p_buffer, float p_rate_scale, 
 		total = p_frames;
 	}
 	return total;
+}
+
+// --- Microphone --------------------------------------------------------------
+
+std::atomic<int> AudioStreamPlaybackMicrophone::capturing_count { 0 };
+
+Ref<AudioStreamPlayback> AudioStreamMicrophone::instantiate_playback() {
+	Ref<AudioStreamPlaybackMicrophone> playback;
+	playback.instantiate();
+	playback->microphone = Ref<AudioStreamMicrophone>(this);
+	return playback;
+}
+
+void AudioStreamPlaybackMicrophone::start(double p_from_pos) {
+	if (capturing) {
+		return;
+	}
+	input_ofs = 0;
+	if (AudioServer::get_singleton()->set_input_device_active(true) != OK) {
+		return;
+	}
+	capturing = true;
+	capturing_count.fetch_add(1);
+	begin_resample();
+}
+
+void AudioStreamPlaybackMicrophone::stop() {
+	if (capturing) {
+		capturing = false;
+		// Another microphone may still be listening.
+		if (capturing_count.fetch_sub(1) == 1 && AudioServer::get_singleton()) {
+			AudioServer::get_singleton()->set_input_device_active(false);
+		}
+	}
+}
+
+AudioStreamPlaybackMicrophone::~AudioStreamPlaybackMicrophone() {
+	stop();
+}
+
+float AudioStreamPlaybackMicrophone::get_stream_sampling_rate() {
+	AudioDriver *driver = AudioDriver::get_singleton();
+	return driver ? float(driver->get_input_mix_rate()) : 0.0f;
+}
+
+int AudioStreamPlaybackMicrophone::_mix_internal(AudioFrame *p_buffer, int p_frames) {
+	AudioDriver *driver = AudioDriver::get_singleton();
+	if (!driver) {
+		for (int i = 0; i < p_frames; i++) {
+			p_buffer[i] = AudioFrame();
+		}
+		return p_frames;
+	}
+	driver->lock();
+	const Vector<int32_t> buf = driver->get_input_buffer();
+	const uint32_t size = uint32_t(buf.size());
+	const uint32_t input_size = driver->get_input_size();
+	const int rate = driver->get_input_mix_rate();
+	uint32_t delay = uint32_t(rate / 20) * 2;
+	if (size / 2 < delay) {
+		delay = size / 2;
+	}
+	if (input_size < delay) {
+		for (int i = 0; i < p_frames; i++) {
+			p_buffer[i] = AudioFrame();
+		}
+		input_ofs = 0;
+	} else {
+		const uint32_t input_position = driver->get_input_position();
+		const int32_t *data = buf.ptr();
+		for (int i = 0; i < p_frames; i++) {
+			// Both samples of the frame must have been captured: a ring that
+			// is not yet full holds only its first input_size samples.
+			const bool both = input_size == size || input_ofs + 1 < input_size;
+			if (input_ofs < input_size && input_ofs < size && both) {
+				float side[2];
+				for (float &s : side) {
+					s = float(data[input_ofs] >> 16) / 32768.0f;
+					input_ofs++;
+					if (input_ofs >= size) {
+						input_ofs = 0;
+					}
+				}
+				p_buffer[i] = AudioFrame(side[0], side[1]);
+			} else {
+				p_buffer[i] = AudioFrame();
+			}
+		}
+		if (input_position < input_ofs && int64_t(input_ofs) - int64_t(input_position) < 2 * int64_t(p_frames)) {
+			print_verbose(String(get_class_static()) + " buffer underrun: input_position=" + itos(input_position) + " input_ofs=" + itos(input_ofs) + " input_size=" + itos(input_size));
+		}
+	}
+	driver->unlock();
+	return p_frames;
 }

@@ -67,3 +67,43 @@ public:
 	// negative count.
 	int mix(AudioFrame *p_buffer, float p_rate_scale, int p_frames) override;
 };
+
+// Plays what the current driver captures: starting a playback turns capture on
+// in the server, and capture goes off again when the last capturing
+// microphone playback stops.
+class AudioStreamMicrophone : public AudioStream {
+	VXCLASS(AudioStreamMicrophone, AudioStream);
+
+public:
+	Ref<AudioStreamPlayback> instantiate_playback() override;
+	String get_stream_name() const { return "Microphone"; }
+	double get_length() const override { return 0.0; }
+	bool is_monophonic() const override { return true; }
+};
+
+class AudioStreamPlaybackMicrophone : public AudioStreamPlaybackResampled {
+	VXCLASS(AudioStreamPlaybackMicrophone, AudioStreamPlaybackResampled);
+	friend class AudioStreamMicrophone;
+
+	// Capturing microphone playbacks in the process; the server's capture
+	// switch is shared by all of them.
+	static std::atomic<int> capturing_count;
+
+	bool capturing = false;
+	uint32_t input_ofs = 0;
+	Ref<AudioStreamMicrophone> microphone;
+
+protected:
+	int _mix_internal(AudioFrame *p_buffer, int p_frames) override;
+	float get_stream_sampling_rate() override;
+
+public:
+	void start(double p_from_pos = 0.0) override;
+	void stop() override;
+	bool is_playing() const override { return capturing; }
+	int get_loop_count() const override { return 0; }
+	double get_playback_position() const override { return 0.0; }
+	void seek(double p_time) override {}
+
+	~AudioStreamPlaybackMicrophone() override;
+};

@@ -52,6 +52,8 @@ public:
 	const char *name = "Fake";
 	bool init_ok = true;
 	int init_calls = 0;
+	int input_starts = 0;
+	int input_stops = 0;
 
 	const char *get_name() const override { return name; }
 	Error init() override {
@@ -64,6 +66,14 @@ public:
 	void lock() override { mutex.lock(); }
 	void unlock() override { mutex.unlock(); }
 	void finish() override {}
+	Error input_start() override {
+		input_starts++;
+		return OK;
+	}
+	Error input_stop() override {
+		input_stops++;
+		return OK;
+	}
 
 	using AudioDriver::input_buffer_write;
 	using AudioDriver::setup_input_buffer;

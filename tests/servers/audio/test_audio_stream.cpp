@@ -77,3 +77,73 @@ TEST_F(AudioServerTest, ResampledReportsEndAndRefusesBadCounts) {
 		EXPECT_EQ(fast->refills, before);
 	}
 }
+
+TEST_F(AudioServerTest, MicrophonePlaysCapturedFramesOnceEnoughAreIn) {
+	FakeAudioDriver capture;
+	AudioDriver::set_singleton(&capture);
+	ps->set_setting("audio/driver/enable_input", true);
+	capture.setup_input_buffer(1000); // 8000 samples; 50 ms at 44100 Hz is 4410
+	for (int i = 0; i < 3000; i++) {
+		capture.input_buffer_write(i << 16);
+		capture.input_buffer_write(-(i << 16));
+	}
+	Ref<AudioStreamMicrophone> mic;
+	mic.instantiate();
+	Ref<AudioStreamPlayback> pb = mic->instantiate_playback();
+	pb->start();
+	EXPECT_TRUE(pb->is_playing());
+	AudioFrame out[200];
+	EXPECT_EQ(pb->mix(out, 1.0f, 200), 200);
+	for (int i = 2; i < 200; i++) { // two frames behind, as every resampled source
+		ASSERT_EQ(out[i], AudioFrame(float(i - 2) / 32768.0f, -float(i - 2) / 32768.0f)) << i;
+	}
+	pb->stop();
+	AudioDriver::set_singleton(dummy);
+}
+
+// A ring holding an odd number of samples has no right sample for its last
+// frame yet: that frame waits instead of reading an unwritten slot.
+TEST_F(AudioServerTest, MicrophoneNeverReadsPastCapturedSamples) {
+	FakeAudioDriver capture;
+	AudioDriver::set_singleton(&capture);
+	ps->set_setting("audio/driver/enable_input", true);
+	capture.setup_input_buffer(1000);
+	for (int i = 0; i < 4411; i++) {
+		capture.input_buffer_write(1 << 30);
+	}
+	Ref<AudioStreamMicrophone> mic;
+	mic.instantiate();
+	Ref<AudioStreamPlayback> pb = mic->instantiate_playback();
+	pb->start();
+	AudioFrame out[2400];
+	pb->mix(out, 1.0f, 2400);
+	EXPECT_EQ(out[2206], AudioFrame(0.5f, 0.5f)); // frame 2204, the last whole one
+	EXPECT_EQ(out[2207], AudioFrame());
+	AudioDriver::set_singleton(dummy);
+}
+
+TEST_F(AudioServerTest, CaptureStopsWithTheLastMicrophone) {
+	FakeAudioDriver capture;
+	AudioDriver::set_singleton(&capture);
+	Ref<AudioStreamMicrophone> mic;
+	mic.instantiate();
+	{
+		ErrorCapture errors;
+		Ref<AudioStreamPlayback> off = mic->instantiate_playback();
+		off->start(); // input disabled in the settings
+		EXPECT_FALSE(off->is_playing());
+		EXPECT_TRUE(errors.contains("audio/driver/enable_input"));
+	}
+	ps->set_setting("audio/driver/enable_input", true);
+	Ref<AudioStreamPlayback> a = mic->instantiate_playback();
+	Ref<AudioStreamPlayback> b = mic->instantiate_playback();
+	a->start();
+	b->start();
+	EXPECT_EQ(capture.input_starts, 1);
+	a->stop();
+	EXPECT_EQ(capture.input_stops, 0);
+	EXPECT_TRUE(b->is_playing());
+	b.unref(); // dropping a capturing playback stops it
+	EXPECT_EQ(capture.input_stops, 1);
+	AudioDriver::set_singleton(dummy);
+}
