@@ -154,7 +154,6 @@ private:
 	// Mixing.
 	void _mix_step();
 	void _mix_step_for_channel(AudioFrame *p_out_buf, AudioFrame *p_source_buf, AudioFrame p_vol_start, AudioFrame p_vol_final, float p_attenuation_filter_cutoff_hz, float p_highshelf_gain, AudioBiquadFilter::Processor *p_processor_l, AudioBiquadFilter::Processor *p_processor_r);
-	int find_bus_index_for_mix(const StringName &p_name) const;
 	void _update_bus_effects(int p_bus);
 	Bus *_make_bus(const String &p_name) const;
 	void _delete_stream_playback_list_node(AudioStreamPlaybackListNode *p_node);
@@ -203,6 +202,9 @@ public:
 	// Claims channel pair p_buffer of bus p_bus for this block (cleared on the
 	// first claim) and returns its frames; null for an index out of range.
 	AudioFrame *thread_get_channel_mix_buffer(int p_bus, int p_buffer);
+	// Index of the named bus as of this block; Master for an unknown name.
+	// Mixing thread only.
+	int find_bus_index_for_mix(const StringName &p_name) const;
 	int get_channel_count() const;
 	void setup_channels_and_buffers();
 

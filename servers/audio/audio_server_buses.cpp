@@ -6,6 +6,7 @@
 #include "core/math/vector2.h"
 #include "core/io/resource_loader.h"
 #include "core/object/class_db.h"
+#include "servers/audio/effects/audio_effect_compressor.h"
 
 #include <cmath>
 
@@ -38,7 +39,13 @@ void AudioServer::_update_bus_effects(int p_bus) {
 		Bus::Channel &ch = bus->channels.write[i];
 		ch.effect_instances.resize(bus->effects.size());
 		for (int j = 0; j < bus->effects.size(); j++) {
-			ch.effect_instances.write[j] = bus->effects[j].effect->instantiate();
+			Ref<AudioEffectInstance> ins = bus->effects[j].effect->instantiate();
+			// The compressor keys its sidechain on the matching channel pair.
+			AudioEffectCompressorInstance *compressor = Object::cast_to<AudioEffectCompressorInstance>(ins.ptr());
+			if (compressor) {
+				compressor->set_current_channel(i);
+			}
+			ch.effect_instances.write[j] = ins;
 		}
 	}
 }
