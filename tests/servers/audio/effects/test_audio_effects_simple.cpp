@@ -3,6 +3,7 @@
 #include "servers/audio/effects/audio_effect_filter.h"
 #include "servers/audio/effects/audio_effect_limiter.h"
 #include "servers/audio/effects/audio_effect_panner.h"
+#include "servers/audio/effects/audio_effect_phaser.h"
 #include "servers/audio/effects/audio_effect_stereo_enhance.h"
 #include "tests/servers/audio/audio_test_fixture.h"
 
@@ -231,4 +232,24 @@ TEST_F(AudioServerTest, HardLimiterAtVeryLowMixRate) {
 	EXPECT_TRUE(std::isfinite(out[63].left));
 	EXPECT_LT(out[63].left, 2.0f);
 	dummy->set_mix_rate(44100);
+}
+
+TEST_F(AudioServerTest, PhaserMixesTheSweptChainOntoDry) {
+	Ref<AudioEffectPhaser> fx;
+	fx.instantiate();
+	EXPECT_EQ(run(fx, std::vector<AudioFrame>(256))[255], AudioFrame()); // silence stays silence
+	std::vector<AudioFrame> in(512);
+	for (int i = 0; i < 512; i++) {
+		in[i] = AudioFrame(std::sin(i * 0.3f), std::cos(i * 0.3f));
+	}
+	fx->set_depth(0.0f);
+	EXPECT_EQ(run(fx, in)[300], in[300]);
+	fx->set_depth(1.0f);
+	EXPECT_NE(run(fx, in)[300], in[300]);
+	// An oscillator faster than the mix rate, or an endless one, still finishes.
+	for (float rate : { 1e6f, std::numeric_limits<float>::infinity() }) {
+		fx->set_rate_hz(rate);
+		const AudioFrame f = run(fx, in)[511];
+		EXPECT_TRUE(std::isfinite(f.left) || rate > 1e30f);
+	}
 }
