@@ -5,6 +5,7 @@
 #include "core/variant/variant_glue.h"
 #include "servers/audio/audio_driver_dummy.h"
 #include "servers/audio/audio_server.h"
+#include "servers/audio/audio_stream.h"
 
 AudioDriver *AudioDriver::singleton = nullptr;
 
@@ -93,6 +94,19 @@ void AudioDriver::input_buffer_write(int32_t p_sample) {
 		}
 	} else {
 		WARN_PRINT("input_buffer_write: Invalid input_position=" + itos(input_position) + " input_buffer.size()=" + itos(input_buffer.size()));
+	}
+}
+
+// A warning that also asks the editor to show it.
+#define AUDIO_WARN_EDITOR(m_msg) _err_print_error(FUNCTION_STR, __FILE__, __LINE__, m_msg, true, ERROR_TYPE_WARNING)
+
+void AudioDriver::start_sample_playback(const Ref<AudioSamplePlayback> &p_playback) {
+	if (p_playback.is_null()) {
+		AUDIO_WARN_EDITOR("Trying to play a null sample playback from a driver that don't support sample playback.");
+	} else if (p_playback->stream.is_valid()) {
+		AUDIO_WARN_EDITOR(vformat("Trying to play stream (%s) as a sample (%s), but the driver doesn't support sample playback.", itos(int64_t(p_playback->get_instance_id())), itos(int64_t(p_playback->stream->get_instance_id()))));
+	} else {
+		AUDIO_WARN_EDITOR(vformat("Trying to play stream (%s) as a null sample, but the driver doesn't support sample playback.", itos(int64_t(p_playback->get_instance_id()))));
 	}
 }
 

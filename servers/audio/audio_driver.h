@@ -18,6 +18,12 @@
 
 #include <atomic>
 
+class AudioSample;
+class AudioSamplePlayback;
+class AudioStream;
+template <typename T>
+class Ref;
+
 class AudioDriver {
 	static AudioDriver *singleton;
 
@@ -73,6 +79,27 @@ public:
 	virtual PackedStringArray get_input_device_list();
 	virtual String get_input_device() { return "Default"; }
 	virtual void set_input_device(const String &p_name) {}
+
+	// Hooks of a driver that plays whole samples itself. The base plays none:
+	// starting one only warns.
+	virtual bool is_stream_registered_as_sample(const Ref<AudioStream> &p_stream) const { return false; }
+	virtual void register_sample(const Ref<AudioSample> &p_sample) {}
+	virtual void unregister_sample(const Ref<AudioSample> &p_sample) {}
+	virtual void start_sample_playback(const Ref<AudioSamplePlayback> &p_playback);
+	virtual void stop_sample_playback(const Ref<AudioSamplePlayback> &p_playback) {}
+	virtual void set_sample_playback_pause(const Ref<AudioSamplePlayback> &p_playback, bool p_paused) {}
+	virtual bool is_sample_playback_active(const Ref<AudioSamplePlayback> &p_playback) { return false; }
+	virtual double get_sample_playback_position(const Ref<AudioSamplePlayback> &p_playback) { return 0.0; }
+	virtual void update_sample_playback_pitch_scale(const Ref<AudioSamplePlayback> &p_playback, float p_pitch_scale = 0.0f) {}
+
+	virtual void sample_bus_set_count(int p_count) {}
+	virtual void sample_bus_remove(int p_index) {}
+	virtual void sample_bus_add(int p_at_pos = -1) {}
+	virtual void sample_bus_move(int p_bus, int p_position) {}
+	virtual void sample_bus_set_send(int p_bus, const StringName &p_send) {}
+	virtual void sample_bus_set_volume_db(int p_bus, float p_volume_db) {}
+	virtual void sample_bus_set_solo(int p_bus, bool p_enable) {}
+	virtual void sample_bus_set_mute(int p_bus, bool p_enable) {}
 
 	// Seconds since the last processing call / until the next one (negative
 	// once the device is late).

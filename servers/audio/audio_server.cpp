@@ -3,6 +3,7 @@
 #include "core/config/project_settings.h"
 #include "core/math/math_funcs.h"
 #include "core/os/os.h"
+#include "servers/audio/audio_server_internal.h"
 
 #include <cmath>
 
@@ -33,6 +34,16 @@ AudioServer::AudioServer() {
 }
 
 AudioServer::~AudioServer() {
+	// A sample playback and the stream playback standing for it hold each
+	// other; unlink them so both can go.
+	for (uint32_t i = 0; i < sample_playbacks.size(); i++) {
+		const Ref<AudioStreamPlayback> source = sample_playbacks[i]->source_playback;
+		sample_playbacks[i]->source_playback.unref();
+		if (source.is_valid()) {
+			source->set_sample_playback(Ref<AudioSamplePlayback>());
+		}
+	}
+	sample_playbacks.clear();
 	for (int i = 0; i < buses.size(); i++) {
 		memdelete(buses[i]);
 	}
@@ -72,6 +83,7 @@ void AudioServer::init() {
 	set_bus_name(0, "Master");
 	if (AudioDriver::get_singleton()) {
 		AudioDriver::get_singleton()->start();
+		AudioDriver::get_singleton()->sample_bus_set_count(1);
 	}
 	GLOBAL_DEF_RST(PropertyInfo(Variant::INT, "audio/video/video_delay_compensation_ms", PROPERTY_HINT_RANGE, "-1000,1000,1,suffix:ms"), 0);
 }
@@ -121,11 +133,6 @@ void AudioServer::finish() {
 	bus_map.clear();
 }
 
-// Forwarders. Without a current driver (every init failed) they answer neutral
-// values instead of reaching through a null driver.
-#define AUDIO_DRIVER_OR_RETURN(m_ret)                  \
-	AudioDriver *driver = AudioDriver::get_singleton(); \
-	ERR_FAIL_NULL_V(driver, m_ret)
 
 void AudioServer::lock() {
 	AudioDriver *driver = AudioDriver::get_singleton();

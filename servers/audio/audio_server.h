@@ -20,6 +20,7 @@
 #include "core/object/ref_counted.h"
 #include "core/string/string_name.h"
 #include "core/templates/hash_map.h"
+#include "core/templates/local_vector.h"
 #include "core/templates/safe_list.h"
 #include "core/templates/vector.h"
 #include "core/variant/type_info.h"
@@ -151,11 +152,21 @@ private:
 	SafeList<CallbackItem *> mix_callbacks;
 	SafeList<CallbackItem *> listener_changed_callbacks;
 
+	LocalVector<Ref<AudioSamplePlayback>> sample_playbacks;
+
 	// Mixing.
 	void _mix_step();
 	void _mix_step_for_channel(AudioFrame *p_out_buf, AudioFrame *p_source_buf, AudioFrame p_vol_start, AudioFrame p_vol_final, float p_attenuation_filter_cutoff_hz, float p_highshelf_gain, AudioBiquadFilter::Processor *p_processor_l, AudioBiquadFilter::Processor *p_processor_r);
 	void _update_bus_effects(int p_bus);
 	Bus *_make_bus(const String &p_name) const;
+	// Tells the current driver's sample player about a bus change, if any
+	// driver is current.
+	template <typename... Args, typename... Values>
+	static void _driver_sample_bus(void (AudioDriver::*p_hook)(Args...), Values... p_values) {
+		if (AudioDriver *driver = AudioDriver::get_singleton()) {
+			(driver->*p_hook)(p_values...);
+		}
+	}
 	void _delete_stream_playback_list_node(AudioStreamPlaybackListNode *p_node);
 	void _set_playback_bus_details(AudioStreamPlaybackListNode *p_node, AudioStreamPlaybackBusDetails *p_details);
 	static void _free_bus_details(AudioStreamPlaybackBusDetails *p_details);
@@ -291,6 +302,23 @@ public:
 	float get_playback_position(const Ref<AudioStreamPlayback> &p_playback);
 	bool is_playback_paused(const Ref<AudioStreamPlayback> &p_playback);
 	AudioStreamPlaybackListNode *find_playback_node(const Ref<AudioStreamPlayback> &p_playback);
+
+	// --- Samples (played by the driver itself) ------------------------------
+	bool is_stream_registered_as_sample(const Ref<AudioStream> &p_stream);
+	void register_stream_as_sample(const Ref<AudioStream> &p_stream);
+	void unregister_stream_as_sample(const Ref<AudioStream> &p_stream);
+	void register_sample(const Ref<AudioSample> &p_sample);
+	void unregister_sample(const Ref<AudioSample> &p_sample);
+	void start_sample_playback(const Ref<AudioSamplePlayback> &p_playback);
+	// Unlinks the stream playback that stood for it and stops that too.
+	void stop_sample_playback(const Ref<AudioSamplePlayback> &p_playback);
+	void set_sample_playback_pause(const Ref<AudioSamplePlayback> &p_playback, bool p_paused);
+	// Listed since started and not yet stopped; the driver is not asked.
+	bool is_sample_playback_active(const Ref<AudioSamplePlayback> &p_playback);
+	double get_sample_playback_position(const Ref<AudioSamplePlayback> &p_playback);
+	void update_sample_playback_pitch_scale(const Ref<AudioSamplePlayback> &p_playback, float p_pitch_scale = 0.0f);
+	// audio/general/default_playback_type: Sample or Stream.
+	PlaybackType get_default_playback_type() const;
 
 	// --- Capture -----------------------------------------------------------
 	Error set_input_device_active(bool p_active);

@@ -2,6 +2,7 @@
 #include "servers/audio/audio_server.h"
 
 #include "core/object/class_db.h"
+#include "servers/audio/audio_server_internal.h"
 
 #include <cmath>
 
@@ -9,11 +10,10 @@ float AudioServer::get_bus_volume_linear(int p_bus) const {
 	return std::exp(get_bus_volume_db(p_bus) * AUDIO_DB_TO_LINEAR);
 }
 
-#define AUDIO_DEVICE_FORWARD(m_ret, m_name, m_fallback)   \
-	m_ret AudioServer::m_name() {                       \
-		AudioDriver *driver = AudioDriver::get_singleton(); \
-		ERR_FAIL_NULL_V(driver, m_fallback);            \
-		return driver->m_name();                        \
+#define AUDIO_DEVICE_FORWARD(m_ret, m_name, m_fallback) \
+	m_ret AudioServer::m_name() {                     \
+		AUDIO_DRIVER_OR_RETURN(m_fallback);           \
+		return driver->m_name();                      \
 	}
 AUDIO_DEVICE_FORWARD(PackedStringArray, get_output_device_list, PackedStringArray())
 AUDIO_DEVICE_FORWARD(String, get_output_device, String())
@@ -22,14 +22,12 @@ AUDIO_DEVICE_FORWARD(String, get_input_device, String())
 #undef AUDIO_DEVICE_FORWARD
 
 void AudioServer::set_output_device(const String &p_name) {
-	AudioDriver *driver = AudioDriver::get_singleton();
-	ERR_FAIL_NULL(driver);
+	AUDIO_DRIVER_OR_RETURN_VOID;
 	driver->set_output_device(p_name);
 }
 
 void AudioServer::set_input_device(const String &p_name) {
-	AudioDriver *driver = AudioDriver::get_singleton();
-	ERR_FAIL_NULL(driver);
+	AUDIO_DRIVER_OR_RETURN_VOID;
 	driver->set_input_device(p_name);
 }
 
@@ -92,6 +90,8 @@ void AudioServer::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("set_bus_layout", "bus_layout"), &AudioServer::set_bus_layout);
 	ClassDB::bind_method(D_METHOD("generate_bus_layout"), &AudioServer::generate_bus_layout);
 	ClassDB::bind_method(D_METHOD("set_enable_tagging_used_audio_streams", "enable"), &AudioServer::set_enable_tagging_used_audio_streams);
+	ClassDB::bind_method(D_METHOD("is_stream_registered_as_sample", "stream"), &AudioServer::is_stream_registered_as_sample);
+	ClassDB::bind_method(D_METHOD("register_stream_as_sample", "stream"), &AudioServer::register_stream_as_sample);
 
 	const StringName cls = get_class_static();
 	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "bus_count"), "set_bus_count", "get_bus_count");

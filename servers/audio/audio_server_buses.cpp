@@ -80,6 +80,7 @@ void AudioServer::set_bus_count(int p_count) {
 		bus_map[bus->name] = bus;
 	}
 	unlock();
+	_driver_sample_bus(&AudioDriver::sample_bus_set_count, p_count);
 	emit_signal("bus_layout_changed");
 }
 
@@ -101,6 +102,7 @@ void AudioServer::add_bus(int p_at_pos) {
 		buses.insert(p_at_pos, bus);
 	}
 	unlock();
+	_driver_sample_bus(&AudioDriver::sample_bus_add, p_at_pos);
 	emit_signal("bus_layout_changed");
 }
 
@@ -112,6 +114,7 @@ void AudioServer::remove_bus(int p_index) {
 	memdelete(buses[p_index]);
 	buses.remove_at(p_index);
 	unlock();
+	_driver_sample_bus(&AudioDriver::sample_bus_remove, p_index);
 	emit_signal("bus_layout_changed");
 }
 
@@ -132,6 +135,7 @@ void AudioServer::move_bus(int p_bus, int p_to_pos) {
 		buses.insert(p_to_pos - 1, bus);
 	}
 	unlock();
+	_driver_sample_bus(&AudioDriver::sample_bus_move, p_bus, p_to_pos);
 	emit_signal("bus_layout_changed");
 }
 
@@ -181,6 +185,7 @@ int AudioServer::get_bus_index(const StringName &p_bus_name) const {
 void AudioServer::set_bus_volume_db(int p_bus, float p_volume_db) {
 	ERR_FAIL_INDEX(p_bus, buses.size());
 	buses[p_bus]->volume_db = p_volume_db;
+	_driver_sample_bus(&AudioDriver::sample_bus_set_volume_db, p_bus, p_volume_db);
 }
 
 float AudioServer::get_bus_volume_db(int p_bus) const {
@@ -193,6 +198,7 @@ void AudioServer::set_bus_send(int p_bus, const StringName &p_send) {
 	lock();
 	buses[p_bus]->send = p_send;
 	unlock();
+	_driver_sample_bus(&AudioDriver::sample_bus_set_send, p_bus, p_send);
 }
 
 StringName AudioServer::get_bus_send(int p_bus) const {
@@ -203,6 +209,7 @@ StringName AudioServer::get_bus_send(int p_bus) const {
 void AudioServer::set_bus_solo(int p_bus, bool p_enable) {
 	ERR_FAIL_INDEX(p_bus, buses.size());
 	buses[p_bus]->solo = p_enable;
+	_driver_sample_bus(&AudioDriver::sample_bus_set_solo, p_bus, p_enable);
 }
 
 bool AudioServer::is_bus_solo(int p_bus) const {
@@ -213,6 +220,7 @@ bool AudioServer::is_bus_solo(int p_bus) const {
 void AudioServer::set_bus_mute(int p_bus, bool p_enable) {
 	ERR_FAIL_INDEX(p_bus, buses.size());
 	buses[p_bus]->mute = p_enable;
+	_driver_sample_bus(&AudioDriver::sample_bus_set_mute, p_bus, p_enable);
 }
 
 bool AudioServer::is_bus_mute(int p_bus) const {
@@ -302,16 +310,21 @@ void AudioServer::set_bus_layout(const Ref<AudioBusLayout> &p_bus_layout) {
 	}
 	buses.resize(p_bus_layout->buses.size());
 	bus_map.clear();
+	_driver_sample_bus(&AudioDriver::sample_bus_set_count, int(p_bus_layout->buses.size()));
 	for (int i = 0; i < p_bus_layout->buses.size(); i++) {
 		const AudioBusLayout::LayoutBus &src = p_bus_layout->buses[i];
 		Bus *bus = _make_bus(i == 0 ? String("Master") : String(src.name));
 		if (i > 0) {
 			bus->send = src.send;
+			_driver_sample_bus(&AudioDriver::sample_bus_set_send, i, bus->send);
 		}
 		bus->solo = src.solo;
 		bus->mute = src.mute;
 		bus->bypass = src.bypass;
 		bus->volume_db = src.volume_db;
+		_driver_sample_bus(&AudioDriver::sample_bus_set_solo, i, bus->solo);
+		_driver_sample_bus(&AudioDriver::sample_bus_set_mute, i, bus->mute);
+		_driver_sample_bus(&AudioDriver::sample_bus_set_volume_db, i, bus->volume_db);
 		for (int j = 0; j < src.effects.size(); j++) {
 			if (src.effects[j].effect.is_valid()) {
 				Bus::Effect fx;

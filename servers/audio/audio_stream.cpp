@@ -5,6 +5,18 @@
 
 #include <cmath>
 
+Ref<AudioSamplePlayback> AudioStreamPlayback::get_sample_playback() const {
+	return Ref<AudioSamplePlayback>();
+}
+
+Ref<AudioSample> AudioStream::generate_sample() const {
+	ERR_FAIL_COND_V_MSG(!can_be_sampled(), Ref<AudioSample>(), "Cannot generate a sample for a stream that cannot be sampled.");
+	Ref<AudioSample> sample;
+	sample.instantiate();
+	sample->stream = Ref<AudioStream>(const_cast<AudioStream *>(this));
+	return sample;
+}
+
 void AudioStreamPlaybackResampled::begin_resample() {
 	for (int i = 0; i < RESAMPLE_HISTORY_FRAMES; i++) {
 		resample_buffer[i] = AudioFrame();

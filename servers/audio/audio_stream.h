@@ -7,6 +7,8 @@
 #include "core/object/ref_counted.h"
 #include "servers/audio/audio_frame.h"
 
+class AudioSamplePlayback;
+
 class AudioStreamPlayback : public RefCounted {
 	VXCLASS(AudioStreamPlayback, RefCounted);
 
@@ -22,8 +24,43 @@ public:
 	// the stream ended. Runs on the mixing thread.
 	virtual int mix(AudioFrame *p_buffer, float p_rate_scale, int p_frames) { return 0; }
 	virtual void tag_used_streams() {}
-	// True when the driver plays this playback itself; the mixer skips it.
+	// True when the driver plays this playback itself; the mixer skips it. The
+	// base ignores the flag and the record; playbacks that support samples
+	// keep them.
+	virtual void set_played_as_sample(bool p_enable) {}
 	virtual bool is_played_as_sample() const { return false; }
+	virtual Ref<AudioSamplePlayback> get_sample_playback() const;
+	virtual void set_sample_playback(const Ref<AudioSamplePlayback> &p_playback) {}
+};
+
+class AudioStream;
+
+// A whole sound as handed to a driver that plays samples itself.
+class AudioSample : public RefCounted {
+	VXCLASS(AudioSample, RefCounted);
+
+public:
+	Ref<AudioStream> stream;
+	Vector<AudioFrame> frame_data;
+	int channel_count = 1;
+	int rate_hz = 44100;
+	int loop_kind = 0;
+	int loop_start_frame = 0;
+	int loop_end_frame = 0;
+};
+
+// One sound handed to the driver's sample player. Linked both ways with the
+// stream playback that stands for it; stopping it unlinks them.
+class AudioSamplePlayback : public RefCounted {
+	VXCLASS(AudioSamplePlayback, RefCounted);
+
+public:
+	Ref<AudioStream> stream;
+	Ref<AudioStreamPlayback> source_playback;
+	float start_offset = 0.0f;
+	float pitch_scale = 1.0f;
+	Vector<AudioFrame> channel_gains;
+	StringName bus;
 };
 
 class AudioStream : public Resource {
@@ -33,6 +70,9 @@ public:
 	virtual Ref<AudioStreamPlayback> instantiate_playback() { return Ref<AudioStreamPlayback>(); }
 	virtual double get_length() const { return 0.0; }
 	virtual bool is_monophonic() const { return false; }
+	virtual bool can_be_sampled() const { return false; }
+	// Null, with an error, for a stream that cannot be sampled.
+	virtual Ref<AudioSample> generate_sample() const;
 };
 
 // A playback whose source runs at a rate of its own: the derived class
