@@ -293,6 +293,8 @@ public:
 	void start_playback_stream(const Ref<AudioStreamPlayback> &p_playback, const HashMap<StringName, Vector<AudioFrame>> &p_bus_volumes, float p_start_time = 0.0f, float p_pitch_scale = 1.0f, float p_highshelf_gain = 0.0f, float p_attenuation_cutoff_hz = 0.0f);
 	void start_playback_stream(const Ref<AudioStreamPlayback> &p_playback, const StringName &p_bus, const Vector<AudioFrame> &p_volume_db_vector, float p_start_time = 0.0f, float p_pitch_scale = 1.0f);
 	void stop_playback_stream(const Ref<AudioStreamPlayback> &p_playback);
+	// Replaces the routing; the mixer ramps from the old gains next block.
+	void set_playback_bus_volumes_linear(const Ref<AudioStreamPlayback> &p_playback, const HashMap<StringName, Vector<AudioFrame>> &p_bus_volumes);
 	void set_playback_bus_exclusive(const Ref<AudioStreamPlayback> &p_playback, const StringName &p_bus, const Vector<AudioFrame> &p_volumes);
 	void set_playback_all_bus_volumes_linear(const Ref<AudioStreamPlayback> &p_playback, const Vector<AudioFrame> &p_volumes);
 	void set_playback_pitch_scale(const Ref<AudioStreamPlayback> &p_playback, float p_pitch_scale);

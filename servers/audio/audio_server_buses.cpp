@@ -476,19 +476,24 @@ void AudioServer::_set_playback_bus_details(AudioStreamPlaybackListNode *p_node,
 	}
 }
 
-void AudioServer::set_playback_bus_exclusive(const Ref<AudioStreamPlayback> &p_playback, const StringName &p_bus, const Vector<AudioFrame> &p_volumes) {
-	ERR_FAIL_COND(p_volumes.size() != MAX_CHANNELS_PER_BUS);
+void AudioServer::set_playback_bus_volumes_linear(const Ref<AudioStreamPlayback> &p_playback, const HashMap<StringName, Vector<AudioFrame>> &p_bus_volumes) {
+	ERR_FAIL_COND(p_bus_volumes.size() > MAX_BUSES_PER_PLAYBACK);
 	ERR_FAIL_COND(p_playback.is_null());
 	AudioStreamPlaybackListNode *node = find_playback_node(p_playback);
 	if (!node) {
 		return;
 	}
-	HashMap<StringName, Vector<AudioFrame>> map;
-	map[p_bus] = p_volumes;
-	AudioStreamPlaybackBusDetails *details = make_bus_details(map);
+	AudioStreamPlaybackBusDetails *details = make_bus_details(p_bus_volumes);
 	if (details) {
 		_set_playback_bus_details(node, details);
 	}
+}
+
+void AudioServer::set_playback_bus_exclusive(const Ref<AudioStreamPlayback> &p_playback, const StringName &p_bus, const Vector<AudioFrame> &p_volumes) {
+	ERR_FAIL_COND(p_volumes.size() != MAX_CHANNELS_PER_BUS);
+	HashMap<StringName, Vector<AudioFrame>> map;
+	map[p_bus] = p_volumes;
+	set_playback_bus_volumes_linear(p_playback, map);
 }
 
 void AudioServer::set_playback_all_bus_volumes_linear(const Ref<AudioStreamPlayback> &p_playback, const Vector<AudioFrame> &p_volumes) {
@@ -505,10 +510,7 @@ void AudioServer::set_playback_all_bus_volumes_linear(const Ref<AudioStreamPlayb
 			map[current->bus[i]] = p_volumes;
 		}
 	}
-	AudioStreamPlaybackBusDetails *details = make_bus_details(map);
-	if (details) {
-		_set_playback_bus_details(node, details);
-	}
+	set_playback_bus_volumes_linear(p_playback, map);
 }
 
 void AudioServer::set_playback_pitch_scale(const Ref<AudioStreamPlayback> &p_playback, float p_pitch_scale) {

@@ -1,9 +1,41 @@
 #include "servers/audio/audio_stream.h"
 
+#include "core/math/vector2.h"
 #include "core/string/print_string.h"
 #include "servers/audio/audio_server.h"
 
 #include <cmath>
+
+void AudioStream::tag_used(float p_offset) {
+	const AudioServer *server = AudioServer::get_singleton();
+	const uint64_t now = server ? server->get_mixed_frame_count() : 0;
+	if (now != tagged_frame) {
+		tagged_offset_count = 0;
+		tagged_frame = now;
+	}
+	if (tagged_offset_count < MAX_TAGGED_OFFSETS) {
+		tagged_offsets[tagged_offset_count++] = p_offset;
+	}
+}
+
+float AudioStream::get_tagged_frame_offset(int p_index) const {
+	ERR_FAIL_INDEX_V(p_index, MAX_TAGGED_OFFSETS, 0);
+	return tagged_offsets[p_index];
+}
+
+PackedVector2Array AudioStreamPlayback::mix_audio(float p_rate_scale, int p_frames) {
+	Vector<AudioFrame> frames;
+	if (frames.resize(p_frames) != OK) {
+		return PackedVector2Array();
+	}
+	frames.fill(AudioFrame());
+	const int mixed = p_frames > 0 ? mix(frames.ptrw(), p_rate_scale, p_frames) : 0;
+	PackedVector2Array ret;
+	for (int i = 0; i < MAX(mixed, 0) && i < p_frames; i++) {
+		ret.push_back(Vector2(frames[i].left, frames[i].right));
+	}
+	return ret;
+}
 
 Ref<AudioSamplePlayback> AudioStreamPlayback::get_sample_playback() const {
 	return Ref<AudioSamplePlayback>();

@@ -5,6 +5,7 @@
 
 #include "core/io/resource.h"
 #include "core/object/ref_counted.h"
+#include "core/variant/variant.h"
 #include "servers/audio/audio_frame.h"
 
 class AudioSamplePlayback;
@@ -24,6 +25,8 @@ public:
 	// the stream ended. Runs on the mixing thread.
 	virtual int mix(AudioFrame *p_buffer, float p_rate_scale, int p_frames) { return 0; }
 	virtual void tag_used_streams() {}
+	// mix() into a new array of the frames it reports valid.
+	PackedVector2Array mix_audio(float p_rate_scale, int p_frames);
 	// True when the driver plays this playback itself; the mixer skips it. The
 	// base ignores the flag and the record; playbacks that support samples
 	// keep them.
@@ -67,9 +70,29 @@ class AudioStream : public Resource {
 	VXCLASS(AudioStream, Resource);
 
 public:
+	enum {
+		MAX_TAGGED_OFFSETS = 8,
+	};
+
+private:
+	// Written by the mixing thread while tagging is on; readers may see a
+	// step in progress.
+	uint64_t tagged_frame = 0;
+	uint64_t tagged_offset_count = 0;
+	float tagged_offsets[MAX_TAGGED_OFFSETS] = {};
+
+public:
+	// Records that a playback used this stream at p_offset seconds during the
+	// current mix step; at most eight offsets per step.
+	void tag_used(float p_offset);
+	uint64_t get_tagged_frame() const { return tagged_frame; }
+	uint64_t get_tagged_frame_count() const { return tagged_offset_count; }
+	// 0, with an index error, outside 0..7.
+	float get_tagged_frame_offset(int p_index) const;
+
 	virtual Ref<AudioStreamPlayback> instantiate_playback() { return Ref<AudioStreamPlayback>(); }
 	virtual double get_length() const { return 0.0; }
-	virtual bool is_monophonic() const { return false; }
+	virtual bool is_monophonic() const { return true; }
 	virtual bool can_be_sampled() const { return false; }
 	// Null, with an error, for a stream that cannot be sampled.
 	virtual Ref<AudioSample> generate_sample() const;
@@ -144,6 +167,7 @@ public:
 	int get_loop_count() const override { return 0; }
 	double get_playback_position() const override { return 0.0; }
 	void seek(double p_time) override {}
+	void tag_used_streams() override { microphone->tag_used(0); }
 
 	~AudioStreamPlaybackMicrophone() override;
 };

@@ -84,4 +84,5 @@ public:
 	int get_loop_count() const override { return 0; }
 	double get_playback_position() const override { return mixed; }
 	void seek(double p_time) override {}
+	void tag_used_streams() override { generator->tag_used(0); }
 };

@@ -147,3 +147,36 @@ TEST_F(AudioServerTest, CaptureStopsWithTheLastMicrophone) {
 	EXPECT_EQ(capture.input_stops, 1);
 	AudioDriver::set_singleton(dummy);
 }
+
+TEST_F(AudioServerTest, StreamTagsKeepEightOffsetsPerStep) {
+	Ref<AudioStream> stream;
+	stream.instantiate();
+	EXPECT_TRUE(stream->is_monophonic());
+	for (int i = 0; i < 9; i++) {
+		stream->tag_used(float(i));
+	}
+	EXPECT_EQ(stream->get_tagged_frame_count(), 8u);
+	EXPECT_EQ(stream->get_tagged_frame_offset(7), 7.0f);
+	mix(512); // next step
+	stream->tag_used(42.0f);
+	EXPECT_EQ(stream->get_tagged_frame_count(), 1u);
+	EXPECT_EQ(stream->get_tagged_frame_offset(0), 42.0f);
+	EXPECT_EQ(stream->get_tagged_frame(), server->get_mixed_frame_count());
+	ErrorCapture errors;
+	EXPECT_EQ(stream->get_tagged_frame_offset(8), 0.0f);
+	EXPECT_EQ(stream->get_tagged_frame_offset(-1), 0.0f);
+	EXPECT_EQ(errors.count_reports(), 2u);
+}
+
+TEST_F(AudioServerTest, MixAudioReturnsOnlyValidFrames) {
+	Ref<FunctionPlayback> pb;
+	pb.instantiate();
+	pb->frame_at = [](int64_t i) { return AudioFrame(float(i), -float(i)); };
+	pb->length = 5;
+	EXPECT_TRUE(pb->mix_audio(1.0f, 0).is_empty());
+	const PackedVector2Array got = pb->mix_audio(1.0f, 8);
+	ASSERT_EQ(got.size(), 5);
+	EXPECT_EQ(got[4], Vector2(4.0f, -4.0f));
+	ErrorCapture errors;
+	EXPECT_TRUE(pb->mix_audio(1.0f, -2).is_empty());
+}
