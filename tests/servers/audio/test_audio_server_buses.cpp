@@ -166,3 +166,25 @@ TEST_F(AudioBusTest, ScriptsReachTheServerWithDefaults) {
 	EXPECT_EQ(int64_t(ClassDB::get_integer_constant("AudioServer", "SPEAKER_SURROUND_71")), 3);
 	EXPECT_EQ(String(server->call("get_driver_name")), "Dummy");
 }
+
+// An effect with no native, script or extension implementation gives no
+// instance, reports once, and its slot is skipped by the mixer.
+TEST_F(AudioBusTest, BareEffectReportsOnceAndIsSkipped) {
+	ClassDB::register_class<AudioEffect>();
+	ClassDB::register_class<AudioEffectInstance>();
+	Ref<AudioEffect> bare;
+	bare.instantiate();
+	ErrorCapture errors;
+	server->add_bus_effect(0, bare);
+	EXPECT_TRUE(errors.contains("Required virtual method AudioEffect::_instantiate must be overridden before calling."));
+	EXPECT_TRUE(server->get_bus_effect_instance(0, 0).is_null());
+	const size_t reports = errors.count_reports();
+	EXPECT_TRUE(bare->instantiate().is_null());
+	EXPECT_EQ(errors.count_reports(), reports);
+	play([](int64_t) { return AudioFrame(0.5f, 0.5f); });
+	EXPECT_EQ(mix(600)[580 * 2], to_output(0.5f));
+
+	Ref<AudioEffectInstance> plain;
+	plain.instantiate();
+	EXPECT_FALSE(plain->process_silence());
+}
