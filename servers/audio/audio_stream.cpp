@@ -1,10 +1,75 @@
 #include "servers/audio/audio_stream.h"
 
 #include "core/math/vector2.h"
+#include "core/object/class_db.h"
 #include "core/string/print_string.h"
 #include "servers/audio/audio_server.h"
 
 #include <cmath>
+
+// --- Overridable bodies ------------------------------------------------------
+
+#define VX_FORWARD_VOID(m_class, m_name, m_vx, ...) \
+	void m_class::m_name {                          \
+		_vxvirtual_##m_vx##_call(__VA_ARGS__);      \
+	}
+#define VX_FORWARD(m_class, m_ret, m_name, m_default, m_vx, ...) \
+	m_ret m_class::m_name {                                      \
+		m_ret ret = m_default;                                   \
+		_vxvirtual_##m_vx##_call(__VA_ARGS__ ret);               \
+		return ret;                                              \
+	}
+
+VX_FORWARD_VOID(AudioStreamPlayback, start(double p_from_pos), _start, p_from_pos)
+VX_FORWARD_VOID(AudioStreamPlayback, stop(), _stop)
+VX_FORWARD(AudioStreamPlayback, bool, is_playing() const, false, _is_playing)
+VX_FORWARD(AudioStreamPlayback, int, get_loop_count() const, 0, _get_loop_count)
+VX_FORWARD(AudioStreamPlayback, double, get_playback_position() const, 0.0, _get_playback_position)
+VX_FORWARD_VOID(AudioStreamPlayback, seek(double p_time), _seek, p_time)
+VX_FORWARD_VOID(AudioStreamPlayback, tag_used_streams(), _tag_used_streams)
+VX_FORWARD(AudioStreamPlayback, int, mix(AudioFrame *p_buffer, float p_rate_scale, int p_frames), 0, _mix, VXExtensionMutablePtr<AudioFrame>(p_buffer), p_rate_scale, p_frames, )
+VX_FORWARD(AudioStreamPlaybackResampled, int, _mix_internal(AudioFrame *p_buffer, int p_frames), 0, _mix_resampled, VXExtensionMutablePtr<AudioFrame>(p_buffer), p_frames, )
+VX_FORWARD(AudioStreamPlaybackResampled, float, get_stream_sampling_rate(), 0.0f, _get_stream_sampling_rate)
+VX_FORWARD(AudioStream, Ref<AudioStreamPlayback>, instantiate_playback(), Ref<AudioStreamPlayback>(), _instantiate_playback)
+VX_FORWARD(AudioStream, String, get_stream_name() const, String(), _get_stream_name)
+VX_FORWARD(AudioStream, double, get_length() const, 0.0, _get_length)
+VX_FORWARD(AudioStream, bool, is_monophonic() const, true, _is_monophonic)
+#undef VX_FORWARD
+#undef VX_FORWARD_VOID
+
+void AudioStreamPlayback::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("start", "from_pos"), &AudioStreamPlayback::start, 0.0);
+	ClassDB::bind_method(D_METHOD("seek", "time"), &AudioStreamPlayback::seek, 0.0);
+	ClassDB::bind_method(D_METHOD("stop"), &AudioStreamPlayback::stop);
+	ClassDB::bind_method(D_METHOD("get_loop_count"), &AudioStreamPlayback::get_loop_count);
+	ClassDB::bind_method(D_METHOD("get_playback_position"), &AudioStreamPlayback::get_playback_position);
+	ClassDB::bind_method(D_METHOD("is_playing"), &AudioStreamPlayback::is_playing);
+	ClassDB::bind_method(D_METHOD("mix_audio", "rate_scale", "frames"), &AudioStreamPlayback::mix_audio);
+	VXVIRTUAL_BIND(_start, "from_pos");
+	VXVIRTUAL_BIND(_stop);
+	VXVIRTUAL_BIND(_is_playing);
+	VXVIRTUAL_BIND(_get_loop_count);
+	VXVIRTUAL_BIND(_get_playback_position);
+	VXVIRTUAL_BIND(_seek, "position");
+	VXVIRTUAL_BIND(_mix, "buffer", "rate_scale", "frames");
+	VXVIRTUAL_BIND(_tag_used_streams);
+}
+
+void AudioStreamPlaybackResampled::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("begin_resample"), &AudioStreamPlaybackResampled::begin_resample);
+	VXVIRTUAL_BIND(_mix_resampled, "dst_buffer", "frame_count");
+	VXVIRTUAL_BIND(_get_stream_sampling_rate);
+}
+
+void AudioStream::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("get_length"), &AudioStream::get_length);
+	ClassDB::bind_method(D_METHOD("is_monophonic"), &AudioStream::is_monophonic);
+	ClassDB::bind_method(D_METHOD("instantiate_playback"), &AudioStream::instantiate_playback);
+	VXVIRTUAL_BIND(_instantiate_playback);
+	VXVIRTUAL_BIND(_get_stream_name);
+	VXVIRTUAL_BIND(_get_length);
+	VXVIRTUAL_BIND(_is_monophonic);
+}
 
 void AudioStream::tag_used(float p_offset) {
 	const AudioServer *server = AudioServer::get_singleton();

@@ -5,6 +5,7 @@
 
 #include "core/io/resource.h"
 #include "core/object/ref_counted.h"
+#include "core/object/vx_virtual_method.h"
 #include "core/variant/variant.h"
 #include "servers/audio/audio_frame.h"
 
@@ -13,18 +14,31 @@ class AudioSamplePlayback;
 class AudioStreamPlayback : public RefCounted {
 	VXCLASS(AudioStreamPlayback, RefCounted);
 
+protected:
+	VXVIRTUAL_REQUIRED(void, _start, double)
+	VXVIRTUAL_REQUIRED(void, _stop)
+	VXVIRTUAL_REQUIRED_CONST(bool, _is_playing)
+	VXVIRTUAL_CONST(int32_t, _get_loop_count)
+	VXVIRTUAL_REQUIRED_CONST(double, _get_playback_position)
+	VXVIRTUAL(void, _seek, double)
+	VXVIRTUAL_REQUIRED(int32_t, _mix, VXExtensionMutablePtr<AudioFrame>, float, int32_t)
+	VXVIRTUAL(void, _tag_used_streams)
+
+	static void _bind_methods();
+
 public:
-	virtual void start(double p_from_pos = 0.0) {}
-	virtual void stop() {}
-	virtual bool is_playing() const { return false; }
-	virtual int get_loop_count() const { return 0; }
-	virtual double get_playback_position() const { return 0.0; }
-	virtual void seek(double p_time) {}
+	// The base bodies run a script's or an extension's override, if any.
+	virtual void start(double p_from_pos = 0.0);
+	virtual void stop();
+	virtual bool is_playing() const;
+	virtual int get_loop_count() const;
+	virtual double get_playback_position() const;
+	virtual void seek(double p_time);
 	// Writes up to p_frames frames into p_buffer at p_rate_scale × the
 	// source's speed and returns how many it wrote; fewer than asked means
 	// the stream ended. Runs on the mixing thread.
-	virtual int mix(AudioFrame *p_buffer, float p_rate_scale, int p_frames) { return 0; }
-	virtual void tag_used_streams() {}
+	virtual int mix(AudioFrame *p_buffer, float p_rate_scale, int p_frames);
+	virtual void tag_used_streams();
 	// mix() into a new array of the frames it reports valid.
 	PackedVector2Array mix_audio(float p_rate_scale, int p_frames);
 	// True when the driver plays this playback itself; the mixer skips it. The
@@ -69,6 +83,14 @@ public:
 class AudioStream : public Resource {
 	VXCLASS(AudioStream, Resource);
 
+protected:
+	VXVIRTUAL_REQUIRED_CONST(Ref<AudioStreamPlayback>, _instantiate_playback)
+	VXVIRTUAL_CONST(String, _get_stream_name)
+	VXVIRTUAL_CONST(double, _get_length)
+	VXVIRTUAL_CONST(bool, _is_monophonic)
+
+	static void _bind_methods();
+
 public:
 	enum {
 		MAX_TAGGED_OFFSETS = 8,
@@ -90,9 +112,10 @@ public:
 	// 0, with an index error, outside 0..7.
 	float get_tagged_frame_offset(int p_index) const;
 
-	virtual Ref<AudioStreamPlayback> instantiate_playback() { return Ref<AudioStreamPlayback>(); }
-	virtual double get_length() const { return 0.0; }
-	virtual bool is_monophonic() const { return true; }
+	virtual Ref<AudioStreamPlayback> instantiate_playback();
+	virtual String get_stream_name() const;
+	virtual double get_length() const;
+	virtual bool is_monophonic() const;
 	virtual bool can_be_sampled() const { return false; }
 	// Null, with an error, for a stream that cannot be sampled.
 	virtual Ref<AudioSample> generate_sample() const;
@@ -119,9 +142,14 @@ private:
 	uint64_t resample_position = 0;
 
 protected:
+	VXVIRTUAL_REQUIRED(int32_t, _mix_resampled, VXExtensionMutablePtr<AudioFrame>, int32_t)
+	VXVIRTUAL_REQUIRED_CONST(float, _get_stream_sampling_rate)
+
+	static void _bind_methods();
+
 	// Up to p_frames source frames into p_buffer; fewer means the source ended.
-	virtual int _mix_internal(AudioFrame *p_buffer, int p_frames) { return 0; }
-	virtual float get_stream_sampling_rate() { return 0.0f; }
+	virtual int _mix_internal(AudioFrame *p_buffer, int p_frames);
+	virtual float get_stream_sampling_rate();
 
 public:
 	// Zeroes the history, pre-fills the first block and rewinds.
@@ -139,7 +167,7 @@ class AudioStreamMicrophone : public AudioStream {
 
 public:
 	Ref<AudioStreamPlayback> instantiate_playback() override;
-	String get_stream_name() const { return "Microphone"; }
+	String get_stream_name() const override { return "Microphone"; }
 	double get_length() const override { return 0.0; }
 	bool is_monophonic() const override { return true; }
 };

@@ -42,7 +42,7 @@ public:
 	float get_target_rate() const;
 
 	Ref<AudioStreamPlayback> instantiate_playback() override;
-	String get_stream_name() const { return "UserFeed"; }
+	String get_stream_name() const override { return "UserFeed"; }
 	double get_length() const override { return 0.0; }
 	bool is_monophonic() const override { return true; }
 };

@@ -180,3 +180,38 @@ TEST_F(AudioServerTest, MixAudioReturnsOnlyValidFrames) {
 	ErrorCapture errors;
 	EXPECT_TRUE(pb->mix_audio(1.0f, -2).is_empty());
 }
+
+// Bare base classes: required overridables report once and give neutral
+// answers; optional ones answer their defaults silently.
+TEST_F(AudioServerTest, BareStreamAndPlaybackAnswerDefaults) {
+	ClassDB::register_class<AudioStream>();
+	ClassDB::register_class<AudioStreamPlayback>();
+	Ref<AudioStream> stream;
+	stream.instantiate();
+	ErrorCapture errors;
+	EXPECT_TRUE(stream->instantiate_playback().is_null());
+	EXPECT_TRUE(errors.contains("Required virtual method AudioStream::_instantiate_playback must be overridden before calling."));
+	const size_t reports = errors.count_reports();
+	EXPECT_TRUE(stream->instantiate_playback().is_null());
+	EXPECT_TRUE(stream->is_monophonic());
+	EXPECT_EQ(stream->get_length(), 0.0);
+	EXPECT_EQ(stream->get_stream_name(), String());
+	EXPECT_EQ(errors.count_reports(), reports);
+
+	Ref<AudioStreamPlayback> pb;
+	pb.instantiate();
+	AudioFrame buf[4];
+	EXPECT_EQ(pb->mix(buf, 1.0f, 4), 0);
+	EXPECT_TRUE(errors.contains("AudioStreamPlayback::_mix must be overridden"));
+	EXPECT_EQ(pb->get_loop_count(), 0);
+	pb->seek(1.0);
+	EXPECT_FALSE(pb->is_playing());
+	// A bare playback on the server ends at once: mix gives no frames.
+	Vector<AudioFrame> gains;
+	for (int i = 0; i < 4; i++) {
+		gains.push_back(AudioFrame(1.0f, 1.0f));
+	}
+	server->start_playback_stream(pb, "Master", gains);
+	mix(512);
+	EXPECT_EQ(server->find_playback_node(pb), nullptr);
+}
