@@ -132,3 +132,19 @@ TEST(AudioDriverInput, WriteOnEmptyRingWarnsAndStoresNothing) {
 	EXPECT_EQ(driver.get_input_size(), 8u);
 	EXPECT_EQ(driver.get_input_buffer()[0], 8);
 }
+
+// With every driver failed none is current: the server's forwarders answer
+// neutral values instead of reaching through a null driver.
+TEST_F(AudioServerTest, NoCurrentDriverGivesNeutralAnswers) {
+	AudioDriver::set_singleton(nullptr);
+	ErrorCapture errors;
+	server->lock();
+	server->unlock();
+	EXPECT_EQ(server->get_mix_rate(), 44100.0f);
+	EXPECT_EQ(server->get_output_latency(), 0.0);
+	EXPECT_EQ(server->get_driver_name(), String());
+	EXPECT_EQ(server->set_input_device_active(true), FAILED);
+	EXPECT_TRUE(server->get_input_frames(4).is_empty());
+	EXPECT_TRUE(errors.contains("driver"));
+	AudioDriver::set_singleton(dummy);
+}
