@@ -15,6 +15,7 @@ packages=(
 	libinih-dev
 	libmsgpack-dev libjsoncpp-dev rapidjson-dev
 	libsdl2-dev
+	libsamplerate0-dev
 	libminizip-dev
 )
 
