@@ -5,6 +5,7 @@
 #include "core/object/class_db.h"
 #include "core/os/os.h"
 #include "servers/display/display_server.h"
+#include "servers/audio/register_audio_types.h"
 #include "servers/display/native_menu.h"
 
 #include <iterator>
@@ -27,6 +28,7 @@ struct ClassRow {
 const ClassRow server_classes[] = {
 	{ [] { ClassDB::register_abstract_class<DisplayServer>(); } },
 	{ [] { ClassDB::register_class<NativeMenu>(); } },
+	{ register_audio_server_types },
 };
 
 // Engine-selection settings, one per server manager: "DEFAULT" until a
