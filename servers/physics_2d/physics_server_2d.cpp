@@ -261,3 +261,41 @@ PhysicsServer2D::~PhysicsServer2D() {
 		singleton = nullptr;
 	}
 }
+
+PhysicsServer2DManager *PhysicsServer2DManager::singleton = nullptr;
+const char *const PhysicsServer2DManager::engine_setting_key = "physics/2d/physics_engine";
+
+void PhysicsServer2DManager::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("register_server", "name", "create_callback"), &PhysicsServer2DManager::register_server);
+	ClassDB::bind_method(D_METHOD("set_default_server", "name", "priority"), &PhysicsServer2DManager::set_default_server);
+}
+
+PhysicsServer2D *PhysicsServer2DManager::_create(int p_id, const char *p_caller) {
+	return physics_server_cast<PhysicsServer2D>(registry.create(p_id, p_caller));
+}
+
+PhysicsServer2D *PhysicsServer2DManager::new_default_server() {
+	if (registry.get_default_id() == -1) {
+		return nullptr;
+	}
+	return _create(registry.get_default_id(), FUNCTION_STR);
+}
+
+PhysicsServer2D *PhysicsServer2DManager::new_server(const String &p_name) {
+	const int id = registry.find_server_id(p_name);
+	if (id == -1) {
+		return nullptr;
+	}
+	return _create(id, FUNCTION_STR);
+}
+
+PhysicsServer2DManager::PhysicsServer2DManager() :
+		registry(engine_setting_key) {
+	singleton = this;
+}
+
+PhysicsServer2DManager::~PhysicsServer2DManager() {
+	if (singleton == this) {
+		singleton = nullptr;
+	}
+}

@@ -29,6 +29,7 @@
 #include "core/variant/callable.h"
 #include "core/variant/type_info.h"
 #include "servers/physics_2d/physics_server_2d_ops.gen.h"
+#include "servers/physics_server_registry.h"
 
 class PhysicsDirectSpaceState2D;
 
@@ -364,3 +365,36 @@ VARIANT_ENUM_CAST(PhysicsServer2D::DampedSpringParam);
 VARIANT_ENUM_CAST(PhysicsServer2D::CCDMode);
 VARIANT_ENUM_CAST(PhysicsServer2D::AreaBodyStatus);
 VARIANT_ENUM_CAST(PhysicsServer2D::ProcessInfo);
+
+// Picks the 2D physics engine at start-up: engines register a name and a
+// creator; the engine-choice setting or the default decides. The servers it
+// creates belong to the caller. Main thread only.
+class PhysicsServer2DManager : public Object {
+	VXCLASS(PhysicsServer2DManager, Object);
+
+	static PhysicsServer2DManager *singleton;
+	PhysicsServerRegistry registry;
+
+	PhysicsServer2D *_create(int p_id, const char *p_caller);
+
+protected:
+	static void _bind_methods();
+
+public:
+	static const char *const engine_setting_key;
+	static PhysicsServer2DManager *get_singleton() { return singleton; }
+
+	void register_server(const String &p_name, const Callable &p_create_callback) { registry.register_server(p_name, p_create_callback); }
+	void set_default_server(const String &p_name, int p_priority) { registry.set_default_server(p_name, p_priority); }
+	int find_server_id(const String &p_name) const { return registry.find_server_id(p_name); }
+	int get_servers_count() const { return registry.get_servers_count(); }
+	String get_server_name(int p_id) const { return registry.get_server_name(p_id); }
+	// Null without a report when there is no default or no such name; a
+	// creator answering an object that is no 2D server has it freed and
+	// reported.
+	PhysicsServer2D *new_default_server();
+	PhysicsServer2D *new_server(const String &p_name);
+
+	PhysicsServer2DManager();
+	~PhysicsServer2DManager() override;
+};
