@@ -283,6 +283,141 @@
 	int get_process_info(ProcessInfo) override { return {}; } \
 	static_assert(true)
 
+#define PHYSICS_SERVER_2D_WRAP_MT \
+	RID world_boundary_shape_create() override { return _creator<RID>(&PhysicsServer2D::world_boundary_shape_create); } \
+	RID separation_ray_shape_create() override { return _creator<RID>(&PhysicsServer2D::separation_ray_shape_create); } \
+	RID segment_shape_create() override { return _creator<RID>(&PhysicsServer2D::segment_shape_create); } \
+	RID circle_shape_create() override { return _creator<RID>(&PhysicsServer2D::circle_shape_create); } \
+	RID rectangle_shape_create() override { return _creator<RID>(&PhysicsServer2D::rectangle_shape_create); } \
+	RID capsule_shape_create() override { return _creator<RID>(&PhysicsServer2D::capsule_shape_create); } \
+	RID convex_polygon_shape_create() override { return _creator<RID>(&PhysicsServer2D::convex_polygon_shape_create); } \
+	RID concave_polygon_shape_create() override { return _creator<RID>(&PhysicsServer2D::concave_polygon_shape_create); } \
+	void shape_set_data(RID p_shape, const Variant &p_data) override { return _setter<void>(&PhysicsServer2D::shape_set_data, p_shape, p_data); } \
+	void shape_set_custom_solver_bias(RID p_shape, real_t p_bias) override { return _setter<void>(&PhysicsServer2D::shape_set_custom_solver_bias, p_shape, p_bias); } \
+	ShapeType shape_get_type(RID p_shape) const override { return _getter<ShapeType>(&PhysicsServer2D::shape_get_type, p_shape); } \
+	Variant shape_get_data(RID p_shape) const override { return _getter<Variant>(&PhysicsServer2D::shape_get_data, p_shape); } \
+	real_t shape_get_custom_solver_bias(RID p_shape) const override { return _getter<real_t>(&PhysicsServer2D::shape_get_custom_solver_bias, p_shape); } \
+	bool shape_collide(RID p_shape_A, const Transform2D &p_xform_A, const Vector2 &p_motion_A, RID p_shape_B, const Transform2D &p_xform_B, const Vector2 &p_motion_B, Vector2 *p_results, int p_result_max, int &r_result_count) override { return _main<bool>(&PhysicsServer2D::shape_collide, p_shape_A, p_xform_A, p_motion_A, p_shape_B, p_xform_B, p_motion_B, p_results, p_result_max, r_result_count); } \
+	RID space_create() override { return _creator<RID>(&PhysicsServer2D::space_create); } \
+	void space_set_active(RID p_space, bool p_active) override { return _setter<void>(&PhysicsServer2D::space_set_active, p_space, p_active); } \
+	bool space_is_active(RID p_space) const override { return _getter<bool>(&PhysicsServer2D::space_is_active, p_space); } \
+	void space_set_param(RID p_space, SpaceParameter p_param, real_t p_value) override { return _setter<void>(&PhysicsServer2D::space_set_param, p_space, p_param, p_value); } \
+	real_t space_get_param(RID p_space, SpaceParameter p_param) const override { return _getter<real_t>(&PhysicsServer2D::space_get_param, p_space, p_param); } \
+	PhysicsDirectSpaceState2D * space_get_direct_state(RID p_space) override { return _main_state<PhysicsDirectSpaceState2D *>(&PhysicsServer2D::space_get_direct_state, p_space); } \
+	void space_set_debug_contacts(RID p_space, int p_max_contacts) override { return _setter<void>(&PhysicsServer2D::space_set_debug_contacts, p_space, p_max_contacts); } \
+	Vector<Vector2> space_get_contacts(RID p_space) const override { return _main<Vector<Vector2>>(&PhysicsServer2D::space_get_contacts, p_space); } \
+	int space_get_contact_count(RID p_space) const override { return _main<int>(&PhysicsServer2D::space_get_contact_count, p_space); } \
+	RID area_create() override { return _creator<RID>(&PhysicsServer2D::area_create); } \
+	void area_set_space(RID p_area, RID p_space) override { return _setter<void>(&PhysicsServer2D::area_set_space, p_area, p_space); } \
+	RID area_get_space(RID p_area) const override { return _getter<RID>(&PhysicsServer2D::area_get_space, p_area); } \
+	void area_add_shape(RID p_area, RID p_shape, const Transform2D &p_transform, bool p_disabled) override { return _setter<void>(&PhysicsServer2D::area_add_shape, p_area, p_shape, p_transform, p_disabled); } \
+	void area_set_shape(RID p_area, int p_shape_idx, RID p_shape) override { return _setter<void>(&PhysicsServer2D::area_set_shape, p_area, p_shape_idx, p_shape); } \
+	void area_set_shape_transform(RID p_area, int p_shape_idx, const Transform2D &p_transform) override { return _setter<void>(&PhysicsServer2D::area_set_shape_transform, p_area, p_shape_idx, p_transform); } \
+	int area_get_shape_count(RID p_area) const override { return _getter<int>(&PhysicsServer2D::area_get_shape_count, p_area); } \
+	RID area_get_shape(RID p_area, int p_shape_idx) const override { return _getter<RID>(&PhysicsServer2D::area_get_shape, p_area, p_shape_idx); } \
+	Transform2D area_get_shape_transform(RID p_area, int p_shape_idx) const override { return _getter<Transform2D>(&PhysicsServer2D::area_get_shape_transform, p_area, p_shape_idx); } \
+	void area_remove_shape(RID p_area, int p_shape_idx) override { return _setter<void>(&PhysicsServer2D::area_remove_shape, p_area, p_shape_idx); } \
+	void area_clear_shapes(RID p_area) override { return _setter<void>(&PhysicsServer2D::area_clear_shapes, p_area); } \
+	void area_set_shape_disabled(RID p_area, int p_shape_idx, bool p_disabled) override { return _setter<void>(&PhysicsServer2D::area_set_shape_disabled, p_area, p_shape_idx, p_disabled); } \
+	void area_attach_object_instance_id(RID p_area, ObjectID p_id) override { return _setter<void>(&PhysicsServer2D::area_attach_object_instance_id, p_area, p_id); } \
+	ObjectID area_get_object_instance_id(RID p_area) const override { return _getter<ObjectID>(&PhysicsServer2D::area_get_object_instance_id, p_area); } \
+	void area_attach_canvas_instance_id(RID p_area, ObjectID p_id) override { return _setter<void>(&PhysicsServer2D::area_attach_canvas_instance_id, p_area, p_id); } \
+	ObjectID area_get_canvas_instance_id(RID p_area) const override { return _getter<ObjectID>(&PhysicsServer2D::area_get_canvas_instance_id, p_area); } \
+	void area_set_param(RID p_area, AreaParameter p_param, const Variant &p_value) override { return _setter<void>(&PhysicsServer2D::area_set_param, p_area, p_param, p_value); } \
+	void area_set_transform(RID p_area, const Transform2D &p_transform) override { return _setter<void>(&PhysicsServer2D::area_set_transform, p_area, p_transform); } \
+	Variant area_get_param(RID p_area, AreaParameter p_param) const override { return _getter<Variant>(&PhysicsServer2D::area_get_param, p_area, p_param); } \
+	Transform2D area_get_transform(RID p_area) const override { return _getter<Transform2D>(&PhysicsServer2D::area_get_transform, p_area); } \
+	void area_set_collision_layer(RID p_area, uint32_t p_layer) override { return _setter<void>(&PhysicsServer2D::area_set_collision_layer, p_area, p_layer); } \
+	uint32_t area_get_collision_layer(RID p_area) const override { return _getter<uint32_t>(&PhysicsServer2D::area_get_collision_layer, p_area); } \
+	void area_set_collision_mask(RID p_area, uint32_t p_mask) override { return _setter<void>(&PhysicsServer2D::area_set_collision_mask, p_area, p_mask); } \
+	uint32_t area_get_collision_mask(RID p_area) const override { return _getter<uint32_t>(&PhysicsServer2D::area_get_collision_mask, p_area); } \
+	void area_set_monitorable(RID p_area, bool p_monitorable) override { return _setter<void>(&PhysicsServer2D::area_set_monitorable, p_area, p_monitorable); } \
+	void area_set_pickable(RID p_area, bool p_pickable) override { return _setter<void>(&PhysicsServer2D::area_set_pickable, p_area, p_pickable); } \
+	void area_set_monitor_callback(RID p_area, const Callable &p_callback) override { return _setter<void>(&PhysicsServer2D::area_set_monitor_callback, p_area, p_callback); } \
+	void area_set_area_monitor_callback(RID p_area, const Callable &p_callback) override { return _setter<void>(&PhysicsServer2D::area_set_area_monitor_callback, p_area, p_callback); } \
+	RID body_create() override { return _creator<RID>(&PhysicsServer2D::body_create); } \
+	void body_set_space(RID p_body, RID p_space) override { return _setter<void>(&PhysicsServer2D::body_set_space, p_body, p_space); } \
+	RID body_get_space(RID p_body) const override { return _getter<RID>(&PhysicsServer2D::body_get_space, p_body); } \
+	void body_set_mode(RID p_body, BodyMode p_mode) override { return _setter<void>(&PhysicsServer2D::body_set_mode, p_body, p_mode); } \
+	BodyMode body_get_mode(RID p_body) const override { return _getter<BodyMode>(&PhysicsServer2D::body_get_mode, p_body); } \
+	void body_add_shape(RID p_body, RID p_shape, const Transform2D &p_transform, bool p_disabled) override { return _setter<void>(&PhysicsServer2D::body_add_shape, p_body, p_shape, p_transform, p_disabled); } \
+	void body_set_shape(RID p_body, int p_shape_idx, RID p_shape) override { return _setter<void>(&PhysicsServer2D::body_set_shape, p_body, p_shape_idx, p_shape); } \
+	void body_set_shape_transform(RID p_body, int p_shape_idx, const Transform2D &p_transform) override { return _setter<void>(&PhysicsServer2D::body_set_shape_transform, p_body, p_shape_idx, p_transform); } \
+	int body_get_shape_count(RID p_body) const override { return _getter<int>(&PhysicsServer2D::body_get_shape_count, p_body); } \
+	RID body_get_shape(RID p_body, int p_shape_idx) const override { return _getter<RID>(&PhysicsServer2D::body_get_shape, p_body, p_shape_idx); } \
+	Transform2D body_get_shape_transform(RID p_body, int p_shape_idx) const override { return _getter<Transform2D>(&PhysicsServer2D::body_get_shape_transform, p_body, p_shape_idx); } \
+	void body_set_shape_disabled(RID p_body, int p_shape_idx, bool p_disabled) override { return _setter<void>(&PhysicsServer2D::body_set_shape_disabled, p_body, p_shape_idx, p_disabled); } \
+	void body_set_shape_as_one_way_collision(RID p_body, int p_shape_idx, bool p_enable, real_t p_margin) override { return _setter<void>(&PhysicsServer2D::body_set_shape_as_one_way_collision, p_body, p_shape_idx, p_enable, p_margin); } \
+	void body_remove_shape(RID p_body, int p_shape_idx) override { return _setter<void>(&PhysicsServer2D::body_remove_shape, p_body, p_shape_idx); } \
+	void body_clear_shapes(RID p_body) override { return _setter<void>(&PhysicsServer2D::body_clear_shapes, p_body); } \
+	void body_attach_object_instance_id(RID p_body, ObjectID p_id) override { return _setter<void>(&PhysicsServer2D::body_attach_object_instance_id, p_body, p_id); } \
+	ObjectID body_get_object_instance_id(RID p_body) const override { return _getter<ObjectID>(&PhysicsServer2D::body_get_object_instance_id, p_body); } \
+	void body_attach_canvas_instance_id(RID p_body, ObjectID p_id) override { return _setter<void>(&PhysicsServer2D::body_attach_canvas_instance_id, p_body, p_id); } \
+	ObjectID body_get_canvas_instance_id(RID p_body) const override { return _getter<ObjectID>(&PhysicsServer2D::body_get_canvas_instance_id, p_body); } \
+	void body_set_continuous_collision_detection_mode(RID p_body, CCDMode p_mode) override { return _setter<void>(&PhysicsServer2D::body_set_continuous_collision_detection_mode, p_body, p_mode); } \
+	CCDMode body_get_continuous_collision_detection_mode(RID p_body) const override { return _getter<CCDMode>(&PhysicsServer2D::body_get_continuous_collision_detection_mode, p_body); } \
+	void body_set_collision_layer(RID p_body, uint32_t p_layer) override { return _setter<void>(&PhysicsServer2D::body_set_collision_layer, p_body, p_layer); } \
+	uint32_t body_get_collision_layer(RID p_body) const override { return _getter<uint32_t>(&PhysicsServer2D::body_get_collision_layer, p_body); } \
+	void body_set_collision_mask(RID p_body, uint32_t p_mask) override { return _setter<void>(&PhysicsServer2D::body_set_collision_mask, p_body, p_mask); } \
+	uint32_t body_get_collision_mask(RID p_body) const override { return _getter<uint32_t>(&PhysicsServer2D::body_get_collision_mask, p_body); } \
+	void body_set_collision_priority(RID p_body, real_t p_priority) override { return _setter<void>(&PhysicsServer2D::body_set_collision_priority, p_body, p_priority); } \
+	real_t body_get_collision_priority(RID p_body) const override { return _getter<real_t>(&PhysicsServer2D::body_get_collision_priority, p_body); } \
+	void body_set_param(RID p_body, BodyParameter p_param, const Variant &p_value) override { return _setter<void>(&PhysicsServer2D::body_set_param, p_body, p_param, p_value); } \
+	Variant body_get_param(RID p_body, BodyParameter p_param) const override { return _getter<Variant>(&PhysicsServer2D::body_get_param, p_body, p_param); } \
+	void body_reset_mass_properties(RID p_body) override { return _setter<void>(&PhysicsServer2D::body_reset_mass_properties, p_body); } \
+	void body_set_state(RID p_body, BodyState p_state, const Variant &p_value) override { return _setter<void>(&PhysicsServer2D::body_set_state, p_body, p_state, p_value); } \
+	Variant body_get_state(RID p_body, BodyState p_state) const override { return _getter<Variant>(&PhysicsServer2D::body_get_state, p_body, p_state); } \
+	void body_apply_central_impulse(RID p_body, const Vector2 &p_impulse) override { return _setter<void>(&PhysicsServer2D::body_apply_central_impulse, p_body, p_impulse); } \
+	void body_apply_torque_impulse(RID p_body, real_t p_impulse) override { return _setter<void>(&PhysicsServer2D::body_apply_torque_impulse, p_body, p_impulse); } \
+	void body_apply_impulse(RID p_body, const Vector2 &p_impulse, const Vector2 &p_position) override { return _setter<void>(&PhysicsServer2D::body_apply_impulse, p_body, p_impulse, p_position); } \
+	void body_apply_central_force(RID p_body, const Vector2 &p_force) override { return _setter<void>(&PhysicsServer2D::body_apply_central_force, p_body, p_force); } \
+	void body_apply_force(RID p_body, const Vector2 &p_force, const Vector2 &p_position) override { return _setter<void>(&PhysicsServer2D::body_apply_force, p_body, p_force, p_position); } \
+	void body_apply_torque(RID p_body, real_t p_torque) override { return _setter<void>(&PhysicsServer2D::body_apply_torque, p_body, p_torque); } \
+	void body_add_constant_central_force(RID p_body, const Vector2 &p_force) override { return _setter<void>(&PhysicsServer2D::body_add_constant_central_force, p_body, p_force); } \
+	void body_add_constant_force(RID p_body, const Vector2 &p_force, const Vector2 &p_position) override { return _setter<void>(&PhysicsServer2D::body_add_constant_force, p_body, p_force, p_position); } \
+	void body_add_constant_torque(RID p_body, real_t p_torque) override { return _setter<void>(&PhysicsServer2D::body_add_constant_torque, p_body, p_torque); } \
+	void body_set_constant_force(RID p_body, const Vector2 &p_force) override { return _setter<void>(&PhysicsServer2D::body_set_constant_force, p_body, p_force); } \
+	Vector2 body_get_constant_force(RID p_body) const override { return _getter<Vector2>(&PhysicsServer2D::body_get_constant_force, p_body); } \
+	void body_set_constant_torque(RID p_body, real_t p_torque) override { return _setter<void>(&PhysicsServer2D::body_set_constant_torque, p_body, p_torque); } \
+	real_t body_get_constant_torque(RID p_body) const override { return _getter<real_t>(&PhysicsServer2D::body_get_constant_torque, p_body); } \
+	void body_set_axis_velocity(RID p_body, const Vector2 &p_axis_velocity) override { return _setter<void>(&PhysicsServer2D::body_set_axis_velocity, p_body, p_axis_velocity); } \
+	void body_add_collision_exception(RID p_body, RID p_excepted_body) override { return _setter<void>(&PhysicsServer2D::body_add_collision_exception, p_body, p_excepted_body); } \
+	void body_remove_collision_exception(RID p_body, RID p_excepted_body) override { return _setter<void>(&PhysicsServer2D::body_remove_collision_exception, p_body, p_excepted_body); } \
+	void body_get_collision_exceptions(RID p_body, List<RID> *r_list) override { return _getter<void>(&PhysicsServer2D::body_get_collision_exceptions, p_body, r_list); } \
+	void body_set_max_contacts_reported(RID p_body, int p_amount) override { return _setter<void>(&PhysicsServer2D::body_set_max_contacts_reported, p_body, p_amount); } \
+	int body_get_max_contacts_reported(RID p_body) const override { return _getter<int>(&PhysicsServer2D::body_get_max_contacts_reported, p_body); } \
+	void body_set_contacts_reported_depth_threshold(RID p_body, real_t p_threshold) override { return _setter<void>(&PhysicsServer2D::body_set_contacts_reported_depth_threshold, p_body, p_threshold); } \
+	real_t body_get_contacts_reported_depth_threshold(RID p_body) const override { return _getter<real_t>(&PhysicsServer2D::body_get_contacts_reported_depth_threshold, p_body); } \
+	void body_set_omit_force_integration(RID p_body, bool p_enable) override { return _setter<void>(&PhysicsServer2D::body_set_omit_force_integration, p_body, p_enable); } \
+	bool body_is_omitting_force_integration(RID p_body) const override { return _getter<bool>(&PhysicsServer2D::body_is_omitting_force_integration, p_body); } \
+	void body_set_state_sync_callback(RID p_body, const Callable &p_callable) override { return _setter<void>(&PhysicsServer2D::body_set_state_sync_callback, p_body, p_callable); } \
+	void body_set_force_integration_callback(RID p_body, const Callable &p_callable, const Variant &p_userdata) override { return _setter<void>(&PhysicsServer2D::body_set_force_integration_callback, p_body, p_callable, p_userdata); } \
+	bool body_collide_shape(RID p_body, int p_body_shape, RID p_shape, const Transform2D &p_shape_xform, const Vector2 &p_motion, Vector2 *p_results, int p_result_max, int &r_result_count) override { return _pass<bool>(&PhysicsServer2D::body_collide_shape, p_body, p_body_shape, p_shape, p_shape_xform, p_motion, p_results, p_result_max, r_result_count); } \
+	void body_set_pickable(RID p_body, bool p_pickable) override { return _setter<void>(&PhysicsServer2D::body_set_pickable, p_body, p_pickable); } \
+	PhysicsDirectBodyState2D * body_get_direct_state(RID p_body) override { return _main_state<PhysicsDirectBodyState2D *>(&PhysicsServer2D::body_get_direct_state, p_body); } \
+	bool body_test_motion(RID p_body, const MotionParameters &p_parameters, MotionResult *r_result) const override { return _main<bool>(&PhysicsServer2D::body_test_motion, p_body, p_parameters, r_result); } \
+	RID joint_create() override { return _creator<RID>(&PhysicsServer2D::joint_create); } \
+	void joint_clear(RID p_joint) override { return _setter<void>(&PhysicsServer2D::joint_clear, p_joint); } \
+	void joint_set_param(RID p_joint, JointParam p_param, real_t p_value) override { return _setter<void>(&PhysicsServer2D::joint_set_param, p_joint, p_param, p_value); } \
+	real_t joint_get_param(RID p_joint, JointParam p_param) const override { return _getter<real_t>(&PhysicsServer2D::joint_get_param, p_joint, p_param); } \
+	void joint_disable_collisions_between_bodies(RID p_joint, bool p_disable) override { return _setter<void>(&PhysicsServer2D::joint_disable_collisions_between_bodies, p_joint, p_disable); } \
+	bool joint_is_disabled_collisions_between_bodies(RID p_joint) const override { return _getter<bool>(&PhysicsServer2D::joint_is_disabled_collisions_between_bodies, p_joint); } \
+	void joint_make_pin(RID p_joint, const Vector2 &p_anchor, RID p_body_a, RID p_body_b) override { return _setter<void>(&PhysicsServer2D::joint_make_pin, p_joint, p_anchor, p_body_a, p_body_b); } \
+	void joint_make_groove(RID p_joint, const Vector2 &p_groove1_a, const Vector2 &p_groove2_a, const Vector2 &p_anchor_b, RID p_body_a, RID p_body_b) override { return _setter<void>(&PhysicsServer2D::joint_make_groove, p_joint, p_groove1_a, p_groove2_a, p_anchor_b, p_body_a, p_body_b); } \
+	void joint_make_damped_spring(RID p_joint, const Vector2 &p_anchor_a, const Vector2 &p_anchor_b, RID p_body_a, RID p_body_b) override { return _setter<void>(&PhysicsServer2D::joint_make_damped_spring, p_joint, p_anchor_a, p_anchor_b, p_body_a, p_body_b); } \
+	void pin_joint_set_param(RID p_joint, PinJointParam p_param, real_t p_value) override { return _setter<void>(&PhysicsServer2D::pin_joint_set_param, p_joint, p_param, p_value); } \
+	real_t pin_joint_get_param(RID p_joint, PinJointParam p_param) const override { return _getter<real_t>(&PhysicsServer2D::pin_joint_get_param, p_joint, p_param); } \
+	void pin_joint_set_flag(RID p_joint, PinJointFlag p_flag, bool p_enabled) override { return _setter<void>(&PhysicsServer2D::pin_joint_set_flag, p_joint, p_flag, p_enabled); } \
+	bool pin_joint_get_flag(RID p_joint, PinJointFlag p_flag) const override { return _getter<bool>(&PhysicsServer2D::pin_joint_get_flag, p_joint, p_flag); } \
+	void damped_spring_joint_set_param(RID p_joint, DampedSpringParam p_param, real_t p_value) override { return _setter<void>(&PhysicsServer2D::damped_spring_joint_set_param, p_joint, p_param, p_value); } \
+	real_t damped_spring_joint_get_param(RID p_joint, DampedSpringParam p_param) const override { return _getter<real_t>(&PhysicsServer2D::damped_spring_joint_get_param, p_joint, p_param); } \
+	JointType joint_get_type(RID p_joint) const override { return _getter<JointType>(&PhysicsServer2D::joint_get_type, p_joint); } \
+	void free_rid(RID p_rid) override { return _setter<void>(&PhysicsServer2D::free_rid, p_rid); } \
+	void set_active(bool p_active) override { return _setter<void>(&PhysicsServer2D::set_active, p_active); } \
+	bool is_flushing_queries() const override { return _pass<bool>(&PhysicsServer2D::is_flushing_queries); } \
+	int get_process_info(ProcessInfo p_process_info) override { return _pass<int>(&PhysicsServer2D::get_process_info, p_process_info); } \
+	static_assert(true)
+
 #define PHYSICS_SERVER_2D_BIND(m_class) \
 	ClassDB::bind_method(D_METHOD("world_boundary_shape_create"), &m_class::world_boundary_shape_create); \
 	ClassDB::bind_method(D_METHOD("separation_ray_shape_create"), &m_class::separation_ray_shape_create); \

@@ -8,6 +8,7 @@
 #include "core/templates/rid_owner.h"
 #include "servers/physics_2d/physics_server_2d.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -70,8 +71,16 @@ public:
 		body_states.erase(p_rid);
 		body_layers.erase(p_rid);
 	}
+	PhysicsDirectBodyState2D *body_get_direct_state(RID p_body) override {
+		note("body_get_direct_state");
+		return nullptr;
+	}
 	void init() override { note("init"); }
-	void step(real_t p_step) override { note("step"); }
+	void step(real_t p_step) override {
+		note("step");
+		steps_run++;
+	}
+	std::atomic<int> steps_run { 0 };
 	void sync() override { note("sync"); }
 	void flush_queries() override { note("flush_queries"); }
 	void end_sync() override { note("end_sync"); }
