@@ -15,6 +15,7 @@ packages=(
 	libmbedtls-dev
 	libinih-dev
 	libmsgpack-dev libjsoncpp-dev rapidjson-dev
+	libconcurrentqueue-dev
 	libminizip-dev
 )
 
