@@ -1,6 +1,8 @@
 #include "servers/physics_2d/physics_server_2d.h"
 
 #include "core/config/project_settings.h"
+#include "core/variant/dictionary.h"
+#include "servers/physics_2d/physics_query_parameters_2d.h"
 
 Object *PhysicsDirectBodyState2D::get_contact_collider_object(int p_contact_idx) const {
 	return ObjectDB::get_instance(get_contact_collider_id(p_contact_idx));
@@ -96,9 +98,10 @@ void PhysicsDirectBodyState2D::_bind_methods() {
 	ClassDB::add_property(cls, PropertyInfo(Variant::TRANSFORM2D, "transform"), "set_transform", "get_transform");
 }
 
-// The script-facing queries of the space state bind here once the query
-// objects exist; the six virtual queries are native only.
+// The six virtual queries are native only; scripts reach them through the
+// query objects.
 void PhysicsDirectSpaceState2D::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("intersect_ray", "parameters"), &PhysicsDirectSpaceState2D::_intersect_ray);
 }
 
 PhysicsServer2D *PhysicsServer2D::singleton = nullptr;

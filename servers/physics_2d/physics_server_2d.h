@@ -32,6 +32,10 @@
 #include "servers/physics_server_registry.h"
 
 class PhysicsDirectSpaceState2D;
+class PhysicsRayQueryParameters2D;
+template <typename T>
+class Ref;
+class Dictionary;
 
 class PhysicsDirectBodyState2D : public Object {
 	VXCLASS(PhysicsDirectBodyState2D, Object);
@@ -173,6 +177,10 @@ public:
 	// on the other shape).
 	virtual bool collide_shape(const ShapeParameters &p_parameters, Vector2 *r_results, int p_max_results, int &r_result_count) = 0;
 	virtual bool rest_info(const ShapeParameters &p_parameters, ShapeRestInfo *r_info) = 0;
+
+	// Script form of intersect_ray ("intersect_ray"): an empty dictionary
+	// when nothing is hit or the query object is null (reported).
+	Dictionary _intersect_ray(const Ref<PhysicsRayQueryParameters2D> &p_ray_query);
 
 	PhysicsDirectSpaceState2D() {}
 };

@@ -1,0 +1,37 @@
+// What scripts fill in to query a 2D space: reference-counted holders of the
+// space state's parameter records, handed to the queries without copying.
+// The exclusion list is a set inside the record; scripts see it as an array
+// of RIDs in insertion order (a setter clears the set first).
+#pragma once
+
+#include "core/object/ref_counted.h"
+#include "core/variant/array.h"
+#include "servers/physics_2d/physics_server_2d.h"
+
+class PhysicsRayQueryParameters2D : public RefCounted {
+	VXCLASS(PhysicsRayQueryParameters2D, RefCounted);
+
+	PhysicsDirectSpaceState2D::RayParameters parameters;
+
+protected:
+	static void _bind_methods();
+
+public:
+	static Ref<PhysicsRayQueryParameters2D> create(Vector2 p_from, Vector2 p_to, uint32_t p_mask, const Array &p_exclude);
+	const PhysicsDirectSpaceState2D::RayParameters &get_parameters() const { return parameters; }
+
+	void set_from(const Vector2 &p_from) { parameters.from = p_from; }
+	Vector2 get_from() const { return parameters.from; }
+	void set_to(const Vector2 &p_to) { parameters.to = p_to; }
+	Vector2 get_to() const { return parameters.to; }
+	void set_collision_mask(uint32_t p_mask) { parameters.collision_mask = p_mask; }
+	uint32_t get_collision_mask() const { return parameters.collision_mask; }
+	void set_collide_with_bodies(bool p_enable) { parameters.collide_with_bodies = p_enable; }
+	bool is_collide_with_bodies_enabled() const { return parameters.collide_with_bodies; }
+	void set_collide_with_areas(bool p_enable) { parameters.collide_with_areas = p_enable; }
+	bool is_collide_with_areas_enabled() const { return parameters.collide_with_areas; }
+	void set_hit_from_inside(bool p_enable) { parameters.hit_from_inside = p_enable; }
+	bool is_hit_from_inside_enabled() const { return parameters.hit_from_inside; }
+	void set_exclude(const Array &p_exclude);
+	Array get_exclude() const;
+};

@@ -1,0 +1,121 @@
+#include "servers/physics_2d/physics_query_parameters_2d.h"
+
+#include "core/variant/dictionary.h"
+#include "tests/support/test_os.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A space whose ray answer the test sets; it keeps the last parameters seen.
+class ScriptedSpaceState2D : public PhysicsDirectSpaceState2D {
+	VXCLASS(ScriptedSpaceState2D, PhysicsDirectSpaceState2D);
+
+public:
+	bool hit = false;
+	RayResult answer;
+	RayParameters seen;
+
+	bool intersect_ray(const RayParameters &p_parameters, RayResult &r_result) override {
+		seen.from = p_parameters.from;
+		seen.to = p_parameters.to;
+		seen.collision_mask = p_parameters.collision_mask;
+		seen.exclude.clear();
+		for (const RID &rid : p_parameters.exclude) {
+			seen.exclude.insert(rid);
+		}
+		if (hit) {
+			r_result = answer;
+		}
+		return hit;
+	}
+	int intersect_point(const PointParameters &, ShapeResult *, int) override { return 0; }
+	int intersect_shape(const ShapeParameters &, ShapeResult *, int) override { return 0; }
+	bool cast_motion(const ShapeParameters &, real_t &, real_t &) override { return false; }
+	bool collide_shape(const ShapeParameters &, Vector2 *, int, int &) override { return false; }
+	bool rest_info(const ShapeParameters &, ShapeRestInfo *) override { return false; }
+};
+
+class PhysicsQueryParameters2DTest : public ::testing::Test {
+protected:
+	static void SetUpTestSuite() {
+		ClassDB::register_abstract_class<PhysicsDirectSpaceState2D>();
+		ClassDB::register_class<PhysicsRayQueryParameters2D>();
+		ClassDB::register_class<ScriptedSpaceState2D>();
+	}
+};
+
+TEST_F(PhysicsQueryParameters2DTest, RayQueryDefaultsAndExclusionList) {
+	Ref<PhysicsRayQueryParameters2D> ray;
+	ray.instantiate();
+	EXPECT_EQ(ray->get_collision_mask(), UINT32_MAX);
+	EXPECT_TRUE(ray->is_collide_with_bodies_enabled());
+	EXPECT_FALSE(ray->is_collide_with_areas_enabled());
+	EXPECT_FALSE(ray->is_hit_from_inside_enabled());
+	EXPECT_TRUE(ray->get_exclude().is_typed());
+
+	// Duplicates collapse; insertion order is kept; a new list replaces the old.
+	Array list;
+	list.push_back(RID::from_uint64(7));
+	list.push_back(RID::from_uint64(3));
+	list.push_back(RID::from_uint64(7));
+	ray->set_exclude(list);
+	Array got = ray->get_exclude();
+	ASSERT_EQ(got.size(), 2);
+	EXPECT_EQ(RID(got[0]), RID::from_uint64(7));
+	EXPECT_EQ(RID(got[1]), RID::from_uint64(3));
+	ray->set_exclude(Array());
+	EXPECT_EQ(ray->get_exclude().size(), 0);
+
+	Ref<PhysicsRayQueryParameters2D> made = PhysicsRayQueryParameters2D::create(Vector2(1, 2), Vector2(3, 4), 5, list);
+	EXPECT_EQ(made->get_from(), Vector2(1, 2));
+	EXPECT_EQ(made->get_to(), Vector2(3, 4));
+	EXPECT_EQ(made->get_collision_mask(), 5u);
+	EXPECT_EQ(made->get_exclude().size(), 2);
+}
+
+TEST_F(PhysicsQueryParameters2DTest, IntersectRayGivesTheEngineResultAsADictionary) {
+	ScriptedSpaceState2D *space = memnew(ScriptedSpaceState2D);
+	Object *collider = memnew(Object);
+	Array exclude;
+	exclude.push_back(RID::from_uint64(9));
+	Ref<PhysicsRayQueryParameters2D> ray = PhysicsRayQueryParameters2D::create(Vector2(0, 0), Vector2(10, 0), 3, exclude);
+
+	// A miss is an empty dictionary, not one of zeros.
+	EXPECT_TRUE(Dictionary(space->call("intersect_ray", Variant(ray.ptr()))).is_empty());
+	EXPECT_EQ(space->seen.to, Vector2(10, 0));
+	EXPECT_EQ(space->seen.collision_mask, 3u);
+	EXPECT_TRUE(space->seen.exclude.has(RID::from_uint64(9)));
+
+	space->hit = true;
+	space->answer.position = Vector2(4, 0);
+	space->answer.normal = Vector2(-1, 0);
+	space->answer.rid = RID::from_uint64(11);
+	space->answer.collider_id = collider->get_instance_id();
+	space->answer.shape = 2;
+	const Dictionary hit = space->call("intersect_ray", Variant(ray.ptr()));
+	const Array keys = hit.keys();
+	ASSERT_EQ(keys.size(), 6);
+	const char *order[] = { "position", "normal", "collider_id", "collider", "shape", "rid" };
+	for (int i = 0; i < 6; i++) {
+		EXPECT_EQ(String(keys[i]), String(order[i]));
+	}
+	EXPECT_EQ(Vector2(hit["position"]), Vector2(4, 0));
+	EXPECT_EQ(int64_t(hit["collider_id"]), int64_t(uint64_t(collider->get_instance_id())));
+	EXPECT_EQ(Object::cast_to<Object>(hit["collider"]), collider);
+	EXPECT_EQ(int64_t(hit["shape"]), 2);
+	EXPECT_EQ(RID(hit["rid"]), RID::from_uint64(11));
+
+	// A collider freed since the hit gives a null object, the id stays.
+	memdelete(collider);
+	const Dictionary stale = space->call("intersect_ray", Variant(ray.ptr()));
+	EXPECT_EQ(stale["collider"].get_validated_object(), nullptr);
+	EXPECT_EQ(int64_t(stale["collider_id"]), int64_t(hit["collider_id"]));
+
+	ErrorCapture errors;
+	EXPECT_TRUE(space->_intersect_ray(Ref<PhysicsRayQueryParameters2D>()).is_empty());
+	EXPECT_TRUE(errors.contains("Required object \"rp_ray_query\" is null."));
+	memdelete(space);
+}
+
+} // namespace
