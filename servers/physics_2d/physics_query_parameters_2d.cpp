@@ -1,5 +1,7 @@
 #include "servers/physics_2d/physics_query_parameters_2d.h"
 
+#include "core/io/resource.h"
+
 namespace {
 
 Array rid_array_of(const HashSet<RID> &p_set) {
@@ -78,5 +80,130 @@ Dictionary PhysicsDirectSpaceState2D::_intersect_ray(const Ref<PhysicsRayQueryPa
 	d["collider"] = ObjectDB::get_instance(result.collider_id);
 	d["shape"] = result.shape;
 	d["rid"] = result.rid;
+	return d;
+}
+
+void PhysicsShapeQueryParameters2D::set_shape(const Ref<Resource> &p_shape_ref) {
+	ERR_FAIL_COND(p_shape_ref.is_null());
+	shape_ref = p_shape_ref;
+	parameters.shape_rid = p_shape_ref->get_rid();
+}
+
+Ref<Resource> PhysicsShapeQueryParameters2D::get_shape() const {
+	return shape_ref;
+}
+
+void PhysicsShapeQueryParameters2D::set_shape_rid(RID p_shape) {
+	if (parameters.shape_rid != p_shape) {
+		shape_ref = Ref<Resource>();
+		parameters.shape_rid = p_shape;
+	}
+}
+
+void PhysicsShapeQueryParameters2D::set_exclude(const Array &p_exclude) {
+	fill_rid_set(parameters.exclude, p_exclude);
+}
+
+Array PhysicsShapeQueryParameters2D::get_exclude() const {
+	return rid_array_of(parameters.exclude);
+}
+
+void PhysicsShapeQueryParameters2D::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("set_shape", "shape"), &PhysicsShapeQueryParameters2D::set_shape);
+	ClassDB::bind_method(D_METHOD("get_shape"), &PhysicsShapeQueryParameters2D::get_shape);
+	ClassDB::bind_method(D_METHOD("set_shape_rid", "shape"), &PhysicsShapeQueryParameters2D::set_shape_rid);
+	ClassDB::bind_method(D_METHOD("get_shape_rid"), &PhysicsShapeQueryParameters2D::get_shape_rid);
+	ClassDB::bind_method(D_METHOD("set_transform", "transform"), &PhysicsShapeQueryParameters2D::set_transform);
+	ClassDB::bind_method(D_METHOD("get_transform"), &PhysicsShapeQueryParameters2D::get_transform);
+	ClassDB::bind_method(D_METHOD("set_motion", "motion"), &PhysicsShapeQueryParameters2D::set_motion);
+	ClassDB::bind_method(D_METHOD("get_motion"), &PhysicsShapeQueryParameters2D::get_motion);
+	ClassDB::bind_method(D_METHOD("set_margin", "margin"), &PhysicsShapeQueryParameters2D::set_margin);
+	ClassDB::bind_method(D_METHOD("get_margin"), &PhysicsShapeQueryParameters2D::get_margin);
+	ClassDB::bind_method(D_METHOD("set_collision_mask", "collision_mask"), &PhysicsShapeQueryParameters2D::set_collision_mask);
+	ClassDB::bind_method(D_METHOD("get_collision_mask"), &PhysicsShapeQueryParameters2D::get_collision_mask);
+	ClassDB::bind_method(D_METHOD("set_exclude", "exclude"), &PhysicsShapeQueryParameters2D::set_exclude);
+	ClassDB::bind_method(D_METHOD("get_exclude"), &PhysicsShapeQueryParameters2D::get_exclude);
+	ClassDB::bind_method(D_METHOD("set_collide_with_bodies", "enable"), &PhysicsShapeQueryParameters2D::set_collide_with_bodies);
+	ClassDB::bind_method(D_METHOD("is_collide_with_bodies_enabled"), &PhysicsShapeQueryParameters2D::is_collide_with_bodies_enabled);
+	ClassDB::bind_method(D_METHOD("set_collide_with_areas", "enable"), &PhysicsShapeQueryParameters2D::set_collide_with_areas);
+	ClassDB::bind_method(D_METHOD("is_collide_with_areas_enabled"), &PhysicsShapeQueryParameters2D::is_collide_with_areas_enabled);
+
+	const StringName cls = get_class_static();
+	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "collision_mask", PROPERTY_HINT_LAYERS_2D_PHYSICS), "set_collision_mask", "get_collision_mask");
+	ClassDB::add_property(cls, PropertyInfo(Variant::ARRAY, "exclude", PROPERTY_HINT_ARRAY_TYPE, "RID"), "set_exclude", "get_exclude");
+	ClassDB::add_property(cls, PropertyInfo(Variant::FLOAT, "margin", PROPERTY_HINT_RANGE, "0,100,0.01"), "set_margin", "get_margin");
+	ClassDB::add_property(cls, PropertyInfo(Variant::VECTOR2, "motion"), "set_motion", "get_motion");
+	ClassDB::add_property(cls, PropertyInfo(Variant::OBJECT, "shape", PROPERTY_HINT_RESOURCE_TYPE, "Shape2D"), "set_shape", "get_shape");
+	ClassDB::add_property(cls, PropertyInfo(Variant::RID, "shape_rid"), "set_shape_rid", "get_shape_rid");
+	ClassDB::add_property(cls, PropertyInfo(Variant::TRANSFORM2D, "transform"), "set_transform", "get_transform");
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "collide_with_bodies"), "set_collide_with_bodies", "is_collide_with_bodies_enabled");
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "collide_with_areas"), "set_collide_with_areas", "is_collide_with_areas_enabled");
+}
+
+Array PhysicsDirectSpaceState2D::_intersect_shape(const Ref<PhysicsShapeQueryParameters2D> &p_shape_query, int p_max_results) {
+	Array out;
+	out.set_typed(Variant::DICTIONARY, StringName(), Variant());
+	ERR_FAIL_COND_V_MSG(p_shape_query.is_null(), out, "Required object \"rp_shape_query\" is null.");
+	Vector<ShapeResult> results;
+	results.resize(p_max_results);
+	int count = intersect_shape(p_shape_query->get_parameters(), results.ptrw(), int(results.size()));
+	// Never trust the engine's count beyond the buffer it was given.
+	count = CLAMP(count, 0, int(results.size()));
+	for (int i = 0; i < count; i++) {
+		Dictionary d;
+		d["rid"] = results[i].rid;
+		d["collider_id"] = int64_t(uint64_t(results[i].collider_id));
+		d["collider"] = ObjectDB::get_instance(results[i].collider_id);
+		d["shape"] = results[i].shape;
+		out.push_back(d);
+	}
+	return out;
+}
+
+Vector<real_t> PhysicsDirectSpaceState2D::_cast_motion(const Ref<PhysicsShapeQueryParameters2D> &p_shape_query) {
+	ERR_FAIL_COND_V_MSG(p_shape_query.is_null(), Vector<real_t>(), "Required object \"rp_shape_query\" is null.");
+	real_t closest_safe = 0, closest_unsafe = 0;
+	if (!cast_motion(p_shape_query->get_parameters(), closest_safe, closest_unsafe)) {
+		return Vector<real_t>();
+	}
+	Vector<real_t> out;
+	out.push_back(closest_safe);
+	out.push_back(closest_unsafe);
+	return out;
+}
+
+Array PhysicsDirectSpaceState2D::_collide_shape(const Ref<PhysicsShapeQueryParameters2D> &p_shape_query, int p_max_results) {
+	Array out;
+	out.set_typed(Variant::VECTOR2, StringName(), Variant());
+	ERR_FAIL_COND_V_MSG(p_shape_query.is_null(), out, "Required object \"rp_shape_query\" is null.");
+	ERR_FAIL_COND_V(p_max_results < 0 || p_max_results > INT32_MAX / 2, out);
+	Vector<Vector2> points;
+	points.resize(p_max_results * 2);
+	int count = 0;
+	// The engine gets the pairs the buffer really holds, and its count is
+	// clamped to them, so a failed or short buffer is never overrun.
+	if (!collide_shape(p_shape_query->get_parameters(), points.ptrw(), int(points.size() / 2), count)) {
+		return out;
+	}
+	count = CLAMP(count, 0, int(points.size() / 2));
+	for (int i = 0; i < count * 2; i++) {
+		out.push_back(points[i]);
+	}
+	return out;
+}
+
+Dictionary PhysicsDirectSpaceState2D::_get_rest_info(const Ref<PhysicsShapeQueryParameters2D> &p_shape_query) {
+	ERR_FAIL_COND_V_MSG(p_shape_query.is_null(), Dictionary(), "Required object \"rp_shape_query\" is null.");
+	ShapeRestInfo info;
+	if (!rest_info(p_shape_query->get_parameters(), &info)) {
+		return Dictionary();
+	}
+	Dictionary d;
+	d["point"] = info.point;
+	d["normal"] = info.normal;
+	d["rid"] = info.rid;
+	d["collider_id"] = int64_t(uint64_t(info.collider_id));
+	d["shape"] = info.shape;
+	d["linear_velocity"] = info.linear_velocity;
 	return d;
 }

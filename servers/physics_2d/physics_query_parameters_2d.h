@@ -4,6 +4,7 @@
 // of RIDs in insertion order (a setter clears the set first).
 #pragma once
 
+#include "core/io/resource.h"
 #include "core/object/ref_counted.h"
 #include "core/variant/array.h"
 #include "servers/physics_2d/physics_server_2d.h"
@@ -34,4 +35,40 @@ public:
 	bool is_hit_from_inside_enabled() const { return parameters.hit_from_inside; }
 	void set_exclude(const Array &p_exclude);
 	Array get_exclude() const;
+};
+
+
+
+class PhysicsShapeQueryParameters2D : public RefCounted {
+	VXCLASS(PhysicsShapeQueryParameters2D, RefCounted);
+
+	PhysicsDirectSpaceState2D::ShapeParameters parameters;
+	// Keeps the shape resource alive while its RID is in use; null when the
+	// RID was set directly.
+	Ref<Resource> shape_ref;
+
+protected:
+	static void _bind_methods();
+
+public:
+	const PhysicsDirectSpaceState2D::ShapeParameters &get_parameters() const { return parameters; }
+
+	void set_shape(const Ref<Resource> &p_shape_ref);
+	Ref<Resource> get_shape() const;
+	void set_shape_rid(RID p_shape);
+	RID get_shape_rid() const { return parameters.shape_rid; }
+	void set_transform(const Transform2D &p_transform) { parameters.transform = p_transform; }
+	Transform2D get_transform() const { return parameters.transform; }
+	void set_motion(const Vector2 &p_motion) { parameters.motion = p_motion; }
+	Vector2 get_motion() const { return parameters.motion; }
+	void set_margin(real_t p_margin) { parameters.margin = p_margin; }
+	real_t get_margin() const { return parameters.margin; }
+	void set_collision_mask(uint32_t p_mask) { parameters.collision_mask = p_mask; }
+	uint32_t get_collision_mask() const { return parameters.collision_mask; }
+	void set_exclude(const Array &p_exclude);
+	Array get_exclude() const;
+	void set_collide_with_bodies(bool p_enable) { parameters.collide_with_bodies = p_enable; }
+	bool is_collide_with_bodies_enabled() const { return parameters.collide_with_bodies; }
+	void set_collide_with_areas(bool p_enable) { parameters.collide_with_areas = p_enable; }
+	bool is_collide_with_areas_enabled() const { return parameters.collide_with_areas; }
 };

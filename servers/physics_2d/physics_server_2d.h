@@ -33,6 +33,8 @@
 
 class PhysicsDirectSpaceState2D;
 class PhysicsRayQueryParameters2D;
+class PhysicsShapeQueryParameters2D;
+class Array;
 template <typename T>
 class Ref;
 class Dictionary;
@@ -181,6 +183,12 @@ public:
 	// Script form of intersect_ray ("intersect_ray"): an empty dictionary
 	// when nothing is hit or the query object is null (reported).
 	Dictionary _intersect_ray(const Ref<PhysicsRayQueryParameters2D> &p_ray_query);
+	// Script shape queries. Counts the engine reports are clamped to the
+	// buffer it was given; collide_shape gets the buffer's real capacity.
+	Array _intersect_shape(const Ref<PhysicsShapeQueryParameters2D> &p_shape_query, int p_max_results = 32);
+	Vector<real_t> _cast_motion(const Ref<PhysicsShapeQueryParameters2D> &p_shape_query);
+	Array _collide_shape(const Ref<PhysicsShapeQueryParameters2D> &p_shape_query, int p_max_results = 32);
+	Dictionary _get_rest_info(const Ref<PhysicsShapeQueryParameters2D> &p_shape_query);
 
 	PhysicsDirectSpaceState2D() {}
 };

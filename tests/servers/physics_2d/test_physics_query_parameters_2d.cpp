@@ -30,10 +30,40 @@ public:
 		return hit;
 	}
 	int intersect_point(const PointParameters &, ShapeResult *, int) override { return 0; }
-	int intersect_shape(const ShapeParameters &, ShapeResult *, int) override { return 0; }
-	bool cast_motion(const ShapeParameters &, real_t &, real_t &) override { return false; }
-	bool collide_shape(const ShapeParameters &, Vector2 *, int, int &) override { return false; }
-	bool rest_info(const ShapeParameters &, ShapeRestInfo *) override { return false; }
+	// Shape queries: `contacts` results are written up to the given maximum,
+	// and `claimed` is the count reported (an engine may claim more).
+	int contacts = 0;
+	int claimed = 0;
+	int max_seen = -1;
+	int calls = 0;
+	int intersect_shape(const ShapeParameters &, ShapeResult *r_results, int p_max_results) override {
+		calls++;
+		max_seen = p_max_results;
+		for (int i = 0; i < contacts && i < p_max_results; i++) {
+			r_results[i].shape = i;
+		}
+		return claimed;
+	}
+	bool cast_motion(const ShapeParameters &, real_t &r_safe, real_t &r_unsafe) override {
+		r_safe = 0.25f;
+		r_unsafe = 0.5f;
+		return contacts > 0;
+	}
+	bool collide_shape(const ShapeParameters &, Vector2 *r_results, int p_max_results, int &r_result_count) override {
+		calls++;
+		max_seen = p_max_results;
+		for (int i = 0; i < contacts && i < p_max_results; i++) {
+			r_results[i * 2] = Vector2(i, 0);
+			r_results[i * 2 + 1] = Vector2(i, 1);
+		}
+		r_result_count = claimed;
+		return contacts > 0;
+	}
+	bool rest_info(const ShapeParameters &, ShapeRestInfo *r_info) override {
+		r_info->point = Vector2(1, 2);
+		r_info->linear_velocity = Vector2(3, 4);
+		return contacts > 0;
+	}
 };
 
 class PhysicsQueryParameters2DTest : public ::testing::Test {
@@ -41,6 +71,7 @@ protected:
 	static void SetUpTestSuite() {
 		ClassDB::register_abstract_class<PhysicsDirectSpaceState2D>();
 		ClassDB::register_class<PhysicsRayQueryParameters2D>();
+		ClassDB::register_class<PhysicsShapeQueryParameters2D>();
 		ClassDB::register_class<ScriptedSpaceState2D>();
 	}
 };
@@ -116,6 +147,72 @@ TEST_F(PhysicsQueryParameters2DTest, IntersectRayGivesTheEngineResultAsADictiona
 	EXPECT_TRUE(space->_intersect_ray(Ref<PhysicsRayQueryParameters2D>()).is_empty());
 	EXPECT_TRUE(errors.contains("Required object \"rp_ray_query\" is null."));
 	memdelete(space);
+}
+
+TEST_F(PhysicsQueryParameters2DTest, ShapeQueriesNeverReadBeyondTheBuffer) {
+	ScriptedSpaceState2D *space = memnew(ScriptedSpaceState2D);
+	Ref<PhysicsShapeQueryParameters2D> query;
+	query.instantiate();
+	struct Case {
+		int max_results, contacts, claimed;
+		int expected_max_seen; // -1: the engine is not called
+		int expected_points;
+	};
+	const Case cases[] = {
+		{ 3, 2, 2, 3, 4 }, // two contacts: four points
+		{ 3, 3, 100, 3, 6 }, // an engine claiming more is clamped to the buffer
+		{ 2, 2, -5, 2, 0 }, // a negative claim gives nothing
+		{ 0, 1, 1, 0, 0 }, // no room: nothing
+		{ 1 << 30, 1, 1, -1, 0 }, // a buffer that cannot exist is refused
+		{ -1, 1, 1, -1, 0 },
+	};
+	for (const Case &c : cases) {
+		space->contacts = c.contacts;
+		space->claimed = c.claimed;
+		space->max_seen = -1;
+		ErrorCapture errors;
+		const Array points = space->_collide_shape(query, c.max_results);
+		EXPECT_EQ(space->max_seen, c.expected_max_seen) << c.max_results;
+		EXPECT_EQ(points.size(), c.expected_points) << c.max_results;
+		for (int i = 0; i < points.size(); i++) {
+			EXPECT_EQ(Vector2(points[i]), Vector2(i / 2, i % 2));
+		}
+	}
+
+	// intersect_shape: the engine's count is clamped to the buffer too.
+	space->contacts = 2;
+	space->claimed = 50;
+	const Array hits = space->_intersect_shape(query, 2);
+	ASSERT_EQ(hits.size(), 2);
+	EXPECT_EQ(int64_t(Dictionary(hits[1])["shape"]), 1);
+	EXPECT_EQ(Dictionary(hits[0]).keys().size(), 4);
+
+	const Vector<real_t> fractions = space->_cast_motion(query);
+	ASSERT_EQ(fractions.size(), 2);
+	EXPECT_FLOAT_EQ(fractions[0], 0.25f);
+	EXPECT_FLOAT_EQ(fractions[1], 0.5f);
+	const Dictionary rest = space->_get_rest_info(query);
+	EXPECT_EQ(Vector2(rest["linear_velocity"]), Vector2(3, 4));
+	EXPECT_EQ(String(rest.keys()[0]), String("point"));
+
+	space->contacts = 0;
+	EXPECT_TRUE(space->_cast_motion(query).is_empty());
+	EXPECT_TRUE(space->_get_rest_info(query).is_empty());
+
+	ErrorCapture errors;
+	EXPECT_TRUE(space->_collide_shape(Ref<PhysicsShapeQueryParameters2D>(), 4).is_empty());
+	EXPECT_TRUE(errors.contains("Required object \"rp_shape_query\" is null."));
+	memdelete(space);
+}
+
+TEST_F(PhysicsQueryParameters2DTest, ShapeRidSetDirectlyDropsTheResource) {
+	Ref<PhysicsShapeQueryParameters2D> query;
+	query.instantiate();
+	EXPECT_EQ(query->get_margin(), 0.0f);
+	EXPECT_EQ(query->get_transform(), Transform2D());
+	query->set_shape_rid(RID::from_uint64(4));
+	EXPECT_EQ(query->get_shape_rid(), RID::from_uint64(4));
+	EXPECT_TRUE(query->get_shape().is_null());
 }
 
 } // namespace
