@@ -20,6 +20,20 @@ void fill_rid_set(HashSet<RID> &r_set, const Array &p_array) {
 	}
 }
 
+Array shape_results_to_array(const PhysicsDirectSpaceState2D::ShapeResult *p_results, int p_count) {
+	Array out;
+	out.set_typed(Variant::DICTIONARY, StringName(), Variant());
+	for (int i = 0; i < p_count; i++) {
+		Dictionary d;
+		d["rid"] = p_results[i].rid;
+		d["collider_id"] = int64_t(uint64_t(p_results[i].collider_id));
+		d["collider"] = ObjectDB::get_instance(p_results[i].collider_id);
+		d["shape"] = p_results[i].shape;
+		out.push_back(d);
+	}
+	return out;
+}
+
 } // namespace
 
 Ref<PhysicsRayQueryParameters2D> PhysicsRayQueryParameters2D::create(Vector2 p_from, Vector2 p_to, uint32_t p_mask, const Array &p_exclude) {
@@ -141,23 +155,51 @@ void PhysicsShapeQueryParameters2D::_bind_methods() {
 }
 
 Array PhysicsDirectSpaceState2D::_intersect_shape(const Ref<PhysicsShapeQueryParameters2D> &p_shape_query, int p_max_results) {
-	Array out;
-	out.set_typed(Variant::DICTIONARY, StringName(), Variant());
-	ERR_FAIL_COND_V_MSG(p_shape_query.is_null(), out, "Required object \"rp_shape_query\" is null.");
+	ERR_FAIL_COND_V_MSG(p_shape_query.is_null(), shape_results_to_array(nullptr, 0), "Required object \"rp_shape_query\" is null.");
 	Vector<ShapeResult> results;
 	results.resize(p_max_results);
-	int count = intersect_shape(p_shape_query->get_parameters(), results.ptrw(), int(results.size()));
+	const int count = intersect_shape(p_shape_query->get_parameters(), results.ptrw(), int(results.size()));
 	// Never trust the engine's count beyond the buffer it was given.
-	count = CLAMP(count, 0, int(results.size()));
-	for (int i = 0; i < count; i++) {
-		Dictionary d;
-		d["rid"] = results[i].rid;
-		d["collider_id"] = int64_t(uint64_t(results[i].collider_id));
-		d["collider"] = ObjectDB::get_instance(results[i].collider_id);
-		d["shape"] = results[i].shape;
-		out.push_back(d);
-	}
-	return out;
+	return shape_results_to_array(results.ptr(), CLAMP(count, 0, int(results.size())));
+}
+
+Array PhysicsDirectSpaceState2D::_intersect_point(const Ref<PhysicsPointQueryParameters2D> &p_point_query, int p_max_results) {
+	ERR_FAIL_COND_V_MSG(p_point_query.is_null(), shape_results_to_array(nullptr, 0), "Required object \"rp_point_query\" is null.");
+	Vector<ShapeResult> results;
+	results.resize(p_max_results);
+	const int count = intersect_point(p_point_query->get_parameters(), results.ptrw(), int(results.size()));
+	return shape_results_to_array(results.ptr(), CLAMP(count, 0, int(results.size())));
+}
+
+void PhysicsPointQueryParameters2D::set_exclude(const Array &p_exclude) {
+	fill_rid_set(parameters.exclude, p_exclude);
+}
+
+Array PhysicsPointQueryParameters2D::get_exclude() const {
+	return rid_array_of(parameters.exclude);
+}
+
+void PhysicsPointQueryParameters2D::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("set_position", "position"), &PhysicsPointQueryParameters2D::set_position);
+	ClassDB::bind_method(D_METHOD("get_position"), &PhysicsPointQueryParameters2D::get_position);
+	ClassDB::bind_method(D_METHOD("set_canvas_instance_id", "canvas_instance_id"), &PhysicsPointQueryParameters2D::set_canvas_instance_id);
+	ClassDB::bind_method(D_METHOD("get_canvas_instance_id"), &PhysicsPointQueryParameters2D::get_canvas_instance_id);
+	ClassDB::bind_method(D_METHOD("set_collision_mask", "collision_mask"), &PhysicsPointQueryParameters2D::set_collision_mask);
+	ClassDB::bind_method(D_METHOD("get_collision_mask"), &PhysicsPointQueryParameters2D::get_collision_mask);
+	ClassDB::bind_method(D_METHOD("set_exclude", "exclude"), &PhysicsPointQueryParameters2D::set_exclude);
+	ClassDB::bind_method(D_METHOD("get_exclude"), &PhysicsPointQueryParameters2D::get_exclude);
+	ClassDB::bind_method(D_METHOD("set_collide_with_bodies", "enable"), &PhysicsPointQueryParameters2D::set_collide_with_bodies);
+	ClassDB::bind_method(D_METHOD("is_collide_with_bodies_enabled"), &PhysicsPointQueryParameters2D::is_collide_with_bodies_enabled);
+	ClassDB::bind_method(D_METHOD("set_collide_with_areas", "enable"), &PhysicsPointQueryParameters2D::set_collide_with_areas);
+	ClassDB::bind_method(D_METHOD("is_collide_with_areas_enabled"), &PhysicsPointQueryParameters2D::is_collide_with_areas_enabled);
+
+	const StringName cls = get_class_static();
+	ClassDB::add_property(cls, PropertyInfo(Variant::VECTOR2, "position"), "set_position", "get_position");
+	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "canvas_instance_id", PROPERTY_HINT_OBJECT_ID), "set_canvas_instance_id", "get_canvas_instance_id");
+	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "collision_mask", PROPERTY_HINT_LAYERS_2D_PHYSICS), "set_collision_mask", "get_collision_mask");
+	ClassDB::add_property(cls, PropertyInfo(Variant::ARRAY, "exclude", PROPERTY_HINT_ARRAY_TYPE, "RID"), "set_exclude", "get_exclude");
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "collide_with_bodies"), "set_collide_with_bodies", "is_collide_with_bodies_enabled");
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "collide_with_areas"), "set_collide_with_areas", "is_collide_with_areas_enabled");
 }
 
 Vector<real_t> PhysicsDirectSpaceState2D::_cast_motion(const Ref<PhysicsShapeQueryParameters2D> &p_shape_query) {

@@ -34,6 +34,7 @@
 class PhysicsDirectSpaceState2D;
 class PhysicsRayQueryParameters2D;
 class PhysicsShapeQueryParameters2D;
+class PhysicsPointQueryParameters2D;
 class Array;
 template <typename T>
 class Ref;
@@ -183,6 +184,7 @@ public:
 	// Script form of intersect_ray ("intersect_ray"): an empty dictionary
 	// when nothing is hit or the query object is null (reported).
 	Dictionary _intersect_ray(const Ref<PhysicsRayQueryParameters2D> &p_ray_query);
+	Array _intersect_point(const Ref<PhysicsPointQueryParameters2D> &p_point_query, int p_max_results = 32);
 	// Script shape queries. Counts the engine reports are clamped to the
 	// buffer it was given; collide_shape gets the buffer's real capacity.
 	Array _intersect_shape(const Ref<PhysicsShapeQueryParameters2D> &p_shape_query, int p_max_results = 32);

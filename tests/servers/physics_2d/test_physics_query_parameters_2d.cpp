@@ -29,13 +29,20 @@ public:
 		}
 		return hit;
 	}
-	int intersect_point(const PointParameters &, ShapeResult *, int) override { return 0; }
 	// Shape queries: `contacts` results are written up to the given maximum,
 	// and `claimed` is the count reported (an engine may claim more).
 	int contacts = 0;
 	int claimed = 0;
 	int max_seen = -1;
 	int calls = 0;
+	int intersect_point(const PointParameters &, ShapeResult *r_results, int p_max_results) override {
+		calls++;
+		max_seen = p_max_results;
+		for (int i = 0; i < contacts && i < p_max_results; i++) {
+			r_results[i].shape = i;
+		}
+		return claimed;
+	}
 	int intersect_shape(const ShapeParameters &, ShapeResult *r_results, int p_max_results) override {
 		calls++;
 		max_seen = p_max_results;
@@ -72,6 +79,7 @@ protected:
 		ClassDB::register_abstract_class<PhysicsDirectSpaceState2D>();
 		ClassDB::register_class<PhysicsRayQueryParameters2D>();
 		ClassDB::register_class<PhysicsShapeQueryParameters2D>();
+		ClassDB::register_class<PhysicsPointQueryParameters2D>();
 		ClassDB::register_class<ScriptedSpaceState2D>();
 	}
 };
@@ -202,6 +210,27 @@ TEST_F(PhysicsQueryParameters2DTest, ShapeQueriesNeverReadBeyondTheBuffer) {
 	ErrorCapture errors;
 	EXPECT_TRUE(space->_collide_shape(Ref<PhysicsShapeQueryParameters2D>(), 4).is_empty());
 	EXPECT_TRUE(errors.contains("Required object \"rp_shape_query\" is null."));
+	memdelete(space);
+}
+
+TEST_F(PhysicsQueryParameters2DTest, PointQueryDefaultsAndClampedCount) {
+	Ref<PhysicsPointQueryParameters2D> point;
+	point.instantiate();
+	EXPECT_EQ(point->get_canvas_instance_id(), ObjectID());
+	EXPECT_EQ(point->get_collision_mask(), UINT32_MAX);
+	EXPECT_FALSE(point->get_parameters().pickable_only);
+
+	ScriptedSpaceState2D *space = memnew(ScriptedSpaceState2D);
+	space->contacts = 1;
+	space->claimed = 40;
+	const Array hits = space->call("intersect_point", Variant(point.ptr()));
+	EXPECT_EQ(space->max_seen, 32); // the default maximum
+	EXPECT_EQ(hits.size(), 32); // a claim beyond the buffer is clamped to it
+	{
+		ErrorCapture errors;
+		EXPECT_EQ(space->_intersect_point(point, -1).size(), 0);
+		EXPECT_EQ(space->max_seen, 0);
+	}
 	memdelete(space);
 }
 
