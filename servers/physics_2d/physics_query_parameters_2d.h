@@ -97,3 +97,59 @@ public:
 	void set_collide_with_areas(bool p_enable) { parameters.collide_with_areas = p_enable; }
 	bool is_collide_with_areas_enabled() const { return parameters.collide_with_areas; }
 };
+
+// What a script motion test asks; its record goes to body_test_motion as is.
+class PhysicsTestMotionParameters2D : public RefCounted {
+	VXCLASS(PhysicsTestMotionParameters2D, RefCounted);
+
+	PhysicsServer2D::MotionParameters parameters;
+
+protected:
+	static void _bind_methods();
+
+public:
+	const PhysicsServer2D::MotionParameters &get_parameters() const { return parameters; }
+
+	Transform2D get_from() const { return parameters.from; }
+	void set_from(const Transform2D &p_from) { parameters.from = p_from; }
+	Vector2 get_motion() const { return parameters.motion; }
+	void set_motion(const Vector2 &p_motion) { parameters.motion = p_motion; }
+	real_t get_margin() const { return parameters.margin; }
+	void set_margin(real_t p_margin) { parameters.margin = p_margin; }
+	bool is_collide_separation_ray_enabled() const { return parameters.collide_separation_ray; }
+	void set_collide_separation_ray_enabled(bool p_enabled) { parameters.collide_separation_ray = p_enabled; }
+	Array get_exclude_bodies() const;
+	void set_exclude_bodies(const Array &p_exclude);
+	Array get_exclude_objects() const;
+	void set_exclude_objects(const Array &p_exclude);
+	bool is_recovery_as_collision_enabled() const { return parameters.recovery_as_collision; }
+	void set_recovery_as_collision_enabled(bool p_enabled) { parameters.recovery_as_collision = p_enabled; }
+};
+
+// What a script motion test reports, written in place by body_test_motion.
+class PhysicsTestMotionResult2D : public RefCounted {
+	VXCLASS(PhysicsTestMotionResult2D, RefCounted);
+
+	PhysicsServer2D::MotionResult result;
+
+protected:
+	static void _bind_methods();
+
+public:
+	PhysicsServer2D::MotionResult *get_result_ptr() { return &result; }
+
+	Vector2 get_travel() const { return result.travel; }
+	Vector2 get_remainder() const { return result.remainder; }
+	Vector2 get_collision_point() const { return result.collision_point; }
+	Vector2 get_collision_normal() const { return result.collision_normal; }
+	Vector2 get_collider_velocity() const { return result.collider_velocity; }
+	ObjectID get_collider_id() const { return result.collider_id; }
+	RID get_collider_rid() const { return result.collider; }
+	// Null when the collider's object no longer lives.
+	Object *get_collider() const { return ObjectDB::get_instance(result.collider_id); }
+	int get_collider_shape() const { return result.collider_shape; }
+	int get_collision_local_shape() const { return result.collision_local_shape; }
+	real_t get_collision_depth() const { return result.collision_depth; }
+	real_t get_collision_safe_fraction() const { return result.collision_safe_fraction; }
+	real_t get_collision_unsafe_fraction() const { return result.collision_unsafe_fraction; }
+};

@@ -31,10 +31,17 @@
 #include "servers/physics_2d/physics_server_2d_ops.gen.h"
 #include "servers/physics_server_registry.h"
 
+// Object ids in exclusion sets hash by their 64-bit value.
+struct PhysicsObjectIDHasher {
+	static _FORCE_INLINE_ uint32_t hash(const ObjectID &p_id) { return HashMapDefaultHasher::hash(uint64_t(p_id)); }
+};
+
 class PhysicsDirectSpaceState2D;
 class PhysicsRayQueryParameters2D;
 class PhysicsShapeQueryParameters2D;
 class PhysicsPointQueryParameters2D;
+class PhysicsTestMotionParameters2D;
+class PhysicsTestMotionResult2D;
 class Array;
 template <typename T>
 class Ref;
@@ -339,7 +346,7 @@ public:
 		real_t margin = 0.08;
 		bool collide_separation_ray = false;
 		HashSet<RID> exclude_bodies;
-		HashSet<ObjectID> exclude_objects;
+		HashSet<ObjectID, PhysicsObjectIDHasher> exclude_objects;
 		bool recovery_as_collision = false;
 	};
 
@@ -358,6 +365,11 @@ public:
 		RID collider;
 		int collider_shape = 0;
 	};
+
+	// Script form of body_test_motion ("body_test_motion"): false, reported,
+	// without a parameters object; the result object, when given, is
+	// written in place.
+	virtual bool _body_test_motion(RID p_body, const Ref<PhysicsTestMotionParameters2D> &p_parameters, const Ref<PhysicsTestMotionResult2D> &p_result);
 
 	PHYSICS_SERVER_2D_DECLARE;
 

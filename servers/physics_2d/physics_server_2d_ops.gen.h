@@ -517,6 +517,7 @@
 	ClassDB::bind_method(D_METHOD("body_is_omitting_force_integration", "body"), &m_class::body_is_omitting_force_integration); \
 	ClassDB::bind_method(D_METHOD("body_set_state_sync_callback", "body", "callable"), &m_class::body_set_state_sync_callback); \
 	ClassDB::bind_method(D_METHOD("body_set_force_integration_callback", "body", "callable", "userdata"), &m_class::body_set_force_integration_callback, Variant()); \
+	ClassDB::bind_method(D_METHOD("body_test_motion", "body", "parameters", "result"), &m_class::_body_test_motion, Variant()); \
 	ClassDB::bind_method(D_METHOD("body_get_direct_state", "body"), &m_class::body_get_direct_state); \
 	ClassDB::bind_method(D_METHOD("joint_create"), &m_class::joint_create); \
 	ClassDB::bind_method(D_METHOD("joint_clear", "joint"), &m_class::joint_clear); \

@@ -75,6 +75,21 @@ public:
 		note("body_get_direct_state");
 		return nullptr;
 	}
+	// The last motion test: its motion, exclusions and whether it had a
+	// result record, which gets a travel of (2, 0).
+	mutable Vector2 motion_seen;
+	mutable bool motion_excluded_body = false, motion_excluded_object = false, motion_had_result = false;
+	bool body_test_motion(RID p_body, const MotionParameters &p_parameters, MotionResult *r_result) const override {
+		motion_seen = p_parameters.motion;
+		motion_excluded_body = p_parameters.exclude_bodies.has(RID::from_uint64(3));
+		motion_excluded_object = p_parameters.exclude_objects.has(ObjectID(uint64_t(42)));
+		motion_had_result = r_result != nullptr;
+		if (r_result) {
+			r_result->travel = Vector2(2, 0);
+			r_result->collider_id = ObjectID(uint64_t(42));
+		}
+		return true;
+	}
 	void init() override { note("init"); }
 	void step(real_t p_step) override {
 		note("step");

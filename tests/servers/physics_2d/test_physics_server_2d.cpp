@@ -1,5 +1,7 @@
 #include "servers/physics_2d/physics_server_2d.h"
 
+#include "servers/physics_2d/physics_query_parameters_2d.h"
+
 #include "core/config/project_settings.h"
 #include "tests/support/physics_server_2d_fake.h"
 #include "tests/support/test_os.h"
@@ -85,6 +87,8 @@ protected:
 		ClassDB::register_abstract_class<PhysicsServer2D>();
 		ClassDB::register_class<ScriptedBodyState2D>();
 		ClassDB::register_class<FakePhysicsServer2D>();
+		ClassDB::register_class<PhysicsTestMotionParameters2D>();
+		ClassDB::register_class<PhysicsTestMotionResult2D>();
 	}
 	void SetUp() override { settings = memnew(ProjectSettings); }
 	void TearDown() override { memdelete(settings); }
@@ -205,7 +209,9 @@ TEST_F(PhysicsServer2DTest, ScriptBindingsFollowTheRegistrationOrderAndDefaults)
 	}
 	auto index_of = [&](const char *p_name) { return std::find(names.begin(), names.end(), p_name) - names.begin(); };
 	EXPECT_EQ(index_of("area_set_shape_disabled"), index_of("area_set_shape_transform") + 1);
-	EXPECT_EQ(index_of("body_set_force_integration_callback") + 1, index_of("body_get_direct_state"));
+	EXPECT_EQ(index_of("body_set_force_integration_callback") + 1, index_of("body_test_motion"));
+	EXPECT_EQ(index_of("body_test_motion") + 1, index_of("body_get_direct_state"));
+	EXPECT_EQ(names.size(), 119u);
 	EXPECT_EQ(index_of("get_process_info"), ptrdiff_t(names.size()) - 1);
 	// Native-only operations are not bound.
 	for (const char *native : { "shape_collide", "init", "step", "sync", "flush_queries", "end_sync", "finish", "body_get_collision_exceptions", "area_set_pickable" }) {
@@ -258,6 +264,41 @@ TEST_F(PhysicsServer2DTest, ScriptCallsReachTheServer) {
 	EXPECT_EQ(Transform2D(server->call("body_get_state", body, PhysicsServer2D::BODY_STATE_TRANSFORM)), Transform2D(0, Vector2(5, 6)));
 	server->call("body_set_collision_layer", body, int64_t(0xFFFFFFFFu));
 	EXPECT_EQ(int64_t(server->call("body_get_collision_layer", body)), int64_t(0xFFFFFFFFu));
+	memdelete(server);
+}
+
+TEST_F(PhysicsServer2DTest, ScriptMotionTestPassesTheRecordsThrough) {
+	FakePhysicsServer2D *server = memnew(FakePhysicsServer2D);
+	Ref<PhysicsTestMotionParameters2D> params;
+	params.instantiate();
+	EXPECT_FLOAT_EQ(params->get_margin(), 0.08f);
+	params->set_motion(Vector2(5, 0));
+	Array bodies;
+	bodies.push_back(RID::from_uint64(3));
+	params->set_exclude_bodies(bodies);
+	Array objects;
+	objects.push_back(int64_t(42));
+	objects.push_back(int64_t(42));
+	params->set_exclude_objects(objects);
+	EXPECT_EQ(params->get_exclude_objects().size(), 1);
+
+	Ref<PhysicsTestMotionResult2D> result;
+	result.instantiate();
+	const RID body = RID::from_uint64(1);
+	EXPECT_TRUE(bool(server->call("body_test_motion", body, Variant(params.ptr()), Variant(result.ptr()))));
+	EXPECT_EQ(server->motion_seen, Vector2(5, 0));
+	EXPECT_TRUE(server->motion_excluded_body);
+	EXPECT_TRUE(server->motion_excluded_object);
+	EXPECT_EQ(result->get_travel(), Vector2(2, 0));
+	EXPECT_EQ(result->get_collider(), nullptr); // no live object with that id
+
+	// Without a result object the engine gets no result pointer.
+	EXPECT_TRUE(bool(server->call("body_test_motion", body, Variant(params.ptr()))));
+	EXPECT_FALSE(server->motion_had_result);
+
+	ErrorCapture errors;
+	EXPECT_FALSE(server->_body_test_motion(body, Ref<PhysicsTestMotionParameters2D>(), result));
+	EXPECT_TRUE(errors.contains("Required object \"rp_parameters\" is null."));
 	memdelete(server);
 }
 
