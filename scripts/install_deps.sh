@@ -16,6 +16,7 @@ packages=(
 	libmsgpack-dev libjsoncpp-dev rapidjson-dev
 	libsdl2-dev
 	libsamplerate0-dev
+	libconcurrentqueue-dev
 	libminizip-dev
 )
 
