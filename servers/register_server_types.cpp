@@ -7,6 +7,8 @@
 #include "servers/display/display_server.h"
 #include "servers/audio/register_audio_types.h"
 #include "servers/display/native_menu.h"
+#include "servers/physics_2d/physics_query_parameters_2d.h"
+#include "servers/physics_2d/physics_server_2d.h"
 
 #include <iterator>
 
@@ -29,6 +31,15 @@ const ClassRow server_classes[] = {
 	{ [] { ClassDB::register_abstract_class<DisplayServer>(); } },
 	{ [] { ClassDB::register_class<NativeMenu>(); } },
 	{ register_audio_server_types },
+	{ [] { ClassDB::register_abstract_class<PhysicsDirectBodyState2D>(); } },
+	{ [] { ClassDB::register_abstract_class<PhysicsDirectSpaceState2D>(); } },
+	{ [] { ClassDB::register_abstract_class<PhysicsServer2D>(); } },
+	{ [] { ClassDB::register_class<PhysicsRayQueryParameters2D>(); } },
+	{ [] { ClassDB::register_class<PhysicsPointQueryParameters2D>(); } },
+	{ [] { ClassDB::register_class<PhysicsShapeQueryParameters2D>(); } },
+	{ [] { ClassDB::register_class<PhysicsTestMotionParameters2D>(); } },
+	{ [] { ClassDB::register_class<PhysicsTestMotionResult2D>(); } },
+	{ [] { ClassDB::register_abstract_class<PhysicsServer2DManager>(); } },
 };
 
 // Engine-selection settings, one per server manager: "DEFAULT" until a
