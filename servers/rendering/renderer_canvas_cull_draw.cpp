@@ -38,7 +38,183 @@ void add_quad(Item *p_item, const Vector2 &p_a, const Vector2 &p_b, const Vector
 	}
 }
 
+// Direction of the segment leaving point p_index, or p_fallback at the last
+// point and for a degenerate segment.
+Vector2 polyline_segment_direction(const Vector<Vector2> &p_points, int64_t p_index, const Vector2 &p_fallback) {
+	if (p_index == p_points.size() - 1) {
+		return p_fallback;
+	}
+	const Vector2 dir = (p_points[p_index + 1] - p_points[p_index]).normalized();
+	return dir.is_zero_approx() ? p_fallback : dir;
+}
+
+// Offset of a join between incoming direction p_in and outgoing p_out, scaled
+// so the band keeps its width; sharp corners are limited to three times.
+Vector2 polyline_join_offset(const Vector2 &p_out, const Vector2 &p_in) {
+	Vector2 g = (p_in * p_out.length() - p_out * p_in.length()).normalized();
+	const real_t s = std::sin(std::atan2(g.cross(p_in), g.dot(p_in)));
+	real_t k;
+	if (std::fabs(s) < real_t(0.00001) || p_out.is_equal_approx(p_in)) {
+		g = orthogonal(p_out);
+		k = 1;
+	} else {
+		k = CLAMP(1 / s, real_t(-3), real_t(3));
+	}
+	return g.is_zero_approx() ? orthogonal(p_out) * k : g * k;
+}
+
 } // namespace
+
+void RendererCanvasCull::canvas_item_add_polyline(RID p_item, const Vector<Vector2> &p_points, const Vector<Color> &p_colors, float p_width, bool p_antialiased) {
+	ERR_FAIL_COND(p_points.size() < 2);
+	Item *canvas_item = canvas_item_owner.get_or_null(p_item);
+	ERR_FAIL_NULL(canvas_item);
+
+	const int64_t n = p_points.size();
+	const Color white(1, 1, 1, 1);
+	RendererCanvasRender::Item::CommandPolygon *main = canvas_item->allocate_command<RendererCanvasRender::Item::CommandPolygon>();
+
+	if (p_width < 0) {
+		if (p_antialiased) {
+			WARN_PRINT("Antialiasing is not supported for thin polylines drawn using line strips (`p_width < 0`).");
+		}
+		main->primitive = RenderingServer::PRIMITIVE_LINE_STRIP;
+		if (p_colors.is_empty()) {
+			Vector<Color> colors;
+			colors.push_back(white);
+			main->polygon.create(Vector<int>(), p_points, colors);
+		} else if (p_colors.size() == 1 || p_colors.size() == n) {
+			main->polygon.create(Vector<int>(), p_points, p_colors);
+		} else {
+			Vector<Color> colors;
+			colors.resize(n);
+			Color *cw = colors.ptrw();
+			for (int64_t i = 0; i < n; i++) {
+				cw[i] = i < p_colors.size() ? p_colors[i] : p_colors[p_colors.size() - 1];
+			}
+			main->polygon.create(Vector<int>(), p_points, colors);
+		}
+		return;
+	}
+
+	const bool closed = p_points[0].is_equal_approx(p_points[n - 1]);
+	Vector2 first_dir, last_dir;
+	for (int64_t i = 0; i < n - 1; i++) {
+		first_dir = (p_points[i + 1] - p_points[i]).normalized();
+		if (!first_dir.is_zero_approx()) {
+			break;
+		}
+	}
+	for (int64_t i = n - 2; i >= 0; i--) {
+		last_dir = (p_points[i + 1] - p_points[i]).normalized();
+		if (!last_dir.is_zero_approx()) {
+			break;
+		}
+	}
+
+	const bool antialiased = p_antialiased;
+	const float f = p_width < 1 ? FEATHER_SIZE * p_width : FEATHER_SIZE;
+	const int64_t e = (antialiased && !closed) ? 2 : 0;
+	const int64_t main_size = antialiased && !closed ? 2 * n + 4 : 2 * n;
+	const int64_t feather_size = antialiased && !closed ? 2 * n + 5 : 2 * n;
+
+	Vector<Vector2> points, left, right;
+	Vector<Color> colors, left_colors, right_colors;
+	points.resize(main_size);
+	colors.resize(main_size);
+	if (antialiased) {
+		left.resize(feather_size);
+		right.resize(feather_size);
+		left_colors.resize(feather_size);
+		right_colors.resize(feather_size);
+	}
+	Vector2 *pw = points.ptrw(), *lw = left.ptrw(), *rw = right.ptrw();
+	Color *cw = colors.ptrw(), *lcw = left_colors.ptrw(), *rcw = right_colors.ptrw();
+
+	Vector2 previous;
+	Color color = white;
+	Vector2 first_t, last_t, first_d, first_plus, first_minus, last_plus, last_minus;
+	for (int64_t i = 0; i < n; i++) {
+		const Vector2 dir = polyline_segment_direction(p_points, i, previous);
+		Vector2 t;
+		if (closed) {
+			t = i == 0 ? polyline_join_offset(dir, last_dir) : (i == n - 1 ? polyline_join_offset(dir, first_dir) : polyline_join_offset(dir, previous));
+		} else {
+			t = i == 0 ? orthogonal(first_dir) : (i == n - 1 ? orthogonal(last_dir) : polyline_join_offset(dir, previous));
+		}
+		if (i < p_colors.size()) {
+			color = p_colors[i];
+		}
+		const Vector2 plus = p_points[i] + t * p_width * 0.5f;
+		const Vector2 minus = p_points[i] - t * p_width * 0.5f;
+		pw[e + 2 * i] = plus;
+		pw[e + 2 * i + 1] = minus;
+		cw[e + 2 * i] = color;
+		cw[e + 2 * i + 1] = color;
+		if (antialiased) {
+			lw[e + 2 * i] = plus;
+			lw[e + 2 * i + 1] = plus + t * f;
+			lcw[e + 2 * i] = color;
+			lcw[e + 2 * i + 1] = transparent(color);
+			rw[e + 2 * i] = minus;
+			rw[e + 2 * i + 1] = minus - t * f;
+			rcw[e + 2 * i] = color;
+			rcw[e + 2 * i + 1] = transparent(color);
+		}
+		if (i == 0) {
+			first_t = t;
+			first_d = dir;
+			first_plus = plus;
+			first_minus = minus;
+		}
+		last_t = t;
+		last_plus = plus;
+		last_minus = minus;
+		previous = dir;
+	}
+	main->primitive = RenderingServer::PRIMITIVE_TRIANGLE_STRIP;
+	if (!antialiased) {
+		main->polygon.create(Vector<int>(), points, colors);
+		return;
+	}
+
+	if (!closed) {
+		const Color first_c0 = transparent(p_colors.is_empty() ? white : p_colors[0]);
+		const Vector2 q_plus = first_plus - first_d * f;
+		const Vector2 q_minus = first_minus - first_d * f;
+		pw[0] = q_plus;
+		pw[1] = q_minus;
+		lw[0] = q_plus;
+		lw[1] = q_plus + first_t * f;
+		rw[0] = q_minus;
+		rw[1] = q_minus - first_t * f;
+		cw[0] = cw[1] = lcw[0] = lcw[1] = rcw[0] = rcw[1] = first_c0;
+
+		const Vector2 r_plus = last_plus + previous * f;
+		const Vector2 r_minus = last_minus + previous * f;
+		const Color last_c0 = transparent(color);
+		pw[2 * n + 2] = r_plus;
+		pw[2 * n + 3] = r_minus;
+		cw[2 * n + 2] = cw[2 * n + 3] = last_c0;
+		lw[2 * n + 2] = last_plus;
+		lw[2 * n + 3] = r_plus + last_t * f;
+		lw[2 * n + 4] = r_plus;
+		lcw[2 * n + 2] = color;
+		lcw[2 * n + 3] = lcw[2 * n + 4] = last_c0;
+		rw[2 * n + 2] = last_minus;
+		rw[2 * n + 3] = r_minus - last_t * f;
+		rw[2 * n + 4] = r_minus;
+		rcw[2 * n + 2] = color;
+		rcw[2 * n + 3] = rcw[2 * n + 4] = last_c0;
+	}
+	main->polygon.create(Vector<int>(), points, colors);
+	RendererCanvasRender::Item::CommandPolygon *left_feather = canvas_item->allocate_command<RendererCanvasRender::Item::CommandPolygon>();
+	left_feather->primitive = RenderingServer::PRIMITIVE_TRIANGLE_STRIP;
+	left_feather->polygon.create(Vector<int>(), left, left_colors);
+	RendererCanvasRender::Item::CommandPolygon *right_feather = canvas_item->allocate_command<RendererCanvasRender::Item::CommandPolygon>();
+	right_feather->primitive = RenderingServer::PRIMITIVE_TRIANGLE_STRIP;
+	right_feather->polygon.create(Vector<int>(), right, right_colors);
+}
 
 void RendererCanvasCull::canvas_item_add_line(RID p_item, const Vector2 &p_from, const Vector2 &p_to, const Color &p_color, float p_width, bool p_antialiased) {
 	Item *canvas_item = canvas_item_owner.get_or_null(p_item);

@@ -19,10 +19,14 @@ public:
 	int polygons_live = 0;
 	uint64_t next_id = 1;
 	std::vector<int> last_polygon_counts;
+	std::vector<Vector<Vector2>> polygon_points;
+	std::vector<Vector<Color>> polygon_colors;
 
-	RID request_polygon(const Vector<int> &, const Vector<Vector2> &, const Vector<Color> &, const Vector<Vector2> &, const Vector<int> &, const Vector<float> &, int p_count) override {
+	RID request_polygon(const Vector<int> &, const Vector<Vector2> &p_points, const Vector<Color> &p_colors, const Vector<Vector2> &, const Vector<int> &, const Vector<float> &, int p_count) override {
 		polygons_live++;
 		last_polygon_counts.push_back(p_count);
+		polygon_points.push_back(p_points);
+		polygon_colors.push_back(p_colors);
 		return RID::from_uint64(next_id++);
 	}
 	void free_polygon(RID) override { polygons_live--; }
@@ -370,6 +374,56 @@ TEST_F(CanvasCullTest, PrimitiveAndPolygonRefusals) {
 	cull.canvas_item_add_polygon(rid, line, Vector<Color>());
 	EXPECT_TRUE(errors.contains("Invalid polygon data, triangulation failed."));
 	EXPECT_EQ(get(rid)->first_command, nullptr);
+}
+
+Vector<Vector2> points_of(std::initializer_list<Vector2> p_points) {
+	Vector<Vector2> points;
+	for (const Vector2 &p : p_points) {
+		points.push_back(p);
+	}
+	return points;
+}
+
+TEST_F(CanvasCullTest, PolylineStripsCapsAndJoins) {
+	RID rid = item(RID(), Rect2());
+	// Open right angle: the corner offset is sqrt(2) times the half width.
+	cull.canvas_item_add_polyline(rid, points_of({ Vector2(0, 0), Vector2(10, 0), Vector2(10, 10) }), Vector<Color>(), 2.0f, false);
+	ASSERT_EQ(renderer.polygon_points.size(), 1u);
+	const Vector<Vector2> &strip = renderer.polygon_points[0];
+	ASSERT_EQ(strip.size(), 6);
+	EXPECT_NEAR((strip[2] - Vector2(10, 0)).length(), std::sqrt(2.0), 1e-5);
+	EXPECT_EQ(renderer.polygon_colors[0][0], Color(1, 1, 1, 1));
+
+	// Antialiased: open strips get caps (2n + 4 and 2n + 5), closed ones none.
+	struct Case {
+		Vector<Vector2> points;
+		int main_size;
+		int feather_size;
+	};
+	const Case cases[] = {
+		{ points_of({ Vector2(0, 0), Vector2(10, 0), Vector2(10, 10) }), 10, 11 },
+		{ points_of({ Vector2(0, 0), Vector2(10, 0), Vector2(10, 10), Vector2(0, 0) }), 8, 8 },
+	};
+	for (const Case &c : cases) {
+		renderer.polygon_points.clear();
+		cull.canvas_item_add_polyline(rid, c.points, Vector<Color>(), 2.0f, true);
+		ASSERT_EQ(renderer.polygon_points.size(), 3u);
+		EXPECT_EQ(renderer.polygon_points[0].size(), c.main_size);
+		EXPECT_EQ(renderer.polygon_points[1].size(), c.feather_size);
+		EXPECT_EQ(renderer.polygon_points[2].size(), c.feather_size);
+	}
+
+	// Thin: two colours for five points become five, the last repeated.
+	renderer.polygon_colors.clear();
+	Vector<Color> two;
+	two.push_back(Color(1, 0, 0, 1));
+	two.push_back(Color(0, 1, 0, 1));
+	ErrorCapture errors;
+	cull.canvas_item_add_polyline(rid, points_of({ Vector2(0, 0), Vector2(1, 0), Vector2(2, 0), Vector2(3, 0), Vector2(4, 0) }), two, -1.0f, true);
+	EXPECT_TRUE(errors.contains("Antialiasing is not supported for thin polylines"));
+	ASSERT_EQ(renderer.polygon_colors.size(), 1u);
+	ASSERT_EQ(renderer.polygon_colors[0].size(), 5);
+	EXPECT_EQ(renderer.polygon_colors[0][4], Color(0, 1, 0, 1));
 }
 
 TEST(CanvasRenderRegistration, DuplicateDoesNotUnregisterTheFirst) {
