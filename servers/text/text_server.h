@@ -9,40 +9,11 @@
 #pragma once
 
 #include "core/math/rect2.h"
+#include "core/math/vector2i.h"
+#include "core/variant/variant.h"
 #include "core/object/ref_counted.h"
 #include "core/templates/rid.h"
 #include "core/variant/type_info.h"
-
-class TextServer : public RefCounted {
-	VXCLASS(TextServer, RefCounted);
-
-public:
-#define TS_ENUM(m_name, m_bitfield) enum m_name {
-#define TS_VALUE(m_name, m_value) m_name = m_value,
-#define TS_ENUM_END(m_name) \
-	}                       \
-	;
-#include "servers/text/text_server_enums.inc"
-#undef TS_ENUM
-#undef TS_VALUE
-#undef TS_ENUM_END
-
-	// The trimming flags a text control's overrun behaviour stands for; 0 for
-	// OVERRUN_NO_TRIMMING and for any value outside the enumeration. A mask of
-	// TextOverrunFlag bits.
-	static int64_t overrun_behavior_to_flags(OverrunBehavior p_behavior);
-
-protected:
-	static void _bind_methods();
-};
-
-#define TS_ENUM(m_name, m_bitfield) VARIANT_ENUM_CAST(TextServer::m_name);
-#define TS_VALUE(m_name, m_value)
-#define TS_ENUM_END(m_name)
-#include "servers/text/text_server_enums.inc"
-#undef TS_ENUM
-#undef TS_VALUE
-#undef TS_ENUM_END
 
 struct Glyph {
 	int start = -1; // First character position of the grapheme.
@@ -65,6 +36,66 @@ struct Glyph {
 	bool operator<(const Glyph &p_a) const;
 	bool operator>(const Glyph &p_a) const;
 };
+
+class TextServer : public RefCounted {
+	VXCLASS(TextServer, RefCounted);
+
+public:
+#define TS_ENUM(m_name, m_bitfield) enum m_name {
+#define TS_VALUE(m_name, m_value) m_name = m_value,
+#define TS_ENUM_END(m_name) \
+	}                       \
+	;
+#include "servers/text/text_server_enums.inc"
+#undef TS_ENUM
+#undef TS_VALUE
+#undef TS_ENUM_END
+
+	// The trimming flags a text control's overrun behaviour stands for; 0 for
+	// OVERRUN_NO_TRIMMING and for any value outside the enumeration. A mask of
+	// TextOverrunFlag bits.
+	static int64_t overrun_behavior_to_flags(OverrunBehavior p_behavior);
+
+	// Shaped-text queries every text server answers; the shared algorithms
+	// below are written against these alone.
+	virtual Vector2i shaped_text_get_range(const RID &p_shaped) const = 0;
+	virtual Orientation shaped_text_get_orientation(const RID &p_shaped) const = 0;
+	virtual int64_t shaped_text_get_glyph_count(const RID &p_shaped) const = 0;
+	// Glyphs in visual order; valid until the shaped text changes.
+	virtual const Glyph *shaped_text_get_glyphs(const RID &p_shaped) const = 0;
+	// Glyphs in logical (ascending character) order.
+	virtual const Glyph *shaped_text_sort_logical(const RID &p_shaped) = 0;
+	virtual bool shaped_text_update_breaks(const RID &p_shaped) = 0;
+	virtual bool shaped_text_update_justification_ops(const RID &p_shaped) = 0;
+	virtual int64_t font_get_glyph_index(const RID &p_font_rid, int64_t p_size, int64_t p_char, int64_t p_variation_selector) const = 0;
+	virtual Vector2 font_get_glyph_advance(const RID &p_font_rid, int64_t p_size, int64_t p_glyph) const = 0;
+
+	// Line breaking: flat (start, end) pairs of character positions; p_break_flags
+	// is a mask of LineBreakFlag bits. A text without glyphs gives (0, 0); a
+	// width of 0 or less breaks only at hard breaks.
+	virtual PackedInt32Array shaped_text_get_line_breaks(const RID &p_shaped, double p_width, int64_t p_start = 0, int64_t p_break_flags = BREAK_MANDATORY | BREAK_WORD_BOUND);
+	// One width per line; with p_once the text past the last width is left out,
+	// otherwise the widths repeat. An empty p_width is refused.
+	virtual PackedInt32Array shaped_text_get_line_breaks_adv(const RID &p_shaped, const PackedFloat32Array &p_width, int64_t p_start = 0, bool p_once = true, int64_t p_break_flags = BREAK_MANDATORY | BREAK_WORD_BOUND);
+	// Words end before every grapheme carrying one of p_grapheme_flags and none
+	// of p_skip_grapheme_flags.
+	virtual PackedInt32Array shaped_text_get_word_breaks(const RID &p_shaped, int64_t p_grapheme_flags = GRAPHEME_IS_SPACE | GRAPHEME_IS_PUNCTUATION, int64_t p_skip_grapheme_flags = GRAPHEME_IS_VIRTUAL);
+
+protected:
+	static void _bind_methods();
+
+private:
+	PackedInt32Array _break_lines(const RID &p_shaped, const float *p_widths, int p_width_count, double p_width, bool p_once, int64_t p_start, int64_t p_break_flags);
+};
+
+#define TS_ENUM(m_name, m_bitfield) VARIANT_ENUM_CAST(TextServer::m_name);
+#define TS_VALUE(m_name, m_value)
+#define TS_ENUM_END(m_name)
+#include "servers/text/text_server_enums.inc"
+#undef TS_ENUM
+#undef TS_VALUE
+#undef TS_ENUM_END
+
 
 struct CaretInfo {
 	Rect2 leading_caret;
