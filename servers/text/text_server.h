@@ -37,6 +37,8 @@ struct Glyph {
 	bool operator>(const Glyph &p_a) const;
 };
 
+struct CaretInfo;
+
 class TextServer : public RefCounted {
 	VXCLASS(TextServer, RefCounted);
 
@@ -65,6 +67,11 @@ public:
 	virtual const Glyph *shaped_text_get_glyphs(const RID &p_shaped) const = 0;
 	// Glyphs in logical (ascending character) order.
 	virtual const Glyph *shaped_text_sort_logical(const RID &p_shaped) = 0;
+	virtual double shaped_text_get_ascent(const RID &p_shaped) const = 0;
+	virtual double shaped_text_get_descent(const RID &p_shaped) const = 0;
+	virtual double shaped_text_get_width(const RID &p_shaped) const = 0;
+	// Ascending character positions at which a character ends.
+	virtual PackedInt32Array shaped_text_get_character_breaks(const RID &p_shaped) const = 0;
 	virtual bool shaped_text_update_breaks(const RID &p_shaped) = 0;
 	virtual bool shaped_text_update_justification_ops(const RID &p_shaped) = 0;
 	virtual int64_t font_get_glyph_index(const RID &p_font_rid, int64_t p_size, int64_t p_char, int64_t p_variation_selector) const = 0;
@@ -80,6 +87,27 @@ public:
 	// Words end before every grapheme carrying one of p_grapheme_flags and none
 	// of p_skip_grapheme_flags.
 	virtual PackedInt32Array shaped_text_get_word_breaks(const RID &p_shaped, int64_t p_grapheme_flags = GRAPHEME_IS_SPACE | GRAPHEME_IS_PUNCTUATION, int64_t p_skip_grapheme_flags = GRAPHEME_IS_VIRTUAL);
+
+	// Carets at a text position: the trailing one where the cluster starting
+	// there begins, the leading one where the cluster ending there ends.
+	virtual CaretInfo shaped_text_get_carets(const RID &p_shaped, int64_t p_position) const;
+
+	// Highlight spans (start, end offsets along the line) of a character range,
+	// in visual order, adjacent spans merged.
+	virtual PackedVector2Array shaped_text_get_selection(const RID &p_shaped, int64_t p_start, int64_t p_end) const;
+	virtual int64_t shaped_text_next_character_pos(const RID &p_shaped, int64_t p_pos) const;
+	virtual int64_t shaped_text_prev_character_pos(const RID &p_shaped, int64_t p_pos) const;
+	virtual int64_t shaped_text_closest_character_pos(const RID &p_shaped, int64_t p_pos) const;
+	// Every code point is one character: 1, 2, ..., length.
+	virtual PackedInt32Array string_get_character_breaks(const String &p_string, const String &p_language = String()) const;
+	virtual Direction shaped_text_get_dominant_direction_in_range(const RID &p_shaped, int64_t p_start, int64_t p_end) const;
+	// Index of the glyph under an offset along the line, or -1.
+	virtual int64_t shaped_text_hit_test_grapheme(const RID &p_shaped, double p_coords) const;
+	// Caret position nearest an offset along the line, or -1.
+	virtual int64_t shaped_text_hit_test_position(const RID &p_shaped, double p_coords) const;
+	virtual Vector2 shaped_text_get_grapheme_bounds(const RID &p_shaped, int64_t p_pos) const;
+	virtual int64_t shaped_text_next_grapheme_pos(const RID &p_shaped, int64_t p_pos) const;
+	virtual int64_t shaped_text_prev_grapheme_pos(const RID &p_shaped, int64_t p_pos) const;
 
 protected:
 	static void _bind_methods();

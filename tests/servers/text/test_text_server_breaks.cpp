@@ -1,5 +1,5 @@
 #include "servers/text/text_server.h"
-
+#include "tests/servers/text/fake_text_server.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -7,60 +7,6 @@
 #include <vector>
 
 namespace {
-
-// A text server whose shaped text is one fixed glyph array (logical order ==
-// visual order), one glyph per character unless a test says otherwise.
-class FakeTextServer : public TextServer {
-public:
-	std::vector<Glyph> glyphs;
-	Vector2i range;
-	Orientation orientation = ORIENTATION_HORIZONTAL;
-	float hyphen_advance = 5;
-
-	Vector2i shaped_text_get_range(const RID &) const override { return range; }
-	Orientation shaped_text_get_orientation(const RID &) const override { return orientation; }
-	int64_t shaped_text_get_glyph_count(const RID &) const override { return int64_t(glyphs.size()); }
-	const Glyph *shaped_text_get_glyphs(const RID &) const override { return glyphs.empty() ? nullptr : glyphs.data(); }
-	const Glyph *shaped_text_sort_logical(const RID &) override { return glyphs.empty() ? nullptr : glyphs.data(); }
-	bool shaped_text_update_breaks(const RID &) override { return true; }
-	bool shaped_text_update_justification_ops(const RID &) override { return true; }
-	int64_t font_get_glyph_index(const RID &, int64_t, int64_t p_char, int64_t) const override { return p_char; }
-	Vector2 font_get_glyph_advance(const RID &, int64_t, int64_t) const override { return Vector2(hyphen_advance, 0); }
-
-	// One glyph per character from a pattern: ' ' space with a soft break,
-	// '\n' hard break, '-' soft hyphen, ',' punctuation, other letters plain.
-	void set_text(const char *p_text, float p_advance = 10, int p_offset = 0) {
-		glyphs.clear();
-		int pos = p_offset;
-		for (const char *c = p_text; *c; c++, pos++) {
-			Glyph g;
-			g.start = pos;
-			g.end = pos + 1;
-			g.count = 1;
-			g.advance = p_advance;
-			g.index = *c;
-			switch (*c) {
-				case ' ':
-					g.flags = GRAPHEME_IS_SPACE | GRAPHEME_IS_BREAK_SOFT;
-					break;
-				case '\n':
-					g.flags = GRAPHEME_IS_BREAK_HARD;
-					break;
-				case '-':
-					g.flags = GRAPHEME_IS_BREAK_SOFT | GRAPHEME_IS_SOFT_HYPHEN;
-					break;
-				case ',':
-					g.flags = GRAPHEME_IS_PUNCTUATION;
-					break;
-				case '\t':
-					g.flags = GRAPHEME_IS_TAB;
-					break;
-			}
-			glyphs.push_back(g);
-		}
-		range = Vector2i(p_offset, pos);
-	}
-};
 
 std::vector<int> pairs(const PackedInt32Array &p_array) {
 	return std::vector<int>(p_array.ptr(), p_array.ptr() + p_array.size());
