@@ -249,8 +249,14 @@ int64_t TextServer::shaped_text_hit_test_position(const RID &p_shaped, double p_
 	float off = 0;
 	for (int64_t i = 0; i < glyph_count; i++) {
 		const Glyph &g = glyphs[i];
+		const float advance = g.advance * g.repeat;
+		if (double(off) + advance < p_coords && g.count == 1) {
+			// A one-glyph grapheme wholly before the offset decides nothing.
+			off += advance;
+			continue;
+		}
 		if (g.count > 0) {
-			const float width = cluster_width(glyphs, glyph_count, i, true);
+			const float width = g.count == 1 ? advance : cluster_width(glyphs, glyph_count, i, true);
 			const double middle = off + width / 2;
 			const double end = off + width;
 			const bool ltr = (g.flags & GRAPHEME_IS_RTL) == 0;
@@ -279,7 +285,7 @@ int64_t TextServer::shaped_text_hit_test_position(const RID &p_shaped, double p_
 				return ltr ? g.end : g.start;
 			}
 		}
-		off += g.advance * g.repeat;
+		off += advance;
 	}
 	return -1;
 }
