@@ -8,6 +8,7 @@
 // A glyph takes advance × repeat on its line.
 #pragma once
 
+#include "core/math/color.h"
 #include "core/math/rect2.h"
 #include "core/math/vector2i.h"
 #include "core/variant/variant.h"
@@ -67,6 +68,18 @@ public:
 	virtual const Glyph *shaped_text_get_glyphs(const RID &p_shaped) const = 0;
 	// Glyphs in logical (ascending character) order.
 	virtual const Glyph *shaped_text_sort_logical(const RID &p_shaped) = 0;
+	virtual Direction shaped_text_get_direction(const RID &p_shaped) const = 0;
+	virtual Direction shaped_text_get_inferred_direction(const RID &p_shaped) const = 0;
+	virtual bool shaped_text_get_preserve_invalid(const RID &p_shaped) const = 0;
+	virtual bool shaped_text_get_preserve_control(const RID &p_shaped) const = 0;
+	// Glyph indices where trimming cut the text and where the ellipsis went;
+	// below 0 when there is none.
+	virtual int64_t shaped_text_get_trim_pos(const RID &p_shaped) const = 0;
+	virtual int64_t shaped_text_get_ellipsis_pos(const RID &p_shaped) const = 0;
+	virtual const Glyph *shaped_text_get_ellipsis_glyphs(const RID &p_shaped) const = 0;
+	virtual int64_t shaped_text_get_ellipsis_glyph_count(const RID &p_shaped) const = 0;
+	virtual void font_draw_glyph(const RID &p_font_rid, const RID &p_canvas, int64_t p_size, const Vector2 &p_pos, int64_t p_index, const Color &p_color = Color(1, 1, 1, 1), float p_oversampling = 0.0) const = 0;
+	virtual void font_draw_glyph_outline(const RID &p_font_rid, const RID &p_canvas, int64_t p_size, int64_t p_outline_size, const Vector2 &p_pos, int64_t p_index, const Color &p_color = Color(1, 1, 1, 1), float p_oversampling = 0.0) const = 0;
 	virtual double shaped_text_get_ascent(const RID &p_shaped) const = 0;
 	virtual double shaped_text_get_descent(const RID &p_shaped) const = 0;
 	virtual double shaped_text_get_width(const RID &p_shaped) const = 0;
@@ -109,10 +122,21 @@ public:
 	virtual int64_t shaped_text_next_grapheme_pos(const RID &p_shaped, int64_t p_pos) const;
 	virtual int64_t shaped_text_prev_grapheme_pos(const RID &p_shaped, int64_t p_pos) const;
 
+	// A box showing a character code in hexadecimal digits, standing on the
+	// baseline at p_pos like a glyph; nothing for code 0.
+	virtual void draw_hex_code_box(const RID &p_canvas, int64_t p_size, const Vector2 &p_pos, int64_t p_index, const Color &p_color) const;
+	// Draws the glyphs (and ellipsis) of a shaped text onto a canvas item;
+	// clips of 0 or less are off. A glyph reaching past p_clip_r ends the
+	// drawing.
+	virtual void shaped_text_draw(const RID &p_shaped, const RID &p_canvas, const Vector2 &p_pos, double p_clip_l = -1.0, double p_clip_r = -1.0, const Color &p_color = Color(1, 1, 1, 1), float p_oversampling = 0.0) const;
+	virtual void shaped_text_draw_outline(const RID &p_shaped, const RID &p_canvas, const Vector2 &p_pos, double p_clip_l = -1.0, double p_clip_r = -1.0, int64_t p_outline_size = 1, const Color &p_color = Color(1, 1, 1, 1), float p_oversampling = 0.0) const;
+
 protected:
 	static void _bind_methods();
 
 private:
+	void _draw_hex_code_box(const RID &p_canvas, int64_t p_size, const Vector2 &p_pos, int64_t p_index, const Color &p_color) const;
+	void _draw_shaped(const RID &p_shaped, const RID &p_canvas, const Vector2 &p_pos, double p_clip_l, double p_clip_r, int64_t p_outline_size, const Color &p_color, float p_oversampling, bool p_outline) const;
 	PackedInt32Array _break_lines(const RID &p_shaped, const float *p_widths, int p_width_count, double p_width, bool p_once, int64_t p_start, int64_t p_break_flags);
 };
 

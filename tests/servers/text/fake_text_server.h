@@ -17,6 +17,13 @@ public:
 	double ascent = 8;
 	double descent = 2;
 	PackedInt32Array character_breaks;
+	Direction direction = DIRECTION_LTR;
+	bool preserve_invalid = true;
+	int64_t trim_pos = -1;
+	int64_t ellipsis_pos = -1;
+	std::vector<Glyph> ellipsis;
+	// Glyph draws in call order: (index, position); outline draws add 1000000.
+	mutable std::vector<std::pair<int64_t, Vector2>> drawn;
 
 	Vector2i shaped_text_get_range(const RID &) const override { return range; }
 	Orientation shaped_text_get_orientation(const RID &) const override { return orientation; }
@@ -33,6 +40,16 @@ public:
 		return width;
 	}
 	PackedInt32Array shaped_text_get_character_breaks(const RID &) const override { return character_breaks; }
+	Direction shaped_text_get_direction(const RID &) const override { return direction; }
+	Direction shaped_text_get_inferred_direction(const RID &) const override { return direction; }
+	bool shaped_text_get_preserve_invalid(const RID &) const override { return preserve_invalid; }
+	bool shaped_text_get_preserve_control(const RID &) const override { return false; }
+	int64_t shaped_text_get_trim_pos(const RID &) const override { return trim_pos; }
+	int64_t shaped_text_get_ellipsis_pos(const RID &) const override { return ellipsis_pos; }
+	const Glyph *shaped_text_get_ellipsis_glyphs(const RID &) const override { return ellipsis.empty() ? nullptr : ellipsis.data(); }
+	int64_t shaped_text_get_ellipsis_glyph_count(const RID &) const override { return int64_t(ellipsis.size()); }
+	void font_draw_glyph(const RID &, const RID &, int64_t, const Vector2 &p_pos, int64_t p_index, const Color &, float) const override { drawn.push_back({ p_index, p_pos }); }
+	void font_draw_glyph_outline(const RID &, const RID &, int64_t, int64_t, const Vector2 &p_pos, int64_t p_index, const Color &, float) const override { drawn.push_back({ p_index + 1000000, p_pos }); }
 	bool shaped_text_update_breaks(const RID &) override { return true; }
 	bool shaped_text_update_justification_ops(const RID &) override { return true; }
 	int64_t font_get_glyph_index(const RID &, int64_t, int64_t p_char, int64_t) const override { return p_char; }

@@ -1,13 +1,30 @@
 // Stand-in for servers/rendering_server.h (the rendering server interface,
 // built on its own branch): only the canvas enumerations and constants the
-// canvas culling server stores and compares. servers/CMakeLists.txt puts this
-// folder on the include path only while the real header is absent.
+// canvas culling server stores and compares, and the one canvas item draw call
+// the text servers' drawing makes. servers/CMakeLists.txt puts this folder on
+// the include path only while the real header is absent.
 #pragma once
+
+#include "core/math/color.h"
+#include "core/math/rect2.h"
+#include "core/templates/rid.h"
 
 #include <cstdint>
 
 class RenderingServer {
+	static inline RenderingServer *singleton = nullptr;
+
 public:
+	static RenderingServer *get_singleton() { return singleton; }
+	virtual void canvas_item_add_rect(RID p_item, const Rect2 &p_rect, const Color &p_color, bool p_antialiased = false) = 0;
+
+	RenderingServer() { singleton = this; }
+	virtual ~RenderingServer() {
+		if (singleton == this) {
+			singleton = nullptr;
+		}
+	}
+
 	static constexpr int CANVAS_ITEM_Z_MIN = -4096;
 	static constexpr int CANVAS_ITEM_Z_MAX = 4096;
 
