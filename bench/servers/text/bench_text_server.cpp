@@ -51,6 +51,16 @@ public:
 	double shaped_text_get_descent(const RID &) const override { return 3; }
 	double shaped_text_get_width(const RID &) const override { return GLYPHS * ADVANCE; }
 	PackedInt32Array shaped_text_get_character_breaks(const RID &) const override { return PackedInt32Array(); }
+	Direction shaped_text_get_direction(const RID &) const override { return DIRECTION_LTR; }
+	Direction shaped_text_get_inferred_direction(const RID &) const override { return DIRECTION_LTR; }
+	bool shaped_text_get_preserve_invalid(const RID &) const override { return false; }
+	bool shaped_text_get_preserve_control(const RID &) const override { return false; }
+	int64_t shaped_text_get_trim_pos(const RID &) const override { return -1; }
+	int64_t shaped_text_get_ellipsis_pos(const RID &) const override { return -1; }
+	const Glyph *shaped_text_get_ellipsis_glyphs(const RID &) const override { return nullptr; }
+	int64_t shaped_text_get_ellipsis_glyph_count(const RID &) const override { return 0; }
+	void font_draw_glyph(const RID &, const RID &, int64_t, const Vector2 &, int64_t, const Color &, float) const override {}
+	void font_draw_glyph_outline(const RID &, const RID &, int64_t, int64_t, const Vector2 &, int64_t, const Color &, float) const override {}
 	bool shaped_text_update_breaks(const RID &) override { return true; }
 	bool shaped_text_update_justification_ops(const RID &) override { return true; }
 	int64_t font_get_glyph_index(const RID &, int64_t, int64_t, int64_t) const override { return 0; }
