@@ -396,6 +396,12 @@ bool RendererCanvasCull::free(RID p_rid) {
 	if (canvas_light_owner.owns(p_rid)) {
 		RendererCanvasRender::Light *light = canvas_light_owner.get_or_null(p_rid);
 		ERR_FAIL_NULL_V(light, true);
+		if (light->in_transform_update_list) {
+			light->in_transform_update_list = false;
+			for (LocalVector<RID> &list : interpolated_lights) {
+				list.erase(p_rid);
+			}
+		}
 		Canvas *canvas = canvas_owner.get_or_null(light->canvas);
 		if (canvas != nullptr) {
 			if (light->mode == RenderingServer::CANVAS_LIGHT_MODE_POINT) {
@@ -413,6 +419,12 @@ bool RendererCanvasCull::free(RID p_rid) {
 	if (canvas_light_occluder_owner.owns(p_rid)) {
 		RendererCanvasRender::LightOccluderInstance *occluder = canvas_light_occluder_owner.get_or_null(p_rid);
 		ERR_FAIL_NULL_V(occluder, true);
+		if (occluder->in_transform_update_list) {
+			occluder->in_transform_update_list = false;
+			for (LocalVector<RID> &list : interpolated_occluders) {
+				list.erase(p_rid);
+			}
+		}
 		LightOccluderPolygon *polygon = canvas_occluder_polygon_owner.get_or_null(occluder->polygon);
 		if (polygon != nullptr) {
 			polygon->owners.erase(occluder);

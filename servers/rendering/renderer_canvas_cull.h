@@ -91,8 +91,11 @@ public:
 	Transform2D canvas_transform;
 
 	bool interpolation_enabled = false;
-	// RIDs of items whose transform changed this physics tick.
+	// RIDs of items, lights and occluders whose transform changed this
+	// physics tick (current and previous list of each kind).
 	LocalVector<RID> interpolated_items[2];
+	LocalVector<RID> interpolated_lights[2];
+	LocalVector<RID> interpolated_occluders[2];
 	uint32_t interpolated_items_current = 0;
 
 	// Creation.
@@ -131,6 +134,40 @@ public:
 	void canvas_set_item_repeat(RID p_item, const Vector2 &p_repeat_size, int p_repeat_times);
 
 	void canvas_item_clear(RID p_item);
+
+	// Lights, light occluders and occluder polygons.
+	void canvas_light_set_enabled(RID p_light, bool p_enabled);
+	void canvas_light_set_texture_scale(RID p_light, float p_scale);
+	void canvas_light_set_texture_offset(RID p_light, const Vector2 &p_offset);
+	void canvas_light_set_color(RID p_light, const Color &p_color);
+	void canvas_light_set_height(RID p_light, float p_height);
+	void canvas_light_set_energy(RID p_light, float p_energy);
+	void canvas_light_set_z_range(RID p_light, int p_min_z, int p_max_z);
+	void canvas_light_set_layer_range(RID p_light, int p_min_layer, int p_max_layer);
+	void canvas_light_set_item_cull_mask(RID p_light, int p_mask);
+	void canvas_light_set_item_shadow_cull_mask(RID p_light, int p_mask);
+	void canvas_light_set_directional_distance(RID p_light, float p_distance);
+	void canvas_light_set_blend_mode(RID p_light, RenderingServer::CanvasLightBlendMode p_mode);
+	void canvas_light_set_shadow_filter(RID p_light, RenderingServer::CanvasLightShadowFilter p_filter);
+	void canvas_light_set_shadow_color(RID p_light, const Color &p_color);
+	void canvas_light_set_shadow_smooth(RID p_light, float p_smooth);
+	void canvas_light_set_transform(RID p_light, const Transform2D &p_transform);
+	void canvas_light_set_texture(RID p_light, RID p_texture);
+	void canvas_light_set_shadow_enabled(RID p_light, bool p_enabled);
+	// A RID that names no canvas detaches the light.
+	void canvas_light_attach_to_canvas(RID p_light, RID p_canvas);
+	void canvas_light_set_mode(RID p_light, RenderingServer::CanvasLightMode p_mode);
+
+	void canvas_light_occluder_set_enabled(RID p_occluder, bool p_enabled);
+	void canvas_light_occluder_set_as_sdf_collision(RID p_occluder, bool p_enable);
+	void canvas_light_occluder_set_light_mask(RID p_occluder, int p_mask);
+	void canvas_light_occluder_set_transform(RID p_occluder, const Transform2D &p_transform);
+	void canvas_light_occluder_attach_to_canvas(RID p_occluder, RID p_canvas);
+	// An unknown polygon leaves the occluder unbound.
+	void canvas_light_occluder_set_polygon(RID p_occluder, RID p_polygon);
+	void canvas_occluder_polygon_set_shape(RID p_occluder_polygon, const Vector<Vector2> &p_shape, bool p_closed);
+	void canvas_occluder_polygon_set_cull_mode(RID p_occluder_polygon, RenderingServer::CanvasOccluderPolygonCullMode p_mode);
+	void canvas_set_shadow_texture_size(int p_size);
 
 	// Geometric draw operations.
 	void canvas_item_add_line(RID p_item, const Vector2 &p_from, const Vector2 &p_to, const Color &p_color, float p_width = -1.0, bool p_antialiased = false);

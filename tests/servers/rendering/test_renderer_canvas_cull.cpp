@@ -38,9 +38,11 @@ public:
 		}
 	}
 	RID light_create() override { return RID::from_uint64(next_id++); }
-	void light_set_texture(RID, RID) override {}
-	void light_set_use_shadow(RID, bool) override {}
-	RID occluder_polygon_create() override { return RID(); }
+	int texture_calls = 0;
+	int shadow_calls = 0;
+	void light_set_texture(RID, RID) override { texture_calls++; }
+	void light_set_use_shadow(RID, bool) override { shadow_calls++; }
+	RID occluder_polygon_create() override { return RID::from_uint64(next_id++); }
 	void occluder_polygon_set_shape(RID, const Vector<Vector2> &, bool) override {}
 	void occluder_polygon_set_cull_mode(RID, RenderingServer::CanvasOccluderPolygonCullMode) override {}
 	void set_shadow_texture_size(int) override {}
@@ -424,6 +426,83 @@ TEST_F(CanvasCullTest, PolylineStripsCapsAndJoins) {
 	ASSERT_EQ(renderer.polygon_colors.size(), 1u);
 	ASSERT_EQ(renderer.polygon_colors[0].size(), 5);
 	EXPECT_EQ(renderer.polygon_colors[0][4], Color(0, 1, 0, 1));
+}
+
+TEST_F(CanvasCullTest, LightsFollowTheirModeAndCanvas) {
+	RID light = cull.canvas_light_allocate();
+	cull.canvas_light_initialize(light);
+	RendererCanvasRender::Light *clight = cull.canvas_light_owner.get_or_null(light);
+	RendererCanvasCull::Canvas *record = cull.canvas_owner.get_or_null(canvas);
+	EXPECT_TRUE(clight->enabled);
+	EXPECT_EQ(clight->z_min, -1024);
+	EXPECT_EQ(clight->directional_distance, 10000.0f);
+
+	cull.canvas_light_attach_to_canvas(light, canvas);
+	cull.canvas_light_set_mode(light, RenderingServer::CANVAS_LIGHT_MODE_DIRECTIONAL);
+	EXPECT_TRUE(record->directional_lights.has(clight));
+	EXPECT_FALSE(record->lights.has(clight));
+
+	// Attaching to something that is not a canvas detaches, silently.
+	ErrorCapture errors;
+	cull.canvas_light_attach_to_canvas(light, light);
+	EXPECT_EQ(errors.count_reports(), 0u);
+	EXPECT_FALSE(clight->canvas.is_valid());
+	EXPECT_FALSE(record->directional_lights.has(clight));
+
+	// Texture and shadow changes bump the version once per real change.
+	const RID texture = RID::from_uint64(555);
+	cull.canvas_light_set_texture(light, texture);
+	cull.canvas_light_set_texture(light, texture);
+	cull.canvas_light_set_shadow_enabled(light, true);
+	cull.canvas_light_set_shadow_enabled(light, true);
+	EXPECT_EQ(clight->version, 2u);
+	EXPECT_EQ(renderer.texture_calls, 1);
+	EXPECT_EQ(renderer.shadow_calls, 1);
+
+	cull.canvas_light_attach_to_canvas(light, canvas);
+	EXPECT_TRUE(cull.free(light));
+	EXPECT_TRUE(record->directional_lights.is_empty());
+}
+
+TEST_F(CanvasCullTest, OccludersBindToOnePolygon) {
+	RID occluder = cull.canvas_light_occluder_allocate();
+	cull.canvas_light_occluder_initialize(occluder);
+	RID p = cull.canvas_occluder_polygon_allocate();
+	cull.canvas_occluder_polygon_initialize(p);
+	RID q = cull.canvas_occluder_polygon_allocate();
+	cull.canvas_occluder_polygon_initialize(q);
+	RendererCanvasRender::LightOccluderInstance *inst = cull.canvas_light_occluder_owner.get_or_null(occluder);
+	EXPECT_FALSE(inst->interpolated);
+
+	Vector<Vector2> shape;
+	shape.push_back(Vector2(1, 2));
+	shape.push_back(Vector2(5, -1));
+	cull.canvas_occluder_polygon_set_shape(q, shape, false);
+	cull.canvas_occluder_polygon_set_cull_mode(q, RenderingServer::CANVAS_OCCLUDER_POLYGON_CULL_CLOCKWISE);
+	cull.canvas_light_occluder_set_polygon(occluder, p);
+	cull.canvas_light_occluder_set_polygon(occluder, q);
+	EXPECT_FALSE(cull.canvas_occluder_polygon_owner.get_or_null(p)->owners.has(inst));
+	EXPECT_TRUE(cull.canvas_occluder_polygon_owner.get_or_null(q)->owners.has(inst));
+	EXPECT_EQ(inst->aabb_cache, Rect2(1, -1, 4, 3));
+	EXPECT_EQ(inst->cull_cache, RenderingServer::CANVAS_OCCLUDER_POLYGON_CULL_CLOCKWISE);
+	cull.canvas_occluder_polygon_set_cull_mode(q, RenderingServer::CANVAS_OCCLUDER_POLYGON_CULL_DISABLED);
+	EXPECT_EQ(inst->cull_cache, RenderingServer::CANVAS_OCCLUDER_POLYGON_CULL_DISABLED);
+
+	ErrorCapture errors;
+	Vector<Vector2> one;
+	one.push_back(Vector2(9, 9));
+	cull.canvas_occluder_polygon_set_shape(q, one, false);
+	EXPECT_TRUE(errors.contains("pc < 2"));
+	EXPECT_EQ(inst->aabb_cache, Rect2(1, -1, 4, 3));
+
+	cull.canvas_light_occluder_set_polygon(occluder, occluder);
+	EXPECT_TRUE(errors.contains("Parameter \"occluder_poly\" is null."));
+	EXPECT_FALSE(inst->polygon.is_valid());
+	EXPECT_FALSE(inst->renderer_polygon.is_valid());
+
+	cull.canvas_light_occluder_set_polygon(occluder, q);
+	EXPECT_TRUE(cull.free(q));
+	EXPECT_FALSE(inst->polygon.is_valid());
 }
 
 TEST(CanvasRenderRegistration, DuplicateDoesNotUnregisterTheFirst) {
