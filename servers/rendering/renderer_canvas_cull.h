@@ -210,5 +210,9 @@ private:
 	void _append_to_layer(Item *p_item, int p_z);
 	template <typename T>
 	void _free_rids(T &p_owner, const char *p_type);
+	// Moves p_record from its canvas's set to p_canvas's (detached when
+	// p_canvas names no canvas); p_set_of picks the set of a canvas.
+	template <typename T, typename F>
+	void _attach_to_canvas(T *p_record, RID p_canvas, F p_set_of);
 	static void _sort_children(Vector<Item *> &p_children);
 };

@@ -2,6 +2,25 @@
 // canvas sets they are attached to, and the polygons occluders cast.
 #include "servers/rendering/renderer_canvas_cull.h"
 
+template <typename T, typename F>
+void RendererCanvasCull::_attach_to_canvas(T *p_record, RID p_canvas, F p_set_of) {
+	if (p_record->canvas.is_valid()) {
+		Canvas *previous = canvas_owner.get_or_null(p_record->canvas);
+		if (previous != nullptr) {
+			p_set_of(*previous).erase(p_record);
+		}
+	}
+	if (!canvas_owner.owns(p_canvas)) {
+		p_canvas = RID();
+	}
+	p_record->canvas = p_canvas;
+	if (p_canvas.is_valid()) {
+		Canvas *canvas = canvas_owner.get_or_null(p_canvas);
+		ERR_FAIL_NULL(canvas);
+		p_set_of(*canvas).insert(p_record);
+	}
+}
+
 void RendererCanvasCull::canvas_light_set_enabled(RID p_light, bool p_enabled) {
 	RendererCanvasRender::Light *clight = canvas_light_owner.get_or_null(p_light);
 	ERR_FAIL_NULL(clight);
@@ -134,21 +153,9 @@ void RendererCanvasCull::canvas_light_attach_to_canvas(RID p_light, RID p_canvas
 	RendererCanvasRender::Light *clight = canvas_light_owner.get_or_null(p_light);
 	ERR_FAIL_NULL(clight);
 	const bool directional = clight->mode == RenderingServer::CANVAS_LIGHT_MODE_DIRECTIONAL;
-	if (clight->canvas.is_valid()) {
-		Canvas *canvas = canvas_owner.get_or_null(clight->canvas);
-		if (canvas != nullptr) {
-			(directional ? canvas->directional_lights : canvas->lights).erase(clight);
-		}
-	}
-	if (!canvas_owner.owns(p_canvas)) {
-		p_canvas = RID();
-	}
-	clight->canvas = p_canvas;
-	if (p_canvas.is_valid()) {
-		Canvas *canvas = canvas_owner.get_or_null(p_canvas);
-		ERR_FAIL_NULL(canvas);
-		(directional ? canvas->directional_lights : canvas->lights).insert(clight);
-	}
+	_attach_to_canvas(clight, p_canvas, [directional](Canvas &p_canvas_record) -> HashSet<RendererCanvasRender::Light *> & {
+		return directional ? p_canvas_record.directional_lights : p_canvas_record.lights;
+	});
 }
 
 void RendererCanvasCull::canvas_light_set_mode(RID p_light, RenderingServer::CanvasLightMode p_mode) {
@@ -198,21 +205,9 @@ void RendererCanvasCull::canvas_light_occluder_set_transform(RID p_occluder, con
 void RendererCanvasCull::canvas_light_occluder_attach_to_canvas(RID p_occluder, RID p_canvas) {
 	RendererCanvasRender::LightOccluderInstance *occluder = canvas_light_occluder_owner.get_or_null(p_occluder);
 	ERR_FAIL_NULL(occluder);
-	if (occluder->canvas.is_valid()) {
-		Canvas *canvas = canvas_owner.get_or_null(occluder->canvas);
-		if (canvas != nullptr) {
-			canvas->occluders.erase(occluder);
-		}
-	}
-	if (!canvas_owner.owns(p_canvas)) {
-		p_canvas = RID();
-	}
-	occluder->canvas = p_canvas;
-	if (p_canvas.is_valid()) {
-		Canvas *canvas = canvas_owner.get_or_null(p_canvas);
-		ERR_FAIL_NULL(canvas);
-		canvas->occluders.insert(occluder);
-	}
+	_attach_to_canvas(occluder, p_canvas, [](Canvas &p_canvas_record) -> HashSet<RendererCanvasRender::LightOccluderInstance *> & {
+		return p_canvas_record.occluders;
+	});
 }
 
 void RendererCanvasCull::canvas_light_occluder_set_polygon(RID p_occluder, RID p_polygon) {
