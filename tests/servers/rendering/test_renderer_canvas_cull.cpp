@@ -505,6 +505,47 @@ TEST_F(CanvasCullTest, OccludersBindToOnePolygon) {
 	EXPECT_FALSE(inst->polygon.is_valid());
 }
 
+TEST_F(CanvasCullTest, TextureRectFlipsAndFlags) {
+	RID rid = item(RID(), Rect2());
+	const RID texture = RID::from_uint64(42);
+	auto last = [&]() { return static_cast<const RItem::CommandRect *>(get(rid)->last_command); };
+
+	cull.canvas_item_add_texture_rect(rid, Rect2(10, 10, -32, 16), texture, false, Color(1, 1, 1, 1), true);
+	EXPECT_EQ(last()->rect, Rect2(10, 10, 16, 32));
+	EXPECT_EQ(last()->flags, RItem::RECT_FLAG_FLIP_H | RItem::RECT_FLAG_TRANSPOSE);
+
+	cull.canvas_item_add_texture_rect(rid, Rect2(0, 0, -64, 32), texture, true);
+	EXPECT_EQ(last()->source, Rect2(0, 0, 64, 32));
+	EXPECT_EQ(last()->flags, RItem::RECT_FLAG_REGION | RItem::RECT_FLAG_TILE | RItem::RECT_FLAG_FLIP_H);
+
+	// Mirrored on both sides cancels out.
+	cull.canvas_item_add_texture_rect_region(rid, Rect2(0, 0, -8, 8), texture, Rect2(0, 0, -4, 4), Color(1, 1, 1, 1), false, false);
+	EXPECT_EQ(last()->rect.size, Vector2(8, 8));
+	EXPECT_EQ(last()->source.size, Vector2(4, 4));
+	EXPECT_EQ(last()->flags, RItem::RECT_FLAG_REGION);
+
+	cull.canvas_item_add_msdf_texture_rect_region(rid, Rect2(0, 0, 8, 8), texture, Rect2(0, 0, 4, 4), Color(1, 1, 1, 1), 4, 3.0f, 2.0f);
+	EXPECT_EQ(last()->outline, 0.5f);
+	EXPECT_EQ(last()->px_range, 3.0f);
+	EXPECT_EQ(last()->flags, RItem::RECT_FLAG_REGION | RItem::RECT_FLAG_MSDF);
+
+	cull.canvas_item_add_lcd_texture_rect_region(rid, Rect2(0, 0, 8, 8), texture, Rect2(0, 0, 4, 4), Color(1, 1, 1, 1));
+	EXPECT_EQ(last()->flags, RItem::RECT_FLAG_REGION | RItem::RECT_FLAG_LCD);
+	EXPECT_EQ(last()->outline, 0.0f);
+	EXPECT_EQ(last()->px_range, 1.0f);
+
+	ErrorCapture errors;
+	cull.canvas_item_add_mesh(rid, RID());
+	EXPECT_TRUE(errors.contains("!p_mesh.is_valid()"));
+	EXPECT_EQ(get(rid)->last_command->type, RItem::Command::COMMAND_RECT);
+
+	// A set transform moves the bounds of the commands after it.
+	RID moved = item(RID(), Rect2());
+	cull.canvas_item_add_set_transform(moved, Transform2D(0, Vector2(100, 0)));
+	cull.canvas_item_add_rect(moved, Rect2(0, 0, 10, 10), Color(1, 1, 1, 1));
+	EXPECT_EQ(get(moved)->get_rect(), Rect2(100, 0, 10, 10));
+}
+
 TEST(CanvasRenderRegistration, DuplicateDoesNotUnregisterTheFirst) {
 	RecordingCanvasRender first;
 	{
