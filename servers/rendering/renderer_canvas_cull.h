@@ -223,6 +223,8 @@ private:
 	int _count_y_sorted_descendants(Item *p_item, int p_depth);
 	void _collect_y_sorted_descendants(Item *p_item, Item *p_material_owner, const Color &p_modulate, Item **r_items, int &r_index, int &r_count, int p_capacity, int p_z, uint32_t p_canvas_cull_mask, int p_depth);
 	void _append_to_layer(Item *p_item, int p_z);
+	// A region command with flips normalised; null when p_item is no item.
+	RendererCanvasRender::Item::CommandRect *_add_rect_region(RID p_item, const Rect2 &p_rect, RID p_texture, const Rect2 &p_src_rect, const Color &p_modulate, uint16_t p_flags);
 	template <typename T>
 	void _free_rids(T &p_owner, const char *p_type);
 	// Moves p_record from its canvas's set to p_canvas's (detached when

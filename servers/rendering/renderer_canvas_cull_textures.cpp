@@ -52,16 +52,24 @@ void RendererCanvasCull::canvas_item_add_texture_rect(RID p_item, const Rect2 &p
 	rect->texture = p_texture;
 }
 
-void RendererCanvasCull::canvas_item_add_texture_rect_region(RID p_item, const Rect2 &p_rect, RID p_texture, const Rect2 &p_src_rect, const Color &p_modulate, bool p_transpose, bool p_clip_uv) {
+RendererCanvasRender::Item::CommandRect *RendererCanvasCull::_add_rect_region(RID p_item, const Rect2 &p_rect, RID p_texture, const Rect2 &p_src_rect, const Color &p_modulate, uint16_t p_flags) {
 	Item *canvas_item = canvas_item_owner.get_or_null(p_item);
-	ERR_FAIL_NULL(canvas_item);
+	ERR_FAIL_NULL_V(canvas_item, nullptr);
 	CommandRect *rect = canvas_item->allocate_command<CommandRect>();
 	rect->modulate = p_modulate;
 	rect->rect = p_rect;
 	rect->texture = p_texture;
 	rect->source = p_src_rect;
-	rect->flags = Item::RECT_FLAG_REGION;
+	rect->flags = p_flags;
 	normalize_flips(rect, p_rect, p_src_rect);
+	return rect;
+}
+
+void RendererCanvasCull::canvas_item_add_texture_rect_region(RID p_item, const Rect2 &p_rect, RID p_texture, const Rect2 &p_src_rect, const Color &p_modulate, bool p_transpose, bool p_clip_uv) {
+	CommandRect *rect = _add_rect_region(p_item, p_rect, p_texture, p_src_rect, p_modulate, Item::RECT_FLAG_REGION);
+	if (rect == nullptr) {
+		return;
+	}
 	if (p_transpose) {
 		transpose(rect);
 	}
@@ -71,29 +79,16 @@ void RendererCanvasCull::canvas_item_add_texture_rect_region(RID p_item, const R
 }
 
 void RendererCanvasCull::canvas_item_add_msdf_texture_rect_region(RID p_item, const Rect2 &p_rect, RID p_texture, const Rect2 &p_src_rect, const Color &p_modulate, int p_outline_size, float p_px_range, float p_scale) {
-	Item *canvas_item = canvas_item_owner.get_or_null(p_item);
-	ERR_FAIL_NULL(canvas_item);
-	CommandRect *rect = canvas_item->allocate_command<CommandRect>();
-	rect->modulate = p_modulate;
-	rect->rect = p_rect;
-	rect->texture = p_texture;
-	rect->source = p_src_rect;
-	rect->flags = Item::RECT_FLAG_REGION | Item::RECT_FLAG_MSDF;
-	normalize_flips(rect, p_rect, p_src_rect);
+	CommandRect *rect = _add_rect_region(p_item, p_rect, p_texture, p_src_rect, p_modulate, Item::RECT_FLAG_REGION | Item::RECT_FLAG_MSDF);
+	if (rect == nullptr) {
+		return;
+	}
 	rect->outline = float(p_outline_size) / p_scale * 0.25f;
 	rect->px_range = p_px_range;
 }
 
 void RendererCanvasCull::canvas_item_add_lcd_texture_rect_region(RID p_item, const Rect2 &p_rect, RID p_texture, const Rect2 &p_src_rect, const Color &p_modulate) {
-	Item *canvas_item = canvas_item_owner.get_or_null(p_item);
-	ERR_FAIL_NULL(canvas_item);
-	CommandRect *rect = canvas_item->allocate_command<CommandRect>();
-	rect->modulate = p_modulate;
-	rect->rect = p_rect;
-	rect->texture = p_texture;
-	rect->source = p_src_rect;
-	rect->flags = Item::RECT_FLAG_REGION | Item::RECT_FLAG_LCD;
-	normalize_flips(rect, p_rect, p_src_rect);
+	_add_rect_region(p_item, p_rect, p_texture, p_src_rect, p_modulate, Item::RECT_FLAG_REGION | Item::RECT_FLAG_LCD);
 }
 
 void RendererCanvasCull::canvas_item_add_nine_patch(RID p_item, const Rect2 &p_rect, const Rect2 &p_source, RID p_texture, const Vector2 &p_topleft, const Vector2 &p_bottomright, RenderingServer::NinePatchAxisMode p_x_axis_mode, RenderingServer::NinePatchAxisMode p_y_axis_mode, bool p_draw_center, const Color &p_modulate) {
