@@ -126,7 +126,7 @@ void RendererCanvasCull::canvas_item_set_transform(RID p_item, const Transform2D
 	Item *canvas_item = canvas_item_owner.get_or_null(p_item);
 	ERR_FAIL_NULL(canvas_item);
 	if (interpolation_enabled && canvas_item->interpolated && !canvas_item->in_transform_update_list) {
-		interpolated_items[interpolated_items_current].push_back(p_item);
+		interpolated_items[interpolation_current].push_back(p_item);
 		canvas_item->in_transform_update_list = true;
 	}
 	canvas_item->transform = p_transform;
@@ -379,12 +379,7 @@ bool RendererCanvasCull::free(RID p_rid) {
 	if (canvas_item_owner.owns(p_rid)) {
 		Item *canvas_item = canvas_item_owner.get_or_null(p_rid);
 		ERR_FAIL_NULL_V(canvas_item, true);
-		if (canvas_item->in_transform_update_list) {
-			canvas_item->in_transform_update_list = false;
-			for (LocalVector<RID> &list : interpolated_items) {
-				list.erase(p_rid);
-			}
-		}
+		_notify_free(p_rid, canvas_item, interpolated_items);
 		_detach_from_parent(canvas_item, p_rid);
 		for (int64_t child_i = 0; child_i < int64_t(canvas_item->children.size()); child_i++) {
 			Item *child = canvas_item->children[child_i];
@@ -396,12 +391,7 @@ bool RendererCanvasCull::free(RID p_rid) {
 	if (canvas_light_owner.owns(p_rid)) {
 		RendererCanvasRender::Light *light = canvas_light_owner.get_or_null(p_rid);
 		ERR_FAIL_NULL_V(light, true);
-		if (light->in_transform_update_list) {
-			light->in_transform_update_list = false;
-			for (LocalVector<RID> &list : interpolated_lights) {
-				list.erase(p_rid);
-			}
-		}
+		_notify_free(p_rid, light, interpolated_lights);
 		Canvas *canvas = canvas_owner.get_or_null(light->canvas);
 		if (canvas != nullptr) {
 			if (light->mode == RenderingServer::CANVAS_LIGHT_MODE_POINT) {
@@ -419,12 +409,7 @@ bool RendererCanvasCull::free(RID p_rid) {
 	if (canvas_light_occluder_owner.owns(p_rid)) {
 		RendererCanvasRender::LightOccluderInstance *occluder = canvas_light_occluder_owner.get_or_null(p_rid);
 		ERR_FAIL_NULL_V(occluder, true);
-		if (occluder->in_transform_update_list) {
-			occluder->in_transform_update_list = false;
-			for (LocalVector<RID> &list : interpolated_occluders) {
-				list.erase(p_rid);
-			}
-		}
+		_notify_free(p_rid, occluder, interpolated_occluders);
 		LightOccluderPolygon *polygon = canvas_occluder_polygon_owner.get_or_null(occluder->polygon);
 		if (polygon != nullptr) {
 			polygon->owners.erase(occluder);

@@ -96,7 +96,7 @@ public:
 	LocalVector<RID> interpolated_items[2];
 	LocalVector<RID> interpolated_lights[2];
 	LocalVector<RID> interpolated_occluders[2];
-	uint32_t interpolated_items_current = 0;
+	uint32_t interpolation_current = 0; // Index of the current list of each kind.
 
 	// Creation.
 	RID canvas_allocate();
@@ -169,6 +169,21 @@ public:
 	void canvas_occluder_polygon_set_cull_mode(RID p_occluder_polygon, RenderingServer::CanvasOccluderPolygonCullMode p_mode);
 	void canvas_set_shadow_texture_size(int p_size);
 
+	// Physics interpolation of transforms. tick runs at the start of every
+	// physics tick and must not overlap the setters: the rendering server
+	// orders it with them (it queues it when rendering has its own thread).
+	void canvas_item_set_interpolated(RID p_item, bool p_interpolated);
+	void canvas_item_reset_physics_interpolation(RID p_item);
+	void canvas_item_transform_physics_interpolation(RID p_item, const Transform2D &p_transform);
+	void canvas_light_set_interpolated(RID p_light, bool p_interpolated);
+	void canvas_light_reset_physics_interpolation(RID p_light);
+	void canvas_light_transform_physics_interpolation(RID p_light, const Transform2D &p_transform);
+	void canvas_light_occluder_set_interpolated(RID p_occluder, bool p_interpolated);
+	void canvas_light_occluder_reset_physics_interpolation(RID p_occluder);
+	void canvas_light_occluder_transform_physics_interpolation(RID p_occluder, const Transform2D &p_transform);
+	void tick();
+	void update_interpolation_tick();
+
 	// Geometric draw operations.
 	void canvas_item_add_line(RID p_item, const Vector2 &p_from, const Vector2 &p_to, const Color &p_color, float p_width = -1.0, bool p_antialiased = false);
 	void canvas_item_add_polyline(RID p_item, const Vector<Vector2> &p_points, const Vector<Color> &p_colors, float p_width = -1.0, bool p_antialiased = false);
@@ -231,5 +246,10 @@ private:
 	// p_canvas names no canvas); p_set_of picks the set of a canvas.
 	template <typename T, typename F>
 	void _attach_to_canvas(T *p_record, RID p_canvas, F p_set_of);
+	// Takes a freed record out of its kind's interpolation lists.
+	template <typename T>
+	void _notify_free(RID p_rid, T *p_record, LocalVector<RID> (&r_lists)[2]);
+	template <typename T>
+	void _pump_interpolation(RID_Owner<T, true> &p_owner, LocalVector<RID> (&r_lists)[2]);
 	static void _sort_children(Vector<Item *> &p_children);
 };

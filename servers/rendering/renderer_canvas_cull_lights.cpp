@@ -117,7 +117,7 @@ void RendererCanvasCull::canvas_light_set_transform(RID p_light, const Transform
 	RendererCanvasRender::Light *clight = canvas_light_owner.get_or_null(p_light);
 	ERR_FAIL_NULL(clight);
 	if (interpolation_enabled && clight->interpolated && !clight->in_transform_update_list) {
-		interpolated_lights[interpolated_items_current].push_back(p_light);
+		interpolated_lights[interpolation_current].push_back(p_light);
 		clight->in_transform_update_list = true;
 	}
 	clight->transform = p_transform;
@@ -196,7 +196,7 @@ void RendererCanvasCull::canvas_light_occluder_set_transform(RID p_occluder, con
 	RendererCanvasRender::LightOccluderInstance *occluder = canvas_light_occluder_owner.get_or_null(p_occluder);
 	ERR_FAIL_NULL(occluder);
 	if (interpolation_enabled && occluder->interpolated && !occluder->in_transform_update_list) {
-		interpolated_occluders[interpolated_items_current].push_back(p_occluder);
+		interpolated_occluders[interpolation_current].push_back(p_occluder);
 		occluder->in_transform_update_list = true;
 	}
 	occluder->transform = p_transform;

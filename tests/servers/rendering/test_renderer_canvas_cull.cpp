@@ -546,6 +546,51 @@ TEST_F(CanvasCullTest, TextureRectFlipsAndFlags) {
 	EXPECT_EQ(get(moved)->get_rect(), Rect2(100, 0, 10, 10));
 }
 
+TEST_F(CanvasCullTest, InterpolationPumpKeepsPreviousTransforms) {
+	cull.interpolation_enabled = true;
+	RID rid = item(canvas);
+	Item *ci = get(rid);
+	const Transform2D moved(0, Vector2(10, 0));
+	cull.canvas_item_set_transform(rid, moved);
+	cull.canvas_item_set_transform(rid, moved);
+	EXPECT_EQ(cull.interpolated_items[cull.interpolation_current].size(), 1u);
+	EXPECT_TRUE(ci->in_transform_update_list);
+	EXPECT_EQ(ci->previous_transform, Transform2D());
+
+	cull.tick(); // start of the next tick: the move becomes the start state
+	EXPECT_FALSE(ci->in_transform_update_list);
+	EXPECT_EQ(ci->previous_transform, moved);
+	cull.tick();
+	cull.tick();
+	EXPECT_TRUE(cull.interpolated_items[0].is_empty());
+	EXPECT_TRUE(cull.interpolated_items[1].is_empty());
+
+	// Moving by a transform moves both ends of the blend.
+	const Transform2D shift(0, Vector2(0, 5));
+	cull.canvas_item_transform_physics_interpolation(rid, shift);
+	EXPECT_EQ(ci->transform.columns[2], Vector2(10, 5));
+	EXPECT_EQ(ci->previous_transform.columns[2], Vector2(10, 5));
+
+	// Occluders start out of it; freed records leave both lists.
+	RID occluder = cull.canvas_light_occluder_allocate();
+	cull.canvas_light_occluder_initialize(occluder);
+	cull.canvas_light_occluder_set_transform(occluder, moved);
+	EXPECT_TRUE(cull.interpolated_occluders[cull.interpolation_current].is_empty());
+	cull.canvas_item_set_transform(rid, Transform2D());
+	cull.tick();
+	cull.canvas_item_set_transform(rid, moved);
+	EXPECT_TRUE(cull.free(rid));
+	EXPECT_TRUE(cull.interpolated_items[0].is_empty());
+	EXPECT_TRUE(cull.interpolated_items[1].is_empty());
+
+	// Switched off: setters add nothing and the pump does nothing.
+	cull.interpolation_enabled = false;
+	RID still = item(canvas);
+	cull.canvas_item_set_transform(still, moved);
+	cull.tick();
+	EXPECT_EQ(get(still)->previous_transform, Transform2D());
+}
+
 TEST(CanvasRenderRegistration, DuplicateDoesNotUnregisterTheFirst) {
 	RecordingCanvasRender first;
 	{
