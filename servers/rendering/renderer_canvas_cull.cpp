@@ -258,6 +258,75 @@ void RendererCanvasCull::canvas_set_item_repeat(RID p_item, const Vector2 &p_rep
 	canvas_item->repeat_times = p_repeat_times;
 }
 
+void RendererCanvasCull::canvas_set_item_mirroring(RID p_canvas, RID p_item, const Vector2 &p_mirroring) {
+	Canvas *canvas = canvas_owner.get_or_null(p_canvas);
+	ERR_FAIL_NULL(canvas);
+	Item *canvas_item = canvas_item_owner.get_or_null(p_item);
+	ERR_FAIL_NULL(canvas_item);
+	const int64_t idx = canvas->children.find(canvas_item);
+	ERR_FAIL_COND(idx == -1);
+	const bool repeat = p_mirroring.x != 0 || p_mirroring.y != 0;
+	canvas_item->repeat_source = repeat;
+	canvas_item->repeat_source_item = repeat ? canvas_item : nullptr;
+	canvas_item->repeat_size = p_mirroring;
+	canvas_item->repeat_times = 1;
+}
+
+void RendererCanvasCull::canvas_set_parent(RID p_canvas, RID p_parent, float p_scale) {
+	Canvas *canvas = canvas_owner.get_or_null(p_canvas);
+	ERR_FAIL_NULL(canvas);
+	canvas->parent = p_parent;
+	canvas->parent_scale = p_scale;
+}
+
+void RendererCanvasCull::canvas_set_disable_scale(bool p_disable) {
+	disable_scale = p_disable;
+}
+
+void RendererCanvasCull::canvas_item_set_distance_field_mode(RID p_item, bool p_enable) {
+	Item *canvas_item = canvas_item_owner.get_or_null(p_item);
+	ERR_FAIL_NULL(canvas_item);
+	canvas_item->distance_field = p_enable;
+}
+
+void RendererCanvasCull::canvas_item_set_default_texture_filter(RID p_item, RenderingServer::CanvasItemTextureFilter p_filter) {
+	Item *ci = canvas_item_owner.get_or_null(p_item);
+	ERR_FAIL_NULL(ci);
+	ci->default_texture_filter = p_filter;
+}
+
+void RendererCanvasCull::canvas_item_set_default_texture_repeat(RID p_item, RenderingServer::CanvasItemTextureRepeat p_repeat) {
+	Item *ci = canvas_item_owner.get_or_null(p_item);
+	ERR_FAIL_NULL(ci);
+	ci->default_texture_repeat = p_repeat;
+}
+
+void RendererCanvasCull::canvas_item_attach_skeleton(RID p_item, RID p_skeleton) {
+	Item *canvas_item = canvas_item_owner.get_or_null(p_item);
+	ERR_FAIL_NULL(canvas_item);
+	// The mesh commands' skinned instances follow once the mesh storage exists.
+	canvas_item->skeleton = p_skeleton;
+}
+
+void RendererCanvasCull::canvas_item_set_material(RID p_item, RID p_material) {
+	Item *canvas_item = canvas_item_owner.get_or_null(p_item);
+	ERR_FAIL_NULL(canvas_item);
+	canvas_item->material = p_material;
+}
+
+void RendererCanvasCull::canvas_item_set_use_parent_material(RID p_item, bool p_enable) {
+	Item *canvas_item = canvas_item_owner.get_or_null(p_item);
+	ERR_FAIL_NULL(canvas_item);
+	canvas_item->use_parent_material = p_enable;
+}
+
+void RendererCanvasCull::canvas_item_set_debug_redraw(bool p_enabled) {
+	debug_redraw = p_enabled;
+	if (RendererCanvasRender::singleton != nullptr) {
+		RendererCanvasRender::singleton->set_debug_redraw(p_enabled, debug_redraw_time, debug_redraw_color);
+	}
+}
+
 // ---------------------------------------------------------------------------
 // Tree, clearing and freeing
 

@@ -132,6 +132,18 @@ public:
 	void canvas_item_set_copy_to_backbuffer(RID p_item, bool p_enable, const Rect2 &p_rect);
 	void canvas_item_set_canvas_group_mode(RID p_item, RenderingServer::CanvasGroupMode p_mode, float p_clear_margin = 5.0, bool p_fit_empty = false, float p_fit_margin = 0.0, bool p_blur_mipmaps = false);
 	void canvas_set_item_repeat(RID p_item, const Vector2 &p_repeat_size, int p_repeat_times);
+	// p_item must be a top-level item of p_canvas.
+	void canvas_set_item_mirroring(RID p_canvas, RID p_item, const Vector2 &p_mirroring);
+	void canvas_set_parent(RID p_canvas, RID p_parent, float p_scale);
+	void canvas_set_disable_scale(bool p_disable);
+	void canvas_item_set_distance_field_mode(RID p_item, bool p_enable);
+	void canvas_item_set_default_texture_filter(RID p_item, RenderingServer::CanvasItemTextureFilter p_filter);
+	void canvas_item_set_default_texture_repeat(RID p_item, RenderingServer::CanvasItemTextureRepeat p_repeat);
+	void canvas_item_attach_skeleton(RID p_item, RID p_skeleton);
+	void canvas_item_set_material(RID p_item, RID p_material);
+	void canvas_item_set_use_parent_material(RID p_item, bool p_enable);
+	void canvas_item_set_debug_redraw(bool p_enabled);
+	bool canvas_item_get_debug_redraw() const { return debug_redraw; }
 
 	void canvas_item_clear(RID p_item);
 

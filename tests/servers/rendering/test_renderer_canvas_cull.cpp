@@ -591,6 +591,34 @@ TEST_F(CanvasCullTest, InterpolationPumpKeepsPreviousTransforms) {
 	EXPECT_EQ(get(still)->previous_transform, Transform2D());
 }
 
+TEST_F(CanvasCullTest, MirroringRepeatAndDebugRedraw) {
+	RID top = item(canvas, Rect2(-40, 0, 10, 10)); // off screen on its own
+	RID child = item(top);
+	{
+		ErrorCapture errors;
+		cull.canvas_set_item_mirroring(canvas, child, Vector2(50, 0));
+		EXPECT_TRUE(errors.contains("idx == -1"));
+		// The count is checked before the item is looked up.
+		cull.canvas_set_item_repeat(RID::from_uint64(7), Vector2(1, 1), -1);
+		EXPECT_TRUE(errors.contains("p_repeat_times < 0"));
+		EXPECT_FALSE(errors.contains("Parameter \"canvas_item\" is null."));
+	}
+	std::vector<RItem *> list = render();
+	EXPECT_EQ(std::count(list.begin(), list.end(), get(top)), 0);
+	// Mirrored every 50 units, a copy reaches into the clip rectangle.
+	cull.canvas_set_item_mirroring(canvas, top, Vector2(50, 0));
+	EXPECT_TRUE(get(top)->repeat_source);
+	list = render();
+	EXPECT_EQ(std::count(list.begin(), list.end(), get(top)), 1);
+	EXPECT_EQ(get(child)->repeat_source_item, get(top));
+
+	cull.canvas_item_set_debug_redraw(true);
+	cull.canvas_item_set_clip(top, true);
+	cull.canvas_item_clear(top);
+	EXPECT_FALSE(get(top)->clip);
+	EXPECT_EQ(get(top)->debug_redraw_time, cull.debug_redraw_time);
+}
+
 TEST(CanvasRenderRegistration, DuplicateDoesNotUnregisterTheFirst) {
 	RecordingCanvasRender first;
 	{
