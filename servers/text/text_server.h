@@ -13,6 +13,7 @@
 #include "core/math/vector2i.h"
 #include "core/variant/variant.h"
 #include "core/object/ref_counted.h"
+#include "core/variant/dictionary.h"
 #include "core/templates/rid.h"
 #include "core/variant/type_info.h"
 
@@ -58,6 +59,10 @@ public:
 	// OVERRUN_NO_TRIMMING and for any value outside the enumeration. A mask of
 	// TextOverrunFlag bits.
 	static int64_t overrun_behavior_to_flags(OverrunBehavior p_behavior);
+
+	// The server's name as the manager lists it, and the Feature bits it has.
+	virtual String get_name() const = 0;
+	virtual int64_t get_features() const = 0;
 
 	// Shaped-text queries every text server answers; the shared algorithms
 	// below are written against these alone.
@@ -154,4 +159,41 @@ struct CaretInfo {
 	Rect2 trailing_caret;
 	TextServer::Direction leading_direction = TextServer::DIRECTION_AUTO;
 	TextServer::Direction trailing_direction = TextServer::DIRECTION_AUTO;
+};
+
+// The registry of the process's text servers, in registration order, and the
+// holder of the primary one every text user calls. One per process, created
+// by start-up on the main thread before the other servers; it takes no lock.
+class TextServerManager : public Object {
+	VXCLASS(TextServerManager, Object);
+
+	static inline TextServerManager *singleton = nullptr;
+
+	Ref<TextServer> primary_interface;
+	Vector<Ref<TextServer>> interfaces;
+
+protected:
+	static void _bind_methods();
+
+public:
+	static TextServerManager *get_singleton() { return singleton; }
+
+	// Refuses null and an interface already added.
+	void add_interface(const Ref<TextServer> &p_interface);
+	int get_interface_count() const;
+	// Refuses null, the primary interface and one never added.
+	void remove_interface(const Ref<TextServer> &p_interface);
+	// Null, reported, for an index out of range.
+	Ref<TextServer> get_interface(int p_index) const;
+	// One {"id", "name"} dictionary per interface, in index order.
+	Array get_interfaces() const; // Typed to Dictionary.
+	// The first interface of that exact name; null, reported, when none.
+	Ref<TextServer> find_interface(const String &p_name) const;
+	// Null clears the primary without notifying; otherwise the main loop gets
+	// NOTIFICATION_TEXT_SERVER_CHANGED, even when it already was the primary.
+	void set_primary_interface(const Ref<TextServer> &p_primary_interface);
+	Ref<TextServer> get_primary_interface() const;
+
+	TextServerManager();
+	~TextServerManager() override;
 };

@@ -42,6 +42,8 @@ std::vector<Glyph> make_glyphs() {
 class BenchTextServer : public TextServer {
 public:
 	std::vector<Glyph> glyphs = make_glyphs();
+	String get_name() const override { return "Bench"; }
+	int64_t get_features() const override { return 0; }
 	Vector2i shaped_text_get_range(const RID &) const override { return Vector2i(0, GLYPHS); }
 	Orientation shaped_text_get_orientation(const RID &) const override { return ORIENTATION_HORIZONTAL; }
 	int64_t shaped_text_get_glyph_count(const RID &) const override { return int64_t(glyphs.size()); }

@@ -25,6 +25,10 @@ public:
 	// Glyph draws in call order: (index, position); outline draws add 1000000.
 	mutable std::vector<std::pair<int64_t, Vector2>> drawn;
 
+	String name = "Fake";
+	int64_t features = 0;
+	String get_name() const override { return name; }
+	int64_t get_features() const override { return features; }
 	Vector2i shaped_text_get_range(const RID &) const override { return range; }
 	Orientation shaped_text_get_orientation(const RID &) const override { return orientation; }
 	int64_t shaped_text_get_glyph_count(const RID &) const override { return int64_t(glyphs.size()); }
