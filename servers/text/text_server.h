@@ -13,6 +13,7 @@
 #include "core/math/vector2i.h"
 #include "core/variant/variant.h"
 #include "core/object/ref_counted.h"
+#include "core/templates/hash_map.h"
 #include "core/variant/dictionary.h"
 #include "core/templates/rid.h"
 #include "core/variant/type_info.h"
@@ -44,6 +45,10 @@ struct CaretInfo;
 class TextServer : public RefCounted {
 	VXCLASS(TextServer, RefCounted);
 
+	// Accented letter -> base letter, filled once by the constructor.
+	HashMap<char32_t, char32_t> diacritics_table;
+	void _build_diacritics_table();
+
 public:
 #define TS_ENUM(m_name, m_bitfield) enum m_name {
 #define TS_VALUE(m_name, m_value) m_name = m_value,
@@ -59,6 +64,14 @@ public:
 	// OVERRUN_NO_TRIMMING and for any value outside the enumeration. A mask of
 	// TextOverrunFlag bits.
 	static int64_t overrun_behavior_to_flags(OverrunBehavior p_behavior);
+
+	// OpenType feature tags: the base knows only the generic "custom_abcd"
+	// names; a tag is four characters, space-padded, first one highest.
+	virtual int64_t name_to_tag(const String &p_name) const;
+	virtual String tag_to_name(int64_t p_tag) const;
+	// Drops spacing modifiers and combining marks (U+02B0..U+036F) and replaces
+	// accented Latin, Greek and Cyrillic letters by their base letters.
+	virtual String strip_diacritics(const String &p_string) const;
 
 	// The server's name as the manager lists it, and the Feature bits it has.
 	virtual String get_name() const = 0;
@@ -135,6 +148,10 @@ public:
 	// drawing.
 	virtual void shaped_text_draw(const RID &p_shaped, const RID &p_canvas, const Vector2 &p_pos, double p_clip_l = -1.0, double p_clip_r = -1.0, const Color &p_color = Color(1, 1, 1, 1), float p_oversampling = 0.0) const;
 	virtual void shaped_text_draw_outline(const RID &p_shaped, const RID &p_canvas, const Vector2 &p_pos, double p_clip_l = -1.0, double p_clip_r = -1.0, int64_t p_outline_size = 1, const Color &p_color = Color(1, 1, 1, 1), float p_oversampling = 0.0) const;
+
+	// Defines the font and text settings every text server reads and fills the
+	// diacritics table.
+	TextServer();
 
 protected:
 	static void _bind_methods();
