@@ -73,6 +73,17 @@ public:
 	// accented Latin, Greek and Cyrillic letters by their base letters.
 	virtual String strip_diacritics(const String &p_string) const;
 
+	// Ranges (start, end, Direction) that give a URI, path, e-mail address,
+	// list or script line its own reading order; an Array of Vector3i.
+	virtual Array parse_structured_text(StructuredTextParser p_parser_type, const Array &p_args, const String &p_text) const;
+	// Localised digits, decimal point, minus and percent signs; an empty
+	// language means the translation server's tool locale.
+	virtual String format_number(const String &p_string, const String &p_language = String()) const;
+	virtual String parse_number(const String &p_string, const String &p_language = String()) const;
+	virtual String percent_sign(const String &p_language = String()) const;
+	// Prints the shaped text's glyph list, for debugging.
+	void print_shaped_text_glyphs(const RID &p_shaped) const;
+
 	// The server's name as the manager lists it, and the Feature bits it has.
 	virtual String get_name() const = 0;
 	virtual int64_t get_features() const = 0;
