@@ -84,6 +84,16 @@ public:
 	// Prints the shaped text's glyph list, for debugging.
 	void print_shaped_text_glyphs(const RID &p_shaped) const;
 
+	// Script forms of the record operations: glyphs as {"start", "end",
+	// "repeat", "count", "flags", "offset", "advance", "font_rid", "font_size",
+	// "index"} dictionaries, carets as {"leading_rect", "leading_direction",
+	// "trailing_rect", "trailing_direction"}. A count above 0 with no glyph
+	// array is refused.
+	Array _shaped_text_get_glyphs_wrapper(const RID &p_shaped) const;
+	Array _shaped_text_sort_logical_wrapper(const RID &p_shaped);
+	Array _shaped_text_get_ellipsis_glyphs_wrapper(const RID &p_shaped) const;
+	Dictionary _shaped_text_get_carets_wrapper(const RID &p_shaped, int64_t p_position) const;
+
 	// The server's name as the manager lists it, and the Feature bits it has.
 	virtual String get_name() const = 0;
 	virtual int64_t get_features() const = 0;
