@@ -146,6 +146,8 @@ public:
 	bool canvas_item_get_debug_redraw() const { return debug_redraw; }
 
 	void canvas_item_clear(RID p_item);
+	// The item's local bounds (its custom rectangle, or its commands').
+	Rect2 _debug_canvas_item_get_rect(RID p_item);
 
 	// Lights, light occluders and occluder polygons.
 	void canvas_light_set_enabled(RID p_light, bool p_enabled);

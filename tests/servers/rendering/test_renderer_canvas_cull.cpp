@@ -539,11 +539,15 @@ TEST_F(CanvasCullTest, TextureRectFlipsAndFlags) {
 	EXPECT_TRUE(errors.contains("!p_mesh.is_valid()"));
 	EXPECT_EQ(get(rid)->last_command->type, RItem::Command::COMMAND_RECT);
 
-	// A set transform moves the bounds of the commands after it.
+	// A set transform moves the bounds of the commands after it; a custom
+	// rectangle replaces them.
 	RID moved = item(RID(), Rect2());
 	cull.canvas_item_add_set_transform(moved, Transform2D(0, Vector2(100, 0)));
 	cull.canvas_item_add_rect(moved, Rect2(0, 0, 10, 10), Color(1, 1, 1, 1));
-	EXPECT_EQ(get(moved)->get_rect(), Rect2(100, 0, 10, 10));
+	EXPECT_EQ(cull._debug_canvas_item_get_rect(moved), Rect2(100, 0, 10, 10));
+	cull.canvas_item_set_custom_rect(moved, true, Rect2(1, 2, 3, 4));
+	EXPECT_EQ(cull._debug_canvas_item_get_rect(moved), Rect2(1, 2, 3, 4));
+	EXPECT_EQ(cull._debug_canvas_item_get_rect(RID::from_uint64(3)), Rect2());
 }
 
 TEST_F(CanvasCullTest, InterpolationPumpKeepsPreviousTransforms) {
