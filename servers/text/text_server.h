@@ -199,6 +199,10 @@ struct CaretInfo {
 	TextServer::Direction trailing_direction = TextServer::DIRECTION_AUTO;
 };
 
+// Native extensions read both records with these layouts.
+static_assert(sizeof(Glyph) == 48);
+static_assert(sizeof(CaretInfo) == 40);
+
 // The registry of the process's text servers, in registration order, and the
 // holder of the primary one every text user calls. One per process, created
 // by start-up on the main thread before the other servers; it takes no lock.
