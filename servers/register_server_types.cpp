@@ -9,6 +9,7 @@
 #include "servers/display/native_menu.h"
 #include "servers/physics_2d/physics_query_parameters_2d.h"
 #include "servers/physics_2d/physics_server_2d.h"
+#include "servers/text/text_server.h"
 
 #include <iterator>
 
@@ -40,6 +41,8 @@ const ClassRow server_classes[] = {
 	{ [] { ClassDB::register_class<PhysicsTestMotionParameters2D>(); } },
 	{ [] { ClassDB::register_class<PhysicsTestMotionResult2D>(); } },
 	{ [] { ClassDB::register_abstract_class<PhysicsServer2DManager>(); } },
+	{ [] { ClassDB::register_abstract_class<TextServerManager>(); } },
+	{ [] { ClassDB::register_abstract_class<TextServer>(); } },
 };
 
 // Engine-selection settings, one per server manager: "DEFAULT" until a
@@ -72,6 +75,10 @@ void register_server_types() {
 	for (const ClassRow &row : server_classes) {
 		row.register_function();
 	}
+
+	// The glyph and caret records text servers hand to native extensions.
+	ClassDB::register_native_struct("Glyph", "int start = -1;int end = -1;uint8_t count = 0;uint8_t repeat = 1;uint16_t flags = 0;float x_off = 0.f;float y_off = 0.f;float advance = 0.f;RID font_rid;int font_size = 0;int32_t index = 0", sizeof(Glyph));
+	ClassDB::register_native_struct("CaretInfo", "Rect2 leading_caret;Rect2 trailing_caret;TextServer::Direction leading_direction;TextServer::Direction trailing_direction", sizeof(CaretInfo));
 
 	for (const char *setting : engine_settings) {
 		_GLOBAL_DEF(PropertyInfo(Variant::STRING, setting, PROPERTY_HINT_ENUM, "DEFAULT"), "DEFAULT");
