@@ -32,6 +32,7 @@
 #include "core/io/xml_parser.h"
 #include "core/extension/vxextension.h"
 #include "core/extension/vxextension_function_loader.h"
+#include "core/extension/orvex_instance.h"
 #include "core/extension/vxextension_manager.h"
 #include "core/math/a_star.h"
 #include "core/math/a_star_grid_2d.h"
@@ -144,6 +145,7 @@ void register_core_types() {
 	ClassDB::register_class<RandomNumberGenerator>();
 	ClassDB::register_class<VXExtension>();
 	ClassDB::register_abstract_class<VXExtensionManager>();
+	ClassDB::register_abstract_class<OrvexInstance>();
 	ClassDB::register_abstract_class<ResourceUID>();
 
 	resource_uid = memnew(ResourceUID);
