@@ -10,16 +10,11 @@
 
 #include "core/object/method_bind.h"
 #include "core/object/object.h"
+#include "core/object/script_instance_extension.h"
 
 // A property, argument or return-value description as a library writes it.
 typedef ExtensionPropertyInfo VXExtensionPropertyDesc;
 
-// What a library's general call fills in; error 0 is success.
-struct VXExtensionCallErrorRecord {
-	int32_t error;
-	int32_t argument;
-	int32_t expected;
-};
 
 typedef void (*VXExtensionClassMethodCall)(void *p_method_data, void *p_instance, const Variant *const *p_args, int64_t p_argument_count, Variant *r_return, VXExtensionCallErrorRecord *r_error);
 typedef void (*VXExtensionClassMethodPtrCall)(void *p_method_data, void *p_instance, const void *const *p_args, void *r_ret);
