@@ -333,12 +333,47 @@ TEST_F(VXExtensionClasses, IconPathsAndMembers) {
 	ASSERT_EQ(signal.arguments.size(), 1);
 	EXPECT_EQ(signal.arguments[0].name, "value");
 
+	typedef void (*RegisterGroup)(VXExtensionClassLibraryPtr, const StringName *, const String *, const String *);
+	const String group = "Motion";
+	const String prefix = "motion_";
+	lookup<RegisterGroup>("classdb_register_extension_class_property_group")(library.ptr(), &cls, &group, &prefix);
+	lookup<RegisterGroup>("classdb_register_extension_class_property_subgroup")(library.ptr(), &cls, &group, &prefix);
+	List<PropertyInfo> properties;
+	ClassDB::get_property_list(cls, &properties, true);
+	int groups = 0;
+	for (const List<PropertyInfo>::Element *E = properties.front(); E; E = E->next()) {
+		const PropertyInfo &p = E->get();
+		groups += (p.name == group && p.hint_string == prefix && (p.usage & (PROPERTY_USAGE_GROUP | PROPERTY_USAGE_SUBGROUP))) ? 1 : 0;
+	}
+	EXPECT_EQ(groups, 2);
+
+	// Virtual methods go to the class database directly.
+	typedef void (*RegisterVirtual)(VXExtensionClassLibraryPtr, const StringName *, const ExtensionVirtualMethodInfo *);
+	const StringName virtual_name = "_tick";
+	ExtensionVirtualMethodInfo virtual_info;
+	virtual_info.name = &virtual_name;
+	virtual_info.return_value = { Variant::NIL, &none, &none, 0, &hint, 6 };
+	lookup<RegisterVirtual>("classdb_register_extension_class_virtual_method")(library.ptr(), &cls, &virtual_info);
+	List<MethodInfo> virtuals;
+	ClassDB::get_virtual_methods(cls, &virtuals, true);
+	ASSERT_EQ(virtuals.size(), 1);
+	EXPECT_EQ(virtuals.front()->get().name, "_tick");
+
 	ErrorCapture errors;
 	const StringName missing = "ExtMissing";
 	lookup<RegisterConstant>("classdb_register_extension_class_integer_constant")(library.ptr(), &missing, &enum_name, &constant, 7, 0);
 	lookup<RegisterSignal>("classdb_register_extension_class_signal")(library.ptr(), &missing, &changed, nullptr, 0);
 	EXPECT_TRUE(errors.contains("Attempt to register extension constant 'MODE_FAST' for unexisting class 'ExtMissing'."));
 	EXPECT_TRUE(errors.contains("Attempt to register extension class signal 'changed' for unexisting class 'ExtMissing'."));
+	lookup<RegisterGroup>("classdb_register_extension_class_property_group")(library.ptr(), &missing, &group, &prefix);
+	EXPECT_TRUE(errors.contains("Attempt to register extension class property group 'Motion' for unexisting class 'ExtMissing'."));
+	lookup<RegisterVirtual>("classdb_register_extension_class_virtual_method")(library.ptr(), &missing, &virtual_info);
+	EXPECT_TRUE(errors.contains("Request for nonexistent class 'ExtMissing'."));
+	// Null pointers from the library are reported, not followed.
+	lookup<RegisterProperty>("classdb_register_extension_class_property")(library.ptr(), &cls, nullptr, &setter, &getter);
+	lookup<RegisterClass5>("classdb_register_extension_class5")(library.ptr(), &missing, nullptr, nullptr);
+	EXPECT_TRUE(errors.contains("Parameter \"p_info\" is null."));
+	EXPECT_TRUE(errors.contains("Parameter \"p_parent_class_name\" is null."));
 }
 
 TEST_F(VXExtensionClasses, MethodBindDescribesAndCallsTheLibrary) {
