@@ -1,13 +1,13 @@
 #include "core/register_core_types.h"
 
-#include "core/core_constants.h"
-
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/core_bind.h"
+#include "core/core_constants.h"
 #include "core/crypto/aes_context.h"
 #include "core/crypto/crypto.h"
 #include "core/crypto/hashing_context.h"
+#include "core/extension/orvex_instance.h"
 #include "core/extension/vxextension.h"
 #include "core/extension/vxextension_function_loader.h"
 #include "core/extension/vxextension_manager.h"
@@ -180,6 +180,7 @@ void register_core_types() {
 	ClassDB::register_class<RandomNumberGenerator>();
 	ClassDB::register_class<VXExtension>();
 	ClassDB::register_abstract_class<VXExtensionManager>();
+	ClassDB::register_abstract_class<OrvexInstance>();
 	ClassDB::register_abstract_class<ResourceUID>();
 
 	resource_uid = memnew(ResourceUID);

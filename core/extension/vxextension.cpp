@@ -31,6 +31,9 @@ Error VXExtension::open_library(const String &p_path, const Ref<VXExtensionLoade
 
 void VXExtension::close_library() {
 	ERR_FAIL_COND(!is_library_open());
+	// The class database must not keep records whose callbacks live in the
+	// library about to go away.
+	_unregister_all_classes();
 	loader->close_library();
 	class_icon_paths.clear();
 }
@@ -64,6 +67,7 @@ VXExtension::~VXExtension() {
 	if (is_library_open()) {
 		close_library();
 	}
+	_unregister_all_classes();
 }
 
 // --- The interface-function table ---------------------------------------------------
@@ -98,6 +102,7 @@ void VXExtension::initialize_interface() {
 	register_interface_function("get_library_path", reinterpret_cast<VXExtensionInterfaceFunctionPtr>(&get_library_path));
 	register_interface_function("editor_register_get_classes_used_callback", reinterpret_cast<VXExtensionInterfaceFunctionPtr>(&VXExtension::_editor_register_get_classes_used_callback));
 	register_interface_function("register_main_loop_callbacks", reinterpret_cast<VXExtensionInterfaceFunctionPtr>(&VXExtension::_register_main_loop_callbacks));
+	register_class_interface_functions();
 }
 
 void VXExtension::finalize_interface() {

@@ -23,6 +23,7 @@
 #include "core/io/resource.h"
 #include "core/string/ustring.h"
 #include "core/templates/hash_map.h"
+#include "core/object/object.h"
 #include "core/variant/type_info.h"
 
 typedef void *VXExtensionClassLibraryPtr;
@@ -58,6 +59,141 @@ struct VXExtensionMainLoopCallbacks {
 };
 static_assert(sizeof(VXExtensionMainLoopCallbacks) == 3 * sizeof(void *));
 
+// The class records a library registers its classes with, oldest first.
+// Callbacks marked "basic" are the older calling forms that later records
+// replaced; the object model prefers the current form when both are set.
+typedef bool (*VXExtensionClassSet)(void *p_instance, const StringName *p_name, const Variant *p_value);
+typedef bool (*VXExtensionClassGet)(void *p_instance, const StringName *p_name, Variant *r_ret);
+typedef const ExtensionPropertyInfo *(*VXExtensionClassGetPropertyList)(void *p_instance, uint32_t *r_count);
+typedef void (*VXExtensionClassFreePropertyList)(void *p_instance, const ExtensionPropertyInfo *p_list, uint32_t p_count);
+typedef void (*VXExtensionClassFreePropertyListBasic)(void *p_instance, const ExtensionPropertyInfo *p_list);
+typedef bool (*VXExtensionClassPropertyCanRevert)(void *p_instance, const StringName *p_name);
+typedef bool (*VXExtensionClassPropertyGetRevert)(void *p_instance, const StringName *p_name, Variant *r_ret);
+typedef bool (*VXExtensionClassValidateProperty)(void *p_instance, ExtensionPropertyInfo *p_property);
+typedef void (*VXExtensionClassNotification)(void *p_instance, int32_t p_what, bool p_reversed);
+typedef void (*VXExtensionClassNotificationBasic)(void *p_instance, int32_t p_what);
+typedef void (*VXExtensionClassToString)(void *p_instance, bool *r_is_valid, String *r_out);
+typedef void (*VXExtensionClassReference)(void *p_instance);
+typedef void (*VXExtensionClassUnreference)(void *p_instance);
+typedef Object *(*VXExtensionClassCreateInstance)(void *p_class_userdata, bool p_postinitialize);
+typedef Object *(*VXExtensionClassCreateInstanceBasic)(void *p_class_userdata);
+typedef void (*VXExtensionClassFreeInstance)(void *p_class_userdata, void *p_instance);
+typedef void *(*VXExtensionClassRecreateInstance)(void *p_class_userdata, Object *p_object);
+typedef void *(*VXExtensionClassGetVirtual)(void *p_class_userdata, const StringName *p_name, uint32_t p_hash);
+typedef void *(*VXExtensionClassGetVirtualBasic)(void *p_class_userdata, const StringName *p_name);
+typedef void (*VXExtensionClassCallVirtualWithData)(void *p_instance, const StringName *p_name, void *p_data, const void **p_args, void *r_ret);
+typedef uint64_t (*VXExtensionClassGetRID)(void *p_instance);
+
+struct VXExtensionClassDesc {
+	uint8_t virtual_class;
+	uint8_t abstract_class;
+	VXExtensionClassSet set_property_fn;
+	VXExtensionClassGet get_property_fn;
+	VXExtensionClassGetPropertyList list_properties_fn;
+	VXExtensionClassFreePropertyListBasic release_property_list_fn;
+	VXExtensionClassPropertyCanRevert can_revert_property_fn;
+	VXExtensionClassPropertyGetRevert revert_value_fn;
+	VXExtensionClassNotificationBasic notify_fn;
+	VXExtensionClassToString text_fn;
+	VXExtensionClassReference on_reference_fn;
+	VXExtensionClassUnreference on_unreference_fn;
+	VXExtensionClassCreateInstanceBasic create_fn;
+	VXExtensionClassFreeInstance free_fn;
+	VXExtensionClassGetVirtualBasic find_virtual_fn;
+	VXExtensionClassGetRID rid_fn;
+	void *class_data;
+};
+
+struct VXExtensionClassDesc2 {
+	uint8_t virtual_class;
+	uint8_t abstract_class;
+	uint8_t exposed_class;
+	VXExtensionClassSet set_property_fn;
+	VXExtensionClassGet get_property_fn;
+	VXExtensionClassGetPropertyList list_properties_fn;
+	VXExtensionClassFreePropertyListBasic release_property_list_fn;
+	VXExtensionClassPropertyCanRevert can_revert_property_fn;
+	VXExtensionClassPropertyGetRevert revert_value_fn;
+	VXExtensionClassValidateProperty adjust_property_fn;
+	VXExtensionClassNotification notify_fn;
+	VXExtensionClassToString text_fn;
+	VXExtensionClassReference on_reference_fn;
+	VXExtensionClassUnreference on_unreference_fn;
+	VXExtensionClassCreateInstanceBasic create_fn;
+	VXExtensionClassFreeInstance free_fn;
+	VXExtensionClassRecreateInstance recreate_fn;
+	VXExtensionClassGetVirtualBasic find_virtual_fn;
+	VXExtensionClassGetVirtualBasic find_virtual_data_fn;
+	VXExtensionClassCallVirtualWithData call_virtual_fn;
+	VXExtensionClassGetRID rid_fn;
+	void *class_data;
+};
+
+struct VXExtensionClassDesc3 {
+	uint8_t virtual_class;
+	uint8_t abstract_class;
+	uint8_t exposed_class;
+	uint8_t runtime_class;
+	VXExtensionClassSet set_property_fn;
+	VXExtensionClassGet get_property_fn;
+	VXExtensionClassGetPropertyList list_properties_fn;
+	VXExtensionClassFreePropertyList release_property_list_fn;
+	VXExtensionClassPropertyCanRevert can_revert_property_fn;
+	VXExtensionClassPropertyGetRevert revert_value_fn;
+	VXExtensionClassValidateProperty adjust_property_fn;
+	VXExtensionClassNotification notify_fn;
+	VXExtensionClassToString text_fn;
+	VXExtensionClassReference on_reference_fn;
+	VXExtensionClassUnreference on_unreference_fn;
+	VXExtensionClassCreateInstanceBasic create_fn;
+	VXExtensionClassFreeInstance free_fn;
+	VXExtensionClassRecreateInstance recreate_fn;
+	VXExtensionClassGetVirtualBasic find_virtual_fn;
+	VXExtensionClassGetVirtualBasic find_virtual_data_fn;
+	VXExtensionClassCallVirtualWithData call_virtual_fn;
+	VXExtensionClassGetRID rid_fn;
+	void *class_data;
+};
+
+// The newest record; the fourth version has the same layout.
+struct VXExtensionClassDesc5 {
+	uint8_t virtual_class;
+	uint8_t abstract_class;
+	uint8_t exposed_class;
+	uint8_t runtime_class;
+	const String *icon_path;
+	VXExtensionClassSet set_property_fn;
+	VXExtensionClassGet get_property_fn;
+	VXExtensionClassGetPropertyList list_properties_fn;
+	VXExtensionClassFreePropertyList release_property_list_fn;
+	VXExtensionClassPropertyCanRevert can_revert_property_fn;
+	VXExtensionClassPropertyGetRevert revert_value_fn;
+	VXExtensionClassValidateProperty adjust_property_fn;
+	VXExtensionClassNotification notify_fn;
+	VXExtensionClassToString text_fn;
+	VXExtensionClassReference on_reference_fn;
+	VXExtensionClassUnreference on_unreference_fn;
+	VXExtensionClassCreateInstance create_fn;
+	VXExtensionClassFreeInstance free_fn;
+	VXExtensionClassRecreateInstance recreate_fn;
+	VXExtensionClassGetVirtual find_virtual_fn;
+	VXExtensionClassGetVirtual find_virtual_data_fn;
+	VXExtensionClassCallVirtualWithData call_virtual_fn;
+	void *class_data;
+};
+typedef VXExtensionClassDesc5 VXExtensionClassDesc4;
+
+// What an older record carries beyond the newest layout.
+struct LegacyClassCallbacks {
+	bool unexposed_instantiable = false;
+	VXExtensionClassNotificationBasic notify_fn = nullptr;
+	VXExtensionClassFreePropertyListBasic release_property_list_fn = nullptr;
+	VXExtensionClassCreateInstanceBasic create_fn = nullptr;
+	VXExtensionClassGetRID rid_fn = nullptr;
+	VXExtensionClassGetVirtualBasic find_virtual_fn = nullptr;
+	VXExtensionClassGetVirtualBasic find_virtual_data_fn = nullptr;
+};
+
 // How one library is opened, entered and closed.
 class VXExtensionLoader : public RefCounted {
 	VXCLASS(VXExtensionLoader, RefCounted);
@@ -80,6 +216,19 @@ class VXExtension : public Resource {
 	Ref<VXExtensionLoader> loader;
 	VXExtensionInitialization initialization = {};
 	int32_t level_initialized = -1;
+
+	friend struct VXExtensionClassRegistration;
+
+	struct ClassEntry {
+		ObjectVXExtension vxextension;
+	};
+	// The classes this library registered, by name. Records are stable in
+	// place: the class database keeps pointers to them.
+	HashMap<StringName, ClassEntry *> extension_classes;
+
+	void _register_class(const StringName &p_class_name, const StringName &p_parent_class_name, const VXExtensionClassDesc5 *p_desc, const LegacyClassCallbacks *p_legacy);
+	void _unregister_class(const StringName &p_class_name);
+	void _unregister_all_classes();
 
 protected:
 	static void _bind_methods();
@@ -138,6 +287,14 @@ public:
 	// null handle or record is reported and changes nothing.
 	static void _editor_register_get_classes_used_callback(VXExtensionClassLibraryPtr p_library, VXExtensionEditorGetClassesUsedCallback p_callback);
 	static void _register_main_loop_callbacks(VXExtensionClassLibraryPtr p_library, const VXExtensionMainLoopCallbacks *p_callbacks);
+
+	// Whether the library registered a class of this name (and still has it).
+	bool has_extension_class(const StringName &p_class_name) const { return extension_classes.has(p_class_name); }
+	const ObjectVXExtension *get_extension_class(const StringName &p_class_name) const;
+
+	// The class-registration interface functions (registered with the
+	// interface table by initialize_interface).
+	static void register_class_interface_functions();
 };
 
 VARIANT_ENUM_CAST(VXExtension::InitializationLevel)

@@ -1571,31 +1571,19 @@ void ClassDB::add_virtual_compatibility_method(const StringName &p_class, const 
 	classes[p_class].virtual_method_compat_hashes[StringName(p_method.name)].push_back(p_method.get_compatibility_hash());
 }
 
-namespace {
-PropertyInfo property_from_extension(const ExtensionPropertyInfo &p_info) {
-	PropertyInfo pi;
-	pi.type = Variant::Type(p_info.type);
-	pi.name = p_info.name ? String(*p_info.name) : String();
-	pi.class_name = p_info.class_name ? *p_info.class_name : StringName();
-	pi.hint = PropertyHint(p_info.hint);
-	pi.hint_string = p_info.hint_string ? *p_info.hint_string : String();
-	pi.usage = p_info.usage;
-	return pi;
-}
-} // namespace
 
 void ClassDB::add_extension_class_virtual_method(const StringName &p_class, const ExtensionVirtualMethodInfo *p_method_info) {
 	ERR_FAIL_COND_MSG(!classes.has(p_class), "Request for nonexistent class '" + String(p_class) + "'.");
 	ERR_FAIL_NULL(p_method_info);
 	MethodInfo mi;
 	mi.name = p_method_info->name ? String(*p_method_info->name) : String();
-	mi.return_info = property_from_extension(p_method_info->return_value);
+	mi.return_info = property_info_from_extension(p_method_info->return_value);
 	mi.return_metadata = int32_t(p_method_info->return_value_metadata);
 	mi.flags = p_method_info->method_flags;
 	Vector<String> arg_names;
 	const int32_t count = int32_t(p_method_info->argument_count);
 	for (int32_t i = 0; i < count; i++) {
-		const PropertyInfo arg = property_from_extension(p_method_info->arguments[i]);
+		const PropertyInfo arg = property_info_from_extension(p_method_info->arguments[i]);
 		mi.arguments.push_back(arg);
 		mi.argument_metadata.push_back(p_method_info->arguments_metadata ? int32_t(p_method_info->arguments_metadata[i]) : 0);
 		arg_names.push_back(arg.name);

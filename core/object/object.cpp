@@ -1557,3 +1557,14 @@ Variant Object::_call_deferred_bind(const Variant **p_args, int p_argcount, Call
 	queue->push_callp(get_instance_id(), method, p_argcount > 1 ? &p_args[1] : nullptr, p_argcount - 1, true);
 	return Variant();
 }
+
+PropertyInfo property_info_from_extension(const ExtensionPropertyInfo &p_info) {
+	PropertyInfo info;
+	info.type = Variant::Type(p_info.type);
+	info.name = p_info.name ? String(*p_info.name) : String();
+	info.class_name = p_info.class_name ? *p_info.class_name : StringName();
+	info.hint = PropertyHint(p_info.hint);
+	info.hint_string = p_info.hint_string ? *p_info.hint_string : String();
+	info.usage = p_info.usage;
+	return info;
+}

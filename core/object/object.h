@@ -424,6 +424,10 @@ struct ExtensionPropertyInfo {
 	uint32_t usage = 0;
 };
 
+// The engine's description of an extension record; a missing pointer reads
+// as an empty value.
+PropertyInfo property_info_from_extension(const ExtensionPropertyInfo &p_info);
+
 // An extension class's declaration of a virtual method.
 struct ExtensionVirtualMethodInfo {
 	const StringName *name = nullptr;
@@ -441,6 +445,8 @@ struct ExtensionVirtualMethodInfo {
 struct ObjectVXExtension {
 	void *library = nullptr;
 	ObjectVXExtension *parent = nullptr;
+	// The classes of the same library that name this one as parent.
+	Vector<ObjectVXExtension *> children;
 	StringName parent_class_name;
 	StringName class_name;
 	bool editor_class = false;
@@ -458,6 +464,9 @@ struct ObjectVXExtension {
 	void (*notify_basic)(void *p_instance, int32_t p_what) = nullptr;
 	void (*reference)(void *p_instance) = nullptr;
 	void (*unreference)(void *p_instance) = nullptr;
+	void (*to_string)(void *p_instance, bool *r_is_valid, String *r_out) = nullptr;
+	void *(*recreate_instance)(void *p_class_userdata, Object *p_object) = nullptr;
+	uint64_t (*get_rid)(void *p_instance) = nullptr;
 
 	bool (*set)(void *p_instance, const StringName *p_name, const Variant *p_value) = nullptr;
 	bool (*get)(void *p_instance, const StringName *p_name, Variant *r_ret) = nullptr;

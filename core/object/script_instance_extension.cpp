@@ -4,27 +4,14 @@
 
 namespace {
 
-// Records come from the library; a missing pointer reads as an empty value
-// rather than a crash.
-PropertyInfo property_from_record(const ExtensionPropertyInfo &p_record) {
-	PropertyInfo info;
-	info.type = Variant::Type(p_record.type);
-	info.name = p_record.name ? String(*p_record.name) : String();
-	info.class_name = p_record.class_name ? *p_record.class_name : StringName();
-	info.hint = PropertyHint(p_record.hint);
-	info.hint_string = p_record.hint_string ? *p_record.hint_string : String();
-	info.usage = p_record.usage;
-	return info;
-}
-
 MethodInfo method_from_record(const ExtensionMethodInfo &p_record) {
 	MethodInfo info;
 	info.name = p_record.name ? String(*p_record.name) : String();
-	info.return_info = property_from_record(p_record.return_value);
+	info.return_info = property_info_from_extension(p_record.return_value);
 	info.flags = p_record.flags;
 	info.id = p_record.id;
 	for (uint32_t i = 0; p_record.arguments && i < p_record.argument_count; i++) {
-		info.arguments.push_back(property_from_record(p_record.arguments[i]));
+		info.arguments.push_back(property_info_from_extension(p_record.arguments[i]));
 	}
 	for (uint32_t i = 0; p_record.default_arguments && i < p_record.default_argument_count; i++) {
 		info.default_args.push_back(p_record.default_arguments[i]);
@@ -60,7 +47,7 @@ void ScriptInstanceExtension::get_property_list(List<PropertyInfo> *p_properties
 	uint32_t count = 0;
 	const ExtensionPropertyInfo *list = native_info->get_property_list(instance, &count);
 	for (uint32_t i = 0; list && i < count; i++) {
-		p_properties->push_back(property_from_record(list[i]));
+		p_properties->push_back(property_info_from_extension(list[i]));
 	}
 	// Released also when empty: the library may have allocated anyway.
 	if (native_info->release_property_list) {
@@ -95,7 +82,7 @@ void ScriptInstanceExtension::validate_property(PropertyInfo &p_property) const 
 	record.usage = p_property.usage;
 	if (native_info->validate_property(instance, &record)) {
 		// Read everything before writing: the record may point into p_property.
-		const PropertyInfo changed = property_from_record(record);
+		const PropertyInfo changed = property_info_from_extension(record);
 		p_property = changed;
 	}
 }

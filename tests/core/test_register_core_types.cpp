@@ -30,6 +30,9 @@ void register_and_check() {
 	CHILD_CHECK(ClassDB::class_exists("ProjectSettings"));
 	CHILD_CHECK(ClassDB::is_class_exposed("Script"));
 	CHILD_CHECK(!ClassDB::can_instantiate("Script"));
+	CHILD_CHECK(ClassDB::is_class_exposed("OrvexInstance"));
+	CHILD_CHECK(!ClassDB::can_instantiate("OrvexInstance"));
+	CHILD_CHECK(ClassDB::has_method("OrvexInstance", "iteration"));
 	CHILD_CHECK(ClassDB::can_instantiate("RandomNumberGenerator"));
 	CHILD_CHECK(ClassDB::is_virtual("ScriptExtension"));
 	CHILD_CHECK(!ClassDB::is_virtual("ConfigFile"));
@@ -61,6 +64,7 @@ void register_and_check() {
 	// No extension is listed: the table is filled and the core level reached.
 	register_core_extensions();
 	CHILD_CHECK(vxextension_interface_lookup("get_orvex_version") != nullptr);
+	CHILD_CHECK(vxextension_interface_lookup("classdb_register_extension_class5") != nullptr);
 	CHILD_CHECK(VXExtensionManager::get_singleton()->get_current_level() == 0);
 	unregister_core_extensions();
 	CHILD_CHECK(VXExtensionManager::get_singleton()->get_current_level() == -1);

@@ -7,6 +7,7 @@
 #include "core/extension/vxextension_library_loader.h"
 #include "core/extension/vxextension_manager.h"
 #include "core/io/config_file.h"
+#include "core/object/class_db.h"
 #include "tests/support/io_test_dir.h"
 #include "tests/support/test_os.h"
 
@@ -79,6 +80,47 @@ TEST_F(VXExtensionFiles, OpensAndStepsARealLibrary) {
 	EXPECT_EQ(manager->unload_extension("res://addons/demo/demo.vxextension"), VXExtensionManager::LOAD_STATUS_OK);
 	EXPECT_TRUE(errors.contains("test extension deinitialized at level 0"));
 	EXPECT_TRUE(manager->get_class_icon("DemoNode").is_empty());
+}
+
+TEST_F(VXExtensionFiles, LibraryClassIsUsableFromTheEngine) {
+	static bool parent_registered = false;
+	if (!parent_registered) {
+		ClassDB::register_class<RefCounted>();
+		parent_registered = true;
+	}
+	write_config("counter.vxextension", "entry_symbol=\"test_extension_class_entry\"\ncompatibility_minimum=\"4.1\"", library_section());
+	ASSERT_EQ(manager->load_extension("res://counter.vxextension"), VXExtensionManager::LOAD_STATUS_OK);
+	manager->initialize_extensions(VXExtension::INITIALIZATION_LEVEL_CORE);
+	ASSERT_TRUE(ClassDB::class_exists("NativeCounter"));
+	EXPECT_EQ(ClassDB::get_parent_class("NativeCounter"), StringName("RefCounted"));
+	EXPECT_EQ(ClassDB::get_integer_constant("NativeCounter", "STEP"), 5);
+	EXPECT_TRUE(ClassDB::has_signal("NativeCounter", "overflowed"));
+	{
+		Ref<RefCounted> counter = Object::cast_to<RefCounted>(ClassDB::instantiate("NativeCounter"));
+		ASSERT_TRUE(counter.is_valid());
+		EXPECT_EQ(counter->get_class(), "NativeCounter");
+		// The missing "times" comes from the library's default.
+		EXPECT_EQ(int64_t(counter->call("add", 3)), 3);
+		EXPECT_EQ(int64_t(counter->call("add", 2, 4)), 11);
+		counter->set("count", 7);
+		EXPECT_EQ(int64_t(counter->get("count")), 7);
+
+		MethodBind *add = ClassDB::get_method("NativeCounter", "add");
+		ASSERT_NE(add, nullptr);
+		EXPECT_EQ(add->get_argument_info(1).name, "times");
+		const Variant amount = 1, times = 3;
+		const Variant *args[2] = { &amount, &times };
+		Variant ret;
+		add->validated_call(counter.ptr(), args, &ret);
+		EXPECT_EQ(int64_t(ret), 10);
+		Callable::CallError ce;
+		counter->callp("add", args, 0, ce);
+		EXPECT_EQ(ce.error, Callable::CallError::CALL_TOO_FEW_ARGUMENTS);
+		EXPECT_EQ(int64_t(counter->get("count")), 10);
+	}
+	manager->deinitialize_extensions(VXExtension::INITIALIZATION_LEVEL_CORE);
+	EXPECT_FALSE(ClassDB::class_exists("NativeCounter"));
+	EXPECT_EQ(manager->unload_extension("res://counter.vxextension"), VXExtensionManager::LOAD_STATUS_OK);
 }
 
 TEST_F(VXExtensionFiles, EntryFailuresCloseTheLibrary) {
