@@ -5,6 +5,7 @@
 #include "core/crypto/aes_context.h"
 #include "core/crypto/crypto.h"
 #include "core/crypto/hashing_context.h"
+#include "core/debugger/engine_profiler.h"
 #include "core/io/config_file.h"
 #include "core/io/dir_access.h"
 #include "core/io/dtls_server.h"
@@ -117,6 +118,7 @@ void register_core_types() {
 	ClassDB::register_abstract_class<DTLSServer>();
 
 	ClassDB::register_class<MainLoop>();
+	ClassDB::register_class<EngineProfiler>();
 	ClassDB::register_class<Translation>();
 	ClassDB::register_class<TranslationDomain>();
 	ClassDB::register_class<OptimizedTranslation>();
