@@ -1,11 +1,20 @@
 #include "core/register_core_types.h"
 
+#include "core/core_constants.h"
+
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
+#include "core/core_bind.h"
 #include "core/crypto/aes_context.h"
 #include "core/crypto/crypto.h"
 #include "core/crypto/hashing_context.h"
 #include "core/debugger/engine_profiler.h"
+#include "core/extension/vxextension.h"
+#include "core/extension/vxextension_function_loader.h"
+#include "core/extension/vxextension_manager.h"
+#include "core/input/input.h"
+#include "core/input/input_map.h"
+#include "core/input/shortcut.h"
 #include "core/io/config_file.h"
 #include "core/io/dir_access.h"
 #include "core/io/dtls_server.h"
@@ -14,12 +23,12 @@
 #include "core/io/http_client.h"
 #include "core/io/ip.h"
 #include "core/io/json.h"
+#include "core/io/marshalls.h"
 #include "core/io/missing_resource.h"
 #include "core/io/packed_data_container.h"
 #include "core/io/packet_peer.h"
 #include "core/io/packet_peer_dtls.h"
 #include "core/io/packet_peer_udp.h"
-#include "core/io/marshalls.h"
 #include "core/io/pck_packer.h"
 #include "core/io/resource.h"
 #include "core/io/resource_format_binary.h"
@@ -29,11 +38,11 @@
 #include "core/io/resource_uid.h"
 #include "core/io/stream_peer.h"
 #include "core/io/stream_peer_gzip.h"
+#include "core/io/stream_peer_tls.h"
+#include "core/io/tcp_server.h"
 #include "core/io/translation_loader_po.h"
+#include "core/io/uds_server.h"
 #include "core/io/xml_parser.h"
-#include "core/extension/vxextension.h"
-#include "core/extension/vxextension_function_loader.h"
-#include "core/extension/vxextension_manager.h"
 #include "core/math/a_star.h"
 #include "core/math/a_star_grid_2d.h"
 #include "core/math/expression.h"
@@ -58,6 +67,12 @@
 namespace {
 
 Time *time_singleton = nullptr;
+CoreBind::Marshalls *marshalls = nullptr;
+CoreBind::Engine *engine_bind = nullptr;
+CoreBind::OS *os_bind = nullptr;
+CoreBind::ResourceLoader *resource_loader_bind = nullptr;
+CoreBind::ResourceSaver *resource_saver_bind = nullptr;
+CoreBind::Special::ClassDB *classdb_bind = nullptr;
 ResourceUID *resource_uid = nullptr;
 VXExtensionManager *extension_manager = nullptr;
 bool core_extensions_initialized = false;
@@ -88,6 +103,7 @@ void register_core_types() {
 	benchmark_begin("Register Types");
 
 	StringName::setup();
+	CoreConstants::register_global_constants();
 
 	ClassDB::register_class<Object>();
 	ClassDB::register_class<RefCounted>();
@@ -119,6 +135,26 @@ void register_core_types() {
 
 	ClassDB::register_class<MainLoop>();
 	ClassDB::register_class<EngineProfiler>();
+	register_input_event_classes();
+	ClassDB::register_abstract_class<InputMap>();
+	ClassDB::register_abstract_class<Input>();
+	ClassDB::register_class<Shortcut>();
+	ClassDB::register_class<CoreBind::Marshalls>();
+	marshalls = memnew(CoreBind::Marshalls);
+	ClassDB::register_class<CoreBind::Engine>();
+	ClassDB::register_class<CoreBind::Logger>();
+	ClassDB::register_class<CoreBind::OS>();
+	os_bind = memnew(CoreBind::OS);
+	ClassDB::register_class<CoreBind::ResourceLoader>();
+	ClassDB::register_class<CoreBind::ResourceSaver>();
+	resource_loader_bind = memnew(CoreBind::ResourceLoader);
+	resource_saver_bind = memnew(CoreBind::ResourceSaver);
+	ClassDB::register_class<CoreBind::Special::ClassDB>();
+	classdb_bind = memnew(CoreBind::Special::ClassDB);
+	ClassDB::register_class<CoreBind::Thread>();
+	ClassDB::register_class<CoreBind::Mutex>();
+	ClassDB::register_class<CoreBind::Semaphore>();
+	engine_bind = memnew(CoreBind::Engine);
 	ClassDB::register_class<Translation>();
 	ClassDB::register_class<TranslationDomain>();
 	ClassDB::register_class<OptimizedTranslation>();
@@ -162,6 +198,13 @@ void register_core_types() {
 	ClassDB::register_class<StreamPeerExtension>();
 	ClassDB::register_class<StreamPeerBuffer>();
 	ClassDB::register_class<StreamPeerGZIP>();
+	ClassDB::register_abstract_class<StreamPeerSocket>();
+	ClassDB::register_class<StreamPeerTCP>();
+	ClassDB::register_class<StreamPeerUDS>();
+	ClassDB::register_abstract_class<SocketServer>();
+	ClassDB::register_class<TCPServer>();
+	ClassDB::register_class<UDSServer>();
+	ClassDB::register_abstract_class<StreamPeerTLS>();
 	// Loader order: the translation loader, the binary resource loader, the
 	// import-file loader, then the image loader.
 	resource_format_po.instantiate();
@@ -195,6 +238,7 @@ void register_core_types() {
 
 void register_core_settings() {
 	_GLOBAL_DEF(PropertyInfo(Variant::INT, "network/limits/tcp/connect_timeout_seconds", PROPERTY_HINT_RANGE, "1,1800,1"), 30);
+	_GLOBAL_DEF(PropertyInfo(Variant::INT, "network/limits/debugger/max_queued_messages", PROPERTY_HINT_RANGE, "128,8192,1,or_greater"), 2048);
 	_GLOBAL_DEF(PropertyInfo(Variant::INT, "network/limits/unix/connect_timeout_seconds", PROPERTY_HINT_RANGE, "1,1800,1"), 30);
 	_GLOBAL_DEF(PropertyInfo(Variant::INT, "network/limits/packet_peer_stream/max_buffer_po2", PROPERTY_HINT_RANGE, "8,64,1,or_greater"), 16, true);
 	_GLOBAL_DEF(PropertyInfo(Variant::STRING, "network/tls/certificate_bundle_override", PROPERTY_HINT_FILE, "*.crt"), "");
@@ -204,6 +248,8 @@ void register_core_settings() {
 
 void register_early_core_singletons() {
 	Engine *engine = Engine::get_singleton();
+	engine->add_singleton(Engine::Singleton("Engine", CoreBind::Engine::get_singleton()));
+	engine->add_singleton(Engine::Singleton("OS", CoreBind::OS::get_singleton()));
 	engine->add_singleton(Engine::Singleton("ProjectSettings", ProjectSettings::get_singleton()));
 	engine->add_singleton(Engine::Singleton("Time", Time::get_singleton()));
 }
@@ -215,6 +261,17 @@ void register_core_singletons() {
 	engine->add_singleton(Engine::Singleton("VXExtensionManager", extension_manager));
 	engine->add_singleton(Engine::Singleton("ResourceUID", ResourceUID::get_singleton()));
 	engine->add_singleton(Engine::Singleton("WorkerThreadPool", worker_thread_pool));
+	engine->add_singleton(Engine::Singleton("ClassDB", classdb_bind));
+	engine->add_singleton(Engine::Singleton("ResourceLoader", CoreBind::ResourceLoader::get_singleton()));
+	engine->add_singleton(Engine::Singleton("ResourceSaver", CoreBind::ResourceSaver::get_singleton()));
+	engine->add_singleton(Engine::Singleton("Marshalls", CoreBind::Marshalls::get_singleton()));
+	// Start-up creates the action map and the input singleton before this.
+	if (InputMap::get_singleton()) {
+		engine->add_singleton(Engine::Singleton("InputMap", InputMap::get_singleton()));
+	}
+	if (Input::get_singleton()) {
+		engine->add_singleton(Engine::Singleton("Input", Input::get_singleton()));
+	}
 	benchmark_end("Register Singletons");
 }
 
@@ -258,6 +315,18 @@ void unregister_core_types() {
 	worker_thread_pool = nullptr;
 	memdelete(extension_manager);
 	extension_manager = nullptr;
+	memdelete(marshalls);
+	marshalls = nullptr;
+	memdelete(engine_bind);
+	engine_bind = nullptr;
+	memdelete(os_bind);
+	os_bind = nullptr;
+	memdelete(resource_loader_bind);
+	resource_loader_bind = nullptr;
+	memdelete(resource_saver_bind);
+	resource_saver_bind = nullptr;
+	memdelete(classdb_bind);
+	classdb_bind = nullptr;
 	memdelete(resource_uid);
 	resource_uid = nullptr;
 
@@ -278,6 +347,7 @@ void unregister_core_types() {
 	ObjectDB::cleanup();
 	Variant::unregister_tables();
 	ClassDB::cleanup();
+	CoreConstants::unregister_global_constants();
 	StringName::cleanup();
 
 	benchmark_end("Unregister Types");

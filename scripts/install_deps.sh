@@ -11,10 +11,10 @@ packages=(
 	libbenchmark-dev libabsl-dev nlohmann-json3-dev
 	libpolyclipping-dev libstb-dev
 	zlib1g-dev libzstd-dev libbrotli-dev
-	libminizip-dev
 	libmbedtls-dev
 	libinih-dev
 	libmsgpack-dev libjsoncpp-dev rapidjson-dev
+	libsdl2-dev
 	libminizip-dev
 )
 

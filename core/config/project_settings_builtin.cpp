@@ -2,6 +2,7 @@
 
 #include "core/config/project_settings.h"
 
+#include "core/input/input_map.h"
 #include "core/math/vector2i.h"
 
 namespace {
@@ -27,6 +28,23 @@ void def_hint(const char *p_name, const Variant &p_default, PropertyHint p_hint,
 void ProjectSettings::_add_builtin_input_map() {
 	// The built-in input actions come from the input map, which start-up
 	// creates before the store; without one there are none to define.
+	InputMap *map = InputMap::get_singleton();
+	if (!map) {
+		return;
+	}
+	const HashMap<String, List<Ref<InputEvent>>> &builtins = map->get_builtin_actions();
+	for (const KeyValuePair<String, List<Ref<InputEvent>>> &E : builtins) {
+		Array events;
+		for (const List<Ref<InputEvent>>::Element *I = E.value.front(); I; I = I->next()) {
+			events.push_back(Variant(I->get().ptr()));
+		}
+		Dictionary action;
+		action["deadzone"] = Variant(0.5f);
+		action["events"] = events;
+		const String name = "input/" + E.key;
+		GLOBAL_DEF(name, action);
+		input_presets.push_back(name);
+	}
 }
 
 void ProjectSettings::_define_builtin_settings() {

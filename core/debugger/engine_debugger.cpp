@@ -1,5 +1,6 @@
 #include "core/debugger/engine_debugger.h"
 
+#include "core/debugger/remote_debugger_peer.h"
 #include "core/debugger/script_debugger.h"
 #include "core/error_reporting/error_macros.h"
 #include "core/os/memory.h"
@@ -85,7 +86,10 @@ void EngineDebugger::_install(EngineDebugger *p_debugger) {
 }
 
 void EngineDebugger::initialize(const String &p_uri, bool p_skip_breakpoints, bool p_ignore_error_breaks, const Vector<String> &p_breakpoints, FocusStealFunc p_focus_steal) {
-	// The TCP transport registers itself here, on every call, once it exists.
+	// Registered on every call; a repeated call finds it there already.
+	if (!protocols.has("tcp://")) {
+		register_uri_handler("tcp://", RemoteDebuggerPeerTCP::create_tcp);
+	}
 	if (p_uri.is_empty()) {
 		return;
 	}
@@ -95,12 +99,12 @@ void EngineDebugger::initialize(const String &p_uri, bool p_skip_breakpoints, bo
 		const String scheme = p_uri.substr(0, p_uri.find("://") + 3);
 		const CreatePeerFunc *factory = protocols.getptr(scheme);
 		ERR_FAIL_COND_MSG(!factory, vformat("Invalid protocol: %s.", scheme));
-		RemoteDebuggerPeer *peer = (*factory)(p_uri);
-		if (!peer) {
+		Ref<RemoteDebuggerPeer> peer = (*factory)(p_uri);
+		if (peer.is_null()) {
 			return;
 		}
 		// The remote debugger over the peer is created here once it exists;
-		// until then the factory keeps ownership of what it made.
+		// until then the peer is closed again.
 	}
 	if (!singleton) {
 		return;

@@ -158,12 +158,14 @@ public:
 		Error error = OK;
 		Ref<Resource> resource;
 		HashSet<String> dependency_paths;
+		// Whole bools, not bit-fields: the running thread reads use_sub_threads
+		// without the lock while waiters write the others under it.
 		// pool_task_id is this task's own pool task (not one it runs inline in).
-		bool pool_owned : 1 = false;
-		bool pool_waited : 1 = false;
-		bool pending : 1 = true;
-		bool progress_visit : 1 = false;
-		bool use_sub_threads : 1 = false;
+		bool pool_owned = false;
+		bool pool_waited = false;
+		bool pending = true;
+		bool progress_visit = false;
+		bool use_sub_threads = false;
 		LocalVector<DeferredConnection> deferred_connections;
 	};
 

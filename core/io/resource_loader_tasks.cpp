@@ -150,9 +150,15 @@ Ref<ResourceLoader::LoadToken> ResourceLoader::_load_start(const String &p_path,
 			}
 		}
 
+		// A task of an ignoring load holds the path while it runs, but its
+		// result is not the cached resource: other loads do not join it and
+		// run privately beside it.
+		bool beside_ignoring_task = false;
 		if (!is_ignoring(p_cache_mode)) {
 			HashMap<String, LoadTask *>::Iterator E = thread_load_tasks.find(local_path);
-			if (E) {
+			if (E && is_ignoring(E->value->cache_mode)) {
+				beside_ignoring_task = true;
+			} else if (E) {
 				Ref<LoadToken> existing(E->value->token);
 				if (existing.is_valid()) {
 					if (p_for_request) {
@@ -191,7 +197,11 @@ Ref<ResourceLoader::LoadToken> ResourceLoader::_load_start(const String &p_path,
 				task->status = THREAD_LOAD_LOADED;
 				task->progress = 1.0f;
 				task->pending = false;
-				thread_load_tasks[local_path] = task;
+				if (beside_ignoring_task) {
+					load_token->private_task = task;
+				} else {
+					thread_load_tasks[local_path] = task;
+				}
 				guard.suspend();
 				if (stale_pool_task) {
 					wait_for_pool_task(stale_pool_task);
@@ -200,7 +210,7 @@ Ref<ResourceLoader::LoadToken> ResourceLoader::_load_start(const String &p_path,
 			}
 		}
 
-		if (is_ignoring(p_cache_mode) && thread_load_tasks.has(local_path)) {
+		if (beside_ignoring_task || (is_ignoring(p_cache_mode) && thread_load_tasks.has(local_path))) {
 			load_token->private_task = task;
 		} else {
 			thread_load_tasks[local_path] = task;

@@ -24,3 +24,12 @@ enum ClockDirection {
 	CLOCKWISE,
 	COUNTERCLOCKWISE,
 };
+
+// Where content sits across its box: also the text alignment of accessible
+// elements.
+enum HorizontalAlignment {
+	HORIZONTAL_ALIGNMENT_LEFT,
+	HORIZONTAL_ALIGNMENT_CENTER,
+	HORIZONTAL_ALIGNMENT_RIGHT,
+	HORIZONTAL_ALIGNMENT_FILL,
+};

@@ -1,5 +1,8 @@
 #include "core/object/class_db.h"
 
+#include "core/io/resource_loader.h"
+#include "core/object/script_language.h"
+
 #include "core/templates/hashfuncs.h"
 #include "core/templates/sort_array.h"
 
@@ -789,25 +792,55 @@ bool ClassDB::_can_instantiate(const ClassInfo *p_class_info, bool p_exposed_onl
 	return p_class_info->vxextension->create_instance || p_class_info->vxextension->create_instance_basic;
 }
 
-bool ClassDB::can_instantiate(const StringName &p_class) {
-	Lock lock(LOCK_READ);
-	const ClassInfo *ti = classes.getptr(p_class);
-	if (!ti) {
-		// Global script classes answer through their script, once scripts
-		// exist; any other name is unknown.
+namespace {
+
+enum ScriptClassQuestion {
+	SCRIPT_CLASS_CAN_INSTANTIATE,
+	SCRIPT_CLASS_IS_ABSTRACT,
+};
+
+// A class without a record: a global script class answers through its
+// script (loaded without the class database lock held); any other name is
+// unknown.
+bool answer_for_unregistered_class(const StringName &p_class, ScriptClassQuestion p_question) {
+	if (!ScriptRegistry::has_global_class(p_class)) {
 		ERR_FAIL_V_MSG(false, String("Cannot get class '") + String(p_class) + "'.");
 	}
-	return _can_instantiate(ti, true);
+	const Ref<Resource> res = ResourceLoader::load(ScriptRegistry::get_global_class_path(p_class), String(), ResourceFormatLoader::CACHE_MODE_REUSE);
+	const Ref<Script> script = res;
+	if (script.is_null()) {
+		return false;
+	}
+	const bool valid = script->is_valid();
+	const bool abstract = script->is_abstract();
+	return p_question == SCRIPT_CLASS_CAN_INSTANTIATE ? (valid && !abstract) : (valid && abstract);
+}
+
+} // namespace
+
+bool ClassDB::can_instantiate(const StringName &p_class) {
+	{
+		Lock lock(LOCK_READ);
+		const ClassInfo *ti = classes.getptr(p_class);
+		if (ti) {
+			return _can_instantiate(ti, true);
+		}
+	}
+	return answer_for_unregistered_class(p_class, SCRIPT_CLASS_CAN_INSTANTIATE);
 }
 
 bool ClassDB::is_abstract(const StringName &p_class) {
-	Lock lock(LOCK_READ);
-	const ClassInfo *ti = classes.getptr(p_class);
-	if (!ti) {
-		// Global script classes answer through their script, once scripts
-		// exist; any other name is unknown.
-		ERR_FAIL_V_MSG(false, String("Cannot get class '") + String(p_class) + "'.");
+	{
+		Lock lock(LOCK_READ);
+		const ClassInfo *ti = classes.getptr(p_class);
+		if (ti) {
+			return _is_abstract_record(ti);
+		}
 	}
+	return answer_for_unregistered_class(p_class, SCRIPT_CLASS_IS_ABSTRACT);
+}
+
+bool ClassDB::_is_abstract_record(const ClassInfo *ti) {
 	if (ti->creation_func) {
 		return false;
 	}
@@ -818,14 +851,15 @@ bool ClassDB::is_abstract(const StringName &p_class) {
 }
 
 bool ClassDB::is_virtual(const StringName &p_class) {
-	Lock lock(LOCK_READ);
-	const ClassInfo *ti = classes.getptr(p_class);
-	if (!ti) {
-		// Global script classes answer through their script, once scripts
-		// exist; any other name is unknown.
-		ERR_FAIL_V_MSG(false, String("Cannot get class '") + String(p_class) + "'.");
+	{
+		Lock lock(LOCK_READ);
+		const ClassInfo *ti = classes.getptr(p_class);
+		if (ti) {
+			return _can_instantiate(ti, true) && ti->is_virtual;
+		}
 	}
-	return _can_instantiate(ti, true) && ti->is_virtual;
+	// A global script class is virtual when its script is valid and abstract.
+	return answer_for_unregistered_class(p_class, SCRIPT_CLASS_IS_ABSTRACT);
 }
 
 Object *ClassDB::_instantiate_internal(const StringName &p_class, bool p_require_real_class, bool p_notify_postinitialize, bool p_exposed_only) {

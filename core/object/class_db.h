@@ -150,6 +150,8 @@ private:
 
 	static StringName _get_parent_class(const StringName &p_class);
 	static bool _can_instantiate(const ClassInfo *p_class_info, bool p_exposed_only);
+	// Whether a registered class cannot be created.
+	static bool _is_abstract_record(const ClassInfo *p_class_info);
 	static Object *_instantiate_internal(const StringName &p_class, bool p_require_real_class, bool p_notify_postinitialize, bool p_exposed_only);
 	static bool _is_parent_class(const StringName &p_class, const StringName &p_inherits);
 

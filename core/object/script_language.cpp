@@ -1,5 +1,7 @@
 #include "core/object/script_language.h"
 
+#include "core/core_bind.h"
+
 #include "core/config/project_settings.h"
 
 #include "core/object/class_db.h"
@@ -234,6 +236,10 @@ void ScriptRegistry::finish_all_languages() {
 	ScriptLanguage *languages[MAX_LANGUAGES];
 	const int count = collect_languages(languages);
 	for (int i = 0; i < count; i++) {
+		// No script logger runs on a finished language.
+		if (CoreBind::OS::get_singleton()) {
+			CoreBind::OS::get_singleton()->detach_language_loggers(languages[i]);
+		}
 		languages[i]->finish();
 	}
 	{

@@ -298,3 +298,7 @@ Key keycode_from_printable(char32_t p_char, Key p_fallback);
 // character, not only ASCII), or p_fallback for control characters (below
 // 32) and 127.
 Key key_label_from_char(char32_t p_char, Key p_fallback);
+
+#include "core/variant/type_info.h"
+
+VARIANT_ENUM_CAST(Key)

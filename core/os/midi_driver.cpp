@@ -1,20 +1,10 @@
 #include "core/os/midi_driver.h"
 
 #include "core/error_reporting/error_macros.h"
+#include "core/input/input.h"
 #include "core/string/print_string.h"
 
-#include <atomic>
-
 MIDIDriver *MIDIDriver::singleton = nullptr;
-
-namespace {
-// Written at start-up, read from whatever thread delivers MIDI.
-std::atomic<MIDIDriver::EventSink> event_sink { nullptr };
-} // namespace
-
-void MIDIDriver::_set_event_sink(EventSink p_sink) {
-	event_sink.store(p_sink);
-}
 
 void MIDIDriver::send_event(int32_t p_device_index, uint8_t p_status, const uint8_t *p_data, uint32_t p_data_len) {
 	// Without a status byte there is no message: this entry keeps no running
@@ -35,42 +25,43 @@ void MIDIDriver::send_event(int32_t p_device_index, uint8_t p_status, const uint
 		ERR_FAIL_COND_MSG(p_data[i] >= 0x80, "MIDI data bytes must be below 0x80.");
 	}
 
-	EventData event;
-	event.device = p_device_index;
-	event.channel = Parser::channel_of(p_status);
-	event.message = msg;
+	Ref<InputEventMIDI> event;
+	event.instantiate();
+	event->set_device(p_device_index);
+	event->set_channel(Parser::channel_of(p_status));
+	event->set_message(msg);
 	switch (msg) {
 		case MIDI_MESSAGE_NOTE_OFF:
 		case MIDI_MESSAGE_NOTE_ON:
-			event.pitch = p_data[0];
-			event.velocity = p_data[1];
+			event->set_pitch(p_data[0]);
+			event->set_velocity(p_data[1]);
 			break;
 		case MIDI_MESSAGE_AFTERTOUCH:
-			event.pitch = p_data[0];
-			event.pressure = p_data[1];
+			event->set_pitch(p_data[0]);
+			event->set_pressure(p_data[1]);
 			break;
 		case MIDI_MESSAGE_CONTROL_CHANGE:
-			event.controller_number = p_data[0];
-			event.controller_value = p_data[1];
+			event->set_controller_number(p_data[0]);
+			event->set_controller_value(p_data[1]);
 			break;
 		case MIDI_MESSAGE_PROGRAM_CHANGE:
-			event.instrument = p_data[0];
+			event->set_instrument(p_data[0]);
 			break;
 		case MIDI_MESSAGE_CHANNEL_PRESSURE:
-			event.pressure = p_data[0];
+			event->set_pressure(p_data[0]);
 			break;
 		case MIDI_MESSAGE_PITCH_BEND:
 			// 14-bit bend value, 8192 is the centre.
-			event.pitch = p_data[0] | (p_data[1] << 7);
+			event->set_pitch(p_data[0] | (p_data[1] << 7));
 			break;
 		default:
 			// Quarter frame, song position and song select data are not carried.
 			break;
 	}
 
-	const EventSink sink = event_sink.load();
-	if (sink) {
-		sink(event);
+	Input *input = Input::get_singleton();
+	if (input) {
+		input->parse_input_event(event);
 	}
 }
 

@@ -12,9 +12,8 @@
 // stream's state and is fed by one thread at a time. Every byte costs constant
 // time and allocates nothing but the event.
 //
-// Until the input system exists, finished events go to the sink installed
-// with _set_event_sink (none: the event is dropped); the input system takes
-// this over.
+// Finished events go to the input singleton's parse_input_event as
+// InputEventMIDI; without an input singleton they are dropped.
 #pragma once
 
 #include "core/error_reporting/error_list.h"
@@ -57,20 +56,6 @@ protected:
 	Vector<String> connected_input_names;
 
 public:
-	// The fields of one MIDI input event, all 0 unless the message sets them.
-	struct EventData {
-		int32_t device = 0;
-		int32_t channel = 0;
-		int32_t message = 0;
-		int32_t pitch = 0;
-		int32_t velocity = 0;
-		int32_t instrument = 0;
-		int32_t pressure = 0;
-		int32_t controller_number = 0;
-		int32_t controller_value = 0;
-	};
-	typedef void (*EventSink)(const EventData &p_event);
-
 	// Turns one byte stream into messages. Stray data bytes, surplus data
 	// bytes and system-exclusive contents are dropped without a report.
 	class Parser {
@@ -103,9 +88,6 @@ public:
 	// bytes for the message type, or a data byte of 0x80 or above (which no
 	// MIDI message carries), is reported and gives no event.
 	static void send_event(int32_t p_device_index, uint8_t p_status, const uint8_t *p_data = nullptr, uint32_t p_data_len = 0);
-
-	// Where finished events go; null drops them.
-	static void _set_event_sink(EventSink p_sink);
 
 	// Opens every input device of the platform; close() closes them.
 	virtual Error open() = 0;

@@ -1,6 +1,7 @@
 #include "core/string/translation_server.h"
 
 #include "core/config/project_settings.h"
+#include "core/io/resource_loader.h"
 #include "core/object/class_db.h"
 #include "core/os/main_loop.h"
 #include "core/os/os.h"
@@ -552,8 +553,7 @@ String TranslationServer::get_percent_sign(const String &p_locale) const {
 // --- Current locale and domains ------------------------------------------------
 
 void TranslationServer::_locale_changed() {
-	// Resources loaded through translation remaps are reloaded by the resource
-	// loader once it exists in this build.
+	ResourceLoader::reload_translated_resources();
 	OS *os = OS::get_singleton();
 	MainLoop *main_loop = os ? os->get_main_loop() : nullptr;
 	if (main_loop) {
@@ -740,8 +740,18 @@ void TranslationServer::setup_from_project_settings() {
 void TranslationServer::load_project_translations(const Ref<TranslationDomain> &p_domain) {
 	ERR_FAIL_COND(p_domain.is_null());
 	p_domain->clear();
-	// The entries of "internationalization/locale/translations" are loaded
-	// by the resource loader, which is not part of this build: none is added.
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	if (settings == nullptr || !settings->has_setting("internationalization/locale/translations")) {
+		return;
+	}
+	const PackedStringArray paths = settings->get_setting_with_override("internationalization/locale/translations");
+	for (int64_t i = 0; i < paths.size(); i++) {
+		// What fails to load, or is no translation, is passed over.
+		const Ref<Translation> translation = ResourceLoader::load(paths[i]);
+		if (translation.is_valid()) {
+			p_domain->add_translation(translation);
+		}
+	}
 }
 
 TranslationServer::TranslationServer() {

@@ -613,6 +613,9 @@ public:
 	_FORCE_INLINE_ Iterator end() { return Iterator(nullptr); }
 	_FORCE_INLINE_ ConstIterator begin() const { return ConstIterator(_head_element); }
 	_FORCE_INLINE_ ConstIterator end() const { return ConstIterator(nullptr); }
+	// The most recently inserted entry; end() when empty.
+	_FORCE_INLINE_ Iterator last() { return Iterator(_tail_element); }
+	_FORCE_INLINE_ ConstIterator last() const { return ConstIterator(_tail_element); }
 
 	Iterator find(const K &p_key) {
 		uint32_t pos = 0;

@@ -1,13 +1,16 @@
 #include "core/register_core_types.h"
 
 #include "core/config/engine.h"
+#include "core/core_constants.h"
 #include "core/config/project_settings.h"
 #include "core/extension/vxextension_interface.h"
 #include "core/extension/vxextension_manager.h"
+#include "core/core_bind.h"
 #include "core/object/class_db.h"
 #include "core/object/script_language.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/time.h"
+#include "tests/support/child_check.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -18,17 +21,12 @@
 namespace {
 
 // Registration and teardown run once per process, so they run in a child
-// process; a failed check prints what failed and ends the child with 1.
-#define CHILD_CHECK(m_cond)                                    \
-	if (!(m_cond)) {                                           \
-		fprintf(stderr, "check failed: %s\n", #m_cond);        \
-		std::exit(1);                                          \
-	}
-
+// process.
 void register_and_check() {
 	Engine engine;
 	register_core_types();
 
+	CHILD_CHECK(CoreConstants::get_global_constant_index("KEY_A") == 194);
 	CHILD_CHECK(ClassDB::class_exists("ProjectSettings"));
 	CHILD_CHECK(ClassDB::is_class_exposed("Script"));
 	CHILD_CHECK(!ClassDB::can_instantiate("Script"));
@@ -66,10 +64,15 @@ void register_and_check() {
 	CHILD_CHECK(VXExtensionManager::get_singleton()->get_current_level() == 0);
 	unregister_core_extensions();
 	CHILD_CHECK(VXExtensionManager::get_singleton()->get_current_level() == -1);
+	CHILD_CHECK(engine.get_singleton_object("Marshalls") == CoreBind::Marshalls::get_singleton());
+	CHILD_CHECK(engine.get_singleton_object("Engine") == CoreBind::Engine::get_singleton());
+	CHILD_CHECK(!engine.is_singleton_user_created("Engine"));
+	CHILD_CHECK(ClassDB::class_exists("InputEventKey"));
 
 	memdelete(settings);
 	unregister_core_types();
 	CHILD_CHECK(Time::get_singleton() == nullptr);
+	CHILD_CHECK(CoreConstants::get_global_constant_count() == 0);
 	std::exit(0);
 }
 

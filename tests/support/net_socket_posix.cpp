@@ -98,7 +98,11 @@ Error NetSocketPosix::bind(Address p_addr) {
 	ERR_FAIL_COND_V(!is_open(), ERR_UNCONFIGURED);
 	sockaddr_storage addr;
 	const socklen_t len = to_sockaddr(p_addr.addr, p_addr.port, ip_type, addr);
-	return ::bind(fd, reinterpret_cast<sockaddr *>(&addr), len) == 0 ? OK : ERR_UNAVAILABLE;
+	if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), len) != 0) {
+		close();
+		return ERR_UNAVAILABLE;
+	}
+	return OK;
 }
 
 Error NetSocketPosix::listen(int p_max_pending) {
@@ -110,10 +114,14 @@ Error NetSocketPosix::connect_to_host(Address p_addr) {
 	ERR_FAIL_COND_V(!is_open(), ERR_UNCONFIGURED);
 	sockaddr_storage addr;
 	const socklen_t len = to_sockaddr(p_addr.addr, p_addr.port, ip_type, addr);
-	if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), len) == 0) {
+	if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), len) == 0 || errno == EISCONN) {
 		return OK;
 	}
-	return errno == EINPROGRESS ? ERR_BUSY : FAILED;
+	if (errno == EINPROGRESS || errno == EALREADY) {
+		return ERR_BUSY;
+	}
+	close();
+	return FAILED;
 }
 
 Error NetSocketPosix::poll(PollType p_type, int p_timeout) const {
@@ -172,8 +180,17 @@ Error NetSocketPosix::sendto(const uint8_t *p_buffer, int p_len, int &r_sent, IP
 }
 
 Ref<NetSocket> NetSocketPosix::accept(Address &r_addr) {
-	(void)r_addr;
-	return Ref<NetSocket>();
+	ERR_FAIL_COND_V(!is_open(), Ref<NetSocket>());
+	sockaddr_storage addr;
+	socklen_t len = sizeof(addr);
+	const int client = ::accept(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+	ERR_FAIL_COND_V_MSG(client < 0, Ref<NetSocket>(), "Error when accepting socket connection.");
+	r_addr.family = Family::INET;
+	from_sockaddr(addr, r_addr.addr, r_addr.port);
+	NetSocketPosix *sock = memnew(NetSocketPosix);
+	sock->fd = client;
+	sock->ip_type = ip_type;
+	return Ref<NetSocket>(sock);
 }
 
 int NetSocketPosix::get_available_bytes() const {

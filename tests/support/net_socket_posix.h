@@ -1,5 +1,7 @@
 // Stands in for platform/windows (the platform's socket class): NetSocket
-// over POSIX sockets, so tests can exchange datagrams on 127.0.0.1. Install
+// over POSIX sockets, so tests can exchange datagrams and stream connections
+// on 127.0.0.1. As on the platform it stands in for, only the INET family
+// opens: a Unix-domain socket is refused with ERR_UNAVAILABLE. Install
 // it for a scope with NetSocketPosixScope.
 #pragma once
 

@@ -171,3 +171,12 @@ Error TestOS::get_dynamic_library_symbol_handle(void *p_library_handle, const St
 	}
 	return OK;
 }
+
+String TestOS::get_environment(const String &p_var) const {
+	const auto it = environment.find(p_var.utf8().get_data());
+	String value;
+	if (it != environment.end()) {
+		value.append_utf8(it->second.c_str());
+	}
+	return value;
+}

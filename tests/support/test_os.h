@@ -8,6 +8,7 @@
 #include "core/os/os.h"
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -60,15 +61,27 @@ public:
 	String read_string_from_stdin(int64_t) override { return String(); }
 	Vector<uint8_t> read_buffer_from_stdin(int64_t) override { return Vector<uint8_t>(); }
 	Error get_entropy(uint8_t *r_buffer, int p_bytes) override;
-	Error execute(const String &, const List<String> &, String *, int *, bool, Mutex *, bool) override { return ERR_UNAVAILABLE; }
+	// No child is ever started: execute() records what it was asked to run
+	// and fails with ERR_UNAVAILABLE.
+	int execute_count = 0;
+	String executed_path;
+	List<String> executed_arguments;
+	Error execute(const String &p_path, const List<String> &p_arguments, String *, int *, bool, Mutex *, bool) override {
+		execute_count++;
+		executed_path = p_path;
+		executed_arguments = p_arguments;
+		return ERR_UNAVAILABLE;
+	}
 	Error create_process(const String &, const List<String> &, ProcessID *, bool) override { return ERR_UNAVAILABLE; }
 	Error kill(const ProcessID &) override { return ERR_UNAVAILABLE; }
 	bool is_process_running(const ProcessID &) const override { return false; }
 	int get_process_exit_code(const ProcessID &) const override { return -1; }
-	bool has_environment(const String &) const override { return false; }
-	String get_environment(const String &) const override { return String(); }
-	void set_environment(const String &, const String &) const override {}
-	void unset_environment(const String &) const override {}
+	// A private environment, empty at start: the host's is never read.
+	mutable std::map<std::string, std::string> environment;
+	bool has_environment(const String &p_var) const override { return environment.count(p_var.utf8().get_data()) != 0; }
+	String get_environment(const String &p_var) const override;
+	void set_environment(const String &p_var, const String &p_value) const override { environment[p_var.utf8().get_data()] = p_value.utf8().get_data(); }
+	void unset_environment(const String &p_var) const override { environment.erase(p_var.utf8().get_data()); }
 	String get_name() const override { return "Windows"; }
 	String get_distribution_name() const override { return String(); }
 	String get_version() const override { return String(); }

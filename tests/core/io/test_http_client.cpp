@@ -1,8 +1,10 @@
 #include "core/io/http_client_tcp.h"
+#include "core/io/stream_peer_tcp.h"
 
 #include "core/object/class_db.h"
 #include "core/variant/array.h"
-#include "tests/support/stream_peer_socket.h"
+#include "tests/support/loopback_listener.h"
+#include "tests/support/net_socket_posix.h"
 #include "tests/support/test_bytes.h"
 #include "tests/support/test_os.h"
 
@@ -508,8 +510,15 @@ TEST(HTTPClientThreads, TalksToALoopbackServer) {
 		::close(conn);
 	});
 
-	Ref<StreamPeerSocket> socket = StreamPeerSocket::connect_loopback(listener.port);
-	ASSERT_TRUE(socket.is_valid());
+	NetSocketPosixScope sockets;
+	Ref<StreamPeerTCP> socket;
+	socket.instantiate();
+	ASSERT_EQ(socket->connect_to_host(IPAddress("127.0.0.1"), listener.port), OK);
+	for (int i = 0; i < 2000 && socket->get_status() == StreamPeerSocket::STATUS_CONNECTING; i++) {
+		socket->poll();
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+	ASSERT_EQ(socket->get_status(), StreamPeerSocket::STATUS_CONNECTED);
 	Ref<HTTPClientTCP> client;
 	client.instantiate();
 	client->set_connection(socket);

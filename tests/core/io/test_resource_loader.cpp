@@ -1,5 +1,6 @@
 #include "core/io/file_access_pack.h"
 #include "core/io/pck_packer.h"
+#include "core/io/resource_format_binary.h"
 #include "core/io/resource_importer.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_uid.h"
@@ -9,6 +10,8 @@
 #include "core/os/memory.h"
 #include "core/string/translation_server.h"
 #include "tests/support/res_test_dir.h"
+#include "tests/core/object/script_test_fakes.h"
+#include "tests/support/scripted_instance.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -644,4 +647,274 @@ TEST_F(ResourceLoaderTest, PackedGameLoadsByUidRemapAndImport) {
 	EXPECT_EQ(tst->seen_paths, (std::vector<std::string>{ "res://.orvex/exported/scene.tst", "res://.orvex/imported/icon.png-0.tst" }));
 	ResourceLoader::remove_resource_format_loader(importer);
 	memdelete(packs);
+}
+
+// --- Script-defined format loaders --------------------------------------------------
+
+TEST_F(ResourceLoaderTest, ScriptOverridesAnswerFirst) {
+	Ref<ResourceFormatLoader> loader;
+	loader.instantiate();
+	ScriptedInstance *si = memnew(ScriptedInstance);
+	Variant answer;
+	si->methods["_get_recognized_extensions"] = [](const Variant **, int, Callable::CallError &) -> Variant {
+		PackedStringArray exts;
+		exts.push_back("scr");
+		return exts;
+	};
+	si->methods["_load"] = [&answer](const Variant **, int, Callable::CallError &) -> Variant { return answer; };
+	si->methods["_get_resource_uid"] = [](const Variant **p_args, int, Callable::CallError &) -> Variant { return String(*p_args[0]).length(); };
+	si->methods["_get_resource_type"] = [](const Variant **, int, Callable::CallError &) -> Variant { return "Texture2D"; };
+	loader->set_script_instance(si);
+
+	EXPECT_TRUE(loader->recognize_path("res://a.SCR"));
+	EXPECT_TRUE(loader->has_uid_support());
+	EXPECT_EQ(loader->get_resource_uid("res://abc"), 9);
+	HashSet<StringName> classes;
+	loader->get_classes_used("res://a.scr", &classes);
+	EXPECT_TRUE(classes.has(StringName("Texture2D")));
+	EXPECT_EQ(classes.size(), 1u);
+
+	// An int answer is the load's error; an object that is no resource is nothing.
+	Error err = OK;
+	answer = int(ERR_FILE_NOT_FOUND);
+	EXPECT_TRUE(loader->load("res://a.scr", "", &err).is_null());
+	EXPECT_EQ(err, ERR_FILE_NOT_FOUND);
+	Ref<RefCounted> plain;
+	plain.instantiate();
+	answer = Variant(plain.ptr());
+	err = FAILED;
+	EXPECT_TRUE(loader->load("res://a.scr", "", &err).is_null());
+	EXPECT_EQ(err, OK);
+	Ref<LoadedThing> thing;
+	thing.instantiate();
+	answer = Variant(thing.ptr());
+	EXPECT_EQ(loader->load("res://a.scr").ptr(), thing.ptr());
+	loader->set_script_instance(nullptr);
+}
+
+TEST_F(ResourceLoaderTest, LoaderWithoutLoadReportsOnce) {
+	Ref<ResourceFormatLoader> bare;
+	bare.instantiate();
+	ErrorCapture errors;
+	Error err = ERR_BUSY;
+	EXPECT_TRUE(bare->load("res://x", "", &err).is_null());
+	EXPECT_TRUE(bare->load("res://x", "", &err).is_null());
+	EXPECT_EQ(err, ERR_BUSY);
+	EXPECT_EQ(errors.count_reports(), 1u);
+	EXPECT_TRUE(errors.contains("Required virtual method ResourceFormatLoader::_load must be overridden before calling."));
+	EXPECT_FALSE(bare->has_uid_support());
+}
+
+TEST_F(ResourceLoaderTest, QueriesFanOutOverTheTable) {
+	EXPECT_EQ(s(ResourceLoader::get_resource_type("res://q.tst")), "LoadedThing");
+	EXPECT_EQ(s(ResourceLoader::get_resource_type("res://q.zzz")), "");
+	HashMap<String, String> renames;
+	renames["res://a"] = "res://b";
+	EXPECT_EQ(ResourceLoader::rename_dependencies("res://q.zzz", renames), OK);
+	List<String> exts;
+	ResourceLoader::get_recognized_extensions_for_type("LoadedThing", &exts);
+	ASSERT_EQ(exts.size(), 1);
+	EXPECT_EQ(s(exts.front()->get()), "tst");
+	EXPECT_FALSE(ResourceLoader::exists("res://q.tst"));
+	Ref<Resource> live = ResourceLoader::load("res://q.tst");
+	EXPECT_TRUE(ResourceLoader::exists("res://q.tst"));
+}
+
+TEST_F(ResourceLoaderTest, ThreadsStressMixedModesAndRequests) {
+	PoolOwner owner(4);
+	tst->body = [](const String &) {
+		std::this_thread::sleep_for(std::chrono::microseconds(200));
+		return true;
+	};
+	// Held for the whole run, so reusing loads must all give these objects.
+	std::vector<Ref<Resource>> held;
+	for (int p = 0; p < 4; p++) {
+		held.push_back(ResourceLoader::load("res://stress" + itos(p) + ".tst"));
+		ASSERT_TRUE(held.back().is_valid());
+	}
+	std::atomic<int> mismatches { 0 };
+	std::atomic<int> failures { 0 };
+	std::vector<std::thread> threads;
+	for (int t = 0; t < 8; t++) {
+		threads.emplace_back([&, t] {
+			for (int i = 0; i < 40; i++) {
+				const int p = (t + i) % 4;
+				const String path = "res://stress" + itos(p) + ".tst";
+				if (i % 5 == 0) {
+					Ref<Resource> fresh = ResourceLoader::load(path, "", ResourceFormatLoader::CACHE_MODE_IGNORE);
+					if (fresh.is_null() || fresh.ptr() == held[p].ptr()) {
+						failures++;
+					}
+				} else if (i % 5 == 1) {
+					const String other = "res://other" + itos(t) + "_" + itos(i) + ".tst";
+					if (ResourceLoader::load_threaded_request(other) != OK || ResourceLoader::load_threaded_get(other).is_null()) {
+						failures++;
+					}
+				} else if (ResourceLoader::load(path).ptr() != held[p].ptr()) {
+					mismatches++;
+				}
+			}
+		});
+	}
+	for (std::thread &th : threads) {
+		th.join();
+	}
+	EXPECT_EQ(mismatches.load(), 0);
+	EXPECT_EQ(failures.load(), 0);
+}
+
+TEST_F(ResourceLoaderTest, ThreadsReusingLoadDoesNotJoinAnIgnoringOne) {
+	Ref<Resource> cached = ResourceLoader::load("res://held.tst");
+	ASSERT_TRUE(cached.is_valid());
+	std::atomic<bool> inside { false };
+	std::atomic<bool> release { false };
+	tst->body = [&](const String &) {
+		inside = true;
+		while (!release.load()) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+		return true;
+	};
+	Ref<Resource> fresh;
+	std::thread ignoring([&] { fresh = ResourceLoader::load("res://held.tst", "", ResourceFormatLoader::CACHE_MODE_IGNORE); });
+	while (!inside.load()) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+	// The cached object, at once, while the ignoring load still runs.
+	EXPECT_EQ(ResourceLoader::load("res://held.tst").ptr(), cached.ptr());
+	release = true;
+	ignoring.join();
+	ASSERT_TRUE(fresh.is_valid());
+	EXPECT_NE(fresh.ptr(), cached.ptr());
+	EXPECT_EQ(ResourceCache::lookup("res://held.tst").ptr(), cached.ptr());
+}
+
+TEST_F(ResourceLoaderTest, LocaleChangeReloadsRemappedResources) {
+	ResTestDir dir;
+	dir.write_res("en.tst", "x");
+	dir.write_res("fr.tst", "x");
+	Dictionary remaps;
+	Array langs;
+	langs.push_back("res://en.tst:en");
+	langs.push_back("res://fr.tst:fr");
+	remaps["res://greeting.tst"] = langs;
+	ResourceLoaderTestAccess::set_remaps(remaps);
+	TranslationServer *server = memnew(TranslationServer);
+	server->set_locale("en");
+	tst->record_paths = true;
+
+	Ref<LoadedThing> greeting = ResourceLoader::load("res://greeting.tst");
+	ASSERT_TRUE(greeting.is_valid());
+	const int first_value = greeting->value;
+	server->set_locale("fr");
+	// The same object, with the content of the French variant.
+	EXPECT_NE(greeting->value, first_value);
+	EXPECT_EQ(ResourceLoader::load("res://greeting.tst").ptr(), greeting.ptr());
+	EXPECT_EQ(tst->seen_paths, (std::vector<std::string>{ "res://en.tst", "res://fr.tst" }));
+	memdelete(server);
+}
+
+TEST_F(ResourceLoaderTest, PackedBinaryResourcesLoadByUidRemapAndImport) {
+	IoTestDir dir;
+	Resource::register_resource_extension();
+	Ref<ResourceFormatLoaderBinary> binary_loader;
+	binary_loader.instantiate();
+	ResourceLoader::add_resource_format_loader(binary_loader, true);
+	Ref<ResourceFormatImporter> importer;
+	importer.instantiate();
+	ResourceLoader::add_resource_format_loader(importer, true);
+
+	// Two binary resources written by the engine's own saver.
+	Ref<ResourceFormatSaverBinary> binary_saver;
+	binary_saver.instantiate();
+	for (const char *name : { "scene", "icon" }) {
+		Ref<Resource> res;
+		res.instantiate();
+		res->set_name(name);
+		ASSERT_EQ(binary_saver->save(res, dir.path(std::string(name) + ".res")), OK);
+	}
+	// The id table the pack carries: "uid://ba" is the scene, "uid://bb" the icon.
+	uid->add_id(34, "res://scene.res");
+	uid->add_id(35, "res://icon.png");
+	{
+		ResTestDir cache_dir;
+		ASSERT_EQ(uid->write_cache(), OK);
+		dir.write("uid_cache.bin", cache_dir.read("res/.orvex/uid_cache.bin"));
+	}
+	uid->reset_table();
+	dir.write("scene.remap", "[remap]\n\npath=\"res://.orvex/exported/scene.res\"\n");
+	dir.write("icon.import", "[remap]\n\nimporter=\"texture\"\ntype=\"Resource\"\nuid=\"uid://bb\"\npath=\"res://.orvex/imported/icon.png-0.res\"\n");
+	{
+		Ref<PCKPacker> packer;
+		packer.instantiate();
+		ASSERT_EQ(packer->pck_start(dir.path("game.pck")), OK);
+		ASSERT_EQ(packer->add_file("res://.orvex/uid_cache.bin", dir.path("uid_cache.bin")), OK);
+		ASSERT_EQ(packer->add_file("res://scene.res.remap", dir.path("scene.remap")), OK);
+		ASSERT_EQ(packer->add_file("res://.orvex/exported/scene.res", dir.path("scene.res")), OK);
+		ASSERT_EQ(packer->add_file("res://icon.png.import", dir.path("icon.import")), OK);
+		ASSERT_EQ(packer->add_file("res://.orvex/imported/icon.png-0.res", dir.path("icon.res")), OK);
+		ASSERT_EQ(packer->flush(), OK);
+	}
+	PackedData *packs = memnew(PackedData);
+	ASSERT_EQ(packs->mount_pack(dir.path("game.pck")), OK);
+	ASSERT_EQ(uid->load_from_cache(true), OK);
+
+	Ref<Resource> scene = ResourceLoader::load("uid://ba");
+	ASSERT_TRUE(scene.is_valid());
+	EXPECT_EQ(s(scene->get_name()), "scene");
+	EXPECT_EQ(s(scene->get_path()), "res://scene.res");
+	EXPECT_EQ(ResourceLoader::load("res://scene.res").ptr(), scene.ptr());
+
+	Ref<Resource> icon = ResourceLoader::load("res://icon.png");
+	ASSERT_TRUE(icon.is_valid());
+	EXPECT_EQ(s(icon->get_name()), "icon");
+	EXPECT_EQ(ResourceLoader::load("uid://bb").ptr(), icon.ptr());
+
+	ResourceLoader::remove_resource_format_loader(importer);
+	ResourceLoader::remove_resource_format_loader(binary_loader);
+	scene.unref();
+	icon.unref();
+	memdelete(packs);
+}
+
+// --- Global script classes in the class database ------------------------------------
+
+namespace {
+
+// Loads any ".tl" path as a test script.
+class ScriptFileLoader : public ResourceFormatLoader {
+	VXCLASS(ScriptFileLoader, ResourceFormatLoader);
+
+public:
+	void get_recognized_extensions(List<String> *p_extensions) const override { p_extensions->push_back("tl"); }
+	Ref<Resource> load(const String &, const String &, Error *r_error, bool, float *, CacheMode) override {
+		if (r_error) {
+			*r_error = OK;
+		}
+		return Ref<Resource>(memnew(TestScript));
+	}
+};
+
+} // namespace
+
+TEST_F(ResourceLoaderTest, GlobalScriptClassesAnswerThroughTheirScripts) {
+	Ref<ScriptFileLoader> scripts;
+	scripts.instantiate();
+	ResourceLoader::add_resource_format_loader(scripts);
+	ScriptRegistry::add_global_class("Enemy", "Node2D", "TestLang", "res://enemy.tl", false, false);
+	ScriptRegistry::add_global_class("NotAScript", "Node2D", "TestLang", "res://thing.tst", false, false);
+
+	EXPECT_TRUE(ClassDB::can_instantiate("Enemy"));
+	EXPECT_FALSE(ClassDB::is_abstract("Enemy"));
+	EXPECT_FALSE(ClassDB::is_virtual("Enemy"));
+	// A path that loads something other than a script answers false.
+	EXPECT_FALSE(ClassDB::can_instantiate("NotAScript"));
+
+	ErrorCapture errors;
+	EXPECT_FALSE(ClassDB::can_instantiate("NoSuchClass"));
+	EXPECT_TRUE(errors.contains("Cannot get class 'NoSuchClass'."));
+
+	ScriptRegistry::drop_global_class("Enemy");
+	ScriptRegistry::drop_global_class("NotAScript");
+	ResourceLoader::remove_resource_format_loader(scripts);
 }

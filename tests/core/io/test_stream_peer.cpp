@@ -198,6 +198,22 @@ TEST(StreamPeer, ValuesRoundTrip) {
 		}
 	}
 
+	// A value the encoder refuses puts nothing on the stream.
+	{
+		ErrorCapture refused;
+		Array deep;
+		Array inner = deep;
+		for (int i = 0; i < 1100; i++) {
+			Array next;
+			inner.push_back(next);
+			inner = next;
+		}
+		buf->clear();
+		buf->put_var(deep);
+		EXPECT_EQ(buf->get_size(), 0);
+		EXPECT_TRUE(refused.contains("Cannot encode the value to put on the stream."));
+	}
+
 	ErrorCapture errors;
 	Ref<StreamPeerBuffer> empty = buffer_with({ 0, 0, 0, 0 });
 	EXPECT_EQ(empty->get_var().get_type(), Variant::NIL);

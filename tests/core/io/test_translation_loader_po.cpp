@@ -1,7 +1,9 @@
+#include "core/config/project_settings.h"
 #include "core/io/file_access.h"
 #include "core/io/translation_loader_po.h"
 #include "core/object/class_db.h"
 #include "core/string/translation.h"
+#include "core/string/translation_domain.h"
 #include "core/string/translation_server.h"
 #include "tests/support/io_test_dir.h"
 #include "tests/support/test_os.h"
@@ -225,4 +227,32 @@ TEST_F(POTest, MOTablesPointingOutsideTheFileAreCorrupt) {
 		EXPECT_TRUE(load_bytes(bad, &err).is_null()) << d.what;
 		EXPECT_EQ(err, ERR_FILE_CORRUPT) << d.what;
 	}
+}
+
+TEST_F(POTest, ProjectTranslationsLoadThroughTheResourceLoader) {
+	dir.write("de.po", std::string(HEADER) + "msgid \"a\"\nmsgstr \"b\"\n");
+	dir.write("note.txt", "not a catalogue");
+	ProjectSettings *settings = memnew(ProjectSettings);
+	PackedStringArray paths;
+	paths.push_back(dir.path("de.po"));
+	paths.push_back(dir.path("missing.po"));
+	paths.push_back(dir.path("note.txt"));
+	settings->set_setting("internationalization/locale/translations", paths);
+	Ref<TranslationLoaderPO> loader;
+	loader.instantiate();
+	ResourceLoader::add_resource_format_loader(loader);
+
+	Ref<TranslationDomain> domain;
+	domain.instantiate();
+	{
+		ErrorCapture errors;
+		server->load_project_translations(domain);
+	}
+	EXPECT_EQ(domain->get_translations().size(), 1u);
+	server->set_locale("de");
+	EXPECT_EQ(s(String(domain->translate("a", StringName()))), "b");
+
+	ResourceLoader::remove_resource_format_loader(loader);
+	ResourceLoader::clear_load_tasks();
+	memdelete(settings);
 }

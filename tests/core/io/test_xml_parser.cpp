@@ -1,4 +1,5 @@
 #include "core/io/xml_parser.h"
+#include "tests/support/io_test_dir.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -197,4 +198,20 @@ TEST(XMLParser, RefusalsAreReported) {
 	EXPECT_EQ(s(p->get_node_name()), "");
 	// The text node leaves the tag's attributes in place.
 	EXPECT_EQ(p->get_attribute_count(), 1);
+}
+
+TEST(XMLParser, OpensFiles) {
+	IoTestDir dir;
+	dir.write("doc.xml", "<a>\n<b c=\"d\"/>\n</a>");
+	dir.write("empty.xml", "");
+	Ref<XMLParser> p = parser_on("<old/>");
+	ASSERT_EQ(p->open(dir.path("doc.xml")), OK);
+	EXPECT_EQ(nodes(p), (std::vector<std::string>{ "1:a", "1:b", "2:a" }));
+	EXPECT_EQ(p->get_current_line(), 2);
+
+	ErrorCapture errors;
+	EXPECT_NE(p->open(dir.path("missing.xml")), OK);
+	EXPECT_TRUE(errors.contains("Cannot open file"));
+	EXPECT_EQ(p->open(dir.path("empty.xml")), ERR_FILE_CORRUPT);
+	EXPECT_EQ(p->read(), ERR_FILE_EOF);
 }

@@ -1,6 +1,6 @@
 #include "core/os/midi_driver.h"
 
-#include "tests/support/midi_event_recorder.h"
+#include "core/input/input.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,60 @@
 
 namespace {
 
-typedef MIDIDriver::EventData Event;
+// The fields of one MIDI input event as the input singleton receives it.
+struct Event {
+	int32_t device = 0;
+	int32_t channel = 0;
+	int32_t message = 0;
+	int32_t pitch = 0;
+	int32_t velocity = 0;
+	int32_t instrument = 0;
+	int32_t pressure = 0;
+	int32_t controller_number = 0;
+	int32_t controller_value = 0;
+};
+
+// An input singleton, for as long as it lives, whose dispatch records the MIDI
+// events the driver hands it; one at a time.
+class MIDIEventRecorder {
+	static MIDIEventRecorder *current;
+	Input *input = nullptr;
+
+	static void record(const Ref<InputEvent> &p_event) {
+		Ref<InputEventMIDI> midi = p_event;
+		if (!current || midi.is_null()) {
+			return;
+		}
+		Event e;
+		e.device = midi->get_device();
+		e.channel = midi->get_channel();
+		e.message = midi->get_message();
+		e.pitch = midi->get_pitch();
+		e.velocity = midi->get_velocity();
+		e.instrument = midi->get_instrument();
+		e.pressure = midi->get_pressure();
+		e.controller_number = midi->get_controller_number();
+		e.controller_value = midi->get_controller_value();
+		current->events.push_back(e);
+	}
+
+public:
+	std::vector<Event> events;
+
+	MIDIEventRecorder() {
+		input = memnew(Input);
+		// Processed at once, as with accumulation and agile flushing off.
+		input->set_use_accumulated_input(false);
+		input->set_event_dispatch_function(&record);
+		current = this;
+	}
+	~MIDIEventRecorder() {
+		current = nullptr;
+		memdelete(input);
+	}
+};
+
+MIDIEventRecorder *MIDIEventRecorder::current = nullptr;
 
 Event make_event(int p_message, int p_channel = 0) {
 	Event e;

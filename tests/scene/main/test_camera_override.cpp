@@ -19,10 +19,14 @@ protected:
 		ClassDB::register_class<Camera2D>();
 		ClassDB::register_class<Camera3D>();
 	}
-	void SetUp() override { viewport = memnew(Viewport); }
+	void SetUp() override {
+		tree = memnew(SceneTree);
+		viewport = memnew(Viewport);
+	}
 	void TearDown() override {
-		Node::flush_deletion_queue();
+		tree->flush_queued_deletions();
 		memdelete(viewport);
+		memdelete(tree);
 	}
 
 	template <typename TCamera>
@@ -33,6 +37,7 @@ protected:
 		return camera;
 	}
 
+	SceneTree *tree = nullptr;
 	Viewport *viewport = nullptr;
 };
 
@@ -41,19 +46,19 @@ TEST_F(CameraOverrideTest, OverrideTakesTheViewAndGivesItBack) {
 	Override2D state;
 	state.enable(viewport, viewport->camera_2d);
 	state.enable(viewport, viewport->camera_2d); // a second switch changes nothing
-	ASSERT_EQ(viewport->children.size(), 2u);
+	ASSERT_EQ(viewport->get_child_count(true), 2);
 	Camera2D *override_camera = viewport->camera_2d;
 	ASSERT_NE(override_camera, game);
-	EXPECT_EQ(override_camera->name, String("OverrideCamera2D"));
-	EXPECT_EQ(viewport->child_modes.back(), Node::INTERNAL_MODE_BACK);
+	EXPECT_EQ(String(override_camera->get_name()), String("OverrideCamera2D"));
+	EXPECT_EQ(viewport->get_child(-1, true)->get_internal_mode(), Node::INTERNAL_MODE_BACK);
 	EXPECT_EQ(state.get_previous_camera(), game);
 
 	state.disable(viewport->camera_2d);
 	state.disable(viewport->camera_2d);
 	EXPECT_EQ(viewport->camera_2d, game);
-	EXPECT_EQ(Node::deletion_queue().size(), 1u);
-	Node::flush_deletion_queue();
-	EXPECT_EQ(viewport->children.size(), 1u);
+	EXPECT_EQ(tree->get_deletion_queue_size(), 1);
+	tree->flush_queued_deletions();
+	EXPECT_EQ(viewport->get_child_count(true), 1);
 	EXPECT_FALSE(state.is_enabled());
 }
 
@@ -64,8 +69,8 @@ TEST_F(CameraOverrideTest, WithoutAPreviousCameraTheOverrideGivesUpTheView) {
 	EXPECT_EQ(state.get_previous_camera(), nullptr);
 	state.disable(viewport->camera_2d);
 	EXPECT_EQ(viewport->camera_2d, nullptr);
-	Node::flush_deletion_queue();
-	EXPECT_TRUE(viewport->children.empty());
+	tree->flush_queued_deletions();
+	EXPECT_TRUE(viewport->get_child_count(true) == 0);
 }
 
 TEST_F(CameraOverrideTest, FreedPreviousCameraIsNotUsed3D) {
@@ -73,14 +78,14 @@ TEST_F(CameraOverrideTest, FreedPreviousCameraIsNotUsed3D) {
 	Override3D state;
 	state.enable(viewport, viewport->camera_3d);
 	Camera3D *override_camera = viewport->camera_3d;
-	EXPECT_EQ(override_camera->name, String("OverrideCamera3D"));
+	EXPECT_EQ(String(override_camera->get_name()), String("OverrideCamera3D"));
 	memdelete(game);
 	EXPECT_EQ(state.get_previous_camera(), nullptr);
 	state.disable(viewport->camera_3d);
 	EXPECT_TRUE(override_camera->cleared_with_enable_next);
 	EXPECT_EQ(viewport->camera_3d, nullptr);
-	Node::flush_deletion_queue();
-	EXPECT_TRUE(viewport->children.empty());
+	tree->flush_queued_deletions();
+	EXPECT_TRUE(viewport->get_child_count(true) == 0);
 }
 
 TEST_F(CameraOverrideTest, ACameraTheGameMadeCurrentMeanwhileIsLeftAlone) {
@@ -93,8 +98,8 @@ TEST_F(CameraOverrideTest, ACameraTheGameMadeCurrentMeanwhileIsLeftAlone) {
 	state.disable(viewport->camera_2d);
 	// The game's choice keeps the view; only the override camera goes.
 	EXPECT_EQ(viewport->camera_2d, later);
-	EXPECT_FALSE(later->queued_for_deletion);
-	Node::flush_deletion_queue();
+	EXPECT_FALSE(later->is_queued_for_deletion());
+	tree->flush_queued_deletions();
 	EXPECT_EQ(ObjectDB::get_instance(override_id), nullptr);
 	EXPECT_NE(ObjectDB::get_instance(first->get_instance_id()), nullptr);
 }

@@ -1,0 +1,751 @@
+#include "scene/main/scene_tree.h"
+#include "scene/main/scene_names_internal.h"
+
+#include "core/config/engine.h"
+#include "core/config/project_settings.h"
+#include "core/io/resource_loader.h"
+#include "core/object/class_db.h"
+#include "core/object/message_queue.h"
+#include "core/object/worker_thread_pool.h"
+#include "core/os/os.h"
+#include "core/os/thread.h"
+#include "core/templates/sort_array.h"
+
+// --- SceneTreeTimer -------------------------------------------------------
+
+void SceneTreeTimer::_bind_methods() {
+	const StringName cls = get_class_static();
+	ClassDB::bind_method(D_METHOD("set_time_left", "time"), &SceneTreeTimer::set_time_left);
+	ClassDB::bind_method(D_METHOD("get_time_left"), &SceneTreeTimer::get_time_left);
+	ClassDB::add_property(cls, PropertyInfo(Variant::FLOAT, "time_left", PROPERTY_HINT_NONE, "suffix:s"), "set_time_left", "get_time_left");
+	ClassDB::add_signal(cls, MethodInfo("timeout"));
+}
+
+void SceneTreeTimer::drop_connections() {
+	List<SignalConnection> connections;
+	get_all_signal_connections(&connections);
+	for (const List<SignalConnection>::Element *e = connections.front(); e; e = e->next()) {
+		disconnect(e->get().signal.get_name(), e->get().callable);
+	}
+}
+
+// --- Construction ---------------------------------------------------------
+
+SceneTree::SceneTree() {
+	if (!singleton) {
+		singleton = this;
+	}
+	// The root window of a running game stands here as a plain node until the
+	// window classes exist.
+	root = memnew(Node);
+	root->set_name("root");
+	root->set_process_mode(Node::PROCESS_MODE_PAUSABLE);
+	if (ProjectSettings *settings = ProjectSettings::get_singleton()) {
+		debug_shape_color = settings->get_setting_with_override("debug/shapes/collision/shape_color");
+		debug_contact_color = settings->get_setting_with_override("debug/shapes/collision/contact_color");
+		debug_path_color = settings->get_setting_with_override("debug/shapes/paths/geometry_color");
+		debug_path_width = settings->get_setting_with_override("debug/shapes/paths/geometry_width");
+		debug_max_contacts = settings->get_setting_with_override("debug/shapes/collision/max_contacts_displayed");
+		accessibility_updates_per_second = uint64_t(int64_t(settings->get_setting_with_override("accessibility/general/updates_per_second")));
+		set_physics_interpolation_enabled(settings->get_setting_with_override("physics/common/physics_interpolation"));
+	}
+	// The setting's range, enforced: a 0 would divide by zero in the push.
+	accessibility_updates_per_second = CLAMP(accessibility_updates_per_second, uint64_t(1), uint64_t(100));
+	process_groups.push_back(&default_process_group);
+}
+
+SceneTree::~SceneTree() {
+	for (const ObjectID id : { previous_scene_id, pending_scene_id }) {
+		if (Node *node = ObjectDB::get_instance<Node>(id)) {
+			memdelete(node);
+		}
+	}
+	if (root) {
+		root->_switch_tree(nullptr);
+		root->_tree_after_exit_walk();
+		memdelete(root);
+		root = nullptr;
+	}
+	for (uint32_t i = 0; i < process_groups.size(); i++) {
+		ProcessGroup *group = process_groups[i];
+		if (group != &default_process_group) {
+			memdelete(group);
+		}
+	}
+	process_groups.clear();
+	timers.clear();
+	if (singleton == this) {
+		singleton = nullptr;
+	}
+}
+
+void SceneTree::_bind_methods() {
+	const StringName cls = get_class_static();
+	ClassDB::bind_method(D_METHOD("get_root"), &SceneTree::get_root);
+	ClassDB::bind_method(D_METHOD("has_group", "name"), &SceneTree::has_group);
+	ClassDB::bind_method(D_METHOD("get_node_count_in_group", "group"), &SceneTree::get_node_count_in_group);
+	ClassDB::bind_method(D_METHOD("get_first_node_in_group", "group"), &SceneTree::get_first_node_in_group);
+	ClassDB::bind_method(D_METHOD("set_auto_accept_quit", "enabled"), &SceneTree::set_auto_accept_quit);
+	ClassDB::bind_method(D_METHOD("is_auto_accept_quit"), &SceneTree::is_auto_accept_quit);
+	ClassDB::bind_method(D_METHOD("set_quit_on_go_back", "enabled"), &SceneTree::set_quit_on_go_back);
+	ClassDB::bind_method(D_METHOD("is_quit_on_go_back"), &SceneTree::is_quit_on_go_back);
+	ClassDB::bind_method(D_METHOD("set_pause", "enable"), &SceneTree::set_pause);
+	ClassDB::bind_method(D_METHOD("is_paused"), &SceneTree::is_paused);
+	ClassDB::bind_method(D_METHOD("create_timer", "time_sec", "process_always", "process_in_physics", "ignore_time_scale"), &SceneTree::create_timer, true, false, false);
+	ClassDB::bind_method(D_METHOD("get_node_count"), &SceneTree::get_node_count);
+	ClassDB::bind_method(D_METHOD("get_frame"), &SceneTree::get_frame);
+	ClassDB::bind_method(D_METHOD("quit", "exit_code"), &SceneTree::quit, 0);
+	ClassDB::bind_method(D_METHOD("queue_delete", "obj"), &SceneTree::queue_delete);
+	ClassDB::bind_method(D_METHOD("set_current_scene", "child_node"), &SceneTree::set_current_scene);
+	ClassDB::bind_method(D_METHOD("get_current_scene"), &SceneTree::get_current_scene);
+	ClassDB::bind_method(D_METHOD("change_scene_to_node", "node"), &SceneTree::change_scene_to_node);
+	ClassDB::bind_method(D_METHOD("change_scene_to_file", "path"), &SceneTree::change_scene_to_file);
+	ClassDB::bind_method(D_METHOD("change_scene_to_packed", "packed_scene"), &SceneTree::change_scene_to_packed);
+	ClassDB::bind_method(D_METHOD("reload_current_scene"), &SceneTree::reload_current_scene);
+	ClassDB::bind_method(D_METHOD("unload_current_scene"), &SceneTree::unload_current_scene);
+	ClassDB::bind_method(D_METHOD("get_nodes_in_group", "group"), &SceneTree::_get_nodes_in_group_bind);
+	ClassDB::bind_method(D_METHOD("notify_group_flags", "call_flags", "group", "notification"), &SceneTree::notify_group_flags);
+	ClassDB::bind_method(D_METHOD("set_group_flags", "call_flags", "group", "property", "value"), &SceneTree::set_group_flags);
+	ClassDB::bind_method(D_METHOD("set_debug_collisions_hint", "enable"), &SceneTree::set_debug_collisions_hint);
+	ClassDB::bind_method(D_METHOD("is_debugging_collisions_hint"), &SceneTree::is_debugging_collisions_hint);
+	ClassDB::bind_method(D_METHOD("set_debug_paths_hint", "enable"), &SceneTree::set_debug_paths_hint);
+	ClassDB::bind_method(D_METHOD("is_debugging_paths_hint"), &SceneTree::is_debugging_paths_hint);
+	ClassDB::bind_method(D_METHOD("set_debug_navigation_hint", "enable"), &SceneTree::set_debug_navigation_hint);
+	ClassDB::bind_method(D_METHOD("is_debugging_navigation_hint"), &SceneTree::is_debugging_navigation_hint);
+	ClassDB::bind_method(D_METHOD("set_physics_interpolation_enabled", "enabled"), &SceneTree::set_physics_interpolation_enabled);
+	ClassDB::bind_method(D_METHOD("is_physics_interpolation_enabled"), &SceneTree::is_physics_interpolation_enabled);
+	ClassDB::bind_method(D_METHOD("is_accessibility_supported"), &SceneTree::is_accessibility_supported);
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "debug_collisions_hint"), "set_debug_collisions_hint", "is_debugging_collisions_hint");
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "debug_paths_hint"), "set_debug_paths_hint", "is_debugging_paths_hint");
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "debug_navigation_hint"), "set_debug_navigation_hint", "is_debugging_navigation_hint");
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "physics_interpolation"), "set_physics_interpolation_enabled", "is_physics_interpolation_enabled");
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "auto_accept_quit"), "set_auto_accept_quit", "is_auto_accept_quit");
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "quit_on_go_back"), "set_quit_on_go_back", "is_quit_on_go_back");
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "paused"), "set_pause", "is_paused");
+	ClassDB::add_property(cls, PropertyInfo(Variant::OBJECT, "current_scene", PROPERTY_HINT_RESOURCE_TYPE, "Node", PROPERTY_USAGE_NONE), "set_current_scene", "get_current_scene");
+	ClassDB::add_property(cls, PropertyInfo(Variant::OBJECT, "root", PROPERTY_HINT_RESOURCE_TYPE, "Node", PROPERTY_USAGE_NONE), StringName(), "get_root");
+	for (const std::pair<const char *, int64_t> c : { std::pair<const char *, int64_t>("GROUP_CALL_DEFAULT", GROUP_CALL_DEFAULT), { "GROUP_CALL_REVERSE", GROUP_CALL_REVERSE }, { "GROUP_CALL_DEFERRED", GROUP_CALL_DEFERRED }, { "GROUP_CALL_UNIQUE", GROUP_CALL_UNIQUE } }) {
+		ClassDB::bind_integer_constant(cls, "GroupCallFlags", c.first, c.second);
+	}
+	for (const char *signal : { "tree_changed", "scene_changed", "tree_process_mode_changed", "process_frame", "physics_frame" }) {
+		ClassDB::add_signal(cls, MethodInfo(signal));
+	}
+	for (const char *signal : { "node_added", "node_removed", "node_renamed", "node_configuration_warning_changed" }) {
+		ClassDB::add_signal(cls, MethodInfo(signal, PropertyInfo(Variant::OBJECT, "node", PROPERTY_HINT_RESOURCE_TYPE, "Node")));
+	}
+}
+
+void SceneTree::_notification(int p_what) {
+	if (!root) {
+		return;
+	}
+	switch (p_what) {
+		case NOTIFICATION_OS_MEMORY_WARNING:
+		case NOTIFICATION_TRANSLATION_CHANGED:
+		case NOTIFICATION_WM_ABOUT:
+		case NOTIFICATION_CRASH:
+		case NOTIFICATION_OS_IME_UPDATE:
+		case NOTIFICATION_APPLICATION_RESUMED:
+		case NOTIFICATION_APPLICATION_PAUSED:
+		case NOTIFICATION_APPLICATION_FOCUS_IN:
+		case NOTIFICATION_APPLICATION_FOCUS_OUT:
+			root->propagate_notification(p_what);
+			break;
+		default:
+			break;
+	}
+}
+
+// --- Process groups ---------------------------------------------------------
+
+SceneTree::ProcessGroup *SceneTree::_add_process_group(Node *p_node) {
+	ERR_FAIL_NULL_V(p_node, nullptr);
+	MutexLock lock(tree_mutex);
+	ProcessGroup *group = memnew(ProcessGroup);
+	group->owner = p_node;
+	process_groups.push_back(group);
+	process_groups_dirty = true;
+	return group;
+}
+
+void SceneTree::_remove_process_group(Node *p_node) {
+	MutexLock lock(tree_mutex);
+	ProcessGroup *group = static_cast<ProcessGroup *>(p_node->data.process_group_record);
+	ERR_FAIL_NULL(group);
+	ERR_FAIL_COND(group->removed);
+	group->removed = true;
+	group->owner = nullptr;
+	p_node->data.process_group_record = nullptr;
+	process_groups_dirty = true;
+}
+
+void SceneTree::_add_node_to_process_group(Node *p_node, Node *p_owner) {
+	MutexLock lock(tree_mutex);
+	ProcessGroup *group = p_owner ? static_cast<ProcessGroup *>(p_owner->data.process_group_record) : &default_process_group;
+	ERR_FAIL_NULL(group);
+	if (p_node->is_processing() || p_node->is_processing_internal()) {
+		group->nodes.push_back(p_node);
+		group->node_order_dirty = true;
+	}
+	if (p_node->is_physics_processing() || p_node->is_physics_processing_internal()) {
+		group->physics_nodes.push_back(p_node);
+		group->physics_node_order_dirty = true;
+	}
+}
+
+void SceneTree::_remove_node_from_process_group(Node *p_node, Node *p_owner) {
+	MutexLock lock(tree_mutex);
+	ProcessGroup *group = p_owner ? static_cast<ProcessGroup *>(p_owner->data.process_group_record) : &default_process_group;
+	ERR_FAIL_NULL(group);
+	if (p_node->is_processing() || p_node->is_processing_internal()) {
+		const bool found = group->nodes.erase(p_node);
+		ERR_FAIL_COND(!found);
+	}
+	if (p_node->is_physics_processing() || p_node->is_physics_processing_internal()) {
+		const bool found = group->physics_nodes.erase(p_node);
+		ERR_FAIL_COND(!found);
+	}
+}
+
+namespace {
+
+struct ProcessGroupOrder {
+	static int key(const SceneTree::ProcessGroup *p_group) {
+		return p_group->owner ? p_group->owner->get_process_thread_group_order() : 0;
+	}
+	static bool sub_thread(const SceneTree::ProcessGroup *p_group) {
+		return p_group->owner && p_group->owner->get_process_thread_group() == Node::PROCESS_THREAD_GROUP_SUB_THREAD;
+	}
+	bool operator()(const SceneTree::ProcessGroup *p_a, const SceneTree::ProcessGroup *p_b) const {
+		const int ka = key(p_a);
+		const int kb = key(p_b);
+		if (ka != kb) {
+			return ka < kb;
+		}
+		return sub_thread(p_a) && !sub_thread(p_b);
+	}
+};
+
+template <bool PHYSICS>
+struct NodePriorityOrder {
+	bool operator()(const Node *p_a, const Node *p_b) const {
+		const int pa = PHYSICS ? p_a->get_physics_process_priority() : p_a->get_process_priority();
+		const int pb = PHYSICS ? p_b->get_physics_process_priority() : p_b->get_process_priority();
+		return pa < pb || (pa == pb && p_b->is_greater_than(p_a));
+	}
+};
+
+struct TreeOrder {
+	bool operator()(const Node *p_a, const Node *p_b) const { return p_b->is_greater_than(p_a); }
+};
+
+} // namespace
+
+void SceneTree::_sort_process_groups() {
+	for (uint32_t i = 0; i < process_groups.size();) {
+		if (process_groups[i]->removed) {
+			memdelete(process_groups[i]);
+			process_groups.remove_at(i);
+		} else {
+			i++;
+		}
+	}
+	SortArray<ProcessGroup *, ProcessGroupOrder> sorter;
+	sorter.sort(process_groups.ptr(), process_groups.size());
+	process_groups_dirty = false;
+}
+
+void SceneTree::_process_groups_changed() {
+	MutexLock lock(tree_mutex);
+	process_groups_dirty = true;
+}
+
+void SceneTree::_process_group(ProcessGroup *p_group, bool p_physics) {
+	p_group->call_queue.flush();
+	Vector<Node *> nodes;
+	{
+		MutexLock lock(tree_mutex);
+		Vector<Node *> &list = p_physics ? p_group->physics_nodes : p_group->nodes;
+		bool &dirty = p_physics ? p_group->physics_node_order_dirty : p_group->node_order_dirty;
+		if (list.is_empty()) {
+			return;
+		}
+		if (dirty) {
+			if (p_physics) {
+				list.sort_custom<NodePriorityOrder<true>>();
+			} else {
+				list.sort_custom<NodePriorityOrder<false>>();
+			}
+			dirty = false;
+		}
+		nodes = list;
+	}
+	for (int64_t i = 0; i < nodes.size(); i++) {
+		Node *node = nodes[i];
+		if (removed_during_call.has(node) || !node->is_inside_tree() || !node->can_process()) {
+			continue;
+		}
+		if (p_physics) {
+			if (node->is_physics_processing_internal()) {
+				node->notification(Node::NOTIFICATION_INTERNAL_PHYSICS_PROCESS);
+			}
+			if (node->is_physics_processing()) {
+				node->notification(Node::NOTIFICATION_PHYSICS_PROCESS);
+			}
+		} else {
+			if (node->is_processing_internal()) {
+				node->notification(Node::NOTIFICATION_INTERNAL_PROCESS);
+			}
+			if (node->is_processing()) {
+				node->notification(Node::NOTIFICATION_PROCESS);
+			}
+		}
+	}
+	p_group->call_queue.flush();
+}
+
+void SceneTree::_process_groups_thread(uint32_t p_index) {
+	ProcessGroup *group = threaded_batch[p_index];
+	Node::set_current_group_owner(group->owner);
+	_process_group(group, threaded_batch_physics);
+	Node::set_current_group_owner(nullptr);
+}
+
+void SceneTree::_process_groups_thread_entry(void *p_tree, uint32_t p_index) {
+	static_cast<SceneTree *>(p_tree)->_process_groups_thread(p_index);
+}
+
+// Runs of groups with equal order and equal sub-thread flag: a sub-thread
+// run goes to the worker pool as one task of one element per group (the main
+// thread waits for it); every other run is processed here, in list order.
+void SceneTree::_process(bool p_physics) {
+	LocalVector<ProcessGroup *> pass;
+	{
+		MutexLock lock(tree_mutex);
+		if (process_groups_dirty) {
+			_sort_process_groups();
+		}
+		if (process_groups.is_empty()) {
+			return;
+		}
+		process_pass++;
+		const uint64_t message_flag = p_physics ? Node::FLAG_PROCESS_THREAD_MESSAGES_PHYSICS : Node::FLAG_PROCESS_THREAD_MESSAGES;
+		for (uint32_t i = 0; i < process_groups.size(); i++) {
+			ProcessGroup *group = process_groups[i];
+			if (group->removed) {
+				continue;
+			}
+			const bool has_nodes = !(p_physics ? group->physics_nodes : group->nodes).is_empty();
+			const bool has_messages = group->call_queue.has_pending() &&
+					(group == &default_process_group || (group->owner && (group->owner->get_process_thread_messages() & message_flag)));
+			if (has_nodes || has_messages) {
+				group->last_pass = process_pass;
+				pass.push_back(group);
+			}
+		}
+	}
+	group_call_depth++;
+	WorkerThreadPool *pool = WorkerThreadPool::get_singleton();
+	for (uint32_t start = 0; start < pass.size();) {
+		const int order = ProcessGroupOrder::key(pass[start]);
+		const bool sub = ProcessGroupOrder::sub_thread(pass[start]);
+		uint32_t end = start;
+		while (end < pass.size() && ProcessGroupOrder::key(pass[end]) == order && ProcessGroupOrder::sub_thread(pass[end]) == sub) {
+			end++;
+		}
+		if (sub && !process_threads_disabled && pool) {
+			threaded_batch.clear();
+			for (uint32_t i = start; i < end; i++) {
+				if (!pass[i]->removed) {
+					threaded_batch.push_back(pass[i]);
+				}
+			}
+			threaded_batch_physics = p_physics;
+			if (!threaded_batch.is_empty()) {
+				const WorkerThreadPool::GroupID task = pool->add_native_group_task(&_process_groups_thread_entry, this, int(threaded_batch.size()), -1, true, "Process thread groups");
+				pool->wait_for_group_task_completion(task);
+			}
+		} else {
+			for (uint32_t i = start; i < end; i++) {
+				if (!pass[i]->removed) {
+					_process_group(pass[i], p_physics);
+				}
+			}
+		}
+		start = end;
+	}
+	group_call_depth--;
+	if (group_call_depth == 0) {
+		removed_during_call.clear();
+	}
+}
+
+// --- Named groups -----------------------------------------------------------
+
+SceneTree::Group *SceneTree::add_to_group(const StringName &p_group, Node *p_node) {
+	MutexLock lock(tree_mutex);
+	Group *group = group_table.getptr(p_group);
+	if (!group) {
+		group = &group_table.insert(p_group, Group())->value;
+	}
+	ERR_FAIL_COND_V_MSG(group->nodes.has(p_node), group, "Already in group: " + String(p_group) + ".");
+	group->nodes.push_back(p_node);
+	group->changed = true;
+	return group;
+}
+
+void SceneTree::remove_from_group(const StringName &p_group, Node *p_node) {
+	MutexLock lock(tree_mutex);
+	Group *group = group_table.getptr(p_group);
+	ERR_FAIL_NULL(group);
+	group->nodes.erase(p_node);
+	if (group->nodes.is_empty()) {
+		group_table.erase(p_group);
+	}
+}
+
+bool SceneTree::has_group(const StringName &p_group) const {
+	MutexLock lock(tree_mutex);
+	return group_table.has(p_group);
+}
+
+int SceneTree::get_node_count_in_group(const StringName &p_group) const {
+	MutexLock lock(tree_mutex);
+	const Group *group = group_table.getptr(p_group);
+	return group ? int(group->nodes.size()) : 0;
+}
+
+void SceneTree::_sort_group(Group &p_group) {
+	if (p_group.changed) {
+		p_group.nodes.sort_custom<TreeOrder>();
+		p_group.changed = false;
+	}
+}
+
+Vector<Node *> SceneTree::get_nodes_in_group(const StringName &p_group) {
+	MutexLock lock(tree_mutex);
+	Group *group = group_table.getptr(p_group);
+	if (!group) {
+		return Vector<Node *>();
+	}
+	_sort_group(*group);
+	return group->nodes;
+}
+
+Node *SceneTree::get_first_node_in_group(const StringName &p_group) {
+	MutexLock lock(tree_mutex);
+	Group *group = group_table.getptr(p_group);
+	if (!group || group->nodes.is_empty()) {
+		return nullptr;
+	}
+	_sort_group(*group);
+	return group->nodes[0];
+}
+
+// --- Tree-wide signals ------------------------------------------------------
+
+void SceneTree::notify_tree_changed() {
+	emit_signal(SCENE_SNAME("tree_changed"));
+}
+
+void SceneTree::notify_node_added(Node *p_node) {
+	emit_signal(SCENE_SNAME("node_added"), p_node);
+}
+
+void SceneTree::notify_node_removed(Node *p_node) {
+	if (current_scene == p_node) {
+		current_scene = nullptr;
+	}
+	emit_signal(SCENE_SNAME("node_removed"), p_node);
+	if (group_call_depth > 0) {
+		removed_during_call.insert(p_node);
+	}
+}
+
+void SceneTree::notify_node_renamed(Node *p_node) {
+	emit_signal(SCENE_SNAME("node_renamed"), p_node);
+}
+
+// --- The main loop ----------------------------------------------------------
+
+void SceneTree::initialize() {
+	ERR_FAIL_NULL(root);
+	MainLoop::initialize();
+	root->_switch_tree(this);
+}
+
+bool SceneTree::physics_process(double p_time) {
+	MainLoop::physics_process(p_time);
+	last_physics_delta = p_time;
+	frame_counter++;
+	flush_transform_changes();
+	emit_signal(SCENE_SNAME("physics_frame"));
+	_process(true);
+	if (MessageQueue *queue = MessageQueue::get_main_singleton()) {
+		queue->flush();
+	}
+	step_timers(p_time, true);
+	flush_transform_changes();
+	flush_queued_deletions();
+	run_idle_callbacks();
+	return quit_pending;
+}
+
+bool SceneTree::process(double p_time) {
+	MainLoop::process(p_time);
+	last_process_delta = p_time;
+	emit_signal(SCENE_SNAME("process_frame"));
+	MessageQueue *queue = MessageQueue::get_main_singleton();
+	if (queue) {
+		queue->flush();
+	}
+	flush_transform_changes();
+	_process(false);
+	if (queue) {
+		queue->flush();
+	}
+	flush_transform_changes();
+	if (pending_scene_id.is_valid()) {
+		_flush_scene_change();
+	}
+	step_timers(p_time, false);
+	flush_transform_changes();
+	flush_queued_deletions();
+	push_accessibility_updates();
+	run_idle_callbacks();
+	return quit_pending;
+}
+
+void SceneTree::finalize() {
+	flush_queued_deletions();
+	if (root) {
+		root->_switch_tree(nullptr);
+		root->_tree_after_exit_walk();
+		memdelete(root);
+		root = nullptr;
+		flush_queued_deletions();
+	}
+	MainLoop::finalize();
+	MutexLock lock(tree_mutex);
+	for (List<Ref<SceneTreeTimer>>::Element *e = timers.front(); e; e = e->next()) {
+		e->get()->drop_connections();
+	}
+	timers.clear();
+}
+
+// --- Timers and the deletion queue -----------------------------------------
+
+Ref<SceneTreeTimer> SceneTree::create_timer(double p_delay_sec, bool p_process_always, bool p_process_in_physics, bool p_ignore_time_scale) {
+	Ref<SceneTreeTimer> timer;
+	timer.instantiate();
+	timer->set_time_left(p_delay_sec);
+	timer->set_process_always(p_process_always);
+	timer->set_process_in_physics(p_process_in_physics);
+	timer->set_ignore_time_scale(p_ignore_time_scale);
+	MutexLock lock(tree_mutex);
+	timers.push_back(timer);
+	return timer;
+}
+
+int SceneTree::get_timer_count() const {
+	MutexLock lock(tree_mutex);
+	return timers.size();
+}
+
+void SceneTree::step_timers(double p_delta, bool p_physics) {
+	// The timers due are taken out under the lock; their handlers run without
+	// it, so a handler may make new timers (stepped from the next pass on).
+	LocalVector<Ref<SceneTreeTimer>> due;
+	{
+		MutexLock lock(tree_mutex);
+		if (timers.is_empty()) {
+			return;
+		}
+		const double unscaled = Engine::get_singleton() ? Engine::get_singleton()->get_process_step() : p_delta;
+		List<Ref<SceneTreeTimer>>::Element *last = timers.back();
+		for (List<Ref<SceneTreeTimer>>::Element *e = timers.front(); e;) {
+			List<Ref<SceneTreeTimer>>::Element *next = e->next();
+			const Ref<SceneTreeTimer> &timer = e->get();
+			if (!(paused && !timer->is_process_always()) && timer->is_process_in_physics() == p_physics) {
+				const double time_left = timer->get_time_left() - (timer->is_ignoring_time_scale() ? unscaled : p_delta);
+				timer->set_time_left(time_left);
+				if (time_left <= 0) {
+					due.push_back(timer);
+					timers.erase(e);
+				}
+			}
+			if (e == last) {
+				break;
+			}
+			e = next;
+		}
+	}
+	for (uint32_t i = 0; i < due.size(); i++) {
+		due[i]->emit_signal(SCENE_SNAME("timeout"));
+	}
+}
+
+void SceneTree::queue_delete(Object *p_object) {
+	ERR_FAIL_NULL_MSG(p_object, "Required object \"rp_object\" is null.");
+	ERR_FAIL_COND_MSG(p_object->is_ref_counted(), "A reference-counted object can't be queued for deletion: it is freed when its last reference goes.");
+	MutexLock lock(tree_mutex);
+	p_object->_set_queued_for_deletion(true);
+	deletion_queue.push_back(p_object->get_instance_id());
+}
+
+int SceneTree::get_deletion_queue_size() const {
+	MutexLock lock(tree_mutex);
+	return deletion_queue.size();
+}
+
+void SceneTree::flush_queued_deletions() {
+	while (true) {
+		ObjectID id;
+		{
+			MutexLock lock(tree_mutex);
+			if (deletion_queue.is_empty()) {
+				return;
+			}
+			id = deletion_queue.front()->get();
+			deletion_queue.erase(deletion_queue.front());
+		}
+		// Deleted without the lock: pre-delete handlers and destructors may
+		// queue more (deleted in this same flush) or wait on other threads.
+		if (Object *object = ObjectDB::get_instance(id)) {
+			memdelete(object);
+		}
+	}
+}
+
+void SceneTree::add_idle_callback(IdleCallback p_callback) {
+	ERR_FAIL_COND(idle_callback_count >= MAX_IDLE_CALLBACKS);
+	idle_callbacks[idle_callback_count++] = p_callback;
+}
+
+void SceneTree::run_idle_callbacks() {
+	for (int i = 0; i < idle_callback_count; i++) {
+		idle_callbacks[i]();
+	}
+}
+
+// --- Pause, suspension and quit ---------------------------------------------
+
+void SceneTree::set_pause(bool p_enabled) {
+	ERR_FAIL_COND_MSG(!Thread::is_main_thread(), "Pause can only be set from the main thread.");
+	ERR_FAIL_COND_MSG(suspended, "Pause state cannot be modified while suspended.");
+	if (p_enabled == paused) {
+		return;
+	}
+	paused = p_enabled;
+	if (root && root->is_inside_tree()) {
+		root->_pause_change_walk(paused);
+	}
+}
+
+void SceneTree::set_suspend(bool p_enabled) {
+	ERR_FAIL_COND_MSG(!Thread::is_main_thread(), "Suspend can only be set from the main thread.");
+	if (p_enabled == suspended) {
+		return;
+	}
+	suspended = p_enabled;
+	if (root && root->is_inside_tree()) {
+		root->_suspend_change_walk(suspended);
+	}
+}
+
+void SceneTree::quit(int p_exit_code) {
+	MutexLock lock(tree_mutex);
+	if (OS *os = OS::get_singleton()) {
+		os->set_exit_code(p_exit_code);
+	}
+	quit_pending = true;
+}
+
+void SceneTree::_main_window_close() {
+	if (auto_accept_quit) {
+		quit_pending = true;
+	}
+}
+
+void SceneTree::_main_window_go_back() {
+	if (quit_on_go_back) {
+		quit_pending = true;
+	}
+}
+
+// --- Current scene ------------------------------------------------------------
+
+void SceneTree::set_current_scene(Node *p_scene) {
+	ERR_FAIL_COND_MSG(!Thread::is_main_thread(), "Changing scene can only be done from the main thread.");
+	ERR_FAIL_COND(p_scene && p_scene->get_parent() != root);
+	current_scene = p_scene;
+}
+
+Error SceneTree::change_scene_to_node(Node *p_node) {
+	// Off the main thread the old scene could not leave the root, and the
+	// flush would then delete a scene still in the tree.
+	ERR_FAIL_COND_V_MSG(!Thread::is_main_thread(), ERR_INVALID_PARAMETER, "Changing scene can only be done from the main thread.");
+	ERR_FAIL_NULL_V_MSG(p_node, ERR_INVALID_PARAMETER, "Can't change to a null node. Use unload_current_scene() if you wish to unload it.");
+	ERR_FAIL_COND_V_MSG(p_node->is_inside_tree(), ERR_UNCONFIGURED, "The new scene node can't already be inside scene tree.");
+	if (pending_scene_id.is_valid()) {
+		if (Node *pending = ObjectDB::get_instance<Node>(pending_scene_id)) {
+			queue_delete(pending);
+		}
+		pending_scene_id = ObjectID();
+	}
+	if (current_scene) {
+		previous_scene_id = current_scene->get_instance_id();
+		root->remove_child(current_scene);
+	}
+	pending_scene_id = p_node->get_instance_id();
+	return OK;
+}
+
+Error SceneTree::change_scene_to_file(const String &p_path) {
+	ERR_FAIL_COND_V_MSG(!Thread::is_main_thread(), ERR_INVALID_PARAMETER, "Changing scene can only be done from the main thread.");
+	const Ref<Resource> scene = ResourceLoader::load(p_path, String(), ResourceFormatLoader::CACHE_MODE_REUSE);
+	if (scene.is_null() || !scene->is_class("PackedScene")) {
+		return ERR_CANT_OPEN;
+	}
+	return change_scene_to_packed(scene);
+}
+
+Error SceneTree::change_scene_to_packed(const Ref<Resource> &p_scene) {
+	ERR_FAIL_COND_V_MSG(!Thread::is_main_thread(), ERR_INVALID_PARAMETER, "Changing scene can only be done from the main thread.");
+	ERR_FAIL_COND_V_MSG(p_scene.is_null() || !p_scene->is_class("PackedScene"), ERR_INVALID_PARAMETER, "Can't change to a null scene. Use unload_current_scene() if you wish to unload it.");
+	Node *new_scene = Object::cast_to<Node>(p_scene->call("instantiate", 0).get_validated_object());
+	ERR_FAIL_NULL_V(new_scene, ERR_CANT_CREATE);
+	return change_scene_to_node(new_scene);
+}
+
+Error SceneTree::reload_current_scene() {
+	ERR_FAIL_COND_V_MSG(!Thread::is_main_thread(), ERR_INVALID_PARAMETER, "Reloading scene can only be done from the main thread.");
+	ERR_FAIL_NULL_V(current_scene, ERR_UNCONFIGURED);
+	return change_scene_to_file(current_scene->get_scene_file_path());
+}
+
+void SceneTree::unload_current_scene() {
+	ERR_FAIL_COND_MSG(!Thread::is_main_thread(), "Changing scene can only be done from the main thread.");
+	if (current_scene) {
+		memdelete(current_scene);
+		current_scene = nullptr;
+	}
+}
+
+void SceneTree::_flush_scene_change() {
+	if (previous_scene_id.is_valid()) {
+		if (Node *previous = ObjectDB::get_instance<Node>(previous_scene_id)) {
+			memdelete(previous);
+		}
+		previous_scene_id = ObjectID();
+	}
+	Node *pending = ObjectDB::get_instance<Node>(pending_scene_id);
+	pending_scene_id = ObjectID();
+	if (!pending) {
+		current_scene = nullptr;
+		ERR_FAIL_MSG("Scene instance has been freed before becoming the current scene. No current scene is set.");
+	}
+	current_scene = pending;
+	root->add_child(pending);
+	emit_signal(SCENE_SNAME("scene_changed"));
+}

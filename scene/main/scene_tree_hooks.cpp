@@ -1,0 +1,138 @@
+// SceneTree: physics-interpolation hooks, the transform-change flush,
+// accessibility pushes, and group-wide calls.
+#include "scene/main/scene_tree.h"
+
+#include "core/object/message_queue.h"
+#include "core/os/os.h"
+
+void SceneTree::set_physics_interpolation_enabled(bool p_enabled) {
+	physics_interpolation_enabled_in_project = p_enabled;
+	if (p_enabled == physics_interpolation_enabled) {
+		return;
+	}
+	physics_interpolation_enabled = p_enabled;
+	if (root) {
+		root->reset_physics_interpolation();
+	}
+}
+
+void SceneTree::iteration_prepare() {
+	if (physics_interpolation_enabled) {
+		flush_transform_changes();
+	}
+}
+
+void SceneTree::iteration_end() {
+	if (physics_interpolation_enabled) {
+		flush_transform_changes();
+	}
+}
+
+void SceneTree::_add_transform_changed_node(SelfList<Node> *p_elem) {
+	MutexLock lock(tree_mutex);
+	transform_changed_nodes.add_last(p_elem);
+}
+
+void SceneTree::flush_transform_changes() {
+	LocalVector<ObjectID> pending;
+	{
+		MutexLock lock(tree_mutex);
+		while (SelfList<Node> *elem = transform_changed_nodes.first()) {
+			pending.push_back(elem->self()->get_instance_id());
+			transform_changed_nodes.remove(elem);
+		}
+	}
+	for (uint32_t i = 0; i < pending.size(); i++) {
+		if (Node *node = ObjectDB::get_instance<Node>(pending[i])) {
+			node->notification(Node::NOTIFICATION_TRANSFORM_CHANGED);
+		}
+	}
+}
+
+// A screen reader is reached through the display server, which this build
+// does not have yet.
+bool SceneTree::is_accessibility_supported() const {
+	return false;
+}
+
+void SceneTree::note_accessibility_change(Node *p_node, bool p_remove) {
+	if (!p_node) {
+		return;
+	}
+	if (p_remove) {
+		accessibility_changed_ids.erase(uint64_t(p_node->get_instance_id()));
+	} else {
+		accessibility_changed_ids.insert(uint64_t(p_node->get_instance_id()));
+	}
+}
+
+void SceneTree::push_accessibility_updates() {
+	if (!is_accessibility_supported()) {
+		return;
+	}
+	const uint64_t now = OS::get_singleton() ? OS::get_singleton()->get_ticks_msec() : 0;
+	if (!accessibility_force_update && now - accessibility_last_update_msec < 1000 / accessibility_updates_per_second) {
+		return;
+	}
+	accessibility_force_update = false;
+	accessibility_last_update_msec = now;
+}
+
+template <typename F>
+void SceneTree::_group_walk(uint32_t p_flags, const StringName &p_group, F p_action) {
+	const Vector<Node *> nodes = get_nodes_in_group(p_group);
+	group_call_depth++;
+	const bool reverse = p_flags & GROUP_CALL_REVERSE;
+	MessageQueue *queue = (p_flags & GROUP_CALL_DEFERRED) ? MessageQueue::get_main_singleton() : nullptr;
+	for (int64_t k = 0; k < nodes.size(); k++) {
+		Node *node = nodes[reverse ? nodes.size() - 1 - k : k];
+		if (!removed_during_call.has(node)) {
+			p_action(node, queue);
+		}
+	}
+	group_call_depth--;
+	if (group_call_depth == 0) {
+		removed_during_call.clear();
+	}
+}
+
+void SceneTree::call_group_flagsp(uint32_t p_flags, const StringName &p_group, const StringName &p_function, const Variant **p_args, int p_argcount) {
+	_group_walk(p_flags, p_group, [&](Node *p_node, MessageQueue *p_queue) {
+		if (p_queue) {
+			p_queue->push_callp(p_node, p_function, p_args, p_argcount);
+		} else {
+			Callable::CallError error;
+			p_node->callp(p_function, p_args, p_argcount, error);
+		}
+	});
+}
+
+void SceneTree::notify_group_flags(uint32_t p_flags, const StringName &p_group, int p_notification) {
+	_group_walk(p_flags, p_group, [&](Node *p_node, MessageQueue *p_queue) {
+		if (p_queue) {
+			p_queue->push_notification(p_node, p_notification);
+		} else {
+			p_node->notification(p_notification);
+		}
+	});
+}
+
+void SceneTree::set_group_flags(uint32_t p_flags, const StringName &p_group, const String &p_name, const Variant &p_value) {
+	_group_walk(p_flags, p_group, [&](Node *p_node, MessageQueue *p_queue) {
+		if (p_queue) {
+			p_queue->push_set(p_node, p_name, p_value);
+		} else {
+			p_node->set(p_name, p_value);
+		}
+	});
+}
+
+Array SceneTree::_get_nodes_in_group_bind(const StringName &p_group) {
+	Array out;
+	out.set_typed(Variant::OBJECT, Node::get_class_static(), Variant());
+	const Vector<Node *> nodes = get_nodes_in_group(p_group);
+	for (int64_t i = 0; i < nodes.size(); i++) {
+		out.push_back(nodes[i]);
+	}
+	return out;
+}

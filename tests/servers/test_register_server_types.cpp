@@ -1,0 +1,94 @@
+#include "servers/register_server_types.h"
+
+#include "core/config/engine.h"
+#include "core/config/project_settings.h"
+#include "core/object/class_db.h"
+#include "core/os/os.h"
+#include "core/register_core_types.h"
+#include "servers/display/display_server.h"
+#include "servers/display/native_menu.h"
+#include "tests/support/child_check.h"
+#include "tests/support/test_os.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The second setup phase as main control runs it, as far as the server
+// layer exists: server types, the display server through the registry, the
+// server singletons.
+void setup_and_check() {
+	Engine engine;
+	register_core_types();
+	ProjectSettings *settings = memnew(ProjectSettings);
+	register_core_settings();
+
+	register_server_types();
+	CHILD_CHECK(ClassDB::class_exists("DisplayServer"));
+	CHILD_CHECK(!ClassDB::can_instantiate("DisplayServer"));
+	CHILD_CHECK(ClassDB::can_instantiate("NativeMenu"));
+	CHILD_CHECK(!OS::get_singleton()->has_feature("server_feature_that_nobody_offers"));
+	CHILD_CHECK(String(GLOBAL_GET("physics/3d/physics_engine")) == "DEFAULT");
+	CHILD_CHECK(String(GLOBAL_GET("navigation/2d/navigation_engine")) == "DEFAULT");
+
+	// Script interface of the display server.
+	CHILD_CHECK(ClassDB::has_method("DisplayServer", "window_set_mode"));
+	CHILD_CHECK(ClassDB::has_method("DisplayServer", "_tts_post_utterance_event"));
+	CHILD_CHECK(!ClassDB::has_method("DisplayServer", "tts_post_utterance_event"));
+	CHILD_CHECK(ClassDB::get_method_argument_count("DisplayServer", "tts_speak") == 7);
+	CHILD_CHECK(ClassDB::get_integer_constant("DisplayServer", "SCREEN_PRIMARY") == -2);
+	CHILD_CHECK(ClassDB::get_integer_constant("DisplayServer", "FEATURE_ACCESSIBILITY_SCREEN_READER") == 34);
+	CHILD_CHECK(ClassDB::get_integer_constant("DisplayServer", "WINDOW_EDGE_MAX") == 8);
+	CHILD_CHECK(!ClassDB::has_integer_constant("DisplayServer", "TTS_UTTERANCE_MAX"));
+	CHILD_CHECK(ClassDB::get_integer_constant_enum("DisplayServer", "CURSOR_HELP") == StringName("CursorShape"));
+	CHILD_CHECK(ClassDB::get_integer_constant_enum("DisplayServer", "MAIN_WINDOW_ID") == StringName());
+	CHILD_CHECK(!ClassDB::get_method_compatibility_hashes("DisplayServer", "file_dialog_show").is_empty());
+	CHILD_CHECK(ClassDB::get_method_argument_count("DisplayServer", "accessibility_create_sub_text_edit_elements") == 5);
+	CHILD_CHECK(!ClassDB::get_method_compatibility_hashes("DisplayServer", "accessibility_create_sub_text_edit_elements").is_empty());
+	MethodInfo checked;
+	CHILD_CHECK(ClassDB::get_method_info("DisplayServer", "accessibility_update_set_checked", &checked));
+	CHILD_CHECK(checked.arguments.size() == 2 && checked.arguments[1].name == "checekd");
+	List<StringName> features;
+	ClassDB::get_enum_constants("DisplayServer", "Feature", &features);
+	CHILD_CHECK(features.size() == 34);
+
+	// Script interface of the menu server.
+	CHILD_CHECK(ClassDB::get_method_argument_count("NativeMenu", "add_item") == 7);
+	CHILD_CHECK(ClassDB::get_method_argument_count("NativeMenu", "create_menu") == 0);
+	List<String> menu_constants;
+	ClassDB::get_integer_constant_list("NativeMenu", &menu_constants, true);
+	CHILD_CHECK(menu_constants.size() == 11);
+
+	Error err = ERR_BUG;
+	DisplayServer *server = DisplayServer::create(0, "dummy", DisplayServer::WINDOW_MODE_WINDOWED, DisplayServer::VSYNC_ENABLED, 0, nullptr, Vector2i(), 0, 2, 0, err);
+	CHILD_CHECK(server != nullptr && err == OK);
+
+	// Script calls land in the headless server, defaults filling the rest.
+	CHILD_CHECK(int(server->call("screen_get_dpi")) == 96);
+	CHILD_CHECK(String(server->call("get_name")) == "headless");
+	CHILD_CHECK(int(NativeMenu::get_singleton()->call("add_item", RID(), "Open")) == -1);
+
+	register_server_singletons();
+	CHILD_CHECK(engine.get_singleton_object("DisplayServer") == server);
+	CHILD_CHECK(engine.get_singleton_object("NativeMenu") == NativeMenu::get_singleton());
+	{
+		ErrorCapture capture;
+		register_server_singletons();
+		CHILD_CHECK(capture.contains("Can't register singleton 'DisplayServer' because it already exists."));
+		CHILD_CHECK(engine.get_singleton_object("DisplayServer") == server);
+	}
+
+	memdelete(server);
+	unregister_server_types();
+	memdelete(settings);
+	std::exit(0);
+}
+
+TEST(RegisterServerTypes, RegistersTheServerLayerAndPublishesItsSingletons) {
+	EXPECT_EXIT(setup_and_check(), testing::ExitedWithCode(0), "");
+}
+
+} // namespace
