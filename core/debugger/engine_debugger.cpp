@@ -1,6 +1,6 @@
 #include "core/debugger/engine_debugger.h"
 
-#include "core/debugger/remote_debugger_peer.h"
+#include "core/debugger/remote_debugger.h"
 #include "core/debugger/script_debugger.h"
 #include "core/error_reporting/error_macros.h"
 #include "core/os/memory.h"
@@ -103,8 +103,8 @@ void EngineDebugger::initialize(const String &p_uri, bool p_skip_breakpoints, bo
 		if (peer.is_null()) {
 			return;
 		}
-		// The remote debugger over the peer is created here once it exists;
-		// until then the peer is closed again.
+		_install(memnew(RemoteDebugger(peer)));
+		singleton->send_message("set_pid", Array{ OS::get_singleton()->get_process_id() });
 	}
 	if (!singleton) {
 		return;
