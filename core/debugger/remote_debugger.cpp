@@ -2,7 +2,11 @@
 
 #include "core/config/project_settings.h"
 #include "core/debugger/script_debugger.h"
+#include "core/config/engine.h"
+#include "core/input/input.h"
 #include "core/io/resource.h"
+#include "core/math/expression.h"
+#include "core/object/class_db.h"
 #include "core/io/resource_loader.h"
 #include "core/object/script_language.h"
 #include "core/os/os.h"
@@ -407,8 +411,273 @@ Error RemoteDebugger::_profiler_capture(void *p_user, const String &p_cmd, const
 	return OK;
 }
 
-// The break loop is not built yet: a break sends what is pending and lets
-// the script go on at once.
+// --- Break loop --------------------------------------------------------------
+
+namespace {
+
+// Reports a malformed request that ends the break; true when p_bad.
+bool refused(bool p_bad, const char *p_condition) {
+	if (p_bad) {
+		ERR_PRINT(String("Condition \"") + p_condition + "\" is true.");
+	}
+	return p_bad;
+}
+
+void collect(const List<String> &p_names, const List<Variant> &p_values, Vector<String> &r_names, Array &r_values) {
+	for (const List<String>::Element *E = p_names.front(); E; E = E->next()) {
+		r_names.push_back(E->get());
+	}
+	for (const List<Variant>::Element *E = p_values.front(); E; E = E->next()) {
+		r_values.push_back(E->get());
+	}
+}
+
+} // namespace
+
+void RemoteDebugger::send_stack_variables(const List<String> &p_names, const List<Variant> &p_values, int p_type) {
+	const List<Variant>::Element *V = p_values.front();
+	for (const List<String>::Element *E = p_names.front(); E && V; E = E->next(), V = V->next()) {
+		DebuggerMarshalls::ScriptStackVariable stvar;
+		stvar.name = E->get();
+		stvar.value = V->get();
+		stvar.type = p_type;
+		send_message("stack_frame_var", stvar.serialize(VARIABLE_SIZE_LIMIT));
+	}
+}
+
+// Answers "get_stack_frame_vars"; false when the request or the language's
+// answer is malformed.
+bool RemoteDebugger::_send_frame_vars(ScriptLanguage *p_lang, const Array &p_data) {
+	if (refused(p_data.size() != 1, "data.size() != 1")) {
+		return false;
+	}
+	if (!p_lang) {
+		send_message("stack_frame_vars", Array{ 0 });
+		return true;
+	}
+	const int level = p_data[0];
+	List<String> members;
+	List<Variant> member_vals;
+	if (ScriptInstance *inst = p_lang->debug_get_stack_level_instance(level)) {
+		members.push_back("self");
+		member_vals.push_back(Variant(inst->get_owner()));
+	}
+	p_lang->debug_get_stack_level_members(level, &members, &member_vals, -1, -1);
+	if (refused(members.size() != member_vals.size(), "members.size() != member_vals.size()")) {
+		return false;
+	}
+	List<String> locals;
+	List<Variant> local_vals;
+	p_lang->debug_get_stack_level_locals(level, &locals, &local_vals, -1, -1);
+	if (refused(locals.size() != local_vals.size(), "locals.size() != local_vals.size()")) {
+		return false;
+	}
+	List<String> globals;
+	List<Variant> globals_vals;
+	p_lang->debug_get_globals(&globals, &globals_vals, -1, -1);
+	if (refused(globals.size() != globals_vals.size(), "globals.size() != globals_vals.size()")) {
+		return false;
+	}
+	send_message("stack_frame_vars", Array{ locals.size() + members.size() + globals.size() });
+	send_stack_variables(locals, local_vals, 0);
+	send_stack_variables(members, member_vals, 1);
+	send_stack_variables(globals, globals_vals, 2);
+	return true;
+}
+
+// Answers "evaluate"; false when the break must end (no instance to run
+// against, or a malformed language answer).
+bool RemoteDebugger::_evaluate(ScriptLanguage *p_lang, const Array &p_data) {
+	const String expression_str = p_data.size() > 0 ? String(p_data[0]) : String();
+	const int level = p_data.size() > 1 ? int(p_data[1]) : 0;
+	ScriptInstance *inst = p_lang ? p_lang->debug_get_stack_level_instance(level) : nullptr;
+	if (!inst) {
+		return false;
+	}
+
+	Vector<String> input_names;
+	Array input_vals;
+	List<String> locals;
+	List<Variant> local_vals;
+	p_lang->debug_get_stack_level_locals(level, &locals, &local_vals, -1, -1);
+	if (refused(locals.size() != local_vals.size(), "locals.size() != local_vals.size()")) {
+		return false;
+	}
+	collect(locals, local_vals, input_names, input_vals);
+	List<String> globals;
+	List<Variant> globals_vals;
+	p_lang->debug_get_globals(&globals, &globals_vals, -1, -1);
+	if (refused(globals.size() != globals_vals.size(), "globals.size() != globals_vals.size()")) {
+		return false;
+	}
+	collect(globals, globals_vals, input_names, input_vals);
+
+	if (Engine::get_singleton()) {
+		List<Engine::Singleton> singletons;
+		Engine::get_singleton()->get_singletons(&singletons);
+		for (const List<Engine::Singleton>::Element *E = singletons.front(); E; E = E->next()) {
+			const Engine::Singleton &single = E->get();
+			if (single.editor_only || !ClassDB::is_class_exposed(single.class_name)) {
+				continue;
+			}
+			input_names.push_back(String(single.name));
+			input_vals.push_back(Variant(single.ptr));
+		}
+	}
+	LocalVector<StringName> classes;
+	ScriptRegistry::get_global_class_list(classes);
+	for (uint32_t i = 0; i < classes.size(); i++) {
+		const StringName &class_name = classes[i];
+		const String path = ScriptRegistry::get_global_class_path(class_name);
+		Ref<Script> script = ResourceLoader::load(path, "Script");
+		if (script.is_null()) {
+			ERR_PRINT(vformat("Could not load the global class %s from resource path: \"%s\".", class_name, path));
+			continue;
+		}
+		input_names.push_back(String(class_name));
+		input_vals.push_back(Variant(script.ptr()));
+	}
+
+	Ref<Expression> expression;
+	expression.instantiate();
+	Variant result;
+	if (expression->parse(expression_str, input_names) == OK) {
+		result = expression->execute(input_vals, inst->get_owner(), true, false);
+	} else {
+		result = expression->get_error_text();
+	}
+	DebuggerMarshalls::ScriptStackVariable stvar;
+	stvar.name = expression_str;
+	stvar.value = result;
+	stvar.type = 3;
+	send_message("evaluation_return", stvar.serialize(VARIABLE_SIZE_LIMIT));
+	return true;
+}
+
 void RemoteDebugger::debug(bool p_can_continue, bool p_is_error_breakpoint) {
-	flush_pending_output();
+	ScriptDebugger *sd = get_script_debugger();
+	ERR_FAIL_NULL(sd);
+	{
+		MutexLock lock(mutex);
+		if (sd->is_skipping_breakpoints() && !p_is_error_breakpoint) {
+			return;
+		}
+		ERR_FAIL_COND_MSG(!is_peer_connected(), "Script Debugger failed to connect, but being used anyway.");
+		if (!peer->can_block()) {
+			return;
+		}
+	}
+	if (p_is_error_breakpoint && sd->is_ignoring_error_breaks()) {
+		return;
+	}
+
+	ScriptLanguage *lang = sd->get_break_language();
+	const Thread::ID caller = Thread::get_caller_id();
+	const bool is_main = caller == Thread::get_main_id();
+	Array enter = { p_can_continue, lang ? lang->debug_get_error() : String(), lang ? lang->debug_get_stack_level_count() > 0 : false, int64_t(caller) };
+	if (FocusStealFunc focus = get_focus_steal_fn()) {
+		focus();
+	}
+	send_message("debug_enter", enter);
+
+	Input *input = is_main ? Input::get_singleton() : nullptr;
+	Input::MouseMode mouse_mode = Input::MOUSE_MODE_VISIBLE;
+	if (input) {
+		mouse_mode = input->get_mouse_mode();
+		if (mouse_mode != Input::MOUSE_MODE_VISIBLE) {
+			input->set_mouse_mode(Input::MOUSE_MODE_VISIBLE);
+		}
+	} else if (!is_main) {
+		MutexLock lock(mutex);
+		messages.insert(caller, List<QueuedMessage>());
+	}
+
+	while (is_peer_connected()) {
+		flush_pending_output();
+		_poll_messages();
+		if (!has_thread_message()) {
+			// The main thread also keeps its window alive here once the
+			// display server can drain events.
+			OS::get_singleton()->delay_usec(10000);
+			continue;
+		}
+		const Array message = _get_message();
+		ERR_CONTINUE(message.size() != 2);
+		ERR_CONTINUE(message[0].get_type() != Variant::STRING);
+		ERR_CONTINUE(message[1].get_type() != Variant::ARRAY);
+		const String command = message[0];
+		const Array data = message[1];
+
+		if (command == "step" || command == "next" || command == "out" || command == "continue") {
+			const bool stepping = command != "continue";
+			sd->set_depth(command == "next" ? 0 : (command == "out" ? 1 : -1));
+			sd->set_lines_left(stepping ? 1 : -1);
+			break;
+		} else if (command == "break") {
+			ERR_PRINT("Got break when already broke!");
+			break;
+		} else if (command == "get_stack_dump") {
+			DebuggerMarshalls::ScriptStackDump dump;
+			const int slc = lang ? lang->debug_get_stack_level_count() : 0;
+			for (int i = 0; i < slc; i++) {
+				ScriptLanguage::StackInfo frame;
+				frame.file = lang->debug_get_stack_level_source(i);
+				frame.line = lang->debug_get_stack_level_line(i);
+				frame.func = lang->debug_get_stack_level_function(i);
+				dump.frames.push_back(frame);
+			}
+			send_message("stack_dump", dump.serialize());
+		} else if (command == "get_stack_frame_vars") {
+			if (!_send_frame_vars(lang, data)) {
+				break;
+			}
+		} else if (command == "reload_scripts") {
+			MutexLock lock(mutex);
+			scripts_to_reload = data;
+		} else if (command == "reload_all_scripts") {
+			MutexLock lock(mutex);
+			reload_all_requested = true;
+		} else if (command == "breakpoint") {
+			if (refused(data.size() < 3, "data.size() < 3")) {
+				break;
+			}
+			if (bool(data[2])) {
+				sd->insert_breakpoint(data[1], StringName(String(data[0])));
+			} else {
+				sd->remove_breakpoint(data[1], StringName(String(data[0])));
+			}
+		} else if (command == "set_skip_breakpoints") {
+			if (refused(data.is_empty(), "data.is_empty()")) {
+				break;
+			}
+			sd->set_skip_breakpoints(data[0]);
+		} else if (command == "set_ignore_error_breaks") {
+			if (refused(data.is_empty(), "data.is_empty()")) {
+				break;
+			}
+			sd->set_ignore_error_breaks(data[0]);
+		} else if (command == "evaluate") {
+			if (!_evaluate(lang, data)) {
+				break;
+			}
+		} else {
+			bool captured = false;
+			ERR_CONTINUE(_try_capture(command, data, captured) != OK);
+			if (!captured) {
+				WARN_PRINT(vformat("Unknown message received from debugger: %s.", command));
+			}
+		}
+	}
+
+	// Every way out, a malformed request included, tells the tool and undoes
+	// what entry changed.
+	send_message("debug_exit", Array());
+	if (input) {
+		if (mouse_mode != Input::MOUSE_MODE_VISIBLE) {
+			input->set_mouse_mode(mouse_mode);
+		}
+	} else if (!is_main) {
+		MutexLock lock(mutex);
+		messages.erase(caller);
+	}
 }

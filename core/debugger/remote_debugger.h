@@ -15,6 +15,10 @@
 // without ':' goes to the "core" capture, "prefix:command" to the capture
 // registered as prefix (silently dropped when there is none).
 //
+// A break (debug()) holds the stopping thread in a loop that answers the
+// tool's stack, variable and evaluation requests until it says how to go on;
+// "debug_enter" opens it and "debug_exit" closes it on every way out.
+//
 // Threads: one recursive lock guards the queues, counters and the flush.
 // While a thread flushes, its own prints and errors are dropped rather than
 // re-entering the queues.
@@ -72,6 +76,10 @@ private:
 	ErrorHandlerList error_handler;
 
 	bool _is_flushing_caller() const { return flushing && flush_thread == Thread::get_caller_id(); }
+	static constexpr int VARIABLE_SIZE_LIMIT = 1 << 20;
+
+	bool _send_frame_vars(ScriptLanguage *p_lang, const Array &p_data);
+	bool _evaluate(ScriptLanguage *p_lang, const Array &p_data);
 	void _queue_error(const DebuggerMarshalls::OutputError &p_error);
 	void _reload_scripts();
 
@@ -95,6 +103,8 @@ public:
 	void on_print(const String &p_string, bool p_error, bool p_rich);
 	DebuggerMarshalls::OutputError make_overflow_error(const String &p_code, const String &p_descr) const;
 	void flush_pending_output();
+	// One "stack_frame_var" per name and value, in order.
+	void send_stack_variables(const List<String> &p_names, const List<Variant> &p_values, int p_type);
 	bool is_peer_connected() { return peer->is_peer_connected(); }
 
 	void poll_events(bool p_is_idle) override;

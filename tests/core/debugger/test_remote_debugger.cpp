@@ -2,8 +2,10 @@
 
 #include "core/debugger/script_debugger.h"
 #include "core/os/os.h"
+#include "tests/core/object/script_test_fakes.h"
 #include "tests/support/debug_tool_peer.h"
 #include "tests/support/net_socket_posix.h"
+#include "tests/support/scripted_instance.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +57,24 @@ protected:
 		EXPECT_EQ(String(msg[0]), String(p_name));
 		EXPECT_EQ(int64_t(msg[1]), int64_t(Thread::get_main_id()));
 		return msg[2];
+	}
+	// The next record named p_name, passing over forwarded error reports.
+	Array receive_past_errors(const char *p_name) {
+		for (int i = 0; i < 100; i++) {
+			Variant v;
+			if (!tool.receive(v)) {
+				break;
+			}
+			const Array msg = v;
+			if (msg.size() == 3 && String(msg[0]) == "error") {
+				continue;
+			}
+			EXPECT_EQ(msg.size(), 3);
+			EXPECT_EQ(String(msg[0]), String(p_name));
+			return msg.size() == 3 ? Array(msg[2]) : Array();
+		}
+		ADD_FAILURE() << "no " << p_name;
+		return Array();
 	}
 	// Frames until p_cond holds; at most five seconds.
 	template <typename F>
@@ -177,6 +197,127 @@ TEST_F(RemoteDebuggerTest, ErrorsAndWarningsHaveSeparateBudgets) {
 	ASSERT_TRUE(e.deserialize(receive("error")));
 	EXPECT_EQ(e.error, "w");
 	EXPECT_TRUE(e.warning);
+}
+
+} // namespace
+
+namespace {
+
+// A language stopped in a method of an object: level 0 has locals a = 2 and
+// b = "x", member m = 7 and an instance whose owner is `owner`.
+class StoppedLanguage : public TestScriptLanguage {
+public:
+	Object *owner = nullptr;
+	ScriptedInstance *instance = nullptr;
+
+	StoppedLanguage() {
+		stack.push_back({ "res://a.vx", "f", 3 });
+		stack.push_back({ "res://b.vx", "g", 9 });
+		locals = { { { "a", 2 }, { "b", "x" } } };
+		members = { { { "m", 7 } } };
+		owner = memnew(Object);
+		instance = memnew(ScriptedInstance);
+		instance->owner = owner;
+	}
+	~StoppedLanguage() override {
+		memdelete(instance);
+		memdelete(owner);
+	}
+	String debug_get_error() const override { return "stopped"; }
+	ScriptInstance *debug_get_stack_level_instance(int p_level) override { return p_level == 0 ? instance : nullptr; }
+};
+
+class RemoteDebuggerBreakTest : public RemoteDebuggerTest {
+protected:
+	const int64_t main_id = Thread::get_main_id();
+
+	// Runs p_tool as the tool while this (the main) thread breaks.
+	template <typename F>
+	void break_with(ScriptLanguage *p_lang, bool p_is_error, F p_tool) {
+		std::thread tool_thread(p_tool);
+		EngineDebugger::get_script_debugger()->debug(p_lang, true, p_is_error);
+		tool_thread.join();
+	}
+};
+
+TEST_F(RemoteDebuggerBreakTest, ToolInspectsTheStackEvaluatesAndSteps) {
+	StoppedLanguage lang;
+	ScriptDebugger *sd = EngineDebugger::get_script_debugger();
+	break_with(&lang, false, [&] {
+		EXPECT_EQ(receive("debug_enter"), (Array{ true, "stopped", true, main_id }));
+
+		tool.send(Array{ "get_stack_dump", main_id, Array() });
+		EXPECT_EQ(receive("stack_dump"), (Array{ 6, "res://a.vx", 3, "f", "res://b.vx", 9, "g" }));
+
+		tool.send(Array{ "get_stack_frame_vars", main_id, Array{ 0 } });
+		EXPECT_EQ(receive("stack_frame_vars"), Array{ 4 });
+		const char *names[] = { "a", "b", "self", "m" };
+		const int types[] = { 0, 0, 1, 1 };
+		for (int i = 0; i < 4; i++) {
+			DebuggerMarshalls::ScriptStackVariable var;
+			EXPECT_TRUE(var.deserialize(receive("stack_frame_var")));
+			EXPECT_EQ(var.name, names[i]);
+			EXPECT_EQ(var.type, types[i]);
+		}
+
+		tool.send(Array{ "evaluate", main_id, Array{ "a + 1", 0 } });
+		DebuggerMarshalls::ScriptStackVariable result;
+		EXPECT_TRUE(result.deserialize(receive("evaluation_return")));
+		EXPECT_EQ(result.name, "a + 1");
+		EXPECT_EQ(result.type, 3);
+		EXPECT_EQ(result.value, Variant(3));
+
+		tool.send(Array{ "breakpoint", main_id, Array{ "res://a.vx", 5, true } });
+		tool.send(Array{ "next", main_id, Array() });
+		EXPECT_EQ(receive("debug_exit"), Array());
+	});
+	EXPECT_EQ(sd->get_depth(), 0);
+	EXPECT_EQ(sd->get_lines_left(), 1);
+	EXPECT_TRUE(sd->is_breakpoint(5, "res://a.vx"));
+	sd->set_depth(-1);
+	sd->set_lines_left(-1);
+}
+
+TEST_F(RemoteDebuggerBreakTest, EveryWayOutOfABreakSendsDebugExit) {
+	StoppedLanguage lang;
+	struct {
+		const char *what;
+		Array request;
+		const char *report; // nullptr: none
+	} cases[] = {
+		{ "malformed frame vars", Array{ "get_stack_frame_vars", main_id, Array() }, "data.size() != 1" },
+		{ "malformed breakpoint", Array{ "breakpoint", main_id, Array{ "res://a.vx", 1 } }, "data.size() < 3" },
+		{ "break while broken", Array{ "break", main_id, Array() }, "Got break when already broke!" },
+		{ "evaluate without instance", Array{ "evaluate", main_id, Array{ "1", 1 } }, nullptr },
+	};
+	for (const auto &c : cases) {
+		ErrorCapture errors;
+		break_with(&lang, false, [&] {
+			receive("debug_enter");
+			tool.send(c.request);
+			EXPECT_EQ(receive_past_errors("debug_exit"), Array()) << c.what;
+		});
+		if (c.report) {
+			EXPECT_TRUE(errors.contains(c.report)) << c.what;
+		}
+	}
+}
+
+TEST_F(RemoteDebuggerBreakTest, SkippedAndIgnoredBreaksSendNothing) {
+	ScriptDebugger *sd = EngineDebugger::get_script_debugger();
+	sd->set_skip_breakpoints(true);
+	sd->set_ignore_error_breaks(true);
+	sd->debug(nullptr, true, false); // skipped breakpoint
+	sd->debug(nullptr, true, true); // ignored error break
+	sd->set_skip_breakpoints(true);
+	sd->set_ignore_error_breaks(false);
+	// An error break still stops while breakpoints are skipped; without a
+	// language it carries no error text and no stack.
+	break_with(nullptr, true, [&] {
+		EXPECT_EQ(receive("debug_enter"), (Array{ true, "", false, main_id }));
+		tool.send(Array{ "continue", main_id, Array() });
+		EXPECT_EQ(receive("debug_exit"), Array());
+	});
 }
 
 } // namespace
