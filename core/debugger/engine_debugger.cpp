@@ -1,5 +1,6 @@
 #include "core/debugger/engine_debugger.h"
 
+#include "core/debugger/local_debugger.h"
 #include "core/debugger/remote_debugger.h"
 #include "core/debugger/script_debugger.h"
 #include "core/error_reporting/error_macros.h"
@@ -94,7 +95,7 @@ void EngineDebugger::initialize(const String &p_uri, bool p_skip_breakpoints, bo
 		return;
 	}
 	if (p_uri == "local://") {
-		// The console debugger is created here once it exists.
+		_install(memnew(LocalDebugger));
 	} else if (p_uri.contains("://")) {
 		const String scheme = p_uri.substr(0, p_uri.find("://") + 3);
 		const CreatePeerFunc *factory = protocols.getptr(scheme);
