@@ -3,15 +3,10 @@
 #include "core/error_reporting/error_macros.h"
 #include "core/io/marshalls.h"
 
-namespace {
-
-// Reports a malformed record; false so callers can return it.
-bool malformed(const char *p_record, bool p_too_short, int64_t p_expected, int64_t p_actual) {
+bool DebuggerMarshalls::report_malformed(const char *p_record, bool p_too_short, int64_t p_expected, int64_t p_actual) {
 	ERR_PRINT(String("Malformed ") + p_record + " message from script debugger, message " + (p_too_short ? "too short" : "too long") + ". Expected size: " + itos(p_expected) + ", actual size: " + itos(p_actual));
 	return false;
 }
-
-} // namespace
 
 Array DebuggerMarshalls::ScriptStackVariable::serialize(int p_max_size) {
 	Array arr;
@@ -40,14 +35,14 @@ Array DebuggerMarshalls::ScriptStackVariable::serialize(int p_max_size) {
 bool DebuggerMarshalls::ScriptStackVariable::deserialize(const Array &p_arr) {
 	const int64_t n = p_arr.size();
 	if (n < 4) {
-		return malformed("ScriptStackVariable", true, 4, n);
+		return report_malformed("ScriptStackVariable", true, 4, n);
 	}
 	name = p_arr[0];
 	type = p_arr[1];
 	var_type = p_arr[2];
 	value = p_arr[3];
 	if (n > 4) {
-		return malformed("ScriptStackVariable", false, 4, n);
+		return report_malformed("ScriptStackVariable", false, 4, n);
 	}
 	return true;
 }
@@ -67,11 +62,11 @@ Array DebuggerMarshalls::ScriptStackDump::serialize() {
 bool DebuggerMarshalls::ScriptStackDump::deserialize(const Array &p_arr) {
 	const int64_t n = p_arr.size();
 	if (n < 1) {
-		return malformed("ScriptStackDump", true, 1, n);
+		return report_malformed("ScriptStackDump", true, 1, n);
 	}
 	const int64_t size = uint32_t(int64_t(p_arr[0]));
 	if (n < 1 + size) {
-		return malformed("ScriptStackDump", true, 1 + size, n);
+		return report_malformed("ScriptStackDump", true, 1 + size, n);
 	}
 	frames.clear();
 	int64_t idx = 1;
@@ -84,7 +79,7 @@ bool DebuggerMarshalls::ScriptStackDump::deserialize(const Array &p_arr) {
 		idx += 3;
 	}
 	if (n > idx) {
-		return malformed("ScriptStackDump", false, idx, n);
+		return report_malformed("ScriptStackDump", false, idx, n);
 	}
 	return true;
 }
@@ -113,7 +108,7 @@ Array DebuggerMarshalls::OutputError::serialize() {
 bool DebuggerMarshalls::OutputError::deserialize(const Array &p_arr) {
 	const int64_t n = p_arr.size();
 	if (n < 11) {
-		return malformed("OutputError", true, 11, n);
+		return report_malformed("OutputError", true, 11, n);
 	}
 	hr = p_arr[0];
 	min = p_arr[1];
@@ -127,7 +122,7 @@ bool DebuggerMarshalls::OutputError::deserialize(const Array &p_arr) {
 	warning = p_arr[9];
 	const int64_t size = uint32_t(int64_t(p_arr[10]));
 	if (n < 11 + size) {
-		return malformed("OutputError", true, 11 + size, n);
+		return report_malformed("OutputError", true, 11 + size, n);
 	}
 	callstack.resize(size / 3);
 	int64_t idx = 11;
@@ -139,7 +134,7 @@ bool DebuggerMarshalls::OutputError::deserialize(const Array &p_arr) {
 		idx += 3;
 	}
 	if (n > idx) {
-		return malformed("OutputError", false, idx, n);
+		return report_malformed("OutputError", false, idx, n);
 	}
 	return true;
 }

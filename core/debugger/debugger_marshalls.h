@@ -21,6 +21,10 @@
 #include "core/variant/array.h"
 
 struct DebuggerMarshalls {
+	// Reports a record that failed its size check ("Malformed <record>
+	// message from script debugger, ..."); false, for deserialize to return.
+	static bool report_malformed(const char *p_record, bool p_too_short, int64_t p_expected, int64_t p_actual);
+
 	struct ScriptStackVariable {
 		String name;
 		Variant value;
