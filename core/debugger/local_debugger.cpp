@@ -6,11 +6,64 @@
 #include "core/os/main_loop.h"
 #include "core/os/os.h"
 #include "core/string/print_string.h"
+#include "core/templates/sort_array.h"
 
+namespace {
+
+// A share of p_total as a truncated percentage; 0 when there is no total.
+int64_t percent(double p_part, double p_total) {
+	return p_total > 0.0 ? int64_t(p_part * 100 / p_total) : 0;
+}
+
+struct TotalTimeFirst {
+	bool operator()(const ScriptLanguage::ProfilingInfo &p_a, const ScriptLanguage::ProfilingInfo &p_b) const { return p_a.total_time > p_b.total_time; }
+};
+
+} // namespace
+
+// The "scripts" profiler: language profiling on and off, and the console
+// report of script function timings (the last frame's at most once a second
+// while on, the accumulated ones when switched off).
 struct LocalDebugger::ScriptsProfiler {
 	double frame_time = 0.0;
 	uint64_t last_print = 0;
 	Vector<ScriptLanguage::ProfilingInfo> info;
+
+	void print_report(bool p_accumulated) {
+		const uint64_t ticks = OS::get_singleton()->get_ticks_usec();
+		if (!p_accumulated && ticks - last_print < 1000000) {
+			return;
+		}
+		last_print = OS::get_singleton()->get_ticks_usec();
+
+		int ofs = 0;
+		for (int i = 0; i < ScriptRegistry::get_registered_language_count() && ofs < info.size(); i++) {
+			ScriptLanguage *lang = ScriptRegistry::get_language(i);
+			ScriptLanguage::ProfilingInfo *slots = info.ptrw() + ofs;
+			ofs += p_accumulated ? lang->profiling_get_accumulated_data(slots, info.size() - ofs) : lang->profiling_get_frame_data(slots, info.size() - ofs);
+		}
+		SortArray<ScriptLanguage::ProfilingInfo, TotalTimeFirst> sort;
+		sort.sort(info.ptrw(), ofs);
+
+		double script_time = 0.0;
+		for (int i = 0; i < ofs; i++) {
+			script_time += info[i].self_time;
+		}
+		script_time /= 1000000.0;
+		const double total_time = p_accumulated ? script_time : frame_time;
+
+		if (p_accumulated) {
+			print_line("ACCUMULATED: total: " + String::num(script_time));
+		} else {
+			print_line("FRAME: total: " + String::num(total_time) + " script: " + String::num(script_time) + "/" + itos(percent(script_time, total_time)) + " %");
+		}
+		for (int i = 0; i < ofs; i++) {
+			print_line(itos(i) + ":" + String(info[i].signature));
+			const double tt = info[i].total_time / 1000000.0;
+			const double st = info[i].self_time / 1000000.0;
+			print_line("\ttotal: " + String::num(tt) + "/" + itos(percent(tt, total_time)) + " % \tself: " + String::num(st) + "/" + itos(percent(st, total_time)) + " % tcalls: " + itos(info[i].call_count));
+		}
+	}
 
 	static void toggle(void *p_user, bool p_enable, const Array &p_opts) {
 		ScriptsProfiler *sp = static_cast<ScriptsProfiler *>(p_user);
@@ -21,8 +74,7 @@ struct LocalDebugger::ScriptsProfiler {
 			print_line("BEGIN PROFILING");
 			sp->info.resize(32768);
 		} else {
-			// The accumulated table is printed here once the script profiler
-			// tables exist.
+			sp->print_report(true);
 			for (int i = 0; i < ScriptRegistry::get_registered_language_count(); i++) {
 				ScriptRegistry::get_language(i)->profiling_stop();
 			}
@@ -30,7 +82,9 @@ struct LocalDebugger::ScriptsProfiler {
 	}
 
 	static void tick(void *p_user, double p_frame_time, double, double, double) {
-		static_cast<ScriptsProfiler *>(p_user)->frame_time = p_frame_time;
+		ScriptsProfiler *sp = static_cast<ScriptsProfiler *>(p_user);
+		sp->frame_time = p_frame_time;
+		sp->print_report(false);
 	}
 };
 

@@ -131,11 +131,55 @@ TEST_F(LocalDebuggerTest, FinishWaitsForABreakInTheCallingFunction) {
 	EXPECT_TRUE(has(session({ "fin\n", "c\n" }), "Error: Reached last frame."));
 }
 
-TEST_F(LocalDebuggerTest, ProfilerSwitchesLanguageProfiling) {
-	EXPECT_TRUE(EngineDebugger::has_profiler("scripts"));
+// A language whose functions took time: "slow" 0.4 s in all (0.1 s its own),
+// "busy" 0.3 s (0.2 s its own).
+class TimedLanguage : public TestScriptLanguage {
+public:
+	int fill(ProfilingInfo *p_info, int p_max) {
+		const ProfilingInfo rows[] = {
+			{ StringName("busy"), 3, 300000, 200000 },
+			{ StringName("slow"), 1, 400000, 100000 },
+		};
+		int n = 0;
+		for (; n < 2 && n < p_max; n++) {
+			p_info[n] = rows[n];
+		}
+		return n;
+	}
+	int profiling_get_accumulated_data(ProfilingInfo *p_info, int p_max) override { return fill(p_info, p_max); }
+	int profiling_get_frame_data(ProfilingInfo *p_info, int p_max) override { return fill(p_info, p_max); }
+};
+
+TEST_F(LocalDebuggerTest, ScriptsProfilerReportsOnTheConsole) {
+	TimedLanguage timed;
+	ASSERT_EQ(ScriptRegistry::register_language(&timed), OK);
+	TestOS *os = TestOS::get();
+
 	EngineDebugger::profiler_enable("scripts", true);
-	EXPECT_TRUE(has(TestOS::get()->take_out(), "BEGIN PROFILING"));
+	EXPECT_TRUE(has(os->take_out(), "BEGIN PROFILING"));
+
+	os->advance_ticks(1000000);
+	EngineDebugger::iteration(500000, 0, 0, 0.0);
+	const std::vector<std::string> expected = {
+		"FRAME: total: 0.5 script: 0.3/60 %",
+		"0:slow",
+		"\ttotal: 0.4/80 % \tself: 0.1/20 % tcalls: 1",
+		"1:busy",
+		"\ttotal: 0.3/60 % \tself: 0.2/40 % tcalls: 3",
+	};
+	EXPECT_EQ(os->take_out(), expected);
+
+	// Half a second later: no frame report; switching off still reports.
+	os->advance_ticks(500000);
+	EngineDebugger::iteration(500000, 0, 0, 0.0);
+	EXPECT_TRUE(os->take_out().empty());
 	EngineDebugger::profiler_enable("scripts", false);
+	const std::vector<std::string> out = os->take_out();
+	ASSERT_FALSE(out.empty());
+	EXPECT_EQ(out[0], "ACCUMULATED: total: 0.3");
+	EXPECT_EQ(out[2], "\ttotal: 0.4/133 % \tself: 0.1/33 % tcalls: 1");
+
+	ScriptRegistry::deregister_language(&timed);
 }
 
 } // namespace
