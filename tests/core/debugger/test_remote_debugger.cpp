@@ -320,4 +320,38 @@ TEST_F(RemoteDebuggerBreakTest, SkippedAndIgnoredBreaksSendNothing) {
 	});
 }
 
+// A script thread other than the main one breaks: the tool addresses it by
+// the id its "debug_enter" gave, and only it takes those messages.
+TEST_F(RemoteDebuggerBreakTest, OtherThreadsBreakWithAQueueOfTheirOwn) {
+	StoppedLanguage lang;
+	std::thread script_thread([&] {
+		EngineDebugger::get_script_debugger()->debug(&lang, true, false);
+	});
+	auto next = [&](Array &r_msg) {
+		Variant v;
+		EXPECT_TRUE(tool.receive(v));
+		r_msg = v;
+		return r_msg.size() == 3 ? String(r_msg[0]) : String();
+	};
+	Array msg;
+	ASSERT_EQ(next(msg), "debug_enter");
+	const int64_t thread_id = msg[1];
+	EXPECT_NE(thread_id, main_id);
+	EXPECT_EQ(int64_t(Array(msg[2])[3]), thread_id);
+
+	tool.send(Array{ "get_stack_dump", thread_id, Array() });
+	ASSERT_EQ(next(msg), "stack_dump");
+	EXPECT_EQ(int64_t(msg[1]), thread_id);
+	tool.send(Array{ "continue", thread_id, Array() });
+	ASSERT_EQ(next(msg), "debug_exit");
+	script_thread.join();
+
+	// The thread's queue went with the break: records for it are dropped.
+	tool.send(Array{ "set_skip_breakpoints", thread_id, Array{ true } });
+	tool.send(Array{ "set_ignore_error_breaks", main_id, Array{ true } });
+	ScriptDebugger *sd = EngineDebugger::get_script_debugger();
+	ASSERT_TRUE(run_frames_until([&] { return sd->is_ignoring_error_breaks(); }));
+	EXPECT_FALSE(sd->is_skipping_breakpoints());
+}
+
 } // namespace
