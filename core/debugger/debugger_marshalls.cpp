@@ -1,6 +1,8 @@
 #include "core/debugger/debugger_marshalls.h"
 
 #include "core/error_reporting/error_macros.h"
+#include "core/input/input_event.h"
+#include "core/input/shortcut.h"
 #include "core/io/marshalls.h"
 
 bool DebuggerMarshalls::report_malformed(const char *p_record, bool p_too_short, int64_t p_expected, int64_t p_actual) {
@@ -137,4 +139,35 @@ bool DebuggerMarshalls::OutputError::deserialize(const Array &p_arr) {
 		return report_malformed("OutputError", false, idx, n);
 	}
 	return true;
+}
+
+Array DebuggerMarshalls::serialize_key_shortcut(const Ref<Shortcut> &p_shortcut) {
+	ERR_FAIL_COND_V(p_shortcut.is_null(), Array());
+	Array keys;
+	const Array events = p_shortcut->get_events();
+	for (int i = 0; i < events.size(); i++) {
+		const Ref<InputEventKey> k = events[i];
+		ERR_CONTINUE(k.is_null());
+		const bool physical = k->get_physical_keycode() != KEY_NONE;
+		keys.push_back(physical);
+		keys.push_back(int64_t(physical ? k->get_physical_keycode_with_modifiers() : k->get_keycode_with_modifiers()));
+	}
+	return keys;
+}
+
+Ref<Shortcut> DebuggerMarshalls::deserialize_key_shortcut(const Array &p_keys) {
+	ERR_FAIL_COND_V(p_keys.size() % 2 != 0, Ref<Shortcut>());
+	Array key_events;
+	for (int i = 0; i < p_keys.size(); i += 2) {
+		ERR_CONTINUE(p_keys[i].get_type() != Variant::BOOL);
+		ERR_CONTINUE(p_keys[i + 1].get_type() != Variant::INT);
+		key_events.push_back(Variant(InputEventKey::create_reference(Key(int64_t(p_keys[i + 1])), bool(p_keys[i])).ptr()));
+	}
+	if (key_events.is_empty()) {
+		return Ref<Shortcut>();
+	}
+	Ref<Shortcut> shortcut;
+	shortcut.instantiate();
+	shortcut->set_events(key_events);
+	return shortcut;
 }

@@ -16,14 +16,23 @@
 // array's end.
 #pragma once
 
+#include "core/object/ref_counted.h"
 #include "core/object/script_language.h"
 #include "core/templates/list.h"
 #include "core/variant/array.h"
 
+class Shortcut;
+
+// Key shortcuts travel as [physical?, key code with modifiers] pairs, one
+// per key event, in event order; other events are left out (reported).
 struct DebuggerMarshalls {
 	// Reports a record that failed its size check ("Malformed <record>
 	// message from script debugger, ..."); false, for deserialize to return.
 	static bool report_malformed(const char *p_record, bool p_too_short, int64_t p_expected, int64_t p_actual);
+
+	static Array serialize_key_shortcut(const Ref<Shortcut> &p_shortcut);
+	// Null for an odd count or when no pair makes a key event.
+	static Ref<Shortcut> deserialize_key_shortcut(const Array &p_keys);
 
 	struct ScriptStackVariable {
 		String name;

@@ -123,3 +123,40 @@ TEST(DebuggerMarshalls, MalformedRecordsAreRefused) {
 }
 
 } // namespace
+
+#include "core/input/input_event.h"
+#include "core/input/shortcut.h"
+
+namespace {
+
+TEST(DebuggerMarshalls, KeyShortcutsTravelAsFlaggedKeyCodes) {
+	Ref<Shortcut> shortcut;
+	shortcut.instantiate();
+	Ref<InputEventJoypadButton> pad;
+	pad.instantiate();
+	const Ref<InputEventKey> a = InputEventKey::create_reference(KEY_A);
+	const Ref<InputEventKey> b = InputEventKey::create_reference(KEY_B, true);
+	shortcut->set_events(Array{ Variant(a.ptr()), Variant(pad.ptr()), Variant(b.ptr()) });
+	Array keys;
+	{
+		ErrorCapture errors;
+		keys = DebuggerMarshalls::serialize_key_shortcut(shortcut);
+		EXPECT_GT(errors.count_reports(), 0u) << "the joypad event is left out";
+	}
+	EXPECT_EQ(keys, (Array{ false, int64_t(KEY_A), true, int64_t(KEY_B) }));
+
+	Ref<Shortcut> back = DebuggerMarshalls::deserialize_key_shortcut(keys);
+	ASSERT_TRUE(back.is_valid());
+	EXPECT_EQ(DebuggerMarshalls::serialize_key_shortcut(back), keys);
+
+	ErrorCapture errors;
+	back = DebuggerMarshalls::deserialize_key_shortcut(Array{ true, 65, "x", 66 });
+	ASSERT_TRUE(back.is_valid());
+	EXPECT_EQ(back->get_events().size(), 1);
+	EXPECT_GT(errors.count_reports(), 0u);
+	EXPECT_TRUE(DebuggerMarshalls::deserialize_key_shortcut(Array()).is_null());
+	EXPECT_TRUE(DebuggerMarshalls::deserialize_key_shortcut(Array{ true }).is_null());
+	EXPECT_TRUE(DebuggerMarshalls::serialize_key_shortcut(Ref<Shortcut>()).is_empty());
+}
+
+} // namespace
