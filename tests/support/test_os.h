@@ -58,7 +58,17 @@ public:
 	// As the platform layer answers it.
 	bool check_platform_feature(const String &p_feature) override { return p_feature == "pc"; }
 	Vector<String> get_video_adapter_driver_info() const override { return Vector<String>(); }
-	String read_string_from_stdin(int64_t) override { return String(); }
+	// Lines standard input hands out, oldest first; then end of input ("").
+	std::vector<std::string> stdin_lines;
+	String read_string_from_stdin(int64_t) override {
+		if (stdin_lines.empty()) {
+			return String();
+		}
+		String line;
+		line.append_utf8(stdin_lines.front().c_str());
+		stdin_lines.erase(stdin_lines.begin());
+		return line;
+	}
 	Vector<uint8_t> read_buffer_from_stdin(int64_t) override { return Vector<uint8_t>(); }
 	Error get_entropy(uint8_t *r_buffer, int p_bytes) override;
 	// No child is ever started: execute() records what it was asked to run
