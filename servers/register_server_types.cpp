@@ -6,6 +6,7 @@
 #include "core/os/os.h"
 #include "servers/display/display_server.h"
 #include "servers/audio/register_audio_types.h"
+#include "servers/debugger/servers_debugger.h"
 #include "servers/display/native_menu.h"
 #include "servers/physics_2d/physics_query_parameters_2d.h"
 #include "servers/physics_2d/physics_server_2d.h"
@@ -84,11 +85,15 @@ void register_server_types() {
 		_GLOBAL_DEF(PropertyInfo(Variant::STRING, setting, PROPERTY_HINT_ENUM, "DEFAULT"), "DEFAULT");
 	}
 
+	// The servers' debugger hooks exist only while an engine debugger runs.
+	ServersDebugger::initialize();
+
 	OS::get_singleton()->benchmark_end_measure("Servers", "Register Extensions");
 }
 
 void unregister_server_types() {
 	OS::get_singleton()->benchmark_begin_measure("Servers", "Unregister Extensions");
+	ServersDebugger::deinitialize();
 	OS::get_singleton()->benchmark_end_measure("Servers", "Unregister Extensions");
 }
 
