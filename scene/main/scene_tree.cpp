@@ -104,6 +104,14 @@ void SceneTree::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("reload_current_scene"), &SceneTree::reload_current_scene);
 	ClassDB::bind_method(D_METHOD("unload_current_scene"), &SceneTree::unload_current_scene);
 	ClassDB::bind_method(D_METHOD("get_nodes_in_group", "group"), &SceneTree::_get_nodes_in_group_bind);
+	{
+		MethodInfo flags_info("call_group_flags", PropertyInfo(Variant::INT, "flags"), PropertyInfo(Variant::STRING_NAME, "group"), PropertyInfo(Variant::STRING_NAME, "method"));
+		ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "call_group_flags", &SceneTree::_call_group_flags, flags_info);
+		MethodInfo call_info("call_group", PropertyInfo(Variant::STRING_NAME, "group"), PropertyInfo(Variant::STRING_NAME, "method"));
+		ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "call_group", &SceneTree::_call_group, call_info);
+	}
+	ClassDB::bind_method(D_METHOD("notify_group", "group", "notification"), &SceneTree::notify_group);
+	ClassDB::bind_method(D_METHOD("set_group", "group", "property", "value"), &SceneTree::set_group);
 	ClassDB::bind_method(D_METHOD("notify_group_flags", "call_flags", "group", "notification"), &SceneTree::notify_group_flags);
 	ClassDB::bind_method(D_METHOD("set_group_flags", "call_flags", "group", "property", "value"), &SceneTree::set_group_flags);
 	ClassDB::bind_method(D_METHOD("set_debug_collisions_hint", "enable"), &SceneTree::set_debug_collisions_hint);
@@ -193,17 +201,25 @@ void SceneTree::_add_node_to_process_group(Node *p_node, Node *p_owner) {
 	}
 }
 
+static void _erase_listed(Vector<Node *> &r_list, Node *p_node) {
+	bool found = false;
+	while (r_list.erase(p_node)) {
+		found = true;
+	}
+	ERR_FAIL_COND(!found);
+}
+
 void SceneTree::_remove_node_from_process_group(Node *p_node, Node *p_owner) {
 	MutexLock lock(tree_mutex);
 	ProcessGroup *group = p_owner ? static_cast<ProcessGroup *>(p_owner->data.process_group_record) : &default_process_group;
 	ERR_FAIL_NULL(group);
+	// Every copy goes, and a miss in one list still clears the other: a
+	// node left listed would be visited after it is freed.
 	if (p_node->is_processing() || p_node->is_processing_internal()) {
-		const bool found = group->nodes.erase(p_node);
-		ERR_FAIL_COND(!found);
+		_erase_listed(group->nodes, p_node);
 	}
 	if (p_node->is_physics_processing() || p_node->is_physics_processing_internal()) {
-		const bool found = group->physics_nodes.erase(p_node);
-		ERR_FAIL_COND(!found);
+		_erase_listed(group->physics_nodes, p_node);
 	}
 }
 
@@ -481,6 +497,7 @@ bool SceneTree::physics_process(double p_time) {
 	flush_transform_changes();
 	emit_signal(SCENE_SNAME("physics_frame"));
 	_process(true);
+	run_unique_group_calls();
 	if (MessageQueue *queue = MessageQueue::get_main_singleton()) {
 		queue->flush();
 	}
@@ -501,6 +518,7 @@ bool SceneTree::process(double p_time) {
 	}
 	flush_transform_changes();
 	_process(false);
+	run_unique_group_calls();
 	if (queue) {
 		queue->flush();
 	}
@@ -518,6 +536,7 @@ bool SceneTree::process(double p_time) {
 
 void SceneTree::finalize() {
 	flush_queued_deletions();
+	run_unique_group_calls();
 	if (root) {
 		root->_switch_tree(nullptr);
 		root->_tree_after_exit_walk();
