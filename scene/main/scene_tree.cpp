@@ -132,7 +132,7 @@ void SceneTree::_bind_methods() {
 	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "paused"), "set_pause", "is_paused");
 	ClassDB::add_property(cls, PropertyInfo(Variant::OBJECT, "current_scene", PROPERTY_HINT_RESOURCE_TYPE, "Node", PROPERTY_USAGE_NONE), "set_current_scene", "get_current_scene");
 	ClassDB::add_property(cls, PropertyInfo(Variant::OBJECT, "root", PROPERTY_HINT_RESOURCE_TYPE, "Node", PROPERTY_USAGE_NONE), StringName(), "get_root");
-	for (const std::pair<const char *, int64_t> c : { std::pair<const char *, int64_t>("GROUP_CALL_DEFAULT", GROUP_CALL_DEFAULT), { "GROUP_CALL_REVERSE", GROUP_CALL_REVERSE }, { "GROUP_CALL_DEFERRED", GROUP_CALL_DEFERRED }, { "GROUP_CALL_UNIQUE", GROUP_CALL_UNIQUE } }) {
+	for (const std::pair<const char *, int64_t> &c : { std::pair<const char *, int64_t>("GROUP_CALL_DEFAULT", GROUP_CALL_DEFAULT), { "GROUP_CALL_REVERSE", GROUP_CALL_REVERSE }, { "GROUP_CALL_DEFERRED", GROUP_CALL_DEFERRED }, { "GROUP_CALL_UNIQUE", GROUP_CALL_UNIQUE } }) {
 		ClassDB::bind_integer_constant(cls, "GroupCallFlags", c.first, c.second);
 	}
 	for (const char *signal : { "tree_changed", "scene_changed", "tree_process_mode_changed", "process_frame", "physics_frame" }) {
@@ -201,12 +201,20 @@ void SceneTree::_add_node_to_process_group(Node *p_node, Node *p_owner) {
 	}
 }
 
+// One pass that keeps the order of the other entries.
 static void _erase_listed(Vector<Node *> &r_list, Node *p_node) {
-	bool found = false;
-	while (r_list.erase(p_node)) {
-		found = true;
-	}
+	const int64_t count = r_list.size();
+	const int64_t first = r_list.find(p_node);
+	const bool found = first >= 0;
 	ERR_FAIL_COND(!found);
+	Node **nodes = r_list.ptrw();
+	int64_t kept = first;
+	for (int64_t i = first + 1; i < count; i++) {
+		if (nodes[i] != p_node) {
+			nodes[kept++] = nodes[i];
+		}
+	}
+	r_list.resize(kept);
 }
 
 void SceneTree::_remove_node_from_process_group(Node *p_node, Node *p_owner) {
@@ -298,7 +306,7 @@ void SceneTree::_process_group(ProcessGroup *p_group, bool p_physics) {
 	}
 	for (int64_t i = 0; i < nodes.size(); i++) {
 		Node *node = nodes[i];
-		if (removed_during_call.has(node) || !node->is_inside_tree() || !node->can_process()) {
+		if ((!removed_during_call.is_empty() && removed_during_call.has(node)) || !node->is_inside_tree() || !node->can_process()) {
 			continue;
 		}
 		if (p_physics) {
