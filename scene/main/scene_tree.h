@@ -141,6 +141,7 @@ private:
 	// Object ids as numbers: the id type has no hasher of its own.
 	HashSet<uint64_t> accessibility_changed_ids;
 	uint64_t accessibility_last_update_msec = 0;
+	bool multiplayer_poll = true;
 	bool debug_collisions_hint = false;
 	bool debug_paths_hint = false;
 	bool debug_navigation_hint = false;
@@ -267,6 +268,13 @@ public:
 	void force_accessibility_update() { accessibility_force_update = true; }
 	void push_accessibility_updates();
 	uint64_t get_accessibility_updates_per_second() const { return accessibility_updates_per_second; }
+
+	// Whether each frame polls the multiplayer interfaces. Main thread only.
+	void set_multiplayer_poll_enabled(bool p_enabled);
+	bool is_multiplayer_poll_enabled() const { return multiplayer_poll; }
+	// Scenes are never edited in this build: always null.
+	void set_edited_scene_root(Node *p_scene) {}
+	Node *get_edited_scene_root() const { return nullptr; }
 
 	// Debug drawing switches and colours.
 	void set_debug_collisions_hint(bool p_enabled) { debug_collisions_hint = p_enabled; }

@@ -3,7 +3,10 @@
 // keeps freed nodes out of later passes.
 #include "scene/main/scene_tree.h"
 
+#include "core/os/os.h"
 #include "tests/scene/main/scene_test_nodes.h"
+
+#include <thread>
 
 namespace {
 
@@ -219,6 +222,49 @@ TEST_F(SceneTreeGroupTest, ProcessGroupRemovalClearsEveryListing) {
 	memdelete(n);
 	tree->physics_process(0.016);
 	tree->process(0.016);
+}
+
+} // namespace
+
+namespace {
+
+Variant script_call(Object *p_object, const StringName &p_method, std::initializer_list<Variant> p_args = {}) {
+	std::vector<const Variant *> ptrs;
+	for (const Variant &v : p_args) {
+		ptrs.push_back(&v);
+	}
+	Callable::CallError error;
+	const Variant result = p_object->callp(p_method, ptrs.data(), int(ptrs.size()), error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << String(p_method).utf8().get_data();
+	return result;
+}
+
+TEST_F(SceneTreeTest, ScriptDefaultsOfTimersQuitAndTreeSwitches) {
+	// A timer made with only its time runs while paused, in idle frames.
+	const Ref<SceneTreeTimer> timer = script_call(tree, "create_timer", { 1.0 });
+	ASSERT_TRUE(timer.is_valid());
+	EXPECT_TRUE(timer->is_process_always());
+	EXPECT_FALSE(timer->is_process_in_physics());
+
+	OS::get_singleton()->set_exit_code(5);
+	script_call(tree, "quit");
+	EXPECT_TRUE(tree->is_quit_pending());
+	EXPECT_EQ(OS::get_singleton()->get_exit_code(), 0);
+
+	EXPECT_TRUE(bool(tree->get("multiplayer_poll")));
+	tree->set("multiplayer_poll", false);
+	EXPECT_FALSE(tree->is_multiplayer_poll_enabled());
+	std::thread other([&] {
+		ErrorCapture errors;
+		tree->set_multiplayer_poll_enabled(true);
+		EXPECT_TRUE(errors.contains("main thread"));
+	});
+	other.join();
+	EXPECT_FALSE(tree->is_multiplayer_poll_enabled());
+
+	// Scenes are never edited here.
+	tree->set("edited_scene_root", root);
+	EXPECT_EQ(static_cast<Object *>(tree->get("edited_scene_root")), nullptr);
 }
 
 } // namespace
