@@ -517,14 +517,17 @@ void SceneTree::initialize() {
 }
 
 bool SceneTree::physics_process(double p_time) {
-	MainLoop::physics_process(p_time);
-	last_physics_delta = p_time;
 	frame_counter++;
 	flush_transform_changes();
+	if (MainLoop::physics_process(p_time)) {
+		quit_pending = true;
+	}
+	last_physics_delta = p_time;
 	emit_signal(SCENE_SNAME("physics_frame"));
+	call_group_flagsp(GROUP_CALL_DEFAULT, SCENE_SNAME("_picking_viewports"), SCENE_SNAME("_process_picking"), nullptr, 0);
 	_process(true);
 	run_unique_group_calls();
-	if (MessageQueue *queue = MessageQueue::get_main_singleton()) {
+	if (CallQueue *queue = MessageQueue::get_singleton()) {
 		queue->flush();
 	}
 	step_timers(p_time, true);
@@ -535,10 +538,12 @@ bool SceneTree::physics_process(double p_time) {
 }
 
 bool SceneTree::process(double p_time) {
-	MainLoop::process(p_time);
+	if (MainLoop::process(p_time)) {
+		quit_pending = true;
+	}
 	last_process_delta = p_time;
 	emit_signal(SCENE_SNAME("process_frame"));
-	MessageQueue *queue = MessageQueue::get_main_singleton();
+	CallQueue *queue = MessageQueue::get_singleton();
 	if (queue) {
 		queue->flush();
 	}

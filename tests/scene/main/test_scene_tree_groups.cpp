@@ -5,6 +5,7 @@
 
 #include "core/os/os.h"
 #include "tests/scene/main/scene_test_nodes.h"
+#include "tests/support/scripted_instance.h"
 
 #include <thread>
 
@@ -17,6 +18,7 @@ class GroupProbe : public LogNode {
 protected:
 	static void _bind_methods() {
 		ClassDB::bind_method(D_METHOD("hit", "value"), &GroupProbe::hit);
+		ClassDB::bind_method(D_METHOD("_process_picking"), &GroupProbe::_process_picking);
 	}
 	void _notification(int p_what) {
 		if (p_what == NOTIFICATION_PAUSED && log) {
@@ -28,6 +30,12 @@ public:
 	Node *free_on_hit = nullptr;
 	Node *join_on_hit = nullptr;
 	bool request_unique_on_hit = false;
+
+	void _process_picking() {
+		if (log) {
+			log->push_back(String(get_name()).utf8().get_data() + std::string(":picking"));
+		}
+	}
 
 	void hit(int p_value) {
 		if (log) {
@@ -265,6 +273,41 @@ TEST_F(SceneTreeTest, ScriptDefaultsOfTimersQuitAndTreeSwitches) {
 	// Scenes are never edited here.
 	tree->set("edited_scene_root", root);
 	EXPECT_EQ(static_cast<Object *>(tree->get("edited_scene_root")), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SceneTreeGroupTest, PickingViewportsRunBeforeThePhysicsPass) {
+	GroupProbe *viewport = probe("V");
+	viewport->add_to_group("_picking_viewports");
+	LogNode *n = make("N", root);
+	n->set_physics_process(true);
+	LogNode::filter = "physics";
+	take_log();
+	tree->physics_process(1.0 / 60.0);
+	EXPECT_EQ(take_log(), Log({ "V:picking", "N:physics" }));
+}
+
+TEST_F(SceneTreeTest, MainLoopScriptCanEndTheRun) {
+	for (const char *method : { "_physics_process", "_process" }) {
+		SceneTree *other = memnew(SceneTree);
+		other->initialize();
+		ScriptedInstance *instance = memnew(ScriptedInstance);
+		instance->owner = other;
+		instance->methods[method] = [](const Variant **, int, Callable::CallError &) { return Variant(true); };
+		other->set_script_instance(instance);
+		EXPECT_FALSE(other->is_quit_pending());
+		if (std::string(method) == "_process") {
+			EXPECT_TRUE(other->process(0.016)) << method;
+		} else {
+			EXPECT_TRUE(other->physics_process(0.016)) << method;
+		}
+		other->set_script_instance(nullptr);
+		other->finalize();
+		memdelete(other);
+	}
 }
 
 } // namespace
