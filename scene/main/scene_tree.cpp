@@ -83,56 +83,82 @@ void SceneTree::_bind_methods() {
 	const StringName cls = get_class_static();
 	ClassDB::bind_method(D_METHOD("get_root"), &SceneTree::get_root);
 	ClassDB::bind_method(D_METHOD("has_group", "name"), &SceneTree::has_group);
-	ClassDB::bind_method(D_METHOD("get_node_count_in_group", "group"), &SceneTree::get_node_count_in_group);
-	ClassDB::bind_method(D_METHOD("get_first_node_in_group", "group"), &SceneTree::get_first_node_in_group);
+	ClassDB::bind_method(D_METHOD("is_accessibility_supported"), &SceneTree::is_accessibility_supported);
 	ClassDB::bind_method(D_METHOD("set_auto_accept_quit", "enabled"), &SceneTree::set_auto_accept_quit);
 	ClassDB::bind_method(D_METHOD("is_auto_accept_quit"), &SceneTree::is_auto_accept_quit);
 	ClassDB::bind_method(D_METHOD("set_quit_on_go_back", "enabled"), &SceneTree::set_quit_on_go_back);
 	ClassDB::bind_method(D_METHOD("is_quit_on_go_back"), &SceneTree::is_quit_on_go_back);
-	ClassDB::bind_method(D_METHOD("set_pause", "enable"), &SceneTree::set_pause);
-	ClassDB::bind_method(D_METHOD("is_paused"), &SceneTree::is_paused);
-	ClassDB::bind_method(D_METHOD("create_timer", "time_sec", "process_always", "process_in_physics", "ignore_time_scale"), &SceneTree::create_timer, true, false, false);
-	ClassDB::bind_method(D_METHOD("get_node_count"), &SceneTree::get_node_count);
-	ClassDB::bind_method(D_METHOD("get_frame"), &SceneTree::get_frame);
-	ClassDB::bind_method(D_METHOD("quit", "exit_code"), &SceneTree::quit, 0);
-	ClassDB::bind_method(D_METHOD("queue_delete", "obj"), &SceneTree::queue_delete);
-	ClassDB::bind_method(D_METHOD("set_current_scene", "child_node"), &SceneTree::set_current_scene);
-	ClassDB::bind_method(D_METHOD("get_current_scene"), &SceneTree::get_current_scene);
-	ClassDB::bind_method(D_METHOD("change_scene_to_node", "node"), &SceneTree::change_scene_to_node);
-	ClassDB::bind_method(D_METHOD("change_scene_to_file", "path"), &SceneTree::change_scene_to_file);
-	ClassDB::bind_method(D_METHOD("change_scene_to_packed", "packed_scene"), &SceneTree::change_scene_to_packed);
-	ClassDB::bind_method(D_METHOD("reload_current_scene"), &SceneTree::reload_current_scene);
-	ClassDB::bind_method(D_METHOD("unload_current_scene"), &SceneTree::unload_current_scene);
-	ClassDB::bind_method(D_METHOD("get_nodes_in_group", "group"), &SceneTree::_get_nodes_in_group_bind);
-	ClassDB::bind_method(D_METHOD("notify_group_flags", "call_flags", "group", "notification"), &SceneTree::notify_group_flags);
-	ClassDB::bind_method(D_METHOD("set_group_flags", "call_flags", "group", "property", "value"), &SceneTree::set_group_flags);
 	ClassDB::bind_method(D_METHOD("set_debug_collisions_hint", "enable"), &SceneTree::set_debug_collisions_hint);
 	ClassDB::bind_method(D_METHOD("is_debugging_collisions_hint"), &SceneTree::is_debugging_collisions_hint);
 	ClassDB::bind_method(D_METHOD("set_debug_paths_hint", "enable"), &SceneTree::set_debug_paths_hint);
 	ClassDB::bind_method(D_METHOD("is_debugging_paths_hint"), &SceneTree::is_debugging_paths_hint);
 	ClassDB::bind_method(D_METHOD("set_debug_navigation_hint", "enable"), &SceneTree::set_debug_navigation_hint);
 	ClassDB::bind_method(D_METHOD("is_debugging_navigation_hint"), &SceneTree::is_debugging_navigation_hint);
+	ClassDB::bind_method(D_METHOD("set_edited_scene_root", "scene"), &SceneTree::set_edited_scene_root);
+	ClassDB::bind_method(D_METHOD("get_edited_scene_root"), &SceneTree::get_edited_scene_root);
+	ClassDB::bind_method(D_METHOD("set_pause", "enable"), &SceneTree::set_pause);
+	ClassDB::bind_method(D_METHOD("is_paused"), &SceneTree::is_paused);
+	ClassDB::bind_method(D_METHOD("create_timer", "time_sec", "process_always", "process_in_physics", "ignore_time_scale"), &SceneTree::create_timer, true, false, false);
+	ClassDB::bind_method(D_METHOD("get_node_count"), &SceneTree::get_node_count);
+	ClassDB::bind_method(D_METHOD("get_frame"), &SceneTree::get_frame);
+	ClassDB::bind_method(D_METHOD("quit", "exit_code"), &SceneTree::quit, 0);
 	ClassDB::bind_method(D_METHOD("set_physics_interpolation_enabled", "enabled"), &SceneTree::set_physics_interpolation_enabled);
 	ClassDB::bind_method(D_METHOD("is_physics_interpolation_enabled"), &SceneTree::is_physics_interpolation_enabled);
-	ClassDB::bind_method(D_METHOD("is_accessibility_supported"), &SceneTree::is_accessibility_supported);
+	ClassDB::bind_method(D_METHOD("queue_delete", "obj"), &SceneTree::queue_delete);
+	{
+		MethodInfo flags_info("call_group_flags", PropertyInfo(Variant::INT, "flags"), PropertyInfo(Variant::STRING_NAME, "group"), PropertyInfo(Variant::STRING_NAME, "method"));
+		ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "call_group_flags", &SceneTree::_call_group_flags, flags_info);
+	}
+	ClassDB::bind_method(D_METHOD("notify_group_flags", "call_flags", "group", "notification"), &SceneTree::notify_group_flags);
+	ClassDB::bind_method(D_METHOD("set_group_flags", "call_flags", "group", "property", "value"), &SceneTree::set_group_flags);
+	{
+		MethodInfo call_info("call_group", PropertyInfo(Variant::STRING_NAME, "group"), PropertyInfo(Variant::STRING_NAME, "method"));
+		ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "call_group", &SceneTree::_call_group, call_info);
+	}
+	ClassDB::bind_method(D_METHOD("notify_group", "group", "notification"), &SceneTree::notify_group);
+	ClassDB::bind_method(D_METHOD("set_group", "group", "property", "value"), &SceneTree::set_group);
+	ClassDB::bind_method(D_METHOD("get_nodes_in_group", "group"), &SceneTree::_get_nodes_in_group_bind);
+	ClassDB::bind_method(D_METHOD("get_first_node_in_group", "group"), &SceneTree::get_first_node_in_group);
+	ClassDB::bind_method(D_METHOD("get_node_count_in_group", "group"), &SceneTree::get_node_count_in_group);
+	ClassDB::bind_method(D_METHOD("set_current_scene", "child_node"), &SceneTree::set_current_scene);
+	ClassDB::bind_method(D_METHOD("get_current_scene"), &SceneTree::get_current_scene);
+	ClassDB::bind_method(D_METHOD("change_scene_to_file", "path"), &SceneTree::change_scene_to_file);
+	ClassDB::bind_method(D_METHOD("change_scene_to_packed", "packed_scene"), &SceneTree::change_scene_to_packed);
+	ClassDB::bind_method(D_METHOD("change_scene_to_node", "node"), &SceneTree::change_scene_to_node);
+	ClassDB::bind_method(D_METHOD("reload_current_scene"), &SceneTree::reload_current_scene);
+	ClassDB::bind_method(D_METHOD("unload_current_scene"), &SceneTree::unload_current_scene);
+	ClassDB::bind_method(D_METHOD("set_multiplayer_poll_enabled", "enabled"), &SceneTree::set_multiplayer_poll_enabled);
+	ClassDB::bind_method(D_METHOD("is_multiplayer_poll_enabled"), &SceneTree::is_multiplayer_poll_enabled);
+
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "auto_accept_quit"), "set_auto_accept_quit", "is_auto_accept_quit");
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "quit_on_go_back"), "set_quit_on_go_back", "is_quit_on_go_back");
 	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "debug_collisions_hint"), "set_debug_collisions_hint", "is_debugging_collisions_hint");
 	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "debug_paths_hint"), "set_debug_paths_hint", "is_debugging_paths_hint");
 	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "debug_navigation_hint"), "set_debug_navigation_hint", "is_debugging_navigation_hint");
-	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "physics_interpolation"), "set_physics_interpolation_enabled", "is_physics_interpolation_enabled");
-	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "auto_accept_quit"), "set_auto_accept_quit", "is_auto_accept_quit");
-	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "quit_on_go_back"), "set_quit_on_go_back", "is_quit_on_go_back");
 	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "paused"), "set_pause", "is_paused");
+	ClassDB::add_property(cls, PropertyInfo(Variant::OBJECT, "edited_scene_root", PROPERTY_HINT_RESOURCE_TYPE, "Node", PROPERTY_USAGE_NONE), "set_edited_scene_root", "get_edited_scene_root");
 	ClassDB::add_property(cls, PropertyInfo(Variant::OBJECT, "current_scene", PROPERTY_HINT_RESOURCE_TYPE, "Node", PROPERTY_USAGE_NONE), "set_current_scene", "get_current_scene");
 	ClassDB::add_property(cls, PropertyInfo(Variant::OBJECT, "root", PROPERTY_HINT_RESOURCE_TYPE, "Node", PROPERTY_USAGE_NONE), StringName(), "get_root");
-	for (const std::pair<const char *, int64_t> c : { std::pair<const char *, int64_t>("GROUP_CALL_DEFAULT", GROUP_CALL_DEFAULT), { "GROUP_CALL_REVERSE", GROUP_CALL_REVERSE }, { "GROUP_CALL_DEFERRED", GROUP_CALL_DEFERRED }, { "GROUP_CALL_UNIQUE", GROUP_CALL_UNIQUE } }) {
-		ClassDB::bind_integer_constant(cls, "GroupCallFlags", c.first, c.second);
-	}
-	for (const char *signal : { "tree_changed", "scene_changed", "tree_process_mode_changed", "process_frame", "physics_frame" }) {
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "multiplayer_poll"), "set_multiplayer_poll_enabled", "is_multiplayer_poll_enabled");
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "physics_interpolation"), "set_physics_interpolation_enabled", "is_physics_interpolation_enabled");
+
+	for (const char *signal : { "tree_changed", "scene_changed", "tree_process_mode_changed" }) {
 		ClassDB::add_signal(cls, MethodInfo(signal));
 	}
 	for (const char *signal : { "node_added", "node_removed", "node_renamed", "node_configuration_warning_changed" }) {
 		ClassDB::add_signal(cls, MethodInfo(signal, PropertyInfo(Variant::OBJECT, "node", PROPERTY_HINT_RESOURCE_TYPE, "Node")));
 	}
+	for (const char *signal : { "process_frame", "physics_frame" }) {
+		ClassDB::add_signal(cls, MethodInfo(signal));
+	}
+	for (const std::pair<const char *, int64_t> &c : { std::pair<const char *, int64_t>("GROUP_CALL_DEFAULT", GROUP_CALL_DEFAULT), { "GROUP_CALL_REVERSE", GROUP_CALL_REVERSE }, { "GROUP_CALL_DEFERRED", GROUP_CALL_DEFERRED }, { "GROUP_CALL_UNIQUE", GROUP_CALL_UNIQUE } }) {
+		ClassDB::bind_integer_constant(cls, "GroupCallFlags", c.first, c.second);
+	}
+}
+
+void SceneTree::set_multiplayer_poll_enabled(bool p_enabled) {
+	ERR_FAIL_COND_MSG(!Thread::is_main_thread(), "Multiplayer can only be manipulated from the main thread.");
+	multiplayer_poll = p_enabled;
 }
 
 void SceneTree::_notification(int p_what) {
@@ -193,17 +219,33 @@ void SceneTree::_add_node_to_process_group(Node *p_node, Node *p_owner) {
 	}
 }
 
+// One pass that keeps the order of the other entries.
+static void _erase_listed(Vector<Node *> &r_list, Node *p_node) {
+	const int64_t count = r_list.size();
+	const int64_t first = r_list.find(p_node);
+	const bool found = first >= 0;
+	ERR_FAIL_COND(!found);
+	Node **nodes = r_list.ptrw();
+	int64_t kept = first;
+	for (int64_t i = first + 1; i < count; i++) {
+		if (nodes[i] != p_node) {
+			nodes[kept++] = nodes[i];
+		}
+	}
+	r_list.resize(kept);
+}
+
 void SceneTree::_remove_node_from_process_group(Node *p_node, Node *p_owner) {
 	MutexLock lock(tree_mutex);
 	ProcessGroup *group = p_owner ? static_cast<ProcessGroup *>(p_owner->data.process_group_record) : &default_process_group;
 	ERR_FAIL_NULL(group);
+	// Every copy goes, and a miss in one list still clears the other: a
+	// node left listed would be visited after it is freed.
 	if (p_node->is_processing() || p_node->is_processing_internal()) {
-		const bool found = group->nodes.erase(p_node);
-		ERR_FAIL_COND(!found);
+		_erase_listed(group->nodes, p_node);
 	}
 	if (p_node->is_physics_processing() || p_node->is_physics_processing_internal()) {
-		const bool found = group->physics_nodes.erase(p_node);
-		ERR_FAIL_COND(!found);
+		_erase_listed(group->physics_nodes, p_node);
 	}
 }
 
@@ -282,7 +324,7 @@ void SceneTree::_process_group(ProcessGroup *p_group, bool p_physics) {
 	}
 	for (int64_t i = 0; i < nodes.size(); i++) {
 		Node *node = nodes[i];
-		if (removed_during_call.has(node) || !node->is_inside_tree() || !node->can_process()) {
+		if ((!removed_during_call.is_empty() && removed_during_call.has(node)) || !node->is_inside_tree() || !node->can_process()) {
 			continue;
 		}
 		if (p_physics) {
@@ -475,13 +517,17 @@ void SceneTree::initialize() {
 }
 
 bool SceneTree::physics_process(double p_time) {
-	MainLoop::physics_process(p_time);
-	last_physics_delta = p_time;
 	frame_counter++;
 	flush_transform_changes();
+	if (MainLoop::physics_process(p_time)) {
+		quit_pending = true;
+	}
+	last_physics_delta = p_time;
 	emit_signal(SCENE_SNAME("physics_frame"));
+	call_group_flagsp(GROUP_CALL_DEFAULT, SCENE_SNAME("_picking_viewports"), SCENE_SNAME("_process_picking"), nullptr, 0);
 	_process(true);
-	if (MessageQueue *queue = MessageQueue::get_main_singleton()) {
+	run_unique_group_calls();
+	if (CallQueue *queue = MessageQueue::get_singleton()) {
 		queue->flush();
 	}
 	step_timers(p_time, true);
@@ -492,15 +538,18 @@ bool SceneTree::physics_process(double p_time) {
 }
 
 bool SceneTree::process(double p_time) {
-	MainLoop::process(p_time);
+	if (MainLoop::process(p_time)) {
+		quit_pending = true;
+	}
 	last_process_delta = p_time;
 	emit_signal(SCENE_SNAME("process_frame"));
-	MessageQueue *queue = MessageQueue::get_main_singleton();
+	CallQueue *queue = MessageQueue::get_singleton();
 	if (queue) {
 		queue->flush();
 	}
 	flush_transform_changes();
 	_process(false);
+	run_unique_group_calls();
 	if (queue) {
 		queue->flush();
 	}
@@ -518,6 +567,7 @@ bool SceneTree::process(double p_time) {
 
 void SceneTree::finalize() {
 	flush_queued_deletions();
+	run_unique_group_calls();
 	if (root) {
 		root->_switch_tree(nullptr);
 		root->_tree_after_exit_walk();

@@ -91,6 +91,19 @@ public:
 		GROUP_CALL_UNIQUE = 4,
 	};
 
+	// Key of a pending unique deferred call: one per group and method.
+	struct UniqueGroupCall {
+		StringName group;
+		StringName call;
+		bool operator==(const UniqueGroupCall &p_other) const { return group == p_other.group && call == p_other.call; }
+	};
+	struct UniqueGroupCallHasher {
+		static uint32_t hash(const UniqueGroupCall &p_key) {
+			const uint32_t h = p_key.group.hash() ^ p_key.call.hash();
+			return h ? h : 1;
+		}
+	};
+
 private:
 	friend class Node;
 
@@ -113,6 +126,10 @@ private:
 	int32_t node_count = 0;
 	int32_t group_call_depth = 0;
 	HashSet<Node *> removed_during_call;
+	// Pending unique deferred group calls with their arguments, in request
+	// order; ugc_locked is set while they run.
+	HashMap<UniqueGroupCall, Vector<Variant>, UniqueGroupCallHasher> unique_calls;
+	bool ugc_locked = false;
 	List<ObjectID> deletion_queue;
 	Node *current_scene = nullptr;
 	ObjectID previous_scene_id;
@@ -124,6 +141,7 @@ private:
 	// Object ids as numbers: the id type has no hasher of its own.
 	HashSet<uint64_t> accessibility_changed_ids;
 	uint64_t accessibility_last_update_msec = 0;
+	bool multiplayer_poll = true;
 	bool debug_collisions_hint = false;
 	bool debug_paths_hint = false;
 	bool debug_navigation_hint = false;
@@ -251,6 +269,13 @@ public:
 	void push_accessibility_updates();
 	uint64_t get_accessibility_updates_per_second() const { return accessibility_updates_per_second; }
 
+	// Whether each frame polls the multiplayer interfaces. Main thread only.
+	void set_multiplayer_poll_enabled(bool p_enabled);
+	bool is_multiplayer_poll_enabled() const { return multiplayer_poll; }
+	// Scenes are never edited in this build: always null.
+	void set_edited_scene_root(Node *p_scene) {}
+	Node *get_edited_scene_root() const { return nullptr; }
+
 	// Debug drawing switches and colours.
 	void set_debug_collisions_hint(bool p_enabled) { debug_collisions_hint = p_enabled; }
 	bool is_debugging_collisions_hint() const { return debug_collisions_hint; }
@@ -269,11 +294,23 @@ public:
 
 	// Group-wide calls: members in tree order (reversed with
 	// GROUP_CALL_REVERSE), skipping nodes removed during the call; deferred
-	// calls go through the message queue.
+	// calls go through the message queue. A call that is both deferred and
+	// unique is stored once per group and method until the next step runs it
+	// (front to back). A member without the method is skipped silently.
 	void call_group_flagsp(uint32_t p_flags, const StringName &p_group, const StringName &p_function, const Variant **p_args, int p_argcount);
 	void notify_group_flags(uint32_t p_flags, const StringName &p_group, int p_notification);
 	void set_group_flags(uint32_t p_flags, const StringName &p_group, const String &p_name, const Variant &p_value);
 	Array _get_nodes_in_group_bind(const StringName &p_group);
+	// Script forms: (flags, group, method, args...) and (group, method,
+	// args...). Bad arguments are reported; the caller never sees a call error.
+	Variant _call_group_flags(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	Variant _call_group(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	void notify_group(const StringName &p_group, int p_notification) { notify_group_flags(GROUP_CALL_DEFAULT, p_group, p_notification); }
+	void set_group(const StringName &p_group, const String &p_name, const Variant &p_value) { set_group_flags(GROUP_CALL_DEFAULT, p_group, p_name, p_value); }
+	// Runs the pending unique deferred calls, each once, front to back, with
+	// the arguments of its first request.
+	void run_unique_group_calls();
+	int get_unique_group_call_count() const;
 
 	// Current scene. The change takes effect in the next variable step.
 	Node *get_current_scene() const { return current_scene; }

@@ -3,6 +3,8 @@
 #include "scene/main/scene_tree.h"
 
 #include "core/object/message_queue.h"
+#include "core/templates/local_vector.h"
+#include "core/variant/variant_glue.h"
 #include "core/os/os.h"
 
 void SceneTree::set_physics_interpolation_enabled(bool p_enabled) {
@@ -83,7 +85,7 @@ void SceneTree::_group_walk(uint32_t p_flags, const StringName &p_group, F p_act
 	const Vector<Node *> nodes = get_nodes_in_group(p_group);
 	group_call_depth++;
 	const bool reverse = p_flags & GROUP_CALL_REVERSE;
-	MessageQueue *queue = (p_flags & GROUP_CALL_DEFERRED) ? MessageQueue::get_main_singleton() : nullptr;
+	CallQueue *queue = (p_flags & GROUP_CALL_DEFERRED) ? MessageQueue::get_singleton() : nullptr;
 	for (int64_t k = 0; k < nodes.size(); k++) {
 		Node *node = nodes[reverse ? nodes.size() - 1 - k : k];
 		if (!removed_during_call.has(node)) {
@@ -97,28 +99,98 @@ void SceneTree::_group_walk(uint32_t p_flags, const StringName &p_group, F p_act
 }
 
 void SceneTree::call_group_flagsp(uint32_t p_flags, const StringName &p_group, const StringName &p_function, const Variant **p_args, int p_argcount) {
-	_group_walk(p_flags, p_group, [&](Node *p_node, MessageQueue *p_queue) {
+	if ((p_flags & GROUP_CALL_UNIQUE) && (p_flags & GROUP_CALL_DEFERRED)) {
+		MutexLock lock(tree_mutex);
+		const Group *group = group_table.getptr(p_group);
+		if (!group || group->nodes.is_empty()) {
+			return;
+		}
+		ERR_FAIL_COND(ugc_locked);
+		const UniqueGroupCall key{ p_group, p_function };
+		if (unique_calls.has(key)) {
+			return;
+		}
+		Vector<Variant> args;
+		for (int i = 0; i < p_argcount; i++) {
+			args.push_back(*p_args[i]);
+		}
+		unique_calls.insert(key, args);
+		return;
+	}
+	_group_walk(p_flags, p_group, [&](Node *p_node, CallQueue *p_queue) {
 		if (p_queue) {
 			p_queue->push_callp(p_node, p_function, p_args, p_argcount);
-		} else {
-			Callable::CallError error;
-			p_node->callp(p_function, p_args, p_argcount, error);
+			return;
+		}
+		Callable::CallError error;
+		p_node->callp(p_function, p_args, p_argcount, error);
+		if (error.error != Callable::CallError::CALL_OK && error.error != Callable::CallError::CALL_METHOD_NOT_FOUND) {
+			ERR_PRINT(vformat("Error calling group method on node \"%s\": %s.", p_node->get_name(), Variant::get_callable_error_text(Callable(p_node, p_function), p_args, p_argcount, error)));
 		}
 	});
 }
 
+void SceneTree::run_unique_group_calls() {
+	ugc_locked = true;
+	while (true) {
+		UniqueGroupCall key;
+		Vector<Variant> args;
+		{
+			MutexLock lock(tree_mutex);
+			if (unique_calls.is_empty()) {
+				break;
+			}
+			const auto first = unique_calls.begin();
+			key = first->key;
+			args = first->value;
+			unique_calls.erase(key);
+		}
+		LocalVector<const Variant *> argptrs;
+		for (int64_t i = 0; i < args.size(); i++) {
+			argptrs.push_back(&args[i]);
+		}
+		call_group_flagsp(GROUP_CALL_DEFAULT, key.group, key.call, argptrs.ptr(), int(argptrs.size()));
+	}
+	ugc_locked = false;
+}
+
+int SceneTree::get_unique_group_call_count() const {
+	MutexLock lock(tree_mutex);
+	return int(unique_calls.size());
+}
+
+Variant SceneTree::_call_group_flags(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	r_error.error = Callable::CallError::CALL_OK;
+	ERR_FAIL_COND_V(p_argcount < 3, Variant());
+	ERR_FAIL_COND_V(!p_args[0]->is_num(), Variant());
+	ERR_FAIL_COND_V(!p_args[1]->is_string(), Variant());
+	ERR_FAIL_COND_V(!p_args[2]->is_string(), Variant());
+	call_group_flagsp(uint32_t(int64_t(*p_args[0])), *p_args[1], *p_args[2], p_args + 3, p_argcount - 3);
+	return Variant();
+}
+
+Variant SceneTree::_call_group(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	r_error.error = Callable::CallError::CALL_OK;
+	ERR_FAIL_COND_V(p_argcount < 2, Variant());
+	ERR_FAIL_COND_V(!p_args[0]->is_string(), Variant());
+	ERR_FAIL_COND_V(!p_args[1]->is_string(), Variant());
+	call_group_flagsp(GROUP_CALL_DEFAULT, *p_args[0], *p_args[1], p_args + 2, p_argcount - 2);
+	return Variant();
+}
+
 void SceneTree::notify_group_flags(uint32_t p_flags, const StringName &p_group, int p_notification) {
-	_group_walk(p_flags, p_group, [&](Node *p_node, MessageQueue *p_queue) {
+	_group_walk(p_flags, p_group, [&](Node *p_node, CallQueue *p_queue) {
 		if (p_queue) {
 			p_queue->push_notification(p_node, p_notification);
 		} else {
-			p_node->notification(p_notification);
+			// A reversed walk also runs each node's handlers most derived first.
+			p_node->notification(p_notification, p_flags & GROUP_CALL_REVERSE);
 		}
 	});
 }
 
 void SceneTree::set_group_flags(uint32_t p_flags, const StringName &p_group, const String &p_name, const Variant &p_value) {
-	_group_walk(p_flags, p_group, [&](Node *p_node, MessageQueue *p_queue) {
+	_group_walk(p_flags, p_group, [&](Node *p_node, CallQueue *p_queue) {
 		if (p_queue) {
 			p_queue->push_set(p_node, p_name, p_value);
 		} else {
