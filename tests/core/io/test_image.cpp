@@ -7,14 +7,6 @@
 namespace {
 
 // Whether any error line printed since the last call contains the text.
-bool reported(const char *p_text) {
-	bool found = false;
-	for (const std::string &line : TestOS::get()->take_err()) {
-		found = found || line.find(p_text) != std::string::npos;
-	}
-	return found;
-}
-
 Vector<uint8_t> bytes(std::initializer_list<uint8_t> p_list) {
 	Vector<uint8_t> v;
 	for (uint8_t b : p_list) {
@@ -38,6 +30,7 @@ TEST(Image, CreatesAndReadsPixels) {
 }
 
 TEST(Image, LevelSizesAndOffsets) {
+	ErrorCapture errors;
 	EXPECT_EQ(Image::get_image_data_size(1, 1, Image::FORMAT_DXT1, true), 8);
 	EXPECT_EQ(Image::get_image_data_size(4, 4, Image::FORMAT_DXT1, true), 24);
 	EXPECT_EQ(Image::get_image_data_size(256, 256, Image::FORMAT_RGBA8, true), 349524);
@@ -59,7 +52,7 @@ TEST(Image, LevelSizesAndOffsets) {
 	EXPECT_EQ(img->get_mipmap_count(), 2);
 	EXPECT_EQ(img->get_mipmap_offset(2), 16);
 	EXPECT_EQ(img->get_mipmap_offset(3), -1);
-	EXPECT_TRUE(reported("Index p_mipmap = 3"));
+	EXPECT_TRUE(errors.contains("Index p_mipmap = 3"));
 	int64_t ofs, size;
 	int lw, lh;
 	img->get_mipmap_offset_size_and_dimensions(2, ofs, size, lw, lh);
@@ -73,13 +66,14 @@ TEST(Image, LevelSizesAndOffsets) {
 }
 
 TEST(Image, FormatTableNames) {
+	ErrorCapture errors;
 	EXPECT_EQ(Image::get_format_name(Image::FORMAT_RGB565), "RGBA5551");
 	EXPECT_EQ(Image::get_format_name(Image::FORMAT_DXT5_RA_AS_RG), "FORMAT_DXT5_RA_AS_RG");
 	EXPECT_EQ(Image::get_format_name(Image::FORMAT_RGBA16I), "RGBA16Int");
 	EXPECT_EQ(Image::get_format_name(Image::FORMAT_MAX), "");
 	EXPECT_EQ(Image::get_format_component_mask(Image::FORMAT_L8), 7u);
 	EXPECT_EQ(Image::get_format_component_mask(Image::Format(47)), 15u);
-	EXPECT_TRUE(reported("Unhandled format."));
+	EXPECT_TRUE(errors.contains("Unhandled format."));
 	TestOS::get()->clear();
 }
 
@@ -132,23 +126,25 @@ TEST(Image, PixelRoundTrips) {
 }
 
 TEST(Image, PixelAccessRefusals) {
+	ErrorCapture errors;
 	Ref<Image> img = Image::create_empty(2, 2, false, Image::FORMAT_RGBA8);
 	EXPECT_EQ(img->get_pixel(2, 0), Color(0, 0, 0, 1));
-	EXPECT_TRUE(reported("p_x"));
+	EXPECT_TRUE(errors.contains("p_x"));
 	img->set_pixel(0, -1, Color(1, 1, 1, 1));
-	EXPECT_TRUE(reported("p_y"));
+	EXPECT_TRUE(errors.contains("p_y"));
 
 	Ref<Image> dxt = Image::create_empty(4, 4, false, Image::FORMAT_DXT1);
 	EXPECT_EQ(dxt->get_pixel(0, 0), Color(0, 0, 0, 1));
-	EXPECT_TRUE(reported("Can't get_pixel() on compressed image, sorry."));
+	EXPECT_TRUE(errors.contains("Can't get_pixel() on compressed image, sorry."));
 	dxt->set_pixel(0, 0, Color(1, 1, 1, 1));
-	EXPECT_TRUE(reported("Can't set_pixel() on compressed image, sorry."));
+	EXPECT_TRUE(errors.contains("Can't set_pixel() on compressed image, sorry."));
 	for (int i = 0; i < dxt->get_data_size(); i++) {
 		ASSERT_EQ(dxt->get_data()[i], 0);
 	}
 }
 
 TEST(Image, InitializeDataChecks) {
+	ErrorCapture errors;
 	struct Case {
 		int w, h;
 		bool mips;
@@ -177,13 +173,14 @@ TEST(Image, InitializeDataChecks) {
 		img->initialize_data(c.w, c.h, c.mips, c.format, data);
 		EXPECT_TRUE(img->is_empty());
 		EXPECT_EQ(img->get_width(), 0);
-		EXPECT_TRUE(reported(c.message)) << c.message;
+		EXPECT_TRUE(errors.contains(c.message)) << c.message;
 		EXPECT_TRUE(Image::create_from_data(c.w, c.h, c.mips, c.format, data).is_null());
 		TestOS::get()->clear();
 	}
 }
 
 TEST(Image, SerializedFormRoundTrip) {
+	ErrorCapture errors;
 	Ref<Image> img = Image::create_from_data(2, 1, true, Image::FORMAT_RGB565, bytes({ 1, 2, 3, 4, 5, 6 }));
 	ASSERT_TRUE(img.is_valid());
 	Dictionary d = img->_get_data();
@@ -204,17 +201,18 @@ TEST(Image, SerializedFormRoundTrip) {
 	refused.instantiate();
 	refused->_set_data(bad);
 	EXPECT_TRUE(refused->is_empty());
-	EXPECT_TRUE(reported("ddformat == FORMAT_MAX"));
+	EXPECT_TRUE(errors.contains("ddformat == FORMAT_MAX"));
 
 	Dictionary missing = d.duplicate();
 	missing.erase("mipmaps");
 	missing.erase("data");
 	refused->_set_data(missing);
-	EXPECT_TRUE(reported("!p_data.has(\"mipmaps\")"));
+	EXPECT_TRUE(errors.contains("!p_data.has(\"mipmaps\")"));
 	EXPECT_TRUE(refused->is_empty());
 }
 
 TEST(Image, CopiesShareUntilWritten) {
+	ErrorCapture errors;
 	Ref<Image> img = Image::create_empty(2, 2, false, Image::FORMAT_RGBA8);
 	Ref<Image> dup = img->duplicate();
 	ASSERT_TRUE(dup.is_valid());
@@ -226,7 +224,7 @@ TEST(Image, CopiesShareUntilWritten) {
 	img->copy_internals_from(img);
 	EXPECT_EQ(img->get_size(), Vector2i(2, 2));
 	img->copy_internals_from(Ref<Image>());
-	EXPECT_TRUE(reported("Cannot copy image internals: invalid Image object."));
+	EXPECT_TRUE(errors.contains("Cannot copy image internals: invalid Image object."));
 	EXPECT_EQ(img->get_size(), Vector2i(2, 2));
 }
 
@@ -265,6 +263,7 @@ TEST(Image, DetectSignedAndAlpha) {
 }
 
 TEST(Image, ConvertBetweenFamilies) {
+	ErrorCapture errors;
 	struct Case {
 		Image::Format from;
 		std::vector<uint8_t> src;
@@ -304,8 +303,8 @@ TEST(Image, ConvertBetweenFamilies) {
 
 	Ref<Image> dxt = Image::create_empty(4, 4, false, Image::FORMAT_DXT1);
 	dxt->convert(Image::FORMAT_RGBA8);
-	EXPECT_TRUE(reported("Cannot convert to (or from) compressed formats."));
+	EXPECT_TRUE(errors.contains("Cannot convert to (or from) compressed formats."));
 	EXPECT_EQ(dxt->get_format(), Image::FORMAT_DXT1);
 	f->convert(Image::Format(47));
-	EXPECT_TRUE(reported("The Image format specified (47) is out of range."));
+	EXPECT_TRUE(errors.contains("The Image format specified (47) is out of range."));
 }

@@ -9,14 +9,6 @@
 
 namespace {
 
-bool reported(const char *p_text) {
-	bool found = false;
-	for (const std::string &line : TestOS::get()->take_err()) {
-		found = found || line.find(p_text) != std::string::npos;
-	}
-	return found;
-}
-
 // Answers a fixed result for "fake" files and counts its calls; on success it
 // fills the image with one L8 pixel holding the byte at the file position.
 class FakeLoader : public ImageFormatLoader {
@@ -69,6 +61,7 @@ protected:
 } // namespace
 
 TEST_F(ImageLoaderTest, PicksLoadersByExtensionInOrder) {
+	ErrorCapture errors;
 	const String path = write("a.FAKE", "x");
 	Ref<Image> img;
 	img.instantiate();
@@ -84,16 +77,16 @@ TEST_F(ImageLoaderTest, PicksLoadersByExtensionInOrder) {
 	// An unrecognised file passes on to the next loader, other errors stop.
 	first->result = ERR_FILE_UNRECOGNIZED;
 	EXPECT_EQ(ImageLoader::load_image(path, img), OK);
-	EXPECT_TRUE(reported("Error loading image:"));
+	EXPECT_TRUE(errors.contains("Error loading image:"));
 	EXPECT_EQ(second->calls, 1);
 	first->result = ERR_FILE_CORRUPT;
 	EXPECT_EQ(ImageLoader::load_image(path, img), ERR_FILE_CORRUPT);
 	EXPECT_EQ(second->calls, 1);
 
 	EXPECT_EQ(ImageLoader::load_image(path, Ref<Image>()), ERR_INVALID_PARAMETER);
-	EXPECT_TRUE(reported("Can't load an image: invalid Image object."));
+	EXPECT_TRUE(errors.contains("Can't load an image: invalid Image object."));
 	EXPECT_NE(ImageLoader::load_image(dir.path_join("missing.fake"), img), OK);
-	EXPECT_TRUE(reported("Error opening file"));
+	EXPECT_TRUE(errors.contains("Error opening file"));
 }
 
 TEST_F(ImageLoaderTest, RegistrationKeepsDuplicatesAndRemovesTheFirst) {

@@ -12,14 +12,6 @@
 
 namespace {
 
-bool reported(const char *p_text) {
-	bool found = false;
-	for (const std::string &line : TestOS::get()->take_err()) {
-		found = found || line.find(p_text) != std::string::npos;
-	}
-	return found;
-}
-
 void put_be32(std::string &r_out, uint32_t p_value) {
 	for (int shift = 24; shift >= 0; shift -= 8) {
 		r_out.push_back(char((p_value >> shift) & 0xff));
@@ -117,13 +109,14 @@ TEST_F(PNGDriver, DecodesColourTypesAndDepths) {
 }
 
 TEST_F(PNGDriver, RefusesBytesThatAreNoPNG) {
+	ErrorCapture errors;
 	const Vector<uint8_t> junk = make_png(1, 1, 8, 0, std::string("\0\1", 2));
 	Vector<uint8_t> cut = junk;
 	cut.resize(20);
 	Ref<Image> img;
 	img.instantiate();
 	EXPECT_EQ(PNGDriverCommon::png_to_image(cut.ptr(), size_t(cut.size()), false, img), ERR_FILE_CORRUPT);
-	EXPECT_TRUE(reported("!success"));
+	EXPECT_TRUE(errors.contains("!success"));
 	EXPECT_TRUE(img->is_empty());
 	const uint8_t text[] = "not a png at all";
 	EXPECT_TRUE(ImageLoaderPNG::load_mem_png(text, sizeof(text)).is_null());
@@ -131,6 +124,7 @@ TEST_F(PNGDriver, RefusesBytesThatAreNoPNG) {
 }
 
 TEST_F(PNGDriver, EncodingKeepsTheSourceAndItsAlpha) {
+	ErrorCapture errors;
 	struct Case {
 		Image::Format format;
 		Image::Format written;
@@ -166,10 +160,11 @@ TEST_F(PNGDriver, EncodingKeepsTheSourceAndItsAlpha) {
 	Ref<Image> dxt = Image::create_empty(4, 4, false, Image::FORMAT_DXT1);
 	Vector<uint8_t> out;
 	EXPECT_EQ(PNGDriverCommon::image_to_png(dxt, out), FAILED);
-	EXPECT_TRUE(reported("is_compressed()"));
+	EXPECT_TRUE(errors.contains("is_compressed()"));
 }
 
 TEST_F(PNGDriver, AppendsAfterExistingBytesAndTagsLosslessForm) {
+	ErrorCapture errors;
 	Ref<Image> img = Image::create_empty(1, 1, false, Image::FORMAT_L8);
 	Vector<uint8_t> out;
 	out.push_back(42);
@@ -186,7 +181,7 @@ TEST_F(PNGDriver, AppendsAfterExistingBytesAndTagsLosslessForm) {
 	EXPECT_EQ(back->get_format(), Image::FORMAT_L8);
 
 	EXPECT_TRUE(ImageLoaderPNG::unpack_mem_png(packed.ptr(), 3).is_null());
-	EXPECT_TRUE(reported("p_size < 4"));
+	EXPECT_TRUE(errors.contains("p_size < 4"));
 	Vector<uint8_t> wrong = packed;
 	wrong.set(3, 'X');
 	EXPECT_TRUE(ImageLoaderPNG::lossless_unpack_png(wrong).is_null());
@@ -194,6 +189,7 @@ TEST_F(PNGDriver, AppendsAfterExistingBytesAndTagsLosslessForm) {
 }
 
 TEST_F(PNGDriver, LoadsFilesThroughTheRegistry) {
+	ErrorCapture errors;
 	ImageLoader::add_image_format_loader(loader);
 	const String dir = TestOS::get()->get_temp_dir().path_join("orvex_png_test");
 	DirAccess::make_dir_recursive_absolute(dir);
@@ -228,7 +224,7 @@ TEST_F(PNGDriver, LoadsFilesThroughTheRegistry) {
 	ResourceSaverPNG saver_check;
 	EXPECT_FALSE(saver_check.recognize(img));
 	EXPECT_EQ(saver_check.save(img, path), ERR_INVALID_PARAMETER);
-	EXPECT_TRUE(reported("Can't save invalid texture as PNG."));
+	EXPECT_TRUE(errors.contains("Can't save invalid texture as PNG."));
 
 	ImageLoader::remove_image_format_loader(loader);
 	DirAccess::remove_absolute(path);
