@@ -485,6 +485,9 @@ void Image::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_data_size"), &Image::get_data_size);
 	ClassDB::bind_method(D_METHOD("convert", "format"), &Image::convert);
 	ClassDB::bind_method(D_METHOD("get_mipmap_count"), &Image::get_mipmap_count);
+	ClassDB::bind_method(D_METHOD("resize", "width", "height", "interpolation"), &Image::resize, INTERPOLATE_BILINEAR);
+	ClassDB::bind_method(D_METHOD("generate_mipmaps", "renormalize"), &Image::generate_mipmaps, false);
+	ClassDB::bind_method(D_METHOD("clear_mipmaps"), &Image::clear_mipmaps);
 	ClassDB::bind_method(D_METHOD("get_mipmap_offset", "mipmap"), &Image::get_mipmap_offset);
 	ClassDB::bind_method(D_METHOD("is_empty"), &Image::is_empty);
 	ClassDB::bind_method(D_METHOD("is_compressed"), &Image::is_compressed);
@@ -560,6 +563,11 @@ void Image::_bind_methods() {
 	for (int i = 0; i <= FORMAT_MAX; i++) {
 		ClassDB::bind_integer_constant(cls, "Format", format_constants[i], i);
 	}
+	ClassDB::bind_integer_constant(cls, "Interpolation", "INTERPOLATE_NEAREST", INTERPOLATE_NEAREST);
+	ClassDB::bind_integer_constant(cls, "Interpolation", "INTERPOLATE_BILINEAR", INTERPOLATE_BILINEAR);
+	ClassDB::bind_integer_constant(cls, "Interpolation", "INTERPOLATE_CUBIC", INTERPOLATE_CUBIC);
+	ClassDB::bind_integer_constant(cls, "Interpolation", "INTERPOLATE_TRILINEAR", INTERPOLATE_TRILINEAR);
+	ClassDB::bind_integer_constant(cls, "Interpolation", "INTERPOLATE_LANCZOS", INTERPOLATE_LANCZOS);
 	ClassDB::bind_integer_constant(cls, "AlphaMode", "ALPHA_NONE", ALPHA_NONE);
 	ClassDB::bind_integer_constant(cls, "AlphaMode", "ALPHA_BIT", ALPHA_BIT);
 	ClassDB::bind_integer_constant(cls, "AlphaMode", "ALPHA_BLEND", ALPHA_BLEND);

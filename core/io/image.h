@@ -103,6 +103,14 @@ public:
 		VALIDATE_3D_HAS_MIPMAPS,
 	};
 
+	enum Interpolation {
+		INTERPOLATE_NEAREST,
+		INTERPOLATE_BILINEAR,
+		INTERPOLATE_CUBIC,
+		INTERPOLATE_TRILINEAR,
+		INTERPOLATE_LANCZOS,
+	};
+
 	enum AlphaMode {
 		ALPHA_NONE,
 		ALPHA_BIT,
@@ -198,6 +206,15 @@ public:
 	// Re-encodes every level into another uncompressed format.
 	void convert(Format p_new_format);
 
+	// Resamples level 0 (image_resize.cpp); a chain is regenerated from the
+	// new level 0. Formats without a kernel (RGBA4444, RGB565, RGBE9995) are
+	// refused and left unchanged.
+	void resize(int p_width, int p_height, Interpolation p_interpolation = INTERPOLATE_BILINEAR);
+	// Fills the full chain by 2x2 averaging; renormalize keeps RGB texels of
+	// unit length (normal maps).
+	Error generate_mipmaps(bool p_renormalize = false);
+	void clear_mipmaps();
+
 	// Loading and saving through the driver hooks.
 	Error load_png_from_buffer(const Vector<uint8_t> &p_array);
 	Error save_png(const String &p_path) const;
@@ -213,4 +230,5 @@ uint16_t float_to_half_bits(float p_value);
 
 VARIANT_ENUM_CAST(Image::Format);
 VARIANT_ENUM_CAST(Image::AlphaMode);
+VARIANT_ENUM_CAST(Image::Interpolation);
 VARIANT_ENUM_CAST(Image::Slices3DCheck);

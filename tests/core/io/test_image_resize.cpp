@@ -1,0 +1,193 @@
+#include "core/io/image.h"
+
+#include "tests/support/test_os.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+Ref<Image> make(int p_width, int p_height, Image::Format p_format, std::initializer_list<uint8_t> p_bytes) {
+	Vector<uint8_t> v;
+	for (uint8_t b : p_bytes) {
+		v.push_back(b);
+	}
+	return Image::create_from_data(p_width, p_height, false, p_format, v);
+}
+
+std::vector<uint8_t> pixels(const Ref<Image> &p_image) {
+	const Vector<uint8_t> data = p_image->get_data();
+	return std::vector<uint8_t>(data.ptr(), data.ptr() + data.size());
+}
+
+} // namespace
+
+TEST(ImageResize, KernelsOnWorkedCases) {
+	struct Case {
+		Image::Interpolation mode;
+		std::vector<uint8_t> expected;
+	};
+	// 2x1 (0, 255) enlarged to 4x1; cubic's overshoot is cut at 0 and 255.
+	const Case cases[] = {
+		{ Image::INTERPOLATE_NEAREST, { 0, 0, 255, 255 } },
+		{ Image::INTERPOLATE_BILINEAR, { 0, 63, 191, 255 } },
+		{ Image::INTERPOLATE_CUBIC, { 0, 52, 203, 255 } },
+	};
+	for (const Case &c : cases) {
+		Ref<Image> img = make(2, 1, Image::FORMAT_L8, { 0, 255 });
+		img->resize(4, 1, c.mode);
+		EXPECT_EQ(pixels(img), c.expected) << int(c.mode);
+	}
+}
+
+// Enlarging with cubic truncates the first row's and column's position
+// toward zero, so their weights sum to more than 1 (kept: resized pictures
+// stored by earlier versions match it).
+TEST(ImageResize, CubicEdgeRowsOfAnEnlargement) {
+	Ref<Image> one = make(1, 1, Image::FORMAT_L8, { 200 });
+	one->resize(4, 4, Image::INTERPOLATE_CUBIC);
+	EXPECT_EQ(pixels(one), std::vector<uint8_t>({ 218, 210, 209, 209, 210, 203, 201, 201, 209, 201, 200, 200, 209, 201, 200, 200 }));
+
+	Vector<uint8_t> flat;
+	flat.resize(16);
+	memset(flat.ptrw(), 200, 16);
+	Ref<Image> img = Image::create_from_data(4, 4, false, Image::FORMAT_L8, flat);
+	img->resize(8, 8, Image::INTERPOLATE_CUBIC);
+	EXPECT_EQ(img->get_data()[0], 209);
+	EXPECT_EQ(img->get_data()[3], 205);
+	EXPECT_EQ(img->get_data()[8 * 3], 205);
+	EXPECT_EQ(img->get_data()[8 * 3 + 3], 200);
+}
+
+TEST(ImageResize, SameSizeAndUniformImagesAreKept) {
+	const Image::Format formats[] = { Image::FORMAT_RGBA8, Image::FORMAT_RGF, Image::FORMAT_RGBH, Image::FORMAT_RG16, Image::FORMAT_R16I };
+	for (Image::Format f : formats) {
+		for (Image::Interpolation mode : { Image::INTERPOLATE_NEAREST, Image::INTERPOLATE_BILINEAR, Image::INTERPOLATE_LANCZOS }) {
+			Ref<Image> img = Image::create_empty(1, 1, false, f);
+			img->set_pixel(0, 0, Color(0.5f, 0.25f, 1, 1));
+			const Color before = img->get_pixel(0, 0);
+			img->resize(3, 5, mode);
+			ASSERT_EQ(img->get_size(), Vector2i(3, 5));
+			for (int y = 0; y < 5; y++) {
+				for (int x = 0; x < 3; x++) {
+					ASSERT_EQ(img->get_pixel(x, y), before) << Image::get_format_name(f).utf8().get_data() << " mode " << int(mode);
+				}
+			}
+		}
+	}
+}
+
+TEST(ImageResize, LanczosReducesSmoothly) {
+	Vector<uint8_t> ramp;
+	for (int i = 0; i < 16; i++) {
+		ramp.push_back(uint8_t(i * 16));
+	}
+	Ref<Image> img = Image::create_from_data(16, 1, false, Image::FORMAT_L8, ramp);
+	img->resize(4, 1, Image::INTERPOLATE_LANCZOS);
+	const std::vector<uint8_t> out = pixels(img);
+	ASSERT_EQ(out.size(), 4u);
+	for (int i = 1; i < 4; i++) {
+		EXPECT_GT(out[i], out[i - 1]);
+	}
+	// The centre of output pixel 1 lies between source pixels 5 and 6.
+	EXPECT_NEAR(out[1], 88, 2);
+}
+
+TEST(ImageResize, RefusalsLeaveTheImageUnchanged) {
+	ErrorCapture errors;
+	Ref<Image> empty;
+	empty.instantiate();
+	empty->resize(2, 2);
+	EXPECT_TRUE(errors.contains("Cannot resize image before creating it, use set_data() first."));
+
+	struct Case {
+		Image::Format format;
+		int w, h;
+		const char *message;
+	};
+	const Case cases[] = {
+		{ Image::FORMAT_DXT1, 8, 8, "Cannot resize in compressed image formats." },
+		{ Image::FORMAT_L8, 0, 8, "Image width must be greater than 0." },
+		{ Image::FORMAT_L8, 8, -1, "Image height must be greater than 0." },
+		{ Image::FORMAT_L8, 16777217, 1, "Image width cannot be greater than 16777216 pixels." },
+		{ Image::FORMAT_L8, 1, 16777217, "Image height cannot be greater than 16777216 pixels." },
+		{ Image::FORMAT_L8, 65536, 65536, "Too many pixels for image, maximum is 268435456 pixels." },
+		// No kernel: refused instead of blanked.
+		{ Image::FORMAT_RGBA4444, 8, 8, "Cannot resize images of format RGBA4444." },
+		{ Image::FORMAT_RGBE9995, 8, 8, "Cannot resize images of format RGBE9995." },
+	};
+	for (const Case &c : cases) {
+		Ref<Image> img = Image::create_empty(4, 4, false, c.format);
+		if (!img->is_compressed()) {
+			img->set_pixel(1, 1, Color(1, 1, 1, 1));
+		}
+		const Vector<uint8_t> before = img->get_data();
+		img->resize(c.w, c.h);
+		EXPECT_TRUE(errors.contains(c.message)) << c.message;
+		EXPECT_EQ(img->get_size(), Vector2i(4, 4));
+		EXPECT_EQ(img->get_data(), before);
+	}
+}
+
+TEST(ImageResize, MipmapsFollowTheNewSize) {
+	Ref<Image> img = Image::create_empty(8, 8, true, Image::FORMAT_RGBA8);
+	img->resize(4, 2, Image::INTERPOLATE_TRILINEAR);
+	EXPECT_TRUE(img->has_mipmaps());
+	EXPECT_EQ(img->get_data_size(), Image::get_image_data_size(4, 2, Image::FORMAT_RGBA8, true));
+}
+
+TEST(ImageMipmaps, AveragingAndRenormalizing) {
+	Ref<Image> img = make(2, 2, Image::FORMAT_L8, { 0, 0, 1, 1 });
+	ASSERT_EQ(img->generate_mipmaps(), OK);
+	EXPECT_EQ(img->get_data()[4], 1); // (2 + 2) >> 2
+	Ref<Image> tall = make(1, 4, Image::FORMAT_L8, { 10, 20, 30, 41 });
+	tall->generate_mipmaps();
+	EXPECT_EQ(pixels(tall), std::vector<uint8_t>({ 10, 20, 30, 41, 15, 36, 26 }));
+
+	struct Case {
+		std::vector<uint8_t> texel;
+		std::vector<uint8_t> expected;
+	};
+	const Case cases[] = {
+		{ { 128, 128, 255 }, { 128, 128, 255 } },
+		{ { 128, 128, 128 }, { 201, 201, 201 } },
+		{ { 0, 0, 0 }, { 54, 54, 54 } },
+	};
+	for (const Case &c : cases) {
+		Vector<uint8_t> v;
+		for (int i = 0; i < 4; i++) {
+			for (uint8_t b : c.texel) {
+				v.push_back(b);
+			}
+		}
+		Ref<Image> normal = Image::create_from_data(2, 2, false, Image::FORMAT_RGB8, v);
+		normal->generate_mipmaps(true);
+		const Vector<uint8_t> d = normal->get_data();
+		EXPECT_EQ(std::vector<uint8_t>(d.ptr() + 12, d.ptr() + 15), c.expected);
+	}
+
+	// Four equal RGB565 pixels lose a step of red and blue, keep green.
+	const uint16_t word = uint16_t((16 << 11) | (40 << 5) | 1);
+	Vector<uint8_t> words;
+	for (int i = 0; i < 4; i++) {
+		words.push_back(uint8_t(word & 0xff));
+		words.push_back(uint8_t(word >> 8));
+	}
+	Ref<Image> packed = Image::create_from_data(2, 2, false, Image::FORMAT_RGB565, words);
+	packed->generate_mipmaps();
+	const uint16_t reduced = uint16_t(packed->get_data()[8] | (packed->get_data()[9] << 8));
+	EXPECT_EQ(reduced, uint16_t((15 << 11) | (40 << 5) | 0));
+
+	ErrorCapture errors;
+	Ref<Image> dxt = Image::create_empty(4, 4, false, Image::FORMAT_DXT1);
+	EXPECT_EQ(dxt->generate_mipmaps(), ERR_UNAVAILABLE);
+	EXPECT_TRUE(errors.contains("Cannot generate mipmaps from compressed image formats."));
+	Ref<Image> none;
+	none.instantiate();
+	EXPECT_EQ(none->generate_mipmaps(), ERR_UNCONFIGURED);
+
+	img->clear_mipmaps();
+	EXPECT_FALSE(img->has_mipmaps());
+	EXPECT_EQ(img->get_data_size(), 4);
+}
