@@ -215,6 +215,18 @@ public:
 	Error generate_mipmaps(bool p_renormalize = false);
 	void clear_mipmaps();
 
+	// Geometric edits of level 0 (image_transform.cpp); a chain is dropped
+	// first and regenerated afterwards. Compressed images are refused.
+	void rotate_90(ClockDirection p_direction);
+	void rotate_180();
+	void flip_x();
+	void flip_y();
+	// Pixels outside the current image come out zero.
+	void crop_from_point(int p_x, int p_y, int p_width, int p_height);
+	void crop(int p_width, int p_height) { crop_from_point(0, 0, p_width, p_height); }
+	// A copy of one level without mipmaps; null (reported) outside the chain.
+	Ref<Image> extract_mipmap(int p_mipmap) const;
+
 	// Loading and saving through the driver hooks.
 	Error load_png_from_buffer(const Vector<uint8_t> &p_array);
 	Error save_png(const String &p_path) const;

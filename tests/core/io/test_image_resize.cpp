@@ -191,3 +191,81 @@ TEST(ImageMipmaps, AveragingAndRenormalizing) {
 	EXPECT_FALSE(img->has_mipmaps());
 	EXPECT_EQ(img->get_data_size(), 4);
 }
+
+namespace {
+
+// A w x h L8 image whose pixel (x, y) holds y * w + x.
+Ref<Image> numbered(int p_width, int p_height) {
+	Vector<uint8_t> v;
+	for (int i = 0; i < p_width * p_height; i++) {
+		v.push_back(uint8_t(i));
+	}
+	return Image::create_from_data(p_width, p_height, false, Image::FORMAT_L8, v);
+}
+
+} // namespace
+
+TEST(ImageTransform, RotationsAndFlips) {
+	// 3 x 2:  0 1 2 / 3 4 5.
+	struct Case {
+		const char *what;
+		void (*edit)(Image *);
+		Vector2i size;
+		std::vector<uint8_t> expected;
+	};
+	const Case cases[] = {
+		{ "clockwise", [](Image *p) { p->rotate_90(CLOCKWISE); }, Vector2i(2, 3), { 3, 0, 4, 1, 5, 2 } },
+		{ "counterclockwise", [](Image *p) { p->rotate_90(COUNTERCLOCKWISE); }, Vector2i(2, 3), { 2, 5, 1, 4, 0, 3 } },
+		{ "180", [](Image *p) { p->rotate_180(); }, Vector2i(3, 2), { 5, 4, 3, 2, 1, 0 } },
+		{ "flip_x", [](Image *p) { p->flip_x(); }, Vector2i(3, 2), { 2, 1, 0, 5, 4, 3 } },
+		{ "flip_y", [](Image *p) { p->flip_y(); }, Vector2i(3, 2), { 3, 4, 5, 0, 1, 2 } },
+	};
+	for (const Case &c : cases) {
+		Ref<Image> img = numbered(3, 2);
+		c.edit(img.ptr());
+		EXPECT_EQ(img->get_size(), c.size) << c.what;
+		EXPECT_EQ(pixels(img), c.expected) << c.what;
+	}
+	// Four clockwise turns of a non-square image give it back.
+	Ref<Image> big = numbered(7, 5);
+	const std::vector<uint8_t> before = pixels(big);
+	for (int i = 0; i < 4; i++) {
+		big->rotate_90(CLOCKWISE);
+	}
+	EXPECT_EQ(pixels(big), before);
+
+	Ref<Image> mipmapped = Image::create_empty(4, 2, true, Image::FORMAT_RGBA8);
+	mipmapped->rotate_90(CLOCKWISE);
+	EXPECT_TRUE(mipmapped->has_mipmaps());
+	EXPECT_EQ(mipmapped->get_data_size(), Image::get_image_data_size(2, 4, Image::FORMAT_RGBA8, true));
+
+	ErrorCapture errors;
+	Ref<Image> dxt = Image::create_empty(4, 4, false, Image::FORMAT_DXT1);
+	dxt->rotate_90(CLOCKWISE);
+	EXPECT_TRUE(errors.contains("Cannot rotate in compressed image formats."));
+	dxt->flip_y();
+	EXPECT_TRUE(errors.contains("Cannot flip_y in compressed image formats."));
+}
+
+TEST(ImageTransform, CropAndExtract) {
+	Ref<Image> img = numbered(3, 2);
+	img->crop_from_point(1, 1, 3, 2);
+	EXPECT_EQ(img->get_size(), Vector2i(3, 2));
+	EXPECT_EQ(pixels(img), std::vector<uint8_t>({ 4, 5, 0, 0, 0, 0 })); // outside reads as zero
+
+	ErrorCapture errors;
+	img->crop_from_point(-1, 0, 2, 2);
+	EXPECT_TRUE(errors.contains("Start x position cannot be smaller than 0."));
+	img->crop_from_point(16777215, 0, 2, 2);
+	EXPECT_TRUE(errors.contains("End x position cannot be greater than 16777216."));
+	EXPECT_EQ(img->get_size(), Vector2i(3, 2));
+
+	Ref<Image> chain = numbered(4, 4);
+	chain->generate_mipmaps();
+	Ref<Image> level = chain->extract_mipmap(1);
+	ASSERT_TRUE(level.is_valid());
+	EXPECT_EQ(level->get_size(), Vector2i(2, 2));
+	EXPECT_EQ(level->get_data()[0], chain->get_data()[16]);
+	EXPECT_TRUE(chain->extract_mipmap(3).is_null());
+	EXPECT_TRUE(errors.contains("p_mipmap"));
+}
