@@ -22,6 +22,7 @@
 
 #include "core/io/resource.h"
 #include "core/math/color.h"
+#include "core/math/rect2i.h"
 #include "core/math/vector2i.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/type_info.h"
@@ -214,6 +215,17 @@ public:
 	// unit length (normal maps).
 	Error generate_mipmaps(bool p_renormalize = false);
 	void clear_mipmaps();
+
+	// Rectangle copies and fills of level 0 (image_blit.cpp). Rectangles are
+	// clipped to both images; nothing is done when nothing is left.
+	void blit_rect(const Ref<Image> &p_src, const Rect2i &p_src_rect, const Vector2i &p_dest);
+	void blit_rect_mask(const Ref<Image> &p_src, const Ref<Image> &p_mask, const Rect2i &p_src_rect, const Vector2i &p_dest);
+	void blend_rect(const Ref<Image> &p_src, const Rect2i &p_src_rect, const Vector2i &p_dest);
+	void blend_rect_mask(const Ref<Image> &p_src, const Ref<Image> &p_mask, const Rect2i &p_src_rect, const Vector2i &p_dest);
+	// Every pixel of every level.
+	void fill(const Color &p_color);
+	void fill_rect(const Rect2i &p_rect, const Color &p_color);
+	Ref<Image> get_region(const Rect2i &p_region) const;
 
 	// Geometric edits of level 0 (image_transform.cpp); a chain is dropped
 	// first and regenerated afterwards. Compressed images are refused.
