@@ -67,6 +67,21 @@ Color blend_over(const Color &p_dst, const Color &p_src) {
 	return Color((p_dst.r * keep + p_src.r * p_src.a) / out_a, (p_dst.g * keep + p_src.g * p_src.a) / out_a, (p_dst.b * keep + p_src.b * p_src.a) / out_a, out_a);
 }
 
+// The checks shared by the masked copy and blend; true (reported) when the
+// call must be refused.
+bool refuse_masked(const Image &p_dst, const Ref<Image> &p_src, const Ref<Image> &p_mask) {
+	const int64_t dsize = p_dst.get_data_size();
+	const int64_t srcdsize = p_src->get_data_size();
+	const int64_t maskdsize = p_mask->get_data_size();
+	ERR_FAIL_COND_V(dsize == 0, true);
+	ERR_FAIL_COND_V(srcdsize == 0, true);
+	ERR_FAIL_COND_V(maskdsize == 0, true);
+	ERR_FAIL_COND_V_MSG(p_src->get_width() != p_mask->get_width(), true, "Source image width is different from mask width.");
+	ERR_FAIL_COND_V_MSG(p_src->get_height() != p_mask->get_height(), true, "Source image height is different from mask height.");
+	ERR_FAIL_COND_V(p_dst.get_format() != p_src->get_format(), true);
+	return false;
+}
+
 } // namespace
 
 void Image::blit_rect(const Ref<Image> &p_src, const Rect2i &p_src_rect, const Vector2i &p_dest) {
@@ -94,15 +109,9 @@ void Image::blit_rect(const Ref<Image> &p_src, const Rect2i &p_src_rect, const V
 void Image::blit_rect_mask(const Ref<Image> &p_src, const Ref<Image> &p_mask, const Rect2i &p_src_rect, const Vector2i &p_dest) {
 	ERR_FAIL_COND_MSG(p_src.is_null(), "Cannot blit_rect_mask an image: invalid source Image object.");
 	ERR_FAIL_COND_MSG(p_mask.is_null(), "Cannot blit_rect_mask an image: invalid mask Image object.");
-	const int64_t dsize = data.size();
-	const int64_t srcdsize = p_src->data.size();
-	const int64_t maskdsize = p_mask->data.size();
-	ERR_FAIL_COND(dsize == 0);
-	ERR_FAIL_COND(srcdsize == 0);
-	ERR_FAIL_COND(maskdsize == 0);
-	ERR_FAIL_COND_MSG(p_src->width != p_mask->width, "Source image width is different from mask width.");
-	ERR_FAIL_COND_MSG(p_src->height != p_mask->height, "Source image height is different from mask height.");
-	ERR_FAIL_COND(format != p_src->format);
+	if (refuse_masked(*this, p_src, p_mask)) {
+		return;
+	}
 	ERR_FAIL_COND_MSG(is_compressed(), "Cannot blit_rect_mask in compressed image formats.");
 	const ClippedRect r = clip_rect(p_src_rect, p_dest, p_src->width, p_src->height, width, height);
 	if (r.w <= 0 || r.h <= 0) {
@@ -136,16 +145,8 @@ void Image::blend_rect_mask(const Ref<Image> &p_src, const Ref<Image> &p_mask, c
 	ERR_FAIL_COND_MSG(p_src.is_null(), "Cannot blend_rect_mask an image: invalid source Image object.");
 	// blend_rect comes through here without a mask.
 	const bool masked = p_mask.is_valid();
-	if (masked) {
-		const int64_t dsize = data.size();
-		const int64_t srcdsize = p_src->data.size();
-		const int64_t maskdsize = p_mask->data.size();
-		ERR_FAIL_COND(dsize == 0);
-		ERR_FAIL_COND(srcdsize == 0);
-		ERR_FAIL_COND(maskdsize == 0);
-		ERR_FAIL_COND_MSG(p_src->width != p_mask->width, "Source image width is different from mask width.");
-		ERR_FAIL_COND_MSG(p_src->height != p_mask->height, "Source image height is different from mask height.");
-		ERR_FAIL_COND(format != p_src->format);
+	if (masked && refuse_masked(*this, p_src, p_mask)) {
+		return;
 	}
 	const ClippedRect r = clip_rect(p_src_rect, p_dest, p_src->width, p_src->height, width, height);
 	if (r.w <= 0 || r.h <= 0) {
