@@ -504,6 +504,10 @@ void Image::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("is_empty"), &Image::is_empty);
 	ClassDB::bind_method(D_METHOD("is_compressed"), &Image::is_compressed);
 	ClassDB::bind_method(D_METHOD("detect_alpha"), &Image::detect_alpha);
+	ClassDB::bind_method(D_METHOD("is_invisible"), &Image::is_invisible);
+	ClassDB::bind_method(D_METHOD("get_used_rect"), &Image::get_used_rect);
+	ClassDB::bind_method(D_METHOD("detect_used_channels", "source"), &Image::detect_used_channels, COMPRESS_SOURCE_GENERIC);
+	ClassDB::bind_method(D_METHOD("compute_image_metrics", "compared_image", "use_luma"), &Image::compute_image_metrics);
 	ClassDB::bind_method(D_METHOD("set_data", "width", "height", "use_mipmaps", "format", "data"), static_cast<void (Image::*)(int, int, bool, Format, const Vector<uint8_t> &)>(&Image::initialize_data));
 	ClassDB::bind_static_method(cls, D_METHOD("create", "width", "height", "use_mipmaps", "format"), &Image::create_empty);
 	ClassDB::bind_static_method(cls, D_METHOD("create_empty", "width", "height", "use_mipmaps", "format"), &Image::create_empty);
@@ -580,6 +584,13 @@ void Image::_bind_methods() {
 	ClassDB::bind_integer_constant(cls, "Interpolation", "INTERPOLATE_CUBIC", INTERPOLATE_CUBIC);
 	ClassDB::bind_integer_constant(cls, "Interpolation", "INTERPOLATE_TRILINEAR", INTERPOLATE_TRILINEAR);
 	ClassDB::bind_integer_constant(cls, "Interpolation", "INTERPOLATE_LANCZOS", INTERPOLATE_LANCZOS);
+	static const char *const used_channels[] = { "USED_CHANNELS_L", "USED_CHANNELS_LA", "USED_CHANNELS_R", "USED_CHANNELS_RG", "USED_CHANNELS_RGB", "USED_CHANNELS_RGBA" };
+	for (int i = 0; i <= USED_CHANNELS_RGBA; i++) {
+		ClassDB::bind_integer_constant(cls, "UsedChannels", used_channels[i], i);
+	}
+	ClassDB::bind_integer_constant(cls, "CompressSource", "COMPRESS_SOURCE_GENERIC", COMPRESS_SOURCE_GENERIC);
+	ClassDB::bind_integer_constant(cls, "CompressSource", "COMPRESS_SOURCE_SRGB", COMPRESS_SOURCE_SRGB);
+	ClassDB::bind_integer_constant(cls, "CompressSource", "COMPRESS_SOURCE_NORMAL", COMPRESS_SOURCE_NORMAL);
 	ClassDB::bind_integer_constant(cls, "AlphaMode", "ALPHA_NONE", ALPHA_NONE);
 	ClassDB::bind_integer_constant(cls, "AlphaMode", "ALPHA_BIT", ALPHA_BIT);
 	ClassDB::bind_integer_constant(cls, "AlphaMode", "ALPHA_BLEND", ALPHA_BLEND);

@@ -112,6 +112,21 @@ public:
 		INTERPOLATE_LANCZOS,
 	};
 
+	enum UsedChannels {
+		USED_CHANNELS_L,
+		USED_CHANNELS_LA,
+		USED_CHANNELS_R,
+		USED_CHANNELS_RG,
+		USED_CHANNELS_RGB,
+		USED_CHANNELS_RGBA,
+	};
+
+	enum CompressSource {
+		COMPRESS_SOURCE_GENERIC,
+		COMPRESS_SOURCE_SRGB,
+		COMPRESS_SOURCE_NORMAL,
+	};
+
 	enum AlphaMode {
 		ALPHA_NONE,
 		ALPHA_BIT,
@@ -181,6 +196,13 @@ public:
 	bool has_po2_size() const;
 	bool detect_signed(bool p_include_mips = true) const;
 	AlphaMode detect_alpha() const;
+	// Content analysis of level 0 (image_analysis.cpp).
+	Rect2i get_used_rect() const;
+	bool is_invisible() const;
+	UsedChannels detect_used_channels(CompressSource p_source = COMPRESS_SOURCE_GENERIC) const;
+	// "max", "mean", "mean_squared", "root_mean_squared" and "peak_snr" of
+	// the per-component (or luma) differences; empty on HDR colours.
+	Dictionary compute_image_metrics(const Ref<Image> &p_compared_image, bool p_luma_metric = true) const;
 
 	// Construction. Every refusal reports and leaves the image unchanged.
 	void initialize_data(int p_width, int p_height, bool p_use_mipmaps, Format p_format, const Vector<uint8_t> &p_data);
@@ -254,5 +276,7 @@ uint16_t float_to_half_bits(float p_value);
 
 VARIANT_ENUM_CAST(Image::Format);
 VARIANT_ENUM_CAST(Image::AlphaMode);
+VARIANT_ENUM_CAST(Image::UsedChannels);
+VARIANT_ENUM_CAST(Image::CompressSource);
 VARIANT_ENUM_CAST(Image::Interpolation);
 VARIANT_ENUM_CAST(Image::Slices3DCheck);
