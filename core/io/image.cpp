@@ -10,6 +10,11 @@ SavePNGFunc Image::png_file_saver = nullptr;
 SavePNGBufferFunc Image::png_buffer_saver = nullptr;
 Ref<Image> (*Image::png_lossless_unpacker)(const Vector<uint8_t> &p_data) = nullptr;
 Vector<uint8_t> (*Image::png_lossless_packer)(const Ref<Image> &p_image) = nullptr;
+void (*Image::_s3tc_decompress_func)(Image *p_image) = nullptr;
+void (*Image::_bptc_decompress_func)(Image *p_image) = nullptr;
+void (*Image::_etc1_decompress_func)(Image *p_image) = nullptr;
+void (*Image::_etc2_decompress_func)(Image *p_image) = nullptr;
+void (*Image::_astc_decompress_func)(Image *p_image) = nullptr;
 
 namespace {
 
@@ -472,6 +477,44 @@ Vector<uint8_t> Image::save_png_to_buffer() const {
 	return png_buffer_saver(Ref<Image>((Image *)this));
 }
 
+Error Image::decompress() {
+	void (*decompressor)(Image *) = nullptr;
+	if ((format >= FORMAT_DXT1 && format <= FORMAT_RGTC_RG) || format == FORMAT_DXT5_RA_AS_RG) {
+		decompressor = _s3tc_decompress_func;
+	} else if (format >= FORMAT_BPTC_RGBA && format <= FORMAT_BPTC_RGBFU) {
+		decompressor = _bptc_decompress_func;
+	} else if (format == FORMAT_ETC) {
+		decompressor = _etc1_decompress_func;
+	} else if (format >= FORMAT_ETC2_R11 && format <= FORMAT_ETC2_RA_AS_RG) {
+		decompressor = _etc2_decompress_func;
+	} else if (format >= FORMAT_ASTC_4x4 && format <= FORMAT_ASTC_8x8_HDR) {
+		decompressor = _astc_decompress_func;
+	}
+	if (decompressor == nullptr) {
+		return ERR_UNAVAILABLE;
+	}
+	decompressor(this);
+	// A decompressor that could not do its work must not pass for success.
+	ERR_FAIL_COND_V_MSG(is_compressed(), ERR_UNAVAILABLE, "The decompressor left the image compressed.");
+	return OK;
+}
+
+bool Image::is_decompressible_tag(const String &p_tag) {
+	if (p_tag == "astc") {
+		return _astc_decompress_func != nullptr;
+	}
+	if (p_tag == "bptc") {
+		return _bptc_decompress_func != nullptr;
+	}
+	if (p_tag == "etc2") {
+		return _etc2_decompress_func != nullptr;
+	}
+	if (p_tag == "s3tc") {
+		return _s3tc_decompress_func != nullptr;
+	}
+	return false;
+}
+
 // --- Script interface ------------------------------------------------------------
 
 void Image::_bind_methods() {
@@ -503,6 +546,7 @@ void Image::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_mipmap_offset", "mipmap"), &Image::get_mipmap_offset);
 	ClassDB::bind_method(D_METHOD("is_empty"), &Image::is_empty);
 	ClassDB::bind_method(D_METHOD("is_compressed"), &Image::is_compressed);
+	ClassDB::bind_method(D_METHOD("decompress"), &Image::decompress);
 	ClassDB::bind_method(D_METHOD("detect_alpha"), &Image::detect_alpha);
 	ClassDB::bind_method(D_METHOD("is_invisible"), &Image::is_invisible);
 	ClassDB::bind_method(D_METHOD("get_used_rect"), &Image::get_used_rect);

@@ -140,6 +140,13 @@ public:
 	static SavePNGBufferFunc png_buffer_saver;
 	static Ref<Image> (*png_lossless_unpacker)(const Vector<uint8_t> &p_data);
 	static Vector<uint8_t> (*png_lossless_packer)(const Ref<Image> &p_image);
+	// Block decompressors, each converting an image in place; set by codec
+	// modules, null when none is installed.
+	static void (*_s3tc_decompress_func)(Image *p_image);
+	static void (*_bptc_decompress_func)(Image *p_image);
+	static void (*_etc1_decompress_func)(Image *p_image);
+	static void (*_etc2_decompress_func)(Image *p_image);
+	static void (*_astc_decompress_func)(Image *p_image);
 
 private:
 	Format format = FORMAT_L8;
@@ -260,6 +267,14 @@ public:
 	void crop(int p_width, int p_height) { crop_from_point(0, 0, p_width, p_height); }
 	// A copy of one level without mipmaps; null (reported) outside the chain.
 	Ref<Image> extract_mipmap(int p_mipmap) const;
+
+	// Runs the decompressor of the format's family. ERR_UNAVAILABLE when
+	// none is installed, the format is not compressed, or the decompressor
+	// left the image compressed.
+	Error decompress();
+	// Whether a decompressor is installed for a texture feature tag ("astc",
+	// "bptc", "etc2", "s3tc"; exact case).
+	static bool is_decompressible_tag(const String &p_tag);
 
 	// Loading and saving through the driver hooks.
 	Error load_png_from_buffer(const Vector<uint8_t> &p_array);

@@ -161,11 +161,13 @@ Dictionary Image::compute_image_metrics(const Ref<Image> &p_compared_image, bool
 	result["root_mean_squared"] = INFINITY;
 	result["peak_snr"] = 0.0;
 	ERR_FAIL_COND_V(p_compared_image.is_null(), result);
-	const Ref<Image> source_image = Ref<Image>((Image *)this);
-	const Ref<Image> compared_image = p_compared_image;
-	// Block-compressed images need a decompressor, which is not installed.
-	ERR_FAIL_COND_V(source_image->is_compressed(), result);
-	ERR_FAIL_COND_V(compared_image->is_compressed(), result);
+	// Private copies: a compressed one is decompressed first.
+	Ref<Image> source_image = duplicate();
+	Ref<Image> compared_image = p_compared_image->duplicate();
+	Error err = source_image->is_compressed() ? source_image->decompress() : OK;
+	ERR_FAIL_COND_V(err != OK, result);
+	err = compared_image->is_compressed() ? compared_image->decompress() : OK;
+	ERR_FAIL_COND_V(err != OK, result);
 	ERR_FAIL_COND_V_MSG(is_hdr_format(source_image->get_format()), result, "Metrics on HDR images are not supported.");
 	ERR_FAIL_COND_V_MSG(is_hdr_format(compared_image->get_format()), result, "Metrics on HDR images are not supported.");
 

@@ -84,7 +84,9 @@ Error image_to_png(const Ref<Image> &p_image, Vector<uint8_t> &p_buffer) {
 	// The caller's image is never changed: work on a copy-on-write duplicate.
 	Ref<Image> source_image = p_image->duplicate();
 	ERR_FAIL_COND_V(source_image.is_null(), FAILED);
-	// Block-compressed images need a decompressor first; none is installed.
+	if (source_image->is_compressed()) {
+		source_image->decompress();
+	}
 	ERR_FAIL_COND_V(source_image->is_compressed(), FAILED);
 
 	png_image png_img;

@@ -308,3 +308,37 @@ TEST(Image, ConvertBetweenFamilies) {
 	f->convert(Image::Format(47));
 	EXPECT_TRUE(errors.contains("The Image format specified (47) is out of range."));
 }
+
+namespace {
+
+// Stands in for a block decoder: gives an RGBA8 image of the same size.
+void fake_decompress(Image *p_image) {
+	p_image->copy_internals_from(Image::create_empty(p_image->get_width(), p_image->get_height(), false, Image::FORMAT_RGBA8));
+}
+
+// A decoder that does nothing, as one that fails would.
+void failing_decompress(Image *) {
+}
+
+} // namespace
+
+TEST(Image, DecompressThroughHooks) {
+	Ref<Image> dxt = Image::create_empty(4, 4, false, Image::FORMAT_DXT5);
+	EXPECT_EQ(dxt->decompress(), ERR_UNAVAILABLE);
+	EXPECT_FALSE(Image::is_decompressible_tag("s3tc"));
+
+	Image::_s3tc_decompress_func = fake_decompress;
+	EXPECT_TRUE(Image::is_decompressible_tag("s3tc"));
+	EXPECT_FALSE(Image::is_decompressible_tag("S3TC"));
+	EXPECT_FALSE(Image::is_decompressible_tag("astc"));
+	EXPECT_EQ(dxt->decompress(), OK);
+	EXPECT_EQ(dxt->get_format(), Image::FORMAT_RGBA8);
+	EXPECT_EQ(dxt->decompress(), ERR_UNAVAILABLE); // no longer compressed
+
+	ErrorCapture errors;
+	Image::_s3tc_decompress_func = failing_decompress;
+	Ref<Image> stuck = Image::create_empty(4, 4, false, Image::FORMAT_DXT1);
+	EXPECT_EQ(stuck->decompress(), ERR_UNAVAILABLE);
+	EXPECT_TRUE(errors.contains("The decompressor left the image compressed."));
+	Image::_s3tc_decompress_func = nullptr;
+}
