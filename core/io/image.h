@@ -243,6 +243,11 @@ public:
 	// Fills the full chain by 2x2 averaging; renormalize keeps RGB texels of
 	// unit length (normal maps).
 	Error generate_mipmaps(bool p_renormalize = false);
+	// Grows each side to the next power of two (both to the larger one when
+	// square) through resize.
+	void resize_to_po2(bool p_square = false, Interpolation p_interpolation = INTERPOLATE_BILINEAR);
+	// Halves the image: drops level 1's predecessor of a chain, else averages.
+	void shrink_x2();
 	void clear_mipmaps();
 
 	// Rectangle copies and fills of level 0 (image_blit.cpp). Rectangles are

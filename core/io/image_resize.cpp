@@ -450,6 +450,23 @@ bool can_renormalize(Image::Format p_format) {
 	}
 }
 
+// Reduces one w x h level of the image's format into the next level.
+void reduce_2x2(Image *p_image, const uint8_t *p_src, uint8_t *p_dst, int p_width, int p_height, bool p_renormalize) {
+	const Image::Format format = p_image->get_format();
+	const int ps = Image::get_format_bytes_per_pixel(format);
+	if (format <= Image::FORMAT_RGBA8) {
+		reduce_level<uint8_t>(p_src, p_dst, ps, p_width, p_height, false, p_renormalize);
+	} else if (format >= Image::FORMAT_RF && format <= Image::FORMAT_RGBAF) {
+		reduce_level<float>(reinterpret_cast<const float *>(p_src), reinterpret_cast<float *>(p_dst), ps / 4, p_width, p_height, false, p_renormalize);
+	} else if (format >= Image::FORMAT_RH && format <= Image::FORMAT_RGBAH) {
+		reduce_level<uint16_t>(reinterpret_cast<const uint16_t *>(p_src), reinterpret_cast<uint16_t *>(p_dst), ps / 2, p_width, p_height, true, p_renormalize);
+	} else if (format >= Image::FORMAT_R16 && format <= Image::FORMAT_RGBA16I) {
+		reduce_level<uint16_t>(reinterpret_cast<const uint16_t *>(p_src), reinterpret_cast<uint16_t *>(p_dst), ps / 2, p_width, p_height, false, p_renormalize);
+	} else {
+		reduce_level_packed(p_image, p_src, p_dst, p_width, p_height);
+	}
+}
+
 } // namespace
 
 Error Image::generate_mipmaps(bool p_renormalize) {
@@ -461,26 +478,13 @@ Error Image::generate_mipmaps(bool p_renormalize) {
 	uint8_t *w = data.ptrw();
 	const int levels = get_image_required_mipmaps(width, height, format);
 	const bool renormalize = p_renormalize && can_renormalize(format);
-	const int ps = get_format_bytes_per_pixel(format);
 	mipmaps = true;
 	for (int i = 1; i <= levels; i++) {
 		int64_t src_ofs, src_size, dst_ofs, dst_size;
 		int sw, sh, dw, dh;
 		get_mipmap_offset_size_and_dimensions(i - 1, src_ofs, src_size, sw, sh);
 		get_mipmap_offset_size_and_dimensions(i, dst_ofs, dst_size, dw, dh);
-		const uint8_t *src = w + src_ofs;
-		uint8_t *dst = w + dst_ofs;
-		if (format <= FORMAT_RGBA8) {
-			reduce_level<uint8_t>(src, dst, ps, sw, sh, false, renormalize);
-		} else if (format >= FORMAT_RF && format <= FORMAT_RGBAF) {
-			reduce_level<float>(reinterpret_cast<const float *>(src), reinterpret_cast<float *>(dst), ps / 4, sw, sh, false, renormalize);
-		} else if (format >= FORMAT_RH && format <= FORMAT_RGBAH) {
-			reduce_level<uint16_t>(reinterpret_cast<const uint16_t *>(src), reinterpret_cast<uint16_t *>(dst), ps / 2, sw, sh, true, renormalize);
-		} else if (format >= FORMAT_R16 && format <= FORMAT_RGBA16I) {
-			reduce_level<uint16_t>(reinterpret_cast<const uint16_t *>(src), reinterpret_cast<uint16_t *>(dst), ps / 2, sw, sh, false, renormalize);
-		} else {
-			reduce_level_packed(this, src, dst, sw, sh);
-		}
+		reduce_2x2(this, w + src_ofs, w + dst_ofs, sw, sh, renormalize);
 	}
 	return OK;
 }
@@ -560,4 +564,53 @@ void Image::resize(int p_width, int p_height, Interpolation p_interpolation) {
 		dst->generate_mipmaps();
 	}
 	copy_internals_from(dst);
+}
+
+void Image::resize_to_po2(bool p_square, Interpolation p_interpolation) {
+	ERR_FAIL_COND_MSG(is_compressed(), "Cannot resize in compressed image formats.");
+	const auto next_po2 = [](int p_v) -> int {
+		if (p_v <= 0) {
+			return 0;
+		}
+		int64_t po2 = 1;
+		while (po2 < p_v) {
+			po2 <<= 1;
+		}
+		return int(MIN(po2, int64_t(MAX_WIDTH)));
+	};
+	int w = next_po2(width);
+	int h = next_po2(height);
+	if (w == 0 && h == 0) {
+		return;
+	}
+	if (p_square) {
+		w = h = MAX(w, h);
+	}
+	if (w != width || h != height) {
+		resize(w, h, p_interpolation);
+	}
+}
+
+void Image::shrink_x2() {
+	ERR_FAIL_COND(data.is_empty());
+	Vector<uint8_t> new_data;
+	if (mipmaps) {
+		int64_t ofs, level_size;
+		get_mipmap_offset_and_size(1, ofs, level_size);
+		const int64_t size = data.size() - ofs;
+		if (size > 0) {
+			ERR_FAIL_COND(new_data.resize(size) != OK);
+			memcpy(new_data.ptrw(), data.ptr() + ofs, size);
+		}
+		ERR_FAIL_COND(new_data.is_empty());
+	} else {
+		ERR_FAIL_COND(is_compressed());
+		const int64_t size = int64_t(width / 2) * (height / 2) * get_format_bytes_per_pixel(format);
+		ERR_FAIL_COND(new_data.resize(size) != OK);
+		ERR_FAIL_COND(data.is_empty() || new_data.is_empty());
+		reduce_2x2(this, data.ptr(), new_data.ptrw(), width, height, false);
+	}
+	width = MAX(1, width / 2);
+	height = MAX(1, height / 2);
+	data = new_data;
 }

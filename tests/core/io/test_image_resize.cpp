@@ -269,3 +269,47 @@ TEST(ImageTransform, CropAndExtract) {
 	EXPECT_TRUE(chain->extract_mipmap(3).is_null());
 	EXPECT_TRUE(errors.contains("p_mipmap"));
 }
+
+TEST(ImageResize, PowerOfTwoAndHalving) {
+	struct Case {
+		Vector2i size;
+		bool square;
+		Vector2i expected;
+	};
+	const Case cases[] = {
+		{ Vector2i(100, 30), false, Vector2i(128, 32) },
+		{ Vector2i(100, 30), true, Vector2i(128, 128) },
+		{ Vector2i(64, 64), true, Vector2i(64, 64) },
+		{ Vector2i(1, 3), false, Vector2i(1, 4) },
+	};
+	for (const Case &c : cases) {
+		Ref<Image> img = Image::create_empty(c.size.x, c.size.y, false, Image::FORMAT_RGB8);
+		img->resize_to_po2(c.square);
+		EXPECT_EQ(img->get_size(), c.expected);
+	}
+
+	// With a chain, level 1 becomes level 0 and the rest of the chain stays.
+	Ref<Image> chain = numbered(8, 8);
+	chain->generate_mipmaps();
+	const Vector<uint8_t> before = chain->get_data();
+	chain->shrink_x2();
+	EXPECT_EQ(chain->get_size(), Vector2i(4, 4));
+	EXPECT_TRUE(chain->has_mipmaps());
+	ASSERT_EQ(chain->get_data_size(), Image::get_image_data_size(4, 4, Image::FORMAT_L8, true));
+	EXPECT_EQ(memcmp(chain->ptr(), before.ptr() + 64, size_t(chain->get_data_size())), 0);
+
+	Ref<Image> flat = make(2, 2, Image::FORMAT_L8, { 0, 0, 1, 1 });
+	flat->shrink_x2();
+	EXPECT_EQ(pixels(flat), std::vector<uint8_t>({ 1 }));
+
+	ErrorCapture errors;
+	Ref<Image> thin = numbered(1, 4);
+	thin->shrink_x2();
+	EXPECT_TRUE(errors.contains("data.is_empty() || new_data.is_empty()"));
+	EXPECT_EQ(thin->get_size(), Vector2i(1, 4));
+	Ref<Image> dot = numbered(1, 1);
+	dot->generate_mipmaps();
+	dot->shrink_x2();
+	EXPECT_TRUE(errors.contains("new_data.is_empty()"));
+	EXPECT_EQ(dot->get_data_size(), 1);
+}
