@@ -156,6 +156,8 @@ private:
 	bool mipmaps = false;
 
 	Error _load_from_buffer(const Vector<uint8_t> &p_array, ImageMemLoadFunc p_loader);
+	// Maps bytes 0-2 of every RGB8 or RGBA8 pixel of every level.
+	void _map_colour_bytes(const uint8_t *p_table);
 
 protected:
 	static void _bind_methods();
@@ -232,6 +234,12 @@ public:
 	Color get_pixelv(const Vector2i &p_point) const { return get_pixel(p_point.x, p_point.y); }
 	void set_pixel(int p_x, int p_y, const Color &p_color);
 	void set_pixelv(const Vector2i &p_point, const Color &p_color) { set_pixel(p_point.x, p_point.y, p_color); }
+
+	// Brightness, contrast and saturation of every pixel of every level.
+	void adjust_bcs(float p_brightness, float p_contrast, float p_saturation);
+	// RGB8 and RGBA8 only (alpha untouched), through 256-entry tables.
+	void srgb_to_linear();
+	void linear_to_srgb();
 
 	// Re-encodes every level into another uncompressed format.
 	void convert(Format p_new_format);

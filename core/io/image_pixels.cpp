@@ -10,6 +10,8 @@
 #include "core/error_reporting/error_macros.h"
 #include "core/variant/variant_glue.h"
 
+#include <cmath>
+
 namespace ImageHalf {
 
 float half_bits_to_float(uint16_t p_half) {
@@ -61,9 +63,10 @@ uint16_t float_to_half_bits(float p_value) {
 
 namespace {
 
-// trunc(clamp(c * scale, 0, scale)) in double precision.
+// trunc(clamp(c * scale, 0, scale)) in double precision; NaN stores 0.
 inline uint32_t quantize(float p_c, double p_scale) {
-	return uint32_t(CLAMP(double(p_c) * p_scale, 0.0, p_scale));
+	const double v = double(p_c) * p_scale;
+	return v > 0.0 ? uint32_t(MIN(v, p_scale)) : 0;
 }
 
 inline uint16_t read_u16(const uint8_t *p_ptr) {
@@ -210,7 +213,7 @@ void Image::_set_color_at_ofs(uint8_t *p_ptr, uint32_t p_ofs, const Color &p_col
 		case FORMAT_RGB16I:
 		case FORMAT_RGBA16I:
 			for (int i = 0; i < ps / 2; i++) {
-				write_u16(px + i * 2, uint16_t(CLAMP(c[i], 0.0f, 65535.0f)));
+				write_u16(px + i * 2, c[i] > 0.0f ? uint16_t(MIN(c[i], 65535.0f)) : 0);
 			}
 			return;
 		default:
@@ -364,4 +367,80 @@ void Image::convert(Format p_new_format) {
 		}
 	}
 	copy_internals_from(target);
+}
+
+// --- Colour adjustments ------------------------------------------------------------
+
+void Image::adjust_bcs(float p_brightness, float p_contrast, float p_saturation) {
+	ERR_FAIL_COND_MSG(is_compressed(), "Cannot adjust_bcs in compressed image formats.");
+	if (data.is_empty()) {
+		return;
+	}
+	uint8_t *w = data.ptrw();
+	const int64_t count = data.size() / get_format_bytes_per_pixel(format);
+	for (int64_t i = 0; i < count; i++) {
+		Color c = _get_color_at_ofs(w, uint32_t(i));
+		float rgb[3] = { c.r, c.g, c.b };
+		for (float &v : rgb) {
+			v = (v * p_brightness - 0.5f) * p_contrast + 0.5f;
+		}
+		const float mean = (rgb[0] + rgb[1] + rgb[2]) / 3.0f;
+		for (float &v : rgb) {
+			v = (v - mean) * p_saturation + mean;
+		}
+		c.r = rgb[0];
+		c.g = rgb[1];
+		c.b = rgb[2];
+		_set_color_at_ofs(w, uint32_t(i), c);
+	}
+}
+
+namespace {
+
+// 256-entry byte maps of the standard sRGB curves: floor(255 * f(i / 255)).
+struct SRGBTables {
+	uint8_t to_linear[256];
+	uint8_t to_srgb[256];
+
+	SRGBTables() {
+		for (int i = 0; i < 256; i++) {
+			const double c = i / 255.0;
+			const double lin = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+			const double srgb = c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055;
+			// A hair of slack keeps exact products such as 255 * 1.0 whole.
+			to_linear[i] = uint8_t(CLAMP(std::floor(255.0 * lin + 1e-9), 0.0, 255.0));
+			to_srgb[i] = uint8_t(CLAMP(std::floor(255.0 * srgb + 1e-9), 0.0, 255.0));
+		}
+	}
+};
+
+const SRGBTables &srgb_tables() {
+	static const SRGBTables tables;
+	return tables;
+}
+
+} // namespace
+
+void Image::_map_colour_bytes(const uint8_t *p_table) {
+	if (data.is_empty()) {
+		return;
+	}
+	ERR_FAIL_COND(format != FORMAT_RGB8 && format != FORMAT_RGBA8);
+	const int ps = get_format_bytes_per_pixel(format);
+	uint8_t *w = data.ptrw();
+	const int64_t count = data.size() / ps;
+	for (int64_t i = 0; i < count; i++) {
+		uint8_t *px = w + i * ps;
+		px[0] = p_table[px[0]];
+		px[1] = p_table[px[1]];
+		px[2] = p_table[px[2]];
+	}
+}
+
+void Image::srgb_to_linear() {
+	_map_colour_bytes(srgb_tables().to_linear);
+}
+
+void Image::linear_to_srgb() {
+	_map_colour_bytes(srgb_tables().to_srgb);
 }

@@ -342,3 +342,50 @@ TEST(Image, DecompressThroughHooks) {
 	EXPECT_TRUE(errors.contains("The decompressor left the image compressed."));
 	Image::_s3tc_decompress_func = nullptr;
 }
+
+TEST(Image, ColourAdjustments) {
+	// NaN stores 0 in every clamped channel type.
+	for (Image::Format f : { Image::FORMAT_RGBA8, Image::FORMAT_RGBA4444, Image::FORMAT_RGBA16, Image::FORMAT_RGBA16I }) {
+		Ref<Image> img = Image::create_empty(1, 1, false, f);
+		img->set_pixel(0, 0, Color(NAN, NAN, NAN, NAN));
+		for (int i = 0; i < img->get_data_size(); i++) {
+			EXPECT_EQ(img->get_data()[i], 0) << Image::get_format_name(f).utf8().get_data();
+		}
+	}
+	Ref<Image> r16i = Image::create_empty(1, 1, false, Image::FORMAT_R16I);
+	r16i->set_pixel(0, 0, Color(300.7f, 0, 0, 1));
+	EXPECT_EQ(r16i->get_pixel(0, 0).r, 300.0f);
+
+	struct Case {
+		bool to_linear;
+		uint8_t in, out;
+	};
+	const Case cases[] = {
+		{ true, 10, 0 }, { true, 64, 13 }, { true, 128, 55 }, { true, 200, 147 }, { true, 255, 255 },
+		{ false, 1, 12 }, { false, 10, 55 }, { false, 64, 137 }, { false, 128, 187 }, { false, 254, 254 }, { false, 255, 255 },
+	};
+	for (const Case &c : cases) {
+		Vector<uint8_t> px;
+		for (uint8_t b : { c.in, c.in, c.in, uint8_t(77) }) {
+			px.push_back(b);
+		}
+		Ref<Image> img = Image::create_from_data(1, 1, false, Image::FORMAT_RGBA8, px);
+		c.to_linear ? img->srgb_to_linear() : img->linear_to_srgb();
+		EXPECT_EQ(img->get_data()[0], c.out) << int(c.in);
+		EXPECT_EQ(img->get_data()[3], 77);
+	}
+
+	Ref<Image> grey = Image::create_empty(2, 2, true, Image::FORMAT_RGBF);
+	grey->fill(Color(0.9f, 0.3f, 0.0f, 1));
+	grey->adjust_bcs(1, 1, 0);
+	EXPECT_FLOAT_EQ(grey->get_pixel(1, 1).g, 0.4f);
+	const float *last = reinterpret_cast<const float *>(grey->ptr() + grey->get_data_size() - 12);
+	EXPECT_FLOAT_EQ(last[0], 0.4f); // every level
+
+	ErrorCapture errors;
+	Ref<Image> l8 = Image::create_empty(1, 1, false, Image::FORMAT_L8);
+	l8->srgb_to_linear();
+	EXPECT_TRUE(errors.contains("format != FORMAT_RGB8 && format != FORMAT_RGBA8"));
+	Image::create_empty(4, 4, false, Image::FORMAT_DXT1)->adjust_bcs(1, 1, 1);
+	EXPECT_TRUE(errors.contains("Cannot adjust_bcs in compressed image formats."));
+}
