@@ -241,6 +241,16 @@ public:
 	void srgb_to_linear();
 	void linear_to_srgb();
 
+	// RGBA8 level 0 only; other formats are left alone (image_normal.cpp).
+	void premultiply_alpha();
+	// Gives nearly transparent pixels the colour of the nearest visible one
+	// within 4 pixels, so filtering does not bleed dark fringes.
+	void fix_alpha_edges();
+	// Heights from red; the result is an RGBA8 normal map without mipmaps.
+	void bump_map_to_normal_map(float p_bump_scale = 1.0);
+	// LA8 holding y as luminance and x as alpha.
+	void normal_map_to_xy();
+
 	// Re-encodes every level into another uncompressed format.
 	void convert(Format p_new_format);
 

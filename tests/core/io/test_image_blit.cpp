@@ -113,3 +113,38 @@ TEST(ImageBlit, Fills) {
 	dxt->fill(Color(1, 1, 1, 1));
 	EXPECT_TRUE(errors.contains("Cannot fill in compressed image formats."));
 }
+
+TEST(ImageNormal, AlphaAndNormalMaps) {
+	Vector<uint8_t> px;
+	for (uint8_t b : { 200, 100, 50, 128, 9, 9, 9, 0, 90, 80, 70, 30 }) {
+		px.push_back(b);
+	}
+	Ref<Image> img = Image::create_from_data(3, 1, false, Image::FORMAT_RGBA8, px);
+	Ref<Image> pre = img->duplicate();
+	pre->premultiply_alpha();
+	EXPECT_EQ(pixels(pre), std::vector<uint8_t>({ 100, 50, 25, 128, 0, 0, 0, 0, 11, 10, 9, 30 }));
+
+	// The transparent middle pixel takes the colour of the first visible
+	// neighbour in scan order at the smallest distance, keeping its alpha.
+	img->fix_alpha_edges();
+	EXPECT_EQ(pixels(img), std::vector<uint8_t>({ 200, 100, 50, 128, 200, 100, 50, 0, 90, 80, 70, 30 }));
+
+	// A flat height field gives straight-up normals.
+	Ref<Image> flat = Image::create_empty(2, 2, true, Image::FORMAT_L8);
+	flat->bump_map_to_normal_map();
+	EXPECT_EQ(flat->get_format(), Image::FORMAT_RGBA8);
+	EXPECT_FALSE(flat->has_mipmaps());
+	EXPECT_EQ(pixels(flat)[0], 127);
+	EXPECT_EQ(pixels(flat)[2], 255);
+
+	Ref<Image> normal = Image::create_from_data(1, 1, false, Image::FORMAT_RGB8, [] {
+		Vector<uint8_t> v;
+		v.push_back(10);
+		v.push_back(200);
+		v.push_back(255);
+		return v;
+	}());
+	normal->normal_map_to_xy();
+	EXPECT_EQ(normal->get_format(), Image::FORMAT_LA8);
+	EXPECT_EQ(pixels(normal), std::vector<uint8_t>({ 200, 10 }));
+}
