@@ -1,11 +1,21 @@
 #include "core/io/image.h"
 
 #include "core/error_reporting/error_macros.h"
+#include "core/io/image_loader.h"
+#include "core/io/resource_loader.h"
+#include "core/io/resource_uid.h"
 #include "core/object/class_db.h"
 #include "core/variant/variant_glue.h"
 
 ImageMemLoadFunc Image::_png_mem_loader_func = nullptr;
 ImageMemLoadFunc Image::_png_lossless_unpack_func = nullptr;
+ImageMemLoadFunc Image::_jpg_mem_loader_func = nullptr;
+ImageMemLoadFunc Image::_webp_mem_loader_func = nullptr;
+ImageMemLoadFunc Image::_tga_mem_loader_func = nullptr;
+ImageMemLoadFunc Image::_bmp_mem_loader_func = nullptr;
+ImageMemLoadFunc Image::_dds_mem_loader_func = nullptr;
+ImageMemLoadFunc Image::_ktx_mem_loader_func = nullptr;
+ImageMemLoadFunc Image::_exr_mem_loader_func = nullptr;
 SavePNGFunc Image::png_file_saver = nullptr;
 SavePNGBufferFunc Image::png_buffer_saver = nullptr;
 Ref<Image> (*Image::png_lossless_unpacker)(const Vector<uint8_t> &p_data) = nullptr;
@@ -267,8 +277,13 @@ Image::Image(int p_width, int p_height, bool p_use_mipmaps, Format p_format, con
 }
 
 Image::Image(const uint8_t *p_mem_png, int p_len) {
-	if (_png_mem_loader_func) {
-		copy_internals_from(_png_mem_loader_func(p_mem_png, p_len));
+	for (ImageMemLoadFunc loader : { _png_mem_loader_func, _jpg_mem_loader_func, _webp_mem_loader_func }) {
+		if (loader) {
+			copy_internals_from(loader(p_mem_png, p_len));
+			if (!data.is_empty()) {
+				return;
+			}
+		}
 	}
 }
 
@@ -463,6 +478,53 @@ Error Image::load_png_from_buffer(const Vector<uint8_t> &p_array) {
 	return _load_from_buffer(p_array, _png_mem_loader_func);
 }
 
+Error Image::load_jpg_from_buffer(const Vector<uint8_t> &p_array) {
+	return _load_from_buffer(p_array, _jpg_mem_loader_func);
+}
+
+Error Image::load_webp_from_buffer(const Vector<uint8_t> &p_array) {
+	return _load_from_buffer(p_array, _webp_mem_loader_func);
+}
+
+#define ORVEX_MODULE_LOADER(m_name, m_hook, m_message)                                    \
+	Error Image::m_name(const Vector<uint8_t> &p_array) {                                 \
+		ERR_FAIL_NULL_V_MSG(m_hook, ERR_UNAVAILABLE, m_message);                          \
+		return _load_from_buffer(p_array, m_hook);                                        \
+	}
+
+ORVEX_MODULE_LOADER(load_tga_from_buffer, _tga_mem_loader_func, "The TGA module isn't enabled. Recompile the Orvex editor or export template binary with the `module_tga_enabled=yes` SCons option.")
+ORVEX_MODULE_LOADER(load_bmp_from_buffer, _bmp_mem_loader_func, "The BMP module isn't enabled. Recompile the Orvex editor or export template binary with the `module_bmp_enabled=yes` SCons option.")
+ORVEX_MODULE_LOADER(load_dds_from_buffer, _dds_mem_loader_func, "The DDS module isn't enabled. Recompile the Orvex editor or export template binary with the `module_dds_enabled=yes` SCons option.")
+ORVEX_MODULE_LOADER(load_ktx_from_buffer, _ktx_mem_loader_func, "The KTX module isn't enabled. Recompile the Orvex editor or export template binary with the `module_ktx_enabled=yes` SCons option.")
+ORVEX_MODULE_LOADER(load_exr_from_buffer, _exr_mem_loader_func, "The TinyEXR module isn't enabled. Recompile the Orvex editor or export template binary with the `tinyexr_export_templates=yes` SCons option.")
+#undef ORVEX_MODULE_LOADER
+
+namespace {
+
+// Loading a project resource file as a raw image works in the editor only.
+String image_file_path(const String &p_path) {
+	const String path = ResourceUID::ensure_path(p_path);
+	if (path.begins_with("res://") && ResourceLoader::exists(path)) {
+		WARN_PRINT(vformat("Loaded resource as image file, this will not work on export: '%s'. Instead, import the image file as an Image resource and load it normally as a resource.", path));
+	}
+	return path;
+}
+
+} // namespace
+
+Error Image::load(const String &p_path) {
+	return ImageLoader::load_image(image_file_path(p_path), this);
+}
+
+Ref<Image> Image::load_from_file(const String &p_path) {
+	const String path = image_file_path(p_path);
+	Ref<Image> image;
+	image.instantiate();
+	const Error err = ImageLoader::load_image(path, image);
+	ERR_FAIL_COND_V_MSG(err != OK, Ref<Image>(), vformat("Failed to load image. Error %d", err));
+	return image;
+}
+
 Error Image::save_png(const String &p_path) const {
 	if (png_file_saver == nullptr) {
 		return ERR_UNAVAILABLE;
@@ -570,7 +632,16 @@ void Image::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_pixel", "x", "y"), &Image::get_pixel);
 	ClassDB::bind_method(D_METHOD("set_pixelv", "point", "color"), &Image::set_pixelv);
 	ClassDB::bind_method(D_METHOD("set_pixel", "x", "y", "color"), &Image::set_pixel);
+	ClassDB::bind_method(D_METHOD("load", "path"), &Image::load);
+	ClassDB::bind_static_method(cls, D_METHOD("load_from_file", "path"), &Image::load_from_file);
 	ClassDB::bind_method(D_METHOD("load_png_from_buffer", "buffer"), &Image::load_png_from_buffer);
+	ClassDB::bind_method(D_METHOD("load_jpg_from_buffer", "buffer"), &Image::load_jpg_from_buffer);
+	ClassDB::bind_method(D_METHOD("load_webp_from_buffer", "buffer"), &Image::load_webp_from_buffer);
+	ClassDB::bind_method(D_METHOD("load_tga_from_buffer", "buffer"), &Image::load_tga_from_buffer);
+	ClassDB::bind_method(D_METHOD("load_bmp_from_buffer", "buffer"), &Image::load_bmp_from_buffer);
+	ClassDB::bind_method(D_METHOD("load_dds_from_buffer", "buffer"), &Image::load_dds_from_buffer);
+	ClassDB::bind_method(D_METHOD("load_ktx_from_buffer", "buffer"), &Image::load_ktx_from_buffer);
+	ClassDB::bind_method(D_METHOD("load_exr_from_buffer", "buffer"), &Image::load_exr_from_buffer);
 	ClassDB::bind_method(D_METHOD("save_png", "path"), &Image::save_png);
 	ClassDB::bind_method(D_METHOD("save_png_to_buffer"), &Image::save_png_to_buffer);
 	ClassDB::bind_method(D_METHOD("_set_data", "data"), &Image::_set_data);

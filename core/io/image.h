@@ -136,6 +136,13 @@ public:
 	// Decoders from memory and encoders, set by the image drivers at start-up.
 	static ImageMemLoadFunc _png_mem_loader_func;
 	static ImageMemLoadFunc _png_lossless_unpack_func;
+	static ImageMemLoadFunc _jpg_mem_loader_func;
+	static ImageMemLoadFunc _webp_mem_loader_func;
+	static ImageMemLoadFunc _tga_mem_loader_func;
+	static ImageMemLoadFunc _bmp_mem_loader_func;
+	static ImageMemLoadFunc _dds_mem_loader_func;
+	static ImageMemLoadFunc _ktx_mem_loader_func;
+	static ImageMemLoadFunc _exr_mem_loader_func;
 	static SavePNGFunc png_file_saver;
 	static SavePNGBufferFunc png_buffer_saver;
 	static Ref<Image> (*png_lossless_unpacker)(const Vector<uint8_t> &p_data);
@@ -300,7 +307,19 @@ public:
 	static bool is_decompressible_tag(const String &p_tag);
 
 	// Loading and saving through the driver hooks.
+	// Decodes a file through the registered image format loaders.
+	Error load(const String &p_path);
+	// Null on failure.
+	static Ref<Image> load_from_file(const String &p_path);
 	Error load_png_from_buffer(const Vector<uint8_t> &p_array);
+	Error load_jpg_from_buffer(const Vector<uint8_t> &p_array);
+	Error load_webp_from_buffer(const Vector<uint8_t> &p_array);
+	// ERR_UNAVAILABLE (reported) when the format's decoder is not installed.
+	Error load_tga_from_buffer(const Vector<uint8_t> &p_array);
+	Error load_bmp_from_buffer(const Vector<uint8_t> &p_array);
+	Error load_dds_from_buffer(const Vector<uint8_t> &p_array);
+	Error load_ktx_from_buffer(const Vector<uint8_t> &p_array);
+	Error load_exr_from_buffer(const Vector<uint8_t> &p_array);
 	Error save_png(const String &p_path) const;
 	Vector<uint8_t> save_png_to_buffer() const;
 };

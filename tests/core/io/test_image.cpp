@@ -389,3 +389,20 @@ TEST(Image, ColourAdjustments) {
 	Image::create_empty(4, 4, false, Image::FORMAT_DXT1)->adjust_bcs(1, 1, 1);
 	EXPECT_TRUE(errors.contains("Cannot adjust_bcs in compressed image formats."));
 }
+
+TEST(Image, BufferLoadersWithoutDecoders) {
+	ErrorCapture errors;
+	Vector<uint8_t> bytes_in;
+	bytes_in.push_back(1);
+	Ref<Image> img;
+	img.instantiate();
+	EXPECT_EQ(img->load_tga_from_buffer(bytes_in), ERR_UNAVAILABLE);
+	EXPECT_TRUE(errors.contains("The TGA module isn't enabled."));
+	EXPECT_EQ(img->load_jpg_from_buffer(bytes_in), ERR_INVALID_PARAMETER);
+	EXPECT_TRUE(errors.contains("Parameter \"p_loader\" is null."));
+	EXPECT_EQ(img->load_png_from_buffer(Vector<uint8_t>()), ERR_INVALID_PARAMETER);
+	EXPECT_TRUE(errors.contains("buffer_size == 0"));
+	EXPECT_TRUE(img->is_empty());
+	EXPECT_TRUE(Image::load_from_file("/nonexistent/orvex.png").is_null());
+	EXPECT_TRUE(errors.contains("Failed to load image."));
+}

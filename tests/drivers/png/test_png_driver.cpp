@@ -202,6 +202,13 @@ TEST_F(PNGDriver, LoadsFilesThroughTheRegistry) {
 	back.instantiate();
 	EXPECT_EQ(ImageLoader::load_image(path, back), OK);
 	EXPECT_EQ(pixels(back), pixels(img));
+	Ref<Image> from_file = Image::load_from_file(path);
+	ASSERT_TRUE(from_file.is_valid());
+	EXPECT_EQ(pixels(from_file), pixels(img));
+	// The memory constructor tries the PNG decoder.
+	const Vector<uint8_t> mem = img->save_png_to_buffer();
+	Ref<Image> constructed = memnew(Image(mem.ptr(), int(mem.size())));
+	EXPECT_EQ(pixels(constructed), pixels(img));
 
 	// The ".image" resource file: magic, name length, name, then the PNG.
 	const Vector<uint8_t> png = img->save_png_to_buffer();
