@@ -127,6 +127,14 @@ public:
 		COMPRESS_SOURCE_NORMAL,
 	};
 
+	enum RoughnessSource {
+		ROUGHNESS_FROM_R,
+		ROUGHNESS_FROM_G,
+		ROUGHNESS_FROM_B,
+		ROUGHNESS_FROM_A,
+		ROUGHNESS_FROM_L,
+	};
+
 	enum AlphaMode {
 		ALPHA_NONE,
 		ALPHA_BIT,
@@ -268,6 +276,9 @@ public:
 	// Fills the full chain by 2x2 averaging; renormalize keeps RGB texels of
 	// unit length (normal maps).
 	Error generate_mipmaps(bool p_renormalize = false);
+	// Adds the normal-map detail lost by each mip level (levels 1 and below)
+	// to the roughness channel; needs the full chain (image_roughness.cpp).
+	Error generate_mipmap_roughness(RoughnessSource p_roughness_channel, const Ref<Image> &p_normal_map);
 	// Grows each side to the next power of two (both to the larger one when
 	// square) through resize.
 	void resize_to_po2(bool p_square = false, Interpolation p_interpolation = INTERPOLATE_BILINEAR);

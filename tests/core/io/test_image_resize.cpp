@@ -313,3 +313,34 @@ TEST(ImageResize, PowerOfTwoAndHalving) {
 	EXPECT_TRUE(errors.contains("new_data.is_empty()"));
 	EXPECT_EQ(dot->get_data_size(), 1);
 }
+
+TEST(ImageMipmaps, Roughness) {
+	// Four normals pointing apart over a roughness 0 image: level 1 gains
+	// roughness capped at 0.4; level 0 is untouched.
+	Ref<Image> normals = Image::create_empty(2, 2, false, Image::FORMAT_RGBF);
+	normals->set_pixel(0, 0, Color(1, 0.5f, 0, 1));
+	normals->set_pixel(1, 0, Color(0, 0.5f, 0, 1));
+	normals->set_pixel(0, 1, Color(0.5f, 1, 0, 1));
+	normals->set_pixel(1, 1, Color(0.5f, 0, 0, 1));
+	Ref<Image> rough = Image::create_empty(2, 2, true, Image::FORMAT_RF);
+	ASSERT_EQ(rough->generate_mipmap_roughness(Image::ROUGHNESS_FROM_R, normals), OK);
+	const float *levels = reinterpret_cast<const float *>(rough->ptr());
+	EXPECT_EQ(levels[0], 0.0f);
+	EXPECT_FLOAT_EQ(levels[4], 0.4f);
+
+	// A flat normal map leaves every level as it was.
+	Ref<Image> flat = Image::create_empty(4, 4, false, Image::FORMAT_RGBF);
+	flat->fill(Color(0.5f, 0.5f, 1, 1));
+	Ref<Image> rough8 = Image::create_empty(4, 4, true, Image::FORMAT_RGBA8);
+	rough8->fill(Color(0.5f, 0.5f, 0.5f, 1));
+	const Vector<uint8_t> before = rough8->get_data();
+	ASSERT_EQ(rough8->generate_mipmap_roughness(Image::ROUGHNESS_FROM_G, flat), OK);
+	EXPECT_EQ(rough8->get_data(), before);
+
+	ErrorCapture errors;
+	EXPECT_EQ(rough8->generate_mipmap_roughness(Image::ROUGHNESS_FROM_R, Ref<Image>()), ERR_INVALID_PARAMETER);
+	EXPECT_TRUE(errors.contains("Must provide a valid normal map for roughness mipmaps"));
+	// Without a chain there is nothing to write, and nothing past the data.
+	Ref<Image> single = Image::create_empty(4, 4, false, Image::FORMAT_RGBA8);
+	EXPECT_EQ(single->generate_mipmap_roughness(Image::ROUGHNESS_FROM_R, flat), ERR_UNCONFIGURED);
+}
