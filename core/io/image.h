@@ -268,6 +268,10 @@ public:
 
 	// Re-encodes every level into another uncompressed format.
 	void convert(Format p_new_format);
+	// The smallest 8-bit format holding the channels in use.
+	void convert_to_used_channels();
+	// A new RGB8 image of an RGBE9995 one, sRGB-encoded; null otherwise.
+	Ref<Image> rgbe_to_srgb();
 
 	// Resamples level 0 (image_resize.cpp); a chain is regenerated from the
 	// new level 0. Formats without a kernel (RGBA4444, RGB565, RGBE9995) are

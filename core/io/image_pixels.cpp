@@ -444,3 +444,30 @@ void Image::srgb_to_linear() {
 void Image::linear_to_srgb() {
 	_map_colour_bytes(srgb_tables().to_srgb);
 }
+
+Ref<Image> Image::rgbe_to_srgb() {
+	if (data.is_empty()) {
+		return Ref<Image>();
+	}
+	ERR_FAIL_COND_V(format != FORMAT_RGBE9995, Ref<Image>());
+	Ref<Image> new_image = create_empty(width, height, false, FORMAT_RGB8);
+	ERR_FAIL_COND_V(new_image.is_null(), Ref<Image>());
+	const auto to_srgb = [](float p_c) -> float {
+		return p_c < 0.0031308f ? float(double(p_c) * 12.92) : float(double(std::pow(p_c, 0.41666666f)) * 1.055 - 0.055);
+	};
+	for (int y = 0; y < height; y++) {
+		for (int x = 0; x < width; x++) {
+			const Color c = get_pixel(x, y);
+			new_image->set_pixel(x, y, Color(to_srgb(c.r), to_srgb(c.g), to_srgb(c.b), c.a));
+		}
+	}
+	if (mipmaps) {
+		new_image->generate_mipmaps();
+	}
+	return new_image;
+}
+
+void Image::convert_to_used_channels() {
+	static const Format formats[] = { FORMAT_L8, FORMAT_LA8, FORMAT_R8, FORMAT_RG8, FORMAT_RGB8, FORMAT_RGBA8 };
+	convert(formats[detect_used_channels(COMPRESS_SOURCE_GENERIC)]);
+}

@@ -406,3 +406,26 @@ TEST(Image, BufferLoadersWithoutDecoders) {
 	EXPECT_TRUE(Image::load_from_file("/nonexistent/orvex.png").is_null());
 	EXPECT_TRUE(errors.contains("Failed to load image."));
 }
+
+TEST(Image, SharedExponentToSRGBAndUsedChannels) {
+	Ref<Image> hdr = Image::create_empty(2, 1, false, Image::FORMAT_RGBE9995);
+	hdr->set_pixel(0, 0, Color(1, 0.5f, 0, 1));
+	hdr->set_pixel(1, 0, Color(0.001f, 0.001f, 0.001f, 1));
+	Ref<Image> srgb = hdr->rgbe_to_srgb();
+	ASSERT_TRUE(srgb.is_valid());
+	EXPECT_EQ(srgb->get_format(), Image::FORMAT_RGB8);
+	EXPECT_EQ(hdr->get_format(), Image::FORMAT_RGBE9995);
+	const Vector<uint8_t> d = srgb->get_data();
+	EXPECT_EQ(d[0], 255);
+	EXPECT_EQ(d[1], 187); // 0.5 in sRGB, truncated
+	EXPECT_EQ(d[3], 3); // the linear segment: about 0.001 * 12.92
+	ErrorCapture errors;
+	EXPECT_TRUE(Image::create_empty(1, 1, false, Image::FORMAT_RGB8)->rgbe_to_srgb().is_null());
+	EXPECT_TRUE(errors.contains("format != FORMAT_RGBE9995"));
+
+	Ref<Image> grey = Image::create_empty(2, 1, false, Image::FORMAT_RGBA8);
+	grey->fill(Color(0.5f, 0.5f, 0.5f, 1));
+	grey->convert_to_used_channels();
+	EXPECT_EQ(grey->get_format(), Image::FORMAT_L8);
+	EXPECT_EQ(grey->get_data()[0], 127);
+}
