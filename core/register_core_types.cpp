@@ -21,6 +21,8 @@
 #include "core/io/file_access.h"
 #include "core/io/file_access_encrypted.h"
 #include "core/io/http_client.h"
+#include "core/io/image.h"
+#include "core/io/image_loader.h"
 #include "core/io/ip.h"
 #include "core/io/json.h"
 #include "core/io/marshalls.h"
@@ -81,6 +83,7 @@ Ref<ResourceFormatLoaderBinary> resource_loader_binary;
 Ref<ResourceFormatSaverBinary> resource_saver_binary;
 Ref<TranslationLoaderPO> resource_format_po;
 Ref<ResourceFormatImporter> resource_format_importer;
+Ref<ResourceFormatLoaderImage> resource_format_image;
 Ref<ResourceFormatImporterSaver> resource_format_importer_saver;
 Ref<ResourceFormatLoaderJSON> resource_loader_json;
 Ref<ResourceFormatSaverJSON> resource_saver_json;
@@ -114,6 +117,9 @@ void register_core_types() {
 
 	Variant::register_tables();
 
+	ClassDB::register_class<Image>();
+	ClassDB::register_abstract_class<ImageFormatLoader>();
+	ClassDB::register_class<ImageFormatLoaderExtension>();
 	ClassDB::register_class<ResourceFormatLoader>();
 	ClassDB::register_class<ResourceFormatSaver>();
 
@@ -218,6 +224,8 @@ void register_core_types() {
 	ResourceLoader::add_resource_format_loader(resource_format_importer);
 	resource_format_importer_saver.instantiate();
 	ResourceSaver::add_resource_format_saver(resource_format_importer_saver);
+	resource_format_image.instantiate();
+	ResourceLoader::add_resource_format_loader(resource_format_image);
 	resource_loader_json.instantiate();
 	ResourceLoader::add_resource_format_loader(resource_loader_json);
 	resource_saver_json.instantiate();
@@ -306,6 +314,9 @@ void unregister_core_types() {
 	resource_loader_json.unref();
 	ResourceSaver::remove_resource_format_saver(resource_format_importer_saver);
 	resource_format_importer_saver.unref();
+	ResourceLoader::remove_resource_format_loader(resource_format_image);
+	resource_format_image.unref();
+	ImageLoader::cleanup();
 	ResourceLoader::remove_resource_format_loader(resource_format_importer);
 	resource_format_importer.unref();
 	ResourceSaver::remove_resource_format_saver(resource_saver_binary);

@@ -3,6 +3,7 @@
 #include "core/error_reporting/error_macros.h"
 #include "core/io/config_file.h"
 #include "core/io/file_access.h"
+#include "core/io/image.h"
 #include "core/io/resource_loader_internal.h"
 #include "core/object/class_db.h"
 #include "core/os/os.h"
@@ -14,14 +15,6 @@
 ResourceFormatImporter *ResourceFormatImporter::singleton = nullptr;
 
 namespace {
-
-// Whether the image code can decompress textures stored in the format of a
-// feature tag ("s3tc", "bptc", "etc2", "astc"); answered by the image class's
-// decompression hooks once it exists, none until then.
-bool is_decompressible_tag(const String &p_tag) {
-	(void)p_tag;
-	return false;
-}
 
 // The [remap] part of an import file, read item by item. Returns OK with an
 // assignment (r_assign non-empty) or a tag, ERR_FILE_EOF at the end.
@@ -122,7 +115,7 @@ Error ResourceFormatImporter::_get_path_and_type(const String &p_path, PathAndTy
 				if (OS::get_singleton()->has_feature(feature)) {
 					r_path_and_type.path = reader.value;
 					path_found = true;
-				} else if (p_load && is_decompressible_tag(feature) && !decompressable_found) {
+				} else if (p_load && Image::is_decompressible_tag(feature) && !decompressable_found) {
 					decompressable_path = reader.value;
 					decompressable_found = true;
 				}

@@ -1,0 +1,27 @@
+#include "drivers/register_driver_types.h"
+
+#include "core/io/resource_saver.h"
+#include "core/object/class_db.h"
+#include "drivers/png/image_loader_png.h"
+#include "drivers/png/resource_saver_png.h"
+
+namespace {
+
+Ref<ImageLoaderPNG> image_loader_png;
+Ref<ResourceSaverPNG> resource_saver_png;
+
+} // namespace
+
+void register_core_driver_types() {
+	image_loader_png.instantiate();
+	ImageLoader::add_image_format_loader(image_loader_png);
+	resource_saver_png.instantiate();
+	ResourceSaver::add_resource_format_saver(resource_saver_png);
+}
+
+void unregister_core_driver_types() {
+	ImageLoader::remove_image_format_loader(image_loader_png);
+	image_loader_png.unref();
+	ResourceSaver::remove_resource_format_saver(resource_saver_png);
+	resource_saver_png.unref();
+}
