@@ -1,0 +1,222 @@
+#pragma once
+
+// The rendering server: the one door through which scene code reaches the
+// renderer. Rendering objects are named by RIDs the server hands out; every
+// operation on them is a virtual of this class, implemented by the one
+// concrete server constructed at start-up (which also becomes the singleton).
+//
+// This header holds the class with its singleton and the packed mesh surface
+// that every renderer uploads:
+// - SurfaceData: one surface split into streams. The vertex stream holds the
+//   position block (vertex_count elements of the vertex stride) followed by
+//   the normal/tangent block (vertex_count elements of the normal stride);
+//   the attribute stream interleaves colour, UV, UV2 and custom 0-3 in slot
+//   order; the skin stream interleaves bone indices then weights; the index
+//   stream packs 16-bit indices when 1 <= vertex_count <= 65536, else 32-bit.
+//   All values are little-endian; offsets and strides are in bytes and follow
+//   from the format word and the vertex count alone
+//   (mesh_surface_make_offsets_from_format).
+// - With ARRAY_FLAG_COMPRESS_ATTRIBUTES a 3D position is four unorm16 values
+//   (x, y, z relative to `aabb`, then the tangent frame's angle code), the
+//   normal/tangent element is the frame's octahedral axis (4 bytes) and UVs
+//   are unorm16 pairs scaled by `uv_scale`.
+// - Blend shapes are stored one block per shape, each in the uncompressed 3D
+//   layout of the blend-shape format (12-byte positions, 4-byte normals and
+//   4-byte tangents), whatever the surface's own flags.
+//
+// The conversions (arrays -> SurfaceData) touch no server state and may run
+// on any thread; quantisation clamps and truncates toward zero.
+
+#include "core/math/aabb.h"
+#include "core/math/transform_3d.h"
+#include "core/math/vector2.h"
+#include "core/math/vector3.h"
+#include "core/math/vector4.h"
+#include "core/object/object.h"
+#include "core/templates/rid.h"
+#include "core/templates/vector.h"
+#include "core/variant/array.h"
+#include "core/variant/dictionary.h"
+
+class RenderingServer : public Object {
+	VXCLASS(RenderingServer, Object);
+
+	static RenderingServer *singleton;
+
+public:
+	// Null before a server is constructed and after it is destroyed. No lock.
+	static RenderingServer *get_singleton();
+
+	static constexpr int NO_INDEX_ARRAY = -1;
+	static constexpr int ARRAY_WEIGHTS_SIZE = 4;
+	static constexpr int ARRAY_CUSTOM_COUNT = 4;
+
+	enum ArrayType {
+		ARRAY_VERTEX = 0,
+		ARRAY_NORMAL = 1,
+		ARRAY_TANGENT = 2,
+		ARRAY_COLOR = 3,
+		ARRAY_TEX_UV = 4,
+		ARRAY_TEX_UV2 = 5,
+		ARRAY_CUSTOM0 = 6,
+		ARRAY_CUSTOM1 = 7,
+		ARRAY_CUSTOM2 = 8,
+		ARRAY_CUSTOM3 = 9,
+		ARRAY_BONES = 10,
+		ARRAY_WEIGHTS = 11,
+		ARRAY_INDEX = 12,
+		ARRAY_MAX = 13,
+	};
+
+	enum ArrayCustomFormat {
+		ARRAY_CUSTOM_RGBA8_UNORM,
+		ARRAY_CUSTOM_RGBA8_SNORM,
+		ARRAY_CUSTOM_RG_HALF,
+		ARRAY_CUSTOM_RGBA_HALF,
+		ARRAY_CUSTOM_R_FLOAT,
+		ARRAY_CUSTOM_RG_FLOAT,
+		ARRAY_CUSTOM_RGB_FLOAT,
+		ARRAY_CUSTOM_RGBA_FLOAT,
+		ARRAY_CUSTOM_MAX,
+	};
+
+	enum PrimitiveType {
+		PRIMITIVE_POINTS,
+		PRIMITIVE_LINES,
+		PRIMITIVE_LINE_STRIP,
+		PRIMITIVE_TRIANGLES,
+		PRIMITIVE_TRIANGLE_STRIP,
+		PRIMITIVE_MAX,
+	};
+
+	// The 64-bit surface format word. Bits 0-12: presence of slot 0-12.
+	// Bits 13-24: four 3-bit custom formats. Bits 25-29: flags. Bits 35-42:
+	// the format version (0 = old layout, 1 = this layout).
+	enum ArrayFormat : uint64_t {
+		ARRAY_FORMAT_VERTEX = 1 << ARRAY_VERTEX,
+		ARRAY_FORMAT_NORMAL = 1 << ARRAY_NORMAL,
+		ARRAY_FORMAT_TANGENT = 1 << ARRAY_TANGENT,
+		ARRAY_FORMAT_COLOR = 1 << ARRAY_COLOR,
+		ARRAY_FORMAT_TEX_UV = 1 << ARRAY_TEX_UV,
+		ARRAY_FORMAT_TEX_UV2 = 1 << ARRAY_TEX_UV2,
+		ARRAY_FORMAT_CUSTOM0 = 1 << ARRAY_CUSTOM0,
+		ARRAY_FORMAT_CUSTOM1 = 1 << ARRAY_CUSTOM1,
+		ARRAY_FORMAT_CUSTOM2 = 1 << ARRAY_CUSTOM2,
+		ARRAY_FORMAT_CUSTOM3 = 1 << ARRAY_CUSTOM3,
+		ARRAY_FORMAT_BONES = 1 << ARRAY_BONES,
+		ARRAY_FORMAT_WEIGHTS = 1 << ARRAY_WEIGHTS,
+		ARRAY_FORMAT_INDEX = 1 << ARRAY_INDEX,
+
+		ARRAY_FORMAT_BLEND_SHAPE_MASK = ARRAY_FORMAT_VERTEX | ARRAY_FORMAT_NORMAL | ARRAY_FORMAT_TANGENT,
+
+		ARRAY_FORMAT_CUSTOM_BASE = (ARRAY_INDEX + 1),
+		ARRAY_FORMAT_CUSTOM_BITS = 3,
+		ARRAY_FORMAT_CUSTOM0_SHIFT = (ARRAY_FORMAT_CUSTOM_BASE + 0),
+		ARRAY_FORMAT_CUSTOM1_SHIFT = (ARRAY_FORMAT_CUSTOM_BASE + ARRAY_FORMAT_CUSTOM_BITS),
+		ARRAY_FORMAT_CUSTOM2_SHIFT = (ARRAY_FORMAT_CUSTOM_BASE + ARRAY_FORMAT_CUSTOM_BITS * 2),
+		ARRAY_FORMAT_CUSTOM3_SHIFT = (ARRAY_FORMAT_CUSTOM_BASE + ARRAY_FORMAT_CUSTOM_BITS * 3),
+		ARRAY_FORMAT_CUSTOM_MASK = 7,
+
+		ARRAY_COMPRESS_FLAGS_BASE = (ARRAY_FORMAT_CUSTOM_BASE + ARRAY_FORMAT_CUSTOM_BITS * ARRAY_CUSTOM_COUNT),
+		ARRAY_FLAG_USE_2D_VERTICES = 1 << (ARRAY_COMPRESS_FLAGS_BASE + 0),
+		ARRAY_FLAG_USE_DYNAMIC_UPDATE = 1 << (ARRAY_COMPRESS_FLAGS_BASE + 1),
+		ARRAY_FLAG_USE_8_BONE_WEIGHTS = 1 << (ARRAY_COMPRESS_FLAGS_BASE + 2),
+		ARRAY_FLAG_USES_EMPTY_VERTEX_ARRAY = 1 << (ARRAY_COMPRESS_FLAGS_BASE + 3),
+		ARRAY_FLAG_COMPRESS_ATTRIBUTES = 1 << (ARRAY_COMPRESS_FLAGS_BASE + 4),
+
+		ARRAY_FLAG_FORMAT_VERSION_BASE = 35,
+		ARRAY_FLAG_FORMAT_VERSION_SHIFT = ARRAY_FLAG_FORMAT_VERSION_BASE,
+		ARRAY_FLAG_FORMAT_VERSION_1 = 0,
+		ARRAY_FLAG_FORMAT_VERSION_2 = 1ULL << ARRAY_FLAG_FORMAT_VERSION_SHIFT,
+		ARRAY_FLAG_FORMAT_CURRENT_VERSION = ARRAY_FLAG_FORMAT_VERSION_2,
+		// Mask of the version field after shifting right, not in place.
+		ARRAY_FLAG_FORMAT_VERSION_MASK = 0xFF,
+	};
+	static_assert(ARRAY_COMPRESS_FLAGS_BASE == 25);
+	static_assert(ARRAY_FLAG_COMPRESS_ATTRIBUTES == 536870912);
+	static_assert(ARRAY_FLAG_FORMAT_VERSION_2 == 34359738368ULL);
+
+	// One packed mesh surface; a plain value (byte vectors shared
+	// copy-on-write when copied).
+	struct SurfaceData {
+		PrimitiveType primitive = PRIMITIVE_MAX;
+
+		uint64_t format = ARRAY_FLAG_FORMAT_CURRENT_VERSION;
+		Vector<uint8_t> vertex_data; // Positions, then normals and tangents.
+		Vector<uint8_t> attribute_data; // Colour, UV, UV2, custom 0-3.
+		Vector<uint8_t> skin_data; // Bone indices, then weights.
+		uint32_t vertex_count = 0;
+		Vector<uint8_t> index_data;
+		uint32_t index_count = 0;
+
+		AABB aabb;
+		struct LOD {
+			float edge_length = 0.0f;
+			Vector<uint8_t> index_data;
+		};
+		Vector<LOD> lods;
+		Vector<AABB> bone_aabbs;
+
+		Transform3D surface_transform;
+
+		Vector<uint8_t> blend_shape_data;
+
+		Vector4 uv_scale;
+
+		RID material;
+	};
+
+	// Smallest extents of a surface's bounding box.
+	const Vector2 min_extent_2d = Vector2(0.00001f, 0.00001f);
+	const Vector3 min_extent_3d = Vector3(0.00001f, 0.00001f, 0.00001f);
+
+	// --- Meshes ---
+
+	// Adds a packed surface to a mesh; implemented by the concrete server.
+	virtual void mesh_add_surface(RID p_mesh, const SurfaceData &p_surface) = 0;
+
+	// Offset of slot p_array_index (0 for ARRAY_INDEX); 0 with an index
+	// report for a slot outside 0-12.
+	virtual uint32_t mesh_surface_get_format_offset(uint64_t p_format, int p_vertex_len, int p_array_index) const;
+	virtual uint32_t mesh_surface_get_format_vertex_stride(uint64_t p_format, int p_vertex_len) const;
+	virtual uint32_t mesh_surface_get_format_normal_tangent_stride(uint64_t p_format, int p_vertex_len) const;
+	virtual uint32_t mesh_surface_get_format_attribute_stride(uint64_t p_format, int p_vertex_len) const;
+	virtual uint32_t mesh_surface_get_format_skin_stride(uint64_t p_format, int p_vertex_len) const;
+	// 0 without ARRAY_FORMAT_INDEX, else 2 or 4.
+	virtual uint32_t mesh_surface_get_format_index_stride(uint64_t p_format, int p_vertex_len) const;
+	// Fills ARRAY_MAX offsets (every entry starts at 0; the ARRAY_INDEX entry
+	// receives the index element size when p_index_len > 0) and the four
+	// element sizes (strides).
+	virtual void mesh_surface_make_offsets_from_format(uint64_t p_format, int p_vertex_len, int p_index_len, uint32_t *r_offsets, uint32_t &r_vertex_element_size, uint32_t &r_normal_element_size, uint32_t &r_attrib_element_size, uint32_t &r_skin_element_size) const;
+
+	// Builds a packed surface from script-style arrays. On failure reports,
+	// returns ERR_INVALID_PARAMETER or ERR_INVALID_DATA and leaves
+	// *r_surface_data untouched.
+	virtual Error mesh_create_surface_data_from_arrays(SurfaceData *r_surface_data, PrimitiveType p_primitive, const Array &p_arrays, const Array &p_blend_shapes = Array(), const Dictionary &p_lods = Dictionary(), uint64_t p_compress_format = 0);
+	// Adds nothing when the conversion fails or the result does not pass
+	// surface_data_validate.
+	virtual void mesh_add_surface_from_arrays(RID p_mesh, PrimitiveType p_primitive, const Array &p_arrays, const Array &p_blend_shapes = Array(), const Dictionary &p_lods = Dictionary(), uint64_t p_compress_format = 0);
+
+	// Checks a packed surface before a renderer takes it: stream sizes
+	// against the format and vertex count, the primitive, and every index and
+	// LOD index below the vertex count. Reports the first problem and returns
+	// ERR_INVALID_DATA.
+	Error surface_data_validate(const SurfaceData &p_surface) const;
+
+	// The tangent frame of a compressed vertex as an octahedral-ready axis and
+	// an angle code in [0, 0.49999] (negative tangent sign) or
+	// [0.500008, 1] (positive).
+	static void tangent_frame_to_axis_angle(const Vector3 &p_normal, const Vector4 &p_tangent, Vector3 &r_axis, float &r_angle);
+	// The inverse: the normal and the tangent with its sign in w.
+	static void axis_angle_to_tangent_frame(const Vector3 &p_axis, float p_angle, Vector3 &r_normal, Vector4 &r_tangent);
+
+	RenderingServer();
+	~RenderingServer() override;
+
+protected:
+	// Packs the arrays into the pre-sized streams at the given offsets and
+	// strides, computing the bounding box, bone boxes and UV scale. With
+	// p_extra_bounds, 3D positions are bounded (and quantised) in their box
+	// merged with it. Returns at the first failure, streams partly written.
+	Error _surface_set_data(const Array &p_arrays, uint64_t p_format, const uint32_t *p_offsets, uint32_t p_vertex_stride, uint32_t p_normal_stride, uint32_t p_attrib_stride, uint32_t p_skin_stride, Vector<uint8_t> &r_vertex_array, Vector<uint8_t> &r_attrib_array, Vector<uint8_t> &r_skin_array, int p_vertex_array_len, Vector<uint8_t> &r_index_array, int p_index_array_len, AABB &r_aabb, Vector<AABB> &r_bone_aabb, Vector4 &r_uv_scale, const AABB *p_extra_bounds = nullptr);
+};
