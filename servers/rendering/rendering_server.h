@@ -174,6 +174,9 @@ public:
 
 	// Adds a packed surface to a mesh; implemented by the concrete server.
 	virtual void mesh_add_surface(RID p_mesh, const SurfaceData &p_surface) = 0;
+	virtual int mesh_get_blend_shape_count(RID p_mesh) const = 0;
+	// A copy of surface p_surface of the mesh.
+	virtual SurfaceData mesh_get_surface(RID p_mesh, int p_surface) const = 0;
 
 	// Offset of slot p_array_index (0 for ARRAY_INDEX); 0 with an index
 	// report for a slot outside 0-12.
@@ -197,6 +200,17 @@ public:
 	// surface_data_validate.
 	virtual void mesh_add_surface_from_arrays(RID p_mesh, PrimitiveType p_primitive, const Array &p_arrays, const Array &p_blend_shapes = Array(), const Dictionary &p_lods = Dictionary(), uint64_t p_compress_format = 0);
 
+	// Reads a packed surface back into ARRAY_MAX slots (null where the format
+	// has no array). Streams too short for the format and counts are
+	// reported and give an empty Array.
+	Array mesh_create_arrays_from_surface_data(const SurfaceData &p_data) const;
+	Array mesh_surface_get_arrays(RID p_mesh, int p_surface) const;
+	// One arrays set per blend shape (an Array typed to hold arrays); empty
+	// when the shape data does not match the mesh's shape count.
+	Array mesh_surface_get_blend_shape_arrays(RID p_mesh, int p_surface) const;
+	// Edge length -> PackedInt32Array; a later LOD of equal length wins.
+	Dictionary mesh_surface_get_lods(RID p_mesh, int p_surface) const;
+
 	// Checks a packed surface before a renderer takes it: stream sizes
 	// against the format and vertex count, the primitive, and every index and
 	// LOD index below the vertex count. Reports the first problem and returns
@@ -214,6 +228,9 @@ public:
 	~RenderingServer() override;
 
 protected:
+	// The stream decoder behind the readers above.
+	Array _surface_streams_to_arrays(uint64_t p_format, const Vector<uint8_t> &p_vertex_data, const Vector<uint8_t> &p_attrib_data, const Vector<uint8_t> &p_skin_data, int p_vertex_count, const Vector<uint8_t> &p_index_data, int p_index_len, const AABB &p_aabb, const Vector4 &p_uv_scale) const;
+
 	// Packs the arrays into the pre-sized streams at the given offsets and
 	// strides, computing the bounding box, bone boxes and UV scale. With
 	// p_extra_bounds, 3D positions are bounded (and quantised) in their box
