@@ -224,6 +224,10 @@ public:
 	// The inverse: the normal and the tangent with its sign in w.
 	static void axis_angle_to_tangent_frame(const Vector3 &p_axis, float p_angle, Vector3 &r_normal, Vector4 &r_tangent);
 
+	// Registers the rendering project settings with their defaults, hints
+	// and flags. Main thread, once, during the server's construction.
+	virtual void init();
+
 	RenderingServer();
 	~RenderingServer() override;
 
