@@ -16,6 +16,7 @@ packages=(
 	libinih-dev
 	libmsgpack-dev libjsoncpp-dev rapidjson-dev
 	libminizip-dev
+	libmeshoptimizer-dev
 )
 
 missing=()

@@ -175,6 +175,7 @@ public:
 	// Adds a packed surface to a mesh; implemented by the concrete server.
 	virtual void mesh_add_surface(RID p_mesh, const SurfaceData &p_surface) = 0;
 	virtual int mesh_get_blend_shape_count(RID p_mesh) const = 0;
+	virtual RID mesh_create_from_surfaces(const Vector<SurfaceData> &p_surfaces, int p_blend_shape_count = 0) = 0;
 	// A copy of surface p_surface of the mesh.
 	virtual SurfaceData mesh_get_surface(RID p_mesh, int p_surface) const = 0;
 
@@ -210,6 +211,17 @@ public:
 	Array mesh_surface_get_blend_shape_arrays(RID p_mesh, int p_surface) const;
 	// Edge length -> PackedInt32Array; a later LOD of equal length wins.
 	Dictionary mesh_surface_get_lods(RID p_mesh, int p_surface) const;
+
+	// Upgrades a record stored in the old interleaved layout (version field
+	// 0) to the current one. Records it cannot convert safely (a newer
+	// version, streams or blend-shape data that do not fit the vertex count)
+	// are reported and left unchanged. p_path names the source resource.
+	void fix_surface_compatibility(SurfaceData &p_surface, const String &p_path = "");
+
+	// The dictionary form of a surface, as scripts pass it.
+	Dictionary _mesh_get_surface_bind(RID p_mesh, int p_surface);
+	void _mesh_add_surface_bind(RID p_mesh, const Dictionary &p_surface);
+	RID _mesh_create_from_surfaces_bind(const Array &p_surfaces, int p_blend_shape_count = 0);
 
 	// Checks a packed surface before a renderer takes it: stream sizes
 	// against the format and vertex count, the primitive, and every index and

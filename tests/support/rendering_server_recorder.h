@@ -31,6 +31,16 @@ public:
 		return SurfaceData();
 	}
 
+	std::vector<int> created_blend_shape_counts;
+	RID mesh_create_from_surfaces(const Vector<SurfaceData> &p_surfaces, int p_blend_shape_count) override {
+		const RID mesh = RID::from_uint64(1000 + created_blend_shape_counts.size());
+		created_blend_shape_counts.push_back(p_blend_shape_count);
+		for (int i = 0; i < p_surfaces.size(); i++) {
+			mesh_add_surface(mesh, p_surfaces[i]);
+		}
+		return mesh;
+	}
+
 	int blend_shape_count = 0;
 	int mesh_get_blend_shape_count(RID p_mesh) const override {
 		(void)p_mesh;
