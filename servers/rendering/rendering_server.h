@@ -28,6 +28,7 @@
 // on any thread; quantisation clamps and truncates toward zero.
 
 #include "core/math/aabb.h"
+#include "core/math/rect2.h"
 #include "core/math/transform_3d.h"
 #include "core/math/vector2.h"
 #include "core/math/vector3.h"
@@ -42,10 +43,52 @@ class RenderingServer : public Object {
 	VXCLASS(RenderingServer, Object);
 
 	static RenderingServer *singleton;
+	static RenderingServer *(*create_func)();
+
+	bool render_loop_enabled = true;
+
+protected:
+	RID test_texture;
+	RID white_texture;
+	RID test_material;
 
 public:
 	// Null before a server is constructed and after it is destroyed. No lock.
 	static RenderingServer *get_singleton();
+	// A new server from the registered create function; null when a server
+	// already exists (reported) or no function is registered.
+	static RenderingServer *create();
+	static void set_create_func(RenderingServer *(*p_func)());
+
+	bool is_render_loop_enabled() const { return render_loop_enabled; }
+	void set_render_loop_enabled(bool p_enabled) { render_loop_enabled = p_enabled; }
+
+	enum SplashStretchMode {
+		SPLASH_STRETCH_MODE_DISABLED,
+		SPLASH_STRETCH_MODE_KEEP,
+		SPLASH_STRETCH_MODE_KEEP_WIDTH,
+		SPLASH_STRETCH_MODE_KEEP_HEIGHT,
+		SPLASH_STRETCH_MODE_COVER,
+		SPLASH_STRETCH_MODE_IGNORE,
+	};
+
+	// Screen rectangle of the boot image. KEEP fits by the window's own
+	// shape (height for a wide window, width otherwise), so a wider image
+	// may overflow. An image with a zero side gives the zero rectangle in
+	// the fitting modes.
+	static Rect2 splash_stretched_rect(const Vector2 &p_image_size, const Vector2 &p_window_size, SplashStretchMode p_mode);
+
+	// Always the empty rectangle.
+	Rect2 debug_canvas_item_get_rect(RID p_item) const;
+
+	// --- Instances ---
+
+	virtual RID instance_create() = 0;
+	virtual void instance_set_base(RID p_instance, RID p_base) = 0;
+	virtual void instance_set_scenario(RID p_instance, RID p_scenario) = 0;
+	// Creates an instance, sets its base, then its scenario, each through
+	// the virtual operation so a queuing server keeps that order.
+	virtual RID instance_create2(RID p_base, RID p_scenario);
 
 	static constexpr int NO_INDEX_ARRAY = -1;
 	static constexpr int ARRAY_WEIGHTS_SIZE = 4;

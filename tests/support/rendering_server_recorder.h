@@ -6,6 +6,7 @@
 
 #include "servers/rendering/rendering_server.h"
 
+#include <string>
 #include <vector>
 
 class RenderingServerRecorder : public RenderingServer {
@@ -39,6 +40,19 @@ public:
 			mesh_add_surface(mesh, p_surfaces[i]);
 		}
 		return mesh;
+	}
+
+	// Instance calls in the order they arrive.
+	std::vector<std::string> instance_calls;
+	RID instance_create() override {
+		instance_calls.push_back("instance_create");
+		return RID::from_uint64(500);
+	}
+	void instance_set_base(RID p_instance, RID p_base) override {
+		instance_calls.push_back("instance_set_base " + std::to_string(p_instance.get_id()) + " " + std::to_string(p_base.get_id()));
+	}
+	void instance_set_scenario(RID p_instance, RID p_scenario) override {
+		instance_calls.push_back("instance_set_scenario " + std::to_string(p_instance.get_id()) + " " + std::to_string(p_scenario.get_id()));
 	}
 
 	int blend_shape_count = 0;

@@ -21,6 +21,9 @@ public:
 	int mesh_get_blend_shape_count(RID) const override { return 0; }
 	SurfaceData mesh_get_surface(RID, int) const override { return SurfaceData(); }
 	RID mesh_create_from_surfaces(const Vector<SurfaceData> &, int) override { return RID(); }
+	RID instance_create() override { return RID(); }
+	void instance_set_base(RID, RID) override {}
+	void instance_set_scenario(RID, RID) override {}
 };
 
 struct Source {
