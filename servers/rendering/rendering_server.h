@@ -28,6 +28,8 @@
 // on any thread; quantisation clamps and truncates toward zero.
 
 #include "core/math/aabb.h"
+#include "core/math/geometry_3d.h"
+#include "core/math/plane.h"
 #include "core/math/rect2.h"
 #include "core/math/transform_3d.h"
 #include "core/math/vector2.h"
@@ -215,6 +217,8 @@ public:
 
 	// --- Meshes ---
 
+	virtual RID mesh_create() = 0;
+	virtual void mesh_surface_set_material(RID p_mesh, int p_surface, RID p_material) = 0;
 	// Adds a packed surface to a mesh; implemented by the concrete server.
 	virtual void mesh_add_surface(RID p_mesh, const SurfaceData &p_surface) = 0;
 	virtual int mesh_get_blend_shape_count(RID p_mesh) const = 0;
@@ -265,6 +269,20 @@ public:
 	Dictionary _mesh_get_surface_bind(RID p_mesh, int p_surface);
 	void _mesh_add_surface_bind(RID p_mesh, const Dictionary &p_surface);
 	RID _mesh_create_from_surfaces_bind(const Array &p_surfaces, int p_blend_shape_count = 0);
+
+	// --- Ready-made meshes ---
+
+	// A new cube of side 2 centred on the origin: 36 vertices, flat normals,
+	// tangents and UVs, indices 0-35.
+	RID build_test_cube();
+	// A new sphere mesh of 6 x latitudes x longitudes vertices. The latitude
+	// step is a full turn, so the sphere is covered twice. Counts whose
+	// vertices would pass 2^24 are refused (reported, empty RID).
+	virtual RID make_sphere_mesh(int p_lats, int p_lons, real_t p_radius);
+	// A flat-shaded surface fanned from every face of three or more corners;
+	// faces naming a vertex outside the list are skipped (reported).
+	virtual void mesh_add_surface_from_convex_mesh(RID p_mesh, const Geometry3D::MeshData &p_mesh_data);
+	virtual void mesh_add_surface_from_plane_set(RID p_mesh, const Vector<Plane> &p_planes);
 
 	// Checks a packed surface before a renderer takes it: stream sizes
 	// against the format and vertex count, the primitive, and every index and

@@ -42,6 +42,15 @@ public:
 		return mesh;
 	}
 
+	uint64_t next_mesh = 2000;
+	RID mesh_create() override { return RID::from_uint64(next_mesh++); }
+	std::vector<RID> surface_materials;
+	void mesh_surface_set_material(RID p_mesh, int p_surface, RID p_material) override {
+		(void)p_mesh;
+		(void)p_surface;
+		surface_materials.push_back(p_material);
+	}
+
 	// Instance calls in the order they arrive.
 	std::vector<std::string> instance_calls;
 	RID instance_create() override {

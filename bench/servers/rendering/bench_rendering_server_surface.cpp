@@ -22,6 +22,8 @@ public:
 	SurfaceData mesh_get_surface(RID, int) const override { return SurfaceData(); }
 	RID mesh_create_from_surfaces(const Vector<SurfaceData> &, int) override { return RID(); }
 	RID instance_create() override { return RID(); }
+	RID mesh_create() override { return RID(); }
+	void mesh_surface_set_material(RID, int, RID) override {}
 	void instance_set_base(RID, RID) override {}
 	void instance_set_scenario(RID, RID) override {}
 };
