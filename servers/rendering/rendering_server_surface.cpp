@@ -920,6 +920,7 @@ Error RenderingServer::surface_data_validate(const SurfaceData &p_surface) const
 	ERR_FAIL_COND_V_MSG(((format >> ARRAY_FLAG_FORMAT_VERSION_SHIFT) & ARRAY_FLAG_FORMAT_VERSION_MASK) != 1, ERR_INVALID_DATA, "Surface is not in the current format version.");
 	ERR_FAIL_COND_V_MSG(p_surface.vertex_count > (1u << 30), ERR_INVALID_DATA, "Surface vertex count is out of range.");
 
+	ERR_FAIL_COND_V_MSG((format & ARRAY_FORMAT_VERTEX) && p_surface.vertex_count == 0, ERR_INVALID_DATA, "Surface declares a vertex array but has no vertices.");
 	const int vc = int(p_surface.vertex_count);
 	const FormatLayout layout = format_strides(*this, format, vc);
 	const uint32_t vs = layout.size[0], ns = layout.size[1], as = layout.size[2], ss = layout.size[3];

@@ -484,6 +484,10 @@ TEST_F(SurfaceTest, ValidatorRefusesInconsistentRecords) {
 	const Case cases[] = {
 		{ "short vertex stream", [](RS::SurfaceData &s) { s.vertex_data.resize(s.vertex_data.size() - 1); } },
 		{ "vertex count too large", [](RS::SurfaceData &s) { s.vertex_count = 5; } },
+		{ "vertex array without vertices", [](RS::SurfaceData &s) {
+			 s.vertex_count = 0;
+			 s.vertex_data.clear();
+		 } },
 		{ "index count too large", [](RS::SurfaceData &s) { s.index_count = 7; } },
 		{ "primitive out of range", [](RS::SurfaceData &s) { s.primitive = RS::PRIMITIVE_MAX; } },
 		{ "old format version", [](RS::SurfaceData &s) { s.format &= ~uint64_t(RS::ARRAY_FLAG_FORMAT_CURRENT_VERSION); } },

@@ -265,3 +265,79 @@ TEST_F(SurfaceReadTest, LodsOfEqualLengthKeepTheLast) {
 }
 
 } // namespace
+
+namespace {
+
+// Damaged records as files and scripts may hand them over: random formats,
+// counts and stream lengths around the right ones. Readers either refuse
+// with a report or return arrays of the sizes the counts promise; the
+// upgrade keeps stream sizes; the check never accepts a record the decoder
+// refuses. Run under the address sanitizer this also catches stray reads.
+TEST(SurfaceRobustnessTest, DamagedRecordsAreRefusedOrReadInBounds) {
+	RenderingServerRecorder rs;
+	uint64_t seed = 0x9E3779B97F4A7C15ULL;
+	auto next = [&seed](uint32_t p_bound) {
+		seed ^= seed << 13;
+		seed ^= seed >> 7;
+		seed ^= seed << 17;
+		return uint32_t(seed % p_bound);
+	};
+	const uint64_t flag_choices[] = { 0, RS::ARRAY_FLAG_USE_2D_VERTICES, RS::ARRAY_FLAG_COMPRESS_ATTRIBUTES, RS::ARRAY_FLAG_USE_8_BONE_WEIGHTS };
+
+	for (int round = 0; round < 3000; round++) {
+		RS::SurfaceData sd;
+		sd.format = next(1 << 13) | flag_choices[next(4)] | (uint64_t(next(8)) << RS::ARRAY_FORMAT_CUSTOM0_SHIFT) | (uint64_t(next(2)) << RS::ARRAY_FLAG_FORMAT_VERSION_SHIFT);
+		sd.primitive = RS::PrimitiveType(next(6));
+		sd.vertex_count = next(40);
+		sd.index_count = next(3) ? next(60) : 0;
+		const int vc = int(sd.vertex_count);
+		auto sized = [&](uint32_t p_right) {
+			Vector<uint8_t> v;
+			const int choice = int(next(4));
+			const int64_t size = choice == 0 ? int64_t(next(64)) : int64_t(p_right) + (choice == 1 ? -int64_t(next(8)) : 0);
+			v.resize(MAX(int64_t(0), size));
+			if (!v.is_empty()) {
+				memset(v.ptrw(), int(next(256)), v.size());
+			}
+			return v;
+		};
+		const uint32_t vs = rs.mesh_surface_get_format_vertex_stride(sd.format, vc);
+		const uint32_t ns = rs.mesh_surface_get_format_normal_tangent_stride(sd.format, vc);
+		sd.vertex_data = sized((vs + ns) * vc);
+		sd.attribute_data = sized(rs.mesh_surface_get_format_attribute_stride(sd.format, vc) * vc);
+		sd.skin_data = sized(rs.mesh_surface_get_format_skin_stride(sd.format, vc) * vc);
+		sd.index_data = sized(sd.index_count * 4);
+		sd.blend_shape_data = sized((vs + ns) * vc * next(3));
+
+		ErrorCapture errors;
+		const Array arrays = rs.mesh_create_arrays_from_surface_data(sd);
+		if (!arrays.is_empty()) {
+			ASSERT_EQ(arrays.size(), RS::ARRAY_MAX) << round;
+			if (sd.format & RS::ARRAY_FORMAT_INDEX) {
+				EXPECT_EQ(PackedInt32Array(arrays[RS::ARRAY_INDEX]).size(), int(sd.index_count)) << round;
+			}
+			if (sd.format & RS::ARRAY_FORMAT_COLOR) {
+				EXPECT_EQ(PackedColorArray(arrays[RS::ARRAY_COLOR]).size(), vc) << round;
+			}
+		}
+		if (rs.surface_data_validate(sd) == OK) {
+			EXPECT_FALSE(arrays.is_empty() && (sd.format & RS::ARRAY_FORMAT_VERTEX)) << round << " format " << sd.format << " vc " << vc << " ic " << sd.index_count << " sizes " << sd.vertex_data.size() << " " << sd.attribute_data.size() << " " << sd.skin_data.size() << " " << sd.index_data.size();
+		}
+
+		RS::SurfaceData old = sd;
+		old.format &= ~(uint64_t(RS::ARRAY_FLAG_FORMAT_VERSION_MASK) << RS::ARRAY_FLAG_FORMAT_VERSION_SHIFT);
+		const int64_t vertex_size = old.vertex_data.size();
+		const int64_t shape_size = old.blend_shape_data.size();
+		rs.fix_surface_compatibility(old);
+		EXPECT_EQ(old.vertex_data.size(), vertex_size) << round;
+		EXPECT_EQ(old.blend_shape_data.size(), shape_size) << round;
+
+		rs.added.clear();
+		rs.added.push_back({ RID::from_uint64(1), sd });
+		rs.blend_shape_count = int(next(3));
+		rs.mesh_surface_get_blend_shape_arrays(RID::from_uint64(1), 0);
+		rs.mesh_surface_get_lods(RID::from_uint64(1), 0);
+	}
+}
+
+} // namespace
