@@ -28,18 +28,27 @@
 // on any thread; quantisation clamps and truncates toward zero.
 
 #include "core/math/aabb.h"
+#include "core/math/color.h"
 #include "core/math/geometry_3d.h"
 #include "core/math/plane.h"
 #include "core/math/rect2.h"
+#include "core/math/transform_2d.h"
 #include "core/math/transform_3d.h"
 #include "core/math/vector2.h"
+#include "core/math/vector2i.h"
 #include "core/math/vector3.h"
 #include "core/math/vector4.h"
 #include "core/object/object.h"
 #include "core/templates/rid.h"
 #include "core/templates/vector.h"
 #include "core/variant/array.h"
+#include "core/variant/callable.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/type_info.h"
+#include "core/variant/variant.h"
+#include "servers/rendering/rendering_server_operations.h"
+
+class RenderingDevice;
 
 class RenderingServer : public Object {
 	VXCLASS(RenderingServer, Object);
@@ -78,6 +87,109 @@ public:
 	// shape (height for a wide window, width otherwise), so a wider image
 	// may overflow. An image with a zero side gives the zero rectangle in
 	// the fitting modes.
+	enum CanvasLightMode {
+		CANVAS_LIGHT_MODE_POINT,
+		CANVAS_LIGHT_MODE_DIRECTIONAL,
+	};
+
+	enum CanvasLightBlendMode {
+		CANVAS_LIGHT_BLEND_MODE_ADD,
+		CANVAS_LIGHT_BLEND_MODE_SUB,
+		CANVAS_LIGHT_BLEND_MODE_MIX,
+	};
+
+	enum CanvasLightShadowFilter {
+		CANVAS_LIGHT_FILTER_NONE,
+		CANVAS_LIGHT_FILTER_PCF5,
+		CANVAS_LIGHT_FILTER_PCF13,
+		CANVAS_LIGHT_FILTER_MAX,
+	};
+
+	enum CanvasOccluderPolygonCullMode {
+		CANVAS_OCCLUDER_POLYGON_CULL_DISABLED,
+		CANVAS_OCCLUDER_POLYGON_CULL_CLOCKWISE,
+		CANVAS_OCCLUDER_POLYGON_CULL_COUNTER_CLOCKWISE,
+	};
+
+	enum GlobalShaderParameterType {
+		GLOBAL_VAR_TYPE_BOOL,
+		GLOBAL_VAR_TYPE_BVEC2,
+		GLOBAL_VAR_TYPE_BVEC3,
+		GLOBAL_VAR_TYPE_BVEC4,
+		GLOBAL_VAR_TYPE_INT,
+		GLOBAL_VAR_TYPE_IVEC2,
+		GLOBAL_VAR_TYPE_IVEC3,
+		GLOBAL_VAR_TYPE_IVEC4,
+		GLOBAL_VAR_TYPE_RECT2I,
+		GLOBAL_VAR_TYPE_UINT,
+		GLOBAL_VAR_TYPE_UVEC2,
+		GLOBAL_VAR_TYPE_UVEC3,
+		GLOBAL_VAR_TYPE_UVEC4,
+		GLOBAL_VAR_TYPE_FLOAT,
+		GLOBAL_VAR_TYPE_VEC2,
+		GLOBAL_VAR_TYPE_VEC3,
+		GLOBAL_VAR_TYPE_VEC4,
+		GLOBAL_VAR_TYPE_COLOR,
+		GLOBAL_VAR_TYPE_RECT2,
+		GLOBAL_VAR_TYPE_MAT2,
+		GLOBAL_VAR_TYPE_MAT3,
+		GLOBAL_VAR_TYPE_MAT4,
+		GLOBAL_VAR_TYPE_TRANSFORM_2D,
+		GLOBAL_VAR_TYPE_TRANSFORM,
+		GLOBAL_VAR_TYPE_SAMPLER2D,
+		GLOBAL_VAR_TYPE_SAMPLER2DARRAY,
+		GLOBAL_VAR_TYPE_SAMPLER3D,
+		GLOBAL_VAR_TYPE_SAMPLERCUBE,
+		GLOBAL_VAR_TYPE_SAMPLEREXT,
+		GLOBAL_VAR_TYPE_MAX,
+	};
+
+	enum RenderingInfo {
+		RENDERING_INFO_TOTAL_OBJECTS_IN_FRAME,
+		RENDERING_INFO_TOTAL_PRIMITIVES_IN_FRAME,
+		RENDERING_INFO_TOTAL_DRAW_CALLS_IN_FRAME,
+		RENDERING_INFO_TEXTURE_MEM_USED,
+		RENDERING_INFO_BUFFER_MEM_USED,
+		RENDERING_INFO_VIDEO_MEM_USED,
+		RENDERING_INFO_PIPELINE_COMPILATIONS_CANVAS,
+		RENDERING_INFO_PIPELINE_COMPILATIONS_MESH,
+		RENDERING_INFO_PIPELINE_COMPILATIONS_SURFACE,
+		RENDERING_INFO_PIPELINE_COMPILATIONS_DRAW,
+		RENDERING_INFO_PIPELINE_COMPILATIONS_SPECIALIZATION,
+	};
+
+	enum PipelineSource {
+		PIPELINE_SOURCE_CANVAS,
+		PIPELINE_SOURCE_MESH,
+		PIPELINE_SOURCE_SURFACE,
+		PIPELINE_SOURCE_DRAW,
+		PIPELINE_SOURCE_SPECIALIZATION,
+		PIPELINE_SOURCE_MAX,
+	};
+
+	enum Features {
+		FEATURE_SHADERS,
+		FEATURE_MULTITHREADED,
+	};
+
+	// One timed area of a drawn frame, in milliseconds.
+	struct FrameProfileArea {
+		String name;
+		double gpu_msec = 0.0;
+		double cpu_msec = 0.0;
+	};
+
+#define RS_DECLARE_OPERATION(m_ret, m_name, m_const, m_params, m_args) virtual m_ret m_name m_params m_const = 0;
+	RENDERING_SERVER_OPERATIONS(RS_DECLARE_OPERATION)
+#undef RS_DECLARE_OPERATION
+
+	// Script form of global_shader_parameter_get_list: an array typed as StringName.
+	virtual Array _global_shader_parameter_get_list() const;
+
+	// No rendering device backs this server: both are null.
+	RenderingDevice *get_rendering_device() const { return nullptr; }
+	RenderingDevice *create_local_rendering_device() const { return nullptr; }
+
 	static Rect2 splash_stretched_rect(const Vector2 &p_image_size, const Vector2 &p_window_size, SplashStretchMode p_mode);
 
 	// Always the empty rectangle.
@@ -95,6 +207,14 @@ public:
 	static constexpr int NO_INDEX_ARRAY = -1;
 	static constexpr int ARRAY_WEIGHTS_SIZE = 4;
 	static constexpr int ARRAY_CUSTOM_COUNT = 4;
+	static constexpr int CANVAS_ITEM_Z_MIN = -4096;
+	static constexpr int CANVAS_ITEM_Z_MAX = 4096;
+	static constexpr int CANVAS_LAYER_MIN = INT32_MIN;
+	static constexpr int CANVAS_LAYER_MAX = INT32_MAX;
+	static constexpr int MAX_GLOW_LEVELS = 7;
+	static constexpr int MAX_CURSORS = 8;
+	static constexpr int MAX_2D_DIRECTIONAL_LIGHTS = 8;
+	static constexpr int MAX_MESH_SURFACES = 256;
 
 	enum ArrayType {
 		ARRAY_VERTEX = 0,
@@ -301,6 +421,13 @@ public:
 	// and flags. Main thread, once, during the server's construction.
 	virtual void init();
 
+protected:
+	static void _bind_methods();
+	// Frees the cached test texture, white texture and test material, in that order.
+	void free_internal_rids();
+
+public:
+
 	RenderingServer();
 	~RenderingServer() override;
 
@@ -314,3 +441,13 @@ protected:
 	// merged with it. Returns at the first failure, streams partly written.
 	Error _surface_set_data(const Array &p_arrays, uint64_t p_format, const uint32_t *p_offsets, uint32_t p_vertex_stride, uint32_t p_normal_stride, uint32_t p_attrib_stride, uint32_t p_skin_stride, Vector<uint8_t> &r_vertex_array, Vector<uint8_t> &r_attrib_array, Vector<uint8_t> &r_skin_array, int p_vertex_array_len, Vector<uint8_t> &r_index_array, int p_index_array_len, AABB &r_aabb, Vector<AABB> &r_bone_aabb, Vector4 &r_uv_scale, const AABB *p_extra_bounds = nullptr);
 };
+
+VARIANT_ENUM_CAST(RenderingServer::CanvasLightMode)
+VARIANT_ENUM_CAST(RenderingServer::CanvasLightBlendMode)
+VARIANT_ENUM_CAST(RenderingServer::CanvasLightShadowFilter)
+VARIANT_ENUM_CAST(RenderingServer::CanvasOccluderPolygonCullMode)
+VARIANT_ENUM_CAST(RenderingServer::GlobalShaderParameterType)
+VARIANT_ENUM_CAST(RenderingServer::RenderingInfo)
+VARIANT_ENUM_CAST(RenderingServer::PipelineSource)
+VARIANT_ENUM_CAST(RenderingServer::SplashStretchMode)
+VARIANT_ENUM_CAST(RenderingServer::Features)

@@ -70,6 +70,20 @@ public:
 		return blend_shape_count;
 	}
 
+	// Every other abstract operation: its name is appended to calls, its
+	// arguments dropped, and a default value returned.
+	mutable std::vector<std::string> calls;
+	template <typename... T>
+	static void discard(const T &...) {}
+#define RS_RECORD_OPERATION(m_ret, m_name, m_const, m_params, m_args) \
+	m_ret m_name m_params m_const override {                          \
+		calls.push_back(#m_name);                                     \
+		discard m_args;                                               \
+		return m_ret();                                               \
+	}
+	RENDERING_SERVER_OPERATIONS(RS_RECORD_OPERATION)
+#undef RS_RECORD_OPERATION
+
 	// The protected packing step, for tests that drive it directly.
 	using RenderingServer::_surface_set_data;
 	using RenderingServer::_surface_streams_to_arrays;

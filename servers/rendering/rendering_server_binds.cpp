@@ -1,0 +1,137 @@
+#include "servers/rendering/rendering_server.h"
+
+#include "core/object/class_db.h"
+
+Array RenderingServer::_global_shader_parameter_get_list() const {
+	const Vector<StringName> names = global_shader_parameter_get_list();
+	Array result;
+	result.set_typed(Variant::STRING_NAME, StringName(), Variant());
+	result.resize(names.size());
+	for (int i = 0; i < names.size(); i++) {
+		result[i] = names[i];
+	}
+	return result;
+}
+
+void RenderingServer::free_internal_rids() {
+	for (const RID &rid : { test_texture, white_texture, test_material }) {
+		if (rid.is_valid()) {
+			free(rid);
+		}
+	}
+}
+
+namespace {
+
+void bind_enum(const StringName &p_class, const char *p_enum, std::initializer_list<const char *> p_names) {
+	int64_t value = 0;
+	for (const char *name : p_names) {
+		ClassDB::bind_integer_constant(p_class, p_enum, name, value++);
+	}
+}
+
+} // namespace
+
+#define RS_BIND(m_name, ...) ClassDB::bind_method(D_METHOD(#m_name __VA_OPT__(, ) __VA_ARGS__), &RenderingServer::m_name)
+
+void RenderingServer::_bind_methods() {
+	const StringName cls = get_class_static();
+
+	ClassDB::bind_integer_constant(cls, StringName(), "NO_INDEX_ARRAY", NO_INDEX_ARRAY);
+	ClassDB::bind_integer_constant(cls, StringName(), "ARRAY_WEIGHTS_SIZE", ARRAY_WEIGHTS_SIZE);
+	ClassDB::bind_integer_constant(cls, StringName(), "CANVAS_ITEM_Z_MIN", CANVAS_ITEM_Z_MIN);
+	ClassDB::bind_integer_constant(cls, StringName(), "CANVAS_ITEM_Z_MAX", CANVAS_ITEM_Z_MAX);
+	ClassDB::bind_integer_constant(cls, StringName(), "CANVAS_LAYER_MIN", CANVAS_LAYER_MIN);
+	ClassDB::bind_integer_constant(cls, StringName(), "CANVAS_LAYER_MAX", CANVAS_LAYER_MAX);
+	ClassDB::bind_integer_constant(cls, StringName(), "MAX_GLOW_LEVELS", MAX_GLOW_LEVELS);
+	ClassDB::bind_integer_constant(cls, StringName(), "MAX_CURSORS", MAX_CURSORS);
+	ClassDB::bind_integer_constant(cls, StringName(), "MAX_2D_DIRECTIONAL_LIGHTS", MAX_2D_DIRECTIONAL_LIGHTS);
+	ClassDB::bind_integer_constant(cls, StringName(), "MAX_MESH_SURFACES", MAX_MESH_SURFACES);
+
+	// Canvas lights: registered in this order, not their declaration order.
+	RS_BIND(canvas_light_create);
+	RS_BIND(canvas_light_attach_to_canvas, "light", "canvas");
+	RS_BIND(canvas_light_set_enabled, "light", "enabled");
+	RS_BIND(canvas_light_set_texture_scale, "light", "scale");
+	RS_BIND(canvas_light_set_transform, "light", "transform");
+	RS_BIND(canvas_light_set_texture, "light", "texture");
+	RS_BIND(canvas_light_set_texture_offset, "light", "offset");
+	RS_BIND(canvas_light_set_color, "light", "color");
+	RS_BIND(canvas_light_set_height, "light", "height");
+	RS_BIND(canvas_light_set_energy, "light", "energy");
+	RS_BIND(canvas_light_set_z_range, "light", "min_z", "max_z");
+	RS_BIND(canvas_light_set_layer_range, "light", "min_layer", "max_layer");
+	RS_BIND(canvas_light_set_item_cull_mask, "light", "mask");
+	RS_BIND(canvas_light_set_item_shadow_cull_mask, "light", "mask");
+	RS_BIND(canvas_light_set_mode, "light", "mode");
+	RS_BIND(canvas_light_set_shadow_enabled, "light", "enabled");
+	RS_BIND(canvas_light_set_shadow_filter, "light", "filter");
+	RS_BIND(canvas_light_set_shadow_color, "light", "color");
+	RS_BIND(canvas_light_set_shadow_smooth, "light", "smooth");
+	RS_BIND(canvas_light_set_blend_mode, "light", "mode");
+	RS_BIND(canvas_light_set_interpolated, "light", "interpolated");
+	RS_BIND(canvas_light_reset_physics_interpolation, "light");
+	RS_BIND(canvas_light_transform_physics_interpolation, "light", "transform");
+	bind_enum(cls, "CanvasLightMode", { "CANVAS_LIGHT_MODE_POINT", "CANVAS_LIGHT_MODE_DIRECTIONAL" });
+	bind_enum(cls, "CanvasLightBlendMode", { "CANVAS_LIGHT_BLEND_MODE_ADD", "CANVAS_LIGHT_BLEND_MODE_SUB", "CANVAS_LIGHT_BLEND_MODE_MIX" });
+	bind_enum(cls, "CanvasLightShadowFilter", { "CANVAS_LIGHT_FILTER_NONE", "CANVAS_LIGHT_FILTER_PCF5", "CANVAS_LIGHT_FILTER_PCF13", "CANVAS_LIGHT_FILTER_MAX" });
+
+	RS_BIND(canvas_light_occluder_create);
+	RS_BIND(canvas_light_occluder_attach_to_canvas, "occluder", "canvas");
+	RS_BIND(canvas_light_occluder_set_enabled, "occluder", "enabled");
+	RS_BIND(canvas_light_occluder_set_polygon, "occluder", "polygon");
+	RS_BIND(canvas_light_occluder_set_as_sdf_collision, "occluder", "enable");
+	RS_BIND(canvas_light_occluder_set_transform, "occluder", "transform");
+	RS_BIND(canvas_light_occluder_set_light_mask, "occluder", "mask");
+	RS_BIND(canvas_light_occluder_set_interpolated, "occluder", "interpolated");
+	RS_BIND(canvas_light_occluder_reset_physics_interpolation, "occluder");
+	RS_BIND(canvas_light_occluder_transform_physics_interpolation, "occluder", "transform");
+
+	RS_BIND(canvas_occluder_polygon_create);
+	RS_BIND(canvas_occluder_polygon_set_shape, "occluder_polygon", "shape", "closed");
+	RS_BIND(canvas_occluder_polygon_set_cull_mode, "occluder_polygon", "mode");
+	RS_BIND(canvas_set_shadow_texture_size, "size");
+	bind_enum(cls, "CanvasOccluderPolygonCullMode", { "CANVAS_OCCLUDER_POLYGON_CULL_DISABLED", "CANVAS_OCCLUDER_POLYGON_CULL_CLOCKWISE", "CANVAS_OCCLUDER_POLYGON_CULL_COUNTER_CLOCKWISE" });
+
+	RS_BIND(global_shader_parameter_add, "name", "type", "default_value");
+	RS_BIND(global_shader_parameter_remove, "name");
+	ClassDB::bind_method(D_METHOD("global_shader_parameter_get_list"), &RenderingServer::_global_shader_parameter_get_list);
+	RS_BIND(global_shader_parameter_set, "name", "value");
+	RS_BIND(global_shader_parameter_set_override, "name", "value");
+	RS_BIND(global_shader_parameter_get, "name");
+	RS_BIND(global_shader_parameter_get_type, "name");
+	bind_enum(cls, "GlobalShaderParameterType", { "GLOBAL_VAR_TYPE_BOOL", "GLOBAL_VAR_TYPE_BVEC2", "GLOBAL_VAR_TYPE_BVEC3", "GLOBAL_VAR_TYPE_BVEC4", "GLOBAL_VAR_TYPE_INT", "GLOBAL_VAR_TYPE_IVEC2", "GLOBAL_VAR_TYPE_IVEC3", "GLOBAL_VAR_TYPE_IVEC4", "GLOBAL_VAR_TYPE_RECT2I", "GLOBAL_VAR_TYPE_UINT", "GLOBAL_VAR_TYPE_UVEC2", "GLOBAL_VAR_TYPE_UVEC3", "GLOBAL_VAR_TYPE_UVEC4", "GLOBAL_VAR_TYPE_FLOAT", "GLOBAL_VAR_TYPE_VEC2", "GLOBAL_VAR_TYPE_VEC3", "GLOBAL_VAR_TYPE_VEC4", "GLOBAL_VAR_TYPE_COLOR", "GLOBAL_VAR_TYPE_RECT2", "GLOBAL_VAR_TYPE_MAT2", "GLOBAL_VAR_TYPE_MAT3", "GLOBAL_VAR_TYPE_MAT4", "GLOBAL_VAR_TYPE_TRANSFORM_2D", "GLOBAL_VAR_TYPE_TRANSFORM", "GLOBAL_VAR_TYPE_SAMPLER2D", "GLOBAL_VAR_TYPE_SAMPLER2DARRAY", "GLOBAL_VAR_TYPE_SAMPLER3D", "GLOBAL_VAR_TYPE_SAMPLERCUBE", "GLOBAL_VAR_TYPE_SAMPLEREXT", "GLOBAL_VAR_TYPE_MAX" });
+
+	ClassDB::bind_method(D_METHOD("free_rid", "rid"), &RenderingServer::free);
+	RS_BIND(request_frame_drawn_callback, "callable");
+	RS_BIND(has_changed);
+	RS_BIND(get_rendering_info, "info");
+	RS_BIND(get_video_adapter_name);
+	RS_BIND(get_video_adapter_vendor);
+	RS_BIND(get_video_adapter_api_version);
+	RS_BIND(make_sphere_mesh, "latitudes", "longitudes", "radius");
+	RS_BIND(get_test_cube);
+	RS_BIND(get_default_clear_color);
+	RS_BIND(set_default_clear_color, "color");
+	RS_BIND(has_os_feature, "feature");
+	RS_BIND(set_debug_generate_wireframes, "generate");
+	RS_BIND(is_render_loop_enabled);
+	RS_BIND(set_render_loop_enabled, "enabled");
+	RS_BIND(get_frame_setup_time_cpu);
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "render_loop_enabled"), "set_render_loop_enabled", "is_render_loop_enabled");
+	bind_enum(cls, "RenderingInfo", { "RENDERING_INFO_TOTAL_OBJECTS_IN_FRAME", "RENDERING_INFO_TOTAL_PRIMITIVES_IN_FRAME", "RENDERING_INFO_TOTAL_DRAW_CALLS_IN_FRAME", "RENDERING_INFO_TEXTURE_MEM_USED", "RENDERING_INFO_BUFFER_MEM_USED", "RENDERING_INFO_VIDEO_MEM_USED", "RENDERING_INFO_PIPELINE_COMPILATIONS_CANVAS", "RENDERING_INFO_PIPELINE_COMPILATIONS_MESH", "RENDERING_INFO_PIPELINE_COMPILATIONS_SURFACE", "RENDERING_INFO_PIPELINE_COMPILATIONS_DRAW", "RENDERING_INFO_PIPELINE_COMPILATIONS_SPECIALIZATION" });
+	bind_enum(cls, "PipelineSource", { "PIPELINE_SOURCE_CANVAS", "PIPELINE_SOURCE_MESH", "PIPELINE_SOURCE_SURFACE", "PIPELINE_SOURCE_DRAW", "PIPELINE_SOURCE_SPECIALIZATION", "PIPELINE_SOURCE_MAX" });
+	bind_enum(cls, "SplashStretchMode", { "SPLASH_STRETCH_MODE_DISABLED", "SPLASH_STRETCH_MODE_KEEP", "SPLASH_STRETCH_MODE_KEEP_WIDTH", "SPLASH_STRETCH_MODE_KEEP_HEIGHT", "SPLASH_STRETCH_MODE_COVER", "SPLASH_STRETCH_MODE_IGNORE" });
+
+	ClassDB::add_signal(cls, MethodInfo("frame_pre_draw"));
+	ClassDB::add_signal(cls, MethodInfo("frame_post_draw"));
+
+	ClassDB::bind_method(D_METHOD("force_sync"), &RenderingServer::sync);
+	ClassDB::bind_method(D_METHOD("force_draw", "swap_buffers", "frame_step"), &RenderingServer::draw, true, 0.0);
+	RS_BIND(is_on_render_thread);
+	RS_BIND(call_on_render_thread, "callable");
+	RS_BIND(has_feature, "feature");
+	bind_enum(cls, "Features", { "FEATURE_SHADERS", "FEATURE_MULTITHREADED" });
+}
+
+#undef RS_BIND

@@ -1,0 +1,105 @@
+#pragma once
+
+// The server's abstract operations, one row each, in declaration order:
+//   RS_OP(return type, name, const-ness, (parameters), (argument names))
+// rendering_server.h expands the rows into pure virtual declarations; test
+// doubles expand them into recording overrides. Script registration, which
+// has its own order and names, lives in rendering_server_binds.cpp.
+//
+// Families so far: canvas lights, canvas light occluders, canvas occluder
+// polygons, global shader parameters and the server-wide operations.
+
+#define RS_NOCONST
+#define RS_CONST const
+
+#define RENDERING_SERVER_CANVAS_LIGHT_OPERATIONS(RS_OP)                                                                   \
+	RS_OP(RID, canvas_light_create, RS_NOCONST, (), ())                                                                   \
+	RS_OP(void, canvas_light_set_mode, RS_NOCONST, (RID p_light, CanvasLightMode p_mode), (p_light, p_mode))              \
+	RS_OP(void, canvas_light_attach_to_canvas, RS_NOCONST, (RID p_light, RID p_canvas), (p_light, p_canvas))              \
+	RS_OP(void, canvas_light_set_enabled, RS_NOCONST, (RID p_light, bool p_enabled), (p_light, p_enabled))                \
+	RS_OP(void, canvas_light_set_transform, RS_NOCONST, (RID p_light, const Transform2D &p_transform), (p_light, p_transform)) \
+	RS_OP(void, canvas_light_set_color, RS_NOCONST, (RID p_light, const Color &p_color), (p_light, p_color))             \
+	RS_OP(void, canvas_light_set_height, RS_NOCONST, (RID p_light, float p_height), (p_light, p_height))                  \
+	RS_OP(void, canvas_light_set_energy, RS_NOCONST, (RID p_light, float p_energy), (p_light, p_energy))                  \
+	RS_OP(void, canvas_light_set_z_range, RS_NOCONST, (RID p_light, int p_min_z, int p_max_z), (p_light, p_min_z, p_max_z)) \
+	RS_OP(void, canvas_light_set_layer_range, RS_NOCONST, (RID p_light, int p_min_layer, int p_max_layer), (p_light, p_min_layer, p_max_layer)) \
+	RS_OP(void, canvas_light_set_item_cull_mask, RS_NOCONST, (RID p_light, int p_mask), (p_light, p_mask))               \
+	RS_OP(void, canvas_light_set_item_shadow_cull_mask, RS_NOCONST, (RID p_light, int p_mask), (p_light, p_mask))        \
+	RS_OP(void, canvas_light_set_directional_distance, RS_NOCONST, (RID p_light, float p_distance), (p_light, p_distance)) \
+	RS_OP(void, canvas_light_set_texture_scale, RS_NOCONST, (RID p_light, float p_scale), (p_light, p_scale))             \
+	RS_OP(void, canvas_light_set_texture, RS_NOCONST, (RID p_light, RID p_texture), (p_light, p_texture))                 \
+	RS_OP(void, canvas_light_set_texture_offset, RS_NOCONST, (RID p_light, const Vector2 &p_offset), (p_light, p_offset)) \
+	RS_OP(void, canvas_light_set_blend_mode, RS_NOCONST, (RID p_light, CanvasLightBlendMode p_mode), (p_light, p_mode))   \
+	RS_OP(void, canvas_light_set_shadow_enabled, RS_NOCONST, (RID p_light, bool p_enabled), (p_light, p_enabled))         \
+	RS_OP(void, canvas_light_set_shadow_filter, RS_NOCONST, (RID p_light, CanvasLightShadowFilter p_filter), (p_light, p_filter)) \
+	RS_OP(void, canvas_light_set_shadow_color, RS_NOCONST, (RID p_light, const Color &p_color), (p_light, p_color))      \
+	RS_OP(void, canvas_light_set_shadow_smooth, RS_NOCONST, (RID p_light, float p_smooth), (p_light, p_smooth))           \
+	RS_OP(void, canvas_light_set_interpolated, RS_NOCONST, (RID p_light, bool p_interpolated), (p_light, p_interpolated)) \
+	RS_OP(void, canvas_light_reset_physics_interpolation, RS_NOCONST, (RID p_light), (p_light))                           \
+	RS_OP(void, canvas_light_transform_physics_interpolation, RS_NOCONST, (RID p_light, const Transform2D &p_transform), (p_light, p_transform)) \
+	RS_OP(RID, canvas_light_occluder_create, RS_NOCONST, (), ())                                                          \
+	RS_OP(void, canvas_light_occluder_attach_to_canvas, RS_NOCONST, (RID p_occluder, RID p_canvas), (p_occluder, p_canvas)) \
+	RS_OP(void, canvas_light_occluder_set_enabled, RS_NOCONST, (RID p_occluder, bool p_enabled), (p_occluder, p_enabled)) \
+	RS_OP(void, canvas_light_occluder_set_polygon, RS_NOCONST, (RID p_occluder, RID p_polygon), (p_occluder, p_polygon))  \
+	RS_OP(void, canvas_light_occluder_set_as_sdf_collision, RS_NOCONST, (RID p_occluder, bool p_enable), (p_occluder, p_enable)) \
+	RS_OP(void, canvas_light_occluder_set_transform, RS_NOCONST, (RID p_occluder, const Transform2D &p_transform), (p_occluder, p_transform)) \
+	RS_OP(void, canvas_light_occluder_set_light_mask, RS_NOCONST, (RID p_occluder, int p_mask), (p_occluder, p_mask))     \
+	RS_OP(void, canvas_light_occluder_set_interpolated, RS_NOCONST, (RID p_occluder, bool p_interpolated), (p_occluder, p_interpolated)) \
+	RS_OP(void, canvas_light_occluder_reset_physics_interpolation, RS_NOCONST, (RID p_occluder), (p_occluder))            \
+	RS_OP(void, canvas_light_occluder_transform_physics_interpolation, RS_NOCONST, (RID p_occluder, const Transform2D &p_transform), (p_occluder, p_transform)) \
+	RS_OP(RID, canvas_occluder_polygon_create, RS_NOCONST, (), ())                                                        \
+	RS_OP(void, canvas_occluder_polygon_set_shape, RS_NOCONST, (RID p_occluder_polygon, const PackedVector2Array &p_shape, bool p_closed), (p_occluder_polygon, p_shape, p_closed)) \
+	RS_OP(void, canvas_occluder_polygon_set_cull_mode, RS_NOCONST, (RID p_occluder_polygon, CanvasOccluderPolygonCullMode p_mode), (p_occluder_polygon, p_mode)) \
+	RS_OP(void, canvas_set_shadow_texture_size, RS_NOCONST, (int p_size), (p_size))                                       \
+	RS_OP(Rect2, _debug_canvas_item_get_rect, RS_NOCONST, (RID p_item), (p_item))
+
+#define RENDERING_SERVER_GLOBAL_SHADER_PARAMETER_OPERATIONS(RS_OP)                                                        \
+	RS_OP(void, global_shader_parameter_add, RS_NOCONST, (const StringName &p_name, GlobalShaderParameterType p_type, const Variant &p_default_value), (p_name, p_type, p_default_value)) \
+	RS_OP(void, global_shader_parameter_remove, RS_NOCONST, (const StringName &p_name), (p_name))                         \
+	RS_OP(Vector<StringName>, global_shader_parameter_get_list, RS_CONST, (), ())                                         \
+	RS_OP(void, global_shader_parameter_set, RS_NOCONST, (const StringName &p_name, const Variant &p_value), (p_name, p_value)) \
+	RS_OP(void, global_shader_parameter_set_override, RS_NOCONST, (const StringName &p_name, const Variant &p_value), (p_name, p_value)) \
+	RS_OP(Variant, global_shader_parameter_get, RS_CONST, (const StringName &p_name), (p_name))                           \
+	RS_OP(GlobalShaderParameterType, global_shader_parameter_get_type, RS_CONST, (const StringName &p_name), (p_name))    \
+	RS_OP(void, global_shader_parameters_load_settings, RS_NOCONST, (bool p_load_textures), (p_load_textures))            \
+	RS_OP(void, global_shader_parameters_clear, RS_NOCONST, (), ())
+
+// init, the test texture getters, make_sphere_mesh and the two surface
+// builders of this family are implemented by RenderingServer itself and are
+// declared beside their code.
+#define RENDERING_SERVER_SERVER_WIDE_OPERATIONS(RS_OP)                                                                    \
+	RS_OP(void, free, RS_NOCONST, (RID p_rid), (p_rid))                                                                   \
+	RS_OP(void, physics_interpolation_set_enabled, RS_NOCONST, (bool p_enabled), (p_enabled))                             \
+	RS_OP(void, request_frame_drawn_callback, RS_NOCONST, (const Callable &p_callable), (p_callable))                     \
+	RS_OP(void, draw, RS_NOCONST, (bool p_swap_buffers, double p_frame_step), (p_swap_buffers, p_frame_step))             \
+	RS_OP(void, sync, RS_NOCONST, (), ())                                                                                 \
+	RS_OP(bool, has_changed, RS_CONST, (), ())                                                                            \
+	RS_OP(void, finish, RS_NOCONST, (), ())                                                                               \
+	RS_OP(void, physics_interpolation_tick, RS_NOCONST, (), ())                                                           \
+	RS_OP(void, physics_interpolation_pre_draw, RS_NOCONST, (bool p_will_draw), (p_will_draw))                            \
+	RS_OP(uint64_t, get_rendering_info, RS_NOCONST, (RenderingInfo p_info), (p_info))                                     \
+	RS_OP(String, get_video_adapter_name, RS_CONST, (), ())                                                               \
+	RS_OP(String, get_video_adapter_vendor, RS_CONST, (), ())                                                             \
+	RS_OP(String, get_video_adapter_api_version, RS_CONST, (), ())                                                        \
+	RS_OP(void, set_frame_profiling_enabled, RS_NOCONST, (bool p_enabled), (p_enabled))                                   \
+	RS_OP(Vector<FrameProfileArea>, get_frame_profile, RS_NOCONST, (), ())                                                \
+	RS_OP(uint64_t, get_frame_profile_frame, RS_NOCONST, (), ())                                                          \
+	RS_OP(double, get_frame_setup_time_cpu, RS_CONST, (), ())                                                             \
+	RS_OP(void, gi_set_use_half_resolution, RS_NOCONST, (bool p_half_resolution), (p_half_resolution))                    \
+	RS_OP(RID, get_test_cube, RS_NOCONST, (), ())                                                                         \
+	RS_OP(void, set_sdfgi_debug_probe_ray, RS_NOCONST, (const Vector3 &p_position, const Vector3 &p_direction), (p_position, p_direction)) \
+	RS_OP(Color, get_default_clear_color, RS_NOCONST, (), ())                                                             \
+	RS_OP(void, set_default_clear_color, RS_NOCONST, (const Color &p_color), (p_color))                                   \
+	RS_OP(bool, has_feature, RS_CONST, (Features p_feature), (p_feature))                                                 \
+	RS_OP(bool, has_os_feature, RS_CONST, (const String &p_feature), (p_feature))                                         \
+	RS_OP(void, set_debug_generate_wireframes, RS_NOCONST, (bool p_generate), (p_generate))                               \
+	RS_OP(bool, is_low_end_renderer, RS_NOCONST, (), ())                                                                  \
+	RS_OP(void, set_print_gpu_profile, RS_NOCONST, (bool p_enabled), (p_enabled))                                         \
+	RS_OP(Vector2i, get_maximum_viewport_size, RS_NOCONST, (), ())                                                        \
+	RS_OP(bool, is_on_render_thread, RS_NOCONST, (), ())                                                                  \
+	RS_OP(void, call_on_render_thread, RS_NOCONST, (const Callable &p_callable), (p_callable))
+
+#define RENDERING_SERVER_OPERATIONS(RS_OP)                  \
+	RENDERING_SERVER_CANVAS_LIGHT_OPERATIONS(RS_OP)         \
+	RENDERING_SERVER_GLOBAL_SHADER_PARAMETER_OPERATIONS(RS_OP) \
+	RENDERING_SERVER_SERVER_WIDE_OPERATIONS(RS_OP)

@@ -1,0 +1,154 @@
+#include "servers/rendering/rendering_server.h"
+
+#include "core/object/class_db.h"
+#include "tests/support/rendering_server_recorder.h"
+#include "tests/support/test_os.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using RS = RenderingServer;
+
+// Remembers the arguments of the calls whose script defaults and conversions
+// the tests check, on top of the recorder's call log.
+class ScriptFacingServer : public RenderingServerRecorder {
+public:
+	bool swap_buffers = false;
+	double frame_step = -1.0;
+	void draw(bool p_swap_buffers, double p_frame_step) override {
+		calls.push_back("draw");
+		swap_buffers = p_swap_buffers;
+		frame_step = p_frame_step;
+	}
+
+	Vector<StringName> global_names;
+	Vector<StringName> global_shader_parameter_get_list() const override { return global_names; }
+
+	std::vector<RID> freed;
+	void free(RID p_rid) override { freed.push_back(p_rid); }
+
+	void set_cached(RID p_test_texture, RID p_white_texture, RID p_test_material) {
+		test_texture = p_test_texture;
+		white_texture = p_white_texture;
+		test_material = p_test_material;
+	}
+	using RenderingServer::free_internal_rids;
+};
+
+class RenderingServerBindsTest : public ::testing::Test {
+protected:
+	static void SetUpTestSuite() { ClassDB::register_abstract_class<RenderingServer>(); }
+	ScriptFacingServer rs;
+};
+
+TEST_F(RenderingServerBindsTest, ScriptNamesReachTheirOperations) {
+	struct Case {
+		const char *script_name;
+		const char *operation;
+	};
+	const Case cases[] = {
+		{ "force_sync", "sync" },
+		{ "has_changed", "has_changed" },
+		{ "get_test_cube", "get_test_cube" },
+		{ "canvas_light_create", "canvas_light_create" },
+		{ "canvas_occluder_polygon_create", "canvas_occluder_polygon_create" },
+		{ "is_on_render_thread", "is_on_render_thread" },
+	};
+	for (const Case &c : cases) {
+		rs.calls.clear();
+		rs.call(c.script_name);
+		ASSERT_EQ(rs.calls.size(), 1u) << c.script_name;
+		EXPECT_EQ(rs.calls[0], c.operation) << c.script_name;
+	}
+
+	rs.calls.clear();
+	rs.call("canvas_light_set_z_range", RID::from_uint64(7), -3, 9);
+	rs.call("global_shader_parameter_add", StringName("tint"), RS::GLOBAL_VAR_TYPE_COLOR, Color(1.0f, 0.0f, 0.0f, 1.0f));
+	rs.call("free_rid", RID::from_uint64(42));
+	EXPECT_EQ(rs.calls, (std::vector<std::string>{ "canvas_light_set_z_range", "global_shader_parameter_add" }));
+	ASSERT_EQ(rs.freed.size(), 1u);
+	EXPECT_EQ(rs.freed[0].get_id(), 42u);
+
+	// Operations only engine code reaches have no script method.
+	for (const char *hidden : { "free", "draw", "sync", "finish", "canvas_light_set_directional_distance", "global_shader_parameters_clear", "_debug_canvas_item_get_rect" }) {
+		EXPECT_FALSE(ClassDB::has_method("RenderingServer", hidden)) << hidden;
+	}
+}
+
+TEST_F(RenderingServerBindsTest, ForceDrawDefaultsToSwappingWithNoFrameStep) {
+	rs.call("force_draw");
+	EXPECT_TRUE(rs.swap_buffers);
+	EXPECT_EQ(rs.frame_step, 0.0);
+
+	rs.call("force_draw", false, 0.25);
+	EXPECT_FALSE(rs.swap_buffers);
+	EXPECT_EQ(rs.frame_step, 0.25);
+}
+
+TEST_F(RenderingServerBindsTest, GlobalParameterListIsTypedAsStringName) {
+	rs.global_names.push_back(StringName("a"));
+	rs.global_names.push_back(StringName("b"));
+	const Variant result = rs.call("global_shader_parameter_get_list");
+	ASSERT_EQ(result.get_type(), Variant::ARRAY);
+	const Array list = result;
+	EXPECT_EQ(list.get_typed_builtin(), uint32_t(Variant::STRING_NAME));
+	ASSERT_EQ(list.size(), 2);
+	EXPECT_EQ(list[0].get_type(), Variant::STRING_NAME);
+	EXPECT_EQ(StringName(list[1]), StringName("b"));
+}
+
+TEST_F(RenderingServerBindsTest, RenderLoopPropertyUsesItsAccessors) {
+	bool valid = false;
+	rs.set("render_loop_enabled", false, &valid);
+	EXPECT_TRUE(valid);
+	EXPECT_FALSE(rs.is_render_loop_enabled());
+	EXPECT_EQ(rs.get("render_loop_enabled"), Variant(false));
+}
+
+TEST_F(RenderingServerBindsTest, ConstantsEnumerationsAndSignals) {
+	struct Case {
+		const char *name;
+		int64_t value;
+	};
+	const Case cases[] = {
+		{ "NO_INDEX_ARRAY", -1 },
+		{ "CANVAS_LAYER_MIN", -2147483648LL },
+		{ "MAX_MESH_SURFACES", 256 },
+		{ "CANVAS_LIGHT_FILTER_MAX", 3 },
+		{ "GLOBAL_VAR_TYPE_RECT2", 18 },
+		{ "GLOBAL_VAR_TYPE_MAX", 29 },
+		{ "RENDERING_INFO_PIPELINE_COMPILATIONS_SPECIALIZATION", 10 },
+		{ "PIPELINE_SOURCE_MAX", 5 },
+		{ "SPLASH_STRETCH_MODE_IGNORE", 5 },
+		{ "FEATURE_MULTITHREADED", 1 },
+	};
+	for (const Case &c : cases) {
+		bool found = false;
+		EXPECT_EQ(ClassDB::get_integer_constant("RenderingServer", c.name, &found), c.value) << c.name;
+		EXPECT_TRUE(found) << c.name;
+	}
+	EXPECT_EQ(int(RS::GLOBAL_VAR_TYPE_MAX), 29);
+	EXPECT_EQ(int(RS::RENDERING_INFO_PIPELINE_COMPILATIONS_SPECIALIZATION), 10);
+
+	for (const char *signal : { "frame_pre_draw", "frame_post_draw" }) {
+		MethodInfo info;
+		ASSERT_TRUE(ClassDB::get_signal("RenderingServer", signal, &info)) << signal;
+		EXPECT_TRUE(info.arguments.is_empty()) << signal;
+	}
+}
+
+TEST_F(RenderingServerBindsTest, InternalResourcesAreFreedInOrderWhenSet) {
+	rs.set_cached(RID::from_uint64(3), RID(), RID::from_uint64(5));
+	rs.free_internal_rids();
+	ASSERT_EQ(rs.freed.size(), 2u);
+	EXPECT_EQ(rs.freed[0].get_id(), 3u);
+	EXPECT_EQ(rs.freed[1].get_id(), 5u);
+}
+
+TEST_F(RenderingServerBindsTest, NoRenderingDevice) {
+	EXPECT_EQ(rs.get_rendering_device(), nullptr);
+	EXPECT_EQ(rs.create_local_rendering_device(), nullptr);
+}
+
+} // namespace
