@@ -39,6 +39,7 @@
 #include "core/math/vector3.h"
 #include "core/math/vector4.h"
 #include "core/object/object.h"
+#include "core/templates/list.h"
 #include "core/templates/rid.h"
 #include "core/templates/vector.h"
 #include "core/variant/array.h"
@@ -87,6 +88,30 @@ public:
 	// shape (height for a wide window, width otherwise), so a wider image
 	// may overflow. An image with a zero side gives the zero rectangle in
 	// the fitting modes.
+	static constexpr int MATERIAL_RENDER_PRIORITY_MIN = -128;
+	static constexpr int MATERIAL_RENDER_PRIORITY_MAX = 127;
+
+	enum ShaderMode {
+		SHADER_SPATIAL,
+		SHADER_CANVAS_ITEM,
+		SHADER_PARTICLES,
+		SHADER_SKY,
+		SHADER_FOG,
+		SHADER_MAX,
+	};
+
+	// Native source of a compiled shader, as the renderer produced it.
+	struct ShaderNativeSourceCode {
+		struct Version {
+			struct Stage {
+				String name;
+				String code;
+			};
+			Vector<Stage> stages;
+		};
+		Vector<Version> versions;
+	};
+
 	enum CanvasLightMode {
 		CANVAS_LIGHT_MODE_POINT,
 		CANVAS_LIGHT_MODE_DIRECTIONAL,
@@ -185,6 +210,8 @@ public:
 
 	// Script form of global_shader_parameter_get_list: an array typed as StringName.
 	virtual Array _global_shader_parameter_get_list() const;
+	// Script form of get_shader_parameter_list: one dictionary per parameter.
+	Array _get_shader_parameter_list_bind(RID p_shader) const;
 
 	// No rendering device backs this server: both are null.
 	RenderingDevice *get_rendering_device() const { return nullptr; }
@@ -442,6 +469,7 @@ protected:
 	Error _surface_set_data(const Array &p_arrays, uint64_t p_format, const uint32_t *p_offsets, uint32_t p_vertex_stride, uint32_t p_normal_stride, uint32_t p_attrib_stride, uint32_t p_skin_stride, Vector<uint8_t> &r_vertex_array, Vector<uint8_t> &r_attrib_array, Vector<uint8_t> &r_skin_array, int p_vertex_array_len, Vector<uint8_t> &r_index_array, int p_index_array_len, AABB &r_aabb, Vector<AABB> &r_bone_aabb, Vector4 &r_uv_scale, const AABB *p_extra_bounds = nullptr);
 };
 
+VARIANT_ENUM_CAST(RenderingServer::ShaderMode)
 VARIANT_ENUM_CAST(RenderingServer::CanvasLightMode)
 VARIANT_ENUM_CAST(RenderingServer::CanvasLightBlendMode)
 VARIANT_ENUM_CAST(RenderingServer::CanvasLightShadowFilter)

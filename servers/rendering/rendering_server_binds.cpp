@@ -13,6 +13,17 @@ Array RenderingServer::_global_shader_parameter_get_list() const {
 	return result;
 }
 
+Array RenderingServer::_get_shader_parameter_list_bind(RID p_shader) const {
+	List<PropertyInfo> params;
+	get_shader_parameter_list(p_shader, &params);
+	Array result;
+	result.set_typed(Variant::DICTIONARY, StringName(), Variant());
+	for (const List<PropertyInfo>::Element *e = params.front(); e; e = e->next()) {
+		result.push_back(e->get().to_dictionary());
+	}
+	return result;
+}
+
 void RenderingServer::free_internal_rids() {
 	for (const RID &rid : { test_texture, white_texture, test_material }) {
 		if (rid.is_valid()) {
@@ -47,6 +58,26 @@ void RenderingServer::_bind_methods() {
 	ClassDB::bind_integer_constant(cls, StringName(), "MAX_CURSORS", MAX_CURSORS);
 	ClassDB::bind_integer_constant(cls, StringName(), "MAX_2D_DIRECTIONAL_LIGHTS", MAX_2D_DIRECTIONAL_LIGHTS);
 	ClassDB::bind_integer_constant(cls, StringName(), "MAX_MESH_SURFACES", MAX_MESH_SURFACES);
+
+	RS_BIND(shader_create);
+	RS_BIND(shader_set_code, "shader", "code");
+	RS_BIND(shader_set_path_hint, "shader", "path");
+	RS_BIND(shader_get_code, "shader");
+	ClassDB::bind_method(D_METHOD("get_shader_parameter_list", "shader"), &RenderingServer::_get_shader_parameter_list_bind);
+	RS_BIND(shader_get_parameter_default, "shader", "name");
+	ClassDB::bind_method(D_METHOD("shader_set_default_texture_parameter", "shader", "name", "texture", "index"), &RenderingServer::shader_set_default_texture_parameter, 0);
+	ClassDB::bind_method(D_METHOD("shader_get_default_texture_parameter", "shader", "name", "index"), &RenderingServer::shader_get_default_texture_parameter, 0);
+	bind_enum(cls, "ShaderMode", { "SHADER_SPATIAL", "SHADER_CANVAS_ITEM", "SHADER_PARTICLES", "SHADER_SKY", "SHADER_FOG", "SHADER_MAX" });
+
+	RS_BIND(material_create);
+	RS_BIND(material_set_shader, "shader_material", "shader");
+	RS_BIND(material_set_param, "material", "parameter", "value");
+	RS_BIND(material_get_param, "material", "parameter");
+	RS_BIND(material_set_render_priority, "material", "priority");
+	RS_BIND(material_set_next_pass, "material", "next_material");
+	RS_BIND(material_set_use_debanding, "enable");
+	ClassDB::bind_integer_constant(cls, StringName(), "MATERIAL_RENDER_PRIORITY_MIN", MATERIAL_RENDER_PRIORITY_MIN);
+	ClassDB::bind_integer_constant(cls, StringName(), "MATERIAL_RENDER_PRIORITY_MAX", MATERIAL_RENDER_PRIORITY_MAX);
 
 	// Canvas lights: registered in this order, not their declaration order.
 	RS_BIND(canvas_light_create);

@@ -6,11 +6,31 @@
 // doubles expand them into recording overrides. Script registration, which
 // has its own order and names, lives in rendering_server_binds.cpp.
 //
-// Families so far: canvas lights, canvas light occluders, canvas occluder
+// Families so far: shaders, materials, canvas lights, canvas light occluders, canvas occluder
 // polygons, global shader parameters and the server-wide operations.
 
 #define RS_NOCONST
 #define RS_CONST const
+
+#define RENDERING_SERVER_SHADER_MATERIAL_OPERATIONS(RS_OP) \
+	RS_OP(RID, shader_create, RS_NOCONST, (), ()) \
+	RS_OP(RID, shader_create_from_code, RS_NOCONST, (const String &p_code, const String &p_path_hint), (p_code, p_path_hint)) \
+	RS_OP(void, shader_set_code, RS_NOCONST, (RID p_shader, const String &p_code), (p_shader, p_code)) \
+	RS_OP(void, shader_set_path_hint, RS_NOCONST, (RID p_shader, const String &p_path), (p_shader, p_path)) \
+	RS_OP(String, shader_get_code, RS_CONST, (RID p_shader), (p_shader)) \
+	RS_OP(void, get_shader_parameter_list, RS_CONST, (RID p_shader, List<PropertyInfo> *p_param_list), (p_shader, p_param_list)) \
+	RS_OP(Variant, shader_get_parameter_default, RS_CONST, (RID p_shader, const StringName &p_name), (p_shader, p_name)) \
+	RS_OP(void, shader_set_default_texture_parameter, RS_NOCONST, (RID p_shader, const StringName &p_name, RID p_texture, int p_index), (p_shader, p_name, p_texture, p_index)) \
+	RS_OP(RID, shader_get_default_texture_parameter, RS_CONST, (RID p_shader, const StringName &p_name, int p_index), (p_shader, p_name, p_index)) \
+	RS_OP(ShaderNativeSourceCode, shader_get_native_source_code, RS_CONST, (RID p_shader), (p_shader)) \
+	RS_OP(RID, material_create, RS_NOCONST, (), ()) \
+	RS_OP(RID, material_create_from_shader, RS_NOCONST, (RID p_next_pass, int p_render_priority, RID p_shader), (p_next_pass, p_render_priority, p_shader)) \
+	RS_OP(void, material_set_shader, RS_NOCONST, (RID p_shader_material, RID p_shader), (p_shader_material, p_shader)) \
+	RS_OP(void, material_set_param, RS_NOCONST, (RID p_material, const StringName &p_parameter, const Variant &p_value), (p_material, p_parameter, p_value)) \
+	RS_OP(Variant, material_get_param, RS_CONST, (RID p_material, const StringName &p_parameter), (p_material, p_parameter)) \
+	RS_OP(void, material_set_render_priority, RS_NOCONST, (RID p_material, int p_priority), (p_material, p_priority)) \
+	RS_OP(void, material_set_next_pass, RS_NOCONST, (RID p_material, RID p_next_material), (p_material, p_next_material)) \
+	RS_OP(void, material_set_use_debanding, RS_NOCONST, (bool p_enable), (p_enable))
 
 #define RENDERING_SERVER_CANVAS_LIGHT_OPERATIONS(RS_OP)                                                                   \
 	RS_OP(RID, canvas_light_create, RS_NOCONST, (), ())                                                                   \
@@ -100,6 +120,7 @@
 	RS_OP(void, call_on_render_thread, RS_NOCONST, (const Callable &p_callable), (p_callable))
 
 #define RENDERING_SERVER_OPERATIONS(RS_OP)                  \
+	RENDERING_SERVER_SHADER_MATERIAL_OPERATIONS(RS_OP)      \
 	RENDERING_SERVER_CANVAS_LIGHT_OPERATIONS(RS_OP)         \
 	RENDERING_SERVER_GLOBAL_SHADER_PARAMETER_OPERATIONS(RS_OP) \
 	RENDERING_SERVER_SERVER_WIDE_OPERATIONS(RS_OP)

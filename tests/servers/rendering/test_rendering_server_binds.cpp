@@ -25,6 +25,25 @@ public:
 	Vector<StringName> global_names;
 	Vector<StringName> global_shader_parameter_get_list() const override { return global_names; }
 
+	int default_texture_index = -1;
+	void shader_set_default_texture_parameter(RID p_shader, const StringName &p_name, RID p_texture, int p_index) override {
+		(void)p_shader;
+		(void)p_name;
+		(void)p_texture;
+		default_texture_index = p_index;
+	}
+	RID shader_get_default_texture_parameter(RID p_shader, const StringName &p_name, int p_index) const override {
+		(void)p_shader;
+		(void)p_name;
+		return RID::from_uint64(100 + p_index);
+	}
+
+	void get_shader_parameter_list(RID p_shader, List<PropertyInfo> *p_param_list) const override {
+		(void)p_shader;
+		p_param_list->push_back(PropertyInfo(Variant::FLOAT, "roughness"));
+		p_param_list->push_back(PropertyInfo(Variant::COLOR, "albedo"));
+	}
+
 	std::vector<RID> freed;
 	void free(RID p_rid) override { freed.push_back(p_rid); }
 
@@ -71,7 +90,7 @@ TEST_F(RenderingServerBindsTest, ScriptNamesReachTheirOperations) {
 	EXPECT_EQ(rs.freed[0].get_id(), 42u);
 
 	// Operations only engine code reaches have no script method.
-	for (const char *hidden : { "free", "draw", "sync", "finish", "canvas_light_set_directional_distance", "global_shader_parameters_clear", "_debug_canvas_item_get_rect" }) {
+	for (const char *hidden : { "free", "draw", "sync", "finish", "shader_create_from_code", "shader_get_native_source_code", "material_create_from_shader", "canvas_light_set_directional_distance", "global_shader_parameters_clear", "_debug_canvas_item_get_rect" }) {
 		EXPECT_FALSE(ClassDB::has_method("RenderingServer", hidden)) << hidden;
 	}
 }
@@ -84,6 +103,23 @@ TEST_F(RenderingServerBindsTest, ForceDrawDefaultsToSwappingWithNoFrameStep) {
 	rs.call("force_draw", false, 0.25);
 	EXPECT_FALSE(rs.swap_buffers);
 	EXPECT_EQ(rs.frame_step, 0.25);
+}
+
+TEST_F(RenderingServerBindsTest, DefaultTextureParameterIndexDefaultsToZero) {
+	rs.call("shader_set_default_texture_parameter", RID::from_uint64(1), StringName("tex"), RID::from_uint64(2));
+	EXPECT_EQ(rs.default_texture_index, 0);
+	rs.call("shader_set_default_texture_parameter", RID::from_uint64(1), StringName("tex"), RID::from_uint64(2), 3);
+	EXPECT_EQ(rs.default_texture_index, 3);
+	EXPECT_EQ(RID(rs.call("shader_get_default_texture_parameter", RID::from_uint64(1), StringName("tex"))).get_id(), 100u);
+}
+
+TEST_F(RenderingServerBindsTest, ShaderParameterListReachesScriptsAsDictionaries) {
+	const Array list = rs.call("get_shader_parameter_list", RID::from_uint64(1));
+	EXPECT_EQ(list.get_typed_builtin(), uint32_t(Variant::DICTIONARY));
+	ASSERT_EQ(list.size(), 2);
+	const Dictionary second = list[1];
+	EXPECT_EQ(String(second["name"]), String("albedo"));
+	EXPECT_EQ(int(second["type"]), int(Variant::COLOR));
 }
 
 TEST_F(RenderingServerBindsTest, GlobalParameterListIsTypedAsStringName) {
@@ -115,6 +151,9 @@ TEST_F(RenderingServerBindsTest, ConstantsEnumerationsAndSignals) {
 		{ "NO_INDEX_ARRAY", -1 },
 		{ "CANVAS_LAYER_MIN", -2147483648LL },
 		{ "MAX_MESH_SURFACES", 256 },
+		{ "SHADER_MAX", 5 },
+		{ "MATERIAL_RENDER_PRIORITY_MIN", -128 },
+		{ "MATERIAL_RENDER_PRIORITY_MAX", 127 },
 		{ "CANVAS_LIGHT_FILTER_MAX", 3 },
 		{ "GLOBAL_VAR_TYPE_RECT2", 18 },
 		{ "GLOBAL_VAR_TYPE_MAX", 29 },
