@@ -39,6 +39,7 @@
 #include "core/math/vector3.h"
 #include "core/math/vector4.h"
 #include "core/object/object.h"
+#include "core/object/object_id.h"
 #include "core/templates/list.h"
 #include "core/templates/rid.h"
 #include "core/templates/vector.h"
@@ -110,6 +111,52 @@ public:
 			Vector<Stage> stages;
 		};
 		Vector<Version> versions;
+	};
+
+	enum InstanceType {
+		INSTANCE_NONE,
+		INSTANCE_MESH,
+		INSTANCE_MULTIMESH,
+		INSTANCE_PARTICLES,
+		INSTANCE_PARTICLES_COLLISION,
+		INSTANCE_LIGHT,
+		INSTANCE_REFLECTION_PROBE,
+		INSTANCE_DECAL,
+		INSTANCE_VOXEL_GI,
+		INSTANCE_LIGHTMAP,
+		INSTANCE_OCCLUDER,
+		INSTANCE_VISIBLITY_NOTIFIER,
+		INSTANCE_FOG_VOLUME,
+		INSTANCE_MAX,
+		INSTANCE_GEOMETRY_MASK = (1 << INSTANCE_MESH) | (1 << INSTANCE_MULTIMESH) | (1 << INSTANCE_PARTICLES),
+	};
+
+	enum InstanceFlags {
+		INSTANCE_FLAG_USE_BAKED_LIGHT,
+		INSTANCE_FLAG_USE_DYNAMIC_GI,
+		INSTANCE_FLAG_DRAW_NEXT_FRAME_IF_VISIBLE,
+		INSTANCE_FLAG_IGNORE_OCCLUSION_CULLING,
+		INSTANCE_FLAG_MAX,
+	};
+
+	enum ShadowCastingSetting {
+		SHADOW_CASTING_SETTING_OFF,
+		SHADOW_CASTING_SETTING_ON,
+		SHADOW_CASTING_SETTING_DOUBLE_SIDED,
+		SHADOW_CASTING_SETTING_SHADOWS_ONLY,
+	};
+
+	enum VisibilityRangeFadeMode {
+		VISIBILITY_RANGE_FADE_DISABLED,
+		VISIBILITY_RANGE_FADE_SELF,
+		VISIBILITY_RANGE_FADE_DEPENDENCIES,
+	};
+
+	enum BakeChannels {
+		BAKE_CHANNEL_ALBEDO_ALPHA,
+		BAKE_CHANNEL_NORMAL,
+		BAKE_CHANNEL_ORM,
+		BAKE_CHANNEL_EMISSION,
 	};
 
 	enum CanvasLightMode {
@@ -212,6 +259,12 @@ public:
 	virtual Array _global_shader_parameter_get_list() const;
 	// Script form of get_shader_parameter_list: one dictionary per parameter.
 	Array _get_shader_parameter_list_bind(RID p_shader) const;
+	Array _instance_geometry_get_shader_parameter_list_bind(RID p_instance) const;
+	// Script forms of the culling queries: the object ids as 64-bit integers.
+	PackedInt64Array _instances_cull_aabb_bind(const AABB &p_aabb, RID p_scenario = RID()) const;
+	PackedInt64Array _instances_cull_ray_bind(const Vector3 &p_from, const Vector3 &p_to, RID p_scenario = RID()) const;
+	// Refuses an array holding anything but planes, without culling.
+	PackedInt64Array _instances_cull_convex_bind(const Array &p_convex, RID p_scenario = RID()) const;
 
 	// No rendering device backs this server: both are null.
 	RenderingDevice *get_rendering_device() const { return nullptr; }
@@ -470,6 +523,11 @@ protected:
 };
 
 VARIANT_ENUM_CAST(RenderingServer::ShaderMode)
+VARIANT_ENUM_CAST(RenderingServer::InstanceType)
+VARIANT_ENUM_CAST(RenderingServer::InstanceFlags)
+VARIANT_ENUM_CAST(RenderingServer::ShadowCastingSetting)
+VARIANT_ENUM_CAST(RenderingServer::VisibilityRangeFadeMode)
+VARIANT_ENUM_CAST(RenderingServer::BakeChannels)
 VARIANT_ENUM_CAST(RenderingServer::CanvasLightMode)
 VARIANT_ENUM_CAST(RenderingServer::CanvasLightBlendMode)
 VARIANT_ENUM_CAST(RenderingServer::CanvasLightShadowFilter)

@@ -1,5 +1,6 @@
 #include "servers/rendering/rendering_server.h"
 
+#include "core/error_reporting/error_macros.h"
 #include "core/object/class_db.h"
 
 Array RenderingServer::_global_shader_parameter_get_list() const {
@@ -13,15 +14,57 @@ Array RenderingServer::_global_shader_parameter_get_list() const {
 	return result;
 }
 
-Array RenderingServer::_get_shader_parameter_list_bind(RID p_shader) const {
-	List<PropertyInfo> params;
-	get_shader_parameter_list(p_shader, &params);
+namespace {
+
+// One dictionary per property, in an array typed as Dictionary.
+Array property_list_to_dictionaries(const List<PropertyInfo> &p_list) {
 	Array result;
 	result.set_typed(Variant::DICTIONARY, StringName(), Variant());
-	for (const List<PropertyInfo>::Element *e = params.front(); e; e = e->next()) {
+	for (const List<PropertyInfo>::Element *e = p_list.front(); e; e = e->next()) {
 		result.push_back(e->get().to_dictionary());
 	}
 	return result;
+}
+
+PackedInt64Array object_ids_to_int64_array(const Vector<ObjectID> &p_ids) {
+	PackedInt64Array result;
+	result.resize(p_ids.size());
+	for (int i = 0; i < p_ids.size(); i++) {
+		result.write[i] = int64_t(uint64_t(p_ids[i]));
+	}
+	return result;
+}
+
+} // namespace
+
+Array RenderingServer::_get_shader_parameter_list_bind(RID p_shader) const {
+	List<PropertyInfo> params;
+	get_shader_parameter_list(p_shader, &params);
+	return property_list_to_dictionaries(params);
+}
+
+Array RenderingServer::_instance_geometry_get_shader_parameter_list_bind(RID p_instance) const {
+	List<PropertyInfo> params;
+	instance_geometry_get_shader_parameter_list(p_instance, &params);
+	return property_list_to_dictionaries(params);
+}
+
+PackedInt64Array RenderingServer::_instances_cull_aabb_bind(const AABB &p_aabb, RID p_scenario) const {
+	return object_ids_to_int64_array(instances_cull_aabb(p_aabb, p_scenario));
+}
+
+PackedInt64Array RenderingServer::_instances_cull_ray_bind(const Vector3 &p_from, const Vector3 &p_to, RID p_scenario) const {
+	return object_ids_to_int64_array(instances_cull_ray(p_from, p_to, p_scenario));
+}
+
+PackedInt64Array RenderingServer::_instances_cull_convex_bind(const Array &p_convex, RID p_scenario) const {
+	Vector<Plane> planes;
+	for (int i = 0; i < p_convex.size(); i++) {
+		const Variant v = p_convex[i];
+		ERR_FAIL_COND_V(v.get_type() != Variant::PLANE, PackedInt64Array());
+		planes.push_back(v);
+	}
+	return object_ids_to_int64_array(instances_cull_convex(planes, p_scenario));
 }
 
 void RenderingServer::free_internal_rids() {
@@ -78,6 +121,51 @@ void RenderingServer::_bind_methods() {
 	RS_BIND(material_set_use_debanding, "enable");
 	ClassDB::bind_integer_constant(cls, StringName(), "MATERIAL_RENDER_PRIORITY_MIN", MATERIAL_RENDER_PRIORITY_MIN);
 	ClassDB::bind_integer_constant(cls, StringName(), "MATERIAL_RENDER_PRIORITY_MAX", MATERIAL_RENDER_PRIORITY_MAX);
+
+	RS_BIND(scenario_create);
+	RS_BIND(scenario_set_environment, "scenario", "environment");
+	RS_BIND(scenario_set_fallback_environment, "scenario", "environment");
+	RS_BIND(scenario_set_camera_attributes, "scenario", "effects");
+	RS_BIND(scenario_set_compositor, "scenario", "compositor");
+
+	RS_BIND(instance_create2, "base", "scenario");
+	RS_BIND(instance_create);
+	RS_BIND(instance_set_base, "instance", "base");
+	RS_BIND(instance_set_scenario, "instance", "scenario");
+	RS_BIND(instance_set_layer_mask, "instance", "mask");
+	RS_BIND(instance_set_pivot_data, "instance", "sorting_offset", "use_aabb_center");
+	RS_BIND(instance_set_transform, "instance", "transform");
+	RS_BIND(instance_attach_object_instance_id, "instance", "id");
+	RS_BIND(instance_set_blend_shape_weight, "instance", "shape", "weight");
+	RS_BIND(instance_set_surface_override_material, "instance", "surface", "material");
+	RS_BIND(instance_set_visible, "instance", "visible");
+	RS_BIND(instance_geometry_set_transparency, "instance", "transparency");
+	RS_BIND(instance_teleport, "instance");
+	RS_BIND(instance_set_custom_aabb, "instance", "aabb");
+	RS_BIND(instance_attach_skeleton, "instance", "skeleton");
+	RS_BIND(instance_set_extra_visibility_margin, "instance", "margin");
+	RS_BIND(instance_set_visibility_parent, "instance", "parent");
+	RS_BIND(instance_set_ignore_culling, "instance", "enabled");
+	RS_BIND(instance_geometry_set_flag, "instance", "flag", "enabled");
+	RS_BIND(instance_geometry_set_cast_shadows_setting, "instance", "shadow_casting_setting");
+	RS_BIND(instance_geometry_set_material_override, "instance", "material");
+	RS_BIND(instance_geometry_set_material_overlay, "instance", "material");
+	RS_BIND(instance_geometry_set_visibility_range, "instance", "min", "max", "min_margin", "max_margin", "fade_mode");
+	RS_BIND(instance_geometry_set_lightmap, "instance", "lightmap", "lightmap_uv_scale", "lightmap_slice");
+	RS_BIND(instance_geometry_set_lod_bias, "instance", "lod_bias");
+	RS_BIND(instance_geometry_set_shader_parameter, "instance", "parameter", "value");
+	RS_BIND(instance_geometry_get_shader_parameter, "instance", "parameter");
+	RS_BIND(instance_geometry_get_shader_parameter_default_value, "instance", "parameter");
+	ClassDB::bind_method(D_METHOD("instance_geometry_get_shader_parameter_list", "instance"), &RenderingServer::_instance_geometry_get_shader_parameter_list_bind);
+	ClassDB::bind_method(D_METHOD("instances_cull_aabb", "aabb", "scenario"), &RenderingServer::_instances_cull_aabb_bind, RID());
+	ClassDB::bind_method(D_METHOD("instances_cull_ray", "from", "to", "scenario"), &RenderingServer::_instances_cull_ray_bind, RID());
+	ClassDB::bind_method(D_METHOD("instances_cull_convex", "convex", "scenario"), &RenderingServer::_instances_cull_convex_bind, RID());
+	bind_enum(cls, "InstanceType", { "INSTANCE_NONE", "INSTANCE_MESH", "INSTANCE_MULTIMESH", "INSTANCE_PARTICLES", "INSTANCE_PARTICLES_COLLISION", "INSTANCE_LIGHT", "INSTANCE_REFLECTION_PROBE", "INSTANCE_DECAL", "INSTANCE_VOXEL_GI", "INSTANCE_LIGHTMAP", "INSTANCE_OCCLUDER", "INSTANCE_VISIBLITY_NOTIFIER", "INSTANCE_FOG_VOLUME", "INSTANCE_MAX" });
+	ClassDB::bind_integer_constant(cls, "InstanceType", "INSTANCE_GEOMETRY_MASK", INSTANCE_GEOMETRY_MASK);
+	bind_enum(cls, "InstanceFlags", { "INSTANCE_FLAG_USE_BAKED_LIGHT", "INSTANCE_FLAG_USE_DYNAMIC_GI", "INSTANCE_FLAG_DRAW_NEXT_FRAME_IF_VISIBLE", "INSTANCE_FLAG_IGNORE_OCCLUSION_CULLING", "INSTANCE_FLAG_MAX" });
+	bind_enum(cls, "ShadowCastingSetting", { "SHADOW_CASTING_SETTING_OFF", "SHADOW_CASTING_SETTING_ON", "SHADOW_CASTING_SETTING_DOUBLE_SIDED", "SHADOW_CASTING_SETTING_SHADOWS_ONLY" });
+	bind_enum(cls, "VisibilityRangeFadeMode", { "VISIBILITY_RANGE_FADE_DISABLED", "VISIBILITY_RANGE_FADE_SELF", "VISIBILITY_RANGE_FADE_DEPENDENCIES" });
+	bind_enum(cls, "BakeChannels", { "BAKE_CHANNEL_ALBEDO_ALPHA", "BAKE_CHANNEL_NORMAL", "BAKE_CHANNEL_ORM", "BAKE_CHANNEL_EMISSION" });
 
 	// Canvas lights: registered in this order, not their declaration order.
 	RS_BIND(canvas_light_create);

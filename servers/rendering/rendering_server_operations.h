@@ -6,7 +6,7 @@
 // doubles expand them into recording overrides. Script registration, which
 // has its own order and names, lives in rendering_server_binds.cpp.
 //
-// Families so far: shaders, materials, canvas lights, canvas light occluders, canvas occluder
+// Families so far: shaders, materials, scenarios, instances, canvas lights, canvas light occluders, canvas occluder
 // polygons, global shader parameters and the server-wide operations.
 
 #define RS_NOCONST
@@ -31,6 +31,43 @@
 	RS_OP(void, material_set_render_priority, RS_NOCONST, (RID p_material, int p_priority), (p_material, p_priority)) \
 	RS_OP(void, material_set_next_pass, RS_NOCONST, (RID p_material, RID p_next_material), (p_material, p_next_material)) \
 	RS_OP(void, material_set_use_debanding, RS_NOCONST, (bool p_enable), (p_enable))
+
+// instance_create, instance_set_base and instance_set_scenario are declared
+// beside instance_create2, which the server implements from them.
+#define RENDERING_SERVER_SCENARIO_INSTANCE_OPERATIONS(RS_OP) \
+	RS_OP(RID, scenario_create, RS_NOCONST, (), ()) \
+	RS_OP(void, scenario_set_environment, RS_NOCONST, (RID p_scenario, RID p_environment), (p_scenario, p_environment)) \
+	RS_OP(void, scenario_set_fallback_environment, RS_NOCONST, (RID p_scenario, RID p_environment), (p_scenario, p_environment)) \
+	RS_OP(void, scenario_set_camera_attributes, RS_NOCONST, (RID p_scenario, RID p_effects), (p_scenario, p_effects)) \
+	RS_OP(void, scenario_set_compositor, RS_NOCONST, (RID p_scenario, RID p_compositor), (p_scenario, p_compositor)) \
+	RS_OP(void, instance_set_layer_mask, RS_NOCONST, (RID p_instance, uint32_t p_mask), (p_instance, p_mask)) \
+	RS_OP(void, instance_set_pivot_data, RS_NOCONST, (RID p_instance, float p_sorting_offset, bool p_use_aabb_center), (p_instance, p_sorting_offset, p_use_aabb_center)) \
+	RS_OP(void, instance_set_transform, RS_NOCONST, (RID p_instance, const Transform3D &p_transform), (p_instance, p_transform)) \
+	RS_OP(void, instance_attach_object_instance_id, RS_NOCONST, (RID p_instance, uint64_t p_id), (p_instance, p_id)) \
+	RS_OP(void, instance_set_blend_shape_weight, RS_NOCONST, (RID p_instance, int p_shape, float p_weight), (p_instance, p_shape, p_weight)) \
+	RS_OP(void, instance_set_surface_override_material, RS_NOCONST, (RID p_instance, int p_surface, RID p_material), (p_instance, p_surface, p_material)) \
+	RS_OP(void, instance_set_visible, RS_NOCONST, (RID p_instance, bool p_visible), (p_instance, p_visible)) \
+	RS_OP(void, instance_teleport, RS_NOCONST, (RID p_instance), (p_instance)) \
+	RS_OP(void, instance_set_custom_aabb, RS_NOCONST, (RID p_instance, AABB p_aabb), (p_instance, p_aabb)) \
+	RS_OP(void, instance_attach_skeleton, RS_NOCONST, (RID p_instance, RID p_skeleton), (p_instance, p_skeleton)) \
+	RS_OP(void, instance_set_extra_visibility_margin, RS_NOCONST, (RID p_instance, float p_margin), (p_instance, p_margin)) \
+	RS_OP(void, instance_set_visibility_parent, RS_NOCONST, (RID p_instance, RID p_parent), (p_instance, p_parent)) \
+	RS_OP(void, instance_set_ignore_culling, RS_NOCONST, (RID p_instance, bool p_enabled), (p_instance, p_enabled)) \
+	RS_OP(Vector<ObjectID>, instances_cull_aabb, RS_CONST, (const AABB &p_aabb, RID p_scenario), (p_aabb, p_scenario)) \
+	RS_OP(Vector<ObjectID>, instances_cull_ray, RS_CONST, (const Vector3 &p_from, const Vector3 &p_to, RID p_scenario), (p_from, p_to, p_scenario)) \
+	RS_OP(Vector<ObjectID>, instances_cull_convex, RS_CONST, (const Vector<Plane> &p_convex, RID p_scenario), (p_convex, p_scenario)) \
+	RS_OP(void, instance_geometry_set_flag, RS_NOCONST, (RID p_instance, InstanceFlags p_flag, bool p_enabled), (p_instance, p_flag, p_enabled)) \
+	RS_OP(void, instance_geometry_set_cast_shadows_setting, RS_NOCONST, (RID p_instance, ShadowCastingSetting p_shadow_casting_setting), (p_instance, p_shadow_casting_setting)) \
+	RS_OP(void, instance_geometry_set_material_override, RS_NOCONST, (RID p_instance, RID p_material), (p_instance, p_material)) \
+	RS_OP(void, instance_geometry_set_material_overlay, RS_NOCONST, (RID p_instance, RID p_material), (p_instance, p_material)) \
+	RS_OP(void, instance_geometry_set_visibility_range, RS_NOCONST, (RID p_instance, float p_min, float p_max, float p_min_margin, float p_max_margin, VisibilityRangeFadeMode p_fade_mode), (p_instance, p_min, p_max, p_min_margin, p_max_margin, p_fade_mode)) \
+	RS_OP(void, instance_geometry_set_lightmap, RS_NOCONST, (RID p_instance, RID p_lightmap, const Rect2 &p_lightmap_uv_scale, int p_lightmap_slice), (p_instance, p_lightmap, p_lightmap_uv_scale, p_lightmap_slice)) \
+	RS_OP(void, instance_geometry_set_lod_bias, RS_NOCONST, (RID p_instance, float p_lod_bias), (p_instance, p_lod_bias)) \
+	RS_OP(void, instance_geometry_set_transparency, RS_NOCONST, (RID p_instance, float p_transparency), (p_instance, p_transparency)) \
+	RS_OP(void, instance_geometry_set_shader_parameter, RS_NOCONST, (RID p_instance, const StringName &p_parameter, const Variant &p_value), (p_instance, p_parameter, p_value)) \
+	RS_OP(Variant, instance_geometry_get_shader_parameter, RS_CONST, (RID p_instance, const StringName &p_parameter), (p_instance, p_parameter)) \
+	RS_OP(Variant, instance_geometry_get_shader_parameter_default_value, RS_CONST, (RID p_instance, const StringName &p_parameter), (p_instance, p_parameter)) \
+	RS_OP(void, instance_geometry_get_shader_parameter_list, RS_CONST, (RID p_instance, List<PropertyInfo> *p_parameters), (p_instance, p_parameters))
 
 #define RENDERING_SERVER_CANVAS_LIGHT_OPERATIONS(RS_OP)                                                                   \
 	RS_OP(RID, canvas_light_create, RS_NOCONST, (), ())                                                                   \
@@ -121,6 +158,7 @@
 
 #define RENDERING_SERVER_OPERATIONS(RS_OP)                  \
 	RENDERING_SERVER_SHADER_MATERIAL_OPERATIONS(RS_OP)      \
+	RENDERING_SERVER_SCENARIO_INSTANCE_OPERATIONS(RS_OP)    \
 	RENDERING_SERVER_CANVAS_LIGHT_OPERATIONS(RS_OP)         \
 	RENDERING_SERVER_GLOBAL_SHADER_PARAMETER_OPERATIONS(RS_OP) \
 	RENDERING_SERVER_SERVER_WIDE_OPERATIONS(RS_OP)

@@ -44,6 +44,32 @@ public:
 		p_param_list->push_back(PropertyInfo(Variant::COLOR, "albedo"));
 	}
 
+	// Culling queries answer with two fixed ids and remember what they got.
+	mutable RID cull_scenario = RID::from_uint64(999);
+	mutable int convex_planes = -1;
+	Vector<ObjectID> two_ids() const {
+		Vector<ObjectID> ids;
+		ids.push_back(ObjectID(uint64_t(7)));
+		ids.push_back(ObjectID(uint64_t(0x8000000000000001ULL)));
+		return ids;
+	}
+	Vector<ObjectID> instances_cull_aabb(const AABB &p_aabb, RID p_scenario) const override {
+		(void)p_aabb;
+		cull_scenario = p_scenario;
+		return two_ids();
+	}
+	Vector<ObjectID> instances_cull_ray(const Vector3 &p_from, const Vector3 &p_to, RID p_scenario) const override {
+		(void)p_from;
+		(void)p_to;
+		cull_scenario = p_scenario;
+		return two_ids();
+	}
+	Vector<ObjectID> instances_cull_convex(const Vector<Plane> &p_convex, RID p_scenario) const override {
+		convex_planes = p_convex.size();
+		cull_scenario = p_scenario;
+		return two_ids();
+	}
+
 	std::vector<RID> freed;
 	void free(RID p_rid) override { freed.push_back(p_rid); }
 
@@ -122,6 +148,44 @@ TEST_F(RenderingServerBindsTest, ShaderParameterListReachesScriptsAsDictionaries
 	EXPECT_EQ(int(second["type"]), int(Variant::COLOR));
 }
 
+TEST_F(RenderingServerBindsTest, CullingQueriesReturnIdsAndDefaultToNoScenario) {
+	const Variant results[] = {
+		rs.call("instances_cull_aabb", AABB(Vector3(), Vector3(1, 1, 1))),
+		rs.call("instances_cull_ray", Vector3(), Vector3(0, 0, 1)),
+		rs.call("instances_cull_convex", Array()),
+	};
+	for (const Variant &result : results) {
+		ASSERT_EQ(result.get_type(), Variant::PACKED_INT64_ARRAY);
+		const PackedInt64Array ids = result;
+		ASSERT_EQ(ids.size(), 2);
+		EXPECT_EQ(ids[0], 7);
+		EXPECT_EQ(uint64_t(ids[1]), 0x8000000000000001ULL); // All 64 bits survive.
+	}
+	EXPECT_FALSE(rs.cull_scenario.is_valid());
+	EXPECT_EQ(rs.convex_planes, 0);
+
+	rs.call("instances_cull_ray", Vector3(), Vector3(0, 0, 1), RID::from_uint64(3));
+	EXPECT_EQ(rs.cull_scenario.get_id(), 3u);
+}
+
+TEST_F(RenderingServerBindsTest, ConvexCullRefusesNonPlanesWithoutCulling) {
+	Array convex;
+	convex.push_back(Plane(Vector3(0, 1, 0), 1));
+	convex.push_back(Plane(Vector3(1, 0, 0), 2));
+	const PackedInt64Array ok = rs.call("instances_cull_convex", convex);
+	EXPECT_EQ(ok.size(), 2);
+	EXPECT_EQ(rs.convex_planes, 2);
+
+	rs.convex_planes = -1;
+	convex.push_back(Vector3(1, 2, 3));
+	convex.push_back(Plane(Vector3(0, 0, 1), 3));
+	ErrorCapture errors;
+	const PackedInt64Array refused = rs.call("instances_cull_convex", convex);
+	EXPECT_TRUE(refused.is_empty());
+	EXPECT_EQ(rs.convex_planes, -1);
+	EXPECT_TRUE(errors.contains("Condition \"v.get_type() != Variant::PLANE\" is true. Returning: PackedInt64Array()"));
+}
+
 TEST_F(RenderingServerBindsTest, GlobalParameterListIsTypedAsStringName) {
 	rs.global_names.push_back(StringName("a"));
 	rs.global_names.push_back(StringName("b"));
@@ -152,6 +216,10 @@ TEST_F(RenderingServerBindsTest, ConstantsEnumerationsAndSignals) {
 		{ "CANVAS_LAYER_MIN", -2147483648LL },
 		{ "MAX_MESH_SURFACES", 256 },
 		{ "SHADER_MAX", 5 },
+		{ "INSTANCE_MAX", 13 },
+		{ "INSTANCE_GEOMETRY_MASK", 14 },
+		{ "INSTANCE_FLAG_IGNORE_OCCLUSION_CULLING", 3 },
+		{ "BAKE_CHANNEL_EMISSION", 3 },
 		{ "MATERIAL_RENDER_PRIORITY_MIN", -128 },
 		{ "MATERIAL_RENDER_PRIORITY_MAX", 127 },
 		{ "CANVAS_LIGHT_FILTER_MAX", 3 },
