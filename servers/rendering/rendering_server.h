@@ -159,6 +159,44 @@ public:
 		BAKE_CHANNEL_EMISSION,
 	};
 
+	enum CanvasTextureChannel {
+		CANVAS_TEXTURE_CHANNEL_DIFFUSE,
+		CANVAS_TEXTURE_CHANNEL_NORMAL,
+		CANVAS_TEXTURE_CHANNEL_SPECULAR,
+	};
+
+	enum NinePatchAxisMode {
+		NINE_PATCH_STRETCH,
+		NINE_PATCH_TILE,
+		NINE_PATCH_TILE_FIT,
+	};
+
+	enum CanvasItemTextureFilter {
+		CANVAS_ITEM_TEXTURE_FILTER_DEFAULT,
+		CANVAS_ITEM_TEXTURE_FILTER_NEAREST,
+		CANVAS_ITEM_TEXTURE_FILTER_LINEAR,
+		CANVAS_ITEM_TEXTURE_FILTER_NEAREST_WITH_MIPMAPS,
+		CANVAS_ITEM_TEXTURE_FILTER_LINEAR_WITH_MIPMAPS,
+		CANVAS_ITEM_TEXTURE_FILTER_NEAREST_WITH_MIPMAPS_ANISOTROPIC,
+		CANVAS_ITEM_TEXTURE_FILTER_LINEAR_WITH_MIPMAPS_ANISOTROPIC,
+		CANVAS_ITEM_TEXTURE_FILTER_MAX,
+	};
+
+	enum CanvasItemTextureRepeat {
+		CANVAS_ITEM_TEXTURE_REPEAT_DEFAULT,
+		CANVAS_ITEM_TEXTURE_REPEAT_DISABLED,
+		CANVAS_ITEM_TEXTURE_REPEAT_ENABLED,
+		CANVAS_ITEM_TEXTURE_REPEAT_MIRROR,
+		CANVAS_ITEM_TEXTURE_REPEAT_MAX,
+	};
+
+	enum CanvasGroupMode {
+		CANVAS_GROUP_MODE_DISABLED,
+		CANVAS_GROUP_MODE_CLIP_ONLY,
+		CANVAS_GROUP_MODE_CLIP_AND_DRAW,
+		CANVAS_GROUP_MODE_TRANSPARENT,
+	};
+
 	enum CanvasLightMode {
 		CANVAS_LIGHT_MODE_POINT,
 		CANVAS_LIGHT_MODE_DIRECTIONAL,
@@ -260,6 +298,7 @@ public:
 	// Script form of get_shader_parameter_list: one dictionary per parameter.
 	Array _get_shader_parameter_list_bind(RID p_shader) const;
 	Array _instance_geometry_get_shader_parameter_list_bind(RID p_instance) const;
+	Array _canvas_item_get_instance_shader_parameter_list_bind(RID p_item) const;
 	// Script forms of the culling queries: the object ids as 64-bit integers.
 	PackedInt64Array _instances_cull_aabb_bind(const AABB &p_aabb, RID p_scenario = RID()) const;
 	PackedInt64Array _instances_cull_ray_bind(const Vector3 &p_from, const Vector3 &p_to, RID p_scenario = RID()) const;
@@ -528,6 +567,11 @@ VARIANT_ENUM_CAST(RenderingServer::InstanceFlags)
 VARIANT_ENUM_CAST(RenderingServer::ShadowCastingSetting)
 VARIANT_ENUM_CAST(RenderingServer::VisibilityRangeFadeMode)
 VARIANT_ENUM_CAST(RenderingServer::BakeChannels)
+VARIANT_ENUM_CAST(RenderingServer::CanvasTextureChannel)
+VARIANT_ENUM_CAST(RenderingServer::NinePatchAxisMode)
+VARIANT_ENUM_CAST(RenderingServer::CanvasItemTextureFilter)
+VARIANT_ENUM_CAST(RenderingServer::CanvasItemTextureRepeat)
+VARIANT_ENUM_CAST(RenderingServer::CanvasGroupMode)
 VARIANT_ENUM_CAST(RenderingServer::CanvasLightMode)
 VARIANT_ENUM_CAST(RenderingServer::CanvasLightBlendMode)
 VARIANT_ENUM_CAST(RenderingServer::CanvasLightShadowFilter)

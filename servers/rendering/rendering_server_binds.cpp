@@ -49,6 +49,12 @@ Array RenderingServer::_instance_geometry_get_shader_parameter_list_bind(RID p_i
 	return property_list_to_dictionaries(params);
 }
 
+Array RenderingServer::_canvas_item_get_instance_shader_parameter_list_bind(RID p_item) const {
+	List<PropertyInfo> params;
+	canvas_item_get_instance_shader_parameter_list(p_item, &params);
+	return property_list_to_dictionaries(params);
+}
+
 PackedInt64Array RenderingServer::_instances_cull_aabb_bind(const AABB &p_aabb, RID p_scenario) const {
 	return object_ids_to_int64_array(instances_cull_aabb(p_aabb, p_scenario));
 }
@@ -166,6 +172,75 @@ void RenderingServer::_bind_methods() {
 	bind_enum(cls, "ShadowCastingSetting", { "SHADOW_CASTING_SETTING_OFF", "SHADOW_CASTING_SETTING_ON", "SHADOW_CASTING_SETTING_DOUBLE_SIDED", "SHADOW_CASTING_SETTING_SHADOWS_ONLY" });
 	bind_enum(cls, "VisibilityRangeFadeMode", { "VISIBILITY_RANGE_FADE_DISABLED", "VISIBILITY_RANGE_FADE_SELF", "VISIBILITY_RANGE_FADE_DEPENDENCIES" });
 	bind_enum(cls, "BakeChannels", { "BAKE_CHANNEL_ALBEDO_ALPHA", "BAKE_CHANNEL_NORMAL", "BAKE_CHANNEL_ORM", "BAKE_CHANNEL_EMISSION" });
+
+	RS_BIND(canvas_create);
+	RS_BIND(canvas_set_item_mirroring, "canvas", "item", "mirroring");
+	RS_BIND(canvas_set_item_repeat, "item", "repeat_size", "repeat_times");
+	RS_BIND(canvas_set_modulate, "canvas", "color");
+	RS_BIND(canvas_set_disable_scale, "disable");
+	RS_BIND(canvas_texture_create);
+	RS_BIND(canvas_texture_set_channel, "canvas_texture", "channel", "texture");
+	RS_BIND(canvas_texture_set_shading_parameters, "canvas_texture", "base_color", "shininess");
+	RS_BIND(canvas_texture_set_texture_filter, "canvas_texture", "filter");
+	RS_BIND(canvas_texture_set_texture_repeat, "canvas_texture", "repeat");
+	RS_BIND(canvas_item_create);
+	RS_BIND(canvas_item_set_parent, "item", "parent");
+	RS_BIND(canvas_item_set_default_texture_filter, "item", "filter");
+	RS_BIND(canvas_item_set_default_texture_repeat, "item", "repeat");
+	RS_BIND(canvas_item_set_visible, "item", "visible");
+	RS_BIND(canvas_item_set_light_mask, "item", "mask");
+	RS_BIND(canvas_item_set_visibility_layer, "item", "visibility_layer");
+	RS_BIND(canvas_item_set_transform, "item", "transform");
+	RS_BIND(canvas_item_set_clip, "item", "clip");
+	RS_BIND(canvas_item_set_distance_field_mode, "item", "enabled");
+	ClassDB::bind_method(D_METHOD("canvas_item_set_custom_rect", "item", "use_custom_rect", "rect"), &RenderingServer::canvas_item_set_custom_rect, Rect2());
+	RS_BIND(canvas_item_set_modulate, "item", "color");
+	RS_BIND(canvas_item_set_self_modulate, "item", "color");
+	RS_BIND(canvas_item_set_draw_behind_parent, "item", "enabled");
+	RS_BIND(canvas_item_set_interpolated, "item", "interpolated");
+	RS_BIND(canvas_item_reset_physics_interpolation, "item");
+	RS_BIND(canvas_item_transform_physics_interpolation, "item", "transform");
+	ClassDB::bind_method(D_METHOD("canvas_item_add_line", "item", "from", "to", "color", "width", "antialiased"), &RenderingServer::canvas_item_add_line, -1.0, false);
+	ClassDB::bind_method(D_METHOD("canvas_item_add_polyline", "item", "points", "colors", "width", "antialiased"), &RenderingServer::canvas_item_add_polyline, -1.0, false);
+	ClassDB::bind_method(D_METHOD("canvas_item_add_multiline", "item", "points", "colors", "width", "antialiased"), &RenderingServer::canvas_item_add_multiline, -1.0, false);
+	ClassDB::bind_method(D_METHOD("canvas_item_add_rect", "item", "rect", "color", "antialiased"), &RenderingServer::canvas_item_add_rect, false);
+	ClassDB::bind_method(D_METHOD("canvas_item_add_circle", "item", "pos", "radius", "color", "antialiased"), &RenderingServer::canvas_item_add_circle, false);
+	ClassDB::bind_method(D_METHOD("canvas_item_add_ellipse", "item", "pos", "major", "minor", "color", "antialiased"), &RenderingServer::canvas_item_add_ellipse, false);
+	ClassDB::bind_method(D_METHOD("canvas_item_add_texture_rect", "item", "rect", "texture", "tile", "modulate", "transpose"), &RenderingServer::canvas_item_add_texture_rect, false, Color(1.0f, 1.0f, 1.0f, 1.0f), false);
+	ClassDB::bind_method(D_METHOD("canvas_item_add_msdf_texture_rect_region", "item", "rect", "texture", "src_rect", "modulate", "outline_size", "px_range", "scale"), &RenderingServer::canvas_item_add_msdf_texture_rect_region, Color(1.0f, 1.0f, 1.0f, 1.0f), 0, 1.0, 1.0);
+	RS_BIND(canvas_item_add_lcd_texture_rect_region, "item", "rect", "texture", "src_rect", "modulate");
+	ClassDB::bind_method(D_METHOD("canvas_item_add_texture_rect_region", "item", "rect", "texture", "src_rect", "modulate", "transpose", "clip_uv"), &RenderingServer::canvas_item_add_texture_rect_region, Color(1.0f, 1.0f, 1.0f, 1.0f), false, true);
+	ClassDB::bind_method(D_METHOD("canvas_item_add_nine_patch", "item", "rect", "source", "texture", "topleft", "bottomright", "x_axis_mode", "y_axis_mode", "draw_center", "modulate"), &RenderingServer::canvas_item_add_nine_patch, int(NINE_PATCH_STRETCH), int(NINE_PATCH_STRETCH), true, Color(1.0f, 1.0f, 1.0f, 1.0f));
+	RS_BIND(canvas_item_add_primitive, "item", "points", "colors", "uvs", "texture");
+	ClassDB::bind_method(D_METHOD("canvas_item_add_polygon", "item", "points", "colors", "uvs", "texture"), &RenderingServer::canvas_item_add_polygon, PackedVector2Array(), RID());
+	ClassDB::bind_method(D_METHOD("canvas_item_add_triangle_array", "item", "indices", "points", "colors", "uvs", "bones", "weights", "texture", "count"), &RenderingServer::canvas_item_add_triangle_array, PackedVector2Array(), PackedInt32Array(), PackedFloat32Array(), RID(), -1);
+	ClassDB::bind_method(D_METHOD("canvas_item_add_mesh", "item", "mesh", "transform", "modulate", "texture"), &RenderingServer::canvas_item_add_mesh, Transform2D(), Color(1.0f, 1.0f, 1.0f, 1.0f), RID());
+	ClassDB::bind_method(D_METHOD("canvas_item_add_multimesh", "item", "mesh", "texture"), &RenderingServer::canvas_item_add_multimesh, RID());
+	RS_BIND(canvas_item_add_particles, "item", "particles", "texture");
+	RS_BIND(canvas_item_add_set_transform, "item", "transform");
+	RS_BIND(canvas_item_add_clip_ignore, "item", "ignore");
+	ClassDB::bind_method(D_METHOD("canvas_item_add_animation_slice", "item", "animation_length", "slice_begin", "slice_end", "offset"), &RenderingServer::canvas_item_add_animation_slice, 0.0);
+	RS_BIND(canvas_item_set_sort_children_by_y, "item", "enabled");
+	RS_BIND(canvas_item_set_z_index, "item", "z_index");
+	RS_BIND(canvas_item_set_z_as_relative_to_parent, "item", "enabled");
+	RS_BIND(canvas_item_set_copy_to_backbuffer, "item", "enabled", "rect");
+	RS_BIND(canvas_item_attach_skeleton, "item", "skeleton");
+	RS_BIND(canvas_item_clear, "item");
+	RS_BIND(canvas_item_set_draw_index, "item", "index");
+	RS_BIND(canvas_item_set_material, "item", "material");
+	RS_BIND(canvas_item_set_use_parent_material, "item", "enabled");
+	RS_BIND(canvas_item_set_instance_shader_parameter, "instance", "parameter", "value");
+	RS_BIND(canvas_item_get_instance_shader_parameter, "instance", "parameter");
+	RS_BIND(canvas_item_get_instance_shader_parameter_default_value, "instance", "parameter");
+	ClassDB::bind_method(D_METHOD("canvas_item_get_instance_shader_parameter_list", "instance"), &RenderingServer::_canvas_item_get_instance_shader_parameter_list_bind);
+	RS_BIND(canvas_item_set_visibility_notifier, "item", "enable", "area", "enter_callable", "exit_callable");
+	ClassDB::bind_method(D_METHOD("canvas_item_set_canvas_group_mode", "item", "mode", "clear_margin", "fit_empty", "fit_margin", "blur_mipmaps"), &RenderingServer::canvas_item_set_canvas_group_mode, 5.0, false, 0.0, false);
+	RS_BIND(debug_canvas_item_get_rect, "item");
+	bind_enum(cls, "CanvasTextureChannel", { "CANVAS_TEXTURE_CHANNEL_DIFFUSE", "CANVAS_TEXTURE_CHANNEL_NORMAL", "CANVAS_TEXTURE_CHANNEL_SPECULAR" });
+	bind_enum(cls, "NinePatchAxisMode", { "NINE_PATCH_STRETCH", "NINE_PATCH_TILE", "NINE_PATCH_TILE_FIT" });
+	bind_enum(cls, "CanvasItemTextureFilter", { "CANVAS_ITEM_TEXTURE_FILTER_DEFAULT", "CANVAS_ITEM_TEXTURE_FILTER_NEAREST", "CANVAS_ITEM_TEXTURE_FILTER_LINEAR", "CANVAS_ITEM_TEXTURE_FILTER_NEAREST_WITH_MIPMAPS", "CANVAS_ITEM_TEXTURE_FILTER_LINEAR_WITH_MIPMAPS", "CANVAS_ITEM_TEXTURE_FILTER_NEAREST_WITH_MIPMAPS_ANISOTROPIC", "CANVAS_ITEM_TEXTURE_FILTER_LINEAR_WITH_MIPMAPS_ANISOTROPIC", "CANVAS_ITEM_TEXTURE_FILTER_MAX" });
+	bind_enum(cls, "CanvasItemTextureRepeat", { "CANVAS_ITEM_TEXTURE_REPEAT_DEFAULT", "CANVAS_ITEM_TEXTURE_REPEAT_DISABLED", "CANVAS_ITEM_TEXTURE_REPEAT_ENABLED", "CANVAS_ITEM_TEXTURE_REPEAT_MIRROR", "CANVAS_ITEM_TEXTURE_REPEAT_MAX" });
+	bind_enum(cls, "CanvasGroupMode", { "CANVAS_GROUP_MODE_DISABLED", "CANVAS_GROUP_MODE_CLIP_ONLY", "CANVAS_GROUP_MODE_CLIP_AND_DRAW", "CANVAS_GROUP_MODE_TRANSPARENT" });
 
 	// Canvas lights: registered in this order, not their declaration order.
 	RS_BIND(canvas_light_create);

@@ -6,7 +6,8 @@
 // doubles expand them into recording overrides. Script registration, which
 // has its own order and names, lives in rendering_server_binds.cpp.
 //
-// Families so far: shaders, materials, scenarios, instances, canvas lights, canvas light occluders, canvas occluder
+// Families so far: shaders, materials, scenarios, instances, canvases, canvas
+// textures, canvas items, canvas lights, canvas light occluders, canvas occluder
 // polygons, global shader parameters and the server-wide operations.
 
 #define RS_NOCONST
@@ -68,6 +69,76 @@
 	RS_OP(Variant, instance_geometry_get_shader_parameter, RS_CONST, (RID p_instance, const StringName &p_parameter), (p_instance, p_parameter)) \
 	RS_OP(Variant, instance_geometry_get_shader_parameter_default_value, RS_CONST, (RID p_instance, const StringName &p_parameter), (p_instance, p_parameter)) \
 	RS_OP(void, instance_geometry_get_shader_parameter_list, RS_CONST, (RID p_instance, List<PropertyInfo> *p_parameters), (p_instance, p_parameters))
+
+#define RENDERING_SERVER_CANVAS_OPERATIONS(RS_OP) \
+	RS_OP(RID, canvas_create, RS_NOCONST, (), ()) \
+	RS_OP(void, canvas_set_item_mirroring, RS_NOCONST, (RID p_canvas, RID p_item, const Vector2 &p_mirroring), (p_canvas, p_item, p_mirroring)) \
+	RS_OP(void, canvas_set_item_repeat, RS_NOCONST, (RID p_item, const Vector2 &p_repeat_size, int p_repeat_times), (p_item, p_repeat_size, p_repeat_times)) \
+	RS_OP(void, canvas_set_modulate, RS_NOCONST, (RID p_canvas, const Color &p_color), (p_canvas, p_color)) \
+	RS_OP(void, canvas_set_parent, RS_NOCONST, (RID p_canvas, RID p_parent, float p_scale), (p_canvas, p_parent, p_scale)) \
+	RS_OP(void, canvas_set_disable_scale, RS_NOCONST, (bool p_disable), (p_disable)) \
+	RS_OP(RID, canvas_texture_create, RS_NOCONST, (), ()) \
+	RS_OP(void, canvas_texture_set_channel, RS_NOCONST, (RID p_canvas_texture, CanvasTextureChannel p_channel, RID p_texture), (p_canvas_texture, p_channel, p_texture)) \
+	RS_OP(void, canvas_texture_set_shading_parameters, RS_NOCONST, (RID p_canvas_texture, const Color &p_base_color, float p_shininess), (p_canvas_texture, p_base_color, p_shininess)) \
+	RS_OP(void, canvas_texture_set_texture_filter, RS_NOCONST, (RID p_canvas_texture, CanvasItemTextureFilter p_filter), (p_canvas_texture, p_filter)) \
+	RS_OP(void, canvas_texture_set_texture_repeat, RS_NOCONST, (RID p_canvas_texture, CanvasItemTextureRepeat p_repeat), (p_canvas_texture, p_repeat)) \
+	RS_OP(RID, canvas_item_create, RS_NOCONST, (), ()) \
+	RS_OP(void, canvas_item_set_parent, RS_NOCONST, (RID p_item, RID p_parent), (p_item, p_parent)) \
+	RS_OP(void, canvas_item_set_default_texture_filter, RS_NOCONST, (RID p_item, CanvasItemTextureFilter p_filter), (p_item, p_filter)) \
+	RS_OP(void, canvas_item_set_default_texture_repeat, RS_NOCONST, (RID p_item, CanvasItemTextureRepeat p_repeat), (p_item, p_repeat)) \
+	RS_OP(void, canvas_item_set_visible, RS_NOCONST, (RID p_item, bool p_visible), (p_item, p_visible)) \
+	RS_OP(void, canvas_item_set_light_mask, RS_NOCONST, (RID p_item, int p_mask), (p_item, p_mask)) \
+	RS_OP(void, canvas_item_set_update_when_visible, RS_NOCONST, (RID p_item, bool p_update), (p_item, p_update)) \
+	RS_OP(void, canvas_item_set_transform, RS_NOCONST, (RID p_item, const Transform2D &p_transform), (p_item, p_transform)) \
+	RS_OP(void, canvas_item_set_clip, RS_NOCONST, (RID p_item, bool p_clip), (p_item, p_clip)) \
+	RS_OP(void, canvas_item_set_distance_field_mode, RS_NOCONST, (RID p_item, bool p_enabled), (p_item, p_enabled)) \
+	RS_OP(void, canvas_item_set_custom_rect, RS_NOCONST, (RID p_item, bool p_use_custom_rect, const Rect2 &p_rect), (p_item, p_use_custom_rect, p_rect)) \
+	RS_OP(void, canvas_item_set_modulate, RS_NOCONST, (RID p_item, const Color &p_color), (p_item, p_color)) \
+	RS_OP(void, canvas_item_set_self_modulate, RS_NOCONST, (RID p_item, const Color &p_color), (p_item, p_color)) \
+	RS_OP(void, canvas_item_set_visibility_layer, RS_NOCONST, (RID p_item, uint32_t p_visibility_layer), (p_item, p_visibility_layer)) \
+	RS_OP(void, canvas_item_set_draw_behind_parent, RS_NOCONST, (RID p_item, bool p_enabled), (p_item, p_enabled)) \
+	RS_OP(void, canvas_item_set_use_identity_transform, RS_NOCONST, (RID p_item, bool p_enabled), (p_item, p_enabled)) \
+	RS_OP(void, canvas_item_add_line, RS_NOCONST, (RID p_item, const Vector2 &p_from, const Vector2 &p_to, const Color &p_color, float p_width, bool p_antialiased), (p_item, p_from, p_to, p_color, p_width, p_antialiased)) \
+	RS_OP(void, canvas_item_add_polyline, RS_NOCONST, (RID p_item, const PackedVector2Array &p_points, const PackedColorArray &p_colors, float p_width, bool p_antialiased), (p_item, p_points, p_colors, p_width, p_antialiased)) \
+	RS_OP(void, canvas_item_add_multiline, RS_NOCONST, (RID p_item, const PackedVector2Array &p_points, const PackedColorArray &p_colors, float p_width, bool p_antialiased), (p_item, p_points, p_colors, p_width, p_antialiased)) \
+	RS_OP(void, canvas_item_add_rect, RS_NOCONST, (RID p_item, const Rect2 &p_rect, const Color &p_color, bool p_antialiased), (p_item, p_rect, p_color, p_antialiased)) \
+	RS_OP(void, canvas_item_add_ellipse, RS_NOCONST, (RID p_item, const Vector2 &p_pos, float p_major, float p_minor, const Color &p_color, bool p_antialiased), (p_item, p_pos, p_major, p_minor, p_color, p_antialiased)) \
+	RS_OP(void, canvas_item_add_circle, RS_NOCONST, (RID p_item, const Vector2 &p_pos, float p_radius, const Color &p_color, bool p_antialiased), (p_item, p_pos, p_radius, p_color, p_antialiased)) \
+	RS_OP(void, canvas_item_add_texture_rect, RS_NOCONST, (RID p_item, const Rect2 &p_rect, RID p_texture, bool p_tile, const Color &p_modulate, bool p_transpose), (p_item, p_rect, p_texture, p_tile, p_modulate, p_transpose)) \
+	RS_OP(void, canvas_item_add_texture_rect_region, RS_NOCONST, (RID p_item, const Rect2 &p_rect, RID p_texture, const Rect2 &p_src_rect, const Color &p_modulate, bool p_transpose, bool p_clip_uv), (p_item, p_rect, p_texture, p_src_rect, p_modulate, p_transpose, p_clip_uv)) \
+	RS_OP(void, canvas_item_add_msdf_texture_rect_region, RS_NOCONST, (RID p_item, const Rect2 &p_rect, RID p_texture, const Rect2 &p_src_rect, const Color &p_modulate, int p_outline_size, float p_px_range, float p_scale), (p_item, p_rect, p_texture, p_src_rect, p_modulate, p_outline_size, p_px_range, p_scale)) \
+	RS_OP(void, canvas_item_add_lcd_texture_rect_region, RS_NOCONST, (RID p_item, const Rect2 &p_rect, RID p_texture, const Rect2 &p_src_rect, const Color &p_modulate), (p_item, p_rect, p_texture, p_src_rect, p_modulate)) \
+	RS_OP(void, canvas_item_add_nine_patch, RS_NOCONST, (RID p_item, const Rect2 &p_rect, const Rect2 &p_source, RID p_texture, const Vector2 &p_topleft, const Vector2 &p_bottomright, NinePatchAxisMode p_x_axis_mode, NinePatchAxisMode p_y_axis_mode, bool p_draw_center, const Color &p_modulate), (p_item, p_rect, p_source, p_texture, p_topleft, p_bottomright, p_x_axis_mode, p_y_axis_mode, p_draw_center, p_modulate)) \
+	RS_OP(void, canvas_item_add_primitive, RS_NOCONST, (RID p_item, const PackedVector2Array &p_points, const PackedColorArray &p_colors, const PackedVector2Array &p_uvs, RID p_texture), (p_item, p_points, p_colors, p_uvs, p_texture)) \
+	RS_OP(void, canvas_item_add_polygon, RS_NOCONST, (RID p_item, const PackedVector2Array &p_points, const PackedColorArray &p_colors, const PackedVector2Array &p_uvs, RID p_texture), (p_item, p_points, p_colors, p_uvs, p_texture)) \
+	RS_OP(void, canvas_item_add_triangle_array, RS_NOCONST, (RID p_item, const PackedInt32Array &p_indices, const PackedVector2Array &p_points, const PackedColorArray &p_colors, const PackedVector2Array &p_uvs, const PackedInt32Array &p_bones, const PackedFloat32Array &p_weights, RID p_texture, int p_count), (p_item, p_indices, p_points, p_colors, p_uvs, p_bones, p_weights, p_texture, p_count)) \
+	RS_OP(void, canvas_item_add_mesh, RS_NOCONST, (RID p_item, RID p_mesh, const Transform2D &p_transform, const Color &p_modulate, RID p_texture), (p_item, p_mesh, p_transform, p_modulate, p_texture)) \
+	RS_OP(void, canvas_item_add_multimesh, RS_NOCONST, (RID p_item, RID p_mesh, RID p_texture), (p_item, p_mesh, p_texture)) \
+	RS_OP(void, canvas_item_add_particles, RS_NOCONST, (RID p_item, RID p_particles, RID p_texture), (p_item, p_particles, p_texture)) \
+	RS_OP(void, canvas_item_add_set_transform, RS_NOCONST, (RID p_item, const Transform2D &p_transform), (p_item, p_transform)) \
+	RS_OP(void, canvas_item_add_clip_ignore, RS_NOCONST, (RID p_item, bool p_ignore), (p_item, p_ignore)) \
+	RS_OP(void, canvas_item_add_animation_slice, RS_NOCONST, (RID p_item, double p_animation_length, double p_slice_begin, double p_slice_end, double p_offset), (p_item, p_animation_length, p_slice_begin, p_slice_end, p_offset)) \
+	RS_OP(void, canvas_item_set_sort_children_by_y, RS_NOCONST, (RID p_item, bool p_enabled), (p_item, p_enabled)) \
+	RS_OP(void, canvas_item_set_z_index, RS_NOCONST, (RID p_item, int p_z_index), (p_item, p_z_index)) \
+	RS_OP(void, canvas_item_set_z_as_relative_to_parent, RS_NOCONST, (RID p_item, bool p_enabled), (p_item, p_enabled)) \
+	RS_OP(void, canvas_item_set_copy_to_backbuffer, RS_NOCONST, (RID p_item, bool p_enabled, const Rect2 &p_rect), (p_item, p_enabled, p_rect)) \
+	RS_OP(void, canvas_item_attach_skeleton, RS_NOCONST, (RID p_item, RID p_skeleton), (p_item, p_skeleton)) \
+	RS_OP(void, canvas_item_clear, RS_NOCONST, (RID p_item), (p_item)) \
+	RS_OP(void, canvas_item_set_draw_index, RS_NOCONST, (RID p_item, int p_index), (p_item, p_index)) \
+	RS_OP(void, canvas_item_set_material, RS_NOCONST, (RID p_item, RID p_material), (p_item, p_material)) \
+	RS_OP(void, canvas_item_set_use_parent_material, RS_NOCONST, (RID p_item, bool p_enabled), (p_item, p_enabled)) \
+	RS_OP(void, canvas_item_set_instance_shader_parameter, RS_NOCONST, (RID p_instance, const StringName &p_parameter, const Variant &p_value), (p_instance, p_parameter, p_value)) \
+	RS_OP(Variant, canvas_item_get_instance_shader_parameter, RS_CONST, (RID p_instance, const StringName &p_parameter), (p_instance, p_parameter)) \
+	RS_OP(Variant, canvas_item_get_instance_shader_parameter_default_value, RS_CONST, (RID p_instance, const StringName &p_parameter), (p_instance, p_parameter)) \
+	RS_OP(void, canvas_item_get_instance_shader_parameter_list, RS_CONST, (RID p_item, List<PropertyInfo> *p_parameters), (p_item, p_parameters)) \
+	RS_OP(void, canvas_item_set_visibility_notifier, RS_NOCONST, (RID p_item, bool p_enable, const Rect2 &p_area, const Callable &p_enter_callable, const Callable &p_exit_callable), (p_item, p_enable, p_area, p_enter_callable, p_exit_callable)) \
+	RS_OP(void, canvas_item_set_canvas_group_mode, RS_NOCONST, (RID p_item, CanvasGroupMode p_mode, float p_clear_margin, bool p_fit_empty, float p_fit_margin, bool p_blur_mipmaps), (p_item, p_mode, p_clear_margin, p_fit_empty, p_fit_margin, p_blur_mipmaps)) \
+	RS_OP(void, canvas_item_set_debug_redraw, RS_NOCONST, (bool p_enabled), (p_enabled)) \
+	RS_OP(bool, canvas_item_get_debug_redraw, RS_CONST, (), ()) \
+	RS_OP(bool, canvas_item_get_debug_redraw, RS_NOCONST, (), ()) \
+	RS_OP(void, canvas_item_set_interpolated, RS_NOCONST, (RID p_item, bool p_interpolated), (p_item, p_interpolated)) \
+	RS_OP(void, canvas_item_reset_physics_interpolation, RS_NOCONST, (RID p_item), (p_item)) \
+	RS_OP(void, canvas_item_transform_physics_interpolation, RS_NOCONST, (RID p_item, const Transform2D &p_transform), (p_item, p_transform))
 
 #define RENDERING_SERVER_CANVAS_LIGHT_OPERATIONS(RS_OP)                                                                   \
 	RS_OP(RID, canvas_light_create, RS_NOCONST, (), ())                                                                   \
@@ -159,6 +230,7 @@
 #define RENDERING_SERVER_OPERATIONS(RS_OP)                  \
 	RENDERING_SERVER_SHADER_MATERIAL_OPERATIONS(RS_OP)      \
 	RENDERING_SERVER_SCENARIO_INSTANCE_OPERATIONS(RS_OP)    \
+	RENDERING_SERVER_CANVAS_OPERATIONS(RS_OP)               \
 	RENDERING_SERVER_CANVAS_LIGHT_OPERATIONS(RS_OP)         \
 	RENDERING_SERVER_GLOBAL_SHADER_PARAMETER_OPERATIONS(RS_OP) \
 	RENDERING_SERVER_SERVER_WIDE_OPERATIONS(RS_OP)

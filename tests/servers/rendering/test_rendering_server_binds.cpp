@@ -70,6 +70,49 @@ public:
 		return two_ids();
 	}
 
+	// Canvas item calls whose script defaults matter, with their arguments
+	// written out.
+	std::string last_canvas_call;
+	template <typename... T>
+	void note(const char *p_name, const T &...p_args) {
+		last_canvas_call = p_name;
+		((last_canvas_call += " " + std::string(String(Variant(p_args)).utf8().get_data())), ...);
+	}
+	void canvas_item_add_line(RID p_item, const Vector2 &p_from, const Vector2 &p_to, const Color &p_color, float p_width, bool p_antialiased) override {
+		(void)p_item;
+		(void)p_from;
+		(void)p_to;
+		(void)p_color;
+		note("add_line", p_width, p_antialiased);
+	}
+	void canvas_item_add_triangle_array(RID p_item, const PackedInt32Array &p_indices, const PackedVector2Array &p_points, const PackedColorArray &p_colors, const PackedVector2Array &p_uvs, const PackedInt32Array &p_bones, const PackedFloat32Array &p_weights, RID p_texture, int p_count) override {
+		(void)p_item;
+		(void)p_indices;
+		(void)p_points;
+		(void)p_colors;
+		note("add_triangle_array", int(p_uvs.size()), int(p_bones.size()), int(p_weights.size()), p_texture.is_valid(), p_count);
+	}
+	void canvas_item_add_nine_patch(RID p_item, const Rect2 &p_rect, const Rect2 &p_source, RID p_texture, const Vector2 &p_topleft, const Vector2 &p_bottomright, NinePatchAxisMode p_x_axis_mode, NinePatchAxisMode p_y_axis_mode, bool p_draw_center, const Color &p_modulate) override {
+		(void)p_item;
+		(void)p_rect;
+		(void)p_source;
+		(void)p_texture;
+		(void)p_topleft;
+		(void)p_bottomright;
+		note("add_nine_patch", int(p_x_axis_mode), int(p_y_axis_mode), p_draw_center, p_modulate);
+	}
+	void canvas_item_add_msdf_texture_rect_region(RID p_item, const Rect2 &p_rect, RID p_texture, const Rect2 &p_src_rect, const Color &p_modulate, int p_outline_size, float p_px_range, float p_scale) override {
+		(void)p_item;
+		(void)p_rect;
+		(void)p_texture;
+		(void)p_src_rect;
+		note("add_msdf", p_modulate, p_outline_size, p_px_range, p_scale);
+	}
+	void canvas_item_set_canvas_group_mode(RID p_item, CanvasGroupMode p_mode, float p_clear_margin, bool p_fit_empty, float p_fit_margin, bool p_blur_mipmaps) override {
+		(void)p_item;
+		note("group_mode", int(p_mode), p_clear_margin, p_fit_empty, p_fit_margin, p_blur_mipmaps);
+	}
+
 	std::vector<RID> freed;
 	void free(RID p_rid) override { freed.push_back(p_rid); }
 
@@ -116,7 +159,7 @@ TEST_F(RenderingServerBindsTest, ScriptNamesReachTheirOperations) {
 	EXPECT_EQ(rs.freed[0].get_id(), 42u);
 
 	// Operations only engine code reaches have no script method.
-	for (const char *hidden : { "free", "draw", "sync", "finish", "shader_create_from_code", "shader_get_native_source_code", "material_create_from_shader", "canvas_light_set_directional_distance", "global_shader_parameters_clear", "_debug_canvas_item_get_rect" }) {
+	for (const char *hidden : { "free", "draw", "sync", "finish", "shader_create_from_code", "shader_get_native_source_code", "material_create_from_shader", "canvas_light_set_directional_distance", "global_shader_parameters_clear", "_debug_canvas_item_get_rect", "canvas_set_parent", "canvas_item_set_debug_redraw", "canvas_item_get_debug_redraw" }) {
 		EXPECT_FALSE(ClassDB::has_method("RenderingServer", hidden)) << hidden;
 	}
 }
@@ -186,6 +229,32 @@ TEST_F(RenderingServerBindsTest, ConvexCullRefusesNonPlanesWithoutCulling) {
 	EXPECT_TRUE(errors.contains("Condition \"v.get_type() != Variant::PLANE\" is true. Returning: PackedInt64Array()"));
 }
 
+TEST_F(RenderingServerBindsTest, CanvasItemDrawingDefaults) {
+	const RID item = RID::from_uint64(9);
+	const Color red(1.0f, 0.0f, 0.0f, 1.0f);
+	rs.call("canvas_item_add_line", item, Vector2(), Vector2(1, 1), red);
+	EXPECT_EQ(rs.last_canvas_call, "add_line -1.0 false");
+
+	PackedInt32Array indices;
+	indices.push_back(0);
+	rs.call("canvas_item_add_triangle_array", item, indices, PackedVector2Array(), PackedColorArray());
+	EXPECT_EQ(rs.last_canvas_call, "add_triangle_array 0 0 0 false -1");
+
+	rs.call("canvas_item_add_nine_patch", item, Rect2(), Rect2(), RID(), Vector2(), Vector2());
+	EXPECT_EQ(rs.last_canvas_call, "add_nine_patch 0 0 true " + std::string(String(Color(1.0f, 1.0f, 1.0f, 1.0f)).utf8().get_data()));
+
+	rs.call("canvas_item_add_msdf_texture_rect_region", item, Rect2(), RID(), Rect2(), red);
+	EXPECT_EQ(rs.last_canvas_call, "add_msdf " + std::string(String(red).utf8().get_data()) + " 0 1.0 1.0");
+
+	rs.call("canvas_item_set_canvas_group_mode", item, RS::CANVAS_GROUP_MODE_CLIP_ONLY);
+	EXPECT_EQ(rs.last_canvas_call, "group_mode 1 5.0 false 0.0 false");
+
+	// The script rectangle of any item is empty; the server is not asked.
+	rs.calls.clear();
+	EXPECT_EQ(Rect2(rs.call("debug_canvas_item_get_rect", item)), Rect2());
+	EXPECT_TRUE(rs.calls.empty());
+}
+
 TEST_F(RenderingServerBindsTest, GlobalParameterListIsTypedAsStringName) {
 	rs.global_names.push_back(StringName("a"));
 	rs.global_names.push_back(StringName("b"));
@@ -216,6 +285,9 @@ TEST_F(RenderingServerBindsTest, ConstantsEnumerationsAndSignals) {
 		{ "CANVAS_LAYER_MIN", -2147483648LL },
 		{ "MAX_MESH_SURFACES", 256 },
 		{ "SHADER_MAX", 5 },
+		{ "CANVAS_ITEM_TEXTURE_FILTER_MAX", 7 },
+		{ "CANVAS_ITEM_TEXTURE_REPEAT_MAX", 4 },
+		{ "CANVAS_GROUP_MODE_TRANSPARENT", 3 },
 		{ "INSTANCE_MAX", 13 },
 		{ "INSTANCE_GEOMETRY_MASK", 14 },
 		{ "INSTANCE_FLAG_IGNORE_OCCLUSION_CULLING", 3 },
