@@ -6,7 +6,7 @@
 // doubles expand them into recording overrides. Script registration, which
 // has its own order and names, lives in rendering_server_binds.cpp.
 //
-// Families so far: shaders, materials, scenarios, instances, canvases, canvas
+// Families so far: shaders, materials, lights to lightmaps, scenarios, instances, canvases, canvas
 // textures, canvas items, canvas lights, canvas light occluders, canvas occluder
 // polygons, global shader parameters and the server-wide operations.
 
@@ -32,6 +32,97 @@
 	RS_OP(void, material_set_render_priority, RS_NOCONST, (RID p_material, int p_priority), (p_material, p_priority)) \
 	RS_OP(void, material_set_next_pass, RS_NOCONST, (RID p_material, RID p_next_material), (p_material, p_next_material)) \
 	RS_OP(void, material_set_use_debanding, RS_NOCONST, (bool p_enable), (p_enable))
+
+// Lights, shadow atlases and soft shadows, light projectors, reflection
+// probes, decals, voxel global illumination and lightmaps.
+#define RENDERING_SERVER_LIGHT_OPERATIONS(RS_OP) \
+	RS_OP(RID, directional_light_create, RS_NOCONST, (), ()) \
+	RS_OP(RID, omni_light_create, RS_NOCONST, (), ()) \
+	RS_OP(RID, spot_light_create, RS_NOCONST, (), ()) \
+	RS_OP(void, light_set_color, RS_NOCONST, (RID p_light, const Color &p_color), (p_light, p_color)) \
+	RS_OP(void, light_set_param, RS_NOCONST, (RID p_light, LightParam p_param, float p_value), (p_light, p_param, p_value)) \
+	RS_OP(void, light_set_shadow, RS_NOCONST, (RID p_light, bool p_enabled), (p_light, p_enabled)) \
+	RS_OP(void, light_set_projector, RS_NOCONST, (RID p_light, RID p_texture), (p_light, p_texture)) \
+	RS_OP(void, light_set_negative, RS_NOCONST, (RID p_light, bool p_enable), (p_light, p_enable)) \
+	RS_OP(void, light_set_cull_mask, RS_NOCONST, (RID p_light, uint32_t p_mask), (p_light, p_mask)) \
+	RS_OP(void, light_set_distance_fade, RS_NOCONST, (RID p_light, bool p_enabled, float p_begin, float p_shadow, float p_length), (p_light, p_enabled, p_begin, p_shadow, p_length)) \
+	RS_OP(void, light_set_reverse_cull_face_mode, RS_NOCONST, (RID p_light, bool p_enabled), (p_light, p_enabled)) \
+	RS_OP(void, light_set_shadow_caster_mask, RS_NOCONST, (RID p_light, uint32_t p_mask), (p_light, p_mask)) \
+	RS_OP(void, light_set_bake_mode, RS_NOCONST, (RID p_light, LightBakeMode p_bake_mode), (p_light, p_bake_mode)) \
+	RS_OP(void, light_set_max_sdfgi_cascade, RS_NOCONST, (RID p_light, uint32_t p_cascade), (p_light, p_cascade)) \
+	RS_OP(void, light_omni_set_shadow_mode, RS_NOCONST, (RID p_light, LightOmniShadowMode p_mode), (p_light, p_mode)) \
+	RS_OP(void, light_directional_set_shadow_mode, RS_NOCONST, (RID p_light, LightDirectionalShadowMode p_mode), (p_light, p_mode)) \
+	RS_OP(void, light_directional_set_blend_splits, RS_NOCONST, (RID p_light, bool p_enable), (p_light, p_enable)) \
+	RS_OP(void, light_directional_set_sky_mode, RS_NOCONST, (RID p_light, LightDirectionalSkyMode p_mode), (p_light, p_mode)) \
+	RS_OP(RID, shadow_atlas_create, RS_NOCONST, (), ()) \
+	RS_OP(void, shadow_atlas_set_size, RS_NOCONST, (RID p_atlas, int p_size, bool p_use_16_bits), (p_atlas, p_size, p_use_16_bits)) \
+	RS_OP(void, shadow_atlas_set_quadrant_subdivision, RS_NOCONST, (RID p_atlas, int p_quadrant, int p_subdivision), (p_atlas, p_quadrant, p_subdivision)) \
+	RS_OP(void, directional_shadow_atlas_set_size, RS_NOCONST, (int p_size, bool p_is_16bits), (p_size, p_is_16bits)) \
+	RS_OP(void, positional_soft_shadow_filter_set_quality, RS_NOCONST, (ShadowQuality p_quality), (p_quality)) \
+	RS_OP(void, directional_soft_shadow_filter_set_quality, RS_NOCONST, (ShadowQuality p_quality), (p_quality)) \
+	RS_OP(void, light_projectors_set_filter, RS_NOCONST, (LightProjectorFilter p_filter), (p_filter)) \
+	RS_OP(RID, reflection_probe_create, RS_NOCONST, (), ()) \
+	RS_OP(void, reflection_probe_set_update_mode, RS_NOCONST, (RID p_probe, ReflectionProbeUpdateMode p_mode), (p_probe, p_mode)) \
+	RS_OP(void, reflection_probe_set_intensity, RS_NOCONST, (RID p_probe, float p_intensity), (p_probe, p_intensity)) \
+	RS_OP(void, reflection_probe_set_blend_distance, RS_NOCONST, (RID p_probe, float p_blend_distance), (p_probe, p_blend_distance)) \
+	RS_OP(void, reflection_probe_set_ambient_mode, RS_NOCONST, (RID p_probe, ReflectionProbeAmbientMode p_mode), (p_probe, p_mode)) \
+	RS_OP(void, reflection_probe_set_ambient_color, RS_NOCONST, (RID p_probe, const Color &p_color), (p_probe, p_color)) \
+	RS_OP(void, reflection_probe_set_ambient_energy, RS_NOCONST, (RID p_probe, float p_energy), (p_probe, p_energy)) \
+	RS_OP(void, reflection_probe_set_max_distance, RS_NOCONST, (RID p_probe, float p_distance), (p_probe, p_distance)) \
+	RS_OP(void, reflection_probe_set_size, RS_NOCONST, (RID p_probe, const Vector3 &p_size), (p_probe, p_size)) \
+	RS_OP(void, reflection_probe_set_origin_offset, RS_NOCONST, (RID p_probe, const Vector3 &p_offset), (p_probe, p_offset)) \
+	RS_OP(void, reflection_probe_set_as_interior, RS_NOCONST, (RID p_probe, bool p_enable), (p_probe, p_enable)) \
+	RS_OP(void, reflection_probe_set_enable_box_projection, RS_NOCONST, (RID p_probe, bool p_enable), (p_probe, p_enable)) \
+	RS_OP(void, reflection_probe_set_enable_shadows, RS_NOCONST, (RID p_probe, bool p_enable), (p_probe, p_enable)) \
+	RS_OP(void, reflection_probe_set_cull_mask, RS_NOCONST, (RID p_probe, uint32_t p_layers), (p_probe, p_layers)) \
+	RS_OP(void, reflection_probe_set_reflection_mask, RS_NOCONST, (RID p_probe, uint32_t p_layers), (p_probe, p_layers)) \
+	RS_OP(void, reflection_probe_set_resolution, RS_NOCONST, (RID p_probe, int p_resolution), (p_probe, p_resolution)) \
+	RS_OP(void, reflection_probe_set_mesh_lod_threshold, RS_NOCONST, (RID p_probe, float p_pixels), (p_probe, p_pixels)) \
+	RS_OP(RID, decal_create, RS_NOCONST, (), ()) \
+	RS_OP(void, decal_set_size, RS_NOCONST, (RID p_decal, const Vector3 &p_size), (p_decal, p_size)) \
+	RS_OP(void, decal_set_texture, RS_NOCONST, (RID p_decal, DecalTexture p_type, RID p_texture), (p_decal, p_type, p_texture)) \
+	RS_OP(void, decal_set_emission_energy, RS_NOCONST, (RID p_decal, float p_energy), (p_decal, p_energy)) \
+	RS_OP(void, decal_set_albedo_mix, RS_NOCONST, (RID p_decal, float p_albedo_mix), (p_decal, p_albedo_mix)) \
+	RS_OP(void, decal_set_modulate, RS_NOCONST, (RID p_decal, const Color &p_color), (p_decal, p_color)) \
+	RS_OP(void, decal_set_cull_mask, RS_NOCONST, (RID p_decal, uint32_t p_mask), (p_decal, p_mask)) \
+	RS_OP(void, decal_set_distance_fade, RS_NOCONST, (RID p_decal, bool p_enabled, float p_begin, float p_length), (p_decal, p_enabled, p_begin, p_length)) \
+	RS_OP(void, decal_set_fade, RS_NOCONST, (RID p_decal, float p_above, float p_below), (p_decal, p_above, p_below)) \
+	RS_OP(void, decal_set_normal_fade, RS_NOCONST, (RID p_decal, float p_fade), (p_decal, p_fade)) \
+	RS_OP(void, decals_set_filter, RS_NOCONST, (DecalFilter p_filter), (p_filter)) \
+	RS_OP(RID, voxel_gi_create, RS_NOCONST, (), ()) \
+	RS_OP(void, voxel_gi_allocate_data, RS_NOCONST, (RID p_voxel_gi, const Transform3D &p_to_cell_xform, const AABB &p_aabb, const Vector3i &p_octree_size, const PackedByteArray &p_octree_cells, const PackedByteArray &p_data_cells, const PackedByteArray &p_distance_field, const PackedInt32Array &p_level_counts), (p_voxel_gi, p_to_cell_xform, p_aabb, p_octree_size, p_octree_cells, p_data_cells, p_distance_field, p_level_counts)) \
+	RS_OP(AABB, voxel_gi_get_bounds, RS_CONST, (RID p_voxel_gi), (p_voxel_gi)) \
+	RS_OP(Vector3i, voxel_gi_get_octree_size, RS_CONST, (RID p_voxel_gi), (p_voxel_gi)) \
+	RS_OP(PackedByteArray, voxel_gi_get_octree_cells, RS_CONST, (RID p_voxel_gi), (p_voxel_gi)) \
+	RS_OP(PackedByteArray, voxel_gi_get_data_cells, RS_CONST, (RID p_voxel_gi), (p_voxel_gi)) \
+	RS_OP(PackedByteArray, voxel_gi_get_distance_field, RS_CONST, (RID p_voxel_gi), (p_voxel_gi)) \
+	RS_OP(PackedInt32Array, voxel_gi_get_level_counts, RS_CONST, (RID p_voxel_gi), (p_voxel_gi)) \
+	RS_OP(Transform3D, voxel_gi_get_to_cell_xform, RS_CONST, (RID p_voxel_gi), (p_voxel_gi)) \
+	RS_OP(void, voxel_gi_set_dynamic_range, RS_NOCONST, (RID p_voxel_gi, float p_range), (p_voxel_gi, p_range)) \
+	RS_OP(void, voxel_gi_set_propagation, RS_NOCONST, (RID p_voxel_gi, float p_amount), (p_voxel_gi, p_amount)) \
+	RS_OP(void, voxel_gi_set_energy, RS_NOCONST, (RID p_voxel_gi, float p_energy), (p_voxel_gi, p_energy)) \
+	RS_OP(void, voxel_gi_set_baked_exposure_normalization, RS_NOCONST, (RID p_voxel_gi, float p_baked_exposure), (p_voxel_gi, p_baked_exposure)) \
+	RS_OP(void, voxel_gi_set_bias, RS_NOCONST, (RID p_voxel_gi, float p_bias), (p_voxel_gi, p_bias)) \
+	RS_OP(void, voxel_gi_set_normal_bias, RS_NOCONST, (RID p_voxel_gi, float p_bias), (p_voxel_gi, p_bias)) \
+	RS_OP(void, voxel_gi_set_interior, RS_NOCONST, (RID p_voxel_gi, bool p_enable), (p_voxel_gi, p_enable)) \
+	RS_OP(void, voxel_gi_set_use_two_bounces, RS_NOCONST, (RID p_voxel_gi, bool p_enable), (p_voxel_gi, p_enable)) \
+	RS_OP(void, voxel_gi_set_quality, RS_NOCONST, (VoxelGIQuality p_quality), (p_quality)) \
+	RS_OP(void, sdfgi_invalidate, RS_NOCONST, (), ()) \
+	RS_OP(RID, lightmap_create, RS_NOCONST, (), ()) \
+	RS_OP(void, lightmap_set_textures, RS_NOCONST, (RID p_lightmap, RID p_light, bool p_uses_sh), (p_lightmap, p_light, p_uses_sh)) \
+	RS_OP(void, lightmap_set_probe_bounds, RS_NOCONST, (RID p_lightmap, const AABB &p_bounds), (p_lightmap, p_bounds)) \
+	RS_OP(void, lightmap_set_probe_interior, RS_NOCONST, (RID p_lightmap, bool p_interior), (p_lightmap, p_interior)) \
+	RS_OP(void, lightmap_set_probe_capture_data, RS_NOCONST, (RID p_lightmap, const PackedVector3Array &p_points, const PackedColorArray &p_point_sh, const PackedInt32Array &p_tetrahedra, const PackedInt32Array &p_bsp_tree), (p_lightmap, p_points, p_point_sh, p_tetrahedra, p_bsp_tree)) \
+	RS_OP(void, lightmap_set_baked_exposure_normalization, RS_NOCONST, (RID p_lightmap, float p_baked_exposure), (p_lightmap, p_baked_exposure)) \
+	RS_OP(PackedVector3Array, lightmap_get_probe_capture_points, RS_CONST, (RID p_lightmap), (p_lightmap)) \
+	RS_OP(PackedColorArray, lightmap_get_probe_capture_sh, RS_CONST, (RID p_lightmap), (p_lightmap)) \
+	RS_OP(PackedInt32Array, lightmap_get_probe_capture_tetrahedra, RS_CONST, (RID p_lightmap), (p_lightmap)) \
+	RS_OP(PackedInt32Array, lightmap_get_probe_capture_bsp_tree, RS_CONST, (RID p_lightmap), (p_lightmap)) \
+	RS_OP(void, lightmap_set_probe_capture_update_speed, RS_NOCONST, (float p_speed), (p_speed)) \
+	RS_OP(void, lightmaps_set_bicubic_filter, RS_NOCONST, (bool p_enable), (p_enable)) \
+	RS_OP(void, lightmap_set_shadowmask_textures, RS_NOCONST, (RID p_lightmap, RID p_shadow), (p_lightmap, p_shadow)) \
+	RS_OP(ShadowmaskMode, lightmap_get_shadowmask_mode, RS_NOCONST, (RID p_lightmap), (p_lightmap)) \
+	RS_OP(void, lightmap_set_shadowmask_mode, RS_NOCONST, (RID p_lightmap, ShadowmaskMode p_mode), (p_lightmap, p_mode))
 
 // instance_create, instance_set_base and instance_set_scenario are declared
 // beside instance_create2, which the server implements from them.
@@ -229,6 +320,7 @@
 
 #define RENDERING_SERVER_OPERATIONS(RS_OP)                  \
 	RENDERING_SERVER_SHADER_MATERIAL_OPERATIONS(RS_OP)      \
+	RENDERING_SERVER_LIGHT_OPERATIONS(RS_OP)                \
 	RENDERING_SERVER_SCENARIO_INSTANCE_OPERATIONS(RS_OP)    \
 	RENDERING_SERVER_CANVAS_OPERATIONS(RS_OP)               \
 	RENDERING_SERVER_CANVAS_LIGHT_OPERATIONS(RS_OP)         \

@@ -255,6 +255,46 @@ TEST_F(RenderingServerBindsTest, CanvasItemDrawingDefaults) {
 	EXPECT_TRUE(rs.calls.empty());
 }
 
+TEST_F(RenderingServerBindsTest, LightFamiliesHaveNoDefaultsAndKeepEngineOnlyCallsHidden) {
+	for (const char *hidden : { "shadow_atlas_create", "shadow_atlas_set_size", "shadow_atlas_set_quadrant_subdivision", "voxel_gi_get_bounds", "sdfgi_invalidate", "lightmap_set_shadowmask_textures", "lightmap_get_shadowmask_mode", "lightmap_set_shadowmask_mode" }) {
+		EXPECT_FALSE(ClassDB::has_method("RenderingServer", hidden)) << hidden;
+	}
+	EXPECT_TRUE(ClassDB::has_method("RenderingServer", "directional_shadow_atlas_set_size"));
+	EXPECT_TRUE(ClassDB::has_method("RenderingServer", "light_projectors_set_filter"));
+	EXPECT_TRUE(ClassDB::has_method("RenderingServer", "gi_set_use_half_resolution"));
+
+	const Variant size = 4096;
+	const Variant *args[] = { &size };
+	Callable::CallError error;
+	rs.callp("directional_shadow_atlas_set_size", args, 1, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_TOO_FEW_ARGUMENTS);
+
+	EXPECT_EQ(ClassDB::get_method_argument_count("RenderingServer", "light_set_distance_fade"), 5);
+	EXPECT_EQ(ClassDB::get_method_argument_count("RenderingServer", "decal_set_distance_fade"), 4);
+
+	struct ConstCase {
+		const char *method;
+		bool is_const;
+	};
+	const ConstCase consts[] = {
+		{ "voxel_gi_get_octree_size", true },
+		{ "lightmap_get_probe_capture_sh", true },
+		{ "lightmap_get_probe_capture_bsp_tree", true },
+		{ "lightmap_create", false },
+	};
+	for (const ConstCase &c : consts) {
+		MethodInfo info;
+		ASSERT_TRUE(ClassDB::get_method_info("RenderingServer", c.method, &info)) << c.method;
+		EXPECT_EQ((info.flags & METHOD_FLAG_CONST) != 0, c.is_const) << c.method;
+	}
+
+	MethodInfo set_param;
+	ASSERT_TRUE(ClassDB::get_method_info("RenderingServer", "light_set_param", &set_param));
+	ASSERT_EQ(set_param.arguments.size(), 3);
+	EXPECT_EQ(set_param.arguments[1].type, Variant::INT);
+	EXPECT_EQ(set_param.arguments[1].usage, 65542u);
+}
+
 TEST_F(RenderingServerBindsTest, GlobalParameterListIsTypedAsStringName) {
 	rs.global_names.push_back(StringName("a"));
 	rs.global_names.push_back(StringName("b"));
@@ -285,6 +325,11 @@ TEST_F(RenderingServerBindsTest, ConstantsEnumerationsAndSignals) {
 		{ "CANVAS_LAYER_MIN", -2147483648LL },
 		{ "MAX_MESH_SURFACES", 256 },
 		{ "SHADER_MAX", 5 },
+		{ "LIGHT_PARAM_INTENSITY", 20 },
+		{ "LIGHT_PARAM_MAX", 21 },
+		{ "SHADOW_QUALITY_MAX", 6 },
+		{ "DECAL_TEXTURE_MAX", 4 },
+		{ "LIGHT_OMNI_SHADOW_CUBE", 1 },
 		{ "CANVAS_ITEM_TEXTURE_FILTER_MAX", 7 },
 		{ "CANVAS_ITEM_TEXTURE_REPEAT_MAX", 4 },
 		{ "CANVAS_GROUP_MODE_TRANSPARENT", 3 },
