@@ -227,6 +227,63 @@ public:
 		SHADOWMASK_MODE_OVERLAY,
 	};
 
+	enum ParticlesMode {
+		PARTICLES_MODE_2D,
+		PARTICLES_MODE_3D,
+	};
+
+	enum ParticlesTransformAlign {
+		PARTICLES_TRANSFORM_ALIGN_DISABLED,
+		PARTICLES_TRANSFORM_ALIGN_Z_BILLBOARD,
+		PARTICLES_TRANSFORM_ALIGN_Y_TO_VELOCITY,
+		PARTICLES_TRANSFORM_ALIGN_Z_BILLBOARD_Y_TO_VELOCITY,
+	};
+
+	enum ParticlesDrawOrder {
+		PARTICLES_DRAW_ORDER_INDEX,
+		PARTICLES_DRAW_ORDER_LIFETIME,
+		PARTICLES_DRAW_ORDER_REVERSE_LIFETIME,
+		PARTICLES_DRAW_ORDER_VIEW_DEPTH,
+	};
+
+	enum ParticlesCollisionType {
+		PARTICLES_COLLISION_TYPE_SPHERE_ATTRACT,
+		PARTICLES_COLLISION_TYPE_BOX_ATTRACT,
+		PARTICLES_COLLISION_TYPE_VECTOR_FIELD_ATTRACT,
+		PARTICLES_COLLISION_TYPE_SPHERE_COLLIDE,
+		PARTICLES_COLLISION_TYPE_BOX_COLLIDE,
+		PARTICLES_COLLISION_TYPE_SDF_COLLIDE,
+		PARTICLES_COLLISION_TYPE_HEIGHTFIELD_COLLIDE,
+	};
+
+	enum ParticlesCollisionHeightfieldResolution {
+		PARTICLES_COLLISION_HEIGHTFIELD_RESOLUTION_256,
+		PARTICLES_COLLISION_HEIGHTFIELD_RESOLUTION_512,
+		PARTICLES_COLLISION_HEIGHTFIELD_RESOLUTION_1024,
+		PARTICLES_COLLISION_HEIGHTFIELD_RESOLUTION_2048,
+		PARTICLES_COLLISION_HEIGHTFIELD_RESOLUTION_4096,
+		PARTICLES_COLLISION_HEIGHTFIELD_RESOLUTION_8192,
+		PARTICLES_COLLISION_HEIGHTFIELD_RESOLUTION_MAX,
+	};
+
+	enum FogVolumeShape {
+		FOG_VOLUME_SHAPE_ELLIPSOID,
+		FOG_VOLUME_SHAPE_CONE,
+		FOG_VOLUME_SHAPE_CYLINDER,
+		FOG_VOLUME_SHAPE_BOX,
+		FOG_VOLUME_SHAPE_WORLD,
+		FOG_VOLUME_SHAPE_MAX,
+	};
+
+	// Bits of particles_emit's emit_flags.
+	enum ParticlesEmitFlags {
+		PARTICLES_EMIT_FLAG_POSITION = 1,
+		PARTICLES_EMIT_FLAG_ROTATION_SCALE = 2,
+		PARTICLES_EMIT_FLAG_VELOCITY = 4,
+		PARTICLES_EMIT_FLAG_COLOR = 8,
+		PARTICLES_EMIT_FLAG_CUSTOM = 16,
+	};
+
 	enum InstanceType {
 		INSTANCE_NONE,
 		INSTANCE_MESH,
@@ -413,6 +470,8 @@ public:
 	Array _get_shader_parameter_list_bind(RID p_shader) const;
 	Array _instance_geometry_get_shader_parameter_list_bind(RID p_instance) const;
 	Array _canvas_item_get_instance_shader_parameter_list_bind(RID p_item) const;
+	// Elements that are not transforms become identity transforms.
+	void _particles_set_trail_bind_poses_bind(RID p_particles, const Array &p_bind_poses);
 	// Script forms of the culling queries: the object ids as 64-bit integers.
 	PackedInt64Array _instances_cull_aabb_bind(const AABB &p_aabb, RID p_scenario = RID()) const;
 	PackedInt64Array _instances_cull_ray_bind(const Vector3 &p_from, const Vector3 &p_to, RID p_scenario = RID()) const;
@@ -689,6 +748,12 @@ VARIANT_ENUM_CAST(RenderingServer::ReflectionProbeAmbientMode)
 VARIANT_ENUM_CAST(RenderingServer::DecalTexture)
 VARIANT_ENUM_CAST(RenderingServer::DecalFilter)
 VARIANT_ENUM_CAST(RenderingServer::VoxelGIQuality)
+VARIANT_ENUM_CAST(RenderingServer::ParticlesMode)
+VARIANT_ENUM_CAST(RenderingServer::ParticlesTransformAlign)
+VARIANT_ENUM_CAST(RenderingServer::ParticlesDrawOrder)
+VARIANT_ENUM_CAST(RenderingServer::ParticlesCollisionType)
+VARIANT_ENUM_CAST(RenderingServer::ParticlesCollisionHeightfieldResolution)
+VARIANT_ENUM_CAST(RenderingServer::FogVolumeShape)
 VARIANT_ENUM_CAST(RenderingServer::InstanceType)
 VARIANT_ENUM_CAST(RenderingServer::InstanceFlags)
 VARIANT_ENUM_CAST(RenderingServer::ShadowCastingSetting)

@@ -73,6 +73,15 @@ PackedInt64Array RenderingServer::_instances_cull_convex_bind(const Array &p_con
 	return object_ids_to_int64_array(instances_cull_convex(planes, p_scenario));
 }
 
+void RenderingServer::_particles_set_trail_bind_poses_bind(RID p_particles, const Array &p_bind_poses) {
+	Vector<Transform3D> poses;
+	poses.resize(p_bind_poses.size());
+	for (int i = 0; i < p_bind_poses.size(); i++) {
+		poses.write[i] = p_bind_poses[i];
+	}
+	particles_set_trail_bind_poses(p_particles, poses);
+}
+
 void RenderingServer::free_internal_rids() {
 	for (const RID &rid : { test_texture, white_texture, test_material }) {
 		if (rid.is_valid()) {
@@ -221,6 +230,84 @@ void RenderingServer::_bind_methods() {
 	RS_BIND(lightmap_get_probe_capture_bsp_tree, "lightmap");
 	RS_BIND(lightmap_set_baked_exposure_normalization, "lightmap", "baked_exposure");
 	RS_BIND(lightmap_set_probe_capture_update_speed, "speed");
+
+	RS_BIND(particles_create);
+	RS_BIND(particles_set_mode, "particles", "mode");
+	RS_BIND(particles_set_emitting, "particles", "emitting");
+	RS_BIND(particles_get_emitting, "particles");
+	RS_BIND(particles_set_amount, "particles", "amount");
+	RS_BIND(particles_set_amount_ratio, "particles", "ratio");
+	RS_BIND(particles_set_lifetime, "particles", "lifetime");
+	RS_BIND(particles_set_one_shot, "particles", "one_shot");
+	RS_BIND(particles_set_pre_process_time, "particles", "time");
+	RS_BIND(particles_request_process_time, "particles", "time");
+	RS_BIND(particles_set_explosiveness_ratio, "particles", "ratio");
+	RS_BIND(particles_set_randomness_ratio, "particles", "ratio");
+	RS_BIND(particles_set_interp_to_end, "particles", "factor");
+	RS_BIND(particles_set_emitter_velocity, "particles", "velocity");
+	RS_BIND(particles_set_custom_aabb, "particles", "aabb");
+	RS_BIND(particles_set_speed_scale, "particles", "scale");
+	RS_BIND(particles_set_use_local_coordinates, "particles", "enable");
+	RS_BIND(particles_set_process_material, "particles", "material");
+	RS_BIND(particles_set_fixed_fps, "particles", "fps");
+	RS_BIND(particles_set_interpolate, "particles", "enable");
+	RS_BIND(particles_set_fractional_delta, "particles", "enable");
+	RS_BIND(particles_set_collision_base_size, "particles", "size");
+	RS_BIND(particles_set_transform_align, "particles", "align");
+	RS_BIND(particles_set_trails, "particles", "enable", "length_sec");
+	ClassDB::bind_method(D_METHOD("particles_set_trail_bind_poses", "particles", "bind_poses"), &RenderingServer::_particles_set_trail_bind_poses_bind);
+	RS_BIND(particles_is_inactive, "particles");
+	RS_BIND(particles_request_process, "particles");
+	RS_BIND(particles_restart, "particles");
+	RS_BIND(particles_set_subemitter, "particles", "subemitter_particles");
+	RS_BIND(particles_emit, "particles", "transform", "velocity", "color", "custom", "emit_flags");
+	RS_BIND(particles_set_draw_order, "particles", "order");
+	RS_BIND(particles_set_draw_passes, "particles", "count");
+	RS_BIND(particles_set_draw_pass_mesh, "particles", "pass", "mesh");
+	RS_BIND(particles_get_current_aabb, "particles");
+	RS_BIND(particles_set_emission_transform, "particles", "transform");
+	bind_enum(cls, "ParticlesMode", { "PARTICLES_MODE_2D", "PARTICLES_MODE_3D" });
+	bind_enum(cls, "ParticlesTransformAlign", { "PARTICLES_TRANSFORM_ALIGN_DISABLED", "PARTICLES_TRANSFORM_ALIGN_Z_BILLBOARD", "PARTICLES_TRANSFORM_ALIGN_Y_TO_VELOCITY", "PARTICLES_TRANSFORM_ALIGN_Z_BILLBOARD_Y_TO_VELOCITY" });
+	ClassDB::bind_integer_constant(cls, StringName(), "PARTICLES_EMIT_FLAG_POSITION", PARTICLES_EMIT_FLAG_POSITION);
+	ClassDB::bind_integer_constant(cls, StringName(), "PARTICLES_EMIT_FLAG_ROTATION_SCALE", PARTICLES_EMIT_FLAG_ROTATION_SCALE);
+	ClassDB::bind_integer_constant(cls, StringName(), "PARTICLES_EMIT_FLAG_VELOCITY", PARTICLES_EMIT_FLAG_VELOCITY);
+	ClassDB::bind_integer_constant(cls, StringName(), "PARTICLES_EMIT_FLAG_COLOR", PARTICLES_EMIT_FLAG_COLOR);
+	ClassDB::bind_integer_constant(cls, StringName(), "PARTICLES_EMIT_FLAG_CUSTOM", PARTICLES_EMIT_FLAG_CUSTOM);
+	bind_enum(cls, "ParticlesDrawOrder", { "PARTICLES_DRAW_ORDER_INDEX", "PARTICLES_DRAW_ORDER_LIFETIME", "PARTICLES_DRAW_ORDER_REVERSE_LIFETIME", "PARTICLES_DRAW_ORDER_VIEW_DEPTH" });
+	RS_BIND(particles_collision_create);
+	RS_BIND(particles_collision_set_collision_type, "particles_collision", "type");
+	RS_BIND(particles_collision_set_cull_mask, "particles_collision", "mask");
+	RS_BIND(particles_collision_set_sphere_radius, "particles_collision", "radius");
+	RS_BIND(particles_collision_set_box_extents, "particles_collision", "extents");
+	RS_BIND(particles_collision_set_attractor_strength, "particles_collision", "strength");
+	RS_BIND(particles_collision_set_attractor_directionality, "particles_collision", "amount");
+	RS_BIND(particles_collision_set_attractor_attenuation, "particles_collision", "curve");
+	RS_BIND(particles_collision_set_field_texture, "particles_collision", "texture");
+	RS_BIND(particles_collision_height_field_update, "particles_collision");
+	RS_BIND(particles_collision_set_height_field_resolution, "particles_collision", "resolution");
+	RS_BIND(particles_collision_set_height_field_mask, "particles_collision", "mask");
+	bind_enum(cls, "ParticlesCollisionType", { "PARTICLES_COLLISION_TYPE_SPHERE_ATTRACT", "PARTICLES_COLLISION_TYPE_BOX_ATTRACT", "PARTICLES_COLLISION_TYPE_VECTOR_FIELD_ATTRACT", "PARTICLES_COLLISION_TYPE_SPHERE_COLLIDE", "PARTICLES_COLLISION_TYPE_BOX_COLLIDE", "PARTICLES_COLLISION_TYPE_SDF_COLLIDE", "PARTICLES_COLLISION_TYPE_HEIGHTFIELD_COLLIDE" });
+	bind_enum(cls, "ParticlesCollisionHeightfieldResolution", { "PARTICLES_COLLISION_HEIGHTFIELD_RESOLUTION_256", "PARTICLES_COLLISION_HEIGHTFIELD_RESOLUTION_512", "PARTICLES_COLLISION_HEIGHTFIELD_RESOLUTION_1024", "PARTICLES_COLLISION_HEIGHTFIELD_RESOLUTION_2048", "PARTICLES_COLLISION_HEIGHTFIELD_RESOLUTION_4096", "PARTICLES_COLLISION_HEIGHTFIELD_RESOLUTION_8192", "PARTICLES_COLLISION_HEIGHTFIELD_RESOLUTION_MAX" });
+	RS_BIND(fog_volume_create);
+	RS_BIND(fog_volume_set_shape, "fog_volume", "shape");
+	RS_BIND(fog_volume_set_size, "fog_volume", "size");
+	RS_BIND(fog_volume_set_material, "fog_volume", "material");
+	bind_enum(cls, "FogVolumeShape", { "FOG_VOLUME_SHAPE_ELLIPSOID", "FOG_VOLUME_SHAPE_CONE", "FOG_VOLUME_SHAPE_CYLINDER", "FOG_VOLUME_SHAPE_BOX", "FOG_VOLUME_SHAPE_WORLD", "FOG_VOLUME_SHAPE_MAX" });
+	RS_BIND(visibility_notifier_create);
+	RS_BIND(visibility_notifier_set_aabb, "notifier", "aabb");
+	RS_BIND(visibility_notifier_set_callbacks, "notifier", "enter_callable", "exit_callable");
+	RS_BIND(occluder_create);
+	RS_BIND(occluder_set_mesh, "occluder", "vertices", "indices");
+	RS_BIND(camera_create);
+	RS_BIND(camera_set_perspective, "camera", "fovy_degrees", "z_near", "z_far");
+	RS_BIND(camera_set_orthogonal, "camera", "size", "z_near", "z_far");
+	RS_BIND(camera_set_frustum, "camera", "size", "offset", "z_near", "z_far");
+	RS_BIND(camera_set_transform, "camera", "transform");
+	RS_BIND(camera_set_cull_mask, "camera", "layers");
+	RS_BIND(camera_set_environment, "camera", "env");
+	RS_BIND(camera_set_camera_attributes, "camera", "effects");
+	RS_BIND(camera_set_compositor, "camera", "compositor");
+	RS_BIND(camera_set_use_vertical_aspect, "camera", "enable");
 
 	RS_BIND(scenario_create);
 	RS_BIND(scenario_set_environment, "scenario", "environment");

@@ -6,7 +6,8 @@
 // doubles expand them into recording overrides. Script registration, which
 // has its own order and names, lives in rendering_server_binds.cpp.
 //
-// Families so far: shaders, materials, lights to lightmaps, scenarios, instances, canvases, canvas
+// Families so far: shaders, materials, lights to lightmaps, particles
+// to cameras, scenarios, instances, canvases, canvas
 // textures, canvas items, canvas lights, canvas light occluders, canvas occluder
 // polygons, global shader parameters and the server-wide operations.
 
@@ -123,6 +124,77 @@
 	RS_OP(void, lightmap_set_shadowmask_textures, RS_NOCONST, (RID p_lightmap, RID p_shadow), (p_lightmap, p_shadow)) \
 	RS_OP(ShadowmaskMode, lightmap_get_shadowmask_mode, RS_NOCONST, (RID p_lightmap), (p_lightmap)) \
 	RS_OP(void, lightmap_set_shadowmask_mode, RS_NOCONST, (RID p_lightmap, ShadowmaskMode p_mode), (p_lightmap, p_mode))
+
+// Particles, particle collisions, fog volumes, visibility notifiers,
+// occluders and cameras.
+#define RENDERING_SERVER_PARTICLE_CAMERA_OPERATIONS(RS_OP) \
+	RS_OP(RID, particles_create, RS_NOCONST, (), ()) \
+	RS_OP(void, particles_set_mode, RS_NOCONST, (RID p_particles, ParticlesMode p_mode), (p_particles, p_mode)) \
+	RS_OP(void, particles_set_emitting, RS_NOCONST, (RID p_particles, bool p_emitting), (p_particles, p_emitting)) \
+	RS_OP(bool, particles_get_emitting, RS_NOCONST, (RID p_particles), (p_particles)) \
+	RS_OP(void, particles_set_amount, RS_NOCONST, (RID p_particles, int p_amount), (p_particles, p_amount)) \
+	RS_OP(void, particles_set_amount_ratio, RS_NOCONST, (RID p_particles, float p_ratio), (p_particles, p_ratio)) \
+	RS_OP(void, particles_set_lifetime, RS_NOCONST, (RID p_particles, double p_lifetime), (p_particles, p_lifetime)) \
+	RS_OP(void, particles_set_one_shot, RS_NOCONST, (RID p_particles, bool p_one_shot), (p_particles, p_one_shot)) \
+	RS_OP(void, particles_set_pre_process_time, RS_NOCONST, (RID p_particles, double p_time), (p_particles, p_time)) \
+	RS_OP(void, particles_request_process_time, RS_NOCONST, (RID p_particles, float p_time), (p_particles, p_time)) \
+	RS_OP(void, particles_set_explosiveness_ratio, RS_NOCONST, (RID p_particles, float p_ratio), (p_particles, p_ratio)) \
+	RS_OP(void, particles_set_randomness_ratio, RS_NOCONST, (RID p_particles, float p_ratio), (p_particles, p_ratio)) \
+	RS_OP(void, particles_set_custom_aabb, RS_NOCONST, (RID p_particles, const AABB &p_aabb), (p_particles, p_aabb)) \
+	RS_OP(void, particles_set_speed_scale, RS_NOCONST, (RID p_particles, double p_scale), (p_particles, p_scale)) \
+	RS_OP(void, particles_set_use_local_coordinates, RS_NOCONST, (RID p_particles, bool p_enable), (p_particles, p_enable)) \
+	RS_OP(void, particles_set_process_material, RS_NOCONST, (RID p_particles, RID p_material), (p_particles, p_material)) \
+	RS_OP(void, particles_set_fixed_fps, RS_NOCONST, (RID p_particles, int p_fps), (p_particles, p_fps)) \
+	RS_OP(void, particles_set_interpolate, RS_NOCONST, (RID p_particles, bool p_enable), (p_particles, p_enable)) \
+	RS_OP(void, particles_set_fractional_delta, RS_NOCONST, (RID p_particles, bool p_enable), (p_particles, p_enable)) \
+	RS_OP(void, particles_set_collision_base_size, RS_NOCONST, (RID p_particles, float p_size), (p_particles, p_size)) \
+	RS_OP(void, particles_set_seed, RS_NOCONST, (RID p_particles, uint32_t p_seed), (p_particles, p_seed)) \
+	RS_OP(void, particles_set_transform_align, RS_NOCONST, (RID p_particles, ParticlesTransformAlign p_align), (p_particles, p_align)) \
+	RS_OP(void, particles_set_trails, RS_NOCONST, (RID p_particles, bool p_enable, float p_length_sec), (p_particles, p_enable, p_length_sec)) \
+	RS_OP(void, particles_set_trail_bind_poses, RS_NOCONST, (RID p_particles, const Vector<Transform3D> &p_bind_poses), (p_particles, p_bind_poses)) \
+	RS_OP(bool, particles_is_inactive, RS_NOCONST, (RID p_particles), (p_particles)) \
+	RS_OP(void, particles_request_process, RS_NOCONST, (RID p_particles), (p_particles)) \
+	RS_OP(void, particles_restart, RS_NOCONST, (RID p_particles), (p_particles)) \
+	RS_OP(void, particles_set_subemitter, RS_NOCONST, (RID p_particles, RID p_subemitter_particles), (p_particles, p_subemitter_particles)) \
+	RS_OP(void, particles_emit, RS_NOCONST, (RID p_particles, const Transform3D &p_transform, const Vector3 &p_velocity, const Color &p_color, const Color &p_custom, uint32_t p_emit_flags), (p_particles, p_transform, p_velocity, p_color, p_custom, p_emit_flags)) \
+	RS_OP(void, particles_set_draw_order, RS_NOCONST, (RID p_particles, ParticlesDrawOrder p_order), (p_particles, p_order)) \
+	RS_OP(void, particles_set_draw_passes, RS_NOCONST, (RID p_particles, int p_count), (p_particles, p_count)) \
+	RS_OP(void, particles_set_draw_pass_mesh, RS_NOCONST, (RID p_particles, int p_pass, RID p_mesh), (p_particles, p_pass, p_mesh)) \
+	RS_OP(AABB, particles_get_current_aabb, RS_NOCONST, (RID p_particles), (p_particles)) \
+	RS_OP(void, particles_set_emission_transform, RS_NOCONST, (RID p_particles, const Transform3D &p_transform), (p_particles, p_transform)) \
+	RS_OP(void, particles_set_emitter_velocity, RS_NOCONST, (RID p_particles, const Vector3 &p_velocity), (p_particles, p_velocity)) \
+	RS_OP(void, particles_set_interp_to_end, RS_NOCONST, (RID p_particles, float p_factor), (p_particles, p_factor)) \
+	RS_OP(RID, particles_collision_create, RS_NOCONST, (), ()) \
+	RS_OP(void, particles_collision_set_collision_type, RS_NOCONST, (RID p_particles_collision, ParticlesCollisionType p_type), (p_particles_collision, p_type)) \
+	RS_OP(void, particles_collision_set_cull_mask, RS_NOCONST, (RID p_particles_collision, uint32_t p_mask), (p_particles_collision, p_mask)) \
+	RS_OP(void, particles_collision_set_sphere_radius, RS_NOCONST, (RID p_particles_collision, float p_radius), (p_particles_collision, p_radius)) \
+	RS_OP(void, particles_collision_set_box_extents, RS_NOCONST, (RID p_particles_collision, const Vector3 &p_extents), (p_particles_collision, p_extents)) \
+	RS_OP(void, particles_collision_set_attractor_strength, RS_NOCONST, (RID p_particles_collision, float p_strength), (p_particles_collision, p_strength)) \
+	RS_OP(void, particles_collision_set_attractor_directionality, RS_NOCONST, (RID p_particles_collision, float p_amount), (p_particles_collision, p_amount)) \
+	RS_OP(void, particles_collision_set_attractor_attenuation, RS_NOCONST, (RID p_particles_collision, float p_curve), (p_particles_collision, p_curve)) \
+	RS_OP(void, particles_collision_set_field_texture, RS_NOCONST, (RID p_particles_collision, RID p_texture), (p_particles_collision, p_texture)) \
+	RS_OP(void, particles_collision_height_field_update, RS_NOCONST, (RID p_particles_collision), (p_particles_collision)) \
+	RS_OP(void, particles_collision_set_height_field_resolution, RS_NOCONST, (RID p_particles_collision, ParticlesCollisionHeightfieldResolution p_resolution), (p_particles_collision, p_resolution)) \
+	RS_OP(void, particles_collision_set_height_field_mask, RS_NOCONST, (RID p_particles_collision, uint32_t p_mask), (p_particles_collision, p_mask)) \
+	RS_OP(RID, fog_volume_create, RS_NOCONST, (), ()) \
+	RS_OP(void, fog_volume_set_shape, RS_NOCONST, (RID p_fog_volume, FogVolumeShape p_shape), (p_fog_volume, p_shape)) \
+	RS_OP(void, fog_volume_set_size, RS_NOCONST, (RID p_fog_volume, const Vector3 &p_size), (p_fog_volume, p_size)) \
+	RS_OP(void, fog_volume_set_material, RS_NOCONST, (RID p_fog_volume, RID p_material), (p_fog_volume, p_material)) \
+	RS_OP(RID, visibility_notifier_create, RS_NOCONST, (), ()) \
+	RS_OP(void, visibility_notifier_set_aabb, RS_NOCONST, (RID p_notifier, const AABB &p_aabb), (p_notifier, p_aabb)) \
+	RS_OP(void, visibility_notifier_set_callbacks, RS_NOCONST, (RID p_notifier, const Callable &p_enter_callable, const Callable &p_exit_callable), (p_notifier, p_enter_callable, p_exit_callable)) \
+	RS_OP(RID, occluder_create, RS_NOCONST, (), ()) \
+	RS_OP(void, occluder_set_mesh, RS_NOCONST, (RID p_occluder, const PackedVector3Array &p_vertices, const PackedInt32Array &p_indices), (p_occluder, p_vertices, p_indices)) \
+	RS_OP(RID, camera_create, RS_NOCONST, (), ()) \
+	RS_OP(void, camera_set_perspective, RS_NOCONST, (RID p_camera, float p_fovy_degrees, float p_z_near, float p_z_far), (p_camera, p_fovy_degrees, p_z_near, p_z_far)) \
+	RS_OP(void, camera_set_orthogonal, RS_NOCONST, (RID p_camera, float p_size, float p_z_near, float p_z_far), (p_camera, p_size, p_z_near, p_z_far)) \
+	RS_OP(void, camera_set_frustum, RS_NOCONST, (RID p_camera, float p_size, const Vector2 &p_offset, float p_z_near, float p_z_far), (p_camera, p_size, p_offset, p_z_near, p_z_far)) \
+	RS_OP(void, camera_set_transform, RS_NOCONST, (RID p_camera, const Transform3D &p_transform), (p_camera, p_transform)) \
+	RS_OP(void, camera_set_cull_mask, RS_NOCONST, (RID p_camera, uint32_t p_layers), (p_camera, p_layers)) \
+	RS_OP(void, camera_set_environment, RS_NOCONST, (RID p_camera, RID p_env), (p_camera, p_env)) \
+	RS_OP(void, camera_set_camera_attributes, RS_NOCONST, (RID p_camera, RID p_effects), (p_camera, p_effects)) \
+	RS_OP(void, camera_set_compositor, RS_NOCONST, (RID p_camera, RID p_compositor), (p_camera, p_compositor)) \
+	RS_OP(void, camera_set_use_vertical_aspect, RS_NOCONST, (RID p_camera, bool p_enable), (p_camera, p_enable))
 
 // instance_create, instance_set_base and instance_set_scenario are declared
 // beside instance_create2, which the server implements from them.
@@ -321,6 +393,7 @@
 #define RENDERING_SERVER_OPERATIONS(RS_OP)                  \
 	RENDERING_SERVER_SHADER_MATERIAL_OPERATIONS(RS_OP)      \
 	RENDERING_SERVER_LIGHT_OPERATIONS(RS_OP)                \
+	RENDERING_SERVER_PARTICLE_CAMERA_OPERATIONS(RS_OP)      \
 	RENDERING_SERVER_SCENARIO_INSTANCE_OPERATIONS(RS_OP)    \
 	RENDERING_SERVER_CANVAS_OPERATIONS(RS_OP)               \
 	RENDERING_SERVER_CANVAS_LIGHT_OPERATIONS(RS_OP)         \

@@ -113,6 +113,12 @@ public:
 		note("group_mode", int(p_mode), p_clear_margin, p_fit_empty, p_fit_margin, p_blur_mipmaps);
 	}
 
+	Vector<Transform3D> trail_poses;
+	void particles_set_trail_bind_poses(RID p_particles, const Vector<Transform3D> &p_bind_poses) override {
+		(void)p_particles;
+		trail_poses = p_bind_poses;
+	}
+
 	std::vector<RID> freed;
 	void free(RID p_rid) override { freed.push_back(p_rid); }
 
@@ -295,6 +301,29 @@ TEST_F(RenderingServerBindsTest, LightFamiliesHaveNoDefaultsAndKeepEngineOnlyCal
 	EXPECT_EQ(set_param.arguments[1].usage, 65542u);
 }
 
+TEST_F(RenderingServerBindsTest, TrailBindPosesTurnNonTransformsIntoIdentity) {
+	const Transform3D moved(Basis(), Vector3(1, 2, 3));
+	Array poses;
+	poses.push_back(moved);
+	poses.push_back(String("not a transform"));
+	rs.call("particles_set_trail_bind_poses", RID::from_uint64(4), poses);
+	ASSERT_EQ(rs.trail_poses.size(), 2);
+	EXPECT_EQ(rs.trail_poses[0], moved);
+	EXPECT_EQ(rs.trail_poses[1], Transform3D());
+}
+
+TEST_F(RenderingServerBindsTest, ParticleAndCameraMethodsTakeEveryArgument) {
+	EXPECT_FALSE(ClassDB::has_method("RenderingServer", "particles_set_seed"));
+	for (const char *getter : { "particles_get_emitting", "particles_is_inactive", "particles_get_current_aabb" }) {
+		MethodInfo info;
+		ASSERT_TRUE(ClassDB::get_method_info("RenderingServer", getter, &info)) << getter;
+		EXPECT_EQ(info.flags & METHOD_FLAG_CONST, 0u) << getter;
+		EXPECT_TRUE(info.default_args.is_empty()) << getter;
+	}
+	EXPECT_EQ(ClassDB::get_method_argument_count("RenderingServer", "particles_emit"), 6);
+	EXPECT_EQ(ClassDB::get_method_argument_count("RenderingServer", "camera_set_perspective"), 4);
+}
+
 TEST_F(RenderingServerBindsTest, GlobalParameterListIsTypedAsStringName) {
 	rs.global_names.push_back(StringName("a"));
 	rs.global_names.push_back(StringName("b"));
@@ -325,6 +354,10 @@ TEST_F(RenderingServerBindsTest, ConstantsEnumerationsAndSignals) {
 		{ "CANVAS_LAYER_MIN", -2147483648LL },
 		{ "MAX_MESH_SURFACES", 256 },
 		{ "SHADER_MAX", 5 },
+		{ "PARTICLES_EMIT_FLAG_CUSTOM", 16 },
+		{ "PARTICLES_COLLISION_HEIGHTFIELD_RESOLUTION_8192", 5 },
+		{ "PARTICLES_COLLISION_HEIGHTFIELD_RESOLUTION_MAX", 6 },
+		{ "FOG_VOLUME_SHAPE_MAX", 5 },
 		{ "LIGHT_PARAM_INTENSITY", 20 },
 		{ "LIGHT_PARAM_MAX", 21 },
 		{ "SHADOW_QUALITY_MAX", 6 },
