@@ -7,7 +7,7 @@
 // has its own order and names, lives in rendering_server_binds.cpp.
 //
 // Families so far: shaders, materials, lights to lightmaps, particles
-// to cameras, scenarios, instances, canvases, canvas
+// to cameras, viewports, scenarios, instances, canvases, canvas
 // textures, canvas items, canvas lights, canvas light occluders, canvas occluder
 // polygons, global shader parameters and the server-wide operations.
 
@@ -195,6 +195,65 @@
 	RS_OP(void, camera_set_camera_attributes, RS_NOCONST, (RID p_camera, RID p_effects), (p_camera, p_effects)) \
 	RS_OP(void, camera_set_compositor, RS_NOCONST, (RID p_camera, RID p_compositor), (p_camera, p_compositor)) \
 	RS_OP(void, camera_set_use_vertical_aspect, RS_NOCONST, (RID p_camera, bool p_enable), (p_camera, p_enable))
+
+#define RENDERING_SERVER_VIEWPORT_OPERATIONS(RS_OP) \
+	RS_OP(RID, viewport_create, RS_NOCONST, (), ()) \
+	RS_OP(void, viewport_set_use_xr, RS_NOCONST, (RID p_viewport, bool p_use_xr), (p_viewport, p_use_xr)) \
+	RS_OP(void, viewport_set_size, RS_NOCONST, (RID p_viewport, int p_width, int p_height), (p_viewport, p_width, p_height)) \
+	RS_OP(void, viewport_set_active, RS_NOCONST, (RID p_viewport, bool p_active), (p_viewport, p_active)) \
+	RS_OP(void, viewport_set_parent_viewport, RS_NOCONST, (RID p_viewport, RID p_parent_viewport), (p_viewport, p_parent_viewport)) \
+	RS_OP(void, viewport_set_canvas_cull_mask, RS_NOCONST, (RID p_viewport, uint32_t p_canvas_cull_mask), (p_viewport, p_canvas_cull_mask)) \
+	RS_OP(void, viewport_attach_to_screen, RS_NOCONST, (RID p_viewport, const Rect2 &p_rect, int p_screen), (p_viewport, p_rect, p_screen)) \
+	RS_OP(void, viewport_set_render_direct_to_screen, RS_NOCONST, (RID p_viewport, bool p_enabled), (p_viewport, p_enabled)) \
+	RS_OP(void, viewport_set_scaling_3d_mode, RS_NOCONST, (RID p_viewport, ViewportScaling3DMode p_scaling_3d_mode), (p_viewport, p_scaling_3d_mode)) \
+	RS_OP(void, viewport_set_scaling_3d_scale, RS_NOCONST, (RID p_viewport, float p_scale), (p_viewport, p_scale)) \
+	RS_OP(void, viewport_set_fsr_sharpness, RS_NOCONST, (RID p_viewport, float p_sharpness), (p_viewport, p_sharpness)) \
+	RS_OP(void, viewport_set_texture_mipmap_bias, RS_NOCONST, (RID p_viewport, float p_mipmap_bias), (p_viewport, p_mipmap_bias)) \
+	RS_OP(void, viewport_set_anisotropic_filtering_level, RS_NOCONST, (RID p_viewport, ViewportAnisotropicFiltering p_anisotropic_filtering_level), (p_viewport, p_anisotropic_filtering_level)) \
+	RS_OP(void, viewport_set_update_mode, RS_NOCONST, (RID p_viewport, ViewportUpdateMode p_update_mode), (p_viewport, p_update_mode)) \
+	RS_OP(ViewportUpdateMode, viewport_get_update_mode, RS_CONST, (RID p_viewport), (p_viewport)) \
+	RS_OP(void, viewport_set_clear_mode, RS_NOCONST, (RID p_viewport, ViewportClearMode p_clear_mode), (p_viewport, p_clear_mode)) \
+	RS_OP(RID, viewport_get_render_target, RS_CONST, (RID p_viewport), (p_viewport)) \
+	RS_OP(RID, viewport_get_texture, RS_CONST, (RID p_viewport), (p_viewport)) \
+	RS_OP(void, viewport_set_environment_mode, RS_NOCONST, (RID p_viewport, ViewportEnvironmentMode p_mode), (p_viewport, p_mode)) \
+	RS_OP(void, viewport_set_disable_3d, RS_NOCONST, (RID p_viewport, bool p_disable), (p_viewport, p_disable)) \
+	RS_OP(void, viewport_set_disable_2d, RS_NOCONST, (RID p_viewport, bool p_disable), (p_viewport, p_disable)) \
+	RS_OP(void, viewport_attach_camera, RS_NOCONST, (RID p_viewport, RID p_camera), (p_viewport, p_camera)) \
+	RS_OP(void, viewport_set_scenario, RS_NOCONST, (RID p_viewport, RID p_scenario), (p_viewport, p_scenario)) \
+	RS_OP(void, viewport_attach_canvas, RS_NOCONST, (RID p_viewport, RID p_canvas), (p_viewport, p_canvas)) \
+	RS_OP(void, viewport_remove_canvas, RS_NOCONST, (RID p_viewport, RID p_canvas), (p_viewport, p_canvas)) \
+	RS_OP(void, viewport_set_canvas_transform, RS_NOCONST, (RID p_viewport, RID p_canvas, const Transform2D &p_offset), (p_viewport, p_canvas, p_offset)) \
+	RS_OP(void, viewport_set_transparent_background, RS_NOCONST, (RID p_viewport, bool p_enabled), (p_viewport, p_enabled)) \
+	RS_OP(void, viewport_set_use_hdr_2d, RS_NOCONST, (RID p_viewport, bool p_enabled), (p_viewport, p_enabled)) \
+	RS_OP(bool, viewport_is_using_hdr_2d, RS_NOCONST, (RID p_viewport), (p_viewport)) \
+	RS_OP(void, viewport_set_snap_2d_transforms_to_pixel, RS_NOCONST, (RID p_viewport, bool p_enabled), (p_viewport, p_enabled)) \
+	RS_OP(void, viewport_set_snap_2d_vertices_to_pixel, RS_NOCONST, (RID p_viewport, bool p_enabled), (p_viewport, p_enabled)) \
+	RS_OP(void, viewport_set_default_canvas_item_texture_filter, RS_NOCONST, (RID p_viewport, CanvasItemTextureFilter p_filter), (p_viewport, p_filter)) \
+	RS_OP(void, viewport_set_default_canvas_item_texture_repeat, RS_NOCONST, (RID p_viewport, CanvasItemTextureRepeat p_repeat), (p_viewport, p_repeat)) \
+	RS_OP(void, viewport_set_global_canvas_transform, RS_NOCONST, (RID p_viewport, const Transform2D &p_transform), (p_viewport, p_transform)) \
+	RS_OP(void, viewport_set_canvas_stacking, RS_NOCONST, (RID p_viewport, RID p_canvas, int p_layer, int p_sublayer), (p_viewport, p_canvas, p_layer, p_sublayer)) \
+	RS_OP(void, viewport_set_sdf_oversize_and_scale, RS_NOCONST, (RID p_viewport, ViewportSDFOversize p_oversize, ViewportSDFScale p_scale), (p_viewport, p_oversize, p_scale)) \
+	RS_OP(void, viewport_set_positional_shadow_atlas_size, RS_NOCONST, (RID p_viewport, int p_size, bool p_use_16_bits), (p_viewport, p_size, p_use_16_bits)) \
+	RS_OP(void, viewport_set_positional_shadow_atlas_quadrant_subdivision, RS_NOCONST, (RID p_viewport, int p_quadrant, int p_subdivision), (p_viewport, p_quadrant, p_subdivision)) \
+	RS_OP(void, viewport_set_msaa_3d, RS_NOCONST, (RID p_viewport, ViewportMSAA p_msaa), (p_viewport, p_msaa)) \
+	RS_OP(void, viewport_set_msaa_2d, RS_NOCONST, (RID p_viewport, ViewportMSAA p_msaa), (p_viewport, p_msaa)) \
+	RS_OP(void, viewport_set_screen_space_aa, RS_NOCONST, (RID p_viewport, ViewportScreenSpaceAA p_mode), (p_viewport, p_mode)) \
+	RS_OP(void, viewport_set_use_taa, RS_NOCONST, (RID p_viewport, bool p_enable), (p_viewport, p_enable)) \
+	RS_OP(void, viewport_set_use_debanding, RS_NOCONST, (RID p_viewport, bool p_enable), (p_viewport, p_enable)) \
+	RS_OP(void, viewport_set_force_motion_vectors, RS_NOCONST, (RID p_viewport, bool p_enable), (p_viewport, p_enable)) \
+	RS_OP(void, viewport_set_mesh_lod_threshold, RS_NOCONST, (RID p_viewport, float p_pixels), (p_viewport, p_pixels)) \
+	RS_OP(void, viewport_set_use_occlusion_culling, RS_NOCONST, (RID p_viewport, bool p_enable), (p_viewport, p_enable)) \
+	RS_OP(void, viewport_set_occlusion_rays_per_thread, RS_NOCONST, (int p_rays_per_thread), (p_rays_per_thread)) \
+	RS_OP(void, viewport_set_occlusion_culling_build_quality, RS_NOCONST, (ViewportOcclusionCullingBuildQuality p_quality), (p_quality)) \
+	RS_OP(int, viewport_get_render_info, RS_NOCONST, (RID p_viewport, ViewportRenderInfoType p_type, ViewportRenderInfo p_info), (p_viewport, p_type, p_info)) \
+	RS_OP(void, viewport_set_debug_draw, RS_NOCONST, (RID p_viewport, ViewportDebugDraw p_draw), (p_viewport, p_draw)) \
+	RS_OP(void, viewport_set_measure_render_time, RS_NOCONST, (RID p_viewport, bool p_enable), (p_viewport, p_enable)) \
+	RS_OP(double, viewport_get_measured_render_time_cpu, RS_CONST, (RID p_viewport), (p_viewport)) \
+	RS_OP(double, viewport_get_measured_render_time_gpu, RS_CONST, (RID p_viewport), (p_viewport)) \
+	RS_OP(RID, viewport_find_from_screen_attachment, RS_CONST, (int p_screen), (p_screen)) \
+	RS_OP(void, viewport_set_vrs_mode, RS_NOCONST, (RID p_viewport, ViewportVRSMode p_mode), (p_viewport, p_mode)) \
+	RS_OP(void, viewport_set_vrs_update_mode, RS_NOCONST, (RID p_viewport, ViewportVRSUpdateMode p_mode), (p_viewport, p_mode)) \
+	RS_OP(void, viewport_set_vrs_texture, RS_NOCONST, (RID p_viewport, RID p_texture), (p_viewport, p_texture))
 
 // instance_create, instance_set_base and instance_set_scenario are declared
 // beside instance_create2, which the server implements from them.
@@ -394,6 +453,7 @@
 	RENDERING_SERVER_SHADER_MATERIAL_OPERATIONS(RS_OP)      \
 	RENDERING_SERVER_LIGHT_OPERATIONS(RS_OP)                \
 	RENDERING_SERVER_PARTICLE_CAMERA_OPERATIONS(RS_OP)      \
+	RENDERING_SERVER_VIEWPORT_OPERATIONS(RS_OP)             \
 	RENDERING_SERVER_SCENARIO_INSTANCE_OPERATIONS(RS_OP)    \
 	RENDERING_SERVER_CANVAS_OPERATIONS(RS_OP)               \
 	RENDERING_SERVER_CANVAS_LIGHT_OPERATIONS(RS_OP)         \

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using RS = RenderingServer;
@@ -117,6 +119,12 @@ public:
 	void particles_set_trail_bind_poses(RID p_particles, const Vector<Transform3D> &p_bind_poses) override {
 		(void)p_particles;
 		trail_poses = p_bind_poses;
+	}
+
+	std::string attach;
+	void viewport_attach_to_screen(RID p_viewport, const Rect2 &p_rect, int p_screen) override {
+		(void)p_viewport;
+		attach = std::string(String(p_rect).utf8().get_data()) + " " + std::to_string(p_screen);
 	}
 
 	std::vector<RID> freed;
@@ -324,6 +332,42 @@ TEST_F(RenderingServerBindsTest, ParticleAndCameraMethodsTakeEveryArgument) {
 	EXPECT_EQ(ClassDB::get_method_argument_count("RenderingServer", "camera_set_perspective"), 4);
 }
 
+TEST_F(RenderingServerBindsTest, ViewportMethodsInRegistrationOrderWithTheirDefaults) {
+	rs.call("viewport_attach_to_screen", RID::from_uint64(1));
+	EXPECT_EQ(rs.attach, std::string(String(Rect2()).utf8().get_data()) + " 0");
+
+	MethodInfo atlas;
+	ASSERT_TRUE(ClassDB::get_method_info("RenderingServer", "viewport_set_positional_shadow_atlas_size", &atlas));
+	ASSERT_EQ(atlas.default_args.size(), 1);
+	EXPECT_EQ(atlas.default_args[0], Variant(false));
+
+	for (const char *hidden : { "viewport_set_force_motion_vectors", "viewport_set_mesh_lod_threshold", "viewport_find_from_screen_attachment" }) {
+		EXPECT_FALSE(ClassDB::has_method("RenderingServer", hidden)) << hidden;
+	}
+
+	List<MethodInfo> methods;
+	ClassDB::get_method_list("RenderingServer", &methods, true);
+	std::vector<std::string> names;
+	for (const List<MethodInfo>::Element *e = methods.front(); e; e = e->next()) {
+		names.push_back(String(e->get().name).utf8().get_data());
+	}
+	const auto position = [&](const char *p_name) {
+		return std::find(names.begin(), names.end(), p_name) - names.begin();
+	};
+	const std::pair<const char *, const char *> registered_after[] = {
+		{ "viewport_set_canvas_cull_mask", "viewport_set_render_direct_to_screen" },
+		{ "viewport_set_environment_mode", "viewport_set_disable_2d" },
+		{ "viewport_set_use_hdr_2d", "viewport_set_msaa_2d" },
+		{ "canvas_item_add_circle", "canvas_item_add_line" },
+		{ "canvas_item_add_ellipse", "canvas_item_add_circle" },
+		{ "instance_teleport", "instance_geometry_set_transparency" },
+	};
+	for (const auto &[later, earlier] : registered_after) {
+		ASSERT_LT(position(later), std::ptrdiff_t(names.size())) << later;
+		EXPECT_GT(position(later), position(earlier)) << later << " after " << earlier;
+	}
+}
+
 TEST_F(RenderingServerBindsTest, GlobalParameterListIsTypedAsStringName) {
 	rs.global_names.push_back(StringName("a"));
 	rs.global_names.push_back(StringName("b"));
@@ -354,6 +398,9 @@ TEST_F(RenderingServerBindsTest, ConstantsEnumerationsAndSignals) {
 		{ "CANVAS_LAYER_MIN", -2147483648LL },
 		{ "MAX_MESH_SURFACES", 256 },
 		{ "SHADER_MAX", 5 },
+		{ "VIEWPORT_SCALING_3D_MODE_MAX", 5 },
+		{ "VIEWPORT_DEBUG_DRAW_INTERNAL_BUFFER", 26 },
+		{ "VIEWPORT_VRS_UPDATE_MAX", 3 },
 		{ "PARTICLES_EMIT_FLAG_CUSTOM", 16 },
 		{ "PARTICLES_COLLISION_HEIGHTFIELD_RESOLUTION_8192", 5 },
 		{ "PARTICLES_COLLISION_HEIGHTFIELD_RESOLUTION_MAX", 6 },
