@@ -7,7 +7,8 @@
 // has its own order and names, lives in rendering_server_binds.cpp.
 //
 // Families so far: shaders, materials, lights to lightmaps, particles
-// to cameras, viewports, scenarios, instances, canvases, canvas
+// to cameras, viewports, skies to camera
+// attributes, scenarios, instances, canvases, canvas
 // textures, canvas items, canvas lights, canvas light occluders, canvas occluder
 // polygons, global shader parameters and the server-wide operations.
 
@@ -255,6 +256,61 @@
 	RS_OP(void, viewport_set_vrs_update_mode, RS_NOCONST, (RID p_viewport, ViewportVRSUpdateMode p_mode), (p_viewport, p_mode)) \
 	RS_OP(void, viewport_set_vrs_texture, RS_NOCONST, (RID p_viewport, RID p_texture), (p_viewport, p_texture))
 
+// Skies, compositor effects, compositors, environments (with the screen-space
+// roughness limiter and sub-surface scattering) and camera attributes. The
+// sky and environment panorama bakes wait for the image class.
+#define RENDERING_SERVER_ENVIRONMENT_OPERATIONS(RS_OP) \
+	RS_OP(RID, sky_create, RS_NOCONST, (), ()) \
+	RS_OP(void, sky_set_radiance_size, RS_NOCONST, (RID p_sky, int p_radiance_size), (p_sky, p_radiance_size)) \
+	RS_OP(void, sky_set_mode, RS_NOCONST, (RID p_sky, SkyMode p_mode), (p_sky, p_mode)) \
+	RS_OP(void, sky_set_material, RS_NOCONST, (RID p_sky, RID p_material), (p_sky, p_material)) \
+	RS_OP(RID, compositor_effect_create, RS_NOCONST, (), ()) \
+	RS_OP(void, compositor_effect_set_enabled, RS_NOCONST, (RID p_effect, bool p_enabled), (p_effect, p_enabled)) \
+	RS_OP(void, compositor_effect_set_callback, RS_NOCONST, (RID p_effect, CompositorEffectCallbackType p_callback_type, const Callable &p_callback), (p_effect, p_callback_type, p_callback)) \
+	RS_OP(void, compositor_effect_set_flag, RS_NOCONST, (RID p_effect, CompositorEffectFlags p_flag, bool p_set), (p_effect, p_flag, p_set)) \
+	RS_OP(RID, compositor_create, RS_NOCONST, (), ()) \
+	RS_OP(void, compositor_set_compositor_effects, RS_NOCONST, (RID p_compositor, const Array &p_effects), (p_compositor, p_effects)) \
+	RS_OP(RID, environment_create, RS_NOCONST, (), ()) \
+	RS_OP(void, environment_set_background, RS_NOCONST, (RID p_env, EnvironmentBG p_bg), (p_env, p_bg)) \
+	RS_OP(void, environment_set_sky, RS_NOCONST, (RID p_env, RID p_sky), (p_env, p_sky)) \
+	RS_OP(void, environment_set_sky_custom_fov, RS_NOCONST, (RID p_env, float p_scale), (p_env, p_scale)) \
+	RS_OP(void, environment_set_sky_orientation, RS_NOCONST, (RID p_env, const Basis &p_orientation), (p_env, p_orientation)) \
+	RS_OP(void, environment_set_bg_color, RS_NOCONST, (RID p_env, const Color &p_color), (p_env, p_color)) \
+	RS_OP(void, environment_set_bg_energy, RS_NOCONST, (RID p_env, float p_multiplier, float p_exposure_value), (p_env, p_multiplier, p_exposure_value)) \
+	RS_OP(void, environment_set_canvas_max_layer, RS_NOCONST, (RID p_env, int p_max_layer), (p_env, p_max_layer)) \
+	RS_OP(void, environment_set_ambient_light, RS_NOCONST, (RID p_env, const Color &p_color, EnvironmentAmbientSource p_ambient, float p_energy, float p_sky_contribution, EnvironmentReflectionSource p_reflection_source), (p_env, p_color, p_ambient, p_energy, p_sky_contribution, p_reflection_source)) \
+	RS_OP(void, environment_set_camera_id, RS_NOCONST, (RID p_env, int p_id), (p_env, p_id)) \
+	RS_OP(void, environment_set_glow, RS_NOCONST, (RID p_env, bool p_enable, const PackedFloat32Array &p_levels, float p_intensity, float p_strength, float p_mix, float p_bloom_threshold, EnvironmentGlowBlendMode p_blend_mode, float p_hdr_bleed_threshold, float p_hdr_bleed_scale, float p_hdr_luminance_cap, float p_glow_map_strength, RID p_glow_map), (p_env, p_enable, p_levels, p_intensity, p_strength, p_mix, p_bloom_threshold, p_blend_mode, p_hdr_bleed_threshold, p_hdr_bleed_scale, p_hdr_luminance_cap, p_glow_map_strength, p_glow_map)) \
+	RS_OP(void, environment_glow_set_use_bicubic_upscale, RS_NOCONST, (bool p_enable), (p_enable)) \
+	RS_OP(void, environment_set_tonemap, RS_NOCONST, (RID p_env, EnvironmentToneMapper p_tone_mapper, float p_exposure, float p_white), (p_env, p_tone_mapper, p_exposure, p_white)) \
+	RS_OP(void, environment_set_tonemap_agx_contrast, RS_NOCONST, (RID p_env, float p_agx_contrast), (p_env, p_agx_contrast)) \
+	RS_OP(void, environment_set_adjustment, RS_NOCONST, (RID p_env, bool p_enable, float p_brightness, float p_contrast, float p_saturation, bool p_use_1d_color_correction, RID p_color_correction), (p_env, p_enable, p_brightness, p_contrast, p_saturation, p_use_1d_color_correction, p_color_correction)) \
+	RS_OP(void, environment_set_ssr, RS_NOCONST, (RID p_env, bool p_enable, int p_max_steps, float p_fade_in, float p_fade_out, float p_depth_tolerance), (p_env, p_enable, p_max_steps, p_fade_in, p_fade_out, p_depth_tolerance)) \
+	RS_OP(void, environment_set_ssr_half_size, RS_NOCONST, (bool p_half_size), (p_half_size)) \
+	RS_OP(void, environment_set_ssr_roughness_quality, RS_NOCONST, (EnvironmentSSRRoughnessQuality p_quality), (p_quality)) \
+	RS_OP(void, environment_set_ssao, RS_NOCONST, (RID p_env, bool p_enable, float p_radius, float p_intensity, float p_power, float p_detail, float p_horizon, float p_sharpness, float p_light_affect, float p_ao_channel_affect), (p_env, p_enable, p_radius, p_intensity, p_power, p_detail, p_horizon, p_sharpness, p_light_affect, p_ao_channel_affect)) \
+	RS_OP(void, environment_set_ssao_quality, RS_NOCONST, (EnvironmentSSAOQuality p_quality, bool p_half_size, float p_adaptive_target, int p_blur_passes, float p_fadeout_from, float p_fadeout_to), (p_quality, p_half_size, p_adaptive_target, p_blur_passes, p_fadeout_from, p_fadeout_to)) \
+	RS_OP(void, environment_set_ssil, RS_NOCONST, (RID p_env, bool p_enable, float p_radius, float p_intensity, float p_sharpness, float p_normal_rejection), (p_env, p_enable, p_radius, p_intensity, p_sharpness, p_normal_rejection)) \
+	RS_OP(void, environment_set_ssil_quality, RS_NOCONST, (EnvironmentSSILQuality p_quality, bool p_half_size, float p_adaptive_target, int p_blur_passes, float p_fadeout_from, float p_fadeout_to), (p_quality, p_half_size, p_adaptive_target, p_blur_passes, p_fadeout_from, p_fadeout_to)) \
+	RS_OP(void, environment_set_sdfgi, RS_NOCONST, (RID p_env, bool p_enable, int p_cascades, float p_min_cell_size, EnvironmentSDFGIYScale p_y_scale, bool p_use_occlusion, float p_bounce_feedback, bool p_read_sky, float p_energy, float p_normal_bias, float p_probe_bias), (p_env, p_enable, p_cascades, p_min_cell_size, p_y_scale, p_use_occlusion, p_bounce_feedback, p_read_sky, p_energy, p_normal_bias, p_probe_bias)) \
+	RS_OP(void, environment_set_sdfgi_ray_count, RS_NOCONST, (EnvironmentSDFGIRayCount p_ray_count), (p_ray_count)) \
+	RS_OP(void, environment_set_sdfgi_frames_to_converge, RS_NOCONST, (EnvironmentSDFGIFramesToConverge p_frames), (p_frames)) \
+	RS_OP(void, environment_set_sdfgi_frames_to_update_light, RS_NOCONST, (EnvironmentSDFGIFramesToUpdateLight p_frames), (p_frames)) \
+	RS_OP(void, environment_set_fog, RS_NOCONST, (RID p_env, bool p_enable, const Color &p_light_color, float p_light_energy, float p_sun_scatter, float p_density, float p_height, float p_height_density, float p_aerial_perspective, float p_sky_affect, EnvironmentFogMode p_fog_mode), (p_env, p_enable, p_light_color, p_light_energy, p_sun_scatter, p_density, p_height, p_height_density, p_aerial_perspective, p_sky_affect, p_fog_mode)) \
+	RS_OP(void, environment_set_fog_depth, RS_NOCONST, (RID p_env, float p_curve, float p_begin, float p_end), (p_env, p_curve, p_begin, p_end)) \
+	RS_OP(void, environment_set_volumetric_fog, RS_NOCONST, (RID p_env, bool p_enable, float p_density, const Color &p_albedo, const Color &p_emission, float p_emission_energy, float p_anisotropy, float p_length, float p_p_detail_spread, float p_gi_inject, bool p_temporal_reprojection, float p_temporal_reprojection_amount, float p_ambient_inject, float p_sky_affect), (p_env, p_enable, p_density, p_albedo, p_emission, p_emission_energy, p_anisotropy, p_length, p_p_detail_spread, p_gi_inject, p_temporal_reprojection, p_temporal_reprojection_amount, p_ambient_inject, p_sky_affect)) \
+	RS_OP(void, environment_set_volumetric_fog_volume_size, RS_NOCONST, (int p_size, int p_depth), (p_size, p_depth)) \
+	RS_OP(void, environment_set_volumetric_fog_filter_active, RS_NOCONST, (bool p_active), (p_active)) \
+	RS_OP(void, screen_space_roughness_limiter_set_active, RS_NOCONST, (bool p_enable, float p_amount, float p_limit), (p_enable, p_amount, p_limit)) \
+	RS_OP(void, sub_surface_scattering_set_quality, RS_NOCONST, (SubSurfaceScatteringQuality p_quality), (p_quality)) \
+	RS_OP(void, sub_surface_scattering_set_scale, RS_NOCONST, (float p_scale, float p_depth_scale), (p_scale, p_depth_scale)) \
+	RS_OP(RID, camera_attributes_create, RS_NOCONST, (), ()) \
+	RS_OP(void, camera_attributes_set_dof_blur_quality, RS_NOCONST, (DOFBlurQuality p_quality, bool p_use_jitter), (p_quality, p_use_jitter)) \
+	RS_OP(void, camera_attributes_set_dof_blur_bokeh_shape, RS_NOCONST, (DOFBokehShape p_shape), (p_shape)) \
+	RS_OP(void, camera_attributes_set_dof_blur, RS_NOCONST, (RID p_camera_attributes, bool p_far_enable, float p_far_distance, float p_far_transition, bool p_near_enable, float p_near_distance, float p_near_transition, float p_amount), (p_camera_attributes, p_far_enable, p_far_distance, p_far_transition, p_near_enable, p_near_distance, p_near_transition, p_amount)) \
+	RS_OP(void, camera_attributes_set_exposure, RS_NOCONST, (RID p_camera_attributes, float p_multiplier, float p_normalization), (p_camera_attributes, p_multiplier, p_normalization)) \
+	RS_OP(void, camera_attributes_set_auto_exposure, RS_NOCONST, (RID p_camera_attributes, bool p_enable, float p_min_sensitivity, float p_max_sensitivity, float p_speed, float p_scale), (p_camera_attributes, p_enable, p_min_sensitivity, p_max_sensitivity, p_speed, p_scale))
+
 // instance_create, instance_set_base and instance_set_scenario are declared
 // beside instance_create2, which the server implements from them.
 #define RENDERING_SERVER_SCENARIO_INSTANCE_OPERATIONS(RS_OP) \
@@ -454,6 +510,7 @@
 	RENDERING_SERVER_LIGHT_OPERATIONS(RS_OP)                \
 	RENDERING_SERVER_PARTICLE_CAMERA_OPERATIONS(RS_OP)      \
 	RENDERING_SERVER_VIEWPORT_OPERATIONS(RS_OP)             \
+	RENDERING_SERVER_ENVIRONMENT_OPERATIONS(RS_OP)          \
 	RENDERING_SERVER_SCENARIO_INSTANCE_OPERATIONS(RS_OP)    \
 	RENDERING_SERVER_CANVAS_OPERATIONS(RS_OP)               \
 	RENDERING_SERVER_CANVAS_LIGHT_OPERATIONS(RS_OP)         \

@@ -361,11 +361,32 @@ TEST_F(RenderingServerBindsTest, ViewportMethodsInRegistrationOrderWithTheirDefa
 		{ "canvas_item_add_circle", "canvas_item_add_line" },
 		{ "canvas_item_add_ellipse", "canvas_item_add_circle" },
 		{ "instance_teleport", "instance_geometry_set_transparency" },
+		{ "environment_set_camera_id", "environment_set_background" },
+		{ "environment_set_sky", "environment_set_camera_id" },
 	};
 	for (const auto &[later, earlier] : registered_after) {
 		ASSERT_LT(position(later), std::ptrdiff_t(names.size())) << later;
 		EXPECT_GT(position(later), position(earlier)) << later << " after " << earlier;
 	}
+}
+
+TEST_F(RenderingServerBindsTest, EnvironmentDefaultsAndEngineOnlyCalls) {
+	MethodInfo ambient;
+	ASSERT_TRUE(ClassDB::get_method_info("RenderingServer", "environment_set_ambient_light", &ambient));
+	ASSERT_EQ(ambient.default_args.size(), 4);
+	EXPECT_EQ(ambient.default_args[0], Variant(0));
+	EXPECT_EQ(ambient.default_args[1], Variant(1.0));
+	EXPECT_EQ(ambient.default_args[1].get_type(), Variant::FLOAT);
+	EXPECT_EQ(ambient.default_args[2], Variant(0.0));
+	EXPECT_EQ(ambient.default_args[3], Variant(0));
+
+	MethodInfo fog;
+	ASSERT_TRUE(ClassDB::get_method_info("RenderingServer", "environment_set_fog", &fog));
+	ASSERT_EQ(fog.default_args.size(), 1);
+	EXPECT_EQ(fog.default_args[0], Variant(0));
+
+	EXPECT_FALSE(ClassDB::has_method("RenderingServer", "environment_set_ssil"));
+	EXPECT_TRUE(ClassDB::has_method("RenderingServer", "environment_set_ssil_quality"));
 }
 
 TEST_F(RenderingServerBindsTest, GlobalParameterListIsTypedAsStringName) {
@@ -398,6 +419,11 @@ TEST_F(RenderingServerBindsTest, ConstantsEnumerationsAndSignals) {
 		{ "CANVAS_LAYER_MIN", -2147483648LL },
 		{ "MAX_MESH_SURFACES", 256 },
 		{ "SHADER_MAX", 5 },
+		{ "COMPOSITOR_EFFECT_FLAG_NEEDS_SEPARATE_SPECULAR", 16 },
+		{ "COMPOSITOR_EFFECT_CALLBACK_TYPE_ANY", -1 },
+		{ "ENV_BG_MAX", 6 },
+		{ "ENV_TONE_MAPPER_AGX", 4 },
+		{ "DOF_BLUR_QUALITY_HIGH", 3 },
 		{ "VIEWPORT_SCALING_3D_MODE_MAX", 5 },
 		{ "VIEWPORT_DEBUG_DRAW_INTERNAL_BUFFER", 26 },
 		{ "VIEWPORT_VRS_UPDATE_MAX", 3 },
