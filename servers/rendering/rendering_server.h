@@ -995,6 +995,15 @@ public:
 
 protected:
 	static void _bind_methods();
+	static void _bind_compatibility_methods();
+
+	void _environment_set_fog_bind_compat(RID p_env, bool p_enable, const Color &p_light_color, float p_light_energy, float p_sun_scatter, float p_density, float p_height, float p_height_density, float p_aerial_perspective, float p_sky_affect);
+	void _canvas_item_add_multiline_bind_compat(RID p_item, const PackedVector2Array &p_points, const PackedColorArray &p_colors, float p_width = -1.0);
+	void _canvas_item_add_rect_bind_compat(RID p_item, const Rect2 &p_rect, const Color &p_color);
+	void _canvas_item_add_circle_bind_compat(RID p_item, const Vector2 &p_pos, float p_radius, const Color &p_color);
+	// No longer do anything; each warns once per process.
+	void _instance_set_interpolated_bind_compat_104269(RID p_instance, bool p_interpolated);
+	void _instance_reset_physics_interpolation_bind_compat_104269(RID p_instance);
 	// Frees the cached test texture, white texture and test material, in that order.
 	void free_internal_rids();
 

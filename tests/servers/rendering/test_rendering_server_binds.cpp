@@ -127,6 +127,20 @@ public:
 		attach = std::string(String(p_rect).utf8().get_data()) + " " + std::to_string(p_screen);
 	}
 
+	std::string old_calls;
+	void environment_set_fog(RID p_env, bool p_enable, const Color &p_light_color, float p_light_energy, float p_sun_scatter, float p_density, float p_height, float p_height_density, float p_aerial_perspective, float p_sky_affect, EnvironmentFogMode p_fog_mode) override {
+		discard(p_env, p_enable, p_light_color, p_light_energy, p_sun_scatter, p_density, p_height, p_height_density, p_aerial_perspective, p_sky_affect);
+		old_calls += "fog mode " + std::to_string(int(p_fog_mode)) + ";";
+	}
+	void canvas_item_add_multiline(RID p_item, const PackedVector2Array &p_points, const PackedColorArray &p_colors, float p_width, bool p_antialiased) override {
+		discard(p_item, p_points, p_colors);
+		old_calls += "multiline " + std::to_string(p_width) + " " + std::to_string(p_antialiased) + ";";
+	}
+	void canvas_item_add_rect(RID p_item, const Rect2 &p_rect, const Color &p_color, bool p_antialiased) override {
+		discard(p_item, p_rect, p_color);
+		old_calls += "rect " + std::to_string(p_antialiased) + ";";
+	}
+
 	std::vector<RID> freed;
 	void free(RID p_rid) override { freed.push_back(p_rid); }
 
@@ -142,6 +156,22 @@ class RenderingServerBindsTest : public ::testing::Test {
 protected:
 	static void SetUpTestSuite() { ClassDB::register_abstract_class<RenderingServer>(); }
 	ScriptFacingServer rs;
+
+	// Calls the older signature registered for p_name.
+	void call_old(const char *p_name, std::initializer_list<Variant> p_args) {
+		ClassDB::get_method("RenderingServer", p_name); // Completes the class's registration.
+		const Vector<uint32_t> hashes = ClassDB::get_method_compatibility_hashes("RenderingServer", p_name);
+		ASSERT_EQ(hashes.size(), 1) << p_name;
+		MethodBind *old = ClassDB::get_method_with_compatibility("RenderingServer", p_name, hashes[0]);
+		ASSERT_NE(old, nullptr) << p_name;
+		std::vector<const Variant *> args;
+		for (const Variant &arg : p_args) {
+			args.push_back(&arg);
+		}
+		Callable::CallError error;
+		old->call(&rs, args.data(), int(args.size()), error);
+		EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << p_name;
+	}
 };
 
 TEST_F(RenderingServerBindsTest, ScriptNamesReachTheirOperations) {
@@ -387,6 +417,49 @@ TEST_F(RenderingServerBindsTest, EnvironmentDefaultsAndEngineOnlyCalls) {
 
 	EXPECT_FALSE(ClassDB::has_method("RenderingServer", "environment_set_ssil"));
 	EXPECT_TRUE(ClassDB::has_method("RenderingServer", "environment_set_ssil_quality"));
+}
+
+TEST_F(RenderingServerBindsTest, OlderSignaturesStayReachableByHash) {
+	ClassDB::get_method("RenderingServer", "environment_set_fog"); // Completes the class's registration.
+	struct Case {
+		const char *name;
+		int current_arguments;
+	};
+	const Case cases[] = {
+		{ "environment_set_fog", 11 },
+		{ "canvas_item_add_multiline", 5 },
+		{ "canvas_item_add_rect", 4 },
+		{ "canvas_item_add_circle", 5 },
+	};
+	for (const Case &c : cases) {
+		MethodBind *current = ClassDB::get_method("RenderingServer", c.name);
+		ASSERT_NE(current, nullptr) << c.name;
+		EXPECT_EQ(current->get_argument_count(), c.current_arguments) << c.name;
+		const Vector<uint32_t> hashes = ClassDB::get_method_compatibility_hashes("RenderingServer", c.name);
+		ASSERT_EQ(hashes.size(), 1) << c.name;
+		MethodBind *old = ClassDB::get_method_with_compatibility("RenderingServer", c.name, hashes[0]);
+		ASSERT_NE(old, nullptr) << c.name;
+		EXPECT_EQ(old->get_argument_count(), c.current_arguments - 1) << c.name;
+	}
+
+	const Color white(1.0f, 1.0f, 1.0f, 1.0f);
+	call_old("environment_set_fog", { RID(), true, white, 1.0, 0.0, 0.01, 0.0, 0.0, 0.0, 1.0 });
+	call_old("canvas_item_add_multiline", { RID(), PackedVector2Array(), PackedColorArray() });
+	call_old("canvas_item_add_rect", { RID(), Rect2(), white });
+	EXPECT_EQ(rs.old_calls, "fog mode 0;multiline -1.000000 0;rect 0;");
+}
+
+TEST_F(RenderingServerBindsTest, RemovedInterpolationMethodsWarnOnceAndDoNothing) {
+	EXPECT_FALSE(ClassDB::has_method("RenderingServer", "instance_set_interpolated"));
+	ErrorCapture errors;
+	rs.calls.clear();
+	call_old("instance_set_interpolated", { RID::from_uint64(1), true });
+	call_old("instance_set_interpolated", { RID::from_uint64(1), false });
+	call_old("instance_reset_physics_interpolation", { RID::from_uint64(1) });
+	EXPECT_EQ(errors.count_reports(), 2u);
+	EXPECT_TRUE(errors.contains("instance_set_interpolated() is deprecated."));
+	EXPECT_TRUE(errors.contains("instance_reset_physics_interpolation() is deprecated."));
+	EXPECT_TRUE(rs.calls.empty());
 }
 
 TEST_F(RenderingServerBindsTest, GlobalParameterListIsTypedAsStringName) {
