@@ -564,6 +564,16 @@ public:
 		DOF_BLUR_QUALITY_HIGH,
 	};
 
+	enum MultimeshTransformFormat {
+		MULTIMESH_TRANSFORM_2D,
+		MULTIMESH_TRANSFORM_3D,
+	};
+
+	enum MultimeshPhysicsInterpolationQuality {
+		MULTIMESH_INTERP_QUALITY_FAST,
+		MULTIMESH_INTERP_QUALITY_HIGH,
+	};
+
 	enum InstanceType {
 		INSTANCE_NONE,
 		INSTANCE_MESH,
@@ -997,6 +1007,7 @@ protected:
 	static void _bind_methods();
 	static void _bind_compatibility_methods();
 
+	void _multimesh_allocate_data_bind_compat(RID p_multimesh, int p_instances, MultimeshTransformFormat p_transform_format, bool p_color_format = false, bool p_custom_data_format = false);
 	void _environment_set_fog_bind_compat(RID p_env, bool p_enable, const Color &p_light_color, float p_light_energy, float p_sun_scatter, float p_density, float p_height, float p_height_density, float p_aerial_perspective, float p_sky_affect);
 	void _canvas_item_add_multiline_bind_compat(RID p_item, const PackedVector2Array &p_points, const PackedColorArray &p_colors, float p_width = -1.0);
 	void _canvas_item_add_rect_bind_compat(RID p_item, const Rect2 &p_rect, const Color &p_color);
@@ -1077,6 +1088,8 @@ VARIANT_ENUM_CAST(RenderingServer::EnvironmentSDFGIFramesToUpdateLight)
 VARIANT_ENUM_CAST(RenderingServer::SubSurfaceScatteringQuality)
 VARIANT_ENUM_CAST(RenderingServer::DOFBokehShape)
 VARIANT_ENUM_CAST(RenderingServer::DOFBlurQuality)
+VARIANT_ENUM_CAST(RenderingServer::MultimeshTransformFormat)
+VARIANT_ENUM_CAST(RenderingServer::MultimeshPhysicsInterpolationQuality)
 VARIANT_ENUM_CAST(RenderingServer::InstanceType)
 VARIANT_ENUM_CAST(RenderingServer::InstanceFlags)
 VARIANT_ENUM_CAST(RenderingServer::ShadowCastingSetting)

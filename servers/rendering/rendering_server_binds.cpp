@@ -137,6 +137,45 @@ void RenderingServer::_bind_methods() {
 	ClassDB::bind_integer_constant(cls, StringName(), "MATERIAL_RENDER_PRIORITY_MIN", MATERIAL_RENDER_PRIORITY_MIN);
 	ClassDB::bind_integer_constant(cls, StringName(), "MATERIAL_RENDER_PRIORITY_MAX", MATERIAL_RENDER_PRIORITY_MAX);
 
+	RS_BIND(multimesh_create);
+	ClassDB::bind_method(D_METHOD("multimesh_allocate_data", "multimesh", "instances", "transform_format", "color_format", "custom_data_format", "use_indirect"), &RenderingServer::multimesh_allocate_data, false, false, false);
+	RS_BIND(multimesh_get_instance_count, "multimesh");
+	RS_BIND(multimesh_set_mesh, "multimesh", "mesh");
+	RS_BIND(multimesh_instance_set_transform, "multimesh", "index", "transform");
+	RS_BIND(multimesh_instance_set_transform_2d, "multimesh", "index", "transform");
+	RS_BIND(multimesh_instance_set_color, "multimesh", "index", "color");
+	RS_BIND(multimesh_instance_set_custom_data, "multimesh", "index", "custom_data");
+	RS_BIND(multimesh_get_mesh, "multimesh");
+	RS_BIND(multimesh_get_aabb, "multimesh");
+	RS_BIND(multimesh_set_custom_aabb, "multimesh", "aabb");
+	RS_BIND(multimesh_get_custom_aabb, "multimesh");
+	RS_BIND(multimesh_instance_get_transform, "multimesh", "index");
+	RS_BIND(multimesh_instance_get_transform_2d, "multimesh", "index");
+	RS_BIND(multimesh_instance_get_color, "multimesh", "index");
+	RS_BIND(multimesh_instance_get_custom_data, "multimesh", "index");
+	RS_BIND(multimesh_set_visible_instances, "multimesh", "visible");
+	RS_BIND(multimesh_get_visible_instances, "multimesh");
+	RS_BIND(multimesh_set_buffer, "multimesh", "buffer");
+	RS_BIND(multimesh_get_command_buffer_rd_rid, "multimesh");
+	RS_BIND(multimesh_get_buffer_rd_rid, "multimesh");
+	RS_BIND(multimesh_get_buffer, "multimesh");
+	RS_BIND(multimesh_set_buffer_interpolated, "multimesh", "buffer", "buffer_previous");
+	RS_BIND(multimesh_set_physics_interpolated, "multimesh", "interpolated");
+	RS_BIND(multimesh_set_physics_interpolation_quality, "multimesh", "quality");
+	RS_BIND(multimesh_instance_reset_physics_interpolation, "multimesh", "index");
+	RS_BIND(multimesh_instances_reset_physics_interpolation, "multimesh");
+	bind_enum(cls, "MultimeshTransformFormat", { "MULTIMESH_TRANSFORM_2D", "MULTIMESH_TRANSFORM_3D" });
+	bind_enum(cls, "MultimeshPhysicsInterpolationQuality", { "MULTIMESH_INTERP_QUALITY_FAST", "MULTIMESH_INTERP_QUALITY_HIGH" });
+
+	RS_BIND(skeleton_create);
+	ClassDB::bind_method(D_METHOD("skeleton_allocate_data", "skeleton", "bones", "is_2d_skeleton"), &RenderingServer::skeleton_allocate_data, false);
+	RS_BIND(skeleton_get_bone_count, "skeleton");
+	RS_BIND(skeleton_bone_set_transform, "skeleton", "bone", "transform");
+	RS_BIND(skeleton_bone_get_transform, "skeleton", "bone");
+	RS_BIND(skeleton_bone_set_transform_2d, "skeleton", "bone", "transform");
+	RS_BIND(skeleton_bone_get_transform_2d, "skeleton", "bone");
+	RS_BIND(skeleton_set_base_transform_2d, "skeleton", "base_transform");
+
 	RS_BIND(directional_light_create);
 	RS_BIND(omni_light_create);
 	RS_BIND(spot_light_create);

@@ -6,7 +6,7 @@
 // doubles expand them into recording overrides. Script registration, which
 // has its own order and names, lives in rendering_server_binds.cpp.
 //
-// Families so far: shaders, materials, lights to lightmaps, particles
+// Families so far: shaders, materials, multimeshes, skeletons, lights to lightmaps, particles
 // to cameras, viewports, skies to camera
 // attributes, scenarios, instances, canvases, canvas
 // textures, canvas items, canvas lights, canvas light occluders, canvas occluder
@@ -34,6 +34,43 @@
 	RS_OP(void, material_set_render_priority, RS_NOCONST, (RID p_material, int p_priority), (p_material, p_priority)) \
 	RS_OP(void, material_set_next_pass, RS_NOCONST, (RID p_material, RID p_next_material), (p_material, p_next_material)) \
 	RS_OP(void, material_set_use_debanding, RS_NOCONST, (bool p_enable), (p_enable))
+
+#define RENDERING_SERVER_MULTIMESH_SKELETON_OPERATIONS(RS_OP) \
+	RS_OP(RID, multimesh_create, RS_NOCONST, (), ()) \
+	RS_OP(void, multimesh_allocate_data, RS_NOCONST, (RID p_multimesh, int p_instances, MultimeshTransformFormat p_transform_format, bool p_color_format, bool p_custom_data_format, bool p_use_indirect), (p_multimesh, p_instances, p_transform_format, p_color_format, p_custom_data_format, p_use_indirect)) \
+	RS_OP(int, multimesh_get_instance_count, RS_CONST, (RID p_multimesh), (p_multimesh)) \
+	RS_OP(void, multimesh_set_mesh, RS_NOCONST, (RID p_multimesh, RID p_mesh), (p_multimesh, p_mesh)) \
+	RS_OP(void, multimesh_instance_set_transform, RS_NOCONST, (RID p_multimesh, int p_index, const Transform3D &p_transform), (p_multimesh, p_index, p_transform)) \
+	RS_OP(void, multimesh_instance_set_transform_2d, RS_NOCONST, (RID p_multimesh, int p_index, const Transform2D &p_transform), (p_multimesh, p_index, p_transform)) \
+	RS_OP(void, multimesh_instance_set_color, RS_NOCONST, (RID p_multimesh, int p_index, const Color &p_color), (p_multimesh, p_index, p_color)) \
+	RS_OP(void, multimesh_instance_set_custom_data, RS_NOCONST, (RID p_multimesh, int p_index, const Color &p_custom_data), (p_multimesh, p_index, p_custom_data)) \
+	RS_OP(RID, multimesh_get_mesh, RS_CONST, (RID p_multimesh), (p_multimesh)) \
+	RS_OP(AABB, multimesh_get_aabb, RS_CONST, (RID p_multimesh), (p_multimesh)) \
+	RS_OP(void, multimesh_set_custom_aabb, RS_NOCONST, (RID p_multimesh, const AABB &p_aabb), (p_multimesh, p_aabb)) \
+	RS_OP(AABB, multimesh_get_custom_aabb, RS_CONST, (RID p_multimesh), (p_multimesh)) \
+	RS_OP(Transform3D, multimesh_instance_get_transform, RS_CONST, (RID p_multimesh, int p_index), (p_multimesh, p_index)) \
+	RS_OP(Transform2D, multimesh_instance_get_transform_2d, RS_CONST, (RID p_multimesh, int p_index), (p_multimesh, p_index)) \
+	RS_OP(Color, multimesh_instance_get_color, RS_CONST, (RID p_multimesh, int p_index), (p_multimesh, p_index)) \
+	RS_OP(Color, multimesh_instance_get_custom_data, RS_CONST, (RID p_multimesh, int p_index), (p_multimesh, p_index)) \
+	RS_OP(void, multimesh_set_buffer, RS_NOCONST, (RID p_multimesh, const PackedFloat32Array &p_buffer), (p_multimesh, p_buffer)) \
+	RS_OP(RID, multimesh_get_command_buffer_rd_rid, RS_CONST, (RID p_multimesh), (p_multimesh)) \
+	RS_OP(RID, multimesh_get_buffer_rd_rid, RS_CONST, (RID p_multimesh), (p_multimesh)) \
+	RS_OP(PackedFloat32Array, multimesh_get_buffer, RS_CONST, (RID p_multimesh), (p_multimesh)) \
+	RS_OP(void, multimesh_set_buffer_interpolated, RS_NOCONST, (RID p_multimesh, const PackedFloat32Array &p_buffer, const PackedFloat32Array &p_buffer_previous), (p_multimesh, p_buffer, p_buffer_previous)) \
+	RS_OP(void, multimesh_set_physics_interpolated, RS_NOCONST, (RID p_multimesh, bool p_interpolated), (p_multimesh, p_interpolated)) \
+	RS_OP(void, multimesh_set_physics_interpolation_quality, RS_NOCONST, (RID p_multimesh, MultimeshPhysicsInterpolationQuality p_quality), (p_multimesh, p_quality)) \
+	RS_OP(void, multimesh_instance_reset_physics_interpolation, RS_NOCONST, (RID p_multimesh, int p_index), (p_multimesh, p_index)) \
+	RS_OP(void, multimesh_instances_reset_physics_interpolation, RS_NOCONST, (RID p_multimesh), (p_multimesh)) \
+	RS_OP(void, multimesh_set_visible_instances, RS_NOCONST, (RID p_multimesh, int p_visible), (p_multimesh, p_visible)) \
+	RS_OP(int, multimesh_get_visible_instances, RS_CONST, (RID p_multimesh), (p_multimesh)) \
+	RS_OP(RID, skeleton_create, RS_NOCONST, (), ()) \
+	RS_OP(void, skeleton_allocate_data, RS_NOCONST, (RID p_skeleton, int p_bones, bool p_is_2d_skeleton), (p_skeleton, p_bones, p_is_2d_skeleton)) \
+	RS_OP(int, skeleton_get_bone_count, RS_CONST, (RID p_skeleton), (p_skeleton)) \
+	RS_OP(void, skeleton_bone_set_transform, RS_NOCONST, (RID p_skeleton, int p_bone, const Transform3D &p_transform), (p_skeleton, p_bone, p_transform)) \
+	RS_OP(Transform3D, skeleton_bone_get_transform, RS_CONST, (RID p_skeleton, int p_bone), (p_skeleton, p_bone)) \
+	RS_OP(void, skeleton_bone_set_transform_2d, RS_NOCONST, (RID p_skeleton, int p_bone, const Transform2D &p_transform), (p_skeleton, p_bone, p_transform)) \
+	RS_OP(Transform2D, skeleton_bone_get_transform_2d, RS_CONST, (RID p_skeleton, int p_bone), (p_skeleton, p_bone)) \
+	RS_OP(void, skeleton_set_base_transform_2d, RS_NOCONST, (RID p_skeleton, const Transform2D &p_base_transform), (p_skeleton, p_base_transform))
 
 // Lights, shadow atlases and soft shadows, light projectors, reflection
 // probes, decals, voxel global illumination and lightmaps.
@@ -507,6 +544,7 @@
 
 #define RENDERING_SERVER_OPERATIONS(RS_OP)                  \
 	RENDERING_SERVER_SHADER_MATERIAL_OPERATIONS(RS_OP)      \
+	RENDERING_SERVER_MULTIMESH_SKELETON_OPERATIONS(RS_OP)   \
 	RENDERING_SERVER_LIGHT_OPERATIONS(RS_OP)                \
 	RENDERING_SERVER_PARTICLE_CAMERA_OPERATIONS(RS_OP)      \
 	RENDERING_SERVER_VIEWPORT_OPERATIONS(RS_OP)             \

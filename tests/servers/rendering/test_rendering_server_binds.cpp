@@ -141,6 +141,11 @@ public:
 		old_calls += "rect " + std::to_string(p_antialiased) + ";";
 	}
 
+	void multimesh_allocate_data(RID p_multimesh, int p_instances, MultimeshTransformFormat p_transform_format, bool p_color_format, bool p_custom_data_format, bool p_use_indirect) override {
+		discard(p_multimesh, p_instances);
+		old_calls += "multimesh " + std::to_string(int(p_transform_format)) + " " + std::to_string(p_color_format) + std::to_string(p_custom_data_format) + std::to_string(p_use_indirect) + ";";
+	}
+
 	std::vector<RID> freed;
 	void free(RID p_rid) override { freed.push_back(p_rid); }
 
@@ -392,6 +397,8 @@ TEST_F(RenderingServerBindsTest, ViewportMethodsInRegistrationOrderWithTheirDefa
 		{ "canvas_item_add_ellipse", "canvas_item_add_circle" },
 		{ "instance_teleport", "instance_geometry_set_transparency" },
 		{ "environment_set_camera_id", "environment_set_background" },
+		{ "multimesh_set_visible_instances", "multimesh_instance_get_custom_data" },
+		{ "multimesh_set_buffer", "multimesh_get_visible_instances" },
 		{ "environment_set_sky", "environment_set_camera_id" },
 	};
 	for (const auto &[later, earlier] : registered_after) {
@@ -426,6 +433,7 @@ TEST_F(RenderingServerBindsTest, OlderSignaturesStayReachableByHash) {
 		int current_arguments;
 	};
 	const Case cases[] = {
+		{ "multimesh_allocate_data", 6 },
 		{ "environment_set_fog", 11 },
 		{ "canvas_item_add_multiline", 5 },
 		{ "canvas_item_add_rect", 4 },
@@ -443,10 +451,11 @@ TEST_F(RenderingServerBindsTest, OlderSignaturesStayReachableByHash) {
 	}
 
 	const Color white(1.0f, 1.0f, 1.0f, 1.0f);
+	call_old("multimesh_allocate_data", { RID(), 10, RS::MULTIMESH_TRANSFORM_3D });
 	call_old("environment_set_fog", { RID(), true, white, 1.0, 0.0, 0.01, 0.0, 0.0, 0.0, 1.0 });
 	call_old("canvas_item_add_multiline", { RID(), PackedVector2Array(), PackedColorArray() });
 	call_old("canvas_item_add_rect", { RID(), Rect2(), white });
-	EXPECT_EQ(rs.old_calls, "fog mode 0;multiline -1.000000 0;rect 0;");
+	EXPECT_EQ(rs.old_calls, "multimesh 1 000;fog mode 0;multiline -1.000000 0;rect 0;");
 }
 
 TEST_F(RenderingServerBindsTest, RemovedInterpolationMethodsWarnOnceAndDoNothing) {
