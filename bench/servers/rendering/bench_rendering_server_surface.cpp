@@ -3,6 +3,7 @@
 // encoding the same attributes from raw float arrays.
 
 #include "servers/rendering/rendering_server.h"
+#include "tests/support/rendering_server_recorder.h"
 
 #include <benchmark/benchmark.h>
 #include <meshoptimizer.h>
@@ -14,19 +15,8 @@ namespace {
 
 constexpr int VERTICES = 100000;
 
-// The packing needs a server object; nothing is forwarded.
-class PackingServer : public RenderingServer {
-public:
-	void mesh_add_surface(RID, const SurfaceData &) override {}
-	int mesh_get_blend_shape_count(RID) const override { return 0; }
-	SurfaceData mesh_get_surface(RID, int) const override { return SurfaceData(); }
-	RID mesh_create_from_surfaces(const Vector<SurfaceData> &, int) override { return RID(); }
-	RID instance_create() override { return RID(); }
-	RID mesh_create() override { return RID(); }
-	void mesh_surface_set_material(RID, int, RID) override {}
-	void instance_set_base(RID, RID) override {}
-	void instance_set_scenario(RID, RID) override {}
-};
+// The packing needs a server object; the recorder stands in for a renderer.
+using PackingServer = RenderingServerRecorder;
 
 struct Source {
 	std::vector<float> positions; // xyz
