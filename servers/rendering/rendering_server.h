@@ -564,6 +564,11 @@ public:
 		DOF_BLUR_QUALITY_HIGH,
 	};
 
+	enum BlendShapeMode {
+		BLEND_SHAPE_MODE_NORMALIZED,
+		BLEND_SHAPE_MODE_RELATIVE,
+	};
+
 	enum MultimeshTransformFormat {
 		MULTIMESH_TRANSFORM_2D,
 		MULTIMESH_TRANSFORM_3D,
@@ -1088,6 +1093,8 @@ VARIANT_ENUM_CAST(RenderingServer::EnvironmentSDFGIFramesToUpdateLight)
 VARIANT_ENUM_CAST(RenderingServer::SubSurfaceScatteringQuality)
 VARIANT_ENUM_CAST(RenderingServer::DOFBokehShape)
 VARIANT_ENUM_CAST(RenderingServer::DOFBlurQuality)
+VARIANT_ENUM_CAST(RenderingServer::PrimitiveType)
+VARIANT_ENUM_CAST(RenderingServer::BlendShapeMode)
 VARIANT_ENUM_CAST(RenderingServer::MultimeshTransformFormat)
 VARIANT_ENUM_CAST(RenderingServer::MultimeshPhysicsInterpolationQuality)
 VARIANT_ENUM_CAST(RenderingServer::InstanceType)

@@ -6,7 +6,7 @@
 // doubles expand them into recording overrides. Script registration, which
 // has its own order and names, lives in rendering_server_binds.cpp.
 //
-// Families so far: shaders, materials, multimeshes, skeletons, lights to lightmaps, particles
+// Families so far: shaders, materials, meshes, multimeshes, skeletons, lights to lightmaps, particles
 // to cameras, viewports, skies to camera
 // attributes, scenarios, instances, canvases, canvas
 // textures, canvas items, canvas lights, canvas light occluders, canvas occluder
@@ -34,6 +34,26 @@
 	RS_OP(void, material_set_render_priority, RS_NOCONST, (RID p_material, int p_priority), (p_material, p_priority)) \
 	RS_OP(void, material_set_next_pass, RS_NOCONST, (RID p_material, RID p_next_material), (p_material, p_next_material)) \
 	RS_OP(void, material_set_use_debanding, RS_NOCONST, (bool p_enable), (p_enable))
+
+// Mesh operations besides those declared beside the surface format code
+// (creation, surfaces, materials and blend-shape counts).
+#define RENDERING_SERVER_MESH_OPERATIONS(RS_OP) \
+	RS_OP(void, mesh_set_blend_shape_count, RS_NOCONST, (RID p_mesh, int p_blend_shape_count), (p_mesh, p_blend_shape_count)) \
+	RS_OP(void, mesh_set_blend_shape_mode, RS_NOCONST, (RID p_mesh, BlendShapeMode p_mode), (p_mesh, p_mode)) \
+	RS_OP(BlendShapeMode, mesh_get_blend_shape_mode, RS_CONST, (RID p_mesh), (p_mesh)) \
+	RS_OP(void, mesh_surface_update_vertex_region, RS_NOCONST, (RID p_mesh, int p_surface, int p_offset, const PackedByteArray &p_data), (p_mesh, p_surface, p_offset, p_data)) \
+	RS_OP(void, mesh_surface_update_attribute_region, RS_NOCONST, (RID p_mesh, int p_surface, int p_offset, const PackedByteArray &p_data), (p_mesh, p_surface, p_offset, p_data)) \
+	RS_OP(void, mesh_surface_update_skin_region, RS_NOCONST, (RID p_mesh, int p_surface, int p_offset, const PackedByteArray &p_data), (p_mesh, p_surface, p_offset, p_data)) \
+	RS_OP(void, mesh_surface_update_index_region, RS_NOCONST, (RID p_mesh, int p_surface, int p_offset, const PackedByteArray &p_data), (p_mesh, p_surface, p_offset, p_data)) \
+	RS_OP(RID, mesh_surface_get_material, RS_CONST, (RID p_mesh, int p_surface), (p_mesh, p_surface)) \
+	RS_OP(int, mesh_get_surface_count, RS_CONST, (RID p_mesh), (p_mesh)) \
+	RS_OP(void, mesh_set_custom_aabb, RS_NOCONST, (RID p_mesh, const AABB &p_aabb), (p_mesh, p_aabb)) \
+	RS_OP(AABB, mesh_get_custom_aabb, RS_CONST, (RID p_mesh), (p_mesh)) \
+	RS_OP(void, mesh_set_path, RS_NOCONST, (RID p_mesh, const String &p_path), (p_mesh, p_path)) \
+	RS_OP(String, mesh_get_path, RS_CONST, (RID p_mesh), (p_mesh)) \
+	RS_OP(void, mesh_set_shadow_mesh, RS_NOCONST, (RID p_mesh, RID p_shadow_mesh), (p_mesh, p_shadow_mesh)) \
+	RS_OP(void, mesh_surface_remove, RS_NOCONST, (RID p_mesh, int p_surface), (p_mesh, p_surface)) \
+	RS_OP(void, mesh_clear, RS_NOCONST, (RID p_mesh), (p_mesh))
 
 #define RENDERING_SERVER_MULTIMESH_SKELETON_OPERATIONS(RS_OP) \
 	RS_OP(RID, multimesh_create, RS_NOCONST, (), ()) \
@@ -544,6 +564,7 @@
 
 #define RENDERING_SERVER_OPERATIONS(RS_OP)                  \
 	RENDERING_SERVER_SHADER_MATERIAL_OPERATIONS(RS_OP)      \
+	RENDERING_SERVER_MESH_OPERATIONS(RS_OP)                 \
 	RENDERING_SERVER_MULTIMESH_SKELETON_OPERATIONS(RS_OP)   \
 	RENDERING_SERVER_LIGHT_OPERATIONS(RS_OP)                \
 	RENDERING_SERVER_PARTICLE_CAMERA_OPERATIONS(RS_OP)      \

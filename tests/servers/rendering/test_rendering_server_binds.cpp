@@ -471,6 +471,29 @@ TEST_F(RenderingServerBindsTest, RemovedInterpolationMethodsWarnOnceAndDoNothing
 	EXPECT_TRUE(rs.calls.empty());
 }
 
+TEST_F(RenderingServerBindsTest, MeshMethodsAndFormatBits) {
+	for (const char *hidden : { "mesh_set_blend_shape_count", "mesh_set_path", "mesh_get_path", "mesh_surface_make_offsets_from_format", "mesh_create_surface_data_from_arrays" }) {
+		EXPECT_FALSE(ClassDB::has_method("RenderingServer", hidden)) << hidden;
+	}
+	MethodInfo get_surface;
+	ASSERT_TRUE(ClassDB::get_method_info("RenderingServer", "mesh_get_surface", &get_surface));
+	EXPECT_EQ(get_surface.flags & METHOD_FLAG_CONST, 0u);
+	EXPECT_EQ(get_surface.return_info.type, Variant::DICTIONARY);
+
+	MethodInfo from_arrays;
+	ASSERT_TRUE(ClassDB::get_method_info("RenderingServer", "mesh_add_surface_from_arrays", &from_arrays));
+	ASSERT_EQ(from_arrays.default_args.size(), 3);
+	EXPECT_EQ(from_arrays.default_args[0].get_type(), Variant::ARRAY);
+	EXPECT_EQ(from_arrays.default_args[1].get_type(), Variant::DICTIONARY);
+	EXPECT_EQ(from_arrays.default_args[2], Variant(0));
+
+	EXPECT_TRUE(ClassDB::is_enum_bitfield("RenderingServer", "ArrayFormat"));
+	EXPECT_FALSE(ClassDB::is_enum_bitfield("RenderingServer", "ArrayType"));
+	List<StringName> members;
+	ClassDB::get_enum_constants("RenderingServer", "ArrayFormat", &members);
+	EXPECT_EQ(members.size(), 33);
+}
+
 TEST_F(RenderingServerBindsTest, GlobalParameterListIsTypedAsStringName) {
 	rs.global_names.push_back(StringName("a"));
 	rs.global_names.push_back(StringName("b"));
@@ -501,6 +524,11 @@ TEST_F(RenderingServerBindsTest, ConstantsEnumerationsAndSignals) {
 		{ "CANVAS_LAYER_MIN", -2147483648LL },
 		{ "MAX_MESH_SURFACES", 256 },
 		{ "SHADER_MAX", 5 },
+		{ "ARRAY_CUSTOM_COUNT", 4 },
+		{ "ARRAY_FLAG_FORMAT_VERSION_2", 34359738368LL },
+		{ "ARRAY_FLAG_COMPRESS_ATTRIBUTES", 536870912 },
+		{ "ARRAY_FORMAT_BLEND_SHAPE_MASK", 7 },
+		{ "BLEND_SHAPE_MODE_RELATIVE", 1 },
 		{ "COMPOSITOR_EFFECT_FLAG_NEEDS_SEPARATE_SPECULAR", 16 },
 		{ "COMPOSITOR_EFFECT_CALLBACK_TYPE_ANY", -1 },
 		{ "ENV_BG_MAX", 6 },
