@@ -22,7 +22,7 @@
 #include "core/os/memory.h"
 #include "core/templates/rid.h"
 #include "core/templates/vector.h"
-#include "servers/rendering_server.h"
+#include "servers/rendering/rendering_server.h"
 
 class RendererCanvasRender {
 public:

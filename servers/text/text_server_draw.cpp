@@ -2,7 +2,7 @@
 // server's own glyph drawing and the rendering server's canvas rectangles.
 #include "servers/text/text_server.h"
 
-#include "servers/rendering_server.h"
+#include "servers/rendering/rendering_server.h"
 
 #include <cmath>
 

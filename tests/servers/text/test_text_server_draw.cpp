@@ -1,13 +1,13 @@
 #include "servers/text/text_server.h"
 #include "tests/servers/text/fake_text_server.h"
 
-#include "servers/rendering_server.h"
+#include "tests/support/rendering_server_recorder.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class RectRecorder : public RenderingServer {
+class RectRecorder : public RenderingServerRecorder {
 public:
 	std::vector<Rect2> rects;
 	void canvas_item_add_rect(RID, const Rect2 &p_rect, const Color &, bool p_antialiased) override {
