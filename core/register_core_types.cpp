@@ -51,6 +51,7 @@
 #include "core/math/random_number_generator.h"
 #include "core/math/triangle_mesh.h"
 #include "core/object/class_db.h"
+#include "core/object/indexed_property_helper.h"
 #include "core/object/script_backtrace.h"
 #include "core/object/script_extension.h"
 #include "core/object/script_language.h"
@@ -307,6 +308,8 @@ void unregister_core_extensions() {
 
 void unregister_core_types() {
 	benchmark_begin("Unregister Types");
+
+	IndexedPropertyHelper::clear_base_helpers();
 
 	ResourceSaver::remove_resource_format_saver(resource_saver_json);
 	resource_saver_json.unref();

@@ -27,11 +27,18 @@ VX_FORWARD(AudioStreamPlayback, int, get_loop_count() const, 0, _get_loop_count)
 VX_FORWARD(AudioStreamPlayback, double, get_playback_position() const, 0.0, _get_playback_position)
 VX_FORWARD_VOID(AudioStreamPlayback, seek(double p_time), _seek, p_time)
 VX_FORWARD_VOID(AudioStreamPlayback, tag_used_streams(), _tag_used_streams)
+VX_FORWARD_VOID(AudioStreamPlayback, set_parameter(const StringName &p_name, const Variant &p_value), _set_parameter, p_name, p_value)
+VX_FORWARD(AudioStreamPlayback, Variant, get_parameter(const StringName &p_name) const, Variant(), _get_parameter, p_name, )
 VX_FORWARD(AudioStreamPlayback, int, mix(AudioFrame *p_buffer, float p_rate_scale, int p_frames), 0, _mix, VXExtensionMutablePtr<AudioFrame>(p_buffer), p_rate_scale, p_frames, )
 VX_FORWARD(AudioStreamPlaybackResampled, int, _mix_internal(AudioFrame *p_buffer, int p_frames), 0, _mix_resampled, VXExtensionMutablePtr<AudioFrame>(p_buffer), p_frames, )
 VX_FORWARD(AudioStreamPlaybackResampled, float, get_stream_sampling_rate(), 0.0f, _get_stream_sampling_rate)
 VX_FORWARD(AudioStream, Ref<AudioStreamPlayback>, instantiate_playback(), Ref<AudioStreamPlayback>(), _instantiate_playback)
 VX_FORWARD(AudioStream, String, get_stream_name() const, String(), _get_stream_name)
+VX_FORWARD(AudioStream, double, get_bpm() const, 0.0, _get_bpm)
+VX_FORWARD(AudioStream, bool, has_loop() const, false, _has_loop)
+VX_FORWARD(AudioStream, int, get_bar_beats() const, 0, _get_bar_beats)
+VX_FORWARD(AudioStream, int, get_beat_count() const, 0, _get_beat_count)
+VX_FORWARD(AudioStream, Dictionary, get_tags() const, Dictionary(), _get_tags)
 VX_FORWARD(AudioStream, double, get_length() const, 0.0, _get_length)
 VX_FORWARD(AudioStream, bool, is_monophonic() const, true, _is_monophonic)
 #undef VX_FORWARD
@@ -44,6 +51,8 @@ void AudioStreamPlayback::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_loop_count"), &AudioStreamPlayback::get_loop_count);
 	ClassDB::bind_method(D_METHOD("get_playback_position"), &AudioStreamPlayback::get_playback_position);
 	ClassDB::bind_method(D_METHOD("is_playing"), &AudioStreamPlayback::is_playing);
+	ClassDB::bind_method(D_METHOD("set_sample_playback", "playback_sample"), &AudioStreamPlayback::set_sample_playback);
+	ClassDB::bind_method(D_METHOD("get_sample_playback"), &AudioStreamPlayback::get_sample_playback);
 	ClassDB::bind_method(D_METHOD("mix_audio", "rate_scale", "frames"), &AudioStreamPlayback::mix_audio);
 	VXVIRTUAL_BIND(_start, "from_pos");
 	VXVIRTUAL_BIND(_stop);
@@ -53,6 +62,8 @@ void AudioStreamPlayback::_bind_methods() {
 	VXVIRTUAL_BIND(_seek, "position");
 	VXVIRTUAL_BIND(_mix, "buffer", "rate_scale", "frames");
 	VXVIRTUAL_BIND(_tag_used_streams);
+	VXVIRTUAL_BIND(_set_parameter, "name", "value");
+	VXVIRTUAL_BIND(_get_parameter, "name");
 }
 
 void AudioStreamPlaybackResampled::_bind_methods() {
@@ -65,10 +76,30 @@ void AudioStream::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_length"), &AudioStream::get_length);
 	ClassDB::bind_method(D_METHOD("is_monophonic"), &AudioStream::is_monophonic);
 	ClassDB::bind_method(D_METHOD("instantiate_playback"), &AudioStream::instantiate_playback);
+	ClassDB::bind_method(D_METHOD("can_be_sampled"), &AudioStream::can_be_sampled);
+	ClassDB::bind_method(D_METHOD("generate_sample"), &AudioStream::generate_sample);
+	ClassDB::bind_method(D_METHOD("is_meta_stream"), &AudioStream::is_meta_stream);
 	VXVIRTUAL_BIND(_instantiate_playback);
 	VXVIRTUAL_BIND(_get_stream_name);
 	VXVIRTUAL_BIND(_get_length);
 	VXVIRTUAL_BIND(_is_monophonic);
+	VXVIRTUAL_BIND(_get_bpm);
+	VXVIRTUAL_BIND(_get_beat_count);
+	VXVIRTUAL_BIND(_get_tags);
+	VXVIRTUAL_BIND(_get_parameter_list);
+	VXVIRTUAL_BIND(_has_loop);
+	VXVIRTUAL_BIND(_get_bar_beats);
+	ClassDB::add_signal(get_class_static(), MethodInfo("parameter_list_changed"));
+}
+
+void AudioStream::get_parameter_list(List<Parameter> *r_parameters) const {
+	VXTypedArray<Dictionary> ret;
+	_vxvirtual__get_parameter_list_call(ret);
+	for (int64_t i = 0; i < ret.size(); i++) {
+		const Dictionary d = ret[i];
+		ERR_CONTINUE(!d.has("default_value"));
+		r_parameters->push_back({ PropertyInfo::from_dictionary(d), d["default_value"] });
+	}
 }
 
 void AudioStream::tag_used(float p_offset) {

@@ -23,6 +23,8 @@ protected:
 	VXVIRTUAL(void, _seek, double)
 	VXVIRTUAL_REQUIRED(int32_t, _mix, VXExtensionMutablePtr<AudioFrame>, float, int32_t)
 	VXVIRTUAL(void, _tag_used_streams)
+	VXVIRTUAL(void, _set_parameter, const StringName &, const Variant &)
+	VXVIRTUAL_CONST(Variant, _get_parameter, const StringName &)
 
 	static void _bind_methods();
 
@@ -39,6 +41,8 @@ public:
 	// the stream ended. Runs on the mixing thread.
 	virtual int mix(AudioFrame *p_buffer, float p_rate_scale, int p_frames);
 	virtual void tag_used_streams();
+	virtual void set_parameter(const StringName &p_name, const Variant &p_value);
+	virtual Variant get_parameter(const StringName &p_name) const;
 	// mix() into a new array of the frames it reports valid.
 	PackedVector2Array mix_audio(float p_rate_scale, int p_frames);
 	// True when the driver plays this playback itself; the mixer skips it. The
@@ -88,10 +92,22 @@ protected:
 	VXVIRTUAL_CONST(String, _get_stream_name)
 	VXVIRTUAL_CONST(double, _get_length)
 	VXVIRTUAL_CONST(bool, _is_monophonic)
+	VXVIRTUAL_CONST(double, _get_bpm)
+	VXVIRTUAL_CONST(int32_t, _get_beat_count)
+	VXVIRTUAL_CONST(Dictionary, _get_tags)
+	VXVIRTUAL_CONST(VXTypedArray<Dictionary>, _get_parameter_list)
+	VXVIRTUAL_CONST(bool, _has_loop)
+	VXVIRTUAL_CONST(int32_t, _get_bar_beats)
 
 	static void _bind_methods();
 
 public:
+	// A setting a playback of this stream takes through set_parameter.
+	struct Parameter {
+		PropertyInfo property;
+		Variant default_value;
+	};
+
 	enum {
 		MAX_TAGGED_OFFSETS = 8,
 	};
@@ -114,11 +130,21 @@ public:
 
 	virtual Ref<AudioStreamPlayback> instantiate_playback();
 	virtual String get_stream_name() const;
+	virtual double get_bpm() const;
+	virtual bool has_loop() const;
+	virtual int get_bar_beats() const;
+	virtual int get_beat_count() const;
+	virtual Dictionary get_tags() const;
 	virtual double get_length() const;
 	virtual bool is_monophonic() const;
+	// Appends the parameters a script or extension lists; entries without a
+	// default value are skipped with an error.
+	virtual void get_parameter_list(List<Parameter> *r_parameters) const;
 	virtual bool can_be_sampled() const { return false; }
 	// Null, with an error, for a stream that cannot be sampled.
 	virtual Ref<AudioSample> generate_sample() const;
+	// True for streams made of other streams.
+	virtual bool is_meta_stream() const { return false; }
 };
 
 // A playback whose source runs at a rate of its own: the derived class

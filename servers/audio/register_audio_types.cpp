@@ -3,6 +3,7 @@
 #include "core/object/class_db.h"
 #include "servers/audio/audio_bus_layout.h"
 #include "servers/audio/audio_server.h"
+#include "servers/audio/audio_stream_randomizer.h"
 #include "servers/audio/effects/audio_effect_amplify.h"
 #include "servers/audio/effects/audio_effect_capture.h"
 #include "servers/audio/effects/audio_effect_chorus.h"
@@ -31,6 +32,8 @@ void register_audio_server_types() {
 	ClassDB::register_class<AudioStreamPlaybackMicrophone>();
 	ClassDB::register_class<AudioStreamGenerator>();
 	ClassDB::register_class<AudioStreamGeneratorPlayback>();
+	ClassDB::register_class<AudioStreamRandomizer>();
+	ClassDB::register_class<AudioStreamPlaybackRandomizer>();
 	ClassDB::register_class<AudioSample>();
 	ClassDB::register_class<AudioSamplePlayback>();
 

@@ -1,5 +1,6 @@
 #include "servers/audio/effects/audio_effect_amplify.h"
 
+#include "core/object/class_db.h"
 #include <cmath>
 
 void AudioEffectAmplifyInstance::process(const AudioFrame *p_src_frames, AudioFrame *p_dst_frames, int p_frame_count) {
@@ -31,4 +32,14 @@ void AudioEffectAmplify::set_volume_linear(float p_volume) {
 
 float AudioEffectAmplify::get_volume_linear() const {
 	return std::exp(volume_db * AUDIO_DB_TO_LINEAR);
+}
+
+void AudioEffectAmplify::_bind_methods() {
+	const StringName cls = get_class_static();
+	ClassDB::bind_method(D_METHOD("set_volume_db", "volume"), &AudioEffectAmplify::set_volume_db);
+	ClassDB::bind_method(D_METHOD("get_volume_db"), &AudioEffectAmplify::get_volume_db);
+	ClassDB::bind_method(D_METHOD("set_volume_linear", "volume"), &AudioEffectAmplify::set_volume_linear);
+	ClassDB::bind_method(D_METHOD("get_volume_linear"), &AudioEffectAmplify::get_volume_linear);
+	ClassDB::add_property(cls, PropertyInfo(Variant::FLOAT, "volume_db", PROPERTY_HINT_RANGE, "-80,24,0.01,suffix:dB"), "set_volume_db", "get_volume_db");
+	ClassDB::add_property(cls, PropertyInfo(Variant::FLOAT, "volume_linear", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_NONE), "set_volume_linear", "get_volume_linear");
 }

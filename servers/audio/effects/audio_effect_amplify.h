@@ -30,4 +30,7 @@ public:
 	float get_volume_db() const { return volume_db; }
 	void set_volume_linear(float p_volume);
 	float get_volume_linear() const;
+
+protected:
+	static void _bind_methods();
 };

@@ -57,4 +57,7 @@ public:
 	int64_t get_pushed_frames() const { return int64_t(pushed_frames.load()); }
 
 	AudioEffectCapture();
+
+protected:
+	static void _bind_methods();
 };

@@ -1,5 +1,6 @@
 #include "servers/audio/effects/audio_effect_chorus.h"
 
+#include "core/object/class_db.h"
 #include "core/math/math_funcs.h"
 #include "servers/audio/audio_server.h"
 
@@ -120,4 +121,47 @@ void AudioEffectChorusInstance::_process_chunk(const AudioFrame *p_src_frames, A
 		lfo_cycles[v] += uint64_t(int64_t(int32_t(std::lround(float(cycles * 65536.0)))));
 	}
 	history_pos += uint32_t(p_frame_count);
+}
+
+void AudioEffectChorus::_bind_methods() {
+	const StringName cls = get_class_static();
+	ClassDB::bind_method(D_METHOD("set_voice_count", "voices"), &AudioEffectChorus::set_voice_count);
+	ClassDB::bind_method(D_METHOD("get_voice_count"), &AudioEffectChorus::get_voice_count);
+	ClassDB::bind_method(D_METHOD("set_voice_delay_ms", "voice_idx", "delay_ms"), &AudioEffectChorus::set_voice_delay_ms);
+	ClassDB::bind_method(D_METHOD("get_voice_delay_ms", "voice_idx"), &AudioEffectChorus::get_voice_delay_ms);
+	ClassDB::bind_method(D_METHOD("set_voice_rate_hz", "voice_idx", "rate_hz"), &AudioEffectChorus::set_voice_rate_hz);
+	ClassDB::bind_method(D_METHOD("get_voice_rate_hz", "voice_idx"), &AudioEffectChorus::get_voice_rate_hz);
+	ClassDB::bind_method(D_METHOD("set_voice_depth_ms", "voice_idx", "depth_ms"), &AudioEffectChorus::set_voice_depth_ms);
+	ClassDB::bind_method(D_METHOD("get_voice_depth_ms", "voice_idx"), &AudioEffectChorus::get_voice_depth_ms);
+	ClassDB::bind_method(D_METHOD("set_voice_level_db", "voice_idx", "level_db"), &AudioEffectChorus::set_voice_level_db);
+	ClassDB::bind_method(D_METHOD("get_voice_level_db", "voice_idx"), &AudioEffectChorus::get_voice_level_db);
+	ClassDB::bind_method(D_METHOD("set_voice_cutoff_hz", "voice_idx", "cutoff_hz"), &AudioEffectChorus::set_voice_cutoff_hz);
+	ClassDB::bind_method(D_METHOD("get_voice_cutoff_hz", "voice_idx"), &AudioEffectChorus::get_voice_cutoff_hz);
+	ClassDB::bind_method(D_METHOD("set_voice_pan", "voice_idx", "pan"), &AudioEffectChorus::set_voice_pan);
+	ClassDB::bind_method(D_METHOD("get_voice_pan", "voice_idx"), &AudioEffectChorus::get_voice_pan);
+	ClassDB::bind_method(D_METHOD("set_wet", "amount"), &AudioEffectChorus::set_wet);
+	ClassDB::bind_method(D_METHOD("get_wet"), &AudioEffectChorus::get_wet);
+	ClassDB::bind_method(D_METHOD("set_dry", "amount"), &AudioEffectChorus::set_dry);
+	ClassDB::bind_method(D_METHOD("get_dry"), &AudioEffectChorus::get_dry);
+
+	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "voice_count", PROPERTY_HINT_RANGE, "1,4,1", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_UPDATE_ALL_IF_MODIFIED), "set_voice_count", "get_voice_count");
+	ClassDB::add_property(cls, PropertyInfo(Variant::FLOAT, "dry", PROPERTY_HINT_RANGE, "0,1,0.01"), "set_dry", "get_dry");
+	ClassDB::add_property(cls, PropertyInfo(Variant::FLOAT, "wet", PROPERTY_HINT_RANGE, "0,1,0.01"), "set_wet", "get_wet");
+	// One indexed property per voice setting; the index is the voice.
+	static const struct {
+		const char *name;
+		const char *range;
+	} voice_props[] = {
+		{ "delay_ms", "0,50,0.01,suffix:ms" },
+		{ "rate_hz", "0.1,20,0.1,suffix:Hz" },
+		{ "depth_ms", "0,20,0.01,suffix:ms" },
+		{ "level_db", "-60,24,0.1,suffix:dB" },
+		{ "cutoff_hz", "1,20500,1,suffix:Hz" },
+		{ "pan", "-1,1,0.01" },
+	};
+	for (int v = 0; v < MAX_VOICES; v++) {
+		for (const auto &p : voice_props) {
+			ClassDB::add_property(cls, PropertyInfo(Variant::FLOAT, String("voice/") + itos(v + 1) + "/" + p.name, PROPERTY_HINT_RANGE, p.range), String("set_voice_") + p.name, String("get_voice_") + p.name, v);
+		}
+	}
 }

@@ -73,4 +73,7 @@ public:
 	float get_dry() const { return dry; }
 
 	AudioEffectChorus();
+
+protected:
+	static void _bind_methods();
 };

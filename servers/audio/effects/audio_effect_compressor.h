@@ -49,4 +49,7 @@ public:
 	// Takes the server lock: the mixer reads the name during a block.
 	void set_sidechain(const StringName &p_sidechain);
 	StringName get_sidechain() const { return sidechain; }
+
+protected:
+	static void _bind_methods();
 };

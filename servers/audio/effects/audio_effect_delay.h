@@ -73,4 +73,7 @@ public:
 	float get_feedback_level_db() const { return feedback_level; }
 	void set_feedback_lowpass(float p_amount) { feedback_lowpass = p_amount; }
 	float get_feedback_lowpass() const { return feedback_lowpass; }
+
+protected:
+	static void _bind_methods();
 };

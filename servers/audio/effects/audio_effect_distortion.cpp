@@ -1,5 +1,6 @@
 #include "servers/audio/effects/audio_effect_distortion.h"
 
+#include "core/object/class_db.h"
 #include "servers/audio/audio_server.h"
 
 #include <cmath>
@@ -60,4 +61,30 @@ Ref<AudioEffectInstance> AudioEffectDistortion::instantiate() {
 	ins.instantiate();
 	ins->base = Ref<AudioEffectDistortion>(this);
 	return ins;
+}
+
+void AudioEffectDistortion::_bind_methods() {
+	const StringName cls = get_class_static();
+	ClassDB::bind_method(D_METHOD("set_mode", "mode"), &AudioEffectDistortion::set_mode);
+	ClassDB::bind_method(D_METHOD("get_mode"), &AudioEffectDistortion::get_mode);
+	ClassDB::bind_method(D_METHOD("set_pre_gain", "pre_gain"), &AudioEffectDistortion::set_pre_gain);
+	ClassDB::bind_method(D_METHOD("get_pre_gain"), &AudioEffectDistortion::get_pre_gain);
+	ClassDB::bind_method(D_METHOD("set_keep_hf_hz", "keep_hf_hz"), &AudioEffectDistortion::set_keep_hf_hz);
+	ClassDB::bind_method(D_METHOD("get_keep_hf_hz"), &AudioEffectDistortion::get_keep_hf_hz);
+	ClassDB::bind_method(D_METHOD("set_drive", "drive"), &AudioEffectDistortion::set_drive);
+	ClassDB::bind_method(D_METHOD("get_drive"), &AudioEffectDistortion::get_drive);
+	ClassDB::bind_method(D_METHOD("set_post_gain", "post_gain"), &AudioEffectDistortion::set_post_gain);
+	ClassDB::bind_method(D_METHOD("get_post_gain"), &AudioEffectDistortion::get_post_gain);
+
+	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "mode", PROPERTY_HINT_ENUM, "Clip,ATan,LoFi,Overdrive,Wave Shape"), "set_mode", "get_mode");
+	ClassDB::add_property(cls, PropertyInfo(Variant::FLOAT, "pre_gain", PROPERTY_HINT_RANGE, "-60,60,0.01,suffix:dB"), "set_pre_gain", "get_pre_gain");
+	ClassDB::add_property(cls, PropertyInfo(Variant::FLOAT, "keep_hf_hz", PROPERTY_HINT_RANGE, "1,20500,1,suffix:Hz"), "set_keep_hf_hz", "get_keep_hf_hz");
+	ClassDB::add_property(cls, PropertyInfo(Variant::FLOAT, "drive", PROPERTY_HINT_RANGE, "0,1,0.01"), "set_drive", "get_drive");
+	ClassDB::add_property(cls, PropertyInfo(Variant::FLOAT, "post_gain", PROPERTY_HINT_RANGE, "-80,24,0.01,suffix:dB"), "set_post_gain", "get_post_gain");
+
+	ClassDB::bind_integer_constant(cls, "Mode", "MODE_CLIP", AudioEffectDistortion::MODE_CLIP);
+	ClassDB::bind_integer_constant(cls, "Mode", "MODE_ATAN", AudioEffectDistortion::MODE_ATAN);
+	ClassDB::bind_integer_constant(cls, "Mode", "MODE_LOFI", AudioEffectDistortion::MODE_LOFI);
+	ClassDB::bind_integer_constant(cls, "Mode", "MODE_OVERDRIVE", AudioEffectDistortion::MODE_OVERDRIVE);
+	ClassDB::bind_integer_constant(cls, "Mode", "MODE_WAVESHAPE", AudioEffectDistortion::MODE_WAVESHAPE);
 }

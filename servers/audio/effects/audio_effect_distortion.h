@@ -3,6 +3,7 @@
 // a pre and a post gain, and the high part is added back unshaped.
 #pragma once
 
+#include "core/variant/type_info.h"
 #include "servers/audio/audio_effect.h"
 
 class AudioEffectDistortion;
@@ -49,4 +50,9 @@ public:
 	float get_drive() const { return drive; }
 	void set_post_gain(float p_post_gain) { post_gain = p_post_gain; }
 	float get_post_gain() const { return post_gain; }
+
+protected:
+	static void _bind_methods();
 };
+
+VARIANT_ENUM_CAST(AudioEffectDistortion::Mode)

@@ -1,5 +1,6 @@
 #include "servers/audio/effects/audio_effect_eq.h"
 
+#include "core/object/class_db.h"
 #include "servers/audio/audio_server.h"
 
 #include <cmath>
@@ -95,4 +96,10 @@ void AudioEffectEQInstance::process(const AudioFrame *p_src_frames, AudioFrame *
 		}
 		p_dst_frames[k] = AudioFrame(sum_l, sum_r);
 	}
+}
+
+void AudioEffectEQ::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("set_band_gain_db", "band_idx", "volume_db"), &AudioEffectEQ::set_band_gain_db);
+	ClassDB::bind_method(D_METHOD("get_band_gain_db", "band_idx"), &AudioEffectEQ::get_band_gain_db);
+	ClassDB::bind_method(D_METHOD("get_band_count"), &AudioEffectEQ::get_band_count);
 }

@@ -43,6 +43,9 @@ public:
 	int get_band_count() const { return gain.size(); }
 
 	explicit AudioEffectEQ(EQFilter::Preset p_preset = EQFilter::PRESET_6_BANDS);
+
+protected:
+	static void _bind_methods();
 };
 
 #define AUDIO_EQ_EFFECT(m_class, m_preset)   \

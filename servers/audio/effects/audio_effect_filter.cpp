@@ -1,5 +1,6 @@
 #include "servers/audio/effects/audio_effect_filter.h"
 
+#include "core/object/class_db.h"
 #include "core/math/math_funcs.h"
 #include "servers/audio/audio_server.h"
 
@@ -48,4 +49,26 @@ Ref<AudioEffectInstance> AudioEffectFilter::instantiate() {
 	ins.instantiate();
 	ins->base = Ref<AudioEffectFilter>(this);
 	return ins;
+}
+
+void AudioEffectFilter::_bind_methods() {
+	const StringName cls = get_class_static();
+	ClassDB::bind_method(D_METHOD("set_cutoff", "freq"), &AudioEffectFilter::set_cutoff);
+	ClassDB::bind_method(D_METHOD("get_cutoff"), &AudioEffectFilter::get_cutoff);
+	ClassDB::bind_method(D_METHOD("set_resonance", "amount"), &AudioEffectFilter::set_resonance);
+	ClassDB::bind_method(D_METHOD("get_resonance"), &AudioEffectFilter::get_resonance);
+	ClassDB::bind_method(D_METHOD("set_gain", "amount"), &AudioEffectFilter::set_gain);
+	ClassDB::bind_method(D_METHOD("get_gain"), &AudioEffectFilter::get_gain);
+	ClassDB::bind_method(D_METHOD("set_db", "amount"), &AudioEffectFilter::set_db);
+	ClassDB::bind_method(D_METHOD("get_db"), &AudioEffectFilter::get_db);
+
+	ClassDB::add_property(cls, PropertyInfo(Variant::FLOAT, "cutoff_hz", PROPERTY_HINT_RANGE, "1,20500,1,suffix:Hz"), "set_cutoff", "get_cutoff");
+	ClassDB::add_property(cls, PropertyInfo(Variant::FLOAT, "resonance", PROPERTY_HINT_RANGE, "0,1,0.01"), "set_resonance", "get_resonance");
+	ClassDB::add_property(cls, PropertyInfo(Variant::FLOAT, "gain", PROPERTY_HINT_RANGE, "0,4,0.01"), "set_gain", "get_gain");
+	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "db", PROPERTY_HINT_ENUM, "6 dB,12 dB,18 dB,24 dB"), "set_db", "get_db");
+
+	ClassDB::bind_integer_constant(cls, "FilterDB", "FILTER_6DB", AudioEffectFilter::FILTER_6DB);
+	ClassDB::bind_integer_constant(cls, "FilterDB", "FILTER_12DB", AudioEffectFilter::FILTER_12DB);
+	ClassDB::bind_integer_constant(cls, "FilterDB", "FILTER_18DB", AudioEffectFilter::FILTER_18DB);
+	ClassDB::bind_integer_constant(cls, "FilterDB", "FILTER_24DB", AudioEffectFilter::FILTER_24DB);
 }

@@ -4,6 +4,7 @@
 // known values is held to the nearest one.
 #pragma once
 
+#include "core/variant/type_info.h"
 #include "servers/audio/audio_biquad_filter.h"
 #include "servers/audio/audio_effect.h"
 
@@ -54,6 +55,9 @@ public:
 
 	explicit AudioEffectFilter(AudioBiquadFilter::Mode p_mode = AudioBiquadFilter::MODE_LOWPASS) :
 			mode(p_mode) {}
+
+protected:
+	static void _bind_methods();
 };
 
 #define AUDIO_FILTER_EFFECT(m_class, m_mode)     \
@@ -74,3 +78,5 @@ AUDIO_FILTER_EFFECT(AudioEffectLowShelfFilter, AudioBiquadFilter::MODE_LOWSHELF)
 AUDIO_FILTER_EFFECT(AudioEffectHighShelfFilter, AudioBiquadFilter::MODE_HIGHSHELF)
 
 #undef AUDIO_FILTER_EFFECT
+
+VARIANT_ENUM_CAST(AudioEffectFilter::FilterDB)

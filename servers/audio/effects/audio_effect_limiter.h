@@ -40,6 +40,9 @@ public:
 	// Stored and saved; processing does not read it.
 	void set_soft_clip_ratio(float p_soft_clip) { soft_clip_ratio = p_soft_clip; }
 	float get_soft_clip_ratio() const { return soft_clip_ratio; }
+
+protected:
+	static void _bind_methods();
 };
 
 class AudioEffectHardLimiter;
@@ -83,4 +86,7 @@ public:
 	float get_ceiling_db() const { return ceiling; }
 	void set_release(float p_release) { release = p_release; }
 	float get_release() const { return release; }
+
+protected:
+	static void _bind_methods();
 };

@@ -1,5 +1,6 @@
 #include "servers/audio/effects/audio_effect_panner.h"
 
+#include "core/object/class_db.h"
 #include "core/math/math_funcs.h"
 
 void AudioEffectPannerInstance::process(const AudioFrame *p_src_frames, AudioFrame *p_dst_frames, int p_frame_count) {
@@ -18,4 +19,12 @@ Ref<AudioEffectInstance> AudioEffectPanner::instantiate() {
 	ins.instantiate();
 	ins->base = Ref<AudioEffectPanner>(this);
 	return ins;
+}
+
+void AudioEffectPanner::_bind_methods() {
+	const StringName cls = get_class_static();
+	ClassDB::bind_method(D_METHOD("set_pan", "cpanume"), &AudioEffectPanner::set_pan);
+	ClassDB::bind_method(D_METHOD("get_pan"), &AudioEffectPanner::get_pan);
+
+	ClassDB::add_property(cls, PropertyInfo(Variant::FLOAT, "pan", PROPERTY_HINT_RANGE, "-1,1,0.01"), "set_pan", "get_pan");
 }

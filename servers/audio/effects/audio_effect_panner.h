@@ -26,4 +26,7 @@ public:
 	// -1 full left to +1 full right; stored unclamped, acts clamped.
 	void set_pan(float p_cpanume) { pan = p_cpanume; }
 	float get_pan() const { return pan; }
+
+protected:
+	static void _bind_methods();
 };

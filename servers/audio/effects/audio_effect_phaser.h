@@ -55,4 +55,7 @@ public:
 	float get_feedback() const { return feedback; }
 	void set_depth(float p_depth) { depth = p_depth; }
 	float get_depth() const { return depth; }
+
+protected:
+	static void _bind_methods();
 };

@@ -1,5 +1,6 @@
 #include "servers/audio/effects/audio_effect_pitch_shift.h"
 
+#include "core/object/class_db.h"
 #include "core/math/math_funcs.h"
 #include "servers/audio/audio_server.h"
 
@@ -191,4 +192,26 @@ void AudioEffectPitchShift::set_oversampling(int p_oversampling) {
 void AudioEffectPitchShift::set_fft_size(FFTSize p_fft_size) {
 	ERR_FAIL_INDEX(p_fft_size, FFT_SIZE_MAX);
 	fft_size = p_fft_size;
+}
+
+void AudioEffectPitchShift::_bind_methods() {
+	const StringName cls = get_class_static();
+	ClassDB::bind_method(D_METHOD("set_pitch_scale", "rate"), &AudioEffectPitchShift::set_pitch_scale);
+	ClassDB::bind_method(D_METHOD("get_pitch_scale"), &AudioEffectPitchShift::get_pitch_scale);
+	ClassDB::bind_method(D_METHOD("set_oversampling", "amount"), &AudioEffectPitchShift::set_oversampling);
+	ClassDB::bind_method(D_METHOD("get_oversampling"), &AudioEffectPitchShift::get_oversampling);
+	ClassDB::bind_method(D_METHOD("set_fft_size", "size"), &AudioEffectPitchShift::set_fft_size);
+	ClassDB::bind_method(D_METHOD("get_fft_size"), &AudioEffectPitchShift::get_fft_size);
+
+	ClassDB::add_property(cls, PropertyInfo(Variant::FLOAT, "pitch_scale", PROPERTY_HINT_RANGE, "0.01,16,0.01"), "set_pitch_scale", "get_pitch_scale");
+	// The editor shows oversampling as a number; the accessors keep it whole.
+	ClassDB::add_property(cls, PropertyInfo(Variant::FLOAT, "oversampling", PROPERTY_HINT_RANGE, "4,32,1"), "set_oversampling", "get_oversampling");
+	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "fft_size", PROPERTY_HINT_ENUM, "256,512,1024,2048,4096"), "set_fft_size", "get_fft_size");
+
+	ClassDB::bind_integer_constant(cls, "FFTSize", "FFT_SIZE_256", AudioEffectPitchShift::FFT_SIZE_256);
+	ClassDB::bind_integer_constant(cls, "FFTSize", "FFT_SIZE_512", AudioEffectPitchShift::FFT_SIZE_512);
+	ClassDB::bind_integer_constant(cls, "FFTSize", "FFT_SIZE_1024", AudioEffectPitchShift::FFT_SIZE_1024);
+	ClassDB::bind_integer_constant(cls, "FFTSize", "FFT_SIZE_2048", AudioEffectPitchShift::FFT_SIZE_2048);
+	ClassDB::bind_integer_constant(cls, "FFTSize", "FFT_SIZE_4096", AudioEffectPitchShift::FFT_SIZE_4096);
+	ClassDB::bind_integer_constant(cls, "FFTSize", "FFT_SIZE_MAX", AudioEffectPitchShift::FFT_SIZE_MAX);
 }

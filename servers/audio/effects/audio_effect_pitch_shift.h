@@ -5,6 +5,7 @@
 // Also home of fft_in_place, the engine's radix-2 complex FFT.
 #pragma once
 
+#include "core/variant/type_info.h"
 #include "servers/audio/audio_effect.h"
 
 // n complex values (2n floats, real then imaginary) transformed in place; n a
@@ -78,4 +79,9 @@ public:
 	int get_oversampling() const { return oversampling; }
 	void set_fft_size(FFTSize p_fft_size);
 	FFTSize get_fft_size() const { return fft_size; }
+
+protected:
+	static void _bind_methods();
 };
+
+VARIANT_ENUM_CAST(AudioEffectPitchShift::FFTSize)

@@ -53,4 +53,7 @@ public:
 	float get_wet() const { return wet; }
 	void set_hpf(float p_amount) { hpf = p_amount; }
 	float get_hpf() const { return hpf; }
+
+protected:
+	static void _bind_methods();
 };

@@ -1,5 +1,6 @@
 #include "servers/audio/effects/audio_effect_spectrum_analyzer.h"
 
+#include "core/object/class_db.h"
 #include "core/math/math_funcs.h"
 #include "core/os/os.h"
 #include "servers/audio/audio_server.h"
@@ -120,4 +121,32 @@ Ref<AudioEffectInstance> AudioEffectSpectrumAnalyzer::instantiate() {
 void AudioEffectSpectrumAnalyzer::set_fft_size(FFTSize p_fft_size) {
 	ERR_FAIL_INDEX(p_fft_size, FFT_SIZE_MAX);
 	fft_size = p_fft_size;
+}
+
+void AudioEffectSpectrumAnalyzerInstance::_bind_methods() {
+	const StringName cls = get_class_static();
+	ClassDB::bind_method(D_METHOD("get_magnitude_for_frequency_range", "from_hz", "to_hz", "mode"), &AudioEffectSpectrumAnalyzerInstance::get_magnitude_for_frequency_range, MAGNITUDE_MAX);
+	ClassDB::bind_integer_constant(cls, "MagnitudeMode", "MAGNITUDE_AVERAGE", AudioEffectSpectrumAnalyzerInstance::MAGNITUDE_AVERAGE);
+	ClassDB::bind_integer_constant(cls, "MagnitudeMode", "MAGNITUDE_MAX", AudioEffectSpectrumAnalyzerInstance::MAGNITUDE_MAX);
+}
+
+void AudioEffectSpectrumAnalyzer::_bind_methods() {
+	const StringName cls = get_class_static();
+	ClassDB::bind_method(D_METHOD("set_buffer_length", "seconds"), &AudioEffectSpectrumAnalyzer::set_buffer_length);
+	ClassDB::bind_method(D_METHOD("get_buffer_length"), &AudioEffectSpectrumAnalyzer::get_buffer_length);
+	ClassDB::bind_method(D_METHOD("set_tap_back_pos", "seconds"), &AudioEffectSpectrumAnalyzer::set_tap_back_pos);
+	ClassDB::bind_method(D_METHOD("get_tap_back_pos"), &AudioEffectSpectrumAnalyzer::get_tap_back_pos);
+	ClassDB::bind_method(D_METHOD("set_fft_size", "size"), &AudioEffectSpectrumAnalyzer::set_fft_size);
+	ClassDB::bind_method(D_METHOD("get_fft_size"), &AudioEffectSpectrumAnalyzer::get_fft_size);
+
+	ClassDB::add_property(cls, PropertyInfo(Variant::FLOAT, "buffer_length", PROPERTY_HINT_RANGE, "0.1,4,0.1,suffix:s"), "set_buffer_length", "get_buffer_length");
+	ClassDB::add_property(cls, PropertyInfo(Variant::FLOAT, "tap_back_pos", PROPERTY_HINT_RANGE, "0.1,4,0.1"), "set_tap_back_pos", "get_tap_back_pos");
+	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "fft_size", PROPERTY_HINT_ENUM, "256,512,1024,2048,4096"), "set_fft_size", "get_fft_size");
+
+	ClassDB::bind_integer_constant(cls, "FFTSize", "FFT_SIZE_256", AudioEffectSpectrumAnalyzer::FFT_SIZE_256);
+	ClassDB::bind_integer_constant(cls, "FFTSize", "FFT_SIZE_512", AudioEffectSpectrumAnalyzer::FFT_SIZE_512);
+	ClassDB::bind_integer_constant(cls, "FFTSize", "FFT_SIZE_1024", AudioEffectSpectrumAnalyzer::FFT_SIZE_1024);
+	ClassDB::bind_integer_constant(cls, "FFTSize", "FFT_SIZE_2048", AudioEffectSpectrumAnalyzer::FFT_SIZE_2048);
+	ClassDB::bind_integer_constant(cls, "FFTSize", "FFT_SIZE_4096", AudioEffectSpectrumAnalyzer::FFT_SIZE_4096);
+	ClassDB::bind_integer_constant(cls, "FFTSize", "FFT_SIZE_MAX", AudioEffectSpectrumAnalyzer::FFT_SIZE_MAX);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/math/vector2.h"
+#include "core/variant/type_info.h"
 #include "servers/audio/audio_effect.h"
 
 #include <atomic>
@@ -37,6 +38,9 @@ public:
 	void process(const AudioFrame *p_src_frames, AudioFrame *p_dst_frames, int p_frame_count) override;
 	// (0, 0) before the first block; frequencies are limited to the bins kept.
 	Vector2 get_magnitude_for_frequency_range(float p_begin, float p_end, MagnitudeMode p_mode = MAGNITUDE_MAX) const;
+
+protected:
+	static void _bind_methods();
 };
 
 class AudioEffectSpectrumAnalyzer : public AudioEffect {
@@ -67,4 +71,11 @@ public:
 	float get_tap_back_pos() const { return tapback_pos; }
 	void set_fft_size(FFTSize p_fft_size);
 	FFTSize get_fft_size() const { return fft_size; }
+
+protected:
+	static void _bind_methods();
 };
+
+VARIANT_ENUM_CAST(AudioEffectSpectrumAnalyzer::FFTSize)
+
+VARIANT_ENUM_CAST(AudioEffectSpectrumAnalyzerInstance::MagnitudeMode)

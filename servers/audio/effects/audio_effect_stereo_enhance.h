@@ -37,4 +37,7 @@ public:
 	float get_time_pullout() const { return time_pullout_ms; }
 	void set_surround(float p_amount) { surround = p_amount; }
 	float get_surround() const { return surround; }
+
+protected:
+	static void _bind_methods();
 };

@@ -1,5 +1,6 @@
 #include "servers/audio/effects/audio_stream_generator.h"
 
+#include "core/object/class_db.h"
 #include "servers/audio/audio_server.h"
 
 void AudioStreamGenerator::set_mix_rate_mode(AudioStreamGeneratorMixRate p_mix_rate_mode) {
@@ -120,4 +121,32 @@ int AudioStreamGeneratorPlayback::_mix_internal(AudioFrame *p_buffer, int p_fram
 	}
 	mixed += float(p_frames) / generator->get_target_rate();
 	return p_frames;
+}
+
+void AudioStreamGenerator::_bind_methods() {
+	const StringName cls = get_class_static();
+	ClassDB::bind_method(D_METHOD("set_mix_rate", "hz"), &AudioStreamGenerator::set_mix_rate);
+	ClassDB::bind_method(D_METHOD("get_mix_rate"), &AudioStreamGenerator::get_mix_rate);
+	ClassDB::bind_method(D_METHOD("set_mix_rate_mode", "mode"), &AudioStreamGenerator::set_mix_rate_mode);
+	ClassDB::bind_method(D_METHOD("get_mix_rate_mode"), &AudioStreamGenerator::get_mix_rate_mode);
+	ClassDB::bind_method(D_METHOD("set_buffer_length", "seconds"), &AudioStreamGenerator::set_buffer_length);
+	ClassDB::bind_method(D_METHOD("get_buffer_length"), &AudioStreamGenerator::get_buffer_length);
+
+	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "mix_rate_mode", PROPERTY_HINT_ENUM, "System Output Rate,System Input Rate,Custom Rate"), "set_mix_rate_mode", "get_mix_rate_mode");
+	ClassDB::add_property(cls, PropertyInfo(Variant::FLOAT, "mix_rate", PROPERTY_HINT_RANGE, "20,192000,1,suffix:Hz"), "set_mix_rate", "get_mix_rate");
+	ClassDB::add_property(cls, PropertyInfo(Variant::FLOAT, "buffer_length", PROPERTY_HINT_RANGE, "0.01,10,0.01,suffix:s"), "set_buffer_length", "get_buffer_length");
+
+	ClassDB::bind_integer_constant(cls, "AudioStreamGeneratorMixRate", "MIX_RATE_OUTPUT", AudioStreamGenerator::MIX_RATE_OUTPUT);
+	ClassDB::bind_integer_constant(cls, "AudioStreamGeneratorMixRate", "MIX_RATE_INPUT", AudioStreamGenerator::MIX_RATE_INPUT);
+	ClassDB::bind_integer_constant(cls, "AudioStreamGeneratorMixRate", "MIX_RATE_CUSTOM", AudioStreamGenerator::MIX_RATE_CUSTOM);
+	ClassDB::bind_integer_constant(cls, "AudioStreamGeneratorMixRate", "MIX_RATE_MAX", AudioStreamGenerator::MIX_RATE_MAX);
+}
+
+void AudioStreamGeneratorPlayback::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("push_frame", "frame"), &AudioStreamGeneratorPlayback::push_frame);
+	ClassDB::bind_method(D_METHOD("can_push_buffer", "amount"), &AudioStreamGeneratorPlayback::can_push_buffer);
+	ClassDB::bind_method(D_METHOD("push_buffer", "frames"), &AudioStreamGeneratorPlayback::push_buffer);
+	ClassDB::bind_method(D_METHOD("get_frames_available"), &AudioStreamGeneratorPlayback::get_frames_available);
+	ClassDB::bind_method(D_METHOD("get_skips"), &AudioStreamGeneratorPlayback::get_skips);
+	ClassDB::bind_method(D_METHOD("clear_buffer"), &AudioStreamGeneratorPlayback::clear_buffer);
 }

@@ -11,6 +11,7 @@
 #include "servers/audio/audio_stream.h"
 
 #include "core/math/vector2.h"
+#include "core/variant/type_info.h"
 #include "core/variant/variant.h"
 
 #include <atomic>
@@ -45,6 +46,9 @@ public:
 	String get_stream_name() const override { return "UserFeed"; }
 	double get_length() const override { return 0.0; }
 	bool is_monophonic() const override { return true; }
+
+protected:
+	static void _bind_methods();
 };
 
 class AudioStreamGeneratorPlayback : public AudioStreamPlaybackResampled {
@@ -85,4 +89,9 @@ public:
 	double get_playback_position() const override { return mixed; }
 	void seek(double p_time) override {}
 	void tag_used_streams() override { generator->tag_used(0); }
+
+protected:
+	static void _bind_methods();
 };
+
+VARIANT_ENUM_CAST(AudioStreamGenerator::AudioStreamGeneratorMixRate)

@@ -1,4 +1,5 @@
 #include "tests/servers/audio/audio_test_fixture.h"
+#include "tests/support/scripted_instance.h"
 
 namespace {
 // Delivers source frame j as (j + 1, -(j + 1)) at a chosen rate; ends after
@@ -214,4 +215,88 @@ TEST_F(AudioServerTest, BareStreamAndPlaybackAnswerDefaults) {
 	server->start_playback_stream(pb, "Master", gains);
 	mix(512);
 	EXPECT_EQ(server->find_playback_node(pb), nullptr);
+}
+
+// A script's overrides reach the stream's and the playback's queries; the
+// parameter list skips entries without a default value and keeps the rest.
+TEST_F(AudioServerTest, ScriptOverridesAnswerStreamQueriesAndParameters) {
+	ClassDB::register_class<AudioStream>();
+	ClassDB::register_class<AudioStreamPlayback>();
+	Ref<AudioStream> stream;
+	stream.instantiate();
+	{
+		ErrorCapture errors;
+		EXPECT_EQ(stream->get_bpm(), 0.0);
+		EXPECT_FALSE(stream->has_loop());
+		EXPECT_EQ(stream->get_bar_beats(), 0);
+		EXPECT_EQ(stream->get_beat_count(), 0);
+		EXPECT_TRUE(stream->get_tags().is_empty());
+		List<AudioStream::Parameter> none;
+		stream->get_parameter_list(&none);
+		EXPECT_TRUE(none.is_empty());
+		EXPECT_EQ(errors.count_reports(), 0u);
+	}
+
+	ScriptedInstance *si = memnew(ScriptedInstance);
+	si->methods["_get_bpm"] = [](const Variant **, int, Callable::CallError &) -> Variant { return 120.5; };
+	si->methods["_has_loop"] = [](const Variant **, int, Callable::CallError &) -> Variant { return true; };
+	si->methods["_get_bar_beats"] = [](const Variant **, int, Callable::CallError &) -> Variant { return 3; };
+	si->methods["_get_beat_count"] = [](const Variant **, int, Callable::CallError &) -> Variant { return 16; };
+	si->methods["_get_tags"] = [](const Variant **, int, Callable::CallError &) -> Variant {
+		Dictionary d;
+		d["title"] = "Theme";
+		return d;
+	};
+	si->methods["_get_parameter_list"] = [](const Variant **, int, Callable::CallError &) -> Variant {
+		Array list;
+		for (const char *name : { "volume", "broken", "clip" }) {
+			Dictionary d;
+			d["name"] = name;
+			d["type"] = Variant::FLOAT;
+			if (String(name) != "broken") {
+				d["default_value"] = String(name) == "clip" ? Variant(2) : Variant(0.5);
+			}
+			list.push_back(d);
+		}
+		return list;
+	};
+	stream->set_script_instance(si);
+	EXPECT_EQ(stream->get_bpm(), 120.5);
+	EXPECT_TRUE(stream->has_loop());
+	EXPECT_EQ(stream->get_bar_beats(), 3);
+	EXPECT_EQ(stream->get_beat_count(), 16);
+	EXPECT_EQ(String(stream->get_tags()["title"]), "Theme");
+
+	ErrorCapture errors;
+	List<AudioStream::Parameter> params;
+	stream->get_parameter_list(&params);
+	ASSERT_EQ(params.size(), 2);
+	EXPECT_EQ(String(params.front()->get().property.name), "volume");
+	EXPECT_EQ(params.front()->get().property.type, Variant::FLOAT);
+	EXPECT_EQ(double(params.front()->get().default_value), 0.5);
+	EXPECT_EQ(String(params.back()->get().property.name), "clip");
+	EXPECT_EQ(int(params.back()->get().default_value), 2);
+	EXPECT_EQ(errors.count_reports(), 1u);
+	EXPECT_TRUE(errors.contains("!d.has(\"default_value\")"));
+
+	// A playback hands parameters to its script and answers null without one.
+	Ref<AudioStreamPlayback> pb;
+	pb.instantiate();
+	EXPECT_EQ(pb->get_parameter("volume").get_type(), Variant::NIL);
+	pb->set_parameter("volume", 0.25);
+	ScriptedInstance *psi = memnew(ScriptedInstance);
+	Variant stored;
+	psi->methods["_set_parameter"] = [&stored](const Variant **p_args, int, Callable::CallError &) -> Variant {
+		stored = *p_args[1];
+		return Variant();
+	};
+	psi->methods["_get_parameter"] = [&stored](const Variant **p_args, int, Callable::CallError &) -> Variant {
+		return StringName(*p_args[0]) == StringName("volume") ? stored : Variant();
+	};
+	pb->set_script_instance(psi);
+	pb->set_parameter("volume", 0.25);
+	EXPECT_EQ(double(pb->get_parameter("volume")), 0.25);
+	EXPECT_EQ(pb->get_parameter("other").get_type(), Variant::NIL);
+	pb->set_script_instance(nullptr);
+	stream->set_script_instance(nullptr);
 }
