@@ -10,6 +10,7 @@
 #include "servers/display/native_menu.h"
 #include "servers/physics_2d/physics_query_parameters_2d.h"
 #include "servers/physics_2d/physics_server_2d.h"
+#include "servers/rendering/rendering_server.h"
 #include "servers/text/text_server.h"
 
 #include <iterator>
@@ -17,10 +18,11 @@
 namespace {
 
 // Whether the rendering server offers an OS feature tag; consulted by
-// OS::has_feature after its built-in tags. Without a rendering server (not
-// part of this engine yet) no tag is offered.
+// OS::has_feature after its built-in tags. Without a rendering server no tag
+// is offered.
 bool _has_server_feature(const String &p_feature) {
-	return false;
+	const RenderingServer *rs = RenderingServer::get_singleton();
+	return rs && rs->has_os_feature(p_feature);
 }
 
 // The server classes that exist, in registration order. Later server areas
@@ -32,6 +34,7 @@ struct ClassRow {
 const ClassRow server_classes[] = {
 	{ [] { ClassDB::register_abstract_class<DisplayServer>(); } },
 	{ [] { ClassDB::register_class<NativeMenu>(); } },
+	{ [] { ClassDB::register_abstract_class<RenderingServer>(); } },
 	{ register_audio_server_types },
 	{ [] { ClassDB::register_abstract_class<PhysicsDirectBodyState2D>(); } },
 	{ [] { ClassDB::register_abstract_class<PhysicsDirectSpaceState2D>(); } },
