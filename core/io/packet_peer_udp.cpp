@@ -1,6 +1,7 @@
 #include "core/io/packet_peer_udp.h"
 
 #include "core/io/marshalls.h"
+#include "core/io/udp_server.h"
 #include "core/object/class_db.h"
 
 namespace {
@@ -72,7 +73,12 @@ Error PacketPeerUDP::bind(int p_port, const IPAddress &p_bind_address, int p_rec
 }
 
 void PacketPeerUDP::close() {
-	if (_sock.is_valid()) {
+	if (udp_server) {
+		// The socket stays open for the server; this peer gets its own.
+		udp_server->drop_peer(peer_addr, uint16_t(peer_port));
+		udp_server = nullptr;
+		_sock = Ref<NetSocket>(NetSocket::create());
+	} else if (_sock.is_valid()) {
 		_sock->close();
 	}
 	recv_ring.clear();
@@ -91,6 +97,7 @@ bool PacketPeerUDP::is_bound() const {
 }
 
 Error PacketPeerUDP::connect_to_host(const IPAddress &p_host, int p_port) {
+	ERR_FAIL_COND_V(udp_server, ERR_LOCKED);
 	ERR_FAIL_COND_V(_sock.is_null(), ERR_UNAVAILABLE);
 	ERR_FAIL_COND_V(!p_host.is_valid(), ERR_INVALID_PARAMETER);
 	ERR_FAIL_COND_V_MSG(p_port < 1 || p_port > 65535, ERR_INVALID_PARAMETER, "The remote port number must be between 1 and 65535 (inclusive).");
@@ -143,6 +150,7 @@ Error PacketPeerUDP::_set_dest_address(const String &p_address, int p_port) {
 }
 
 void PacketPeerUDP::set_broadcast_enabled(bool p_enabled) {
+	ERR_FAIL_COND(udp_server);
 	broadcast = p_enabled;
 	if (_sock.is_valid() && _sock->is_open()) {
 		_sock->set_broadcasting_enabled(p_enabled);
@@ -150,6 +158,7 @@ void PacketPeerUDP::set_broadcast_enabled(bool p_enabled) {
 }
 
 Error PacketPeerUDP::join_multicast_group(const IPAddress &p_multi_address, const String &p_if_name) {
+	ERR_FAIL_COND_V(udp_server, ERR_LOCKED);
 	ERR_FAIL_COND_V(_sock.is_null(), ERR_UNAVAILABLE);
 	ERR_FAIL_COND_V(!p_multi_address.is_valid(), ERR_INVALID_PARAMETER);
 	if (!_sock->is_open()) {
@@ -162,6 +171,7 @@ Error PacketPeerUDP::join_multicast_group(const IPAddress &p_multi_address, cons
 }
 
 Error PacketPeerUDP::leave_multicast_group(const IPAddress &p_multi_address, const String &p_if_name) {
+	ERR_FAIL_COND_V(udp_server, ERR_LOCKED);
 	ERR_FAIL_COND_V(_sock.is_null(), ERR_UNAVAILABLE);
 	ERR_FAIL_COND_V(!_sock->is_open(), ERR_UNCONFIGURED);
 	return _sock->leave_multicast_group(p_multi_address, p_if_name);
@@ -188,6 +198,10 @@ Error PacketPeerUDP::_poll() const {
 	ERR_FAIL_COND_V(_sock.is_null(), ERR_UNAVAILABLE);
 	if (!_sock->is_open()) {
 		return FAILED;
+	}
+	if (udp_server) {
+		// The server fills the queue from its own poll.
+		return OK;
 	}
 	PacketPeerUDP *self = const_cast<PacketPeerUDP *>(this);
 	while (true) {
@@ -251,7 +265,7 @@ Error PacketPeerUDP::put_packet(const uint8_t *p_buffer, int p_buffer_size) {
 	}
 	while (true) {
 		int sent = 0;
-		const Error err = connected ? _sock->send(p_buffer, p_buffer_size, sent) : _sock->sendto(p_buffer, p_buffer_size, sent, peer_addr, uint16_t(peer_port));
+		const Error err = (connected && !udp_server) ? _sock->send(p_buffer, p_buffer_size, sent) : _sock->sendto(p_buffer, p_buffer_size, sent, peer_addr, uint16_t(peer_port));
 		if (err == OK) {
 			return OK;
 		}
@@ -264,6 +278,23 @@ Error PacketPeerUDP::put_packet(const uint8_t *p_buffer, int p_buffer_size) {
 		// Wait for room instead of spinning.
 		_sock->poll(NetSocket::POLL_TYPE_OUT, -1);
 	}
+}
+
+Error PacketPeerUDP::connect_shared_socket(Ref<NetSocket> p_sock, const IPAddress &p_ip, uint16_t p_port, UDPServer *p_server) {
+	udp_server = p_server;
+	connected = true;
+	_sock = p_sock;
+	peer_addr = p_ip;
+	peer_port = p_port;
+	packet_ip = peer_addr;
+	packet_port = peer_port;
+	return OK;
+}
+
+void PacketPeerUDP::disconnect_shared_socket() {
+	udp_server = nullptr;
+	_sock = Ref<NetSocket>(NetSocket::create());
+	close();
 }
 
 PacketPeerUDP::PacketPeerUDP() :

@@ -4,12 +4,19 @@
 // with its source address and port, until get_packet takes them; a datagram
 // that does not fit the free space is dropped. No allocation per datagram.
 //
+// A UDPServer can hand out peers that share its socket: the server reads
+// the socket and pushes each datagram into the matching peer's queue, and
+// the peer sends through the shared socket to its endpoint. Such a peer
+// refuses connect, multicast and broadcast changes.
+//
 // One thread at a time; nothing is locked.
 #pragma once
 
 #include "core/io/ip.h"
 #include "core/io/net_socket.h"
 #include "core/io/packet_peer.h"
+
+class UDPServer;
 
 class PacketPeerUDP : public PacketPeer {
 	VXCLASS(PacketPeerUDP, PacketPeer);
@@ -32,6 +39,8 @@ class PacketPeerUDP : public PacketPeer {
 	bool connected = false;
 	bool blocking = true;
 	bool broadcast = false;
+	// The server whose socket this peer shares; not owned.
+	UDPServer *udp_server = nullptr;
 	Ref<NetSocket> _sock;
 
 	// Drains the socket into the queue.
@@ -73,6 +82,13 @@ public:
 	// Queues one datagram; ERR_OUT_OF_MEMORY (nothing written) when it does
 	// not fit, ERR_INVALID_PARAMETER for a size outside 0..65536.
 	Error store_packet(const IPAddress &p_ip, uint32_t p_port, const uint8_t *p_buf, int p_buf_size);
+
+	// For UDPServer: makes this peer the endpoint p_ip:p_port of the
+	// server's socket p_sock.
+	Error connect_shared_socket(Ref<NetSocket> p_sock, const IPAddress &p_ip, uint16_t p_port, UDPServer *p_server);
+	// For UDPServer when it stops: leaves the server's socket to it and
+	// closes this peer.
+	void disconnect_shared_socket();
 
 	int get_available_packet_count() const override;
 	Error get_packet(const uint8_t **r_buffer, int &r_buffer_size) override;
