@@ -4,6 +4,7 @@
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/io/ip.h"
+#include "core/io/stream_peer_tcp.h"
 #include "core/os/os.h"
 #include "core/string/print_string.h"
 #include "core/variant/variant_glue.h"
@@ -176,8 +177,17 @@ Error RemoteFilesystemClient::_synchronize_with_server(const String &p_host, int
 	IPAddress ip = IPAddress::is_valid_ip_address(p_host) ? IPAddress(p_host) : (IP::get_singleton() ? IP::get_singleton()->resolve_hostname(p_host) : IPAddress());
 	ERR_FAIL_COND_V_MSG(!ip.is_valid(), ERR_INVALID_PARAMETER, vformat("Unable to resolve remote filesystem server hostname: '%s'.", p_host));
 	print_verbose(vformat("Remote Filesystem: Connecting to host %s, port %d.", String(ip), p_port));
-	// The TCP connection comes from the stream peers of the network layer.
-	ERR_FAIL_V_MSG(ERR_UNAVAILABLE, vformat("Unable to open connection to remote file server (%s, port %d) failed.", p_host, p_port));
+	Ref<StreamPeerTCP> tcp;
+	tcp.instantiate();
+	const Error err = tcp->connect_to_host(ip, p_port);
+	ERR_FAIL_COND_V_MSG(err != OK, err, vformat("Unable to open connection to remote file server (%s, port %d) failed.", p_host, p_port));
+	// The stream's own connect time-out ends this wait.
+	while (tcp->get_status() == StreamPeerTCP::STATUS_CONNECTING) {
+		tcp->poll();
+		OS::get_singleton()->delay_usec(100);
+	}
+	ERR_FAIL_COND_V_MSG(tcp->get_status() != StreamPeerTCP::STATUS_CONNECTED, ERR_CANT_CONNECT, vformat("Connection to remote file server (%s, port %d) failed.", p_host, p_port));
+	return _exchange(tcp, p_password, r_cache_path);
 }
 
 Error RemoteFilesystemClient::_exchange(const Ref<StreamPeer> &p_stream, const String &p_password, String &r_cache_path) {

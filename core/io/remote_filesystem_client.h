@@ -11,6 +11,9 @@
 // answers u32 F, F times (path, u64 time; time 0 = removed), then for each
 // file with a time a u64 size and its bytes.
 //
+// The connection is TCP (StreamPeerTCP); synchronize_over_stream runs the
+// same exchange over any stream.
+//
 // Data from the server is not trusted: names must stay inside the received-
 // files folder, every length is bounded before anything is allocated, and a
 // transfer cut short is reported as a failure (what arrived is kept and

@@ -3,6 +3,8 @@
 #include "core/io/compression.h"
 #include "core/io/marshalls.h"
 #include "tests/support/io_test_dir.h"
+#include "tests/support/loopback_listener.h"
+#include "tests/support/net_socket_posix.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -214,6 +221,100 @@ TEST_F(RemoteFSTest, ACutShortTransferIsAFailure) {
 	const std::string cache = read(dir.root / "cache" / "remote_filesystem.cache");
 	EXPECT_NE(cache.find("one::1::"), std::string::npos);
 	EXPECT_EQ(cache.find("three"), std::string::npos);
+}
+
+// A file server of the test's own on 127.0.0.1: it accepts one client,
+// sends a canned answer, then keeps what the client sent until it hangs up.
+class LoopbackFileServer {
+	LoopbackListener listener;
+	std::thread thread;
+
+public:
+	std::vector<uint8_t> received;
+
+	explicit LoopbackFileServer(std::vector<uint8_t> p_answer) {
+		// Bounded: a client that never comes or never hangs up ends the
+		// test, not the run.
+		timeval limit = { 10, 0 };
+		setsockopt(listener.fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+		thread = std::thread([this, limit, answer = std::move(p_answer)] {
+			const int fd = listener.accept_one();
+			if (fd < 0) {
+				return;
+			}
+			setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+			if (answer.empty()) {
+				::close(fd);
+				return;
+			}
+			(void)::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+			uint8_t chunk[4096];
+			for (ssize_t got = ::recv(fd, chunk, sizeof(chunk), 0); got > 0; got = ::recv(fd, chunk, sizeof(chunk), 0)) {
+				received.insert(received.end(), chunk, chunk + got);
+			}
+			::close(fd);
+		});
+	}
+	~LoopbackFileServer() { join(); }
+	void join() {
+		if (thread.joinable()) {
+			thread.join();
+		}
+	}
+	int port() const { return listener.port; }
+};
+
+class RemoteFSOverTCPTest : public RemoteFSTest {
+protected:
+	NetSocketPosixScope sockets;
+};
+
+TEST_F(RemoteFSOverTCPTest, SynchronizesWithALoopbackServer) {
+	Ref<ScriptedStream> answer;
+	answer.instantiate();
+	answer->u32(1);
+	answer->info("a.txt", 5);
+	answer->contents("alpha");
+	LoopbackFileServer server(std::vector<uint8_t>(answer->answer.begin(), answer->answer.end()));
+
+	std::filesystem::create_directories(dir.root / "cache");
+	String path = dir.path("cache");
+	ASSERT_EQ(client.synchronize_with_server("127.0.0.1", server.port(), "pw", path), OK);
+	server.join();
+
+	EXPECT_EQ(read(files() / "a.txt"), "alpha");
+	EXPECT_TRUE(path.ends_with("remote_filesystem_files"));
+	ASSERT_GE(server.received.size(), 44u);
+	EXPECT_EQ(std::string(server.received.begin(), server.received.begin() + 4), "VRFS");
+	EXPECT_EQ(decode_uint32(server.received.data() + 4), 1u);
+	EXPECT_EQ(std::string(server.received.begin() + 8, server.received.begin() + 10), "pw");
+}
+
+TEST_F(RemoteFSOverTCPTest, FailuresToReachTheServer) {
+	int closed_port = 0;
+	{
+		LoopbackListener gone;
+		closed_port = gone.port;
+	}
+	String path = dir.path("cache");
+	{
+		ErrorCapture errors;
+		EXPECT_EQ(client.synchronize_with_server("127.0.0.1", closed_port, "", path), ERR_CANT_CONNECT);
+		EXPECT_TRUE(errors.contains("Connection to remote file server (127.0.0.1, port " + std::to_string(closed_port) + ") failed."));
+	}
+	{
+		ErrorCapture errors;
+		EXPECT_NE(client.synchronize_with_server("127.0.0.1", 0, "", path), OK);
+		EXPECT_TRUE(errors.contains("Unable to open connection to remote file server (127.0.0.1, port 0) failed."));
+	}
+	EXPECT_EQ(path, dir.path("cache"));
+
+	// A server that hangs up without answering.
+	LoopbackFileServer silent({});
+	std::filesystem::create_directories(dir.root / "cache");
+	ErrorCapture errors;
+	EXPECT_EQ(client.synchronize_with_server("127.0.0.1", silent.port(), "", path), ERR_CONNECTION_ERROR);
+	EXPECT_EQ(path, dir.path("cache"));
 }
 
 } // namespace
