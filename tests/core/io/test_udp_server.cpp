@@ -254,6 +254,18 @@ TEST_F(UDPServerTest, StopClosesTakenPeersAndAllowsListeningAgain) {
 	EXPECT_EQ(server->poll(), OK);
 }
 
+TEST_F(UDPServerTest, ReleasingATakenPeerForgetsItsEndpoint) {
+	Ref<PacketPeerUDP> a = client();
+	send(a, 1);
+	ASSERT_TRUE(poll_until([&] { return server->is_connection_available(); }));
+	server->take_connection().unref();
+	// The record of the released peer is gone: the endpoint is new again.
+	send(a, 2);
+	ASSERT_TRUE(poll_until([&] { return server->is_connection_available(); }));
+	Ref<PacketPeerUDP> again = server->take_connection();
+	EXPECT_EQ(first_byte(again), 2);
+}
+
 TEST(UDPServerLifetime, PeerOutlivesItsServer) {
 	NetSocketPosixScope sockets;
 	Ref<PacketPeerUDP> taken;
