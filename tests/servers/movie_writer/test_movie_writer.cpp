@@ -37,6 +37,7 @@ public:
 		blocks.emplace_back(p_audio, p_audio + get_audio_frames_per_video_frame() * get_audio_channel_count());
 		return OK;
 	}
+	void write_end() override {}
 	bool handles_file(const String &p_path) const override { return p_path.get_extension() == claims; }
 };
 
@@ -296,4 +297,45 @@ TEST_F(MovieWriterTest, PngWavClaimsPngPathsInAnyCase) {
 	EXPECT_TRUE(writer.handles_file("shot.png"));
 	EXPECT_FALSE(writer.handles_file("shot.png.avi"));
 	EXPECT_FALSE(writer.handles_file("png"));
+}
+
+namespace {
+String last_title;
+void remember_title(const String &p_title) {
+	last_title = p_title;
+}
+} // namespace
+
+TEST_F(MovieWriterTest, TitleAndSummaryReportFramesAndTimes) {
+	ASSERT_NE(engine, nullptr); // a fresh engine: the frame count starts at 0
+	ps->set_setting("application/config/name", "Demo");
+	engine->set_write_movie_path("clip.png");
+	MovieWriter::set_title_setter(&remember_title);
+
+	CapturingWriter *writer = memnew(CapturingWriter);
+	writer->begin(Vector2i(2, 2), 60, dir.path("clip.png"));
+	for (int i = 0; i < 3912; i++) {
+		engine->increment_frames_drawn();
+	}
+	writer->record_frame();
+	EXPECT_EQ(last_title, "MovieWriter: Frame 3912 (time: 00:01:05:12) - Demo");
+
+	const uint64_t now = OS::get_singleton()->get_ticks_usec();
+	TestOS::get()->advance_ticks(130000000 - now % 1000000); // 130 s and a fraction since start-up
+	TestOS::get()->take_out();
+	writer->end_recording();
+	std::string out;
+	for (const std::string &line : TestOS::get()->take_out()) {
+		out += line + "\n";
+	}
+	EXPECT_NE(out.find("Done recording movie at path: "), std::string::npos) << out;
+	EXPECT_NE(out.find("clip.png\n"), std::string::npos) << out;
+	const int64_t real_seconds = int64_t(OS::get_singleton()->get_ticks_usec() / 1000000);
+	const std::string real = "00:0" + std::to_string(real_seconds / 60) + ":" + (real_seconds % 60 < 10 ? "0" : "") + std::to_string(real_seconds % 60);
+	const int speed = int(65.0f / float(real_seconds) * 100.0f);
+	EXPECT_NE(out.find("3912 frames at 60 FPS (movie length: 00:01:05:12), recorded in " + real + " (" + std::to_string(speed) + "% of real-time speed)."), std::string::npos) << out;
+	EXPECT_NE(out.find(std::string(80, '-')), std::string::npos) << out;
+
+	MovieWriter::set_title_setter(nullptr);
+	memdelete(writer);
 }
