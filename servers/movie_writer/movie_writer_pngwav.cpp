@@ -29,6 +29,10 @@ MovieWriterPNGWAV::MovieWriterPNGWAV() {
 	speaker_mode = AudioServer::SpeakerMode(int32_t(int64_t(GLOBAL_GET("editor/movie_writer/speaker_mode"))));
 }
 
+bool MovieWriterPNGWAV::wav_block_fits(uint64_t p_data_size, uint32_t p_block_size) {
+	return p_data_size + p_block_size + WAV_HEADER_TAIL <= RIFF_SIZE_MAX;
+}
+
 String MovieWriterPNGWAV::frame_number_text(uint32_t p_frame) {
 	char32_t digits[9] = {};
 	uint32_t value = p_frame;
@@ -92,8 +96,7 @@ Error MovieWriterPNGWAV::write_frame(const Ref<Image> &p_image, const int32_t *p
 
 	// Past this the RIFF size fields would wrap and the file would lie about
 	// its length; the recording stops growing instead.
-	const uint64_t data_after = f_wav->get_position() - wav_data_start + audio_block_size;
-	ERR_FAIL_COND_V_MSG(data_after + WAV_HEADER_TAIL > RIFF_SIZE_MAX, ERR_OUT_OF_MEMORY, "The WAV file of the movie is full (4 GiB); the recording stops here.");
+	ERR_FAIL_COND_V_MSG(!wav_block_fits(f_wav->get_position() - wav_data_start, audio_block_size), ERR_OUT_OF_MEMORY, "The WAV file of the movie is full (4 GiB); the recording stops here.");
 
 	const Vector<uint8_t> png = p_image->save_png_to_buffer();
 	{

@@ -26,6 +26,10 @@ class MovieWriterPNGWAV : public MovieWriter {
 	uint32_t wav_data_start = 0;
 
 public:
+	// Whether p_block_size more bytes of samples still fit the 32-bit RIFF
+	// size fields after p_data_size bytes.
+	static bool wav_block_fits(uint64_t p_data_size, uint32_t p_block_size);
+
 	// Eight decimal digits, most significant first.
 	static String frame_number_text(uint32_t p_frame);
 

@@ -291,6 +291,30 @@ TEST(MovieWriterNames, TimeCodesFrameNumbersAndExtensions) {
 
 }
 
+TEST(MovieWriterNames, WavStopsGrowingBeforeItsSizeFieldsWrap) {
+	const uint64_t last = 0xFFFFFFFFull - 36;
+	EXPECT_TRUE(MovieWriterPNGWAV::wav_block_fits(0, 6400));
+	EXPECT_TRUE(MovieWriterPNGWAV::wav_block_fits(last - 6400, 6400));
+	EXPECT_FALSE(MovieWriterPNGWAV::wav_block_fits(last - 6399, 6400));
+	EXPECT_FALSE(MovieWriterPNGWAV::wav_block_fits(last, 8));
+}
+
+TEST_F(MovieWriterTest, FileHintListsEachExtensionOnceInOrder) {
+	ps->set_setting("editor/movie_writer/movie_file", "");
+	CapturingWriter a;
+	MovieWriterPNGWAV *png = memnew(MovieWriterPNGWAV);
+	MovieWriter::add_writer(png);
+	MovieWriter::add_writer(&a); // adds nothing of its own
+	MovieWriter::add_writer(png);
+	MovieWriter::update_movie_file_hint();
+	const PropertyInfo *info = ps->get_custom_property_info().getptr("editor/movie_writer/movie_file");
+	ASSERT_NE(info, nullptr);
+	EXPECT_EQ(info->hint, PROPERTY_HINT_GLOBAL_SAVE_FILE);
+	EXPECT_EQ(info->hint_string, "*.png");
+	MovieWriter::clear_writers();
+	memdelete(png);
+}
+
 TEST_F(MovieWriterTest, PngWavClaimsPngPathsInAnyCase) {
 	MovieWriterPNGWAV writer;
 	EXPECT_TRUE(writer.handles_file("C:/rec/shot.PNG"));
