@@ -8,6 +8,8 @@
 #include "servers/audio/register_audio_types.h"
 #include "servers/debugger/servers_debugger.h"
 #include "servers/display/native_menu.h"
+#include "servers/movie_writer/movie_writer.h"
+#include "servers/movie_writer/movie_writer_pngwav.h"
 #include "servers/physics_2d/physics_query_parameters_2d.h"
 #include "servers/physics_2d/physics_server_2d.h"
 #include "servers/rendering/rendering_server.h"
@@ -69,6 +71,9 @@ const SingletonRow server_singletons[] = {
 	{ "NativeMenu", [] { return static_cast<Object *>(NativeMenu::get_singleton()); } },
 };
 
+// Created at registration, deleted at unregistration (after the recording ended).
+MovieWriterPNGWAV *movie_writer_pngwav = nullptr;
+
 } // namespace
 
 void register_server_types() {
@@ -88,6 +93,12 @@ void register_server_types() {
 		_GLOBAL_DEF(PropertyInfo(Variant::STRING, setting, PROPERTY_HINT_ENUM, "DEFAULT"), "DEFAULT");
 	}
 
+	// Registering the class defines the movie settings the writer reads.
+	ClassDB::register_abstract_class<MovieWriter>();
+	ClassDB::register_class<MovieWriterPNGWAV>();
+	movie_writer_pngwav = memnew(MovieWriterPNGWAV);
+	MovieWriter::add_writer(movie_writer_pngwav);
+
 	// The servers' debugger hooks exist only while an engine debugger runs.
 	ServersDebugger::initialize();
 
@@ -97,6 +108,11 @@ void register_server_types() {
 void unregister_server_types() {
 	OS::get_singleton()->benchmark_begin_measure("Servers", "Unregister Extensions");
 	ServersDebugger::deinitialize();
+	MovieWriter::clear_writers();
+	if (movie_writer_pngwav) {
+		memdelete(movie_writer_pngwav);
+		movie_writer_pngwav = nullptr;
+	}
 	OS::get_singleton()->benchmark_end_measure("Servers", "Unregister Extensions");
 }
 

@@ -1,4 +1,5 @@
 #include "servers/register_server_types.h"
+#include "servers/movie_writer/movie_writer.h"
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
@@ -35,6 +36,14 @@ void setup_and_check() {
 	CHILD_CHECK(!OS::get_singleton()->has_feature("server_feature_that_nobody_offers"));
 	CHILD_CHECK(String(GLOBAL_GET("physics/3d/physics_engine")) == "DEFAULT");
 	CHILD_CHECK(String(GLOBAL_GET("navigation/2d/navigation_engine")) == "DEFAULT");
+
+	// Movie recording: the settings exist and ".png" paths find the PNG+WAV writer.
+	CHILD_CHECK(int(GLOBAL_GET("editor/movie_writer/mix_rate")) == 48000);
+	CHILD_CHECK(int(GLOBAL_GET("editor/movie_writer/fps")) == 60);
+	CHILD_CHECK(ClassDB::has_method("MovieWriter", "add_writer"));
+	MovieWriter *movie_writer = MovieWriter::writer_for_path("clip.PNG");
+	CHILD_CHECK(movie_writer != nullptr && movie_writer->get_audio_mix_rate() == 48000);
+	CHILD_CHECK(MovieWriter::writer_for_path("clip.avi") == nullptr);
 
 	// Script interface of the display server.
 	CHILD_CHECK(ClassDB::has_method("DisplayServer", "window_set_mode"));
