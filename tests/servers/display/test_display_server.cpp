@@ -212,10 +212,10 @@ TEST(DisplayServer, SingletonLivesWithTheServer) {
 // The hooks Input calls must stay harmless outside the server's lifetime.
 TEST(DisplayServer, InputHooksForwardToTheLiveServerAndIdleWithout) {
 	DisplayServer::_input_warp_mouse(Vector2(3.9f, -2.9f));
-	DisplayServer::_input_set_mouse_mode(DisplayServer::MOUSE_MODE_CAPTURED);
-	DisplayServer::_input_set_custom_mouse_cursor(Ref<Resource>(), DisplayServer::CURSOR_IBEAM, Vector2());
-	EXPECT_EQ(DisplayServer::_input_get_mouse_mode(), DisplayServer::MOUSE_MODE_VISIBLE);
-	EXPECT_EQ(DisplayServer::_input_get_current_cursor_shape(), DisplayServer::CURSOR_ARROW);
+	DisplayServer::_input_set_mouse_mode(Input::MOUSE_MODE_CAPTURED);
+	DisplayServer::_input_set_custom_mouse_cursor(Ref<Resource>(), Input::CURSOR_IBEAM, Vector2());
+	EXPECT_EQ(DisplayServer::_input_get_mouse_mode(), Input::MOUSE_MODE_VISIBLE);
+	EXPECT_EQ(DisplayServer::_input_get_current_cursor_shape(), Input::CURSOR_ARROW);
 	EXPECT_FALSE(DisplayServer::_input_is_mouse_mode_override_enabled());
 
 	BareServer *server = memnew(BareServer);
@@ -223,10 +223,40 @@ TEST(DisplayServer, InputHooksForwardToTheLiveServerAndIdleWithout) {
 	EXPECT_EQ(server->warped, Vector2i(3, -2)); // truncated toward zero
 	{
 		ErrorCapture capture;
-		DisplayServer::_input_set_mouse_mode(DisplayServer::MOUSE_MODE_CAPTURED);
+		DisplayServer::_input_set_mouse_mode(Input::MOUSE_MODE_CAPTURED);
 		EXPECT_TRUE(capture.contains("Mouse is not supported by this display server."));
 	}
 	memdelete(server);
+}
+
+// Input's nine display hooks exist exactly while a display server does.
+TEST(DisplayServer, InstallsInputHooksForItsLifetime) {
+	const auto all_hooks_are = [](bool p_set) {
+		const bool set[] = {
+			Input::set_mouse_mode_func != nullptr,
+			Input::get_mouse_mode_func != nullptr,
+			Input::set_mouse_mode_override_func != nullptr,
+			Input::get_mouse_mode_override_func != nullptr,
+			Input::set_mouse_mode_override_enabled_func != nullptr,
+			Input::is_mouse_mode_override_enabled_func != nullptr,
+			Input::warp_mouse_func != nullptr,
+			Input::get_current_cursor_shape_func != nullptr,
+			Input::set_custom_mouse_cursor_func != nullptr,
+		};
+		for (bool s : set) {
+			if (s != p_set) {
+				return false;
+			}
+		}
+		return true;
+	};
+	EXPECT_TRUE(all_hooks_are(false));
+	BareServer *server = memnew(BareServer);
+	EXPECT_TRUE(all_hooks_are(true));
+	Input::warp_mouse_func(Vector2(7.5f, 1.0f));
+	EXPECT_EQ(server->warped, Vector2i(7, 1));
+	memdelete(server);
+	EXPECT_TRUE(all_hooks_are(false));
 }
 
 class DisplayServerBase : public ::testing::Test {
@@ -250,6 +280,9 @@ TEST_F(DisplayServerBase, UnsupportedOperationsReportAndAnswerNeutralValues) {
 		{ "clipboard_set", [&] { ds->clipboard_set("x"); }, "Clipboard is not supported by this display server." },
 		{ "clipboard_get", [&] { EXPECT_EQ(ds->clipboard_get(), String()); }, "Clipboard is not supported by this display server." },
 		{ "clipboard_has", [&] { EXPECT_FALSE(ds->clipboard_has()); }, "Clipboard is not supported by this display server." },
+		{ "clipboard_get_image", [&] { EXPECT_TRUE(ds->clipboard_get_image().is_null()); }, "Clipboard is not supported by this display server." },
+		{ "clipboard_has_image", [&] { EXPECT_FALSE(ds->clipboard_has_image()); }, "Clipboard is not supported by this display server." },
+		{ "set_icon", [&] { ds->set_icon(Image::create_empty(2, 2, false, Image::FORMAT_RGBA8)); }, "Icon not supported by this display server." },
 		{ "primary", [&] { EXPECT_EQ(ds->clipboard_get_primary(), String()); }, "Primary clipboard is not supported by this display server." },
 		{ "mouse_position", [&] { EXPECT_EQ(ds->mouse_get_position(), Vector2i()); }, "Mouse is not supported by this display server." },
 		{ "create_sub_window", [&] { EXPECT_EQ(ds->create_sub_window(DisplayServer::WINDOW_MODE_WINDOWED, DisplayServer::VSYNC_ENABLED, 0), DisplayServer::INVALID_WINDOW_ID); }, "Sub-windows not supported by this display server." },
@@ -283,6 +316,8 @@ TEST_F(DisplayServerBase, SilentDefaultsAnswerWithoutReports) {
 	ErrorCapture capture;
 	EXPECT_EQ(server->get_accent_color().a, 0.0f);
 	EXPECT_EQ(server->screen_get_pixel(Vector2i(1, 1)).a, 1.0f);
+	EXPECT_TRUE(server->screen_get_image().is_null());
+	EXPECT_TRUE(server->screen_get_image_rect(Rect2i(0, 0, 4, 4)).is_null());
 	EXPECT_EQ(server->tablet_get_driver_name(0), "default");
 	EXPECT_EQ(server->tablet_get_driver_name(5), "default");
 	EXPECT_EQ(server->tablet_get_driver_count(), 1);
