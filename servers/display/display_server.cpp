@@ -158,6 +158,28 @@ void DisplayServer::_input_set_custom_mouse_cursor(const Ref<Resource> &p_cursor
 	}
 }
 
+Ref<Image> DisplayServer::_get_cursor_image_from_resource(const Ref<Resource> &p_cursor, const Vector2 &p_hotspot) {
+	Ref<Image> image;
+	ERR_FAIL_COND_V_MSG(p_hotspot.x < 0 || p_hotspot.y < 0, image, "Hotspot outside cursor image.");
+	// Textures answer their image here once textures exist.
+	image = p_cursor;
+	ERR_FAIL_COND_V(image.is_null(), image);
+
+	const struct {
+		real_t width;
+		real_t height;
+	} image_size = { real_t(image->get_width()), real_t(image->get_height()) };
+	ERR_FAIL_COND_V_MSG(p_hotspot.x > image_size.width || p_hotspot.y > image_size.height, image, "Hotspot outside cursor image.");
+	ERR_FAIL_COND_V_MSG(image_size.width > 256 || image_size.height > 256, image, "Cursor image too big. Max supported size is 256x256.");
+
+	if (image->is_compressed()) {
+		image = image->duplicate(true);
+		const Error err = image->decompress();
+		ERR_FAIL_COND_V_MSG(err != OK, Ref<Image>(), "Couldn't decompress VRAM-compressed custom mouse cursor image. Switch to a lossless compression mode in the Import dock.");
+	}
+	return image;
+}
+
 // ---------------------------------------------------------------------------
 // Base bodies: unsupported features
 

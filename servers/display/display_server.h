@@ -725,6 +725,12 @@ public:
 	virtual void cursor_set_shape(CursorShape p_shape);
 	virtual CursorShape cursor_get_shape() const { return CURSOR_ARROW; }
 	virtual void cursor_set_custom_image(const Ref<Resource> &p_cursor, CursorShape p_shape = CURSOR_ARROW, const Vector2 &p_hotspot = Vector2());
+	// For implementations of cursor_set_custom_image: the cursor's pixels, or
+	// null (reported) for a negative hotspot or a cursor without an image. A
+	// hotspot beyond the image or an image above 256x256 is reported but the
+	// image is still answered. A block-compressed image is answered as a
+	// decompressed copy; null (reported) when it cannot be decompressed.
+	static Ref<Image> _get_cursor_image_from_resource(const Ref<Resource> &p_cursor, const Vector2 &p_hotspot);
 	virtual bool get_swap_cancel_ok() { return false; }
 	virtual void enable_for_stealing_focus(int64_t p_pid) {}
 

@@ -1,5 +1,6 @@
 #include "servers/display/display_server.h"
 
+#include "core/io/image.h"
 #include "core/object/callable_method_pointer.h"
 #include "core/object/message_queue.h"
 #include "core/os/os.h"
@@ -257,6 +258,68 @@ TEST(DisplayServer, InstallsInputHooksForItsLifetime) {
 	EXPECT_EQ(server->warped, Vector2i(7, 1));
 	memdelete(server);
 	EXPECT_TRUE(all_hooks_are(false));
+}
+
+// Stands in for a block decompressor: the same size as plain RGBA.
+void fake_s3tc_decompress(Image *p_image) {
+	p_image->initialize_data(p_image->get_width(), p_image->get_height(), false, Image::FORMAT_RGBA8);
+}
+
+TEST(DisplayServer, CursorImageFromResourceChecksHotspotSizeAndCompression) {
+	const Ref<Image> small = Image::create_empty(16, 8, false, Image::FORMAT_RGBA8);
+	const Ref<Image> big = Image::create_empty(257, 4, false, Image::FORMAT_RGBA8);
+	struct Case {
+		const char *name;
+		Ref<Resource> cursor;
+		Vector2 hotspot;
+		bool answers_image;
+		const char *report; // nullptr: none
+	};
+	Ref<Resource> not_an_image;
+	not_an_image.instantiate();
+	const Case cases[] = {
+		{ "inside", small, Vector2(3, 3), true, nullptr },
+		{ "on the far edge", small, Vector2(16, 8), true, nullptr },
+		{ "negative hotspot", small, Vector2(-1, 0), false, "Hotspot outside cursor image." },
+		{ "hotspot beyond", small, Vector2(17, 0), true, "Hotspot outside cursor image." },
+		{ "too big", big, Vector2(), true, "Cursor image too big. Max supported size is 256x256." },
+		{ "not an image", not_an_image, Vector2(), false, "image.is_null()" },
+		{ "null", Ref<Resource>(), Vector2(), false, "image.is_null()" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ErrorCapture capture;
+		const Ref<Image> image = DisplayServer::_get_cursor_image_from_resource(c.cursor, c.hotspot);
+		EXPECT_EQ(image.is_valid(), c.answers_image);
+		if (c.answers_image) {
+			EXPECT_EQ(image.ptr(), static_cast<Image *>(c.cursor.ptr()));
+		}
+		if (c.report != nullptr) {
+			EXPECT_TRUE(capture.contains(c.report));
+		} else {
+			EXPECT_EQ(capture.count_reports(), 0u);
+		}
+	}
+
+	// A compressed cursor is answered as a decompressed copy; its source stays.
+	Vector<uint8_t> blocks;
+	blocks.resize_initialized(8 * 4);
+	const Ref<Image> packed = Image::create_from_data(8, 8, false, Image::FORMAT_DXT1, blocks);
+	ASSERT_TRUE(packed.is_valid());
+	void (*saved)(Image *) = Image::_s3tc_decompress_func;
+	Image::_s3tc_decompress_func = nullptr;
+	{
+		ErrorCapture capture;
+		EXPECT_TRUE(DisplayServer::_get_cursor_image_from_resource(packed, Vector2()).is_null());
+		EXPECT_TRUE(capture.contains("Couldn't decompress VRAM-compressed custom mouse cursor image."));
+	}
+	Image::_s3tc_decompress_func = &fake_s3tc_decompress;
+	const Ref<Image> plain = DisplayServer::_get_cursor_image_from_resource(packed, Vector2());
+	Image::_s3tc_decompress_func = saved;
+	ASSERT_TRUE(plain.is_valid());
+	EXPECT_NE(plain.ptr(), packed.ptr());
+	EXPECT_FALSE(plain->is_compressed());
+	EXPECT_TRUE(packed->is_compressed());
 }
 
 class DisplayServerBase : public ::testing::Test {
