@@ -45,6 +45,7 @@
 
 #include <atomic>
 
+class EngineProfiler;
 class MainLoop;
 class Resource;
 class ResourceFormatLoader;
@@ -125,6 +126,62 @@ public:
 	// The first instance is the singleton.
 	Engine();
 	~Engine() override;
+};
+
+// The script face of the engine debugger. Profilers and message captures
+// registered through it are remembered here so that only those can be
+// unregistered through it; captures are unregistered when this object goes.
+class EngineDebugger : public Object {
+	VXCLASS(EngineDebugger, Object);
+
+	HashMap<StringName, Ref<::EngineProfiler>> profilers;
+	// The engine debugger's capture entry points at the stored callable.
+	HashMap<StringName, Callable> captures;
+
+	static EngineDebugger *singleton;
+
+protected:
+	static void _bind_methods();
+
+public:
+	static EngineDebugger *get_singleton() { return singleton; }
+
+	bool is_active();
+
+	void register_profiler(const StringName &p_name, const Ref<::EngineProfiler> &p_profiler);
+	void unregister_profiler(const StringName &p_name);
+	bool is_profiling(const StringName &p_name);
+	bool has_profiler(const StringName &p_name);
+	void profiler_add_frame_data(const StringName &p_name, const Array &p_data);
+	void profiler_enable(const StringName &p_name, bool p_enabled, const Array &p_opts = Array());
+
+	void register_message_capture(const StringName &p_name, const Callable &p_callable);
+	void unregister_message_capture(const StringName &p_name);
+	bool has_capture(const StringName &p_name);
+
+	void line_poll();
+	void send_message(const String &p_msg, const Array &p_data);
+	void debug(bool p_can_continue = true, bool p_is_error_breakpoint = false);
+	void script_debug(ScriptLanguage *p_lang, bool p_can_continue = true, bool p_is_error_breakpoint = false);
+
+	// The step and depth counters are the calling thread's own.
+	void set_lines_left(int p_lines);
+	int get_lines_left() const;
+	void set_depth(int p_depth);
+	int get_depth() const;
+
+	bool is_breakpoint(int p_line, const StringName &p_source) const;
+	bool is_skipping_breakpoints() const;
+	void insert_breakpoint(int p_line, const StringName &p_source);
+	void remove_breakpoint(int p_line, const StringName &p_source);
+	void clear_breakpoints();
+
+	// The engine debugger's parse function for captures registered here.
+	static Error call_capture(void *p_user, const String &p_msg, const Array &p_data, bool &r_captured);
+
+	// The first instance is the singleton.
+	EngineDebugger();
+	~EngineDebugger() override;
 };
 
 class Marshalls : public Object {

@@ -72,6 +72,7 @@ namespace {
 
 Time *time_singleton = nullptr;
 CoreBind::Marshalls *marshalls = nullptr;
+CoreBind::EngineDebugger *engine_debugger_bind = nullptr;
 CoreBind::Engine *engine_bind = nullptr;
 CoreBind::OS *os_bind = nullptr;
 CoreBind::ResourceLoader *resource_loader_bind = nullptr;
@@ -149,6 +150,8 @@ void register_core_types() {
 	ClassDB::register_class<Shortcut>();
 	ClassDB::register_class<CoreBind::Marshalls>();
 	marshalls = memnew(CoreBind::Marshalls);
+	ClassDB::register_class<CoreBind::EngineDebugger>();
+	engine_debugger_bind = memnew(CoreBind::EngineDebugger);
 	ClassDB::register_class<CoreBind::Engine>();
 	ClassDB::register_class<CoreBind::Logger>();
 	ClassDB::register_class<CoreBind::OS>();
@@ -280,6 +283,7 @@ void register_core_singletons() {
 	engine->add_singleton(Engine::Singleton("ResourceLoader", CoreBind::ResourceLoader::get_singleton()));
 	engine->add_singleton(Engine::Singleton("ResourceSaver", CoreBind::ResourceSaver::get_singleton()));
 	engine->add_singleton(Engine::Singleton("Marshalls", CoreBind::Marshalls::get_singleton()));
+	engine->add_singleton(Engine::Singleton("EngineDebugger", CoreBind::EngineDebugger::get_singleton()));
 	// Start-up creates the action map and the input singleton before this.
 	if (InputMap::get_singleton()) {
 		engine->add_singleton(Engine::Singleton("InputMap", InputMap::get_singleton()));
@@ -337,6 +341,8 @@ void unregister_core_types() {
 	extension_manager = nullptr;
 	memdelete(marshalls);
 	marshalls = nullptr;
+	memdelete(engine_debugger_bind);
+	engine_debugger_bind = nullptr;
 	memdelete(engine_bind);
 	engine_bind = nullptr;
 	memdelete(os_bind);

@@ -142,6 +142,13 @@ void EngineDebugger::iteration(uint64_t p_frame_ticks, uint64_t p_process_ticks,
 	singleton->poll_events(true);
 }
 
+void EngineDebugger::line_poll() {
+	if ((poll_every & 2047) == 0) {
+		poll_events(false);
+	}
+	poll_every++;
+}
+
 void EngineDebugger::shutdown() {
 	if (singleton) {
 		Vector<StringName> active;

@@ -54,6 +54,7 @@ private:
 	double process_time = 0.0;
 	double physics_time = 0.0;
 	double physics_frame_time = 0.0;
+	int32_t poll_every = 0;
 
 	static EngineDebugger *singleton;
 	static ScriptDebugger *script_debugger;
@@ -70,6 +71,8 @@ protected:
 
 public:
 	static EngineDebugger *get_singleton() { return singleton; }
+	// A debugger and its script debugger exist.
+	static bool is_active() { return singleton != nullptr && script_debugger != nullptr; }
 	static ScriptDebugger *get_script_debugger() { return script_debugger; }
 	static FocusStealFunc get_focus_steal_fn() { return focus_steal_fn; }
 
@@ -104,6 +107,9 @@ public:
 	double get_physics_frame_time() const { return physics_frame_time; }
 
 	virtual void poll_events(bool p_is_idle) {}
+	// For long-running script code: polls (not idle) on the first call and
+	// then on every 2048th.
+	void line_poll();
 	virtual void send_message(const String &p_msg, const Array &p_data) = 0;
 	virtual void send_error(const String &p_func, const String &p_file, int p_line, const String &p_err, const String &p_descr, bool p_editor_notify, int p_type) = 0;
 	virtual void debug(bool p_can_continue = true, bool p_is_error_breakpoint = false) = 0;

@@ -5,6 +5,7 @@
 #include "core/extension/vxextension_callable.h"
 #include "core/extension/vxextension_special_compat_hashes.h"
 #include "core/io/file_access.h"
+#include "core/io/image.h"
 #include "core/io/xml_parser.h"
 #include "core/object/class_db.h"
 #include "core/object/worker_thread_pool.h"
@@ -1001,6 +1002,20 @@ void vxextension_editor_help_load_xml_from_utf8_chars(const char *) {
 void vxextension_editor_help_load_xml_from_utf8_chars_and_len(const char *, int64_t) {
 }
 
+// Pixel bytes of an image; null for an image without data. The writable form
+// first makes the bytes private to the image.
+uint8_t *vxextension_image_ptrw(Object *p_image) {
+	Image *image = Object::cast_to<Image>(p_image);
+	ERR_FAIL_NULL_V(image, nullptr);
+	return image->ptrw();
+}
+
+const uint8_t *vxextension_image_ptr(Object *p_image) {
+	const Image *image = Object::cast_to<Image>(p_image);
+	ERR_FAIL_NULL_V(image, nullptr);
+	return image->ptr();
+}
+
 template <typename F>
 void add(const char *p_name, F p_function) {
 	VXExtension::register_interface_function(p_name, reinterpret_cast<VXExtensionInterfaceFunctionPtr>(p_function));
@@ -1172,4 +1187,6 @@ void vxextension_fill_interface_table() {
 	add("editor_remove_plugin", &vxextension_editor_remove_plugin);
 	add("editor_help_load_xml_from_utf8_chars", &vxextension_editor_help_load_xml_from_utf8_chars);
 	add("editor_help_load_xml_from_utf8_chars_and_len", &vxextension_editor_help_load_xml_from_utf8_chars_and_len);
+	add("image_ptrw", &vxextension_image_ptrw);
+	add("image_ptr", &vxextension_image_ptr);
 }

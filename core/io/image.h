@@ -212,6 +212,8 @@ public:
 	bool is_empty() const { return data.is_empty(); }
 	bool is_compressed() const { return is_format_compressed(format); }
 	const uint8_t *ptr() const { return data.ptr(); }
+	// Makes the pixel bytes private to this image first (copy on write).
+	uint8_t *ptrw() { return data.ptrw(); }
 	int get_mipmap_count() const;
 	// -1 (reported) outside 0 .. get_mipmap_count().
 	int64_t get_mipmap_offset(int p_mipmap) const;

@@ -111,24 +111,24 @@ bool DisplayServer::get_startup_clear_color(Color &r_color) {
 // ---------------------------------------------------------------------------
 // Input hooks
 
-void DisplayServer::_input_set_mouse_mode(MouseMode p_mode) {
+void DisplayServer::_input_set_mouse_mode(Input::MouseMode p_mode) {
 	if (singleton != nullptr) {
-		singleton->mouse_set_mode(p_mode);
+		singleton->mouse_set_mode(MouseMode(p_mode));
 	}
 }
 
-DisplayServer::MouseMode DisplayServer::_input_get_mouse_mode() {
-	return singleton != nullptr ? singleton->mouse_get_mode() : MOUSE_MODE_VISIBLE;
+Input::MouseMode DisplayServer::_input_get_mouse_mode() {
+	return singleton != nullptr ? Input::MouseMode(singleton->mouse_get_mode()) : Input::MOUSE_MODE_VISIBLE;
 }
 
-void DisplayServer::_input_set_mouse_mode_override(MouseMode p_mode) {
+void DisplayServer::_input_set_mouse_mode_override(Input::MouseMode p_mode) {
 	if (singleton != nullptr) {
-		singleton->mouse_set_mode_override(p_mode);
+		singleton->mouse_set_mode_override(MouseMode(p_mode));
 	}
 }
 
-DisplayServer::MouseMode DisplayServer::_input_get_mouse_mode_override() {
-	return singleton != nullptr ? singleton->mouse_get_mode_override() : MOUSE_MODE_VISIBLE;
+Input::MouseMode DisplayServer::_input_get_mouse_mode_override() {
+	return singleton != nullptr ? Input::MouseMode(singleton->mouse_get_mode_override()) : Input::MOUSE_MODE_VISIBLE;
 }
 
 void DisplayServer::_input_set_mouse_mode_override_enabled(bool p_enabled) {
@@ -148,14 +148,36 @@ void DisplayServer::_input_warp_mouse(const Vector2 &p_position) {
 	}
 }
 
-DisplayServer::CursorShape DisplayServer::_input_get_current_cursor_shape() {
-	return singleton != nullptr ? singleton->cursor_get_shape() : CURSOR_ARROW;
+Input::CursorShape DisplayServer::_input_get_current_cursor_shape() {
+	return singleton != nullptr ? Input::CursorShape(singleton->cursor_get_shape()) : Input::CURSOR_ARROW;
 }
 
-void DisplayServer::_input_set_custom_mouse_cursor(const Ref<Resource> &p_cursor, CursorShape p_shape, const Vector2 &p_hotspot) {
+void DisplayServer::_input_set_custom_mouse_cursor(const Ref<Resource> &p_cursor, Input::CursorShape p_shape, const Vector2 &p_hotspot) {
 	if (singleton != nullptr) {
-		singleton->cursor_set_custom_image(p_cursor, p_shape, p_hotspot);
+		singleton->cursor_set_custom_image(p_cursor, CursorShape(p_shape), p_hotspot);
 	}
+}
+
+Ref<Image> DisplayServer::_get_cursor_image_from_resource(const Ref<Resource> &p_cursor, const Vector2 &p_hotspot) {
+	Ref<Image> image;
+	ERR_FAIL_COND_V_MSG(p_hotspot.x < 0 || p_hotspot.y < 0, image, "Hotspot outside cursor image.");
+	// Textures answer their image here once textures exist.
+	image = p_cursor;
+	ERR_FAIL_COND_V(image.is_null(), image);
+
+	const struct {
+		real_t width;
+		real_t height;
+	} image_size = { real_t(image->get_width()), real_t(image->get_height()) };
+	ERR_FAIL_COND_V_MSG(p_hotspot.x > image_size.width || p_hotspot.y > image_size.height, image, "Hotspot outside cursor image.");
+	ERR_FAIL_COND_V_MSG(image_size.width > 256 || image_size.height > 256, image, "Cursor image too big. Max supported size is 256x256.");
+
+	if (image->is_compressed()) {
+		image = image->duplicate(true);
+		const Error err = image->decompress();
+		ERR_FAIL_COND_V_MSG(err != OK, Ref<Image>(), "Couldn't decompress VRAM-compressed custom mouse cursor image. Switch to a lossless compression mode in the Import dock.");
+	}
+	return image;
 }
 
 // ---------------------------------------------------------------------------
@@ -234,8 +256,16 @@ String DisplayServer::clipboard_get() const {
 	ERR_FAIL_V_MSG(String(), "Clipboard is not supported by this display server.");
 }
 
+Ref<Image> DisplayServer::clipboard_get_image() const {
+	ERR_FAIL_V_MSG(Ref<Image>(), "Clipboard is not supported by this display server.");
+}
+
 bool DisplayServer::clipboard_has() const {
 	return !clipboard_get().is_empty();
+}
+
+bool DisplayServer::clipboard_has_image() const {
+	return clipboard_get_image().is_valid();
 }
 
 void DisplayServer::clipboard_set_primary(const String &p_text) {
@@ -265,9 +295,9 @@ float DisplayServer::screen_get_max_scale() const {
 }
 
 bool DisplayServer::is_touchscreen_available() const {
-	// True only while Input emulates touch from the mouse; Input is not part
-	// of this engine yet, so there is nothing to emulate.
-	return false;
+	// True only while Input emulates touch from the mouse.
+	const Input *input = Input::get_singleton();
+	return input != nullptr && input->is_emulating_touch_from_mouse();
 }
 
 void DisplayServer::screen_set_orientation(ScreenOrientation p_orientation, int p_screen) {
@@ -405,6 +435,10 @@ void DisplayServer::set_native_icon(const String &p_filename) {
 	WARN_PRINT("Native icon not supported by this display server.");
 }
 
+void DisplayServer::set_icon(const Ref<Image> &p_icon) {
+	WARN_PRINT("Icon not supported by this display server.");
+}
+
 void DisplayServer::status_indicator_set_tooltip(IndicatorID p_id, const String &p_tooltip) {
 	WARN_PRINT("Status indicator not supported by this display server.");
 }
@@ -505,10 +539,24 @@ Error DisplayServer::_file_dialog_with_options_show_bind_compat(const String &p_
 // ---------------------------------------------------------------------------
 // Life cycle
 
+static void set_input_hooks(bool p_install) {
+	Input::set_mouse_mode_func = p_install ? DisplayServer::_input_set_mouse_mode : nullptr;
+	Input::get_mouse_mode_func = p_install ? DisplayServer::_input_get_mouse_mode : nullptr;
+	Input::set_mouse_mode_override_func = p_install ? DisplayServer::_input_set_mouse_mode_override : nullptr;
+	Input::get_mouse_mode_override_func = p_install ? DisplayServer::_input_get_mouse_mode_override : nullptr;
+	Input::set_mouse_mode_override_enabled_func = p_install ? DisplayServer::_input_set_mouse_mode_override_enabled : nullptr;
+	Input::is_mouse_mode_override_enabled_func = p_install ? DisplayServer::_input_is_mouse_mode_override_enabled : nullptr;
+	Input::warp_mouse_func = p_install ? DisplayServer::_input_warp_mouse : nullptr;
+	Input::get_current_cursor_shape_func = p_install ? DisplayServer::_input_get_current_cursor_shape : nullptr;
+	Input::set_custom_mouse_cursor_func = p_install ? DisplayServer::_input_set_custom_mouse_cursor : nullptr;
+}
+
 DisplayServer::DisplayServer() {
 	singleton = this;
+	set_input_hooks(true);
 }
 
 DisplayServer::~DisplayServer() {
+	set_input_hooks(false);
 	singleton = nullptr;
 }

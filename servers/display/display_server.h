@@ -16,6 +16,8 @@
 // only. Window ids, screen numbers and status-indicator ids are 32-bit signed.
 #pragma once
 
+#include "core/input/input.h"
+#include "core/io/image.h"
 #include "core/io/resource.h"
 #include "core/math/color.h"
 #include "core/math/math_defs.h"
@@ -421,17 +423,18 @@ public:
 	// rendering server to ask.
 	static bool get_startup_clear_color(Color &r_color);
 
-	// Forwarders behind Input's display hooks: each reads the singleton at call
-	// time and does nothing (or answers the neutral value) when there is none.
-	static void _input_set_mouse_mode(MouseMode p_mode);
-	static MouseMode _input_get_mouse_mode();
-	static void _input_set_mouse_mode_override(MouseMode p_mode);
-	static MouseMode _input_get_mouse_mode_override();
+	// Forwarders behind Input's display hooks, installed by the constructor and
+	// cleared by the destructor: each reads the singleton at call time and
+	// does nothing (or answers the neutral value) when there is none.
+	static void _input_set_mouse_mode(Input::MouseMode p_mode);
+	static Input::MouseMode _input_get_mouse_mode();
+	static void _input_set_mouse_mode_override(Input::MouseMode p_mode);
+	static Input::MouseMode _input_get_mouse_mode_override();
 	static void _input_set_mouse_mode_override_enabled(bool p_enabled);
 	static bool _input_is_mouse_mode_override_enabled();
 	static void _input_warp_mouse(const Vector2 &p_position);
-	static CursorShape _input_get_current_cursor_shape();
-	static void _input_set_custom_mouse_cursor(const Ref<Resource> &p_cursor, CursorShape p_shape, const Vector2 &p_hotspot);
+	static Input::CursorShape _input_get_current_cursor_shape();
+	static void _input_set_custom_mouse_cursor(const Ref<Resource> &p_cursor, Input::CursorShape p_shape, const Vector2 &p_hotspot);
 
 	// --- identity and help ---------------------------------------------------
 	virtual bool has_feature(Feature p_feature) const = 0;
@@ -530,7 +533,10 @@ public:
 	// --- clipboard -----------------------------------------------------------
 	virtual void clipboard_set(const String &p_text);
 	virtual String clipboard_get() const;
+	virtual Ref<Image> clipboard_get_image() const;
 	virtual bool clipboard_has() const;
+	// True exactly when clipboard_get_image answers an image.
+	virtual bool clipboard_has_image() const;
 	virtual void clipboard_set_primary(const String &p_text);
 	virtual String clipboard_get_primary() const;
 
@@ -552,6 +558,8 @@ public:
 	virtual float screen_get_max_scale() const;
 	virtual float screen_get_refresh_rate(int p_screen = SCREEN_OF_MAIN_WINDOW) const = 0;
 	virtual Color screen_get_pixel(const Vector2i &p_position) const { return Color(0, 0, 0, 1); }
+	virtual Ref<Image> screen_get_image(int p_screen = SCREEN_OF_MAIN_WINDOW) const { return Ref<Image>(); }
+	virtual Ref<Image> screen_get_image_rect(const Rect2i &p_rect) const { return Ref<Image>(); }
 	virtual bool is_touchscreen_available() const;
 	virtual void screen_set_orientation(ScreenOrientation p_orientation, int p_screen = SCREEN_OF_MAIN_WINDOW);
 	virtual ScreenOrientation screen_get_orientation(int p_screen = SCREEN_OF_MAIN_WINDOW) const { return SCREEN_LANDSCAPE; }
@@ -717,6 +725,12 @@ public:
 	virtual void cursor_set_shape(CursorShape p_shape);
 	virtual CursorShape cursor_get_shape() const { return CURSOR_ARROW; }
 	virtual void cursor_set_custom_image(const Ref<Resource> &p_cursor, CursorShape p_shape = CURSOR_ARROW, const Vector2 &p_hotspot = Vector2());
+	// For implementations of cursor_set_custom_image: the cursor's pixels, or
+	// null (reported) for a negative hotspot or a cursor without an image. A
+	// hotspot beyond the image or an image above 256x256 is reported but the
+	// image is still answered. A block-compressed image is answered as a
+	// decompressed copy; null (reported) when it cannot be decompressed.
+	static Ref<Image> _get_cursor_image_from_resource(const Ref<Resource> &p_cursor, const Vector2 &p_hotspot);
 	virtual bool get_swap_cancel_ok() { return false; }
 	virtual void enable_for_stealing_focus(int64_t p_pid) {}
 
@@ -758,6 +772,7 @@ public:
 
 	// --- icons and status indicators -----------------------------------------
 	virtual void set_native_icon(const String &p_filename);
+	virtual void set_icon(const Ref<Image> &p_icon);
 	virtual void status_indicator_set_tooltip(IndicatorID p_id, const String &p_tooltip);
 	virtual void status_indicator_set_menu(IndicatorID p_id, const RID &p_menu_rid);
 	virtual void status_indicator_set_callback(IndicatorID p_id, const Callable &p_callback);

@@ -15,13 +15,13 @@ Vector<String> DisplayServerHeadless::get_rendering_drivers_function() {
 	return drivers;
 }
 
-void DisplayServerHeadless::_send_input_event(Object *p_event) {
+void DisplayServerHeadless::dispatch_input_event(const Ref<InputEvent> &p_event) {
 	DisplayServerHeadless *server = dynamic_cast<DisplayServerHeadless *>(DisplayServer::get_singleton());
 	if (server == nullptr || !server->input_event_callback.is_valid()) {
 		return;
 	}
 	// The argument Variant holds its own reference on the event for the call.
-	const Variant event(p_event);
+	const Variant event(p_event.ptr());
 	const Variant *args[1] = { &event };
 	Variant ret;
 	Callable::CallError ce;
@@ -35,15 +35,26 @@ VXTypedArray<Dictionary> DisplayServerHeadless::tts_get_voices() const {
 }
 
 void DisplayServerHeadless::process_events() {
-	// Buffered input events are flushed through Input here once Input exists.
+	Input *input = Input::get_singleton();
+	if (input != nullptr) {
+		input->flush_buffered_events();
+	}
 }
 
 DisplayServerHeadless::DisplayServerHeadless() {
 	native_menu = memnew(NativeMenu);
 	native_menu_id = native_menu->get_instance_id();
+	Input *input = Input::get_singleton();
+	if (input != nullptr) {
+		input->set_event_dispatch_function(dispatch_input_event);
+	}
 }
 
 DisplayServerHeadless::~DisplayServerHeadless() {
+	Input *input = Input::get_singleton();
+	if (input != nullptr) {
+		input->set_event_dispatch_function(nullptr);
+	}
 	if (native_menu != nullptr && ObjectDB::get_instance(native_menu_id) == native_menu) {
 		memdelete(native_menu);
 	}

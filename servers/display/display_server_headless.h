@@ -28,10 +28,11 @@ public:
 	static DisplayServer *create_function(const String &p_rendering_driver, WindowMode p_mode, VSyncMode p_vsync_mode, uint32_t p_flags, const Vector2i *p_position, const Vector2i &p_resolution, int p_screen, int p_context, int64_t p_parent_window, Error &r_error);
 	static Vector<String> get_rendering_drivers_function();
 
-	// Hands one input event (as an object) to the stored callback; dropped
-	// silently when there is no headless server or no valid callback. The
-	// callback's result and call error are dropped.
-	static void _send_input_event(Object *p_event);
+	// Input's event dispatch while a headless server lives (set by the
+	// constructor, cleared by the destructor): hands one event to the stored
+	// callback; dropped silently when there is no headless server or no valid
+	// callback. The callback's result and call error are dropped.
+	static void dispatch_input_event(const Ref<InputEvent> &p_event);
 
 	bool has_feature(Feature p_feature) const override { return false; }
 	String get_name() const override { return "headless"; }
@@ -124,6 +125,7 @@ public:
 	void swap_buffers() override {}
 
 	void set_native_icon(const String &p_filename) override {}
+	void set_icon(const Ref<Image> &p_icon) override {}
 	void status_indicator_set_tooltip(IndicatorID p_id, const String &p_tooltip) override {}
 	void status_indicator_set_callback(IndicatorID p_id, const Callable &p_callback) override {}
 	void delete_status_indicator(IndicatorID p_id) override {}

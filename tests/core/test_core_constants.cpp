@@ -33,6 +33,16 @@ protected:
 	}
 };
 
+// Callers count positions from 0 to the count; anything else is a caller
+// error that ends the program with a fatal index report.
+TEST_F(CoreConstantsTest, PositionOutsideTheTableIsFatal) {
+	const int count = CoreConstants::get_global_constant_count();
+	EXPECT_STREQ(CoreConstants::get_global_constant_name(count - 1), "OP_MAX");
+	EXPECT_DEATH(CoreConstants::get_global_constant_value(count), "FATAL: .*p_index.*size\\(\\)");
+	EXPECT_DEATH(CoreConstants::get_global_constant_name(-1), "FATAL: .*p_index");
+	EXPECT_DEATH(CoreConstants::is_global_constant_bitfield(count), "FATAL: ");
+}
+
 TEST_F(CoreConstantsTest, FindsConstantsByNameWithValueEnumAndIndex) {
 	struct Case {
 		const char *name;

@@ -3,6 +3,10 @@
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
+#include "core/input/input.h"
+#include "core/input/input_event.h"
+#include "core/input/input_map.h"
+#include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
 #include "core/os/os.h"
 #include "core/register_core_types.h"
@@ -50,6 +54,14 @@ void setup_and_check() {
 	CHILD_CHECK(ClassDB::has_method("DisplayServer", "_tts_post_utterance_event"));
 	CHILD_CHECK(!ClassDB::has_method("DisplayServer", "tts_post_utterance_event"));
 	CHILD_CHECK(ClassDB::get_method_argument_count("DisplayServer", "tts_speak") == 7);
+	MethodInfo icon;
+	CHILD_CHECK(ClassDB::get_method_info("DisplayServer", "set_icon", &icon));
+	CHILD_CHECK(icon.arguments.size() == 1 && icon.arguments[0].name == "image" && icon.arguments[0].class_name == StringName("Image"));
+	MethodInfo clip;
+	CHILD_CHECK(ClassDB::get_method_info("DisplayServer", "clipboard_get_image", &clip));
+	CHILD_CHECK(clip.return_info.class_name == StringName("Image"));
+	CHILD_CHECK(ClassDB::get_method_argument_count("DisplayServer", "screen_get_image") == 1);
+	CHILD_CHECK(ClassDB::has_method("DisplayServer", "screen_get_image_rect") && ClassDB::has_method("DisplayServer", "clipboard_has_image"));
 	CHILD_CHECK(ClassDB::get_integer_constant("DisplayServer", "SCREEN_PRIMARY") == -2);
 	CHILD_CHECK(ClassDB::get_integer_constant("DisplayServer", "FEATURE_ACCESSIBILITY_SCREEN_READER") == 34);
 	CHILD_CHECK(ClassDB::get_integer_constant("DisplayServer", "WINDOW_EDGE_MAX") == 8);
@@ -100,6 +112,68 @@ void setup_and_check() {
 
 TEST(RegisterServerTypes, RegistersTheServerLayerAndPublishesItsSingletons) {
 	EXPECT_EXIT(setup_and_check(), testing::ExitedWithCode(0), "");
+}
+
+class KeySink : public Object {
+public:
+	Vector<Key> keys;
+	void on_event(Object *p_event) {
+		const InputEventKey *key = Object::cast_to<InputEventKey>(p_event);
+		keys.push_back(key != nullptr ? key->get_keycode() : KEY_NONE);
+	}
+};
+
+// Input exists before the display server; a key parsed through Input waits in
+// its buffer and reaches the main window when the server processes events.
+void headless_road() {
+	Engine engine;
+	register_core_types();
+	ProjectSettings *settings = memnew(ProjectSettings);
+	register_core_settings();
+	InputMap *map = memnew(InputMap);
+	Input *input = memnew(Input);
+	register_server_types();
+
+	Error err = ERR_BUG;
+	DisplayServer *server = DisplayServer::create(0, "dummy", DisplayServer::WINDOW_MODE_WINDOWED, DisplayServer::VSYNC_ENABLED, 0, nullptr, Vector2i(), 0, 2, 0, err);
+	CHILD_CHECK(server != nullptr && err == OK && server->get_name() == "headless");
+	KeySink *sink = memnew(KeySink);
+	server->window_set_input_event_callback(callable_mp(sink, &KeySink::on_event));
+
+	Ref<InputEventKey> key;
+	key.instantiate();
+	key->set_keycode(KEY_A);
+	key->set_pressed(true);
+	input->parse_input_event(key);
+	CHILD_CHECK(sink->keys.is_empty());
+	server->process_events();
+	CHILD_CHECK(sink->keys.size() == 1 && sink->keys[0] == KEY_A);
+	CHILD_CHECK(input->is_key_pressed(KEY_A));
+
+	// Touch is available only while Input emulates it from the mouse.
+	CHILD_CHECK(!server->is_touchscreen_available());
+	input->set_emulate_touch_from_mouse(true);
+	CHILD_CHECK(server->is_touchscreen_available());
+
+	// After the server is gone Input neither dispatches nor reaches it.
+	memdelete(server);
+	CHILD_CHECK(Input::warp_mouse_func == nullptr && Input::get_mouse_mode_func == nullptr);
+	input->set_mouse_mode(Input::MOUSE_MODE_CAPTURED);
+	CHILD_CHECK(input->get_mouse_mode() == Input::MOUSE_MODE_VISIBLE);
+	input->parse_input_event(key);
+	input->flush_buffered_events();
+	CHILD_CHECK(sink->keys.size() == 1);
+
+	memdelete(sink);
+	unregister_server_types();
+	memdelete(input);
+	memdelete(map);
+	memdelete(settings);
+	std::exit(0);
+}
+
+TEST(RegisterServerTypes, KeyParsedThroughInputReachesTheHeadlessMainWindow) {
+	EXPECT_EXIT(headless_road(), testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/extension/vxextension_function_loader.h"
 #include "core/extension/vxextension_interface.h"
 #include "core/extension/vxextension_manager.h"
+#include "core/io/image.h"
 #include "core/object/class_db.h"
 #include "core/object/script_instance_extension.h"
 
@@ -290,6 +291,41 @@ TEST_F(VXExtensionLoading, InterfaceLookupAndVersion) {
 	VXExtension::register_interface_function("mem_alloc", nullptr);
 	EXPECT_TRUE(errors.contains("Attempt to register interface function 'mem_alloc', which appears to be already registered."));
 	EXPECT_NE(vxextension_interface_lookup("mem_alloc"), nullptr);
+}
+
+// A library writes through image_ptrw into this image only, never into a
+// buffer it shares with a copy; image_ptr reads without copying.
+TEST_F(VXExtensionLoading, InterfaceImagePixels) {
+	typedef uint8_t *(*PtrW)(Object *);
+	typedef const uint8_t *(*Ptr)(Object *);
+	const PtrW image_ptrw = lookup<PtrW>("image_ptrw");
+	const Ptr image_ptr = lookup<Ptr>("image_ptr");
+
+	Vector<uint8_t> pixels;
+	pixels.push_back(10);
+	pixels.push_back(20);
+	Ref<Image> image = Image::create_from_data(2, 1, false, Image::FORMAT_L8, pixels);
+	ASSERT_TRUE(image.is_valid());
+	const Vector<uint8_t> shared = image->get_data();
+	EXPECT_EQ(image_ptr(image.ptr()), shared.ptr());
+
+	uint8_t *w = image_ptrw(image.ptr());
+	ASSERT_NE(w, nullptr);
+	w[0] = 99;
+	EXPECT_EQ(image_ptr(image.ptr())[0], 99);
+	EXPECT_EQ(shared[0], 10);
+
+	Ref<Image> empty;
+	empty.instantiate();
+	EXPECT_EQ(image_ptr(empty.ptr()), nullptr);
+	EXPECT_EQ(image_ptrw(empty.ptr()), nullptr);
+
+	ErrorCapture errors;
+	Ref<RefCounted> not_an_image;
+	not_an_image.instantiate();
+	EXPECT_EQ(image_ptr(not_an_image.ptr()), nullptr);
+	EXPECT_EQ(image_ptrw(nullptr), nullptr);
+	EXPECT_EQ(errors.count_reports(), 2u);
 }
 
 TEST_F(VXExtensionLoading, InterfaceMemoryAndReports) {

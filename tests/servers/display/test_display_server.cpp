@@ -1,5 +1,6 @@
 #include "servers/display/display_server.h"
 
+#include "core/io/image.h"
 #include "core/object/callable_method_pointer.h"
 #include "core/object/message_queue.h"
 #include "core/os/os.h"
@@ -212,10 +213,10 @@ TEST(DisplayServer, SingletonLivesWithTheServer) {
 // The hooks Input calls must stay harmless outside the server's lifetime.
 TEST(DisplayServer, InputHooksForwardToTheLiveServerAndIdleWithout) {
 	DisplayServer::_input_warp_mouse(Vector2(3.9f, -2.9f));
-	DisplayServer::_input_set_mouse_mode(DisplayServer::MOUSE_MODE_CAPTURED);
-	DisplayServer::_input_set_custom_mouse_cursor(Ref<Resource>(), DisplayServer::CURSOR_IBEAM, Vector2());
-	EXPECT_EQ(DisplayServer::_input_get_mouse_mode(), DisplayServer::MOUSE_MODE_VISIBLE);
-	EXPECT_EQ(DisplayServer::_input_get_current_cursor_shape(), DisplayServer::CURSOR_ARROW);
+	DisplayServer::_input_set_mouse_mode(Input::MOUSE_MODE_CAPTURED);
+	DisplayServer::_input_set_custom_mouse_cursor(Ref<Resource>(), Input::CURSOR_IBEAM, Vector2());
+	EXPECT_EQ(DisplayServer::_input_get_mouse_mode(), Input::MOUSE_MODE_VISIBLE);
+	EXPECT_EQ(DisplayServer::_input_get_current_cursor_shape(), Input::CURSOR_ARROW);
 	EXPECT_FALSE(DisplayServer::_input_is_mouse_mode_override_enabled());
 
 	BareServer *server = memnew(BareServer);
@@ -223,10 +224,102 @@ TEST(DisplayServer, InputHooksForwardToTheLiveServerAndIdleWithout) {
 	EXPECT_EQ(server->warped, Vector2i(3, -2)); // truncated toward zero
 	{
 		ErrorCapture capture;
-		DisplayServer::_input_set_mouse_mode(DisplayServer::MOUSE_MODE_CAPTURED);
+		DisplayServer::_input_set_mouse_mode(Input::MOUSE_MODE_CAPTURED);
 		EXPECT_TRUE(capture.contains("Mouse is not supported by this display server."));
 	}
 	memdelete(server);
+}
+
+// Input's nine display hooks exist exactly while a display server does.
+TEST(DisplayServer, InstallsInputHooksForItsLifetime) {
+	const auto all_hooks_are = [](bool p_set) {
+		const bool set[] = {
+			Input::set_mouse_mode_func != nullptr,
+			Input::get_mouse_mode_func != nullptr,
+			Input::set_mouse_mode_override_func != nullptr,
+			Input::get_mouse_mode_override_func != nullptr,
+			Input::set_mouse_mode_override_enabled_func != nullptr,
+			Input::is_mouse_mode_override_enabled_func != nullptr,
+			Input::warp_mouse_func != nullptr,
+			Input::get_current_cursor_shape_func != nullptr,
+			Input::set_custom_mouse_cursor_func != nullptr,
+		};
+		for (bool s : set) {
+			if (s != p_set) {
+				return false;
+			}
+		}
+		return true;
+	};
+	EXPECT_TRUE(all_hooks_are(false));
+	BareServer *server = memnew(BareServer);
+	EXPECT_TRUE(all_hooks_are(true));
+	Input::warp_mouse_func(Vector2(7.5f, 1.0f));
+	EXPECT_EQ(server->warped, Vector2i(7, 1));
+	memdelete(server);
+	EXPECT_TRUE(all_hooks_are(false));
+}
+
+// Stands in for a block decompressor: the same size as plain RGBA.
+void fake_s3tc_decompress(Image *p_image) {
+	p_image->initialize_data(p_image->get_width(), p_image->get_height(), false, Image::FORMAT_RGBA8);
+}
+
+TEST(DisplayServer, CursorImageFromResourceChecksHotspotSizeAndCompression) {
+	const Ref<Image> small = Image::create_empty(16, 8, false, Image::FORMAT_RGBA8);
+	const Ref<Image> big = Image::create_empty(257, 4, false, Image::FORMAT_RGBA8);
+	struct Case {
+		const char *name;
+		Ref<Resource> cursor;
+		Vector2 hotspot;
+		bool answers_image;
+		const char *report; // nullptr: none
+	};
+	Ref<Resource> not_an_image;
+	not_an_image.instantiate();
+	const Case cases[] = {
+		{ "inside", small, Vector2(3, 3), true, nullptr },
+		{ "on the far edge", small, Vector2(16, 8), true, nullptr },
+		{ "negative hotspot", small, Vector2(-1, 0), false, "Hotspot outside cursor image." },
+		{ "hotspot beyond", small, Vector2(17, 0), true, "Hotspot outside cursor image." },
+		{ "too big", big, Vector2(), true, "Cursor image too big. Max supported size is 256x256." },
+		{ "not an image", not_an_image, Vector2(), false, "image.is_null()" },
+		{ "null", Ref<Resource>(), Vector2(), false, "image.is_null()" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ErrorCapture capture;
+		const Ref<Image> image = DisplayServer::_get_cursor_image_from_resource(c.cursor, c.hotspot);
+		EXPECT_EQ(image.is_valid(), c.answers_image);
+		if (c.answers_image) {
+			EXPECT_EQ(image.ptr(), static_cast<Image *>(c.cursor.ptr()));
+		}
+		if (c.report != nullptr) {
+			EXPECT_TRUE(capture.contains(c.report));
+		} else {
+			EXPECT_EQ(capture.count_reports(), 0u);
+		}
+	}
+
+	// A compressed cursor is answered as a decompressed copy; its source stays.
+	Vector<uint8_t> blocks;
+	blocks.resize_initialized(8 * 4);
+	const Ref<Image> packed = Image::create_from_data(8, 8, false, Image::FORMAT_DXT1, blocks);
+	ASSERT_TRUE(packed.is_valid());
+	void (*saved)(Image *) = Image::_s3tc_decompress_func;
+	Image::_s3tc_decompress_func = nullptr;
+	{
+		ErrorCapture capture;
+		EXPECT_TRUE(DisplayServer::_get_cursor_image_from_resource(packed, Vector2()).is_null());
+		EXPECT_TRUE(capture.contains("Couldn't decompress VRAM-compressed custom mouse cursor image."));
+	}
+	Image::_s3tc_decompress_func = &fake_s3tc_decompress;
+	const Ref<Image> plain = DisplayServer::_get_cursor_image_from_resource(packed, Vector2());
+	Image::_s3tc_decompress_func = saved;
+	ASSERT_TRUE(plain.is_valid());
+	EXPECT_NE(plain.ptr(), packed.ptr());
+	EXPECT_FALSE(plain->is_compressed());
+	EXPECT_TRUE(packed->is_compressed());
 }
 
 class DisplayServerBase : public ::testing::Test {
@@ -250,6 +343,9 @@ TEST_F(DisplayServerBase, UnsupportedOperationsReportAndAnswerNeutralValues) {
 		{ "clipboard_set", [&] { ds->clipboard_set("x"); }, "Clipboard is not supported by this display server." },
 		{ "clipboard_get", [&] { EXPECT_EQ(ds->clipboard_get(), String()); }, "Clipboard is not supported by this display server." },
 		{ "clipboard_has", [&] { EXPECT_FALSE(ds->clipboard_has()); }, "Clipboard is not supported by this display server." },
+		{ "clipboard_get_image", [&] { EXPECT_TRUE(ds->clipboard_get_image().is_null()); }, "Clipboard is not supported by this display server." },
+		{ "clipboard_has_image", [&] { EXPECT_FALSE(ds->clipboard_has_image()); }, "Clipboard is not supported by this display server." },
+		{ "set_icon", [&] { ds->set_icon(Image::create_empty(2, 2, false, Image::FORMAT_RGBA8)); }, "Icon not supported by this display server." },
 		{ "primary", [&] { EXPECT_EQ(ds->clipboard_get_primary(), String()); }, "Primary clipboard is not supported by this display server." },
 		{ "mouse_position", [&] { EXPECT_EQ(ds->mouse_get_position(), Vector2i()); }, "Mouse is not supported by this display server." },
 		{ "create_sub_window", [&] { EXPECT_EQ(ds->create_sub_window(DisplayServer::WINDOW_MODE_WINDOWED, DisplayServer::VSYNC_ENABLED, 0), DisplayServer::INVALID_WINDOW_ID); }, "Sub-windows not supported by this display server." },
@@ -283,6 +379,8 @@ TEST_F(DisplayServerBase, SilentDefaultsAnswerWithoutReports) {
 	ErrorCapture capture;
 	EXPECT_EQ(server->get_accent_color().a, 0.0f);
 	EXPECT_EQ(server->screen_get_pixel(Vector2i(1, 1)).a, 1.0f);
+	EXPECT_TRUE(server->screen_get_image().is_null());
+	EXPECT_TRUE(server->screen_get_image_rect(Rect2i(0, 0, 4, 4)).is_null());
 	EXPECT_EQ(server->tablet_get_driver_name(0), "default");
 	EXPECT_EQ(server->tablet_get_driver_name(5), "default");
 	EXPECT_EQ(server->tablet_get_driver_count(), 1);

@@ -1,5 +1,6 @@
 #include "servers/display/display_server_headless.h"
 
+#include "core/input/input_event.h"
 #include "core/object/callable_method_pointer.h"
 #include "core/object/ref_counted.h"
 #include "tests/support/test_os.h"
@@ -116,13 +117,13 @@ TEST_F(HeadlessTest, BaseBodiesKeepTheirReports) {
 TEST_F(HeadlessTest, InputEventsReachOnlyTheLastCallbackOnce) {
 	EventSink *first = memnew(EventSink);
 	EventSink *second = memnew(EventSink);
-	Ref<RefCounted> event;
+	Ref<InputEventKey> event;
 	event.instantiate();
 
-	DisplayServerHeadless::_send_input_event(event.ptr()); // no callback yet: dropped
+	DisplayServerHeadless::dispatch_input_event(event); // no callback yet: dropped
 	server->window_set_input_event_callback(callable_mp(first, &EventSink::on_event), 5);
 	server->window_set_input_event_callback(callable_mp(second, &EventSink::on_event), DisplayServer::MAIN_WINDOW_ID);
-	DisplayServerHeadless::_send_input_event(event.ptr());
+	DisplayServerHeadless::dispatch_input_event(event);
 
 	EXPECT_TRUE(first->received.empty());
 	ASSERT_EQ(second->received.size(), 1u);
@@ -132,21 +133,21 @@ TEST_F(HeadlessTest, InputEventsReachOnlyTheLastCallbackOnce) {
 	memdelete(second);
 	{
 		ErrorCapture capture;
-		DisplayServerHeadless::_send_input_event(event.ptr());
+		DisplayServerHeadless::dispatch_input_event(event);
 		EXPECT_EQ(capture.count_reports(), 0u);
 	}
 	// Clearing the callback returns to dropping.
 	server->window_set_input_event_callback(Callable());
-	DisplayServerHeadless::_send_input_event(event.ptr());
+	DisplayServerHeadless::dispatch_input_event(event);
 	EXPECT_TRUE(first->received.empty());
 	memdelete(first);
 }
 
 TEST(DisplayServerHeadless, DispatchWithoutAServerIsDropped) {
 	ASSERT_EQ(DisplayServer::get_singleton(), nullptr);
-	Ref<RefCounted> event;
+	Ref<InputEventKey> event;
 	event.instantiate();
-	DisplayServerHeadless::_send_input_event(event.ptr());
+	DisplayServerHeadless::dispatch_input_event(event);
 }
 
 } // namespace
