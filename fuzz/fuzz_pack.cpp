@@ -51,5 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 		read_tree("res://", 0);
 	}
 	memdelete(packs);
+	remove(pack_path().utf8().get_data());
 	return 0;
 }

@@ -23,5 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	ProjectSettings *settings = memnew(ProjectSettings);
 	settings->load_settings_file(path);
 	memdelete(settings);
+	remove(path.utf8().get_data());
 	return 0;
 }
