@@ -1,5 +1,6 @@
 #include "fuzz/fuzz_support.h"
 
+#include "core/io/file_access_memory.h"
 #include "core/os/time.h"
 #include "tests/support/test_engine.h"
 #include "tests/support/test_os.h"
@@ -67,4 +68,27 @@ String FuzzInput::rest_text() {
 	data += left;
 	left = 0;
 	return s;
+}
+
+Vector<uint8_t> FuzzInput::rest_bytes() {
+	Vector<uint8_t> out;
+	out.resize(int64_t(left));
+	if (left > 0) {
+		memcpy(out.ptrw(), data, left);
+	}
+	data += left;
+	left = 0;
+	return out;
+}
+
+Ref<FileAccess> fuzz_memory_file(Vector<uint8_t> &r_bytes) {
+	if (r_bytes.is_empty()) {
+		return Ref<FileAccess>();
+	}
+	Ref<FileAccessMemory> file;
+	file.instantiate();
+	if (file->open_buffer(r_bytes.ptrw(), uint64_t(r_bytes.size())) != OK) {
+		return Ref<FileAccess>();
+	}
+	return file;
 }

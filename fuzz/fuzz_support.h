@@ -4,6 +4,7 @@
 // target asks for.
 #pragma once
 
+#include "core/io/file_access.h"
 #include "core/string/ustring.h"
 
 #include <cstddef>
@@ -11,6 +12,10 @@
 
 // Idempotent; call at the start of every input.
 void fuzz_setup();
+
+// A read handle over r_bytes, which the caller keeps alive; null for no
+// bytes (an empty memory file has no buffer and counts as not open).
+Ref<FileAccess> fuzz_memory_file(Vector<uint8_t> &r_bytes);
 
 class FuzzInput {
 	const uint8_t *data;
@@ -30,4 +35,6 @@ public:
 	String short_text(size_t p_max = 255);
 	// Everything left, decoded as UTF-8 (bad bytes become U+FFFD).
 	String rest_text();
+	// A copy of everything left.
+	Vector<uint8_t> rest_bytes();
 };
