@@ -487,7 +487,7 @@ Ref<Image> Image::create_empty(int p_width, int p_height, bool p_use_mipmaps, Fo
 	Ref<Image> image;
 	image.instantiate();
 	image->initialize_data(p_width, p_height, p_use_mipmaps, p_format);
-	return image->is_empty() ? Ref<Image>() : image;
+	return image;
 }
 
 void Image::copy_internals_from(const Ref<Image> &p_image) {

@@ -287,7 +287,8 @@ public:
 	void initialize_data(const char *const *p_xpm, int p_line_count);
 	// Null when the arguments are refused.
 	static Ref<Image> create_from_data(int p_width, int p_height, bool p_use_mipmaps, Format p_format, const Vector<uint8_t> &p_data);
-	// Zero-filled; null when the arguments are refused.
+	// Zero-filled; an empty image (after the report) when the arguments are
+	// refused.
 	static Ref<Image> create_empty(int p_width, int p_height, bool p_use_mipmaps, Format p_format);
 	void copy_internals_from(const Ref<Image> &p_image);
 	Dictionary _get_data() const;

@@ -94,6 +94,34 @@ TEST(ImageData, ConstructorFromSizeZeroFills) {
 	TestOS::get()->clear();
 }
 
+TEST(ImageData, CreateEmptyLimits) {
+	ErrorCapture errors;
+	EXPECT_EQ(Image::create_empty(16777216, 1, false, Image::FORMAT_L8)->get_data_size(), 16777216);
+	struct Case {
+		int width, height;
+		Image::Format format;
+		const char *report;
+	};
+	const Case cases[] = {
+		{ 16777217, 1, Image::FORMAT_L8, "The Image width specified (16777217 pixels) cannot be greater than 16777216 pixels." },
+		{ 16384, 16385, Image::FORMAT_L8, "Too many pixels for Image. Maximum is 16777216x16777216 = 268435456 pixels." },
+		{ 65536, 65536, Image::FORMAT_L8, "Too many pixels for Image." },
+		{ 4, 4, Image::FORMAT_MAX, "The Image format specified (47) is out of range." },
+	};
+	for (const Case &c : cases) {
+		// A refused size still gives an image, empty.
+		Ref<Image> img = Image::create_empty(c.width, c.height, false, c.format);
+		ASSERT_TRUE(img.is_valid()) << c.report;
+		EXPECT_TRUE(img->is_empty()) << c.report;
+		EXPECT_EQ(img->get_size(), Vector2i()) << c.report;
+		EXPECT_TRUE(errors.contains(c.report)) << c.report;
+	}
+	// Operations building on a refused size stay whole.
+	Ref<Image> img = Image::create_empty(2, 2, false, Image::FORMAT_RGBA8);
+	EXPECT_TRUE(img->get_region(Rect2i(0, 0, 0, 3))->is_empty());
+	TestOS::get()->clear();
+}
+
 TEST(ImageColourMap, ReadsKeysColoursAndTransparency) {
 	const char *with_alpha[] = { "2\t1 2 1", "a c #FF0000", "b c #ff00ff", "ab" };
 	Image rgba(with_alpha, 4);
