@@ -2,26 +2,10 @@
 
 #include "core/config/project_settings.h"
 #include "core/object/class_db.h"
+#include "tests/core/io/image_test_bytes.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-Vector<uint8_t> bytes(std::initializer_list<uint8_t> p_list) {
-	Vector<uint8_t> v;
-	for (uint8_t b : p_list) {
-		v.push_back(b);
-	}
-	return v;
-}
-
-std::vector<uint8_t> contents(const Ref<Image> &p_image) {
-	const Vector<uint8_t> data = p_image->get_data();
-	return std::vector<uint8_t>(data.ptr(), data.ptr() + data.size());
-}
-
-} // namespace
 
 TEST(ImageSwizzle, RewritesEveryPixelOfEveryLevel) {
 	struct Case {
@@ -37,7 +21,7 @@ TEST(ImageSwizzle, RewritesEveryPixelOfEveryLevel) {
 	for (const Case &c : cases) {
 		Ref<Image> img = Image::create_from_data(2, 1, true, Image::FORMAT_RGBA8, bytes({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 }));
 		(img.ptr()->*c.op)();
-		EXPECT_EQ(contents(img), c.expected);
+		EXPECT_EQ(pixels(img), c.expected);
 		EXPECT_EQ(img->get_format(), Image::FORMAT_RGBA8);
 	}
 }
@@ -46,7 +30,7 @@ TEST(ImageSwizzle, RefusesOtherFormatsAndEmptyImages) {
 	ErrorCapture errors;
 	Ref<Image> rgb = Image::create_from_data(1, 1, false, Image::FORMAT_RGB8, bytes({ 1, 2, 3 }));
 	rgb->convert_rgba8_to_bgra8();
-	EXPECT_EQ(contents(rgb), (std::vector<uint8_t>{ 1, 2, 3 }));
+	EXPECT_EQ(pixels(rgb), (std::vector<uint8_t>{ 1, 2, 3 }));
 	EXPECT_TRUE(errors.contains("format != FORMAT_RGBA8"));
 
 	Ref<Image> empty;
@@ -126,13 +110,13 @@ TEST(ImageColourMap, ReadsKeysColoursAndTransparency) {
 	const char *with_alpha[] = { "2\t1 2 1", "a c #FF0000", "b c #ff00ff", "ab" };
 	Image rgba(with_alpha, 4);
 	ASSERT_EQ(rgba.get_format(), Image::FORMAT_RGBA8);
-	EXPECT_EQ(contents(Ref<Image>(memnew(Image(with_alpha, 4)))), (std::vector<uint8_t>{ 255, 0, 0, 255, 0, 0, 0, 0 }));
+	EXPECT_EQ(pixels(Ref<Image>(memnew(Image(with_alpha, 4)))), (std::vector<uint8_t>{ 255, 0, 0, 255, 0, 0, 0, 0 }));
 
 	// "#fff" reads three digits: RR = ff, GG = f0, BB = 00.
 	const char *opaque[] = { "2 1 2 2", "xx  c\t#fff", "yy c #00FF80", "yyxx" };
 	Ref<Image> rgb = memnew(Image(opaque, 4));
 	ASSERT_EQ(rgb->get_format(), Image::FORMAT_RGB8);
-	EXPECT_EQ(contents(rgb), (std::vector<uint8_t>{ 0, 255, 128, 255, 240, 0 }));
+	EXPECT_EQ(pixels(rgb), (std::vector<uint8_t>{ 0, 255, 128, 255, 240, 0 }));
 	EXPECT_FALSE(rgb->has_mipmaps());
 }
 
@@ -140,7 +124,7 @@ TEST(ImageColourMap, RefusesBadHeadersAndStopsAtUnknownKeys) {
 	ErrorCapture errors;
 	const char *unknown[] = { "3 1 1 1", "a c #102030", "aza" };
 	Ref<Image> partial = memnew(Image(unknown, 3));
-	EXPECT_EQ(contents(partial), (std::vector<uint8_t>{ 16, 32, 48, 0, 0, 0, 0, 0, 0 }));
+	EXPECT_EQ(pixels(partial), (std::vector<uint8_t>{ 16, 32, 48, 0, 0, 0, 0, 0, 0 }));
 	EXPECT_TRUE(errors.contains("colorptr"));
 
 	struct Case {
@@ -164,7 +148,7 @@ TEST(ImageColourMap, RefusesBadHeadersAndStopsAtUnknownKeys) {
 	// A row shorter than the header's width stops at the first missing key.
 	const char *short_row[] = { "2 1 1 1", "a c #FFFFFF", "a" };
 	Ref<Image> cut = memnew(Image(short_row, 3));
-	EXPECT_EQ(contents(cut), (std::vector<uint8_t>{ 255, 255, 255, 0, 0, 0 }));
+	EXPECT_EQ(pixels(cut), (std::vector<uint8_t>{ 255, 255, 255, 0, 0, 0 }));
 	TestOS::get()->clear();
 }
 
