@@ -1,4 +1,5 @@
 #include "drivers/jpeg/jpeg_driver.h"
+#include "drivers/register_driver_types.h"
 
 #include "tests/support/io_test_dir.h"
 #include "tests/support/test_os.h"
@@ -47,7 +48,7 @@ TEST(JPEGDriver, RoundTripsColourAndGrey) {
 		EXPECT_EQ(decoded->get_size(), Vector2i(16, 8));
 		const Color expected = source->get_pixel(9, 5);
 		const Color got = decoded->get_pixel(9, 5);
-		EXPECT_NEAR(got.r, c.decoded == Image::FORMAT_L8 ? expected.r : expected.r, 0.05f);
+		EXPECT_NEAR(got.r, expected.r, 0.05f);
 		EXPECT_NEAR(got.g, expected.g, 0.05f);
 	}
 }
@@ -99,5 +100,19 @@ TEST(JPEGDriver, SavesFiles) {
 	Ref<Image> empty;
 	empty.instantiate();
 	EXPECT_EQ(empty->save_jpg(dir.path("empty.jpg")), ERR_CANT_CREATE);
+	TestOS::get()->clear();
+}
+
+TEST(JPEGDriver, RegisteredDriversDecodeThroughTheMemoryConstructor) {
+	register_core_driver_types();
+	ErrorCapture errors;
+	const Vector<uint8_t> file = gradient(Image::FORMAT_RGB8)->save_jpg_to_buffer(0.9f);
+	// PNG is tried first and refuses; JPEG then gives the image.
+	Image img(file.ptr(), int(file.size()));
+	EXPECT_EQ(img.get_size(), Vector2i(16, 8));
+	EXPECT_EQ(img.get_format(), Image::FORMAT_RGB8);
+	EXPECT_TRUE(errors.contains("Cannot copy image internals: invalid Image object."));
+	EXPECT_TRUE(Image::webp_buffer_saver != nullptr);
+	unregister_core_driver_types();
 	TestOS::get()->clear();
 }
