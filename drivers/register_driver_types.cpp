@@ -3,7 +3,9 @@
 #include "core/io/resource_saver.h"
 #include "core/object/class_db.h"
 #include "drivers/png/image_loader_png.h"
+#include "drivers/jpeg/jpeg_driver.h"
 #include "drivers/png/resource_saver_png.h"
+#include "drivers/webp/webp_driver.h"
 
 namespace {
 
@@ -17,6 +19,8 @@ void register_core_driver_types() {
 	ImageLoader::add_image_format_loader(image_loader_png);
 	resource_saver_png.instantiate();
 	ResourceSaver::add_resource_format_saver(resource_saver_png);
+	JPEGDriver::install_jpeg_hooks();
+	WebPDriver::install_webp_hooks();
 }
 
 void unregister_core_driver_types() {

@@ -10,7 +10,7 @@ packages=(
 	libgtest-dev googletest libgmock-dev
 	libbenchmark-dev libabsl-dev nlohmann-json3-dev
 	libpolyclipping-dev libstb-dev
-	zlib1g-dev libzstd-dev libbrotli-dev libpng-dev
+	zlib1g-dev libzstd-dev libbrotli-dev libpng-dev libjpeg-dev libturbojpeg0-dev libwebp-dev
 	libmbedtls-dev
 	libinih-dev
 	libmsgpack-dev libjsoncpp-dev rapidjson-dev

@@ -1,11 +1,15 @@
 #include "core/io/image.h"
 
+#include "core/config/project_settings.h"
 #include "core/error_reporting/error_macros.h"
 #include "core/io/image_loader.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_uid.h"
 #include "core/object/class_db.h"
+#include "core/templates/hash_map.h"
 #include "core/variant/variant_glue.h"
+
+#include <cstring>
 
 ImageMemLoadFunc Image::_png_mem_loader_func = nullptr;
 ImageMemLoadFunc Image::_png_lossless_unpack_func = nullptr;
@@ -18,6 +22,15 @@ ImageMemLoadFunc Image::_ktx_mem_loader_func = nullptr;
 ImageMemLoadFunc Image::_exr_mem_loader_func = nullptr;
 SavePNGFunc Image::png_file_saver = nullptr;
 SavePNGBufferFunc Image::png_buffer_saver = nullptr;
+SaveJPGFunc Image::jpg_file_saver = nullptr;
+SaveJPGBufferFunc Image::jpg_buffer_saver = nullptr;
+SaveEXRFunc Image::exr_file_saver = nullptr;
+SaveEXRBufferFunc Image::exr_buffer_saver = nullptr;
+SaveDDSFunc Image::dds_file_saver = nullptr;
+SaveDDSBufferFunc Image::dds_buffer_saver = nullptr;
+SaveWebPFunc Image::webp_file_saver = nullptr;
+SaveWebPBufferFunc Image::webp_buffer_saver = nullptr;
+ImageScalableMemLoadFunc Image::_svg_scalable_mem_loader_func = nullptr;
 Ref<Image> (*Image::png_lossless_unpacker)(const Vector<uint8_t> &p_data) = nullptr;
 Vector<uint8_t> (*Image::png_lossless_packer)(const Ref<Image> &p_image) = nullptr;
 void (*Image::_s3tc_decompress_func)(Image *p_image) = nullptr;
@@ -25,6 +38,13 @@ void (*Image::_bptc_decompress_func)(Image *p_image) = nullptr;
 void (*Image::_etc1_decompress_func)(Image *p_image) = nullptr;
 void (*Image::_etc2_decompress_func)(Image *p_image) = nullptr;
 void (*Image::_astc_decompress_func)(Image *p_image) = nullptr;
+void (*Image::_image_compress_bc_func)(Image *p_image, UsedChannels p_channels) = nullptr;
+void (*Image::_image_compress_etc1_func)(Image *p_image) = nullptr;
+void (*Image::_image_compress_etc2_func)(Image *p_image, UsedChannels p_channels) = nullptr;
+void (*Image::_image_compress_bptc_func)(Image *p_image, UsedChannels p_channels) = nullptr;
+void (*Image::_image_compress_astc_func)(Image *p_image, ASTCFormat p_format) = nullptr;
+Error (*Image::_image_compress_bc_gpu_func)(Image *p_image, UsedChannels p_channels) = nullptr;
+Error (*Image::_image_compress_bptc_gpu_func)(Image *p_image, UsedChannels p_channels) = nullptr;
 
 namespace {
 
@@ -287,6 +307,15 @@ Image::Image(const uint8_t *p_mem_png, int p_len) {
 	}
 }
 
+Image::Image(int p_width, int p_height, bool p_use_mipmaps, Format p_format) {
+	mipmaps = p_use_mipmaps;
+	initialize_data(p_width, p_height, p_use_mipmaps, p_format);
+}
+
+Image::Image(const char *const *p_xpm, int p_line_count) {
+	initialize_data(p_xpm, p_line_count);
+}
+
 namespace {
 
 // Reports the first size, limit or format check initialize_data refuses.
@@ -336,6 +365,116 @@ void Image::initialize_data(int p_width, int p_height, bool p_use_mipmaps, Forma
 	initialize_data(p_width, p_height, p_use_mipmaps, p_format, zeros);
 }
 
+namespace {
+
+// Up to five key characters packed into one map key.
+uint64_t colour_map_key(const char *p_chars, int p_count) {
+	uint64_t key = 0;
+	for (int i = 0; i < p_count; i++) {
+		key = (key << 8) | uint8_t(p_chars[i]);
+	}
+	return key;
+}
+
+int hex_digit(char p_char) {
+	if (p_char >= '0' && p_char <= '9') {
+		return p_char - '0';
+	}
+	if (p_char >= 'a' && p_char <= 'f') {
+		return p_char - 'a' + 10;
+	}
+	if (p_char >= 'A' && p_char <= 'F') {
+		return p_char - 'A' + 10;
+	}
+	return -1;
+}
+
+} // namespace
+
+void Image::initialize_data(const char *const *p_xpm, int p_line_count) {
+	ERR_FAIL_NULL(p_xpm);
+	ERR_FAIL_COND(p_line_count < 1 || p_xpm[0] == nullptr);
+	mipmaps = false;
+	const Vector<String> header = String(p_xpm[0]).replace_char('\t', ' ').split_spaces();
+	ERR_FAIL_COND(header.size() < 4);
+	const int64_t size_width = header[0].to_int();
+	const int64_t size_height = header[1].to_int();
+	const int64_t colormap_size = header[2].to_int();
+	const int64_t pixelchars = header[3].to_int();
+	ERR_FAIL_COND(colormap_size > 32766);
+	ERR_FAIL_COND(pixelchars > 5);
+	ERR_FAIL_COND(size_width > 32767);
+	ERR_FAIL_COND(size_height > 32767);
+	ERR_FAIL_COND(colormap_size <= 0 || pixelchars <= 0);
+	ERR_FAIL_COND(size_width <= 0 || size_height <= 0);
+	ERR_FAIL_COND_MSG(int64_t(p_line_count) < 1 + colormap_size + size_height, "Colour-map text has fewer lines than its header announces.");
+
+	HashMap<uint64_t, Color> colours;
+	bool has_alpha = false;
+	for (int64_t i = 1; i <= colormap_size; i++) {
+		const char *line = p_xpm[i];
+		ERR_FAIL_NULL(line);
+		if (int64_t(strnlen(line, pixelchars)) < pixelchars) {
+			continue;
+		}
+		const uint64_t key = colour_map_key(line, int(pixelchars));
+		const char *at = line + pixelchars;
+		while (*at == ' ' || *at == '\t') {
+			at++;
+		}
+		if (*at != 'c') {
+			continue;
+		}
+		at++;
+		while (*at == ' ' || *at == '\t') {
+			at++;
+		}
+		if (*at != '#') {
+			continue;
+		}
+		at++;
+		uint8_t channels[3] = { 0, 0, 0 };
+		int digits = 0;
+		for (; digits < 6; digits++) {
+			const int value = hex_digit(at[digits]);
+			if (value < 0) {
+				break;
+			}
+			channels[digits / 2] = uint8_t(channels[digits / 2] | (digits % 2 ? value : value << 4));
+		}
+		if (digits == 6 && channels[0] == 255 && channels[1] == 0 && channels[2] == 255) {
+			colours[key] = Color(0, 0, 0, 0);
+			has_alpha = true;
+		} else {
+			colours[key] = Color(channels[0] / 255.0f, channels[1] / 255.0f, channels[2] / 255.0f, 1.0f);
+		}
+	}
+
+	initialize_data(int(size_width), int(size_height), false, has_alpha ? FORMAT_RGBA8 : FORMAT_RGB8);
+	if (data.is_empty()) {
+		return;
+	}
+	const int pixel_size = has_alpha ? 4 : 3;
+	uint8_t *w = data.ptrw();
+	for (int64_t y = 0; y < size_height; y++) {
+		const char *row = p_xpm[colormap_size + 1 + y];
+		ERR_FAIL_NULL(row);
+		const int64_t row_length = int64_t(strnlen(row, size_t(size_width * pixelchars)));
+		for (int64_t x = 0; x < size_width; x++) {
+			const Color *colorptr = nullptr;
+			if ((x + 1) * pixelchars <= row_length) {
+				colorptr = colours.getptr(colour_map_key(row + x * pixelchars, int(pixelchars)));
+			}
+			ERR_FAIL_NULL(colorptr);
+			uint8_t *px = w + (y * size_width + x) * pixel_size;
+			const float components[4] = { colorptr->r, colorptr->g, colorptr->b, colorptr->a };
+			for (int c = 0; c < pixel_size; c++) {
+				px[c] = uint8_t(CLAMP(components[c] * 255.0f, 0.0f, 255.0f));
+			}
+		}
+	}
+}
+
 Ref<Image> Image::create_from_data(int p_width, int p_height, bool p_use_mipmaps, Format p_format, const Vector<uint8_t> &p_data) {
 	Ref<Image> image;
 	image.instantiate();
@@ -348,7 +487,7 @@ Ref<Image> Image::create_empty(int p_width, int p_height, bool p_use_mipmaps, Fo
 	Ref<Image> image;
 	image.instantiate();
 	image->initialize_data(p_width, p_height, p_use_mipmaps, p_format);
-	return image->is_empty() ? Ref<Image>() : image;
+	return image;
 }
 
 void Image::copy_internals_from(const Ref<Image> &p_image) {
@@ -525,18 +664,82 @@ Ref<Image> Image::load_from_file(const String &p_path) {
 	return image;
 }
 
+// Calls a save hook on this image, or gives the fallback when it is unset.
+#define ORVEX_SAVE_HOOK(m_hook, m_fallback, ...)                \
+	if (m_hook == nullptr) {                                    \
+		return m_fallback;                                      \
+	}                                                           \
+	return m_hook(__VA_ARGS__);
+
 Error Image::save_png(const String &p_path) const {
-	if (png_file_saver == nullptr) {
-		return ERR_UNAVAILABLE;
-	}
-	return png_file_saver(p_path, Ref<Image>((Image *)this));
+	ORVEX_SAVE_HOOK(png_file_saver, ERR_UNAVAILABLE, p_path, Ref<Image>((Image *)this))
 }
 
 Vector<uint8_t> Image::save_png_to_buffer() const {
-	if (png_buffer_saver == nullptr) {
+	ORVEX_SAVE_HOOK(png_buffer_saver, Vector<uint8_t>(), Ref<Image>((Image *)this))
+}
+
+Error Image::save_jpg(const String &p_path, float p_quality) const {
+	ORVEX_SAVE_HOOK(jpg_file_saver, ERR_UNAVAILABLE, p_path, Ref<Image>((Image *)this), p_quality)
+}
+
+Vector<uint8_t> Image::save_jpg_to_buffer(float p_quality) const {
+	ORVEX_SAVE_HOOK(jpg_buffer_saver, Vector<uint8_t>(), Ref<Image>((Image *)this), p_quality)
+}
+
+Error Image::save_exr(const String &p_path, bool p_grayscale) const {
+	ORVEX_SAVE_HOOK(exr_file_saver, ERR_UNAVAILABLE, p_path, Ref<Image>((Image *)this), p_grayscale)
+}
+
+Vector<uint8_t> Image::save_exr_to_buffer(bool p_grayscale) const {
+	ORVEX_SAVE_HOOK(exr_buffer_saver, Vector<uint8_t>(), Ref<Image>((Image *)this), p_grayscale)
+}
+
+Error Image::save_dds(const String &p_path) const {
+	ORVEX_SAVE_HOOK(dds_file_saver, ERR_UNAVAILABLE, p_path, Ref<Image>((Image *)this))
+}
+
+Vector<uint8_t> Image::save_dds_to_buffer() const {
+	ORVEX_SAVE_HOOK(dds_buffer_saver, Vector<uint8_t>(), Ref<Image>((Image *)this))
+}
+
+Error Image::save_webp(const String &p_path, bool p_lossy, float p_quality) const {
+	if (webp_file_saver == nullptr) {
+		return ERR_UNAVAILABLE;
+	}
+	ERR_FAIL_COND_V_MSG(p_lossy && !(0.0f <= p_quality && p_quality <= 1.0f), ERR_INVALID_PARAMETER, vformat("The WebP lossy quality was set to %f, which is not valid. WebP lossy quality must be between 0.0 and 1.0 (inclusive).", p_quality));
+	return webp_file_saver(p_path, Ref<Image>((Image *)this), p_lossy, p_quality);
+}
+
+Vector<uint8_t> Image::save_webp_to_buffer(bool p_lossy, float p_quality) const {
+	if (webp_buffer_saver == nullptr) {
 		return Vector<uint8_t>();
 	}
-	return png_buffer_saver(Ref<Image>((Image *)this));
+	ERR_FAIL_COND_V_MSG(p_lossy && !(0.0f <= p_quality && p_quality <= 1.0f), Vector<uint8_t>(), vformat("The WebP lossy quality was set to %f, which is not valid. WebP lossy quality must be between 0.0 and 1.0 (inclusive).", p_quality));
+	return webp_buffer_saver(Ref<Image>((Image *)this), p_lossy, p_quality);
+}
+
+#undef ORVEX_SAVE_HOOK
+
+Error Image::load_svg_from_buffer(const Vector<uint8_t> &p_array, float p_scale) {
+	ERR_FAIL_NULL_V_MSG(_svg_scalable_mem_loader_func, ERR_UNAVAILABLE, "The SVG module isn't enabled. Recompile the Orvex editor or export template binary with the `module_svg_enabled=yes` SCons option.");
+	const int64_t buffer_size = p_array.size();
+	ERR_FAIL_COND_V(buffer_size == 0, ERR_INVALID_PARAMETER);
+	ERR_FAIL_COND_V(buffer_size > INT32_MAX, ERR_INVALID_PARAMETER);
+	Ref<Image> image = _svg_scalable_mem_loader_func(p_array.ptr(), int(buffer_size), p_scale);
+	ERR_FAIL_COND_V(image.is_null(), ERR_PARSE_ERROR);
+	copy_internals_from(image);
+	return OK;
+}
+
+Error Image::load_svg_from_string(const String &p_svg_str, float p_scale) {
+	const CharString utf8 = p_svg_str.utf8();
+	Vector<uint8_t> bytes;
+	bytes.resize(utf8.length());
+	if (utf8.length() > 0) {
+		memcpy(bytes.ptrw(), utf8.get_data(), utf8.length());
+	}
+	return load_svg_from_buffer(bytes, p_scale);
 }
 
 Error Image::decompress() {
@@ -559,6 +762,50 @@ Error Image::decompress() {
 	// A decompressor that could not do its work must not pass for success.
 	ERR_FAIL_COND_V_MSG(is_compressed(), ERR_UNAVAILABLE, "The decompressor left the image compressed.");
 	return OK;
+}
+
+Error Image::compress(CompressMode p_mode, CompressSource p_source, ASTCFormat p_astc_format) {
+	ERR_FAIL_INDEX_V_MSG(p_mode, COMPRESS_MAX, ERR_INVALID_PARAMETER, "Invalid compress mode.");
+	ERR_FAIL_INDEX_V_MSG(p_source, COMPRESS_SOURCE_MAX, ERR_INVALID_PARAMETER, "Invalid compress source.");
+	return compress_from_channels(p_mode, detect_used_channels(p_source), p_astc_format);
+}
+
+Error Image::compress_from_channels(CompressMode p_mode, UsedChannels p_channels, ASTCFormat p_astc_format) {
+	ERR_FAIL_COND_V(data.is_empty(), ERR_INVALID_DATA);
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	const bool gpu = settings != nullptr && bool(settings->get_setting_with_override("rendering/textures/vram_compression/compress_with_gpu"));
+	if (gpu) {
+		if (p_mode == COMPRESS_S3TC && _image_compress_bc_gpu_func && _image_compress_bc_gpu_func(this, p_channels) == OK) {
+			return OK;
+		}
+		if (p_mode == COMPRESS_BPTC && format >= FORMAT_RF && format <= FORMAT_RGBE9995 && _image_compress_bptc_gpu_func && _image_compress_bptc_gpu_func(this, p_channels) == OK) {
+			return OK;
+		}
+	}
+	switch (p_mode) {
+		case COMPRESS_S3TC:
+			ERR_FAIL_NULL_V(_image_compress_bc_func, ERR_UNAVAILABLE);
+			_image_compress_bc_func(this, p_channels);
+			return OK;
+		case COMPRESS_ETC:
+			ERR_FAIL_NULL_V(_image_compress_etc1_func, ERR_UNAVAILABLE);
+			_image_compress_etc1_func(this);
+			return OK;
+		case COMPRESS_ETC2:
+			ERR_FAIL_NULL_V(_image_compress_etc2_func, ERR_UNAVAILABLE);
+			_image_compress_etc2_func(this, p_channels);
+			return OK;
+		case COMPRESS_BPTC:
+			ERR_FAIL_NULL_V(_image_compress_bptc_func, ERR_UNAVAILABLE);
+			_image_compress_bptc_func(this, p_channels);
+			return OK;
+		case COMPRESS_ASTC:
+			ERR_FAIL_NULL_V(_image_compress_astc_func, ERR_UNAVAILABLE);
+			_image_compress_astc_func(this, p_astc_format);
+			return OK;
+		default:
+			ERR_FAIL_V(ERR_INVALID_PARAMETER);
+	}
 }
 
 bool Image::is_decompressible_tag(const String &p_tag) {
@@ -589,64 +836,76 @@ void Image::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_data"), &Image::get_data);
 	ClassDB::bind_method(D_METHOD("get_data_size"), &Image::get_data_size);
 	ClassDB::bind_method(D_METHOD("convert", "format"), &Image::convert);
-	ClassDB::bind_method(D_METHOD("adjust_bcs", "brightness", "contrast", "saturation"), &Image::adjust_bcs);
-	ClassDB::bind_method(D_METHOD("srgb_to_linear"), &Image::srgb_to_linear);
-	ClassDB::bind_method(D_METHOD("rgbe_to_srgb"), &Image::rgbe_to_srgb);
-	ClassDB::bind_method(D_METHOD("premultiply_alpha"), &Image::premultiply_alpha);
-	ClassDB::bind_method(D_METHOD("fix_alpha_edges"), &Image::fix_alpha_edges);
-	ClassDB::bind_method(D_METHOD("bump_map_to_normal_map", "bump_scale"), &Image::bump_map_to_normal_map, 1.0f);
-	ClassDB::bind_method(D_METHOD("normal_map_to_xy"), &Image::normal_map_to_xy);
-	ClassDB::bind_method(D_METHOD("linear_to_srgb"), &Image::linear_to_srgb);
 	ClassDB::bind_method(D_METHOD("get_mipmap_count"), &Image::get_mipmap_count);
+	ClassDB::bind_method(D_METHOD("get_mipmap_offset", "mipmap"), &Image::get_mipmap_offset);
+	ClassDB::bind_method(D_METHOD("resize_to_po2", "square", "interpolation"), &Image::resize_to_po2, false, INTERPOLATE_BILINEAR);
 	ClassDB::bind_method(D_METHOD("resize", "width", "height", "interpolation"), &Image::resize, INTERPOLATE_BILINEAR);
+	ClassDB::bind_method(D_METHOD("shrink_x2"), &Image::shrink_x2);
+	ClassDB::bind_method(D_METHOD("crop", "width", "height"), &Image::crop);
+	ClassDB::bind_method(D_METHOD("flip_x"), &Image::flip_x);
+	ClassDB::bind_method(D_METHOD("flip_y"), &Image::flip_y);
 	ClassDB::bind_method(D_METHOD("generate_mipmaps", "renormalize"), &Image::generate_mipmaps, false);
 	ClassDB::bind_method(D_METHOD("clear_mipmaps"), &Image::clear_mipmaps);
-	ClassDB::bind_method(D_METHOD("resize_to_po2", "square", "interpolation"), &Image::resize_to_po2, false, INTERPOLATE_BILINEAR);
-	ClassDB::bind_method(D_METHOD("shrink_x2"), &Image::shrink_x2);
+	ClassDB::bind_static_method(cls, D_METHOD("create", "width", "height", "use_mipmaps", "format"), &Image::create_empty);
+	ClassDB::bind_static_method(cls, D_METHOD("create_empty", "width", "height", "use_mipmaps", "format"), &Image::create_empty);
+	ClassDB::bind_static_method(cls, D_METHOD("create_from_data", "width", "height", "use_mipmaps", "format", "data"), &Image::create_from_data);
+	ClassDB::bind_method(D_METHOD("set_data", "width", "height", "use_mipmaps", "format", "data"), static_cast<void (Image::*)(int, int, bool, Format, const Vector<uint8_t> &)>(&Image::initialize_data));
+	ClassDB::bind_method(D_METHOD("is_empty"), &Image::is_empty);
+	ClassDB::bind_method(D_METHOD("load", "path"), &Image::load);
+	ClassDB::bind_static_method(cls, D_METHOD("load_from_file", "path"), &Image::load_from_file);
+	ClassDB::bind_method(D_METHOD("save_png", "path"), &Image::save_png);
+	ClassDB::bind_method(D_METHOD("save_png_to_buffer"), &Image::save_png_to_buffer);
+	ClassDB::bind_method(D_METHOD("save_jpg", "path", "quality"), &Image::save_jpg, 0.75);
+	ClassDB::bind_method(D_METHOD("save_jpg_to_buffer", "quality"), &Image::save_jpg_to_buffer, 0.75);
+	ClassDB::bind_method(D_METHOD("save_exr", "path", "grayscale"), &Image::save_exr, false);
+	ClassDB::bind_method(D_METHOD("save_exr_to_buffer", "grayscale"), &Image::save_exr_to_buffer, false);
+	ClassDB::bind_method(D_METHOD("save_dds", "path"), &Image::save_dds);
+	ClassDB::bind_method(D_METHOD("save_dds_to_buffer"), &Image::save_dds_to_buffer);
+	ClassDB::bind_method(D_METHOD("save_webp", "path", "lossy", "quality"), &Image::save_webp, false, 0.75f);
+	ClassDB::bind_method(D_METHOD("save_webp_to_buffer", "lossy", "quality"), &Image::save_webp_to_buffer, false, 0.75f);
+	ClassDB::bind_method(D_METHOD("detect_alpha"), &Image::detect_alpha);
+	ClassDB::bind_method(D_METHOD("is_invisible"), &Image::is_invisible);
+	ClassDB::bind_method(D_METHOD("detect_used_channels", "source"), &Image::detect_used_channels, COMPRESS_SOURCE_GENERIC);
+	ClassDB::bind_method(D_METHOD("compress", "mode", "source", "astc_format"), &Image::compress, COMPRESS_SOURCE_GENERIC, ASTC_FORMAT_4x4);
+	ClassDB::bind_method(D_METHOD("compress_from_channels", "mode", "channels", "astc_format"), &Image::compress_from_channels, ASTC_FORMAT_4x4);
+	ClassDB::bind_method(D_METHOD("decompress"), &Image::decompress);
+	ClassDB::bind_method(D_METHOD("is_compressed"), &Image::is_compressed);
 	ClassDB::bind_method(D_METHOD("rotate_90", "direction"), &Image::rotate_90);
 	ClassDB::bind_method(D_METHOD("rotate_180"), &Image::rotate_180);
+	ClassDB::bind_method(D_METHOD("fix_alpha_edges"), &Image::fix_alpha_edges);
+	ClassDB::bind_method(D_METHOD("premultiply_alpha"), &Image::premultiply_alpha);
+	ClassDB::bind_method(D_METHOD("srgb_to_linear"), &Image::srgb_to_linear);
+	ClassDB::bind_method(D_METHOD("linear_to_srgb"), &Image::linear_to_srgb);
+	ClassDB::bind_method(D_METHOD("normal_map_to_xy"), &Image::normal_map_to_xy);
+	ClassDB::bind_method(D_METHOD("rgbe_to_srgb"), &Image::rgbe_to_srgb);
+	ClassDB::bind_method(D_METHOD("bump_map_to_normal_map", "bump_scale"), &Image::bump_map_to_normal_map, 1.0);
+	ClassDB::bind_method(D_METHOD("compute_image_metrics", "compared_image", "use_luma"), &Image::compute_image_metrics);
 	ClassDB::bind_method(D_METHOD("blit_rect", "src", "src_rect", "dst"), &Image::blit_rect);
 	ClassDB::bind_method(D_METHOD("blit_rect_mask", "src", "mask", "src_rect", "dst"), &Image::blit_rect_mask);
 	ClassDB::bind_method(D_METHOD("blend_rect", "src", "src_rect", "dst"), &Image::blend_rect);
 	ClassDB::bind_method(D_METHOD("blend_rect_mask", "src", "mask", "src_rect", "dst"), &Image::blend_rect_mask);
 	ClassDB::bind_method(D_METHOD("fill", "color"), &Image::fill);
 	ClassDB::bind_method(D_METHOD("fill_rect", "rect", "color"), &Image::fill_rect);
-	ClassDB::bind_method(D_METHOD("get_region", "region"), &Image::get_region);
-	ClassDB::bind_method(D_METHOD("flip_x"), &Image::flip_x);
-	ClassDB::bind_method(D_METHOD("flip_y"), &Image::flip_y);
-	ClassDB::bind_method(D_METHOD("crop", "width", "height"), &Image::crop);
-	ClassDB::bind_method(D_METHOD("get_mipmap_offset", "mipmap"), &Image::get_mipmap_offset);
-	ClassDB::bind_method(D_METHOD("is_empty"), &Image::is_empty);
-	ClassDB::bind_method(D_METHOD("is_compressed"), &Image::is_compressed);
-	ClassDB::bind_method(D_METHOD("decompress"), &Image::decompress);
-	ClassDB::bind_method(D_METHOD("detect_alpha"), &Image::detect_alpha);
-	ClassDB::bind_method(D_METHOD("is_invisible"), &Image::is_invisible);
 	ClassDB::bind_method(D_METHOD("get_used_rect"), &Image::get_used_rect);
-	ClassDB::bind_method(D_METHOD("detect_used_channels", "source"), &Image::detect_used_channels, COMPRESS_SOURCE_GENERIC);
-	ClassDB::bind_method(D_METHOD("compute_image_metrics", "compared_image", "use_luma"), &Image::compute_image_metrics);
-	ClassDB::bind_method(D_METHOD("set_data", "width", "height", "use_mipmaps", "format", "data"), static_cast<void (Image::*)(int, int, bool, Format, const Vector<uint8_t> &)>(&Image::initialize_data));
-	ClassDB::bind_static_method(cls, D_METHOD("create", "width", "height", "use_mipmaps", "format"), &Image::create_empty);
-	ClassDB::bind_static_method(cls, D_METHOD("create_empty", "width", "height", "use_mipmaps", "format"), &Image::create_empty);
-	ClassDB::bind_static_method(cls, D_METHOD("create_from_data", "width", "height", "use_mipmaps", "format", "data"), &Image::create_from_data);
+	ClassDB::bind_method(D_METHOD("get_region", "region"), &Image::get_region);
 	ClassDB::bind_method(D_METHOD("copy_from", "src"), &Image::copy_internals_from);
+	ClassDB::bind_method(D_METHOD("_set_data", "data"), &Image::_set_data);
+	ClassDB::bind_method(D_METHOD("_get_data"), &Image::_get_data);
 	ClassDB::bind_method(D_METHOD("get_pixelv", "point"), &Image::get_pixelv);
 	ClassDB::bind_method(D_METHOD("get_pixel", "x", "y"), &Image::get_pixel);
 	ClassDB::bind_method(D_METHOD("set_pixelv", "point", "color"), &Image::set_pixelv);
 	ClassDB::bind_method(D_METHOD("set_pixel", "x", "y", "color"), &Image::set_pixel);
-	ClassDB::bind_method(D_METHOD("load", "path"), &Image::load);
-	ClassDB::bind_static_method(cls, D_METHOD("load_from_file", "path"), &Image::load_from_file);
+	ClassDB::bind_method(D_METHOD("adjust_bcs", "brightness", "contrast", "saturation"), &Image::adjust_bcs);
 	ClassDB::bind_method(D_METHOD("load_png_from_buffer", "buffer"), &Image::load_png_from_buffer);
 	ClassDB::bind_method(D_METHOD("load_jpg_from_buffer", "buffer"), &Image::load_jpg_from_buffer);
 	ClassDB::bind_method(D_METHOD("load_webp_from_buffer", "buffer"), &Image::load_webp_from_buffer);
 	ClassDB::bind_method(D_METHOD("load_tga_from_buffer", "buffer"), &Image::load_tga_from_buffer);
 	ClassDB::bind_method(D_METHOD("load_bmp_from_buffer", "buffer"), &Image::load_bmp_from_buffer);
-	ClassDB::bind_method(D_METHOD("load_dds_from_buffer", "buffer"), &Image::load_dds_from_buffer);
 	ClassDB::bind_method(D_METHOD("load_ktx_from_buffer", "buffer"), &Image::load_ktx_from_buffer);
+	ClassDB::bind_method(D_METHOD("load_dds_from_buffer", "buffer"), &Image::load_dds_from_buffer);
 	ClassDB::bind_method(D_METHOD("load_exr_from_buffer", "buffer"), &Image::load_exr_from_buffer);
-	ClassDB::bind_method(D_METHOD("save_png", "path"), &Image::save_png);
-	ClassDB::bind_method(D_METHOD("save_png_to_buffer"), &Image::save_png_to_buffer);
-	ClassDB::bind_method(D_METHOD("_set_data", "data"), &Image::_set_data);
-	ClassDB::bind_method(D_METHOD("_get_data"), &Image::_get_data);
+	ClassDB::bind_method(D_METHOD("load_svg_from_buffer", "buffer", "scale"), &Image::load_svg_from_buffer, 1.0);
+	ClassDB::bind_method(D_METHOD("load_svg_from_string", "svg_str", "scale"), &Image::load_svg_from_string, 1.0);
 	ClassDB::add_property(cls, PropertyInfo(Variant::DICTIONARY, "data", PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_STORAGE), "_set_data", "_get_data");
 
 	ClassDB::bind_integer_constant(cls, StringName(), "MAX_WIDTH", MAX_WIDTH);
@@ -709,6 +968,13 @@ void Image::_bind_methods() {
 	ClassDB::bind_integer_constant(cls, "Interpolation", "INTERPOLATE_CUBIC", INTERPOLATE_CUBIC);
 	ClassDB::bind_integer_constant(cls, "Interpolation", "INTERPOLATE_TRILINEAR", INTERPOLATE_TRILINEAR);
 	ClassDB::bind_integer_constant(cls, "Interpolation", "INTERPOLATE_LANCZOS", INTERPOLATE_LANCZOS);
+	ClassDB::bind_integer_constant(cls, "AlphaMode", "ALPHA_NONE", ALPHA_NONE);
+	ClassDB::bind_integer_constant(cls, "AlphaMode", "ALPHA_BIT", ALPHA_BIT);
+	ClassDB::bind_integer_constant(cls, "AlphaMode", "ALPHA_BLEND", ALPHA_BLEND);
+	static const char *const compress_modes[] = { "COMPRESS_S3TC", "COMPRESS_ETC", "COMPRESS_ETC2", "COMPRESS_BPTC", "COMPRESS_ASTC", "COMPRESS_MAX" };
+	for (int i = 0; i <= COMPRESS_MAX; i++) {
+		ClassDB::bind_integer_constant(cls, "CompressMode", compress_modes[i], i);
+	}
 	static const char *const used_channels[] = { "USED_CHANNELS_L", "USED_CHANNELS_LA", "USED_CHANNELS_R", "USED_CHANNELS_RG", "USED_CHANNELS_RGB", "USED_CHANNELS_RGBA" };
 	for (int i = 0; i <= USED_CHANNELS_RGBA; i++) {
 		ClassDB::bind_integer_constant(cls, "UsedChannels", used_channels[i], i);
@@ -716,7 +982,6 @@ void Image::_bind_methods() {
 	ClassDB::bind_integer_constant(cls, "CompressSource", "COMPRESS_SOURCE_GENERIC", COMPRESS_SOURCE_GENERIC);
 	ClassDB::bind_integer_constant(cls, "CompressSource", "COMPRESS_SOURCE_SRGB", COMPRESS_SOURCE_SRGB);
 	ClassDB::bind_integer_constant(cls, "CompressSource", "COMPRESS_SOURCE_NORMAL", COMPRESS_SOURCE_NORMAL);
-	ClassDB::bind_integer_constant(cls, "AlphaMode", "ALPHA_NONE", ALPHA_NONE);
-	ClassDB::bind_integer_constant(cls, "AlphaMode", "ALPHA_BIT", ALPHA_BIT);
-	ClassDB::bind_integer_constant(cls, "AlphaMode", "ALPHA_BLEND", ALPHA_BLEND);
+	ClassDB::bind_integer_constant(cls, "ASTCFormat", "ASTC_FORMAT_4x4", ASTC_FORMAT_4x4);
+	ClassDB::bind_integer_constant(cls, "ASTCFormat", "ASTC_FORMAT_8x8", ASTC_FORMAT_8x8);
 }

@@ -32,6 +32,15 @@ class Image;
 typedef Ref<Image> (*ImageMemLoadFunc)(const uint8_t *p_png, int p_size);
 typedef Error (*SavePNGFunc)(const String &p_path, const Ref<Image> &p_img);
 typedef Vector<uint8_t> (*SavePNGBufferFunc)(const Ref<Image> &p_img);
+typedef Error (*SaveJPGFunc)(const String &p_path, const Ref<Image> &p_img, float p_quality);
+typedef Vector<uint8_t> (*SaveJPGBufferFunc)(const Ref<Image> &p_img, float p_quality);
+typedef Error (*SaveEXRFunc)(const String &p_path, const Ref<Image> &p_img, bool p_grayscale);
+typedef Vector<uint8_t> (*SaveEXRBufferFunc)(const Ref<Image> &p_img, bool p_grayscale);
+typedef Error (*SaveDDSFunc)(const String &p_path, const Ref<Image> &p_img);
+typedef Vector<uint8_t> (*SaveDDSBufferFunc)(const Ref<Image> &p_img);
+typedef Error (*SaveWebPFunc)(const String &p_path, const Ref<Image> &p_img, bool p_lossy, float p_quality);
+typedef Vector<uint8_t> (*SaveWebPBufferFunc)(const Ref<Image> &p_img, bool p_lossy, float p_quality);
+typedef Ref<Image> (*ImageScalableMemLoadFunc)(const uint8_t *p_data, int p_size, float p_scale);
 
 class Image : public Resource {
 	VXCLASS(Image, Resource);
@@ -125,6 +134,21 @@ public:
 		COMPRESS_SOURCE_GENERIC,
 		COMPRESS_SOURCE_SRGB,
 		COMPRESS_SOURCE_NORMAL,
+		COMPRESS_SOURCE_MAX,
+	};
+
+	enum CompressMode {
+		COMPRESS_S3TC,
+		COMPRESS_ETC,
+		COMPRESS_ETC2,
+		COMPRESS_BPTC,
+		COMPRESS_ASTC,
+		COMPRESS_MAX,
+	};
+
+	enum ASTCFormat {
+		ASTC_FORMAT_4x4,
+		ASTC_FORMAT_8x8,
 	};
 
 	enum RoughnessSource {
@@ -153,6 +177,15 @@ public:
 	static ImageMemLoadFunc _exr_mem_loader_func;
 	static SavePNGFunc png_file_saver;
 	static SavePNGBufferFunc png_buffer_saver;
+	static SaveJPGFunc jpg_file_saver;
+	static SaveJPGBufferFunc jpg_buffer_saver;
+	static SaveEXRFunc exr_file_saver;
+	static SaveEXRBufferFunc exr_buffer_saver;
+	static SaveDDSFunc dds_file_saver;
+	static SaveDDSBufferFunc dds_buffer_saver;
+	static SaveWebPFunc webp_file_saver;
+	static SaveWebPBufferFunc webp_buffer_saver;
+	static ImageScalableMemLoadFunc _svg_scalable_mem_loader_func;
 	static Ref<Image> (*png_lossless_unpacker)(const Vector<uint8_t> &p_data);
 	static Vector<uint8_t> (*png_lossless_packer)(const Ref<Image> &p_image);
 	// Block decompressors, each converting an image in place; set by codec
@@ -162,6 +195,16 @@ public:
 	static void (*_etc1_decompress_func)(Image *p_image);
 	static void (*_etc2_decompress_func)(Image *p_image);
 	static void (*_astc_decompress_func)(Image *p_image);
+	// Block compressors, each converting an image in place; none is
+	// installed unless a codec module sets one. The GPU ones report OK
+	// when they did the work.
+	static void (*_image_compress_bc_func)(Image *p_image, UsedChannels p_channels);
+	static void (*_image_compress_etc1_func)(Image *p_image);
+	static void (*_image_compress_etc2_func)(Image *p_image, UsedChannels p_channels);
+	static void (*_image_compress_bptc_func)(Image *p_image, UsedChannels p_channels);
+	static void (*_image_compress_astc_func)(Image *p_image, ASTCFormat p_format);
+	static Error (*_image_compress_bc_gpu_func)(Image *p_image, UsedChannels p_channels);
+	static Error (*_image_compress_bptc_gpu_func)(Image *p_image, UsedChannels p_channels);
 
 private:
 	Format format = FORMAT_L8;
@@ -173,6 +216,8 @@ private:
 	Error _load_from_buffer(const Vector<uint8_t> &p_array, ImageMemLoadFunc p_loader);
 	// Maps bytes 0-2 of every RGB8 or RGBA8 pixel of every level.
 	void _map_colour_bytes(const uint8_t *p_table);
+	template <typename F>
+	void _swizzle_rgba8(F p_swizzle);
 
 protected:
 	static void _bind_methods();
@@ -183,6 +228,10 @@ public:
 	Image(int p_width, int p_height, bool p_use_mipmaps, Format p_format, const Vector<uint8_t> &p_data);
 	// Tries the PNG memory decoder on the bytes; stays empty when it fails.
 	Image(const uint8_t *p_mem_png, int p_len);
+	// Zero-filled, as by initialize_data.
+	Image(int p_width, int p_height, bool p_use_mipmaps, Format p_format);
+	// From colour-map text lines (see the colour-map initialize_data).
+	Image(const char *const *p_xpm, int p_line_count);
 
 	// Format table.
 	static int get_format_bytes_per_pixel(Format p_format);
@@ -233,9 +282,15 @@ public:
 	// Construction. Every refusal reports and leaves the image unchanged.
 	void initialize_data(int p_width, int p_height, bool p_use_mipmaps, Format p_format, const Vector<uint8_t> &p_data);
 	void initialize_data(int p_width, int p_height, bool p_use_mipmaps, Format p_format);
+	// Colour-map text: a "width height colours chars-per-key" header, one
+	// "key c #RRGGBB" line per colour (#FF00FF is transparent and makes the
+	// image RGBA8, else RGB8), then one line of keys per row. Never reads
+	// past p_line_count lines.
+	void initialize_data(const char *const *p_xpm, int p_line_count);
 	// Null when the arguments are refused.
 	static Ref<Image> create_from_data(int p_width, int p_height, bool p_use_mipmaps, Format p_format, const Vector<uint8_t> &p_data);
-	// Zero-filled; null when the arguments are refused.
+	// Zero-filled; an empty image (after the report) when the arguments are
+	// refused.
 	static Ref<Image> create_empty(int p_width, int p_height, bool p_use_mipmaps, Format p_format);
 	void copy_internals_from(const Ref<Image> &p_image);
 	Dictionary _get_data() const;
@@ -267,6 +322,14 @@ public:
 	void bump_map_to_normal_map(float p_bump_scale = 1.0);
 	// LA8 holding y as luminance and x as alpha.
 	void normal_map_to_xy();
+	// Unit-length RGB of level 0 (zero vectors become mid grey); a chain is
+	// regenerated with renormalisation.
+	void renormalize_normal_map();
+
+	// RGBA8 byte swizzles of the whole buffer, mipmaps included.
+	void convert_rg_to_ra_rgba8(); // (r, g, b, a) -> (r, 0, 0, g)
+	void convert_ra_rgba8_to_rg(); // (r, g, b, a) -> (r, a, 0, 255)
+	void convert_rgba8_to_bgra8(); // bytes 0 and 2 exchanged
 
 	// Re-encodes every level into another uncompressed format.
 	void convert(Format p_new_format);
@@ -319,6 +382,11 @@ public:
 	// none is installed, the format is not compressed, or the decompressor
 	// left the image compressed.
 	Error decompress();
+	// Compresses with the mode's compressor, handing it the channels in use
+	// for the source kind. ERR_UNAVAILABLE when no compressor is installed.
+	Error compress(CompressMode p_mode, CompressSource p_source = COMPRESS_SOURCE_GENERIC, ASTCFormat p_astc_format = ASTC_FORMAT_4x4);
+	// Tries the GPU compressor first when the project asks for it.
+	Error compress_from_channels(CompressMode p_mode, UsedChannels p_channels, ASTCFormat p_astc_format = ASTC_FORMAT_4x4);
 	// Whether a decompressor is installed for a texture feature tag ("astc",
 	// "bptc", "etc2", "s3tc"; exact case).
 	static bool is_decompressible_tag(const String &p_tag);
@@ -339,6 +407,19 @@ public:
 	Error load_exr_from_buffer(const Vector<uint8_t> &p_array);
 	Error save_png(const String &p_path) const;
 	Vector<uint8_t> save_png_to_buffer() const;
+	// Each saver calls its format's hook; without one the file form gives
+	// ERR_UNAVAILABLE and the buffer form an empty array, silently.
+	Error save_jpg(const String &p_path, float p_quality = 0.75) const;
+	Vector<uint8_t> save_jpg_to_buffer(float p_quality = 0.75) const;
+	Error save_exr(const String &p_path, bool p_grayscale = false) const;
+	Vector<uint8_t> save_exr_to_buffer(bool p_grayscale = false) const;
+	Error save_dds(const String &p_path) const;
+	Vector<uint8_t> save_dds_to_buffer() const;
+	// Lossy quality must lie in [0, 1]; lossless ignores it.
+	Error save_webp(const String &p_path, bool p_lossy = false, float p_quality = 0.75f) const;
+	Vector<uint8_t> save_webp_to_buffer(bool p_lossy = false, float p_quality = 0.75f) const;
+	Error load_svg_from_buffer(const Vector<uint8_t> &p_array, float p_scale = 1.0);
+	Error load_svg_from_string(const String &p_svg_str, float p_scale = 1.0);
 };
 
 // Exact binary16 <-> binary32 conversions of the image code. The encoder
@@ -352,5 +433,7 @@ VARIANT_ENUM_CAST(Image::Format);
 VARIANT_ENUM_CAST(Image::AlphaMode);
 VARIANT_ENUM_CAST(Image::UsedChannels);
 VARIANT_ENUM_CAST(Image::CompressSource);
+VARIANT_ENUM_CAST(Image::CompressMode);
+VARIANT_ENUM_CAST(Image::ASTCFormat);
 VARIANT_ENUM_CAST(Image::Interpolation);
 VARIANT_ENUM_CAST(Image::Slices3DCheck);

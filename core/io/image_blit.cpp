@@ -206,10 +206,8 @@ void Image::fill_rect(const Rect2i &p_rect, const Color &p_color) {
 
 Ref<Image> Image::get_region(const Rect2i &p_region) const {
 	Ref<Image> img = create_empty(p_region.size.x, p_region.size.y, mipmaps, format);
-	if (img.is_null()) {
-		// Refused sizes give an empty image, as callers expect one.
-		img.instantiate();
-		return img;
+	if (img->is_empty()) {
+		return img; // refused sizes give an empty image
 	}
 	img->blit_rect(Ref<Image>((Image *)this), p_region, Vector2i());
 	return img;

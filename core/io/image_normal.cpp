@@ -106,3 +106,31 @@ void Image::normal_map_to_xy() {
 	}
 	convert(FORMAT_LA8);
 }
+
+void Image::renormalize_normal_map() {
+	const bool had_mipmaps = mipmaps;
+	if (had_mipmaps) {
+		clear_mipmaps();
+	}
+	for (int y = 0; y < height; y++) {
+		for (int x = 0; x < width; x++) {
+			Color c = get_pixel(x, y);
+			const float nx = c.r * 2.0f - 1.0f;
+			const float ny = c.g * 2.0f - 1.0f;
+			const float nz = c.b * 2.0f - 1.0f;
+			const float len_sq = nx * nx + ny * ny + nz * nz;
+			if (len_sq == 0.0f) {
+				c.r = c.g = c.b = 0.5f;
+			} else {
+				const float len = std::sqrt(len_sq);
+				c.r = nx / len * 0.5f + 0.5f;
+				c.g = ny / len * 0.5f + 0.5f;
+				c.b = nz / len * 0.5f + 0.5f;
+			}
+			set_pixel(x, y, c);
+		}
+	}
+	if (had_mipmaps) {
+		generate_mipmaps(true);
+	}
+}

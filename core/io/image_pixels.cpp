@@ -341,7 +341,7 @@ void Image::convert(Format p_new_format) {
 		return;
 	}
 	Ref<Image> target = create_empty(width, height, mipmaps, p_new_format);
-	ERR_FAIL_COND(target.is_null());
+	ERR_FAIL_COND(target->is_empty());
 
 	const int levels = (mipmaps ? get_image_required_mipmaps(width, height, format) : 0) + 1;
 	const FormatFamily from_family = family_of(format);
@@ -451,7 +451,7 @@ Ref<Image> Image::rgbe_to_srgb() {
 	}
 	ERR_FAIL_COND_V(format != FORMAT_RGBE9995, Ref<Image>());
 	Ref<Image> new_image = create_empty(width, height, false, FORMAT_RGB8);
-	ERR_FAIL_COND_V(new_image.is_null(), Ref<Image>());
+	ERR_FAIL_COND_V(new_image->is_empty(), Ref<Image>());
 	const auto to_srgb = [](float p_c) -> float {
 		return p_c < 0.0031308f ? float(double(p_c) * 12.92) : float(double(std::pow(p_c, 0.41666666f)) * 1.055 - 0.055);
 	};

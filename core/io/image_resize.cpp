@@ -518,7 +518,7 @@ void Image::resize(int p_width, int p_height, Interpolation p_interpolation) {
 	ERR_FAIL_COND_MSG(kernel == nullptr, vformat("Cannot resize images of format %s.", get_format_name(format)));
 
 	Ref<Image> dst = create_empty(p_width, p_height, false, format);
-	ERR_FAIL_COND(dst.is_null());
+	ERR_FAIL_COND(dst->is_empty());
 	uint8_t *w = dst->data.ptrw();
 	const uint8_t *r = data.ptr();
 
@@ -538,7 +538,7 @@ void Image::resize(int p_width, int p_height, Interpolation p_interpolation) {
 			kernel(r + ofs, w, mw, mh, p_width, p_height);
 			if (mip2 != mip1) {
 				Ref<Image> second = create_empty(p_width, p_height, false, format);
-				ERR_FAIL_COND(second.is_null());
+				ERR_FAIL_COND(second->is_empty());
 				uint8_t *w2 = second->data.ptrw();
 				get_mipmap_offset_size_and_dimensions(mip2, ofs, size, mw, mh);
 				kernel(r + ofs, w2, mw, mh, p_width, p_height);

@@ -134,7 +134,7 @@ void Image::crop_from_point(int p_x, int p_y, int p_width, int p_height) {
 		return;
 	}
 	Ref<Image> dst = create_empty(p_width, p_height, false, format);
-	ERR_FAIL_COND(dst.is_null());
+	ERR_FAIL_COND(dst->is_empty());
 	const int ps = get_format_bytes_per_pixel(format);
 	const uint8_t *r = data.ptr();
 	uint8_t *w = dst->data.ptrw();

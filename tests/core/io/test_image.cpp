@@ -1,19 +1,11 @@
 #include "core/io/image.h"
 
+#include "tests/core/io/image_test_bytes.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// Whether any error line printed since the last call contains the text.
-Vector<uint8_t> bytes(std::initializer_list<uint8_t> p_list) {
-	Vector<uint8_t> v;
-	for (uint8_t b : p_list) {
-		v.push_back(b);
-	}
-	return v;
-}
 
 Ref<Image> one_pixel(Image::Format p_format) {
 	return Image::create_empty(1, 1, false, p_format);

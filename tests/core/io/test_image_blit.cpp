@@ -1,5 +1,6 @@
 #include "core/io/image.h"
 
+#include "tests/core/io/image_test_bytes.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,6 @@ Ref<Image> numbered(int p_width, int p_height) {
 		}
 	}
 	return Image::create_from_data(p_width, p_height, false, Image::FORMAT_L8, v);
-}
-
-std::vector<uint8_t> pixels(const Ref<Image> &p_image) {
-	const Vector<uint8_t> data = p_image->get_data();
-	return std::vector<uint8_t>(data.ptr(), data.ptr() + data.size());
 }
 
 } // namespace

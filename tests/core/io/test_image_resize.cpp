@@ -1,5 +1,6 @@
 #include "core/io/image.h"
 
+#include "tests/core/io/image_test_bytes.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,6 @@ Ref<Image> make(int p_width, int p_height, Image::Format p_format, std::initiali
 		v.push_back(b);
 	}
 	return Image::create_from_data(p_width, p_height, false, p_format, v);
-}
-
-std::vector<uint8_t> pixels(const Ref<Image> &p_image) {
-	const Vector<uint8_t> data = p_image->get_data();
-	return std::vector<uint8_t>(data.ptr(), data.ptr() + data.size());
 }
 
 } // namespace
