@@ -28,7 +28,9 @@ class AudioEffectFilter : public AudioEffect {
 	friend class AudioEffectFilterInstance;
 
 public:
-	enum FilterDB {
+	// A fixed underlying type: a slope read from a file may hold any integer,
+	// and the effect clamps it where it is used.
+	enum FilterDB : int32_t {
 		FILTER_6DB,
 		FILTER_12DB,
 		FILTER_18DB,
