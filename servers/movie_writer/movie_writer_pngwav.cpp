@@ -26,7 +26,9 @@ constexpr uint64_t RIFF_SIZE_MAX = 0xFFFFFFFFu;
 
 MovieWriterPNGWAV::MovieWriterPNGWAV() {
 	mix_rate = uint32_t(int64_t(GLOBAL_GET("editor/movie_writer/mix_rate")));
-	speaker_mode = AudioServer::SpeakerMode(int32_t(int64_t(GLOBAL_GET("editor/movie_writer/speaker_mode"))));
+	// A stored mode outside the known ones records stereo.
+	const int64_t mode = GLOBAL_GET("editor/movie_writer/speaker_mode");
+	speaker_mode = (mode >= AudioServer::SPEAKER_MODE_STEREO && mode <= AudioServer::SPEAKER_SURROUND_71) ? AudioServer::SpeakerMode(mode) : AudioServer::SPEAKER_MODE_STEREO;
 }
 
 bool MovieWriterPNGWAV::wav_block_fits(uint64_t p_data_size, uint32_t p_block_size) {
