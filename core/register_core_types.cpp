@@ -103,6 +103,38 @@ void benchmark_end(const char *p_name) {
 	OS::get_singleton()->benchmark_end_measure("Core", p_name);
 }
 
+// A format loader or saver made here and added to its table, and its removal;
+// the table order is the order of these calls.
+template <typename T>
+void add_loader(Ref<T> &r_loader) {
+	r_loader.instantiate();
+	ResourceLoader::add_resource_format_loader(r_loader);
+}
+
+template <typename T>
+void remove_loader(Ref<T> &r_loader) {
+	ResourceLoader::remove_resource_format_loader(r_loader);
+	r_loader.unref();
+}
+
+template <typename T>
+void add_saver(Ref<T> &r_saver) {
+	r_saver.instantiate();
+	ResourceSaver::add_resource_format_saver(r_saver);
+}
+
+template <typename T>
+void remove_saver(Ref<T> &r_saver) {
+	ResourceSaver::remove_resource_format_saver(r_saver);
+	r_saver.unref();
+}
+
+template <typename T>
+void free_singleton(T *&r_object) {
+	memdelete(r_object);
+	r_object = nullptr;
+}
+
 } // namespace
 
 void register_core_types() {
@@ -199,8 +231,7 @@ void register_core_types() {
 
 	resource_uid = memnew(ResourceUID);
 	extension_manager = memnew(VXExtensionManager);
-	resource_loader_vxextension.instantiate();
-	ResourceLoader::add_resource_format_loader(resource_loader_vxextension);
+	add_loader(resource_loader_vxextension);
 
 	ClassDB::register_class<TranslationServer>();
 	ClassDB::register_class<Expression>();
@@ -220,27 +251,17 @@ void register_core_types() {
 	ClassDB::register_abstract_class<StreamPeerTLS>();
 	// Loader order: the translation loader, the binary resource loader, the
 	// import-file loader, then the image loader.
-	resource_format_po.instantiate();
-	ResourceLoader::add_resource_format_loader(resource_format_po);
-	resource_loader_binary.instantiate();
-	ResourceLoader::add_resource_format_loader(resource_loader_binary);
-	resource_saver_binary.instantiate();
-	ResourceSaver::add_resource_format_saver(resource_saver_binary);
-	resource_format_importer.instantiate();
-	ResourceLoader::add_resource_format_loader(resource_format_importer);
-	resource_format_importer_saver.instantiate();
-	ResourceSaver::add_resource_format_saver(resource_format_importer_saver);
-	resource_format_image.instantiate();
-	ResourceLoader::add_resource_format_loader(resource_format_image);
-	resource_loader_json.instantiate();
-	ResourceLoader::add_resource_format_loader(resource_loader_json);
-	resource_saver_json.instantiate();
-	ResourceSaver::add_resource_format_saver(resource_saver_json);
+	add_loader(resource_format_po);
+	add_loader(resource_loader_binary);
+	add_saver(resource_saver_binary);
+	add_loader(resource_format_importer);
+	add_saver(resource_format_importer_saver);
+	add_loader(resource_format_image);
+	add_loader(resource_loader_json);
+	add_saver(resource_saver_json);
 	// Key and certificate files: after the other formats, not before them.
-	resource_format_saver_crypto.instantiate();
-	ResourceSaver::add_resource_format_saver(resource_format_saver_crypto);
-	resource_format_loader_crypto.instantiate();
-	ResourceLoader::add_resource_format_loader(resource_format_loader_crypto);
+	add_saver(resource_format_saver_crypto);
+	add_loader(resource_format_loader_crypto);
 
 	// Sizes are this build's own.
 	ClassDB::register_native_struct("ObjectID", "uint64_t id = 0", sizeof(ObjectID));
@@ -317,58 +338,36 @@ void unregister_core_types() {
 
 	IndexedPropertyHelper::clear_base_helpers();
 
-	ResourceSaver::remove_resource_format_saver(resource_saver_json);
-	resource_saver_json.unref();
-	ResourceLoader::remove_resource_format_loader(resource_loader_json);
-	resource_loader_json.unref();
-	ResourceSaver::remove_resource_format_saver(resource_format_importer_saver);
-	resource_format_importer_saver.unref();
-	ResourceLoader::remove_resource_format_loader(resource_format_image);
-	resource_format_image.unref();
+	remove_saver(resource_saver_json);
+	remove_loader(resource_loader_json);
+	remove_saver(resource_format_importer_saver);
+	remove_loader(resource_format_image);
 	ImageLoader::cleanup();
-	ResourceLoader::remove_resource_format_loader(resource_format_importer);
-	resource_format_importer.unref();
-	ResourceSaver::remove_resource_format_saver(resource_saver_binary);
-	resource_saver_binary.unref();
-	ResourceLoader::remove_resource_format_loader(resource_loader_binary);
-	resource_loader_binary.unref();
-	ResourceLoader::remove_resource_format_loader(resource_format_po);
-	resource_format_po.unref();
+	remove_loader(resource_format_importer);
+	remove_saver(resource_saver_binary);
+	remove_loader(resource_loader_binary);
+	remove_loader(resource_format_po);
 
-	memdelete(worker_thread_pool);
-	worker_thread_pool = nullptr;
-	memdelete(extension_manager);
-	extension_manager = nullptr;
-	memdelete(marshalls);
-	marshalls = nullptr;
-	memdelete(engine_debugger_bind);
-	engine_debugger_bind = nullptr;
-	memdelete(engine_bind);
-	engine_bind = nullptr;
-	memdelete(os_bind);
-	os_bind = nullptr;
-	memdelete(resource_loader_bind);
-	resource_loader_bind = nullptr;
-	memdelete(resource_saver_bind);
-	resource_saver_bind = nullptr;
-	memdelete(classdb_bind);
-	classdb_bind = nullptr;
-	memdelete(resource_uid);
-	resource_uid = nullptr;
+	free_singleton(worker_thread_pool);
+	free_singleton(extension_manager);
+	free_singleton(marshalls);
+	free_singleton(engine_debugger_bind);
+	free_singleton(engine_bind);
+	free_singleton(os_bind);
+	free_singleton(resource_loader_bind);
+	free_singleton(resource_saver_bind);
+	free_singleton(classdb_bind);
+	free_singleton(resource_uid);
 
-	ResourceSaver::remove_resource_format_saver(resource_format_saver_crypto);
-	resource_format_saver_crypto.unref();
-	ResourceLoader::remove_resource_format_loader(resource_format_loader_crypto);
-	resource_format_loader_crypto.unref();
+	remove_saver(resource_format_saver_crypto);
+	remove_loader(resource_format_loader_crypto);
 	FileAccessEncrypted::deinitialize();
-	ResourceLoader::remove_resource_format_loader(resource_loader_vxextension);
-	resource_loader_vxextension.unref();
+	remove_loader(resource_loader_vxextension);
 
 	ResourceCache::clear();
 
 	ClassDB::cleanup_defaults();
-	memdelete(time_singleton);
-	time_singleton = nullptr;
+	free_singleton(time_singleton);
 
 	ObjectDB::cleanup();
 	Variant::unregister_tables();

@@ -1,6 +1,6 @@
-// Stands in for core/io (the data pack writer, not built yet): writes "VXPC"
-// packs byte by byte for the pack reader's tests and benchmarks, with the
-// header fields exposed so tests can build old, new and broken packs.
+// Writes "VXPC" packs byte by byte for the pack reader's tests and
+// benchmarks, with the header fields exposed so tests can build old format
+// versions and broken packs that the engine's own PCKPacker never writes.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
-// Stands in for core/config (the project settings, which say what folder
-// "res://" stands for): while a ResTestDir lives, "res://" paths of the file
-// and directory classes map to its folder "res" inside a fresh IoTestDir.
+// Maps "res://" to a temporary folder for tests that run without a project
+// settings store (which is what names the folder in a real run): while a
+// ResTestDir lives, "res://" paths of the file and directory classes map to
+// its folder "res" inside a fresh IoTestDir.
 #pragma once
 
 #include "tests/support/io_test_dir.h"
