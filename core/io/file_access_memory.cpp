@@ -24,8 +24,13 @@ Ref<FileAccess> FileAccessMemory::create() {
 	return memnew(FileAccessMemory);
 }
 
+// An empty buffer has no bytes to point at; it still opens, so reads reach
+// the end at once instead of failing on a closed file forever.
+static uint8_t empty_contents[1];
+
 Error FileAccessMemory::open_buffer(uint8_t *p_data, uint64_t p_length) {
-	data = p_data;
+	ERR_FAIL_COND_V(p_data == nullptr && p_length != 0, ERR_INVALID_PARAMETER);
+	data = p_data ? p_data : empty_contents;
 	length = p_length;
 	pos = 0;
 	eof = false;
@@ -37,11 +42,7 @@ Error FileAccessMemory::open_internal(const String &p_path, int p_mode_flags) {
 	const String name = fix_path(p_path);
 	Vector<uint8_t> *E = files->getptr(name);
 	ERR_FAIL_COND_V_MSG(!E, ERR_FILE_NOT_FOUND, "Can't find file '" + p_path + "'.");
-	data = E->ptrw();
-	length = uint64_t(E->size());
-	pos = 0;
-	eof = false;
-	return OK;
+	return open_buffer(E->ptrw(), uint64_t(E->size()));
 }
 
 bool FileAccessMemory::file_exists(const String &p_name) {

@@ -74,6 +74,26 @@ TEST(FileAccessMemory, LastLineWithoutBreakIsKept) {
 	EXPECT_EQ(f->get_line(), String("bc"));
 }
 
+TEST(FileAccessMemory, EmptyBufferOpensAndEndsAtOnce) {
+	Ref<FileAccessMemory> f;
+	f.instantiate();
+	ASSERT_EQ(f->open_buffer(nullptr, 0), OK);
+	EXPECT_TRUE(f->is_open());
+	EXPECT_EQ(f->get_length(), 0u);
+	f->get_8();
+	EXPECT_TRUE(f->eof_reached());
+
+	FileAccessMemory::register_buffer("empty", Vector<uint8_t>());
+	ASSERT_EQ(f->open_internal("empty", FileAccess::READ), OK);
+	EXPECT_TRUE(f->is_open());
+	EXPECT_EQ(f->get_line(), String());
+	EXPECT_TRUE(f->eof_reached());
+	FileAccessMemory::clear_registered();
+
+	ErrorCapture errors;
+	EXPECT_EQ(f->open_buffer(nullptr, 4), ERR_INVALID_PARAMETER);
+}
+
 TEST(FileAccessMemory, RegisteredBuffersOpenByName) {
 	Ref<FileAccessMemory> f;
 	f.instantiate();
