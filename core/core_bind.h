@@ -29,6 +29,10 @@
 
 #include "core/io/logger.h"
 #include "core/io/resource.h"
+#include "core/math/geometry_2d.h"
+#include "core/math/plane.h"
+#include "core/math/vector2i.h"
+#include "core/math/vector3.h"
 #include "core/os/keyboard.h"
 #include "core/object/object.h"
 #include "core/object/vx_virtual_method.h"
@@ -215,6 +219,111 @@ public:
 		}
 	}
 	~Marshalls() override {
+		if (singleton == this) {
+			singleton = nullptr;
+		}
+	}
+};
+
+// The script face of the 2D geometry routines; stateless, any thread.
+class Geometry2D : public Object {
+	VXCLASS(Geometry2D, Object);
+
+	static Geometry2D *singleton;
+
+protected:
+	static void _bind_methods();
+
+public:
+	// The core's enumerations, under this class's name for scripts.
+	using PolyBooleanOperation = ::Geometry2D::PolyBooleanOperation;
+	using PolyJoinType = ::Geometry2D::PolyJoinType;
+	using PolyEndType = ::Geometry2D::PolyEndType;
+
+	static Geometry2D *get_singleton() { return singleton; }
+
+	bool is_point_in_circle(const Vector2 &p_point, const Vector2 &p_circle_pos, real_t p_circle_radius);
+	real_t segment_intersects_circle(const Vector2 &p_from, const Vector2 &p_to, const Vector2 &p_circle_pos, real_t p_circle_radius);
+	// The crossing point, or null.
+	Variant segment_intersects_segment(const Vector2 &p_from_a, const Vector2 &p_to_a, const Vector2 &p_from_b, const Vector2 &p_to_b);
+	Variant line_intersects_line(const Vector2 &p_from_a, const Vector2 &p_dir_a, const Vector2 &p_from_b, const Vector2 &p_dir_b);
+	// [point on p1-q1, point on p2-q2].
+	Vector<Vector2> get_closest_points_between_segments(const Vector2 &p_p1, const Vector2 &p_q1, const Vector2 &p_p2, const Vector2 &p_q2);
+	Vector2 get_closest_point_to_segment(const Vector2 &p_point, const Vector2 &p_a, const Vector2 &p_b);
+	Vector2 get_closest_point_to_segment_uncapped(const Vector2 &p_point, const Vector2 &p_a, const Vector2 &p_b);
+	bool point_is_inside_triangle(const Vector2 &p_point, const Vector2 &p_a, const Vector2 &p_b, const Vector2 &p_c) const;
+	bool is_polygon_clockwise(const Vector<Vector2> &p_polygon);
+	bool is_point_in_polygon(const Vector2 &p_point, const Vector<Vector2> &p_polygon);
+	Vector<int> triangulate_polygon(const Vector<Vector2> &p_polygon);
+	Vector<int> triangulate_delaunay(const Vector<Vector2> &p_points);
+	Vector<Vector2> convex_hull(const Vector<Vector2> &p_points);
+	// The polygon lists below are arrays typed to PackedVector2Array.
+	Array decompose_polygon_in_convex(const Vector<Vector2> &p_polygon);
+	Array merge_polygons(const Vector<Vector2> &p_polygon_a, const Vector<Vector2> &p_polygon_b);
+	Array clip_polygons(const Vector<Vector2> &p_polygon_a, const Vector<Vector2> &p_polygon_b);
+	Array intersect_polygons(const Vector<Vector2> &p_polygon_a, const Vector<Vector2> &p_polygon_b);
+	Array exclude_polygons(const Vector<Vector2> &p_polygon_a, const Vector<Vector2> &p_polygon_b);
+	Array clip_polyline_with_polygon(const Vector<Vector2> &p_polyline, const Vector<Vector2> &p_polygon);
+	Array intersect_polyline_with_polygon(const Vector<Vector2> &p_polyline, const Vector<Vector2> &p_polygon);
+	Array offset_polygon(const Vector<Vector2> &p_polygon, real_t p_delta, PolyJoinType p_join_type = ::Geometry2D::JOIN_SQUARE);
+	Array offset_polyline(const Vector<Vector2> &p_polygon, real_t p_delta, PolyJoinType p_join_type = ::Geometry2D::JOIN_SQUARE, PolyEndType p_end_type = ::Geometry2D::END_SQUARE);
+	// {"points": positions, "size": atlas size}.
+	Dictionary make_atlas(const Vector<Vector2> &p_rects);
+	// Typed to Vector2i.
+	Array bresenham_line(const Vector2i &p_from, const Vector2i &p_to);
+
+	// The first instance is the singleton.
+	Geometry2D() {
+		if (!singleton) {
+			singleton = this;
+		}
+	}
+	~Geometry2D() override {
+		if (singleton == this) {
+			singleton = nullptr;
+		}
+	}
+};
+
+// The script face of the 3D geometry routines; stateless, any thread.
+class Geometry3D : public Object {
+	VXCLASS(Geometry3D, Object);
+
+	static Geometry3D *singleton;
+
+protected:
+	static void _bind_methods();
+
+public:
+	static Geometry3D *get_singleton() { return singleton; }
+
+	// Plane lists in and out are arrays typed to Plane.
+	Vector<Vector3> compute_convex_mesh_points(const Array &p_planes);
+	Array build_box_planes(const Vector3 &p_extents);
+	Array build_cylinder_planes(float p_radius, float p_height, int p_sides, Vector3::Axis p_axis = Vector3::AXIS_Z);
+	Array build_capsule_planes(float p_radius, float p_height, int p_sides, int p_lats, Vector3::Axis p_axis = Vector3::AXIS_Z);
+	// [point on p1-p2, point on q1-q2].
+	Vector<Vector3> get_closest_points_between_segments(const Vector3 &p_p1, const Vector3 &p_p2, const Vector3 &p_q1, const Vector3 &p_q2);
+	Vector3 get_closest_point_to_segment(const Vector3 &p_point, const Vector3 &p_a, const Vector3 &p_b);
+	Vector3 get_closest_point_to_segment_uncapped(const Vector3 &p_point, const Vector3 &p_a, const Vector3 &p_b);
+	Vector3 get_triangle_barycentric_coords(const Vector3 &p_point, const Vector3 &p_v0, const Vector3 &p_v1, const Vector3 &p_v2);
+	// The hit point, or null.
+	Variant ray_intersects_triangle(const Vector3 &p_from, const Vector3 &p_dir, const Vector3 &p_v0, const Vector3 &p_v1, const Vector3 &p_v2);
+	Variant segment_intersects_triangle(const Vector3 &p_from, const Vector3 &p_to, const Vector3 &p_v0, const Vector3 &p_v1, const Vector3 &p_v2);
+	// [hit point, normal], or empty.
+	Vector<Vector3> segment_intersects_sphere(const Vector3 &p_from, const Vector3 &p_to, const Vector3 &p_sphere_pos, real_t p_sphere_radius);
+	Vector<Vector3> segment_intersects_cylinder(const Vector3 &p_from, const Vector3 &p_to, float p_height, float p_radius);
+	Vector<Vector3> segment_intersects_convex(const Vector3 &p_from, const Vector3 &p_to, const Array &p_planes);
+	Vector<Vector3> clip_polygon(const Vector<Vector3> &p_points, const Plane &p_plane);
+	Vector<int32_t> tetrahedralize_delaunay(const Vector<Vector3> &p_points);
+
+	// The first instance is the singleton.
+	Geometry3D() {
+		if (!singleton) {
+			singleton = this;
+		}
+	}
+	~Geometry3D() override {
 		if (singleton == this) {
 			singleton = nullptr;
 		}
@@ -628,6 +737,9 @@ public:
 
 } // namespace CoreBind
 
+VARIANT_ENUM_CAST(CoreBind::Geometry2D::PolyBooleanOperation)
+VARIANT_ENUM_CAST(CoreBind::Geometry2D::PolyJoinType)
+VARIANT_ENUM_CAST(CoreBind::Geometry2D::PolyEndType)
 VARIANT_ENUM_CAST(CoreBind::Thread::Priority)
 VARIANT_ENUM_CAST(CoreBind::Logger::ErrorType)
 VARIANT_ENUM_CAST(CoreBind::OS::SystemDir)

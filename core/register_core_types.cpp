@@ -71,6 +71,8 @@
 namespace {
 
 Time *time_singleton = nullptr;
+CoreBind::Geometry2D *geometry_2d = nullptr;
+CoreBind::Geometry3D *geometry_3d = nullptr;
 CoreBind::Marshalls *marshalls = nullptr;
 CoreBind::EngineDebugger *engine_debugger_bind = nullptr;
 CoreBind::Engine *engine_bind = nullptr;
@@ -180,6 +182,10 @@ void register_core_types() {
 	ClassDB::register_abstract_class<InputMap>();
 	ClassDB::register_abstract_class<Input>();
 	ClassDB::register_class<Shortcut>();
+	ClassDB::register_class<CoreBind::Geometry2D>();
+	ClassDB::register_class<CoreBind::Geometry3D>();
+	geometry_2d = memnew(CoreBind::Geometry2D);
+	geometry_3d = memnew(CoreBind::Geometry3D);
 	ClassDB::register_class<CoreBind::Marshalls>();
 	marshalls = memnew(CoreBind::Marshalls);
 	ClassDB::register_class<CoreBind::EngineDebugger>();
@@ -296,6 +302,8 @@ void register_early_core_singletons() {
 void register_core_singletons() {
 	benchmark_begin("Register Singletons");
 	Engine *engine = Engine::get_singleton();
+	engine->add_singleton(Engine::Singleton("Geometry2D", CoreBind::Geometry2D::get_singleton()));
+	engine->add_singleton(Engine::Singleton("Geometry3D", CoreBind::Geometry3D::get_singleton()));
 	engine->add_singleton(Engine::Singleton("TranslationServer", TranslationServer::get_singleton()));
 	engine->add_singleton(Engine::Singleton("VXExtensionManager", extension_manager));
 	engine->add_singleton(Engine::Singleton("ResourceUID", ResourceUID::get_singleton()));
@@ -357,6 +365,8 @@ void unregister_core_types() {
 	free_singleton(resource_loader_bind);
 	free_singleton(resource_saver_bind);
 	free_singleton(classdb_bind);
+	free_singleton(geometry_3d);
+	free_singleton(geometry_2d);
 	free_singleton(resource_uid);
 
 	remove_saver(resource_format_saver_crypto);

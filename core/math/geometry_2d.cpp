@@ -1,12 +1,18 @@
 #include "core/math/geometry_2d.h"
 
+#include "core/math/closest_point.h"
+
 #include "core/error_reporting/error_macros.h"
 #include "core/math/delaunay_2d.h"
+#include "core/math/ear_clipping.h"
 #include "core/math/polygon_clipper.h"
 #include "core/templates/local_vector.h"
 #include "thirdparty/misc/polypartition.h"
 
 #include <stb_rect_pack.h>
+
+#include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -276,4 +282,157 @@ Vector<Vector3i> Geometry2D::skyline_pack_rects(const Vector<Vector2i> &p_sizes,
 		result.write[rects[i].id] = Vector3i(rects[i].x, rects[i].y, rects[i].was_packed != 0 ? 1 : 0);
 	}
 	return result;
+}
+
+// ---- Points, segments, lines and triangles ----
+
+real_t Geometry2D::segment_intersects_circle(const Vector2 &p_from, const Vector2 &p_to, const Vector2 &p_circle_pos, real_t p_circle_radius) {
+	const Vector2 line_vec = p_to - p_from;
+	const Vector2 vec_to_line = p_from - p_circle_pos;
+	// a t^2 + b t + c = 0 for the points at the radius.
+	const real_t a = line_vec.dot(line_vec);
+	if (a == 0) {
+		return -1;
+	}
+	const real_t b = 2 * vec_to_line.dot(line_vec);
+	const real_t c = vec_to_line.dot(vec_to_line) - p_circle_radius * p_circle_radius;
+	real_t discriminant = b * b - 4 * a * c;
+	if (discriminant < 0) {
+		return -1;
+	}
+	discriminant = std::sqrt(discriminant);
+	const real_t entering = (-b - discriminant) / (2 * a);
+	const real_t leaving = (-b + discriminant) / (2 * a);
+	if (entering >= 0 && entering <= 1) {
+		return entering;
+	}
+	if (leaving >= 0 && leaving <= 1) {
+		return leaving;
+	}
+	return -1;
+}
+
+bool Geometry2D::line_intersects_line(const Vector2 &p_from_a, const Vector2 &p_dir_a, const Vector2 &p_from_b, const Vector2 &p_dir_b, Vector2 &r_result) {
+	const real_t denom = p_dir_a.x * p_dir_b.y - p_dir_a.y * p_dir_b.x;
+	if (std::fabs(denom) < real_t(CMP_EPSILON)) {
+		return false;
+	}
+	const Vector2 v = p_from_a - p_from_b;
+	const real_t t = (p_dir_b.x * v.y - p_dir_b.y * v.x) / denom;
+	r_result = p_from_a + p_dir_a * t;
+	return true;
+}
+
+Vector2 Geometry2D::get_closest_point_to_segment(const Vector2 &p_point, const Vector2 &p_s1, const Vector2 &p_s2) {
+	return closest_point_on_line(p_point, p_s1, p_s2, true);
+}
+
+Vector2 Geometry2D::get_closest_point_to_segment_uncapped(const Vector2 &p_point, const Vector2 &p_s1, const Vector2 &p_s2) {
+	return closest_point_on_line(p_point, p_s1, p_s2, false);
+}
+
+real_t Geometry2D::get_closest_points_between_segments(const Vector2 &p_p1, const Vector2 &p_q1, const Vector2 &p_p2, const Vector2 &p_q2, Vector2 &r_c1, Vector2 &r_c2) {
+	const Vector2 d1 = p_q1 - p_p1;
+	const Vector2 d2 = p_q2 - p_p2;
+	const Vector2 r = p_p1 - p_p2;
+	const real_t a = d1.dot(d1);
+	const real_t e = d2.dot(d2);
+	const real_t f = d2.dot(r);
+	const real_t eps = real_t(CMP_EPSILON);
+	real_t s = 0;
+	real_t t = 0;
+	if (a <= eps && e <= eps) {
+		// Both are points.
+	} else if (a <= eps) {
+		t = CLAMP(f / e, real_t(0), real_t(1));
+	} else {
+		const real_t c = d1.dot(r);
+		if (e <= eps) {
+			s = CLAMP(-c / a, real_t(0), real_t(1));
+		} else {
+			const real_t b = d1.dot(d2);
+			const real_t denom = a * e - b * b;
+			// Parallel segments: any s works; start from the first's start.
+			s = denom != 0 ? CLAMP((b * f - c * e) / denom, real_t(0), real_t(1)) : real_t(0);
+			t = (b * s + f) / e;
+			if (t < 0) {
+				t = 0;
+				s = CLAMP(-c / a, real_t(0), real_t(1));
+			} else if (t > 1) {
+				t = 1;
+				s = CLAMP((b - c) / a, real_t(0), real_t(1));
+			}
+		}
+	}
+	r_c1 = p_p1 + d1 * s;
+	r_c2 = p_p2 + d2 * t;
+	return std::sqrt((r_c1 - r_c2).dot(r_c1 - r_c2));
+}
+
+bool Geometry2D::point_is_inside_triangle(const Vector2 &p_point, const Vector2 &p_a, const Vector2 &p_b, const Vector2 &p_c) {
+	const Vector2 an = p_a - p_point;
+	const Vector2 bn = p_b - p_point;
+	const Vector2 cn = p_c - p_point;
+	const bool orientation = an.cross(bn) > 0;
+	if ((bn.cross(cn) > 0) != orientation) {
+		return false;
+	}
+	return (cn.cross(an) > 0) == orientation;
+}
+
+bool Geometry2D::is_polygon_clockwise(const Vector<Vector2> &p_polygon) {
+	const int64_t c = p_polygon.size();
+	if (c < 3) {
+		return false;
+	}
+	const Vector2 *p = p_polygon.ptr();
+	real_t sum = 0;
+	for (int64_t i = 0; i < c; i++) {
+		const Vector2 &v1 = p[i];
+		const Vector2 &v2 = p[(i + 1) % c];
+		sum += (v2.x - v1.x) * (v2.y + v1.y);
+	}
+	return sum > 0;
+}
+
+Vector<int> Geometry2D::triangulate_polygon(const Vector<Vector2> &p_polygon) {
+	Vector<int> triangles;
+	if (!EarClipping::triangulate(p_polygon, triangles)) {
+		return Vector<int>();
+	}
+	return triangles;
+}
+
+Vector<Point2i> Geometry2D::bresenham_line(const Point2i &p_from, const Point2i &p_to) {
+	// 64-bit steps: coordinates anywhere in the 32-bit range stay exact.
+	const int64_t dx = std::llabs(int64_t(p_to.x) - int64_t(p_from.x)) * 2;
+	const int64_t dy = std::llabs(int64_t(p_to.y) - int64_t(p_from.y)) * 2;
+	const int step_x = p_to.x > p_from.x ? 1 : (p_to.x < p_from.x ? -1 : 0);
+	const int step_y = p_to.y > p_from.y ? 1 : (p_to.y < p_from.y ? -1 : 0);
+
+	Vector<Point2i> points;
+	Point2i current = p_from;
+	if (dx > dy) {
+		int64_t err = dx / 2;
+		for (; current.x != p_to.x; current.x += step_x) {
+			points.push_back(current);
+			err -= dy;
+			if (err < 0) {
+				current.y += step_y;
+				err += dx;
+			}
+		}
+	} else {
+		int64_t err = dy / 2;
+		for (; current.y != p_to.y; current.y += step_y) {
+			points.push_back(current);
+			err -= dx;
+			if (err < 0) {
+				current.x += step_x;
+				err += dy;
+			}
+		}
+	}
+	points.push_back(current);
+	return points;
 }

@@ -136,6 +136,39 @@ public:
 		return (intersections & 1) != 0;
 	}
 
+	// ---- Points, segments, lines and triangles ----
+
+	static bool is_point_in_circle(const Vector2 &p_point, const Vector2 &p_circle_pos, real_t p_circle_radius) {
+		return p_point.distance_squared_to(p_circle_pos) <= p_circle_radius * p_circle_radius;
+	}
+	// Parameter (0 at p_from, 1 at p_to) of the first boundary crossing,
+	// entering before leaving; -1 when the segment never reaches the
+	// boundary or has no length.
+	static real_t segment_intersects_circle(const Vector2 &p_from, const Vector2 &p_to, const Vector2 &p_circle_pos, real_t p_circle_radius);
+	// The crossing point of two segments (taken on the first). False for a
+	// zero-length first segment, parallel segments, and a second segment
+	// wholly on one side of the first.
+	static bool segment_intersects_segment(const Vector2 &p_from_a, const Vector2 &p_to_a, const Vector2 &p_from_b, const Vector2 &p_to_b, Vector2 *r_result) {
+		return _segment_crossing(p_from_a, p_to_a, p_from_b, p_to_b, r_result);
+	}
+	// Lines through a point along a direction; false when (nearly) parallel.
+	static bool line_intersects_line(const Vector2 &p_from_a, const Vector2 &p_dir_a, const Vector2 &p_from_b, const Vector2 &p_dir_b, Vector2 &r_result);
+	// A segment shorter than 1e-10 stands for its start point.
+	static Vector2 get_closest_point_to_segment(const Vector2 &p_point, const Vector2 &p_s1, const Vector2 &p_s2);
+	static Vector2 get_closest_point_to_segment_uncapped(const Vector2 &p_point, const Vector2 &p_s1, const Vector2 &p_s2);
+	// The nearest pair (r_c1 on p1-q1, r_c2 on p2-q2) and its distance.
+	static real_t get_closest_points_between_segments(const Vector2 &p_p1, const Vector2 &p_q1, const Vector2 &p_p2, const Vector2 &p_q2, Vector2 &r_c1, Vector2 &r_c2);
+	// The same side of all three edges, either winding; a point on an edge
+	// counts only when the other two tests agree.
+	static bool point_is_inside_triangle(const Vector2 &p_point, const Vector2 &p_a, const Vector2 &p_b, const Vector2 &p_c);
+	// False for fewer than 3 points.
+	static bool is_polygon_clockwise(const Vector<Vector2> &p_polygon);
+	// Three indices per triangle by ear clipping; empty when it fails.
+	static Vector<int> triangulate_polygon(const Vector<Vector2> &p_polygon);
+	// Every cell from p_from to p_to, both included; when both axes move
+	// equally far the walk steps along y.
+	static Vector<Point2i> bresenham_line(const Point2i &p_from, const Point2i &p_to);
+
 	// ---- Polygon sets, decomposition, packing, Delaunay ----
 
 	enum PolyBooleanOperation {

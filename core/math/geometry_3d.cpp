@@ -1,5 +1,7 @@
 #include "core/math/geometry_3d.h"
 
+#include "core/math/closest_point.h"
+
 #include "core/templates/hash_map.h"
 
 #include <cmath>
@@ -758,4 +760,116 @@ Vector<int8_t> Geometry3D::generate_sdf8(const Vector<uint32_t> &p_positive, con
 		out[i] = static_cast<int8_t>(CLAMP(diff, int64_t(-128), int64_t(127)));
 	}
 	return sdf8;
+}
+
+Vector3 Geometry3D::get_closest_point_to_segment(const Vector3 &p_point, const Vector3 &p_s1, const Vector3 &p_s2) {
+	return closest_point_on_line(p_point, p_s1, p_s2, true);
+}
+
+Vector3 Geometry3D::get_closest_point_to_segment_uncapped(const Vector3 &p_point, const Vector3 &p_s1, const Vector3 &p_s2) {
+	return closest_point_on_line(p_point, p_s1, p_s2, false);
+}
+
+Vector3 Geometry3D::get_triangle_barycentric_coords(const Vector3 &p_a, const Vector3 &p_b, const Vector3 &p_c, const Vector3 &p_pos) {
+	const Vector3 v0 = p_b - p_a;
+	const Vector3 v1 = p_c - p_a;
+	const Vector3 v2 = p_pos - p_a;
+	const real_t d00 = v0.dot(v0);
+	const real_t d01 = v0.dot(v1);
+	const real_t d11 = v1.dot(v1);
+	const real_t d20 = v2.dot(v0);
+	const real_t d21 = v2.dot(v1);
+	const real_t denom = d00 * d11 - d01 * d01;
+	if (denom == 0) {
+		return Vector3();
+	}
+	const real_t v = (d11 * d20 - d01 * d21) / denom;
+	const real_t w = (d00 * d21 - d01 * d20) / denom;
+	return Vector3(1 - v - w, v, w);
+}
+
+// Ray parameter of the hit in units of p_dir, or -1.
+static real_t triangle_hit(const Vector3 &p_from, const Vector3 &p_dir, const Vector3 &p_v0, const Vector3 &p_v1, const Vector3 &p_v2) {
+	const Vector3 e1 = p_v1 - p_v0;
+	const Vector3 e2 = p_v2 - p_v0;
+	const Vector3 h = p_dir.cross(e2);
+	const real_t det = e1.dot(h);
+	if (std::fabs(det) < real_t(CMP_EPSILON)) {
+		return -1;
+	}
+	const real_t f = 1 / det;
+	const Vector3 s = p_from - p_v0;
+	const real_t u = f * s.dot(h);
+	if (u < 0 || u > 1) {
+		return -1;
+	}
+	const Vector3 q = s.cross(e1);
+	const real_t v = f * p_dir.dot(q);
+	if (v < 0 || u + v > 1) {
+		return -1;
+	}
+	return f * e2.dot(q);
+}
+
+bool Geometry3D::ray_intersects_triangle(const Vector3 &p_from, const Vector3 &p_dir, const Vector3 &p_v0, const Vector3 &p_v1, const Vector3 &p_v2, Vector3 *r_res) {
+	const real_t t = triangle_hit(p_from, p_dir, p_v0, p_v1, p_v2);
+	if (!(t > real_t(CMP_EPSILON))) {
+		return false;
+	}
+	if (r_res) {
+		*r_res = p_from + p_dir * t;
+	}
+	return true;
+}
+
+bool Geometry3D::segment_intersects_triangle(const Vector3 &p_from, const Vector3 &p_to, const Vector3 &p_v0, const Vector3 &p_v1, const Vector3 &p_v2, Vector3 *r_res) {
+	const Vector3 rel = p_to - p_from;
+	const real_t t = triangle_hit(p_from, rel, p_v0, p_v1, p_v2);
+	if (!(t > real_t(CMP_EPSILON) && t <= 1)) {
+		return false;
+	}
+	if (r_res) {
+		*r_res = p_from + rel * t;
+	}
+	return true;
+}
+
+bool Geometry3D::segment_intersects_convex(const Vector3 &p_from, const Vector3 &p_to, const Plane *p_planes, int p_plane_count, Vector3 *r_res, Vector3 *r_norm) {
+	const Vector3 rel = p_to - p_from;
+	const real_t rel_l = rel.length();
+	if (rel_l < real_t(CMP_EPSILON)) {
+		return false;
+	}
+	const Vector3 dir = rel / rel_l;
+	real_t entry = -1e20f;
+	real_t exit = 1e20f;
+	int entry_plane = -1;
+	for (int i = 0; i < p_plane_count; i++) {
+		const Plane &p = p_planes[i];
+		const real_t den = p.normal.dot(dir);
+		if (std::fabs(den) <= real_t(CMP_EPSILON)) {
+			// Parallel: the whole segment is on one side of this plane.
+			if (p.distance_to(p_from) > 0) {
+				return false;
+			}
+			continue;
+		}
+		const real_t dist = -p.distance_to(p_from) / den;
+		if (den > 0) {
+			exit = MIN(exit, dist);
+		} else if (dist > entry) {
+			entry = dist;
+			entry_plane = i;
+		}
+	}
+	if (entry_plane < 0 || exit <= entry || entry < 0 || entry > rel_l) {
+		return false;
+	}
+	if (r_res) {
+		*r_res = p_from + dir * entry;
+	}
+	if (r_norm) {
+		*r_norm = p_planes[entry_plane].normal;
+	}
+	return true;
 }

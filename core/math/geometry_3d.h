@@ -67,6 +67,21 @@ public:
 	static void get_closest_points_between_segments(const Vector3 &p_p0, const Vector3 &p_p1, const Vector3 &p_q0, const Vector3 &p_q1, Vector3 &r_ps, Vector3 &r_qt);
 	static real_t get_closest_distance_between_segments(const Vector3 &p_p0, const Vector3 &p_p1, const Vector3 &p_q0, const Vector3 &p_q1);
 
+	// A segment shorter than 1e-10 stands for its start point.
+	static Vector3 get_closest_point_to_segment(const Vector3 &p_point, const Vector3 &p_s1, const Vector3 &p_s2);
+	static Vector3 get_closest_point_to_segment_uncapped(const Vector3 &p_point, const Vector3 &p_s1, const Vector3 &p_s2);
+	// Weights (u, v, w) of a, b, c for the point in the triangle's plane;
+	// zero for a degenerate triangle.
+	static Vector3 get_triangle_barycentric_coords(const Vector3 &p_a, const Vector3 &p_b, const Vector3 &p_c, const Vector3 &p_pos);
+	// Hits count beyond a ray parameter of 1e-5 only, so a ray starting on
+	// the triangle misses it; the segment form also stops at p_to.
+	static bool ray_intersects_triangle(const Vector3 &p_from, const Vector3 &p_dir, const Vector3 &p_v0, const Vector3 &p_v1, const Vector3 &p_v2, Vector3 *r_res = nullptr);
+	static bool segment_intersects_triangle(const Vector3 &p_from, const Vector3 &p_to, const Vector3 &p_v0, const Vector3 &p_v1, const Vector3 &p_v2, Vector3 *r_res = nullptr);
+	// Where the segment enters the region behind every plane, and that
+	// plane's normal. False for a start inside, a miss (also beside a plane
+	// the segment runs parallel to), no planes or a segment shorter than 1e-5.
+	static bool segment_intersects_convex(const Vector3 &p_from, const Vector3 &p_to, const Plane *p_planes, int p_plane_count, Vector3 *r_res = nullptr, Vector3 *r_norm = nullptr);
+
 	// Four indices into p_points per tetrahedron (delaunay_3d.cpp).
 	static Vector<int32_t> tetrahedralize_delaunay(const Vector<Vector3> &p_points);
 

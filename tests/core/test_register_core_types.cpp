@@ -69,6 +69,8 @@ void register_and_check() {
 	unregister_core_extensions();
 	CHILD_CHECK(VXExtensionManager::get_singleton()->get_current_level() == -1);
 	CHILD_CHECK(engine.get_singleton_object("Marshalls") == CoreBind::Marshalls::get_singleton());
+	CHILD_CHECK(engine.get_singleton_object("Geometry2D") != nullptr && engine.get_singleton_object("Geometry2D") == CoreBind::Geometry2D::get_singleton());
+	CHILD_CHECK(engine.get_singleton_object("Geometry3D") != nullptr && engine.get_singleton_object("Geometry3D") == CoreBind::Geometry3D::get_singleton());
 	CHILD_CHECK(engine.get_singleton_object("EngineDebugger") != nullptr && engine.get_singleton_object("EngineDebugger") == CoreBind::EngineDebugger::get_singleton());
 	CHILD_CHECK(ClassDB::get_method_argument_count("EngineDebugger", "script_debug") == 3);
 	CHILD_CHECK(engine.get_singleton_object("Engine") == CoreBind::Engine::get_singleton());
