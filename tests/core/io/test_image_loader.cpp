@@ -1,6 +1,7 @@
 #include "core/io/image_loader.h"
 
 #include "core/io/dir_access.h"
+#include "tests/support/io_test_dir.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -30,12 +31,14 @@ public:
 
 class ImageLoaderTest : public ::testing::Test {
 protected:
+	// A folder of its own: test runs in other checkouts may run at once.
+	IoTestDir tmp;
 	String dir;
 	Ref<FakeLoader> first;
 	Ref<FakeLoader> second;
 
 	void SetUp() override {
-		dir = TestOS::get()->get_temp_dir().path_join("orvex_image_loader_test");
+		dir = tmp.path("images");
 		DirAccess::make_dir_recursive_absolute(dir);
 		first.instantiate();
 		second.instantiate();
@@ -43,11 +46,6 @@ protected:
 	void TearDown() override {
 		ImageLoader::remove_image_format_loader(first);
 		ImageLoader::remove_image_format_loader(second);
-		Ref<DirAccess> da = DirAccess::open(dir);
-		if (da.is_valid()) {
-			da->erase_contents_recursive();
-		}
-		DirAccess::remove_absolute(dir);
 		TestOS::get()->clear();
 	}
 	String write(const char *p_name, const std::string &p_bytes) {

@@ -3,6 +3,7 @@
 #include "drivers/png/resource_saver_png.h"
 
 #include "core/io/dir_access.h"
+#include "tests/support/io_test_dir.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -191,7 +192,8 @@ TEST_F(PNGDriver, AppendsAfterExistingBytesAndTagsLosslessForm) {
 TEST_F(PNGDriver, LoadsFilesThroughTheRegistry) {
 	ErrorCapture errors;
 	ImageLoader::add_image_format_loader(loader);
-	const String dir = TestOS::get()->get_temp_dir().path_join("orvex_png_test");
+	IoTestDir tmp;
+	const String dir = tmp.path("png");
 	DirAccess::make_dir_recursive_absolute(dir);
 	const String path = dir.path_join("pic.PNG");
 	Ref<Image> img = Image::create_empty(2, 1, false, Image::FORMAT_RGB8);
@@ -234,7 +236,4 @@ TEST_F(PNGDriver, LoadsFilesThroughTheRegistry) {
 	EXPECT_TRUE(errors.contains("Can't save invalid texture as PNG."));
 
 	ImageLoader::remove_image_format_loader(loader);
-	DirAccess::remove_absolute(path);
-	DirAccess::remove_absolute(res_path);
-	DirAccess::remove_absolute(dir);
 }
