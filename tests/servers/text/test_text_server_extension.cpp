@@ -19,18 +19,7 @@ protected:
 	}
 };
 
-// An extension instance with a script answering the given methods.
-struct Scripted {
-	Ref<TextServerExtension> server;
-	ScriptedInstance *script = nullptr;
-
-	Scripted() {
-		server.instantiate();
-		script = memnew(ScriptedInstance);
-		server->set_script_instance(script);
-	}
-	~Scripted() { server->set_script_instance(nullptr); }
-};
+using Scripted = ScriptedObject<TextServerExtension>;
 
 TEST_F(TextServerExtensionTest, UnsuppliedOperationsAnswerTheirDefaults) {
 	Ref<TextServerExtension> ts;
@@ -90,10 +79,10 @@ TEST_F(TextServerExtensionTest, ScriptSuppliesOverridables) {
 	};
 
 	ErrorCapture errors;
-	EXPECT_EQ(s.server->get_name(), "Scripted");
-	EXPECT_EQ(s.server->font_get_weight(RID()), 700);
-	EXPECT_EQ(s.server->font_get_global_oversampling(), 1.0);
-	EXPECT_EQ(s.server->string_to_upper("x", "de"), "x!de");
+	EXPECT_EQ(s.object->get_name(), "Scripted");
+	EXPECT_EQ(s.object->font_get_weight(RID()), 700);
+	EXPECT_EQ(s.object->font_get_global_oversampling(), 1.0);
+	EXPECT_EQ(s.object->string_to_upper("x", "de"), "x!de");
 	EXPECT_EQ(errors.count_reports(), 0u);
 }
 
@@ -107,7 +96,7 @@ TEST_F(TextServerExtensionTest, FailingScriptCallCountsAsUnsupplied) {
 		return Variant(true);
 	};
 	ErrorCapture errors;
-	EXPECT_FALSE(s.server->has_feature(TextServer::FEATURE_SHAPING));
+	EXPECT_FALSE(s.object->has_feature(TextServer::FEATURE_SHAPING));
 	EXPECT_TRUE(errors.contains("TextServerExtension::_has_feature must be overridden"));
 }
 
@@ -120,11 +109,11 @@ TEST_F(TextServerExtensionTest, ScriptCannotHandBackGlyphAddresses) {
 		return Variant(p_count == 3 && p_args[2]->get_type() == Variant::INT);
 	};
 	ErrorCapture errors;
-	EXPECT_EQ(s.server->shaped_text_get_glyphs(RID()), nullptr);
-	EXPECT_TRUE(s.server->_shaped_text_get_glyphs_wrapper(RID()).is_empty());
+	EXPECT_EQ(s.object->shaped_text_get_glyphs(RID()), nullptr);
+	EXPECT_TRUE(s.object->_shaped_text_get_glyphs_wrapper(RID()).is_empty());
 	EXPECT_GE(errors.count_reports(), 1u);
 	// The script's caret overridable ran and wrote nothing: a zero record.
-	const CaretInfo caret = s.server->shaped_text_get_carets(RID(), 0);
+	const CaretInfo caret = s.object->shaped_text_get_carets(RID(), 0);
 	EXPECT_EQ(caret.leading_caret, Rect2());
 	EXPECT_EQ(caret.trailing_direction, TextServer::DIRECTION_AUTO);
 	EXPECT_EQ(s.script->received.back().method, "_shaped_text_get_carets");
