@@ -4,11 +4,10 @@
 // values, and decoding the list vs unpacking every msgpack object. Ratio rows:
 // "BM_CompactEncode/Engine" against "BM_CompactEncode/msgpack", and the same
 // for BM_CompactDecode.
+#include "bench/core/io/bench_msgpack_pack.h"
 #include "scene/main/multiplayer_api.h"
 
 #include <benchmark/benchmark.h>
-
-#include <msgpack.h>
 
 #include <string>
 #include <vector>
@@ -17,23 +16,11 @@ namespace {
 
 constexpr int VALUE_COUNT = 100000;
 
-struct NativeValue {
-	enum Kind {
-		BOOL,
-		INT,
-		FLOAT,
-		STRING,
-	} kind;
-	bool b = false;
-	int64_t i = 0;
-	double f = 0;
-	std::string s;
-};
 
 struct Dataset {
 	Vector<Variant> values;
 	Vector<const Variant *> pointers;
-	std::vector<NativeValue> native;
+	std::vector<NativeNode> native;
 	std::vector<uint8_t> encoded;
 	msgpack_sbuffer packed;
 
@@ -43,33 +30,33 @@ struct Dataset {
 		uint32_t seed = 12345;
 		for (int i = 0; i < VALUE_COUNT; i++) {
 			seed = seed * 1664525u + 1013904223u;
-			NativeValue &n = native[size_t(i)];
+			NativeNode &n = native[size_t(i)];
 			switch (seed >> 29) {
 				case 0:
 				case 1:
-					n.kind = NativeValue::BOOL;
+					n.kind = NativeNode::BOOL;
 					n.b = (seed & 0x100) != 0;
 					values.write[i] = n.b;
 					break;
 				case 2:
 				case 3:
-					n.kind = NativeValue::INT;
+					n.kind = NativeNode::INT;
 					n.i = int64_t(int32_t(seed)) >> (seed & 31); // every width
 					values.write[i] = n.i;
 					break;
 				case 4:
-					n.kind = NativeValue::INT;
+					n.kind = NativeNode::INT;
 					n.i = int64_t(seed) << 20;
 					values.write[i] = n.i;
 					break;
 				case 5:
 				case 6:
-					n.kind = NativeValue::FLOAT;
+					n.kind = NativeNode::FLOAT;
 					n.f = double(seed) / 1000.0;
 					values.write[i] = n.f;
 					break;
 				default:
-					n.kind = NativeValue::STRING;
+					n.kind = NativeNode::STRING;
 					n.s = "name_" + std::to_string(seed % 1000);
 					values.write[i] = String(n.s.c_str());
 					break;
@@ -90,22 +77,8 @@ struct Dataset {
 	}
 
 	void pack_all(msgpack_packer *p_pk) const {
-		for (const NativeValue &n : native) {
-			switch (n.kind) {
-				case NativeValue::BOOL:
-					n.b ? msgpack_pack_true(p_pk) : msgpack_pack_false(p_pk);
-					break;
-				case NativeValue::INT:
-					msgpack_pack_int64(p_pk, n.i);
-					break;
-				case NativeValue::FLOAT:
-					msgpack_pack_double(p_pk, n.f);
-					break;
-				case NativeValue::STRING:
-					msgpack_pack_str(p_pk, n.s.size());
-					msgpack_pack_str_body(p_pk, n.s.data(), n.s.size());
-					break;
-			}
+		for (const NativeNode &n : native) {
+			pack_native_node(p_pk, n);
 		}
 	}
 };
