@@ -50,7 +50,9 @@ public:
 #define TS_VIRT_X TS_VIRT_S
 #define TS_VIRT_Z(m_ret, m_name, m_const, m_kind, m_params)
 #define TS_OP(m_ret, m_name, m_const, m_kind, m_bind, m_dummy, m_unsupplied, m_params, ...) TS_VIRT_##m_bind(m_ret, m_name, m_const, m_kind, m_params);
+#define TS_OPS_REPORT_FILE "servers/text/text_server_extension.h"
 #include "servers/text/text_server_ops.inc"
+#undef TS_OPS_REPORT_FILE
 #undef TS_OP
 #undef TS_VIRT_S
 #undef TS_VIRT_N

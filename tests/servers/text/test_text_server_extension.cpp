@@ -29,6 +29,7 @@ TEST_F(TextServerExtensionTest, UnsuppliedOperationsAnswerTheirDefaults) {
 		ErrorCapture errors;
 		EXPECT_EQ(ts->get_name(), "Unknown");
 		EXPECT_TRUE(errors.contains("Required virtual method TextServerExtension::_get_name must be overridden before calling."));
+		EXPECT_TRUE(errors.contains("_vxvirtual__get_name_call (servers/text/text_server_extension"));
 	}
 	{
 		// Reported once per process, whichever instance misses it next.
@@ -142,6 +143,20 @@ TEST_F(TextServerExtensionTest, OverridablesAreRegisteredWithTheirFlags) {
 		}
 	}
 	EXPECT_EQ(total, 241);
+	// Const unless the name says the overridable changes something.
+	const char *const changing_parts[] = { "_set_", "_clear", "_remove", "_render", "_add_", "_resize_", "_duplicate" };
+	const char *const changing_names[] = { "_has", "_load_support_data", "_font_get_language_support_override", "_font_get_language_support_overrides", "_font_get_script_support_override", "_font_get_script_support_overrides", "_reference_oversampling_level", "_unreference_oversampling_level", "_shaped_text_fit_to_width", "_shaped_text_tab_align", "_shaped_text_shape", "_shaped_text_update_breaks", "_shaped_text_update_justification_ops", "_shaped_text_sort_logical", "_shaped_text_overrun_trim_to_width", "_cleanup" };
+	for (const List<MethodInfo>::Element *e = methods.front(); e; e = e->next()) {
+		const String name = e->get().name;
+		bool changing = name.begins_with("_create") || name.begins_with("_free");
+		for (const char *part : changing_parts) {
+			changing = changing || name.contains(part);
+		}
+		for (const char *exact : changing_names) {
+			changing = changing || name == exact;
+		}
+		EXPECT_EQ((e->get().flags & METHOD_FLAG_CONST) == 0, changing) << name.utf8().get_data();
+	}
 	EXPECT_EQ(required, 86);
 	ASSERT_NE(carets, nullptr);
 	ASSERT_EQ(carets->arguments.size(), 3);
