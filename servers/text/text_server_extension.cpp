@@ -1,6 +1,9 @@
 #include "servers/text/text_server_extension.h"
 
 #include "core/object/class_db.h"
+#include "core/templates/local_vector.h"
+
+#include <cstring>
 
 void TextServerExtension::_bind_methods() {
 #define TS_NAMES_OF_PARAMS(m_params, ...) TS_MAP(TS_P_STR, TS_COMMA, m_params)
@@ -16,11 +19,49 @@ void TextServerExtension::_bind_methods() {
 #define TS_AFTER_N(m_name)
 #define TS_AFTER_Z(m_name)
 #define TS_AFTER_X(m_name) TS_COMPAT_AFTER_##m_name
+	struct Registration {
+		const char *name;
+		void (*bind)();
+	};
+	static const Registration table_order[] = {
 #define TS_OP(m_ret, m_name, m_const, m_kind, m_bind, m_dummy, m_unsupplied, m_params, ...) \
-	VXVIRTUAL_BIND(_##m_name, TS_NAMES(m_params, __VA_ARGS__));                 \
-	TS_AFTER_##m_bind(m_name)
+	{ "_" #m_name, [] {                                                                         \
+		 VXVIRTUAL_BIND(_##m_name, TS_NAMES(m_params, __VA_ARGS__));                            \
+		 TS_AFTER_##m_bind(m_name)                                                              \
+	 } },
 #include "servers/text/text_server_ops.inc"
 #undef TS_OP
+	};
+	// Where registration order differs from slot order: each overridable
+	// moves to just before another.
+	static const char *const moves[][2] = {
+		{ "_shaped_text_get_ellipsis_glyph_count", "_shaped_text_get_ellipsis_glyphs" },
+		{ "_shaped_text_draw", "_shaped_text_get_grapheme_bounds" },
+		{ "_shaped_text_draw_outline", "_shaped_text_get_grapheme_bounds" },
+		{ "_strip_diacritics", "_string_get_word_breaks" },
+		{ "_is_valid_identifier", "_string_get_word_breaks" },
+		{ "_is_valid_letter", "_string_get_word_breaks" },
+	};
+	LocalVector<const Registration *> order;
+	for (const Registration &r : table_order) {
+		order.push_back(&r);
+	}
+	const auto find = [&order](const char *p_name) {
+		for (uint32_t i = 0; i < order.size(); i++) {
+			if (strcmp(order[i]->name, p_name) == 0) {
+				return i;
+			}
+		}
+		CRASH_NOW_MSG("Unknown text server overridable.");
+	};
+	for (const auto &move : moves) {
+		const Registration *moved = order[find(move[0])];
+		order.remove_at(find(move[0]));
+		order.insert(find(move[1]), moved);
+	}
+	for (uint32_t i = 0; i < order.size(); i++) {
+		order[i]->bind();
+	}
 }
 
 // --- Forwarding ----------------------------------------------------------------

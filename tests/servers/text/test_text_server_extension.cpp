@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
 class TextServerExtensionTest : public ::testing::Test {
@@ -143,6 +147,19 @@ TEST_F(TextServerExtensionTest, OverridablesAreRegisteredWithTheirFlags) {
 		}
 	}
 	EXPECT_EQ(total, 241);
+	// Registration follows the families of overridables, not the slot order.
+	std::vector<std::string> names;
+	for (const List<MethodInfo>::Element *e = methods.front(); e; e = e->next()) {
+		names.push_back(String(e->get().name).utf8().get_data());
+	}
+	const auto position = [&names](const char *p_name) { return std::find(names.begin(), names.end(), p_name) - names.begin(); };
+	EXPECT_EQ(position("_has_feature"), 0);
+	EXPECT_EQ(position("_shaped_text_get_ellipsis_glyphs"), position("_shaped_text_get_ellipsis_glyph_count") + 1);
+	EXPECT_EQ(position("_shaped_text_draw"), position("_shaped_text_hit_test_position") + 1);
+	EXPECT_EQ(position("_shaped_text_get_grapheme_bounds"), position("_shaped_text_draw_outline") + 1);
+	EXPECT_EQ(position("_string_get_word_breaks"), position("_is_valid_letter") + 1);
+	EXPECT_EQ(position("_strip_diacritics"), position("_percent_sign") + 1);
+	EXPECT_EQ(position("_cleanup"), 240);
 	// Const unless the name says the overridable changes something.
 	const char *const changing_parts[] = { "_set_", "_clear", "_remove", "_render", "_add_", "_resize_", "_duplicate" };
 	const char *const changing_names[] = { "_has", "_load_support_data", "_font_get_language_support_override", "_font_get_language_support_overrides", "_font_get_script_support_override", "_font_get_script_support_overrides", "_reference_oversampling_level", "_unreference_oversampling_level", "_shaped_text_fit_to_width", "_shaped_text_tab_align", "_shaped_text_shape", "_shaped_text_update_breaks", "_shaped_text_update_justification_ops", "_shaped_text_sort_logical", "_shaped_text_overrun_trim_to_width", "_cleanup" };
