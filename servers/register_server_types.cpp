@@ -14,6 +14,8 @@
 #include "servers/physics_2d/physics_server_2d.h"
 #include "servers/rendering/rendering_server.h"
 #include "servers/text/text_server.h"
+#include "servers/text/text_server_dummy.h"
+#include "servers/text/text_server_extension.h"
 
 #include <iterator>
 
@@ -49,6 +51,8 @@ const ClassRow server_classes[] = {
 	{ [] { ClassDB::register_abstract_class<PhysicsServer2DManager>(); } },
 	{ [] { ClassDB::register_abstract_class<TextServerManager>(); } },
 	{ [] { ClassDB::register_abstract_class<TextServer>(); } },
+	{ [] { ClassDB::register_class<TextServerExtension>(); } },
+	{ [] { ClassDB::register_class<TextServerDummy>(); } },
 };
 
 // Engine-selection settings, one per server manager: "DEFAULT" until a

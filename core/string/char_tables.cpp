@@ -140,3 +140,7 @@ bool is_unicode_identifier_start(char32_t p_char) {
 bool is_unicode_identifier_continue(char32_t p_char) {
 	return in_ranges(char_tables::xid_continue_ranges, p_char);
 }
+
+bool is_unicode_letter(char32_t p_char) {
+	return in_ranges(char_tables::letter_ranges, p_char);
+}

@@ -2,7 +2,9 @@
 
 #include "core/config/project_settings.h"
 #include "core/object/class_db.h"
+#include "core/string/char_tables.h"
 
+#include <cmath>
 #include <iterator>
 
 bool Glyph::operator==(const Glyph &p_a) const {
@@ -63,6 +65,120 @@ void TextServer::_bind_methods() {
 #undef TS_ENUM
 #undef TS_VALUE
 #undef TS_ENUM_END
+
+	// Every operation bound for scripts under its own name, in slot order.
+#define TS_BIND_S(m_name, m_params) ClassDB::bind_method(D_METHOD(#m_name TS_MAP(TS_P_STR_THEN, TS_NOSEP, m_params)), &TextServer::m_name TS_MAP(TS_P_DEFVAL_THEN, TS_NOSEP, m_params));
+#define TS_BIND_X(m_name, m_params) TS_BIND_S(m_name, m_params)
+#define TS_BIND_N(m_name, m_params)
+#define TS_BIND_Z(m_name, m_params)
+#define TS_OP(m_ret, m_name, m_const, m_kind, m_bind, m_dummy, m_unsupplied, m_params, ...) TS_BIND_##m_bind(m_name, m_params)
+#include "servers/text/text_server_ops.inc"
+#undef TS_OP
+#undef TS_BIND_S
+#undef TS_BIND_X
+#undef TS_BIND_N
+#undef TS_BIND_Z
+
+	// The script forms of the record operations, which are not virtual.
+	ClassDB::bind_method(D_METHOD("shaped_text_has_visible_chars", "shaped"), &TextServer::shaped_text_has_visible_chars);
+	ClassDB::bind_method(D_METHOD("shaped_text_get_glyphs", "shaped"), &TextServer::_shaped_text_get_glyphs_wrapper);
+	ClassDB::bind_method(D_METHOD("shaped_text_sort_logical", "shaped"), &TextServer::_shaped_text_sort_logical_wrapper);
+	ClassDB::bind_method(D_METHOD("shaped_text_get_ellipsis_glyphs", "shaped"), &TextServer::_shaped_text_get_ellipsis_glyphs_wrapper);
+	ClassDB::bind_method(D_METHOD("shaped_text_get_carets", "shaped", "position"), &TextServer::_shaped_text_get_carets_wrapper);
+
+	// Older signatures kept for scripts and extensions built against them.
+	const Color white(1, 1, 1, 1);
+	ClassDB::bind_compatibility_method(D_METHOD("font_draw_glyph", "font_rid", "canvas", "size", "pos", "index", "color"), &TextServer::_font_draw_glyph_compat, white);
+	ClassDB::bind_compatibility_method(D_METHOD("font_draw_glyph_outline", "font_rid", "canvas", "size", "outline_size", "pos", "index", "color"), &TextServer::_font_draw_glyph_outline_compat, white);
+	ClassDB::bind_compatibility_method(D_METHOD("shaped_text_draw", "shaped", "canvas", "pos", "clip_l", "clip_r", "color"), &TextServer::_shaped_text_draw_compat, -1, -1, white);
+	ClassDB::bind_compatibility_method(D_METHOD("shaped_text_draw_outline", "shaped", "canvas", "pos", "clip_l", "clip_r", "outline_size", "color"), &TextServer::_shaped_text_draw_outline_compat, -1, -1, 1, white);
+	ClassDB::bind_compatibility_method(D_METHOD("shaped_text_get_word_breaks", "shaped", "grapheme_flags"), &TextServer::_shaped_text_get_word_breaks_compat, int64_t(GRAPHEME_IS_SPACE | GRAPHEME_IS_PUNCTUATION));
+}
+
+void TextServer::_font_draw_glyph_compat(const RID &p_font_rid, const RID &p_canvas, int64_t p_size, const Vector2 &p_pos, int64_t p_index, const Color &p_color) const {
+	font_draw_glyph(p_font_rid, p_canvas, p_size, p_pos, p_index, p_color, 0.0);
+}
+
+void TextServer::_font_draw_glyph_outline_compat(const RID &p_font_rid, const RID &p_canvas, int64_t p_size, int64_t p_outline_size, const Vector2 &p_pos, int64_t p_index, const Color &p_color) const {
+	font_draw_glyph_outline(p_font_rid, p_canvas, p_size, p_outline_size, p_pos, p_index, p_color, 0.0);
+}
+
+void TextServer::_shaped_text_draw_compat(const RID &p_shaped, const RID &p_canvas, const Vector2 &p_pos, double p_clip_l, double p_clip_r, const Color &p_color) const {
+	shaped_text_draw(p_shaped, p_canvas, p_pos, p_clip_l, p_clip_r, p_color, 0.0);
+}
+
+void TextServer::_shaped_text_draw_outline_compat(const RID &p_shaped, const RID &p_canvas, const Vector2 &p_pos, double p_clip_l, double p_clip_r, int64_t p_outline_size, const Color &p_color) const {
+	shaped_text_draw_outline(p_shaped, p_canvas, p_pos, p_clip_l, p_clip_r, p_outline_size, p_color, 0.0);
+}
+
+PackedInt32Array TextServer::_shaped_text_get_word_breaks_compat(const RID &p_shaped, int64_t p_grapheme_flags) const {
+	return shaped_text_get_word_breaks(p_shaped, p_grapheme_flags, 0);
+}
+
+// --- Bodies every text server may replace ------------------------------------
+
+bool TextServer::is_locale_using_support_data(const String &p_locale) const {
+	return false;
+}
+
+Dictionary TextServer::font_get_ot_name_strings(const RID &p_font_rid) const {
+	return Dictionary();
+}
+
+void TextServer::font_clear_system_fallback_cache() {
+}
+
+double TextServer::font_get_global_oversampling() const {
+	return 1.0;
+}
+
+void TextServer::font_set_global_oversampling(double p_oversampling) {
+}
+
+void TextServer::reference_oversampling_level(double p_oversampling) {
+}
+
+void TextServer::unreference_oversampling_level(double p_oversampling) {
+}
+
+Vector2 TextServer::get_hex_code_box_size(int64_t p_size, int64_t p_index) const {
+	const int scale = MAX(1, int(std::round(float(p_size) / 15.0f)));
+	const int digits = p_index <= 0xFF ? 2 : (p_index <= 0xFFFF ? 3 : 4);
+	return Vector2(4 * digits * scale, 15 * scale);
+}
+
+int64_t TextServer::is_confusable(const String &p_string, const PackedStringArray &p_dict) const {
+	return -1;
+}
+
+bool TextServer::spoof_check(const String &p_string) const {
+	return false;
+}
+
+bool TextServer::is_valid_identifier(const String &p_string) const {
+	return p_string.is_valid_unicode_identifier();
+}
+
+bool TextServer::is_valid_letter(uint64_t p_unicode) const {
+	return is_unicode_letter(char32_t(uint32_t(p_unicode)));
+}
+
+void TextServer::cleanup() {
+}
+
+bool TextServer::shaped_text_has_visible_chars(const RID &p_shaped) const {
+	const int64_t count = shaped_text_get_glyph_count(p_shaped);
+	if (count <= 0) {
+		return false;
+	}
+	const Glyph *glyphs = shaped_text_get_glyphs(p_shaped);
+	ERR_FAIL_NULL_V(glyphs, false);
+	for (int64_t i = 0; i < count; i++) {
+		if (glyphs[i].index != 0 && (glyphs[i].flags & GRAPHEME_IS_VIRTUAL) == 0) {
+			return true;
+		}
+	}
+	return false;
 }
 
 TextServer::TextServer() {

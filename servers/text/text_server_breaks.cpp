@@ -44,11 +44,11 @@ void measure_indent(const Glyph *p_glyphs, int p_count, int p_from, double p_wid
 
 } // namespace
 
-PackedInt32Array TextServer::shaped_text_get_line_breaks(const RID &p_shaped, double p_width, int64_t p_start, int64_t p_break_flags) {
+PackedInt32Array TextServer::shaped_text_get_line_breaks(const RID &p_shaped, double p_width, int64_t p_start, int64_t p_break_flags) const {
 	return _break_lines(p_shaped, nullptr, 0, p_width, false, p_start, p_break_flags);
 }
 
-PackedInt32Array TextServer::shaped_text_get_line_breaks_adv(const RID &p_shaped, const PackedFloat32Array &p_width, int64_t p_start, bool p_once, int64_t p_break_flags) {
+PackedInt32Array TextServer::shaped_text_get_line_breaks_adv(const RID &p_shaped, const PackedFloat32Array &p_width, int64_t p_start, bool p_once, int64_t p_break_flags) const {
 	PackedInt32Array lines;
 	ERR_FAIL_COND_V(p_width.is_empty(), lines);
 	return _break_lines(p_shaped, p_width.ptr(), int(p_width.size()), 0, p_once, p_start, p_break_flags);
@@ -56,7 +56,7 @@ PackedInt32Array TextServer::shaped_text_get_line_breaks_adv(const RID &p_shaped
 
 // p_widths null: one width (p_width) for every line, the line width summed in
 // double precision; otherwise entry k is the width of line k.
-PackedInt32Array TextServer::_break_lines(const RID &p_shaped, const float *p_widths, int p_width_count, double p_width, bool p_once, int64_t p_start, int64_t p_break_flags) {
+PackedInt32Array TextServer::_break_lines(const RID &p_shaped, const float *p_widths, int p_width_count, double p_width, bool p_once, int64_t p_start, int64_t p_break_flags) const {
 	PackedInt32Array lines;
 	const bool multi = p_widths != nullptr;
 	int64_t flags = p_break_flags;
@@ -69,11 +69,14 @@ PackedInt32Array TextServer::_break_lines(const RID &p_shaped, const float *p_wi
 	if (multi) {
 		shaped_text_get_orientation(p_shaped);
 	}
-	shaped_text_update_breaks(p_shaped);
+	// Bringing the break flags up to date changes no result of the server's
+	// queries, so the breaking counts as a query.
+	TextServer *self = const_cast<TextServer *>(this);
+	self->shaped_text_update_breaks(p_shaped);
 	const Vector2i range = shaped_text_get_range(p_shaped);
 	const Orientation orientation = shaped_text_get_orientation(p_shaped);
 	const int64_t glyph_count = shaped_text_get_glyph_count(p_shaped);
-	const Glyph *glyphs = shaped_text_sort_logical(p_shaped);
+	const Glyph *glyphs = self->shaped_text_sort_logical(p_shaped);
 	if (glyph_count <= 0 || glyphs == nullptr) {
 		ERR_FAIL_COND_V_MSG(glyph_count > 0, lines, "Shaped text reports glyphs but hands back none.");
 		lines.push_back(0);
@@ -262,12 +265,13 @@ PackedInt32Array TextServer::_break_lines(const RID &p_shaped, const float *p_wi
 	return lines;
 }
 
-PackedInt32Array TextServer::shaped_text_get_word_breaks(const RID &p_shaped, int64_t p_grapheme_flags, int64_t p_skip_grapheme_flags) {
+PackedInt32Array TextServer::shaped_text_get_word_breaks(const RID &p_shaped, int64_t p_grapheme_flags, int64_t p_skip_grapheme_flags) const {
 	PackedInt32Array words;
-	shaped_text_update_justification_ops(p_shaped);
+	TextServer *self = const_cast<TextServer *>(this);
+	self->shaped_text_update_justification_ops(p_shaped);
 	const Vector2i range = shaped_text_get_range(p_shaped);
 	const int64_t count = shaped_text_get_glyph_count(p_shaped);
-	const Glyph *glyphs = shaped_text_sort_logical(p_shaped);
+	const Glyph *glyphs = self->shaped_text_sort_logical(p_shaped);
 	if (count <= 0) {
 		return words;
 	}

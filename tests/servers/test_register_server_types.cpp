@@ -36,6 +36,7 @@ void setup_and_check() {
 	CHILD_CHECK(!ClassDB::can_instantiate("DisplayServer"));
 	CHILD_CHECK(ClassDB::can_instantiate("NativeMenu"));
 	CHILD_CHECK(ClassDB::class_exists("TextServerManager") && !ClassDB::can_instantiate("TextServer"));
+	CHILD_CHECK(ClassDB::can_instantiate("TextServerExtension") && ClassDB::can_instantiate("TextServerDummy"));
 	CHILD_CHECK(ClassDB::get_integer_constant("TextServer", "GRAPHEME_IS_SOFT_HYPHEN") == 8192);
 	CHILD_CHECK(!OS::get_singleton()->has_feature("server_feature_that_nobody_offers"));
 	CHILD_CHECK(String(GLOBAL_GET("physics/3d/physics_engine")) == "DEFAULT");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/object/script_instance.h"
+#include "core/object/ref_counted.h"
 #include "core/object/script_language.h"
 
 #include <functional>
@@ -71,4 +72,19 @@ public:
 			*destroyed = true;
 		}
 	}
+};
+
+// A new reference-counted T with a ScriptedInstance attached for the holder's
+// lifetime.
+template <typename T>
+struct ScriptedObject {
+	Ref<T> object;
+	ScriptedInstance *script = nullptr;
+
+	ScriptedObject() {
+		object.instantiate();
+		script = memnew(ScriptedInstance);
+		object->set_script_instance(script);
+	}
+	~ScriptedObject() { object->set_script_instance(nullptr); }
 };

@@ -3,6 +3,7 @@
 // packing the equal native tree, and decoding into a Variant tree vs
 // unpacking into msgpack objects. Ratio rows: "BM_Encode/Engine" against
 // "BM_Encode/msgpack", and the same for BM_Decode.
+#include "bench/core/io/bench_msgpack_pack.h"
 #include "bench/core/io/bench_value_dataset.h"
 #include "core/io/marshalls.h"
 
@@ -35,40 +36,6 @@ Dataset &dataset() {
 	return d;
 }
 
-void pack_node(msgpack_packer *p_pk, const NativeNode &p_node) {
-	switch (p_node.kind) {
-		case NativeNode::NIL:
-			msgpack_pack_nil(p_pk);
-			break;
-		case NativeNode::BOOL:
-			p_node.b ? msgpack_pack_true(p_pk) : msgpack_pack_false(p_pk);
-			break;
-		case NativeNode::INT:
-			msgpack_pack_int64(p_pk, p_node.i);
-			break;
-		case NativeNode::FLOAT:
-			msgpack_pack_double(p_pk, p_node.f);
-			break;
-		case NativeNode::STRING:
-			msgpack_pack_str(p_pk, p_node.s.size());
-			msgpack_pack_str_body(p_pk, p_node.s.data(), p_node.s.size());
-			break;
-		case NativeNode::ARRAY:
-			msgpack_pack_array(p_pk, p_node.items.size());
-			for (const NativeNode &item : p_node.items) {
-				pack_node(p_pk, item);
-			}
-			break;
-		case NativeNode::MAP:
-			msgpack_pack_map(p_pk, p_node.map.size());
-			for (const auto &kv : p_node.map) {
-				msgpack_pack_str(p_pk, kv.first.size());
-				msgpack_pack_str_body(p_pk, kv.first.data(), kv.first.size());
-				pack_node(p_pk, kv.second);
-			}
-			break;
-	}
-}
 
 void BM_Encode_Engine(benchmark::State &state) {
 	const Variant &v = dataset().variant;
@@ -92,7 +59,7 @@ void BM_Encode_msgpack(benchmark::State &state) {
 		msgpack_sbuffer_clear(&sbuf);
 		msgpack_packer pk;
 		msgpack_packer_init(&pk, &sbuf, msgpack_sbuffer_write);
-		pack_node(&pk, n);
+		pack_native_node(&pk, n);
 		size = sbuf.size;
 		benchmark::DoNotOptimize(sbuf.data);
 	}
@@ -115,7 +82,7 @@ void BM_Decode_msgpack(benchmark::State &state) {
 	msgpack_sbuffer_init(&sbuf);
 	msgpack_packer pk;
 	msgpack_packer_init(&pk, &sbuf, msgpack_sbuffer_write);
-	pack_node(&pk, dataset().native);
+	pack_native_node(&pk, dataset().native);
 	for (auto _ : state) {
 		msgpack_unpacked result;
 		msgpack_unpacked_init(&result);

@@ -4,7 +4,7 @@
 // space before the width is exceeded, and find the caret under 100 offsets by
 // summing advances. Read BM_GreedyLoop against BM_TextServer/100 (/0 is the
 // line breaking alone).
-#include "servers/text/text_server.h"
+#include "servers/text/text_server_dummy.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,7 +39,7 @@ std::vector<Glyph> make_glyphs() {
 	return glyphs;
 }
 
-class BenchTextServer : public TextServer {
+class BenchTextServer : public TextServerDummy {
 public:
 	std::vector<Glyph> glyphs = make_glyphs();
 	String get_name() const override { return "Bench"; }

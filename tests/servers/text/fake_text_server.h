@@ -2,13 +2,13 @@
 // text is a fixed glyph array, logical order equal to visual order.
 #pragma once
 
-#include "servers/text/text_server.h"
+#include "servers/text/text_server_dummy.h"
 
 #include <vector>
 
 // A text server whose shaped text is one fixed glyph array (logical order ==
 // visual order), one glyph per character unless a test says otherwise.
-class FakeTextServer : public TextServer {
+class FakeTextServer : public TextServerDummy {
 public:
 	std::vector<Glyph> glyphs;
 	Vector2i range;
