@@ -853,9 +853,10 @@ Error ResourceFormatLoaderText::_rewrite_text_file(const String &p_path, const S
 	fw->store_string(header + "]");
 
 	Error err = OK;
+	bool first_tag = true;
 	while (p_map) {
 		const uint64_t tag_start = f->get_position();
-		err = VariantParser::parse_tag(&loader.stream, loader.lines, loader.error_text, loader.next_tag, nullptr, true);
+		err = VariantParser::parse_tag(&loader.stream, loader.lines, loader.error_text, loader.next_tag, nullptr, false);
 		if (err != OK || loader.next_tag.name != "ext_resource") {
 			f->seek(tag_start);
 			err = err == ERR_FILE_EOF ? OK : err;
@@ -866,12 +867,14 @@ Error ResourceFormatLoaderText::_rewrite_text_file(const String &p_path, const S
 		if (const String *renamed = p_map->getptr(path)) {
 			path = *renamed;
 		}
-		String line = "\n[ext_resource type=" + quoted(fields.has("type") ? String(fields["type"]) : String());
+		// Tags keep the file's layout: an empty line after the header.
+		String line = String(first_tag ? "\n\n" : "\n") + "[ext_resource type=" + quoted(fields.has("type") ? String(fields["type"]) : String());
 		if (fields.has("uid")) {
 			line += " uid=" + quoted(fields["uid"]);
 		}
 		line += " path=" + quoted(path) + " id=" + quoted(fields.has("id") ? id_text(fields["id"]) : String()) + "]";
 		fw->store_string(line);
+		first_tag = false;
 	}
 	if (err == OK) {
 		copy_rest(f, fw);
