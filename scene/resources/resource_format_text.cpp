@@ -44,7 +44,8 @@ String id_text(const Variant &p_id) {
 
 } // namespace
 
-ResourceLoaderText::ResourceLoaderText() {
+ResourceLoaderText::ResourceLoaderText(bool p_read_ahead) :
+		stream(p_read_ahead) {
 	resource_parser.context = this;
 	resource_parser.ext_resource_hook = &ResourceLoaderText::_parse_ext_resources;
 	resource_parser.sub_resource_hook = &ResourceLoaderText::_parse_sub_resources;
@@ -654,7 +655,7 @@ Ref<Resource> ResourceFormatLoaderText::load(const String &p_path, const String 
 	const Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ, &err);
 	ERR_FAIL_COND_V_MSG(err != OK, Ref<Resource>(), "Cannot open file '" + p_path + "'.");
 
-	ResourceLoaderText loader;
+	ResourceLoaderText loader(true);
 	switch (p_cache_mode) {
 		case CACHE_MODE_IGNORE_DEEP:
 			loader.cache_mode = CACHE_MODE_IGNORE;

@@ -39,7 +39,10 @@ class ResourceLoaderText {
 	String res_path;
 	String error_text;
 	Ref<FileAccess> f;
-	VariantParser::StreamFile stream{ false };
+	// Without read-ahead the file position stays just past the last tag
+	// read, which the header and dependency rewrites rely on; whole loads
+	// read ahead.
+	VariantParser::StreamFile stream;
 	bool is_scene = false;
 	int format_version = 4;
 	String res_type;
@@ -81,11 +84,20 @@ public:
 	void open(Ref<FileAccess> p_f, bool p_skip_first_tag = false);
 	Error load();
 
+	// The file's project path; also the path messages and the main resource
+	// get.
+	void set_local_path(const String &p_path) {
+		local_path = p_path;
+		res_path = p_path;
+	}
+	void set_cache_mode(ResourceFormatLoader::CacheMode p_mode) { cache_mode = p_mode; }
+	void set_cache_mode_for_external(ResourceFormatLoader::CacheMode p_mode) { cache_mode_for_external = p_mode; }
+	Error get_error() const { return error; }
 	String get_local_path() const { return local_path; }
 	ResourceUID::ID get_uid() const { return res_uid; }
 	Ref<Resource> get_resource() const { return resource; }
 
-	ResourceLoaderText();
+	explicit ResourceLoaderText(bool p_read_ahead = false);
 };
 
 class ResourceFormatLoaderText : public ResourceFormatLoader {
