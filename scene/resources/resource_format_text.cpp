@@ -777,17 +777,15 @@ void ResourceFormatLoaderText::get_dependencies(const String &p_path, List<Strin
 		}
 		String path = fields["path"];
 		const String type = fields["type"];
-		if (fields.has("uid")) {
-			const ResourceUID::ID uid = ResourceUID::text_to_id(fields["uid"]);
-			if (uid != ResourceUID::INVALID_ID) {
-				// The unique id names the file even after it moved.
-				path = ResourceUID::id_to_text(uid) + "::" + path;
-			}
-		}
 		if (!path.contains("://") && path.is_relative_path()) {
 			path = resource_loader_internal::localize_path(loader.local_path.get_base_dir().path_join(path));
 		}
-		if (p_add_types && !type.is_empty()) {
+		const ResourceUID::ID uid = fields.has("uid") ? ResourceUID::text_to_id(fields["uid"]) : ResourceUID::INVALID_ID;
+		if (uid != ResourceUID::INVALID_ID) {
+			// The unique id names the file even after it moved; the path is
+			// the fallback.
+			path = ResourceUID::id_to_text(uid) + "::" + (p_add_types ? type : String()) + "::" + String(fields["path"]);
+		} else if (p_add_types && !type.is_empty()) {
 			path += "::" + type;
 		}
 		p_dependencies->push_back(path);
@@ -895,6 +893,56 @@ Error ResourceFormatLoaderText::rename_dependencies(const String &p_path, const 
 
 Error ResourceFormatLoaderText::rewrite_header_uid(const String &p_path, ResourceUID::ID p_uid) {
 	return _rewrite_text_file(p_path, ".uidren", nullptr, true, p_uid);
+}
+
+void ResourceFormatLoaderText::get_classes_used(const String &p_path, HashSet<StringName> *r_classes) {
+	const String type = get_resource_type(p_path);
+	if (!type.is_empty()) {
+		r_classes->insert(type);
+	}
+	const Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ);
+	if (f.is_null()) {
+		return;
+	}
+	ResourceLoaderText loader;
+	loader.local_path = resource_loader_internal::localize_path(p_path);
+	loader.res_path = loader.local_path;
+	loader.open(f);
+	if (loader.error != OK) {
+		return;
+	}
+	// References are read and dropped: nothing is loaded or looked up.
+	loader.ignore_resource_parsing = true;
+	loader.resource_parser.sub_resource_hook = &ResourceLoaderText::_parse_ext_resources;
+	while (loader.next_tag.name == "ext_resource") {
+		if (VariantParser::parse_tag(&loader.stream, loader.lines, loader.error_text, loader.next_tag, &loader.resource_parser) != OK) {
+			return;
+		}
+	}
+	while (loader.next_tag.name == "sub_resource" || loader.next_tag.name == "resource" || loader.next_tag.name == "node") {
+		if (loader.next_tag.name == "resource") {
+			r_classes->insert(loader.res_type);
+		} else if (loader.next_tag.fields.has("type")) {
+			r_classes->insert(StringName(loader.next_tag.fields["type"]));
+		}
+		while (true) {
+			String assign;
+			Variant value;
+			const Error err = loader._read_next(assign, value);
+			if (err == ERR_FILE_EOF) {
+				return;
+			}
+			if (err != OK && err != ERR_FILE_MISSING_DEPENDENCIES) {
+				return;
+			}
+			if (assign.is_empty()) {
+				if (loader.next_tag.name.is_empty()) {
+					return;
+				}
+				break;
+			}
+		}
+	}
 }
 
 // --- Registration -----------------------------------------------------------------

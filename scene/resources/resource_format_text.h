@@ -117,6 +117,9 @@ public:
 	ResourceUID::ID get_resource_uid(const String &p_path) const override;
 	bool has_uid_support() const override { return true; }
 	void get_dependencies(const String &p_path, List<String> *p_dependencies, bool p_add_types = false) override;
+	// The header's class, every sub-resource class and every node class
+	// written before the first tag of another kind.
+	void get_classes_used(const String &p_path, HashSet<StringName> *r_classes) override;
 	Error rename_dependencies(const String &p_path, const HashMap<String, String> &p_map) override;
 	// Rewrites the file's header with p_uid, keeping the rest byte for byte.
 	Error rewrite_header_uid(const String &p_path, ResourceUID::ID p_uid);

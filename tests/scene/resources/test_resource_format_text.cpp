@@ -207,3 +207,88 @@ TEST_F(TextFormatTest, InheritedSceneAndPlaceholderTags) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TextFormatTest, SetUidRewritesOnlyTheHeaderAndClassesAreListed) {
+	dir.write_res("u.tres", "[vx_resource type=\"ValueRes\" format=3]\n\n[sub_resource type=\"ValueRes\" id=\"a\"]\nvalue = 1\n\n[resource]\nvalue = 2\n");
+	const ResourceUID::ID uid = 123456789;
+	EXPECT_EQ(ResourceFormatSaverText::singleton->set_uid("res://u.txt", uid), ERR_FILE_UNRECOGNIZED);
+	ASSERT_EQ(ResourceFormatSaverText::singleton->set_uid("res://u.tres", uid), OK);
+	EXPECT_EQ(read_res("u.tres"), "[vx_resource type=\"ValueRes\" format=3 uid=\"" + std::string(ResourceUID::id_to_text(uid).utf8().get_data()) + "\"]\n\n[sub_resource type=\"ValueRes\" id=\"a\"]\nvalue = 1\n\n[resource]\nvalue = 2\n");
+	EXPECT_FALSE(dir.res_exists("u.tres.uidren"));
+	EXPECT_EQ(ResourceFormatLoaderText::singleton->get_resource_uid("res://u.tres"), uid);
+
+	dir.write_res("c.tscn",
+			"[vx_scene format=3]\n\n[sub_resource type=\"ValueRes\" id=\"a\"]\n\n"
+			"[node name=\"R\" type=\"SceneNode\"]\nres = SubResource(\"a\")\n\n"
+			"[node name=\"I\" parent=\".\"]\n\n"
+			"[connection signal=\"hit\" from=\".\" to=\".\" method=\"on_hit\"]\n\n"
+			"[node name=\"Late\" type=\"Timer\" parent=\".\"]\n");
+	HashSet<StringName> classes;
+	ResourceFormatLoaderText::singleton->get_classes_used("res://c.tscn", &classes);
+	EXPECT_EQ(classes.size(), 3u);
+	EXPECT_TRUE(classes.has("PackedScene") && classes.has("ValueRes") && classes.has("SceneNode"));
+}
+
+TEST_F(TextFormatTest, LocalToSceneResourcesAreCopiedPerInstance) {
+	SceneNode *root = memnew(SceneNode);
+	root->set_name("Root");
+	SceneNode *child = add(root, "Child", root);
+	Ref<ValueRes> local;
+	local.instantiate();
+	local->set_value(5);
+	local->set_local_to_scene(true);
+	root->set_res(local);
+	child->set_res(local);
+	Ref<PackedScene> scene;
+	scene.instantiate();
+	ASSERT_EQ(scene->pack(root), OK);
+	ASSERT_EQ(ResourceSaver::save(scene, "res://local.tscn"), OK);
+	const Ref<PackedScene> loaded = load("res://local.tscn");
+	ASSERT_TRUE(loaded.is_valid());
+	SceneNode *a = Object::cast_to<SceneNode>(loaded->instantiate());
+	SceneNode *b = Object::cast_to<SceneNode>(loaded->instantiate());
+	ASSERT_TRUE(a && b);
+	// One copy per instance, shared inside it.
+	EXPECT_NE(a->get_res(), b->get_res());
+	EXPECT_EQ(a->get_res(), Object::cast_to<SceneNode>(a->get_child(0))->get_res());
+	EXPECT_EQ(a->get_res()->get_value(), 5);
+	memdelete(a);
+	memdelete(b);
+	memdelete(root);
+}
+
+TEST_F(TextFormatTest, ConnectionsAreWrittenInAFixedOrder) {
+	// Targets created in an order that differs from their names' order:
+	// the file lists the connections by target path all the same.
+	std::string files[2];
+	for (int round = 0; round < 2; round++) {
+		SceneNode *root = memnew(SceneNode);
+		root->set_name("Root");
+		SceneNode *first = add(root, round == 0 ? "Zed" : "Amy", root);
+		SceneNode *second = add(root, round == 0 ? "Amy" : "Zed", root);
+		SceneNode *amy = Object::cast_to<SceneNode>(root->get_node_or_null(NodePath("Amy")));
+		SceneNode *zed = Object::cast_to<SceneNode>(root->get_node_or_null(NodePath("Zed")));
+		root->connect("hit", Callable(zed, "on_hit"), Object::CONNECT_PERSIST);
+		root->connect("hit", Callable(amy, "on_hit"), Object::CONNECT_PERSIST);
+		(void)first;
+		(void)second;
+		root->move_child(amy, 0);
+		Ref<PackedScene> scene;
+		scene.instantiate();
+		ASSERT_EQ(scene->pack(root), OK);
+		ASSERT_EQ(ResourceSaver::save(scene, "res://order.tscn"), OK);
+		files[round] = read_res("order.tscn");
+		memdelete(root);
+	}
+	const size_t amy_at = files[0].find("to=\"Amy\"");
+	const size_t zed_at = files[0].find("to=\"Zed\"");
+	ASSERT_NE(amy_at, std::string::npos);
+	EXPECT_LT(amy_at, zed_at);
+	const std::string tail0 = files[0].substr(files[0].find("[connection"));
+	const std::string tail1 = files[1].substr(files[1].find("[connection"));
+	EXPECT_EQ(tail0, tail1);
+}
+
+} // namespace
