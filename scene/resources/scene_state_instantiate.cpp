@@ -25,18 +25,50 @@ Node *local_scene_root(Node *p_node, int p_idx, Node *p_root) {
 	return owner ? owner : p_root;
 }
 
-Ref<Resource> remap_resource(const Ref<Resource> &p_resource, LocalResourceMaps &r_maps, Node *p_scene_root) {
+// The copy of p_resource for p_scene_root. A node that came from a
+// sub-scene may already hold a local copy of the same class (p_fallback):
+// that copy is refilled from the source instead of making another.
+Ref<Resource> remap_resource(const Ref<Resource> &p_resource, LocalResourceMaps &r_maps, const Ref<Resource> &p_fallback, Node *p_scene_root, int p_depth = 0) {
 	ERR_FAIL_COND_V(p_resource.is_null(), Ref<Resource>());
 	Resource::DuplicateRemapCacheT &inner = r_maps[p_scene_root];
 	if (const Ref<Resource> *copy = inner.getptr(p_resource)) {
 		return *copy;
+	}
+	bool fallback_free = p_fallback.is_valid() && p_fallback->is_local_to_scene() && p_fallback->get_class_name() == p_resource->get_class_name();
+	for (const KeyValuePair<Ref<Resource>, Ref<Resource>> &e : inner) {
+		if (!fallback_free) {
+			break;
+		}
+		fallback_free = e.value != p_fallback;
+	}
+	// Nested local resources are followed a bounded number of levels, so a
+	// resource that holds itself cannot recurse without end.
+	if (fallback_free && p_depth < 32) {
+		p_fallback->reset_state();
+		List<PropertyInfo> plist;
+		p_resource->get_property_list(&plist);
+		for (const List<PropertyInfo>::Element *e = plist.front(); e; e = e->next()) {
+			const PropertyInfo &pi = e->get();
+			if (!(pi.usage & PROPERTY_USAGE_STORAGE) || pi.name == "resource_path") {
+				continue;
+			}
+			Variant value = p_resource->get(pi.name);
+			const Ref<Resource> sub = value;
+			if (sub.is_valid() && sub->is_local_to_scene()) {
+				const Ref<Resource> sub_fallback = p_fallback->get(pi.name);
+				value = Variant(remap_resource(sub, r_maps, sub_fallback, p_fallback->get_local_scene(), p_depth + 1).ptr());
+			}
+			p_fallback->set(pi.name, value);
+		}
+		r_maps[p_scene_root][p_resource] = p_fallback;
+		return p_fallback;
 	}
 	const Ref<Resource> copy = p_resource->duplicate_for_local_scene(p_scene_root, inner);
 	inner[p_resource] = copy;
 	return copy;
 }
 
-Variant localize_value(const Variant &p_value, LocalResourceMaps &r_maps, Node *p_scene_root) {
+Variant localize_value(const Variant &p_value, LocalResourceMaps &r_maps, Node *p_scene_root, const Ref<Resource> &p_fallback = Ref<Resource>()) {
 	if (p_value.get_type() != Variant::OBJECT) {
 		return p_value;
 	}
@@ -44,7 +76,7 @@ Variant localize_value(const Variant &p_value, LocalResourceMaps &r_maps, Node *
 	if (res.is_null() || !res->is_local_to_scene()) {
 		return p_value;
 	}
-	return Variant(remap_resource(res, r_maps, p_scene_root).ptr());
+	return Variant(remap_resource(res, r_maps, p_fallback, p_scene_root).ptr());
 }
 
 void localize_array(Array &r_array, LocalResourceMaps &r_maps, Node *p_scene_root) {
@@ -362,7 +394,9 @@ Node *SceneState::instantiate(GenEditState p_edit_state) const {
 			}
 			Variant value = stored;
 			if (value.get_type() == Variant::OBJECT) {
-				value = localize_value(value, local_maps, scene_root);
+				// A node found in a sub-scene may hold its own copy already.
+				const Ref<Resource> fallback = n.type == TYPE_INSTANTIATED ? Ref<Resource>(node->get(pname)) : Ref<Resource>();
+				value = localize_value(value, local_maps, scene_root, fallback);
 			} else if (inherited_root) {
 				value = value.duplicate(true);
 			}

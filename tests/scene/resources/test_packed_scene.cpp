@@ -206,3 +206,43 @@ TEST_F(PackedSceneTest, QueriesDescribeRecords) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PackedSceneTest, InheritedLocalResourceOverridesRefillTheNodesCopy) {
+	SceneNode *base_root = memnew(SceneNode);
+	base_root->set_name("Base");
+	Ref<ValueRes> base_res;
+	base_res.instantiate();
+	base_res->set_value(1);
+	base_res->set_local_to_scene(true);
+	base_root->set_res(base_res);
+	Ref<PackedScene> base;
+	base.instantiate();
+	ASSERT_EQ(base->pack(base_root), OK);
+	memdelete(base_root);
+
+	Ref<ValueRes> override_res;
+	override_res.instantiate();
+	override_res->set_value(9);
+	override_res->set_local_to_scene(true);
+	Ref<PackedScene> derived;
+	derived.instantiate();
+	const Ref<SceneState> s = derived->get_state();
+	s->set_base_scene(s->add_value(Variant(base.ptr())));
+	const int root = s->add_node(-1, -1, SceneState::TYPE_INSTANTIATED, s->add_name("Base"), -1, -1, 0);
+	s->add_node_property(root, s->add_name("res"), s->add_value(Variant(override_res.ptr())));
+
+	SceneNode *a = Object::cast_to<SceneNode>(derived->instantiate());
+	SceneNode *b = Object::cast_to<SceneNode>(derived->instantiate());
+	ASSERT_TRUE(a && b);
+	ASSERT_TRUE(a->get_res().is_valid());
+	EXPECT_EQ(a->get_res()->get_value(), 9);
+	EXPECT_NE(a->get_res(), override_res); // a copy, never the stored one
+	EXPECT_NE(a->get_res(), b->get_res());
+	EXPECT_EQ(override_res->get_value(), 9);
+	memdelete(a);
+	memdelete(b);
+}
+
+} // namespace
