@@ -694,7 +694,7 @@ void ResourceFormatLoaderText::get_recognized_extensions_for_type(const String &
 	if (ClassDB::is_parent_class("PackedScene", p_type)) {
 		p_extensions->push_back("tscn");
 	}
-	if (p_type != "PackedScene") {
+	if (p_type != "PackedScene" && p_type != "VXExtension") {
 		p_extensions->push_back("tres");
 	}
 }

@@ -1,4 +1,4 @@
-#include "drivers/windows/midi_driver_winmidi.h"
+#include "drivers/winmidi/midi_driver_winmidi.h"
 
 #include "core/input/input.h"
 #include "tests/support/test_os.h"

@@ -3,7 +3,7 @@
 // with one input port subscribed to it; a reader thread decodes its events
 // to MIDI bytes and hands short messages (not system-exclusive ones) to the
 // callback. Without a sequencer there are no devices.
-#include "drivers/windows/midi_driver_winmidi.h"
+#include "drivers/winmidi/midi_driver_winmidi.h"
 
 #include "core/os/mutex.h"
 #include "core/os/thread.h"
