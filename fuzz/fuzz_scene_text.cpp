@@ -17,9 +17,12 @@ void scene_setup() {
 		return;
 	}
 	done = true;
+	// Classes only: format objects held past the engine's shutdown at exit
+	// would outlive their class records.
 	ClassDB::register_class<Node>();
 	ClassDB::register_class<InstancePlaceholder>();
-	register_scene_formats();
+	ClassDB::register_class<SceneState>();
+	ClassDB::register_class<PackedScene>();
 }
 
 } // namespace
