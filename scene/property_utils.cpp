@@ -8,6 +8,7 @@
 #include "core/variant/variant_glue.h"
 #include "scene/main/node.h"
 #include "scene/main/scene_names_internal.h"
+#include "scene/resources/packed_scene.h"
 
 #include <cmath>
 
@@ -44,7 +45,8 @@ Variant null_object_as_nil(const Variant &p_value) {
 
 } // namespace
 
-Variant PropertyUtils::get_property_default_value(const Object *p_object, const StringName &p_property, bool *r_valid, bool *r_is_class_default) {
+Variant PropertyUtils::get_property_default_value(const Object *p_object, const StringName &p_property, bool *r_valid, const Vector<SceneStateNode> *p_states_stack_cache, bool p_update_exports, const Node *p_owner, bool *r_is_class_default) {
+	(void)p_update_exports;
 	if (r_valid) {
 		*r_valid = false;
 	}
@@ -52,7 +54,7 @@ Variant PropertyUtils::get_property_default_value(const Object *p_object, const 
 		*r_is_class_default = false;
 	}
 	ERR_FAIL_NULL_V(p_object, Variant());
-	if (p_property == script_property() && p_object->has_meta(custom_type_script_meta())) {
+	if (!p_states_stack_cache && p_property == script_property() && p_object->has_meta(custom_type_script_meta())) {
 		if (r_valid) {
 			*r_valid = true;
 		}
@@ -60,7 +62,51 @@ Variant PropertyUtils::get_property_default_value(const Object *p_object, const 
 		return Variant(script.ptr());
 	}
 
-	const Ref<Script> script = p_object->get_script();
+	Ref<Script> topmost_script;
+	if (const Node *node = Object::cast_to<Node>(p_object)) {
+		const Vector<SceneStateNode> states_stack = p_states_stack_cache ? *p_states_stack_cache : build_states_stack(node, p_owner);
+		for (int i = 0; i < states_stack.size(); i++) {
+			const SceneStateNode &ia = states_stack[i];
+			bool found = false;
+			bool node_deferred = false;
+			const Variant value_in_state = ia.state->get_property_value(ia.node, p_property, found, node_deferred);
+			if (found) {
+				if (!node_deferred) {
+					if (r_valid) {
+						*r_valid = true;
+					}
+					return value_in_state;
+				}
+				if (value_in_state.get_type() != Variant::ARRAY) {
+					if (r_valid) {
+						*r_valid = true;
+					}
+					return Variant(node->get_node_or_null(value_in_state));
+				}
+				bool valid = false;
+				const Array current = p_object->get(p_property, &valid);
+				ERR_CONTINUE(!valid);
+				const Array paths = value_in_state;
+				Array result(Array(), current.get_typed_builtin(), current.get_typed_class_name(), current.get_typed_script());
+				result.resize(paths.size());
+				for (int64_t k = 0; k < paths.size(); k++) {
+					result[k] = node->get_node_or_null(paths[k]);
+				}
+				if (r_valid) {
+					*r_valid = true;
+				}
+				return result;
+			}
+			bool script_found = false;
+			bool script_deferred = false;
+			const Ref<Script> stored_script = ia.state->get_property_value(ia.node, script_property(), script_found, script_deferred);
+			if (script_found && stored_script.is_valid()) {
+				topmost_script = stored_script;
+			}
+		}
+	}
+
+	const Ref<Script> script = topmost_script.is_valid() ? topmost_script : Ref<Script>(p_object->get_script());
 	if (script.is_valid()) {
 		Variant value;
 		if (script->get_property_default_value(p_property, value)) {
@@ -148,4 +194,51 @@ void PropertyUtils::assign_custom_type_script(Object *p_object, const Ref<Script
 	if (id != ResourceUID::INVALID_ID) {
 		p_object->set_meta(custom_type_script_meta(), ResourceUID::id_to_text(id));
 	}
+}
+
+bool PropertyUtils::append_inheritance_chain(const Ref<SceneState> &p_state, const NodePath &p_path, Vector<SceneStateNode> &r_states_stack) {
+	bool found = false;
+	Vector<SceneStateNode> inheritance_states;
+	Ref<SceneState> state = p_state;
+	// Bounded: a chain of base scenes that loops ends here.
+	for (int depth = 0; state.is_valid() && depth < 64; depth++) {
+		const int node_idx = state->find_node_by_path(p_path);
+		if (node_idx >= 0) {
+			inheritance_states.push_back(SceneStateNode{ state, node_idx });
+			found = true;
+		}
+		state = state->get_base_scene_state();
+	}
+	for (int i = inheritance_states.size() - 1; i >= 0; i--) {
+		r_states_stack.push_back(inheritance_states[i]);
+	}
+	return found;
+}
+
+Vector<PropertyUtils::SceneStateNode> PropertyUtils::build_states_stack(const Node *p_node, const Node *p_owner, bool *r_instantiated_by_owner) {
+	if (r_instantiated_by_owner) {
+		*r_instantiated_by_owner = true;
+	}
+	Vector<SceneStateNode> states_stack;
+	if (!p_node) {
+		return states_stack;
+	}
+	const Node *owner = p_owner;
+	for (const Node *n = p_node; n; n = n->get_owner()) {
+		if (n == owner) {
+			const Ref<SceneState> state = n->get_scene_inherited_state();
+			if (state.is_valid() && append_inheritance_chain(state, n->get_path_to(p_node), states_stack) && r_instantiated_by_owner) {
+				*r_instantiated_by_owner = false;
+			}
+			break;
+		}
+		if (!n->get_scene_file_path().is_empty()) {
+			const Ref<SceneState> state = n->get_scene_instance_state();
+			if (state.is_valid()) {
+				append_inheritance_chain(state, n->get_path_to(p_node), states_stack);
+			}
+		}
+	}
+	states_stack.reverse();
+	return states_stack;
 }

@@ -15,6 +15,7 @@ packages=(
 	libinih-dev
 	libmsgpack-dev libjsoncpp-dev rapidjson-dev
 	libsdl2-dev
+	libasound2-dev
 	libsamplerate0-dev
 	libconcurrentqueue-dev
 	libminizip-dev

@@ -44,6 +44,7 @@ class Viewport;
 class Node : public Object {
 	VXCLASS(Node, Object);
 	friend class SceneTree;
+	friend class SceneState;
 
 public:
 	enum ProcessMode : unsigned int {

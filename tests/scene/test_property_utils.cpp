@@ -31,7 +31,7 @@ TEST_F(PropertyUtilsTest, ClassDefaultsAndIndexedNames) {
 	Node *node = memnew(Node);
 	bool valid = false;
 	bool class_default = false;
-	EXPECT_EQ(int(PropertyUtils::get_property_default_value(node, "process_priority", &valid, &class_default)), 0);
+	EXPECT_EQ(int(PropertyUtils::get_property_default_value(node, "process_priority", &valid, nullptr, false, nullptr, &class_default)), 0);
 	EXPECT_TRUE(valid);
 	EXPECT_TRUE(class_default);
 
@@ -62,7 +62,7 @@ TEST_F(PropertyUtilsTest, ScriptDefaultComesBeforeTheClassDefault) {
 	ASSERT_EQ(Object::cast_to<Script>(node->get_script().get_validated_object()), script.ptr());
 	bool valid = false;
 	bool class_default = true;
-	EXPECT_EQ(int(PropertyUtils::get_property_default_value(node, "process_priority", &valid, &class_default)), 7);
+	EXPECT_EQ(int(PropertyUtils::get_property_default_value(node, "process_priority", &valid, nullptr, false, nullptr, &class_default)), 7);
 	EXPECT_TRUE(valid);
 	EXPECT_FALSE(class_default);
 	node->set_script(Variant());

@@ -4,7 +4,7 @@
 #include "core/os/os.h"
 #include "tests/core/object/script_test_fakes.h"
 #include "tests/support/debug_tool_peer.h"
-#include "tests/support/net_socket_posix.h"
+#include "tests/support/net_socket_scope.h"
 #include "tests/support/scripted_instance.h"
 #include "tests/support/test_os.h"
 
@@ -29,7 +29,7 @@ void record_toggle(void *, bool p_enable, const Array &p_opts) {
 // "--remote-debug tcp://127.0.0.1:<port>" makes it.
 class RemoteDebuggerTest : public testing::Test {
 protected:
-	NetSocketPosixScope sockets;
+	NetSocketScope sockets;
 	DebugToolPeer tool;
 	RemoteDebugger *rd = nullptr;
 

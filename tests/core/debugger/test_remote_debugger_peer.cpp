@@ -2,7 +2,7 @@
 
 #include "core/io/marshalls.h"
 #include "tests/support/debug_tool_peer.h"
-#include "tests/support/net_socket_posix.h"
+#include "tests/support/net_socket_scope.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +45,7 @@ std::vector<uint8_t> frame(const Variant &p_value) {
 
 class RemoteDebuggerPeerTest : public testing::Test {
 protected:
-	NetSocketPosixScope sockets;
+	NetSocketScope sockets;
 	DebugToolPeer tool;
 	Ref<RemoteDebuggerPeer> peer;
 
@@ -153,7 +153,7 @@ TEST_F(RemoteDebuggerPeerTest, ToolClosingEndsTheConnectionButQueuesStayUsable) 
 }
 
 TEST(RemoteDebuggerPeerConnect, RefusedAddresses) {
-	NetSocketPosixScope sockets;
+	NetSocketScope sockets;
 	int closed_port = 0;
 	{
 		LoopbackListener gone;
@@ -177,7 +177,7 @@ TEST(RemoteDebuggerPeerConnect, RefusedAddresses) {
 // The port is the text after the last colon, cut to 16 bits: 65536 + port
 // reaches the same listener.
 TEST(RemoteDebuggerPeerConnect, PortWrapsToSixteenBits) {
-	NetSocketPosixScope sockets;
+	NetSocketScope sockets;
 	DebugToolPeer tool;
 	Ref<RemoteDebuggerPeer> peer = Ref<RemoteDebuggerPeer>(RemoteDebuggerPeerTCP::create_tcp("tcp://127.0.0.1:" + itos(65536 + tool.port())));
 	ASSERT_TRUE(peer.is_valid());

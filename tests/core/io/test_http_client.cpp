@@ -4,7 +4,7 @@
 #include "core/object/class_db.h"
 #include "core/variant/array.h"
 #include "tests/support/loopback_listener.h"
-#include "tests/support/net_socket_posix.h"
+#include "tests/support/net_socket_scope.h"
 #include "tests/support/test_bytes.h"
 #include "tests/support/test_os.h"
 
@@ -510,7 +510,7 @@ TEST(HTTPClientThreads, TalksToALoopbackServer) {
 		::close(conn);
 	});
 
-	NetSocketPosixScope sockets;
+	NetSocketScope sockets;
 	Ref<StreamPeerTCP> socket;
 	socket.instantiate();
 	ASSERT_EQ(socket->connect_to_host(IPAddress("127.0.0.1"), listener.port), OK);

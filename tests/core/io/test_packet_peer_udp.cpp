@@ -1,6 +1,6 @@
 #include "core/io/packet_peer_udp.h"
 
-#include "tests/support/net_socket_posix.h"
+#include "tests/support/net_socket_scope.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ std::string str(const String &p_s) {
 
 class UDPTest : public testing::Test {
 protected:
-	NetSocketPosixScope sockets;
+	NetSocketScope sockets;
 
 	// Waits for the datagrams sent on loopback to arrive.
 	static void wait_for(const Ref<PacketPeerUDP> &p_peer, int p_count) {

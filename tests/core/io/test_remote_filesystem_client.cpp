@@ -4,7 +4,7 @@
 #include "core/io/marshalls.h"
 #include "tests/support/io_test_dir.h"
 #include "tests/support/loopback_listener.h"
-#include "tests/support/net_socket_posix.h"
+#include "tests/support/net_socket_scope.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -266,7 +266,7 @@ public:
 
 class RemoteFSOverTCPTest : public RemoteFSTest {
 protected:
-	NetSocketPosixScope sockets;
+	NetSocketScope sockets;
 };
 
 TEST_F(RemoteFSOverTCPTest, SynchronizesWithALoopbackServer) {

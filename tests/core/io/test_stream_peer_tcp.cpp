@@ -4,7 +4,7 @@
 #include "core/io/stream_peer_tls.h"
 #include "core/io/stream_peer_uds.h"
 #include "core/object/class_db.h"
-#include "tests/support/net_socket_posix.h"
+#include "tests/support/net_socket_scope.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -55,11 +55,11 @@ protected:
 		ClassDB::register_class<StreamPeerUDS>();
 		ClassDB::register_class<TCPServer>();
 		ClassDB::register_class<UDSServer>();
-		sockets = memnew(NetSocketPosixScope);
+		sockets = memnew(NetSocketScope);
 	}
 	void TearDown() override { memdelete(sockets); }
 
-	NetSocketPosixScope *sockets = nullptr;
+	NetSocketScope *sockets = nullptr;
 
 	// Polls the client until it leaves STATUS_CONNECTING (bounded).
 	static void settle(const Ref<StreamPeerTCP> &p_peer) {

@@ -2,7 +2,7 @@
 
 #include "core/io/packet_peer_udp.h"
 #include "core/os/os.h"
-#include "tests/support/net_socket_posix.h"
+#include "tests/support/net_socket_scope.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ const IPAddress LOOPBACK("127.0.0.1");
 
 class UDPServerTest : public testing::Test {
 protected:
-	NetSocketPosixScope sockets;
+	NetSocketScope sockets;
 	Ref<UDPServer> server;
 	int port = 0;
 
@@ -80,7 +80,7 @@ protected:
 };
 
 TEST(UDPServerIdle, RefusesUseBeforeListen) {
-	NetSocketPosixScope sockets;
+	NetSocketScope sockets;
 	Ref<UDPServer> server;
 	server.instantiate();
 	EXPECT_FALSE(server->is_listening());
@@ -267,7 +267,7 @@ TEST_F(UDPServerTest, ReleasingATakenPeerForgetsItsEndpoint) {
 }
 
 TEST(UDPServerLifetime, PeerOutlivesItsServer) {
-	NetSocketPosixScope sockets;
+	NetSocketScope sockets;
 	Ref<PacketPeerUDP> taken;
 	Ref<PacketPeerUDP> a;
 	a.instantiate();

@@ -1,7 +1,7 @@
 #include "scene/main/instance_placeholder.h"
 
 #include "tests/scene/main/scene_test_nodes.h"
-#include "tests/support/packed_scene_stand_in.h"
+#include "scene/resources/packed_scene.h"
 
 namespace {
 
@@ -46,9 +46,13 @@ protected:
 		SceneTreeTest::SetUp();
 		ClassDB::register_class<InstancePlaceholder>();
 		ClassDB::register_class<SceneRoot>();
+		ClassDB::register_class<SceneState>();
 		ClassDB::register_class<PackedScene>();
 		scene.instantiate();
-		scene->builder = &build_scene;
+		Node *branch = build_scene();
+		branch->get_child(0)->set_owner(branch);
+		ASSERT_EQ(scene->pack(branch), OK);
+		memdelete(branch);
 	}
 	Ref<PackedScene> scene;
 };

@@ -3,7 +3,7 @@
 #include "core/object/callable_method_pointer.h"
 #include "core/os/os.h"
 #include "tests/scene/main/scene_test_nodes.h"
-#include "tests/support/packed_scene_stand_in.h"
+#include "scene/resources/packed_scene.h"
 
 namespace {
 
@@ -360,10 +360,13 @@ Node *build_level() {
 }
 
 TEST_F(SceneTreeTest, ChangeSceneToPackedAndFile) {
+	ClassDB::register_class<SceneState>();
 	ClassDB::register_class<PackedScene>();
 	Ref<PackedScene> packed;
 	packed.instantiate();
-	packed->builder = &build_level;
+	Node *level = build_level();
+	ASSERT_EQ(packed->pack(level), OK);
+	memdelete(level);
 	ASSERT_EQ(tree->change_scene_to_packed(packed), OK);
 	tree->process(0.1);
 	ASSERT_NE(tree->get_current_scene(), nullptr);
@@ -372,7 +375,7 @@ TEST_F(SceneTreeTest, ChangeSceneToPackedAndFile) {
 	ErrorCapture errors;
 	EXPECT_EQ(tree->change_scene_to_packed(Ref<Resource>()), ERR_INVALID_PARAMETER);
 	EXPECT_EQ(tree->change_scene_to_file("res://missing.scn"), ERR_CANT_OPEN);
-	packed->builder = nullptr;
+	packed->clear();
 	EXPECT_EQ(tree->change_scene_to_packed(packed), ERR_CANT_CREATE);
 	// The current scene stays while every change failed.
 	tree->process(0.1);
