@@ -108,6 +108,18 @@ public:
 		NOTIFICATION_POST_ENTER_TREE = 27,
 		NOTIFICATION_DISABLED = 28,
 		NOTIFICATION_ENABLED = 29,
+		// Window and viewport events, sent by the window layer and viewports.
+		NOTIFICATION_WM_MOUSE_ENTER = 1002,
+		NOTIFICATION_WM_MOUSE_EXIT = 1003,
+		NOTIFICATION_WM_WINDOW_FOCUS_IN = 1004,
+		NOTIFICATION_WM_WINDOW_FOCUS_OUT = 1005,
+		NOTIFICATION_WM_CLOSE_REQUEST = 1006,
+		NOTIFICATION_WM_GO_BACK_REQUEST = 1007,
+		NOTIFICATION_WM_SIZE_CHANGED = 1008,
+		NOTIFICATION_WM_DPI_CHANGE = 1009,
+		NOTIFICATION_VP_MOUSE_ENTER = 1010,
+		NOTIFICATION_VP_MOUSE_EXIT = 1011,
+		NOTIFICATION_WM_POSITION_CHANGED = 1012,
 		NOTIFICATION_TRANSFORM_CHANGED = 2000,
 		NOTIFICATION_RESET_PHYSICS_INTERPOLATION = 2001,
 		NOTIFICATION_TRANSLATION_CHANGED = 2010,
@@ -237,7 +249,7 @@ private:
 	void _on_exit_tree();
 	void _on_ready();
 	void _on_predelete();
-	Viewport *_find_viewport() const;
+	Viewport *_find_viewport();
 
 	// Processing.
 	bool _any_processing() const {
@@ -394,6 +406,9 @@ public:
 	// --- Tree ------------------------------------------------------------
 	bool is_inside_tree() const { return data.tree != nullptr; }
 	SceneTree *get_tree() const;
+	// The viewport this node is shown in (a viewport answers itself); null
+	// outside a tree.
+	Viewport *get_viewport() const { return data.viewport; }
 	int get_depth() const { return data.depth; }
 	void request_ready();
 	void propagate_notification(int p_notification);

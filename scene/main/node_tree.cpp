@@ -8,6 +8,7 @@
 #include "core/variant/variant_glue.h"
 #include "scene/main/scene_names_internal.h"
 #include "scene/main/scene_tree.h"
+#include "scene/main/viewport.h"
 
 namespace {
 thread_local const Node *current_group_owner = nullptr;
@@ -161,8 +162,10 @@ void Node::_tree_after_exit_walk() {
 	emit_signal(SCENE_SNAME("tree_exited"));
 }
 
-Viewport *Node::_find_viewport() const {
-	// The viewport classes are not part of this build yet: no node is one.
+Viewport *Node::_find_viewport() {
+	if (Viewport *self = Object::cast_to<Viewport>(this)) {
+		return self;
+	}
 	return data.parent ? data.parent->data.viewport : nullptr;
 }
 
