@@ -122,6 +122,7 @@ void Viewport::_notification(int p_what) {
 		} break;
 		case NOTIFICATION_WM_WINDOW_FOCUS_OUT: {
 			_gui_cancel_tooltip();
+			_release_mouse_focus();
 		} break;
 		case NOTIFICATION_VP_MOUSE_ENTER: {
 			mouse_inside = true;
@@ -388,22 +389,6 @@ void Viewport::_on_settings_changed() {
 	}
 }
 
-// --- Worlds -----------------------------------------------------------------
-
-Ref<World2D> Viewport::find_world_2d() const {
-	return world_2d;
-}
-
-Ref<World3D> Viewport::find_world_3d() const {
-	if (world_3d.is_valid()) {
-		return world_3d;
-	}
-	if (parent_viewport) {
-		return parent_viewport->find_world_3d();
-	}
-	return Ref<World3D>();
-}
-
 // --- Tooltips ---------------------------------------------------------------
 
 void Viewport::_gui_cancel_tooltip() {
@@ -421,5 +406,9 @@ void Viewport::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_viewport_rid"), &Viewport::get_viewport_rid);
 	ClassDB::bind_method(D_METHOD("get_texture"), &Viewport::get_texture);
 	ClassDB::bind_method(D_METHOD("get_visible_rect"), &Viewport::get_visible_rect);
+	ClassDB::bind_method(D_METHOD("_process_picking"), &Viewport::_process_picking);
+	ClassDB::bind_method(D_METHOD("push_input", "event", "in_local_coords"), &Viewport::push_input, false);
+	ClassDB::bind_method(D_METHOD("set_input_as_handled"), &Viewport::set_input_as_handled);
+	ClassDB::bind_method(D_METHOD("is_input_handled"), &Viewport::is_input_handled);
 	ClassDB::add_signal(cls, MethodInfo("size_changed"));
 }

@@ -18,6 +18,7 @@
 
 #include "core/math/transform_2d.h"
 #include "core/templates/hash_set.h"
+#include "scene/main/camera_override.h"
 #include "scene/main/node.h"
 #include "scene/resources/texture.h"
 #include "servers/rendering/rendering_server.h"
@@ -239,22 +240,73 @@ private:
 	DefaultCanvasItemTextureFilter default_canvas_item_texture_filter = DEFAULT_CANVAS_ITEM_TEXTURE_FILTER_LINEAR;
 	DefaultCanvasItemTextureRepeat default_canvas_item_texture_repeat = DEFAULT_CANVAS_ITEM_TEXTURE_REPEAT_DISABLED;
 
+	// Input.
+	bool handle_input_locally = true;
+	bool input_handled = false;
+	bool input_disabled = false;
+	bool input_disabled_override = false;
+
+	// Physics picking: pointer events nobody handled wait here for the next
+	// physics step.
+	bool physics_object_picking = false;
+	bool physics_object_picking_sort = false;
+	bool physics_object_picking_first_only = false;
+	List<Ref<InputEvent>> picking_events;
+
+	// GUI state the pipeline reads (controls fill it once they exist).
+	struct GUI {
+		Object *pressed_control = nullptr;
+		int pressed_buttons = 0;
+		Object *focus_owner = nullptr;
+		double drag_threshold = 10;
+		bool embed_subwindows_hint = false;
+	} gui;
+
 	// Input and GUI state the core reads.
 	bool mouse_inside = false;
 	bool focus_hidden = false;
 	double tooltip_delay_sec = 0.5;
 
-	// Worlds and cameras.
+	// Worlds, cameras and listeners. None of the pointers owns its node:
+	// cameras and listeners unregister before they go away.
 	bool disable_3d = false;
 	bool use_xr = false;
 	Ref<World3D> world_3d;
+	Ref<World3D> own_world_3d;
 	Camera2D *camera_2d = nullptr;
+	Node *current_listener_2d = nullptr;
+	bool audio_listener_2d_enabled = false;
 	Camera3D *camera_3d = nullptr;
+	HashSet<Camera3D *> cameras_3d;
+	Node *current_listener_3d = nullptr;
+	HashSet<Node *> listeners_3d;
+	bool audio_listener_3d_enabled = false;
+	CameraOverrideState<Viewport, Camera2D, CameraOverrideKind::KIND_2D> camera_2d_override;
+	CameraOverrideState<Viewport, Camera3D, CameraOverrideKind::KIND_3D> camera_3d_override;
+
+	void _set_3d_scenario_to_server();
+	void _broadcast_world_2d_change(Node *p_node);
+	void _broadcast_world_3d_entry(Node *p_node);
+	void _broadcast_world_3d_exit(Node *p_node);
+	void _broadcast_world_3d_walk(Node *p_node, bool p_entry);
+	void _own_world_3d_changed();
 
 	void _set_global_canvas_transform_to_server();
 	void _refresh_texture_paths();
 	void _setup_contact_display();
 	void _draw_contacts_2d();
+	// The viewport whose handled flag this one uses.
+	Viewport *_get_input_flag_owner();
+	Ref<InputEvent> _localize_input_event(const Ref<InputEvent> &p_event) const;
+	void _update_mouse_over_from_event(const Ref<InputEventMouse> &p_event);
+	void _push_unhandled_input_internal(const Ref<InputEvent> &p_event);
+	void _release_mouse_focus();
+	void _release_pointer_state();
+	void _gui_input_event(const Ref<InputEvent> &p_event);
+	void _gui_cleanup_internal_state(const Ref<InputEvent> &p_event);
+	// True when an embedded sub-window took the event.
+	bool _sub_windows_forward_input(const Ref<InputEvent> &p_event);
+	Viewport *_sub_window_with_keyboard_focus() const;
 	void _notify_audio_listeners();
 	// Re-applies the draw order of the canvas children of p_parent.
 	void _canvas_parent_reorder(Node *p_parent);
@@ -336,13 +388,82 @@ public:
 	void _canvas_layer_remove(CanvasLayer *p_layer) { registered_canvas_layers.erase(p_layer); }
 	const HashSet<CanvasLayer *> &get_registered_canvas_layers() const { return registered_canvas_layers; }
 
-	// --- Worlds and cameras -------------------------------------------------
+	// --- Input ---------------------------------------------------------------
+	// The road of one event: localize, mouse-over, embedded sub-windows,
+	// "_input", the GUI, "_shortcut_input", "_unhandled_key_input",
+	// "_unhandled_input", then the picking queue. The first handler that
+	// marks it handled ends the road.
+	void push_input(const Ref<InputEvent> &p_event, bool p_local_coords = false);
+	// Only the unhandled stages; kept for old scripts.
+	void push_unhandled_input(const Ref<InputEvent> &p_event, bool p_local_coords = false);
+	void push_text_input(const String &p_text) { _push_text_input(p_text, false); }
+	void _push_text_input(const String &p_text, bool p_emit_signal);
+	void set_input_as_handled();
+	bool is_input_handled() const;
+	void set_handle_input_locally(bool p_enable);
+	bool is_handling_input_locally() const;
+	void set_disable_input(bool p_disable);
+	bool is_input_disabled() const;
+	// The remote debugger's switch, with the same effect.
+	void set_disable_input_override(bool p_disable);
+	bool is_embedding_subwindows() const { return gui.embed_subwindows_hint; }
+	void set_physics_object_picking(bool p_enable);
+	bool get_physics_object_picking() const;
+	void set_physics_object_picking_sort(bool p_enable);
+	bool get_physics_object_picking_sort() const;
+	void set_physics_object_picking_first_only(bool p_enable) { physics_object_picking_first_only = p_enable; }
+	bool get_physics_object_picking_first_only() const { return physics_object_picking_first_only; }
+	int get_picking_event_count() const { return picking_events.size(); }
+	// Once per physics step, through the group "_picking_viewports".
+	void _process_picking();
+
+	// --- Worlds, cameras and listeners -------------------------------------
+	void set_world_2d(const Ref<World2D> &p_world_2d);
+	Ref<World2D> get_world_2d() const;
+	// The 2D world in use: this viewport's, else the parent viewport's.
 	Ref<World2D> find_world_2d() const;
+	void set_world_3d(const Ref<World3D> &p_world_3d);
+	Ref<World3D> get_world_3d() const;
+	// The 3D world in use: the private copy, else the one set, else the
+	// parent viewport's; null when none.
 	Ref<World3D> find_world_3d() const;
-	Camera2D *get_camera_2d() const { return camera_2d; }
-	Camera3D *get_camera_3d() const { return camera_3d; }
+	void set_use_own_world_3d(bool p_use_own_world_3d);
+	bool is_using_own_world_3d() const;
+	void set_as_audio_listener_2d(bool p_enable);
+	bool is_audio_listener_2d() const;
+	void set_as_audio_listener_3d(bool p_enable);
+	bool is_audio_listener_3d() const;
+	void set_disable_3d(bool p_disable);
+	bool is_3d_disabled() const;
+	void set_use_xr(bool p_use_xr);
+	bool is_using_xr() const;
+	// Viewport coordinates to camera coordinates, for 3D ray projection.
+	Vector2 get_camera_coords(const Vector2 &p_viewport_coords) const;
+	Vector2 get_camera_rect_size() const;
+	Camera2D *get_camera_2d() const;
+	Camera3D *get_camera_3d() const;
+	// Current-camera bookkeeping; the camera classes drive it.
 	void _camera_2d_set(Camera2D *p_camera) { camera_2d = p_camera; }
 	void _camera_3d_set(Camera3D *p_camera) { camera_3d = p_camera; }
+	// True when the set now holds exactly this camera (it then becomes
+	// current).
+	bool _register_camera_3d(Camera3D *p_camera);
+	void _unregister_camera_3d(Camera3D *p_camera);
+	const HashSet<Camera3D *> &get_cameras_3d() const { return cameras_3d; }
+	// Listeners: only what the audio server must hear about is kept here.
+	bool _register_listener_3d(Node *p_listener);
+	void _unregister_listener_3d(Node *p_listener);
+	void _make_listener_3d_current(Node *p_listener);
+	Node *get_audio_listener_3d() const { return current_listener_3d; }
+	void _release_listener_2d(Node *p_listener);
+	void _on_listener_3d_moved() {}
+	void _notify_listener_change_2d() { _notify_audio_listeners(); }
+	void _notify_listener_change_3d() { _notify_audio_listeners(); }
+	// The remote debugger's temporary cameras (one per kind).
+	CameraOverrideState<Viewport, Camera2D, CameraOverrideKind::KIND_2D> &get_camera_2d_override() { return camera_2d_override; }
+	CameraOverrideState<Viewport, Camera3D, CameraOverrideKind::KIND_3D> &get_camera_3d_override() { return camera_3d_override; }
+	bool is_camera_2d_override_enabled() const;
+	bool is_camera_3d_override_enabled() const;
 
 	// --- Render settings ----------------------------------------------------
 	void set_transparent_background(bool p_enable);

@@ -16,6 +16,7 @@ public:
 using ViewportCoreTest = ViewportTest;
 
 TEST_F(ViewportCoreTest, NewViewportStartsAtItsDefaults) {
+	rs.log.clear();
 	SubViewport *vp = add_sub_viewport("vp", nullptr);
 	EXPECT_EQ(vp->get_size(), Vector2i(512, 512));
 	EXPECT_EQ(vp->get_canvas_transform(), Transform2D());
@@ -158,9 +159,9 @@ TEST_F(ViewportCoreTest, EnteringAndLeavingTheTreeAttachesCanvasAndScenario) {
 TEST_F(ViewportCoreTest, BaseWindowIsTheOutermostNonSubViewport) {
 	SubViewport *a = add_sub_viewport("a", root);
 	SubViewport *b = add_sub_viewport("b", a);
-	// The root is no viewport yet: the walk ends with nothing above.
-	EXPECT_EQ(b->get_base_window_viewport(), nullptr);
-	(void)b;
+	EXPECT_EQ(b->get_base_window_viewport(), root);
+	EXPECT_EQ(root->get_viewport(), root);
+	EXPECT_EQ(a->get_parent_viewport(), root);
 }
 
 TEST_F(ViewportCoreTest, CanvasParentMarksCostOnePassPerBatch) {

@@ -1,6 +1,6 @@
 // Shared fixture of the viewport tests: a running SceneTree (from the scene
-// tree tests) over a recording rendering server, with the message queue that
-// deferred viewport work goes through.
+// tree tests) with a root window, over a recording rendering server, with the
+// message queue that deferred viewport work goes through.
 #pragma once
 
 #include "core/config/project_settings.h"
@@ -10,6 +10,7 @@
 #include "scene/resources/world_2d.h"
 #include "tests/scene/main/scene_test_nodes.h"
 #include "tests/support/viewport_server_recorder.h"
+#include "tests/support/window_stand_in.h"
 
 class ViewportTest : public SceneTreeTest {
 protected:
@@ -23,6 +24,7 @@ protected:
 		ClassDB::register_class<World3D>();
 		ClassDB::register_abstract_class<Viewport>();
 		ClassDB::register_class<SubViewport>();
+		ClassDB::register_class<Window>();
 	}
 	void SetUp() override {
 		SceneTreeTest::SetUp();
