@@ -4,6 +4,7 @@
 #include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
+#include "scene/main/canvas_layer.h"
 #include "scene/main/node_guards.h"
 #include "scene/main/scene_names_internal.h"
 #include "scene/main/scene_tree.h"
@@ -398,7 +399,13 @@ void Viewport::_tooltip_popup_gone() {
 }
 
 void Viewport::_canvas_parent_reorder(Node *p_parent) {
-	(void)p_parent;
+	// Canvas items re-apply their draw order here too once they are part of
+	// the build.
+	for (int i = 0; i < p_parent->get_child_count(true); i++) {
+		if (CanvasLayer *layer = Object::cast_to<CanvasLayer>(p_parent->get_child(i, true))) {
+			layer->update_draw_order();
+		}
+	}
 }
 
 void Viewport::_bind_methods() {

@@ -383,6 +383,9 @@ public:
 	const StringName &get_unhandled_input_group() const { return vp_unhandled_input_group; }
 	const StringName &get_unhandled_key_input_group() const { return vp_unhandled_key_input_group; }
 
+	// Controls re-sort their root order once they are part of the build.
+	void gui_set_root_order_dirty() {}
+
 	// Canvas layers register while they are inside this viewport.
 	void _canvas_layer_add(CanvasLayer *p_layer) { registered_canvas_layers.insert(p_layer); }
 	void _canvas_layer_remove(CanvasLayer *p_layer) { registered_canvas_layers.erase(p_layer); }

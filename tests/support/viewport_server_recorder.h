@@ -90,6 +90,12 @@ public:
 	void viewport_set_update_mode(RID p_viewport, ViewportUpdateMode p_mode) override {
 		log.push_back("viewport_set_update_mode " + std::to_string(int(p_mode)));
 	}
+	void viewport_set_canvas_stacking(RID p_viewport, RID p_canvas, int p_layer, int p_sublayer) override {
+		log.push_back("viewport_set_canvas_stacking " + id(p_canvas) + " " + std::to_string(p_layer) + " " + std::to_string(p_sublayer));
+	}
+	void canvas_set_parent(RID p_canvas, RID p_parent, float p_scale) override {
+		log.push_back("canvas_set_parent " + id(p_canvas) + " " + id(p_parent) + " " + std::to_string(p_scale));
+	}
 	void canvas_item_add_rect(RID p_item, const Rect2 &p_rect, const Color &p_color, bool p_antialiased) override {
 		log.push_back("canvas_item_add_rect " + std::to_string(p_rect.position.x) + "," + std::to_string(p_rect.position.y));
 	}
