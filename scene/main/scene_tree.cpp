@@ -127,7 +127,9 @@ SceneTree::SceneTree() {
 	}
 	// The setting's range, enforced: a 0 would divide by zero in the push.
 	accessibility_updates_per_second = CLAMP(accessibility_updates_per_second, uint64_t(1), uint64_t(100));
-	Math::randomize();
+	if (OS::get_singleton()) {
+		Math::randomize();
+	}
 
 	root = _make_root();
 	root->set("min_size", Vector2i(64, 64));
