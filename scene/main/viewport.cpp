@@ -408,14 +408,3 @@ void Viewport::_canvas_parent_reorder(Node *p_parent) {
 	}
 }
 
-void Viewport::_bind_methods() {
-	const StringName cls = get_class_static();
-	ClassDB::bind_method(D_METHOD("get_viewport_rid"), &Viewport::get_viewport_rid);
-	ClassDB::bind_method(D_METHOD("get_texture"), &Viewport::get_texture);
-	ClassDB::bind_method(D_METHOD("get_visible_rect"), &Viewport::get_visible_rect);
-	ClassDB::bind_method(D_METHOD("_process_picking"), &Viewport::_process_picking);
-	ClassDB::bind_method(D_METHOD("push_input", "event", "in_local_coords"), &Viewport::push_input, false);
-	ClassDB::bind_method(D_METHOD("set_input_as_handled"), &Viewport::set_input_as_handled);
-	ClassDB::bind_method(D_METHOD("is_input_handled"), &Viewport::is_input_handled);
-	ClassDB::add_signal(cls, MethodInfo("size_changed"));
-}

@@ -111,6 +111,18 @@ public:
 		SCREEN_SPACE_AA_SMAA,
 		SCREEN_SPACE_AA_MAX,
 	};
+	enum RenderInfo {
+		RENDER_INFO_OBJECTS_IN_FRAME,
+		RENDER_INFO_PRIMITIVES_IN_FRAME,
+		RENDER_INFO_DRAW_CALLS_IN_FRAME,
+		RENDER_INFO_MAX,
+	};
+	enum RenderInfoType {
+		RENDER_INFO_TYPE_VISIBLE,
+		RENDER_INFO_TYPE_SHADOW,
+		RENDER_INFO_TYPE_CANVAS,
+		RENDER_INFO_TYPE_MAX,
+	};
 	enum DebugDraw {
 		DEBUG_DRAW_DISABLED,
 		DEBUG_DRAW_UNSHADED,
@@ -258,7 +270,7 @@ private:
 		Object *pressed_control = nullptr;
 		int pressed_buttons = 0;
 		Object *focus_owner = nullptr;
-		double drag_threshold = 10;
+		int drag_threshold = 10;
 		bool embed_subwindows_hint = false;
 	} gui;
 
@@ -409,7 +421,12 @@ public:
 	bool is_input_disabled() const;
 	// The remote debugger's switch, with the same effect.
 	void set_disable_input_override(bool p_disable);
-	bool is_embedding_subwindows() const { return gui.embed_subwindows_hint; }
+	void set_embedding_subwindows(bool p_embed);
+	bool is_embedding_subwindows() const;
+	void notify_mouse_entered();
+	void notify_mouse_exited();
+	void set_drag_threshold(int p_threshold);
+	int get_drag_threshold() const;
 	void set_physics_object_picking(bool p_enable);
 	bool get_physics_object_picking() const;
 	void set_physics_object_picking_sort(bool p_enable);
@@ -495,7 +512,7 @@ public:
 	bool is_using_occlusion_culling() const;
 	void set_debug_draw(DebugDraw p_debug_draw);
 	DebugDraw get_debug_draw() const;
-	int get_render_info(RenderingServer::ViewportRenderInfoType p_type, RenderingServer::ViewportRenderInfo p_info);
+	int get_render_info(RenderInfoType p_type, RenderInfo p_info);
 	void set_snap_controls_to_pixels(bool p_enable);
 	bool is_snap_controls_to_pixels_enabled() const;
 	void set_snap_2d_transforms_to_pixel(bool p_enable);
@@ -592,6 +609,8 @@ VARIANT_ENUM_CAST(Viewport::MSAA)
 VARIANT_ENUM_CAST(Viewport::AnisotropicFiltering)
 VARIANT_ENUM_CAST(Viewport::ScreenSpaceAA)
 VARIANT_ENUM_CAST(Viewport::DebugDraw)
+VARIANT_ENUM_CAST(Viewport::RenderInfo)
+VARIANT_ENUM_CAST(Viewport::RenderInfoType)
 VARIANT_ENUM_CAST(Viewport::DefaultCanvasItemTextureFilter)
 VARIANT_ENUM_CAST(Viewport::DefaultCanvasItemTextureRepeat)
 VARIANT_ENUM_CAST(Viewport::SDFOversize)

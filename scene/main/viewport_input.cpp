@@ -261,3 +261,41 @@ bool Viewport::_sub_windows_forward_input(const Ref<InputEvent> &p_event) {
 Viewport *Viewport::_sub_window_with_keyboard_focus() const {
 	return nullptr;
 }
+
+void Viewport::set_embedding_subwindows(bool p_embed) {
+	ERR_FAIL_COND_MSG(!is_accessible_from_caller_thread(), vformat("%s: The caller thread can't call the function `%s()` on this node. Use `call_deferred()` or `call_deferred_thread_group()` instead.", describe_for_messages(), "set_embedding_subwindows"));
+	gui.embed_subwindows_hint = p_embed;
+}
+
+bool Viewport::is_embedding_subwindows() const {
+	NODE_READ_THREAD_GUARD_V(false);
+	return gui.embed_subwindows_hint;
+}
+
+// --- Mouse presence -----------------------------------------------------------
+
+void Viewport::notify_mouse_entered() {
+	if (mouse_inside) {
+		WARN_PRINT("The Viewport was previously notified that the mouse is in its area. There is no need to notify it at this time.");
+		return;
+	}
+	notification(NOTIFICATION_VP_MOUSE_ENTER);
+}
+
+void Viewport::notify_mouse_exited() {
+	if (!mouse_inside) {
+		WARN_PRINT("The Viewport was previously notified that the mouse has left its area. There is no need to notify it at this time.");
+		return;
+	}
+	_mouse_left_viewport();
+}
+
+void Viewport::set_drag_threshold(int p_threshold) {
+	NODE_MAIN_THREAD_GUARD;
+	gui.drag_threshold = p_threshold;
+}
+
+int Viewport::get_drag_threshold() const {
+	NODE_READ_THREAD_GUARD_V(0);
+	return gui.drag_threshold;
+}
