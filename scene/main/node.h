@@ -108,6 +108,18 @@ public:
 		NOTIFICATION_POST_ENTER_TREE = 27,
 		NOTIFICATION_DISABLED = 28,
 		NOTIFICATION_ENABLED = 29,
+		// Window and viewport events, sent by the window layer and viewports.
+		NOTIFICATION_WM_MOUSE_ENTER = 1002,
+		NOTIFICATION_WM_MOUSE_EXIT = 1003,
+		NOTIFICATION_WM_WINDOW_FOCUS_IN = 1004,
+		NOTIFICATION_WM_WINDOW_FOCUS_OUT = 1005,
+		NOTIFICATION_WM_CLOSE_REQUEST = 1006,
+		NOTIFICATION_WM_GO_BACK_REQUEST = 1007,
+		NOTIFICATION_WM_SIZE_CHANGED = 1008,
+		NOTIFICATION_WM_DPI_CHANGE = 1009,
+		NOTIFICATION_VP_MOUSE_ENTER = 1010,
+		NOTIFICATION_VP_MOUSE_EXIT = 1011,
+		NOTIFICATION_WM_POSITION_CHANGED = 1012,
 		NOTIFICATION_TRANSFORM_CHANGED = 2000,
 		NOTIFICATION_RESET_PHYSICS_INTERPOLATION = 2001,
 		NOTIFICATION_TRANSLATION_CHANGED = 2010,
@@ -237,7 +249,7 @@ private:
 	void _on_exit_tree();
 	void _on_ready();
 	void _on_predelete();
-	Viewport *_find_viewport() const;
+	Viewport *_find_viewport();
 
 	// Processing.
 	bool _any_processing() const {
@@ -285,6 +297,11 @@ protected:
 	VXVIRTUAL_CONST(PackedStringArray, _get_configuration_warnings)
 	VXVIRTUAL_CONST(PackedStringArray, _get_accessibility_configuration_warnings)
 
+	// Blocks changes of the children while the caller walks them.
+	void _block() { data.blocked++; }
+	void _unblock() { data.blocked--; }
+	void _set_use_identity_transform_flag(bool p_enable) { data.identity_transform = p_enable; }
+
 	virtual void add_child_notify(Node *) {}
 	virtual void remove_child_notify(Node *) {}
 	virtual void move_child_notify(Node *) {}
@@ -329,6 +346,9 @@ public:
 	bool is_unique_name_in_owner() const { return data.unique_name_in_owner; }
 	bool is_node_ready() const { return !data.ready_pending; }
 	bool is_physics_interpolated() const { return data.physics_interpolated; }
+	// The node's own flag and the tree's interpolation setting.
+	bool is_physics_interpolated_and_enabled() const;
+	bool is_using_identity_transform() const { return data.identity_transform; }
 	double get_process_delta_time() const;
 	double get_physics_process_delta_time() const;
 
@@ -394,6 +414,9 @@ public:
 	// --- Tree ------------------------------------------------------------
 	bool is_inside_tree() const { return data.tree != nullptr; }
 	SceneTree *get_tree() const;
+	// The viewport this node is shown in (a viewport answers itself); null
+	// outside a tree.
+	Viewport *get_viewport() const { return data.viewport; }
 	int get_depth() const { return data.depth; }
 	void request_ready();
 	void propagate_notification(int p_notification);

@@ -8,6 +8,7 @@
 #include "core/variant/variant_glue.h"
 #include "scene/main/scene_names_internal.h"
 #include "scene/main/scene_tree.h"
+#include "scene/main/viewport.h"
 
 namespace {
 thread_local const Node *current_group_owner = nullptr;
@@ -161,8 +162,10 @@ void Node::_tree_after_exit_walk() {
 	emit_signal(SCENE_SNAME("tree_exited"));
 }
 
-Viewport *Node::_find_viewport() const {
-	// The viewport classes are not part of this build yet: no node is one.
+Viewport *Node::_find_viewport() {
+	if (Viewport *self = Object::cast_to<Viewport>(this)) {
+		return self;
+	}
 	return data.parent ? data.parent->data.viewport : nullptr;
 }
 
@@ -848,4 +851,8 @@ void Node::_interpolation_reset_request_walk() {
 	for (const KeyValuePair<StringName, Node *> &kv : data.child_map) {
 		kv.value->_interpolation_reset_request_walk();
 	}
+}
+
+bool Node::is_physics_interpolated_and_enabled() const {
+	return data.physics_interpolated && SceneTree::is_physics_interpolation_enabled_static();
 }
