@@ -111,7 +111,7 @@ void CanvasItem::_exit_tree() {
 		if (index_in_parent == -1) {
 			ERR_PRINT("CanvasItem index_in_parent unset at EXIT_TREE.");
 		} else {
-			ERR_FAIL_INDEX(uint32_t(index_in_parent), parent_item->child_items.size());
+			ERR_FAIL_UNSIGNED_INDEX(uint32_t(index_in_parent), parent_item->child_items.size());
 			const uint32_t last = parent_item->child_items.size() - 1;
 			CanvasItem *moved = parent_item->child_items[last];
 			parent_item->child_items[uint32_t(index_in_parent)] = moved;
@@ -571,18 +571,6 @@ int CanvasItem::get_canvas_layer() const {
 ObjectID CanvasItem::get_canvas_layer_instance_id() const {
 	NODE_READ_GUARD("get_canvas_layer_instance_id", ObjectID());
 	return ObjectID();
-}
-
-Vector2 CanvasItem::get_global_mouse_position() const {
-	NODE_READ_GUARD("get_global_mouse_position", Vector2());
-	ERR_FAIL_NULL_V(get_viewport(), Vector2());
-	return get_canvas_transform().affine_inverse().xform(get_viewport()->get_mouse_position());
-}
-
-Vector2 CanvasItem::get_local_mouse_position() const {
-	NODE_READ_GUARD("get_local_mouse_position", Vector2());
-	ERR_FAIL_NULL_V(get_viewport(), Vector2());
-	return get_global_transform().affine_inverse().xform(get_global_mouse_position());
 }
 
 Vector2 CanvasItem::make_canvas_position_local(const Vector2 &p_point) const {

@@ -292,6 +292,7 @@ public:
 	Color get_debug_path_color() const { return debug_path_color; }
 	void set_debug_path_width(float p_width) { debug_path_width = p_width; }
 	float get_debug_path_width() const { return debug_path_width; }
+	int get_debug_max_contacts() const { return debug_max_contacts; }
 
 	// Group-wide calls: members in tree order (reversed with
 	// GROUP_CALL_REVERSE), skipping nodes removed during the call; deferred

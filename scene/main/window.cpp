@@ -642,13 +642,12 @@ void Window::_window_input(const Ref<InputEvent> &p_event) {
 	if (p_event->get_device() != InputEvent::DEVICE_ID_SYNTHETIC && is_inside_tree()) {
 		emit_signal(SCENE_SNAME("window_input"), Variant(p_event.ptr()));
 	}
-	if (is_inside_tree()) {
-		push_input(p_event);
-	}
+	// Delivery into the viewport follows once viewports take input.
 }
 
 void Window::_window_input_text(const String &p_text) {
-	_push_text_input(p_text);
+	// Delivery to the focused control follows once viewports take input.
+	(void)p_text;
 }
 
 void Window::_window_drop_files(const Vector<String> &p_files) {

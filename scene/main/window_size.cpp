@@ -319,7 +319,7 @@ void Window::_recompute_viewport_size() {
 	}
 
 	const bool allocate = is_inside_tree() && visible && _is_embedded_or_native();
-	_update_render_size(final_size, final_size_override, allocate);
+	apply_size_change(final_size, final_size_override, allocate);
 
 	RenderingServer *rs = RenderingServer::get_singleton();
 	if (window_id != DisplayServer::INVALID_WINDOW_ID) {

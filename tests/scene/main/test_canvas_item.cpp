@@ -2,7 +2,9 @@
 
 #include "core/object/callable_method_pointer.h"
 #include "core/object/message_queue.h"
+#include "core/input/input_event.h"
 #include "scene/main/viewport.h"
+#include "scene/resources/world_2d.h"
 #include "tests/scene/main/scene_test_nodes.h"
 #include "tests/support/canvas_server_recorder.h"
 
@@ -57,13 +59,6 @@ protected:
 	}
 };
 
-class TestViewport : public Viewport {
-	VXCLASS(TestViewport, Viewport);
-
-public:
-	int32_t get_window_id() const override { return -1; }
-};
-
 class SignalLog : public Object {
 	VXCLASS(SignalLog, Object);
 
@@ -79,13 +74,13 @@ protected:
 	static void SetUpTestSuite() {
 		SceneTreeTest::SetUpTestSuite();
 		ClassDB::register_abstract_class<Viewport>();
-		ClassDB::register_class<TestViewport>();
+		ClassDB::register_class<SubViewport>();
 		ClassDB::register_abstract_class<CanvasItem>();
 		ClassDB::register_class<TestItem>();
 	}
 	void SetUp() override {
 		SceneTreeTest::SetUp();
-		viewport = memnew(TestViewport);
+		viewport = memnew(SubViewport);
 		root->add_child(viewport);
 	}
 	void TearDown() override {
@@ -108,7 +103,7 @@ protected:
 
 	MessageQueue queue;
 	CanvasServerRecorder rs;
-	TestViewport *viewport = nullptr;
+	SubViewport *viewport = nullptr;
 };
 
 TEST_F(CanvasItemTest, RootItemsJoinTheWorldCanvasAndChildrenTheirParentItem) {
