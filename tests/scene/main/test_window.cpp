@@ -1,6 +1,7 @@
 #include "scene/main/window.h"
 
 #include "core/object/callable_method_pointer.h"
+#include "tests/support/signal_counter.h"
 #include "core/object/message_queue.h"
 #include "scene/resources/world_2d.h"
 #include "tests/scene/main/scene_test_nodes.h"
@@ -8,14 +9,6 @@
 #include "tests/support/display_server_fake.h"
 
 namespace {
-
-class SignalCounter : public Object {
-	VXCLASS(SignalCounter, Object);
-
-public:
-	int count = 0;
-	void hit() { count++; }
-};
 
 class WindowTest : public SceneTreeTest {
 protected:
