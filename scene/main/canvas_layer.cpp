@@ -3,6 +3,7 @@
 #include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
 #include "core/variant/variant_glue.h"
+#include "scene/main/canvas_item.h"
 #include "scene/main/viewport.h"
 #include "scene/resources/world_2d.h"
 
@@ -89,8 +90,12 @@ void CanvasLayer::set_visible(bool p_visible) {
 	}
 	visible = p_visible;
 	emit_signal("visibility_changed");
-	// Direct canvas-item children follow once canvas items are part of the
-	// build.
+	for (int i = 0; i < get_child_count(true); i++) {
+		if (CanvasItem *item = Object::cast_to<CanvasItem>(get_child(i, true))) {
+			RenderingServer::get_singleton()->canvas_item_set_visible(item->get_canvas_item(), visible && item->is_visible());
+			item->_parent_visibility_changed(visible);
+		}
+	}
 }
 
 void CanvasLayer::_send_canvas_transform() {

@@ -309,6 +309,11 @@ protected:
 	virtual void unhandled_input(const Ref<InputEvent> &p_event) {}
 	virtual void unhandled_key_input(const Ref<InputEvent> &p_event) {}
 
+	// Blocks changes of the children while the caller walks them.
+	void _block() { data.blocked++; }
+	void _unblock() { data.blocked--; }
+	void _set_use_identity_transform_flag(bool p_enable) { data.identity_transform = p_enable; }
+
 	virtual void add_child_notify(Node *) {}
 	virtual void remove_child_notify(Node *) {}
 	virtual void move_child_notify(Node *) {}
@@ -353,6 +358,9 @@ public:
 	bool is_unique_name_in_owner() const { return data.unique_name_in_owner; }
 	bool is_node_ready() const { return !data.ready_pending; }
 	bool is_physics_interpolated() const { return data.physics_interpolated; }
+	// The node's own flag and the tree's interpolation setting.
+	bool is_physics_interpolated_and_enabled() const;
+	bool is_using_identity_transform() const { return data.identity_transform; }
 	double get_process_delta_time() const;
 	double get_physics_process_delta_time() const;
 

@@ -871,3 +871,7 @@ void Node::_interpolation_reset_request_walk() {
 		kv.value->_interpolation_reset_request_walk();
 	}
 }
+
+bool Node::is_physics_interpolated_and_enabled() const {
+	return data.physics_interpolated && SceneTree::is_physics_interpolation_enabled_static();
+}

@@ -1,6 +1,8 @@
 #include "scene/main/scene_tree.h"
 #include "scene/main/scene_names_internal.h"
 #include "scene/main/viewport.h"
+#include "scene/main/window.h"
+#include "servers/display/display_server.h"
 #include "servers/rendering/rendering_server.h"
 #include "scene/resources/3d/world_3d.h"
 #include "core/object/callable_method_pointer.h"
@@ -37,14 +39,12 @@ void SceneTreeTimer::drop_connections() {
 
 // --- Construction ---------------------------------------------------------
 
-// The root is the class registered as "Window" when the window classes and a
-// rendering server are part of the running engine; a plain node otherwise
-// (tools and tests that run a tree without windows or rendering).
+// The root is a Window when the rendering and display servers run and the
+// window class is registered; a plain node otherwise (tools and tests that
+// run a tree without windows or rendering).
 static Node *_make_root() {
-	if (RenderingServer::get_singleton() && ClassDB::class_exists("Window") && ClassDB::can_instantiate("Window")) {
-		if (Node *window = Object::cast_to<Node>(ClassDB::instantiate("Window"))) {
-			return window;
-		}
+	if (RenderingServer::get_singleton() && DisplayServer::get_singleton() && ClassDB::class_exists(Window::get_class_static())) {
+		return memnew(Window);
 	}
 	return memnew(Node);
 }
@@ -132,13 +132,18 @@ SceneTree::SceneTree() {
 	}
 
 	root = _make_root();
-	root->set("min_size", Vector2i(64, 64));
+	Window *root_window = Object::cast_to<Window>(root);
+	if (root_window) {
+		root_window->set_min_size(Vector2i(64, 64));
+	}
 	root->set_process_mode(Node::PROCESS_MODE_PAUSABLE);
 	root->set_name("root");
 	if (settings) {
 		const bool translate = settings->get_setting_with_override("internationalization/rendering/root_node_auto_translate");
 		root->set_auto_translate_mode(translate ? Node::AUTO_TRANSLATE_MODE_ALWAYS : Node::AUTO_TRANSLATE_MODE_DISABLED);
-		root->set("title", settings->get_setting_with_override("application/config/name"));
+		if (root_window) {
+			root_window->set_title(settings->get_setting_with_override("application/config/name"));
+		}
 	}
 	Viewport *root_viewport = Object::cast_to<Viewport>(root);
 	if (root_viewport) {
@@ -165,7 +170,7 @@ SceneTree::SceneTree() {
 		_apply_root_settings(root_viewport);
 	}
 
-	if (root->has_signal("close_requested")) {
+	if (root_window) {
 		root->connect("close_requested", callable_mp(this, &SceneTree::_main_window_close));
 		root->connect("go_back_requested", callable_mp(this, &SceneTree::_main_window_go_back));
 		root->connect("focus_entered", callable_mp(this, &SceneTree::_main_window_focus_in));

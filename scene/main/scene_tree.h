@@ -270,6 +270,7 @@ public:
 	// Locked. Nodes whose transform changed wait here for
 	// NOTIFICATION_TRANSFORM_CHANGED; a node is listed at most once.
 	void _add_transform_changed_node(SelfList<Node> *p_elem);
+	void _remove_transform_changed_node(SelfList<Node> *p_elem);
 	// The notifications go out without the lock; nodes listed meanwhile
 	// wait for the next flush.
 	void flush_transform_changes();

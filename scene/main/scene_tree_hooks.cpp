@@ -36,6 +36,11 @@ void SceneTree::_add_transform_changed_node(SelfList<Node> *p_elem) {
 	transform_changed_nodes.add_last(p_elem);
 }
 
+void SceneTree::_remove_transform_changed_node(SelfList<Node> *p_elem) {
+	MutexLock lock(tree_mutex);
+	transform_changed_nodes.remove(p_elem);
+}
+
 void SceneTree::flush_transform_changes() {
 	LocalVector<ObjectID> pending;
 	{

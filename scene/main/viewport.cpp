@@ -4,7 +4,9 @@
 #include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
+#include "scene/main/canvas_item.h"
 #include "scene/main/canvas_layer.h"
+#include "scene/main/window.h"
 #include "scene/main/node_guards.h"
 #include "scene/main/scene_names_internal.h"
 #include "scene/main/scene_tree.h"
@@ -296,6 +298,30 @@ void Viewport::update_canvas_items() {
 		return;
 	}
 	NODE_MAIN_THREAD_GUARD;
+	if (is_embedding_subwindows()) {
+		for (uint32_t i = 0; i < embedded_windows.size(); i++) {
+			_sub_window_update(embedded_windows[i]);
+		}
+	}
+	_update_canvas_items(this);
+}
+
+// Every canvas item shown by this viewport redraws; windows outside the tree
+// or shown natively draw on their own.
+void Viewport::_update_canvas_items(Node *p_node) {
+	if (p_node != this) {
+		if (Window *window = Object::cast_to<Window>(p_node)) {
+			if (!window->is_inside_tree() || !window->is_embedded()) {
+				return;
+			}
+		}
+		if (CanvasItem *item = Object::cast_to<CanvasItem>(p_node)) {
+			item->queue_redraw();
+		}
+	}
+	for (int i = 0; i < p_node->get_child_count(true); i++) {
+		_update_canvas_items(p_node->get_child(i, true));
+	}
 }
 
 void Viewport::canvas_parent_mark_dirty(Node *p_node) {
@@ -325,22 +351,22 @@ Viewport *Viewport::get_parent_viewport() const {
 	return get_parent() ? get_parent()->get_viewport() : nullptr;
 }
 
-Viewport *Viewport::get_base_window_viewport() const {
+Window *Viewport::get_base_window() const {
 	NODE_READ_THREAD_GUARD_V(nullptr);
 	ERR_FAIL_COND_V(!is_inside_tree(), nullptr);
 	Viewport *v = const_cast<Viewport *>(this);
-	while (v && v->_is_subviewport()) {
+	while (v && !Object::cast_to<Window>(v)) {
 		v = v->get_parent_viewport();
 	}
-	return v;
+	return Object::cast_to<Window>(v);
 }
 
 void Viewport::update_mouse_cursor_state() {
-	if (is_inside_tree()) {
-		Viewport *base = get_base_window_viewport();
-		if (base && base != this) {
-			base->update_mouse_cursor_state();
-		}
+	if (!is_inside_tree()) {
+		return;
+	}
+	if (Window *base = get_base_window()) {
+		base->update_mouse_cursor_state();
 	}
 }
 
@@ -399,12 +425,21 @@ void Viewport::_tooltip_popup_gone() {
 }
 
 void Viewport::_canvas_parent_reorder(Node *p_parent) {
-	// Canvas items re-apply their draw order here too once they are part of
-	// the build.
 	for (int i = 0; i < p_parent->get_child_count(true); i++) {
-		if (CanvasLayer *layer = Object::cast_to<CanvasLayer>(p_parent->get_child(i, true))) {
+		Node *child = p_parent->get_child(i, true);
+		if (CanvasItem *item = Object::cast_to<CanvasItem>(child)) {
+			item->update_draw_order();
+		} else if (CanvasLayer *layer = Object::cast_to<CanvasLayer>(child)) {
 			layer->update_draw_order();
 		}
 	}
 }
 
+void Viewport::_sub_window_register(Window *p_window) {
+	ERR_FAIL_COND(embedded_windows.has(p_window));
+	embedded_windows.push_back(p_window);
+}
+
+void Viewport::_sub_window_remove(Window *p_window) {
+	embedded_windows.erase(p_window);
+}

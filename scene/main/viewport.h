@@ -29,6 +29,7 @@ class Camera3D;
 class Viewport;
 class World2D;
 class World3D;
+class Window;
 
 class ViewportTexture : public Texture2D {
 	VXCLASS(ViewportTexture, Texture2D);
@@ -323,6 +324,7 @@ private:
 	// Re-applies the draw order of the canvas children of p_parent.
 	void _canvas_parent_reorder(Node *p_parent);
 	void _gui_cancel_tooltip();
+	void _update_canvas_items(Node *p_node);
 	// This viewport was the tooltip popup of the viewport it points at.
 	void _tooltip_popup_gone();
 
@@ -367,9 +369,9 @@ public:
 	bool is_canvas_parent_dirty(const Node *p_node) const { return dirty_canvas_parents.has(uint64_t(p_node->get_instance_id())); }
 	// The viewport of the parent node; null (reported) outside the tree.
 	Viewport *get_parent_viewport() const;
-	// The nearest viewport upwards, this one included, that is no
-	// sub-viewport: the window showing this viewport.
-	Viewport *get_base_window_viewport() const;
+	// The nearest window upwards, this viewport included: the window that
+	// shows it.
+	Window *get_base_window() const;
 	void set_use_oversampling(bool p_oversampling);
 	bool is_using_oversampling() const;
 	void set_oversampling_override(float p_oversampling);
@@ -548,8 +550,23 @@ public:
 	void set_anisotropic_filtering_level(AnisotropicFiltering p_anisotropic_filtering_level);
 	AnisotropicFiltering get_anisotropic_filtering_level() const;
 
+	// Draw order of the root items of the world canvas, and the sub-windows
+	// this viewport embeds. Embedded windows are only listed here until the
+	// sub-window drawing and input routing exist.
+	void gui_reset_canvas_sort_index() { gui_canvas_sort_index = 0; }
+	int gui_get_canvas_sort_index() { return gui_canvas_sort_index++; }
+	void _sub_window_register(Window *p_window);
+	void _sub_window_remove(Window *p_window);
+	void _sub_window_update(Window *p_window) {}
+	void _sub_window_grab_focus(Window *p_window) {}
+	const LocalVector<Window *> &get_embedded_windows() const { return embedded_windows; }
+
 	Viewport();
 	~Viewport() override;
+
+private:
+	int gui_canvas_sort_index = 0;
+	LocalVector<Window *> embedded_windows;
 };
 
 class SubViewport : public Viewport {

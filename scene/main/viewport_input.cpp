@@ -5,10 +5,11 @@
 #include "core/input/input.h"
 #include "core/input/shortcut.h"
 #include "scene/main/scene_tree.h"
+#include "scene/main/window.h"
 
 Viewport *Viewport::_get_input_flag_owner() {
 	Viewport *v = this;
-	while (v->_is_subviewport() && v->get_parent()) {
+	while (!Object::cast_to<Window>(v) && v->get_parent()) {
 		Viewport *above = v->get_parent()->get_viewport();
 		if (!above) {
 			break;

@@ -3,6 +3,7 @@
 #include "scene/main/viewport.h"
 
 #include "core/object/callable_method_pointer.h"
+#include "scene/main/canvas_item.h"
 #include "scene/main/scene_tree.h"
 #include "scene/resources/3d/world_3d.h"
 #include "scene/resources/world_2d.h"
@@ -60,7 +61,9 @@ void Viewport::_broadcast_world_2d_change(Node *p_node) {
 				return;
 			}
 		}
-		// Canvas items are told here once their class is part of the build.
+		if (CanvasItem *item = Object::cast_to<CanvasItem>(p_node)) {
+			item->notification(CanvasItem::NOTIFICATION_WORLD_2D_CHANGED);
+		}
 	}
 	for (int i = 0; i < p_node->get_child_count(true); i++) {
 		_broadcast_world_2d_change(p_node->get_child(i, true));

@@ -1,5 +1,7 @@
 #include "scene/main/canvas_layer.h"
 
+#include "scene/main/canvas_item.h"
+
 #include "core/object/callable_method_pointer.h"
 #include "core/variant/variant_glue.h"
 #include "tests/scene/main/viewport_test_fixture.h"
@@ -8,11 +10,20 @@
 
 namespace {
 
+class PlainItem : public CanvasItem {
+	VXCLASS(PlainItem, CanvasItem);
+
+public:
+	Transform2D get_transform() const override { return Transform2D(); }
+};
+
 class CanvasLayerTest : public ViewportTest {
 protected:
 	static void SetUpTestSuite() {
 		ViewportTest::SetUpTestSuite();
 		ClassDB::register_class<CanvasLayer>();
+		ClassDB::register_abstract_class<CanvasItem>();
+		ClassDB::register_class<PlainItem>();
 	}
 	CanvasLayer *layer(const char *p_name, Node *p_parent, int p_layer = 1) {
 		CanvasLayer *l = memnew(CanvasLayer);
@@ -101,16 +112,21 @@ TEST_F(CanvasLayerTest, FollowModeParentsTheCanvasToTheWorldCanvas) {
 	memdelete(l);
 }
 
-TEST_F(CanvasLayerTest, VisibilityChangesSignalOnce) {
+TEST_F(CanvasLayerTest, VisibilityChangesSignalOnceAndHideDirectCanvasItems) {
 	CanvasLayer *l = layer("l", nullptr);
+	PlainItem *item = memnew(PlainItem);
+	l->add_child(item);
 	VisibilityCounter counter;
 	l->connect("visibility_changed", callable_mp(&counter, &VisibilityCounter::on_changed));
 	l->show();
 	EXPECT_EQ(counter.count, 0);
+	rs.log.clear();
 	l->hide();
 	l->hide();
 	EXPECT_EQ(counter.count, 1);
 	EXPECT_FALSE(l->is_visible());
+	EXPECT_EQ(rs.entries("visible").front(), "visible " + ViewportServerRecorder::id(item->get_canvas_item()) + " 0");
+	EXPECT_TRUE(item->is_visible());
 	memdelete(l);
 }
 

@@ -1,5 +1,6 @@
 #include "scene/main/scene_tree.h"
 
+#include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/object/message_queue.h"
 #include "scene/main/viewport.h"
@@ -7,7 +8,8 @@
 #include "scene/resources/world_2d.h"
 #include "tests/scene/main/scene_test_nodes.h"
 #include "tests/support/viewport_server_recorder.h"
-#include "tests/support/window_stand_in.h"
+#include "scene/main/window.h"
+#include "tests/support/display_server_fake.h"
 
 namespace {
 
@@ -26,10 +28,12 @@ protected:
 	}
 	void SetUp() override {
 		set_current_thread_safe_for_nodes(true);
+		engine = memnew(Engine);
 		settings = memnew(ProjectSettings);
 	}
 	void TearDown() override {
 		memdelete(settings);
+		memdelete(engine);
 	}
 	SceneTree *make_tree() {
 		SceneTree *tree = memnew(SceneTree);
@@ -43,7 +47,9 @@ protected:
 
 	ViewportServerRecorder rs;
 	MessageQueue queue;
+	DisplayServerFake ds;
 	ProjectSettings *settings = nullptr;
+	Engine *engine = nullptr;
 };
 
 TEST_F(TreeConstructionTest, RootWindowTakesTheProjectSettings) {

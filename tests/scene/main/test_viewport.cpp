@@ -159,7 +159,7 @@ TEST_F(ViewportCoreTest, EnteringAndLeavingTheTreeAttachesCanvasAndScenario) {
 TEST_F(ViewportCoreTest, BaseWindowIsTheOutermostNonSubViewport) {
 	SubViewport *a = add_sub_viewport("a", root);
 	SubViewport *b = add_sub_viewport("b", a);
-	EXPECT_EQ(b->get_base_window_viewport(), root);
+	EXPECT_EQ(b->get_base_window(), root);
 	EXPECT_EQ(root->get_viewport(), root);
 	EXPECT_EQ(a->get_parent_viewport(), root);
 }

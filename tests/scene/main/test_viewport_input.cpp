@@ -1,7 +1,7 @@
 #include "scene/main/viewport.h"
 
 #include "tests/scene/main/viewport_test_fixture.h"
-#include "tests/support/window_stand_in.h"
+#include "scene/main/window.h"
 
 namespace {
 

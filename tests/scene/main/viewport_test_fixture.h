@@ -3,6 +3,7 @@
 // message queue that deferred viewport work goes through.
 #pragma once
 
+#include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/object/message_queue.h"
 #include "scene/main/viewport.h"
@@ -10,7 +11,8 @@
 #include "scene/resources/world_2d.h"
 #include "tests/scene/main/scene_test_nodes.h"
 #include "tests/support/viewport_server_recorder.h"
-#include "tests/support/window_stand_in.h"
+#include "scene/main/window.h"
+#include "tests/support/display_server_fake.h"
 
 class ViewportTest : public SceneTreeTest {
 protected:
@@ -27,11 +29,13 @@ protected:
 		ClassDB::register_class<Window>();
 	}
 	void SetUp() override {
+		engine = memnew(Engine);
 		SceneTreeTest::SetUp();
 	}
 	void TearDown() override {
 		queue.flush();
 		SceneTreeTest::TearDown();
+		memdelete(engine);
 	}
 
 	SubViewport *add_sub_viewport(const char *p_name, Node *p_parent) {
@@ -43,6 +47,8 @@ protected:
 		return vp;
 	}
 
+	Engine *engine = nullptr;
 	ViewportServerRecorder rs;
 	MessageQueue queue;
+	DisplayServerFake ds;
 };

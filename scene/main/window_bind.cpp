@@ -1,0 +1,128 @@
+// Window's script face: methods, properties, signals and constants in their
+// registration order.
+#include "scene/main/window.h"
+
+#include "core/object/class_db.h"
+
+void Window::_bind_methods() {
+	const StringName cls = get_class_static();
+	ClassDB::bind_method(D_METHOD("set_title", "title"), &Window::set_title);
+	ClassDB::bind_method(D_METHOD("get_title"), &Window::get_title);
+	ClassDB::bind_method(D_METHOD("get_window_id"), &Window::get_window_id);
+	ClassDB::bind_method(D_METHOD("set_initial_position", "initial_position"), &Window::set_initial_position);
+	ClassDB::bind_method(D_METHOD("get_initial_position"), &Window::get_initial_position);
+	ClassDB::bind_method(D_METHOD("set_current_screen", "index"), &Window::set_current_screen);
+	ClassDB::bind_method(D_METHOD("get_current_screen"), &Window::get_current_screen);
+	ClassDB::bind_method(D_METHOD("set_position", "position"), &Window::set_position);
+	ClassDB::bind_method(D_METHOD("get_position"), &Window::get_position);
+	ClassDB::bind_method(D_METHOD("move_to_center"), &Window::move_to_center);
+	ClassDB::bind_method(D_METHOD("set_size", "size"), &Window::set_size);
+	ClassDB::bind_method(D_METHOD("get_size"), &Window::get_size);
+	ClassDB::bind_method(D_METHOD("reset_size"), &Window::reset_size);
+	ClassDB::bind_method(D_METHOD("set_max_size", "max_size"), &Window::set_max_size);
+	ClassDB::bind_method(D_METHOD("get_max_size"), &Window::get_max_size);
+	ClassDB::bind_method(D_METHOD("set_min_size", "min_size"), &Window::set_min_size);
+	ClassDB::bind_method(D_METHOD("get_min_size"), &Window::get_min_size);
+	ClassDB::bind_method(D_METHOD("set_mode", "mode"), &Window::set_mode);
+	ClassDB::bind_method(D_METHOD("get_mode"), &Window::get_mode);
+	ClassDB::bind_method(D_METHOD("set_flag", "flag", "enabled"), &Window::set_flag);
+	ClassDB::bind_method(D_METHOD("get_flag", "flag"), &Window::get_flag);
+	ClassDB::bind_method(D_METHOD("set_visible", "visible"), &Window::set_visible);
+	ClassDB::bind_method(D_METHOD("is_visible"), &Window::is_visible);
+	ClassDB::bind_method(D_METHOD("hide"), &Window::hide);
+	ClassDB::bind_method(D_METHOD("show"), &Window::show);
+	ClassDB::bind_method(D_METHOD("set_transient", "transient"), &Window::set_transient);
+	ClassDB::bind_method(D_METHOD("is_transient"), &Window::is_transient);
+	ClassDB::bind_method(D_METHOD("set_transient_to_focused", "enable"), &Window::set_transient_to_focused);
+	ClassDB::bind_method(D_METHOD("is_transient_to_focused"), &Window::is_transient_to_focused);
+	ClassDB::bind_method(D_METHOD("set_exclusive", "exclusive"), &Window::set_exclusive);
+	ClassDB::bind_method(D_METHOD("is_exclusive"), &Window::is_exclusive);
+	ClassDB::bind_method(D_METHOD("set_force_native", "force_native"), &Window::set_force_native);
+	ClassDB::bind_method(D_METHOD("get_force_native"), &Window::get_force_native);
+	ClassDB::bind_method(D_METHOD("grab_focus"), &Window::grab_focus);
+	ClassDB::bind_method(D_METHOD("has_focus"), &Window::has_focus);
+	ClassDB::bind_method(D_METHOD("is_embedded"), &Window::is_embedded);
+	ClassDB::bind_method(D_METHOD("get_contents_minimum_size"), &Window::get_contents_minimum_size);
+	ClassDB::bind_method(D_METHOD("set_content_scale_size", "size"), &Window::set_content_scale_size);
+	ClassDB::bind_method(D_METHOD("get_content_scale_size"), &Window::get_content_scale_size);
+	ClassDB::bind_method(D_METHOD("set_content_scale_mode", "mode"), &Window::set_content_scale_mode);
+	ClassDB::bind_method(D_METHOD("get_content_scale_mode"), &Window::get_content_scale_mode);
+	ClassDB::bind_method(D_METHOD("set_content_scale_aspect", "aspect"), &Window::set_content_scale_aspect);
+	ClassDB::bind_method(D_METHOD("get_content_scale_aspect"), &Window::get_content_scale_aspect);
+	ClassDB::bind_method(D_METHOD("set_content_scale_stretch", "stretch"), &Window::set_content_scale_stretch);
+	ClassDB::bind_method(D_METHOD("get_content_scale_stretch"), &Window::get_content_scale_stretch);
+	ClassDB::bind_method(D_METHOD("set_keep_title_visible", "title_visible"), &Window::set_keep_title_visible);
+	ClassDB::bind_method(D_METHOD("get_keep_title_visible"), &Window::get_keep_title_visible);
+	ClassDB::bind_method(D_METHOD("set_content_scale_factor", "factor"), &Window::set_content_scale_factor);
+	ClassDB::bind_method(D_METHOD("get_content_scale_factor"), &Window::get_content_scale_factor);
+	ClassDB::bind_method(D_METHOD("set_wrap_controls", "enable"), &Window::set_wrap_controls);
+	ClassDB::bind_method(D_METHOD("is_wrapping_controls"), &Window::is_wrapping_controls);
+	ClassDB::bind_method(D_METHOD("child_controls_changed"), &Window::child_controls_changed);
+	ClassDB::bind_method(D_METHOD("set_clamp_to_embedder", "enable"), &Window::set_clamp_to_embedder);
+	ClassDB::bind_method(D_METHOD("is_clamped_to_embedder"), &Window::is_clamped_to_embedder);
+	ClassDB::bind_static_method(cls, D_METHOD("get_focused_window"), &Window::get_focused_window);
+
+	VXVIRTUAL_BIND(_get_contents_minimum_size);
+
+	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "mode", PROPERTY_HINT_ENUM, "Windowed,Minimized,Maximized,Fullscreen,Exclusive Fullscreen"), "set_mode", "get_mode");
+	ClassDB::add_property(cls, PropertyInfo(Variant::STRING, "title"), "set_title", "get_title");
+	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "initial_position", PROPERTY_HINT_ENUM, "Absolute,Center of Primary Screen,Center of Main Window Screen,Center of Other Screen,Center of Screen With Mouse Pointer,Center of Screen With Keyboard Focus"), "set_initial_position", "get_initial_position");
+	ClassDB::add_property(cls, PropertyInfo(Variant::VECTOR2I, "position", PROPERTY_HINT_NONE, "suffix:px"), "set_position", "get_position");
+	ClassDB::add_property(cls, PropertyInfo(Variant::VECTOR2I, "size", PROPERTY_HINT_NONE, "suffix:px"), "set_size", "get_size");
+	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "current_screen"), "set_current_screen", "get_current_screen");
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "visible"), "set_visible", "is_visible");
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "wrap_controls"), "set_wrap_controls", "is_wrapping_controls");
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "transient"), "set_transient", "is_transient");
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "transient_to_focused"), "set_transient_to_focused", "is_transient_to_focused");
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "exclusive"), "set_exclusive", "is_exclusive");
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "force_native"), "set_force_native", "get_force_native");
+	ClassDB::add_property(cls, PropertyInfo(Variant::VECTOR2I, "min_size", PROPERTY_HINT_NONE, "suffix:px"), "set_min_size", "get_min_size");
+	ClassDB::add_property(cls, PropertyInfo(Variant::VECTOR2I, "max_size", PROPERTY_HINT_NONE, "suffix:px"), "set_max_size", "get_max_size");
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "keep_title_visible"), "set_keep_title_visible", "get_keep_title_visible");
+	ClassDB::add_property(cls, PropertyInfo(Variant::VECTOR2I, "content_scale_size"), "set_content_scale_size", "get_content_scale_size");
+	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "content_scale_mode", PROPERTY_HINT_ENUM, "Disabled,Canvas Items,Viewport"), "set_content_scale_mode", "get_content_scale_mode");
+	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "content_scale_aspect", PROPERTY_HINT_ENUM, "Ignore,Keep,Keep Width,Keep Height,Expand"), "set_content_scale_aspect", "get_content_scale_aspect");
+	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "content_scale_stretch", PROPERTY_HINT_ENUM, "Fractional,Integer"), "set_content_scale_stretch", "get_content_scale_stretch");
+	ClassDB::add_property(cls, PropertyInfo(Variant::FLOAT, "content_scale_factor", PROPERTY_HINT_RANGE, "0.5,8.0,0.01"), "set_content_scale_factor", "get_content_scale_factor");
+
+	ClassDB::add_signal(cls, MethodInfo("window_input", PropertyInfo(Variant::OBJECT, "event", PROPERTY_HINT_RESOURCE_TYPE, "InputEvent")));
+	ClassDB::add_signal(cls, MethodInfo("nonclient_window_input", PropertyInfo(Variant::OBJECT, "event", PROPERTY_HINT_RESOURCE_TYPE, "InputEvent")));
+	ClassDB::add_signal(cls, MethodInfo("files_dropped", PropertyInfo(Variant::PACKED_STRING_ARRAY, "files")));
+	ClassDB::add_signal(cls, MethodInfo("mouse_entered"));
+	ClassDB::add_signal(cls, MethodInfo("mouse_exited"));
+	ClassDB::add_signal(cls, MethodInfo("focus_entered"));
+	ClassDB::add_signal(cls, MethodInfo("focus_exited"));
+	ClassDB::add_signal(cls, MethodInfo("close_requested"));
+	ClassDB::add_signal(cls, MethodInfo("go_back_requested"));
+	ClassDB::add_signal(cls, MethodInfo("visibility_changed"));
+	ClassDB::add_signal(cls, MethodInfo("about_to_popup"));
+	ClassDB::add_signal(cls, MethodInfo("theme_changed"));
+	ClassDB::add_signal(cls, MethodInfo("dpi_changed"));
+	ClassDB::add_signal(cls, MethodInfo("titlebar_changed"));
+	ClassDB::add_signal(cls, MethodInfo("title_changed"));
+
+	ClassDB::bind_integer_constant(cls, StringName(), "NOTIFICATION_VISIBILITY_CHANGED", NOTIFICATION_VISIBILITY_CHANGED);
+	ClassDB::bind_integer_constant(cls, StringName(), "NOTIFICATION_THEME_CHANGED", NOTIFICATION_THEME_CHANGED);
+	static const char *const modes[] = { "MODE_WINDOWED", "MODE_MINIMIZED", "MODE_MAXIMIZED", "MODE_FULLSCREEN", "MODE_EXCLUSIVE_FULLSCREEN" };
+	for (int i = 0; i < 5; i++) {
+		ClassDB::bind_integer_constant(cls, "Mode", modes[i], i);
+	}
+	static const char *const flag_names[] = { "FLAG_RESIZE_DISABLED", "FLAG_BORDERLESS", "FLAG_ALWAYS_ON_TOP", "FLAG_TRANSPARENT", "FLAG_NO_FOCUS", "FLAG_POPUP", "FLAG_EXTEND_TO_TITLE", "FLAG_MOUSE_PASSTHROUGH", "FLAG_SHARP_CORNERS", "FLAG_EXCLUDE_FROM_CAPTURE", "FLAG_POPUP_WM_HINT", "FLAG_MINIMIZE_DISABLED", "FLAG_MAXIMIZE_DISABLED", "FLAG_MAX" };
+	for (int i = 0; i <= FLAG_MAX; i++) {
+		ClassDB::bind_integer_constant(cls, "Flags", flag_names[i], i);
+	}
+	static const char *const scale_modes[] = { "CONTENT_SCALE_MODE_DISABLED", "CONTENT_SCALE_MODE_CANVAS_ITEMS", "CONTENT_SCALE_MODE_VIEWPORT" };
+	for (int i = 0; i < 3; i++) {
+		ClassDB::bind_integer_constant(cls, "ContentScaleMode", scale_modes[i], i);
+	}
+	static const char *const aspects[] = { "CONTENT_SCALE_ASPECT_IGNORE", "CONTENT_SCALE_ASPECT_KEEP", "CONTENT_SCALE_ASPECT_KEEP_WIDTH", "CONTENT_SCALE_ASPECT_KEEP_HEIGHT", "CONTENT_SCALE_ASPECT_EXPAND" };
+	for (int i = 0; i < 5; i++) {
+		ClassDB::bind_integer_constant(cls, "ContentScaleAspect", aspects[i], i);
+	}
+	ClassDB::bind_integer_constant(cls, "ContentScaleStretch", "CONTENT_SCALE_STRETCH_FRACTIONAL", CONTENT_SCALE_STRETCH_FRACTIONAL);
+	ClassDB::bind_integer_constant(cls, "ContentScaleStretch", "CONTENT_SCALE_STRETCH_INTEGER", CONTENT_SCALE_STRETCH_INTEGER);
+	static const char *const positions[] = { "WINDOW_INITIAL_POSITION_ABSOLUTE", "WINDOW_INITIAL_POSITION_CENTER_PRIMARY_SCREEN", "WINDOW_INITIAL_POSITION_CENTER_MAIN_WINDOW_SCREEN", "WINDOW_INITIAL_POSITION_CENTER_OTHER_SCREEN", "WINDOW_INITIAL_POSITION_CENTER_SCREEN_WITH_MOUSE_FOCUS", "WINDOW_INITIAL_POSITION_CENTER_SCREEN_WITH_KEYBOARD_FOCUS" };
+	for (int i = 0; i < 6; i++) {
+		ClassDB::bind_integer_constant(cls, "WindowInitialPosition", positions[i], i);
+	}
+}

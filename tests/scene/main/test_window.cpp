@@ -1,0 +1,298 @@
+#include "scene/main/window.h"
+
+#include "core/config/engine.h"
+#include "core/object/callable_method_pointer.h"
+#include "tests/support/signal_counter.h"
+#include "core/object/message_queue.h"
+#include "scene/resources/world_2d.h"
+#include "tests/scene/main/scene_test_nodes.h"
+#include "tests/support/canvas_server_recorder.h"
+#include "tests/support/display_server_fake.h"
+
+namespace {
+
+class WindowTest : public SceneTreeTest {
+protected:
+	static void SetUpTestSuite() {
+		SceneTreeTest::SetUpTestSuite();
+		ClassDB::register_abstract_class<Viewport>();
+		ClassDB::register_class<SubViewport>();
+		ClassDB::register_class<Window>();
+	}
+	void SetUp() override {
+		rs.maximum_viewport_size = Vector2i(16384, 16384);
+		engine = memnew(Engine);
+		SceneTreeTest::SetUp();
+		// The tree's root window talked to the display server already.
+		ds.take_log();
+	}
+	void TearDown() override {
+		queue.flush();
+		SceneTreeTest::TearDown();
+		memdelete(engine);
+	}
+
+	Window *window(Node *p_parent, bool p_visible = true) {
+		Window *w = memnew(Window);
+		w->set_visible(p_visible);
+		if (p_parent) {
+			p_parent->add_child(w);
+		}
+		return w;
+	}
+
+	Engine *engine = nullptr;
+	MessageQueue queue;
+	CanvasServerRecorder rs;
+	DisplayServerFake ds;
+};
+
+TEST_F(WindowTest, ANewWindowHasItsDefaultsAndTheRendererLimit) {
+	Window *w = window(nullptr);
+	EXPECT_EQ(w->get_size(), Vector2i(100, 100));
+	EXPECT_TRUE(w->is_visible());
+	EXPECT_EQ(w->get_mode(), Window::MODE_WINDOWED);
+	EXPECT_EQ(w->get_flag_mask(), 0u);
+	EXPECT_EQ(w->get_window_id(), DisplayServer::INVALID_WINDOW_ID);
+	EXPECT_EQ(w->get_max_size(), Vector2i(16384, 16384));
+	EXPECT_EQ(w->get_effective_max_size(), Vector2i(16384, 16384));
+	memdelete(w);
+}
+
+TEST_F(WindowTest, LimitsAreClampedToTheRendererAndAnUnusableMaximumFallsBack) {
+	EXPECT_EQ(Window::_clamp_to_render_limit(Vector2i(-5, 20000)), Vector2i(0, 16384));
+	rs.maximum_viewport_size = Vector2i();
+	EXPECT_EQ(Window::_clamp_to_render_limit(Vector2i(-5, 20000)), Vector2i(0, 20000));
+	rs.maximum_viewport_size = Vector2i(16384, 16384);
+
+	Window *w = window(nullptr);
+	w->set_min_size(Vector2i(50, 0));
+	w->set_max_size(Vector2i(100, 0));
+	EXPECT_EQ(w->get_effective_max_size(), Vector2i(100, 0));
+	w->set_min_size(Vector2i(50, 60));
+	w->set_max_size(Vector2i(100, 50));
+	EXPECT_EQ(w->get_effective_max_size(), Vector2i(16384, 16384));
+
+	w->set_max_size(Vector2i());
+	w->set_min_size(Vector2i(200, 100));
+	w->reset_size();
+	EXPECT_EQ(w->get_size(), Vector2i(200, 100));
+	memdelete(w);
+}
+
+TEST_F(WindowTest, AWindowUnderAPlainNodeIsNativeWhileShown) {
+	Window *w = window(nullptr);
+	w->set_title("Tools");
+	root->add_child(w);
+	const DisplayServer::WindowID id = w->get_window_id();
+	ASSERT_NE(id, DisplayServer::INVALID_WINDOW_ID);
+	EXPECT_EQ(Window::find_by_window_id(id), w);
+	EXPECT_EQ(ds.windows[id].title, String("Tools"));
+	const std::vector<std::string> log = ds.take_log();
+	ASSERT_GE(log.size(), 2u);
+	EXPECT_EQ(log.front(), "create " + std::to_string(id));
+	EXPECT_EQ(log.back(), "show " + std::to_string(id));
+
+	SignalCounter visibility;
+	w->connect("visibility_changed", callable_mp(&visibility, &SignalCounter::hit));
+	w->hide();
+	w->hide();
+	EXPECT_EQ(visibility.count, 1);
+	EXPECT_EQ(w->get_window_id(), DisplayServer::INVALID_WINDOW_ID);
+	EXPECT_EQ(ds.windows.count(id), 0u);
+	w->show();
+	EXPECT_NE(w->get_window_id(), DisplayServer::INVALID_WINDOW_ID);
+	const DisplayServer::WindowID second = w->get_window_id();
+	root->remove_child(w);
+	EXPECT_EQ(ds.windows.count(second), 0u);
+	EXPECT_EQ(w->get_window_id(), DisplayServer::INVALID_WINDOW_ID);
+	memdelete(w);
+}
+
+TEST_F(WindowTest, OutsideTheTreeVisibilityIsOnlyStored) {
+	Window *w = window(nullptr);
+	SignalCounter visibility;
+	w->connect("visibility_changed", callable_mp(&visibility, &SignalCounter::hit));
+	w->hide();
+	w->show();
+	EXPECT_EQ(visibility.count, 0);
+	EXPECT_TRUE(ds.take_log().empty());
+	memdelete(w);
+}
+
+TEST_F(WindowTest, CentredNativeWindowsRoundTowardZero) {
+	Window *w = window(nullptr);
+	w->set_initial_position(Window::WINDOW_INITIAL_POSITION_CENTER_OTHER_SCREEN);
+	w->set_current_screen(1);
+	w->set_size(Vector2i(301, 201));
+	root->add_child(w);
+	EXPECT_EQ(ds.windows[w->get_window_id()].rect, Rect2i(1920 + 809, 439, 301, 201));
+}
+
+TEST_F(WindowTest, NativeSizeLimitsReachTheDisplayServerInOrder) {
+	Window *w = window(root);
+	const std::string id = std::to_string(w->get_window_id());
+	ds.take_log();
+	w->set_max_size(Vector2i(300, 300));
+	w->set_min_size(Vector2i(120, 110));
+	EXPECT_EQ(w->get_size(), Vector2i(120, 110));
+	const std::vector<std::string> expected = {
+		"max " + id + " 300x300", "min " + id + " 0x0", "size " + id + " 100x100",
+		"max " + id + " 300x300", "min " + id + " 120x110", "size " + id + " 120x110"
+	};
+	EXPECT_EQ(ds.take_log(), expected);
+}
+
+TEST_F(WindowTest, AWindowUnderAnEmbeddingViewportIsEmbeddedAndCentred) {
+	SubViewport *vp = memnew(SubViewport);
+	vp->set_size(Vector2i(1000, 700));
+	vp->set_embedding_subwindows(true);
+	root->add_child(vp);
+	Window *w = window(nullptr);
+	w->set_initial_position(Window::WINDOW_INITIAL_POSITION_CENTER_PRIMARY_SCREEN);
+	w->set_size(Vector2i(200, 100));
+	vp->add_child(w);
+	EXPECT_TRUE(w->is_embedded());
+	EXPECT_EQ(w->get_embedder(), vp);
+	EXPECT_EQ(w->get_position(), Vector2i(400, 300));
+	EXPECT_EQ(w->get_window_id(), DisplayServer::INVALID_WINDOW_ID);
+	EXPECT_TRUE(vp->get_embedded_windows().has(w));
+	EXPECT_TRUE(ds.take_log().empty());
+	w->hide();
+	EXPECT_FALSE(vp->get_embedded_windows().has(w));
+
+	// Forced native windows skip the embedder where sub-windows exist.
+	Window *native = window(nullptr);
+	native->set_force_native(true);
+	vp->add_child(native);
+	EXPECT_FALSE(native->is_embedded());
+	EXPECT_NE(native->get_window_id(), DisplayServer::INVALID_WINDOW_ID);
+}
+
+TEST_F(WindowTest, WindowEventsBecomeSignalsAndFocus) {
+	Window *w = window(root);
+	SignalCounter close, focus_in;
+	w->connect("close_requested", callable_mp(&close, &SignalCounter::hit));
+	w->connect("focus_entered", callable_mp(&focus_in, &SignalCounter::hit));
+	w->_handle_window_event(DisplayServer::WINDOW_EVENT_FOCUS_IN);
+	EXPECT_EQ(Window::get_focused_window(), w);
+	EXPECT_EQ(focus_in.count, 1);
+	w->_handle_window_event(DisplayServer::WINDOW_EVENT_CLOSE_REQUEST);
+	EXPECT_EQ(close.count, 1);
+	EXPECT_TRUE(w->is_visible());
+	w->_handle_window_event(DisplayServer::WINDOW_EVENT_FORCE_CLOSE);
+	EXPECT_FALSE(w->is_visible());
+	EXPECT_EQ(Window::get_focused_window(), nullptr);
+
+	w->show();
+	w->_handle_window_event(DisplayServer::WINDOW_EVENT_FOCUS_IN);
+	root->remove_child(w);
+	memdelete(w);
+	EXPECT_EQ(Window::get_focused_window(), nullptr);
+}
+
+TEST_F(WindowTest, TransientChildrenFollowTheirParentsNativeWindow) {
+	Window *parent = window(root);
+	Window *child = window(nullptr);
+	child->set_transient(true);
+	parent->add_child(child);
+	ASSERT_EQ(child->get_transient_parent(), parent);
+	EXPECT_TRUE(parent->get_transient_children().has(child));
+	EXPECT_EQ(ds.windows[child->get_window_id()].transient_parent, parent->get_window_id());
+
+	// The parent's native window goes away and comes back: the child is
+	// detached with it and linked to the new one.
+	parent->hide();
+	EXPECT_EQ(ds.windows[child->get_window_id()].transient_parent, DisplayServer::INVALID_WINDOW_ID);
+	parent->show();
+	EXPECT_EQ(ds.windows[child->get_window_id()].transient_parent, parent->get_window_id());
+
+	child->set_exclusive(true);
+	EXPECT_EQ(parent->get_exclusive_child(), child);
+	SignalCounter close;
+	parent->connect("close_requested", callable_mp(&close, &SignalCounter::hit));
+	parent->_handle_window_event(DisplayServer::WINDOW_EVENT_CLOSE_REQUEST);
+	EXPECT_EQ(close.count, 0);
+	child->hide();
+	EXPECT_EQ(parent->get_exclusive_child(), nullptr);
+	parent->remove_child(child);
+	EXPECT_EQ(child->get_transient_parent(), nullptr);
+	EXPECT_FALSE(parent->get_transient_children().has(child));
+	memdelete(child);
+}
+
+// --- Content scaling ---------------------------------------------------------
+
+struct ScaleCase {
+	Vector2i size;
+	Vector2i content_size;
+	Window::ContentScaleMode mode;
+	Window::ContentScaleAspect aspect;
+	Window::ContentScaleStretch stretch;
+	float factor;
+	Vector2i render_size;
+	Vector2 size_2d_override;
+	Vector2 content_origin;
+};
+
+TEST_F(WindowTest, ContentScalingDecidesRenderSizeAndPlacement) {
+	using W = Window;
+	const ScaleCase cases[] = {
+		{ { 800, 600 }, { 0, 0 }, W::CONTENT_SCALE_MODE_CANVAS_ITEMS, W::CONTENT_SCALE_ASPECT_KEEP, W::CONTENT_SCALE_STRETCH_FRACTIONAL, 2.0f, { 800, 600 }, { 400, 300 }, { 0, 0 } },
+		{ { 800, 600 }, { 400, 300 }, W::CONTENT_SCALE_MODE_CANVAS_ITEMS, W::CONTENT_SCALE_ASPECT_KEEP, W::CONTENT_SCALE_STRETCH_FRACTIONAL, 1.0f, { 800, 600 }, { 400, 300 }, { 0, 0 } },
+		{ { 1000, 600 }, { 400, 300 }, W::CONTENT_SCALE_MODE_CANVAS_ITEMS, W::CONTENT_SCALE_ASPECT_KEEP, W::CONTENT_SCALE_STRETCH_FRACTIONAL, 1.0f, { 800, 600 }, { 400, 300 }, { 100, 0 } },
+		{ { 1000, 600 }, { 400, 300 }, W::CONTENT_SCALE_MODE_CANVAS_ITEMS, W::CONTENT_SCALE_ASPECT_EXPAND, W::CONTENT_SCALE_STRETCH_FRACTIONAL, 1.0f, { 1000, 600 }, { 500, 300 }, { 0, 0 } },
+		{ { 1000, 600 }, { 400, 300 }, W::CONTENT_SCALE_MODE_VIEWPORT, W::CONTENT_SCALE_ASPECT_KEEP, W::CONTENT_SCALE_STRETCH_FRACTIONAL, 1.0f, { 400, 300 }, { 0, 0 }, { 100, 0 } },
+		{ { 1000, 700 }, { 400, 300 }, W::CONTENT_SCALE_MODE_VIEWPORT, W::CONTENT_SCALE_ASPECT_KEEP, W::CONTENT_SCALE_STRETCH_INTEGER, 1.75f, { 400, 300 }, { 0, 0 }, { 100, 50 } },
+		// A zero window size (the headless main window) leaves the contents
+		// unscaled instead of dividing by zero; the viewport keeps its
+		// smallest render size.
+		{ { 0, 0 }, { 400, 300 }, W::CONTENT_SCALE_MODE_VIEWPORT, W::CONTENT_SCALE_ASPECT_KEEP, W::CONTENT_SCALE_STRETCH_FRACTIONAL, 1.0f, { 2, 2 }, { 0, 0 }, { 0, 0 } },
+		{ { 0, 0 }, { 400, 300 }, W::CONTENT_SCALE_MODE_CANVAS_ITEMS, W::CONTENT_SCALE_ASPECT_EXPAND, W::CONTENT_SCALE_STRETCH_INTEGER, 1.0f, { 2, 2 }, { 0, 0 }, { 0, 0 } },
+	};
+	for (const ScaleCase &c : cases) {
+		Window *w = window(nullptr);
+		w->set_max_size(Vector2i());
+		w->set_size(c.size);
+		w->set_content_scale_size(c.content_size);
+		w->set_content_scale_aspect(c.aspect);
+		w->set_content_scale_stretch(c.stretch);
+		w->set_content_scale_factor(c.factor);
+		w->set_content_scale_mode(c.mode);
+		EXPECT_EQ(w->get_size_internal(), c.render_size) << c.size.x << "x" << c.size.y << " mode " << c.mode;
+		EXPECT_EQ(w->get_size_2d_override_internal(), c.size_2d_override) << c.size.x << "x" << c.size.y << " mode " << c.mode;
+		EXPECT_EQ(w->get_content_transform().get_origin(), c.content_origin) << c.size.x << "x" << c.size.y << " mode " << c.mode;
+		EXPECT_EQ(w->get_content_scale_factor(), c.factor);
+		memdelete(w);
+	}
+}
+
+TEST_F(WindowTest, IntegerStretchKeepsTheUsersFactor) {
+	Window *w = window(nullptr);
+	w->set_content_scale_factor(1.75f);
+	w->set_content_scale_stretch(Window::CONTENT_SCALE_STRETCH_INTEGER);
+	w->set_size(Vector2i(400, 300));
+	EXPECT_EQ(w->get_size_2d_override_internal(), Vector2(400, 300));
+	EXPECT_EQ(w->get_content_scale_factor(), 1.75f);
+	w->set_content_scale_stretch(Window::CONTENT_SCALE_STRETCH_FRACTIONAL);
+	EXPECT_EQ(w->get_size_2d_override_internal(), Vector2(400, 300) / 1.75f);
+	ErrorCapture errors;
+	w->set_content_scale_factor(0.0f);
+	w->set_content_scale_size(Vector2i(-1, 5));
+	EXPECT_EQ(errors.count_reports(), 2u);
+	EXPECT_EQ(w->get_content_scale_factor(), 1.75f);
+	memdelete(w);
+}
+
+TEST_F(WindowTest, FlagIndexesAreChecked) {
+	Window *w = window(root);
+	w->set_flag(Window::FLAG_BORDERLESS, true);
+	EXPECT_TRUE(w->get_flag(Window::FLAG_BORDERLESS));
+	EXPECT_NE(ds.windows[w->get_window_id()].flags & (1u << Window::FLAG_BORDERLESS), 0u);
+	ErrorCapture errors;
+	w->set_flag(Window::Flags(13), true);
+	EXPECT_FALSE(w->get_flag(Window::Flags(13)));
+	EXPECT_EQ(errors.count_reports(), 2u);
+}
+
+} // namespace
