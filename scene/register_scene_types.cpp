@@ -7,6 +7,8 @@
 #include "core/variant/variant_glue.h"
 #include "scene/main/canvas_item.h"
 #include "scene/main/canvas_layer.h"
+#include "scene/main/shader_globals_override.h"
+#include "scene/main/status_indicator.h"
 #include "scene/main/instance_placeholder.h"
 #include "scene/main/missing_node.h"
 #include "scene/main/node.h"
@@ -64,6 +66,8 @@ const ClassRow scene_classes[] = {
 	SCENE_CLASS(1, ORDINARY, ViewportTexture),
 	SCENE_CLASS(1, ORDINARY, Timer),
 	SCENE_CLASS(1, ORDINARY, CanvasLayer),
+	SCENE_CLASS(1, ORDINARY, ShaderGlobalsOverride),
+	SCENE_CLASS(1, ORDINARY, StatusIndicator),
 	SCENE_CLASS(1, ORDINARY, ResourcePreloader),
 	SCENE_CLASS(1, ORDINARY, Window),
 	SCENE_CLASS(15, ORDINARY, World3D),

@@ -82,6 +82,27 @@ public:
 	void viewport_set_update_mode(RID p_viewport, ViewportUpdateMode p_mode) override {
 		log.push_back("viewport_set_update_mode " + std::to_string(int(p_mode)));
 	}
+	// Global shader parameters: the listed ones with their types.
+	std::vector<std::pair<StringName, GlobalShaderParameterType>> global_parameters;
+	Vector<StringName> global_shader_parameter_get_list() const override {
+		Vector<StringName> names;
+		for (const auto &parameter : global_parameters) {
+			names.push_back(parameter.first);
+		}
+		return names;
+	}
+	GlobalShaderParameterType global_shader_parameter_get_type(const StringName &p_name) const override {
+		for (const auto &parameter : global_parameters) {
+			if (parameter.first == p_name) {
+				return parameter.second;
+			}
+		}
+		return GLOBAL_VAR_TYPE_MAX;
+	}
+	std::vector<std::pair<std::string, Variant>> global_overrides;
+	void global_shader_parameter_set_override(const StringName &p_name, const Variant &p_value) override {
+		global_overrides.push_back({ String(p_name).utf8().get_data(), p_value });
+	}
 	void viewport_set_canvas_stacking(RID p_viewport, RID p_canvas, int p_layer, int p_sublayer) override {
 		log.push_back("viewport_set_canvas_stacking " + id(p_canvas) + " " + std::to_string(p_layer) + " " + std::to_string(p_sublayer));
 	}
