@@ -299,8 +299,13 @@ void Viewport::update_canvas_items() {
 	}
 	NODE_MAIN_THREAD_GUARD;
 	if (is_embedding_subwindows()) {
-		for (uint32_t i = 0; i < embedded_windows.size(); i++) {
-			_sub_window_update(embedded_windows[i]);
+		// At most one redraw queued per entry.
+		for (int i = 0; i < sub_windows.size(); i++) {
+			SubWindowEntry &entry = sub_windows.write[i];
+			if (entry.window && !entry.update_pending) {
+				entry.update_pending = true;
+				MessageQueue::get_singleton()->push_callable(callable_mp(this, &Viewport::_sub_window_update_deferred).bind(entry.window->get_instance_id()));
+			}
 		}
 	}
 	_update_canvas_items(this);
@@ -435,11 +440,3 @@ void Viewport::_canvas_parent_reorder(Node *p_parent) {
 	}
 }
 
-void Viewport::_sub_window_register(Window *p_window) {
-	ERR_FAIL_COND(embedded_windows.has(p_window));
-	embedded_windows.push_back(p_window);
-}
-
-void Viewport::_sub_window_remove(Window *p_window) {
-	embedded_windows.erase(p_window);
-}

@@ -555,18 +555,53 @@ public:
 	// sub-window drawing and input routing exist.
 	void gui_reset_canvas_sort_index() { gui_canvas_sort_index = 0; }
 	int gui_get_canvas_sort_index() { return gui_canvas_sort_index++; }
+
+	// --- Embedded sub-windows ------------------------------------------------
+	// The embedded windows, bottom of the stack first; each has a canvas item
+	// on a canvas of its own above every ordinary canvas layer.
 	void _sub_window_register(Window *p_window);
 	void _sub_window_remove(Window *p_window);
-	void _sub_window_update(Window *p_window) {}
-	void _sub_window_grab_focus(Window *p_window) {}
-	const LocalVector<Window *> &get_embedded_windows() const { return embedded_windows; }
+	// Null releases the focus.
+	void _sub_window_grab_focus(Window *p_window);
+	void _sub_window_update(Window *p_window);
+	void _sub_window_restack();
+	// -1 when the window is not embedded here.
+	int find_embedded_window(const Window *p_window) const;
+	Vector<Window *> get_embedded_windows() const;
+	// Typed to Window, bottom to top.
+	Array get_embedded_subwindows() const;
+	Window *get_focused_sub_window() const { return focused_sub_window; }
+	RID get_sub_window_canvas() const { return sub_window_canvas; }
+	void subwindow_set_popup_safe_rect(Window *p_window, const Rect2i &p_rect);
+	Rect2i subwindow_fetch_popup_safe_rect(Window *p_window) const;
 
 	Viewport();
 	~Viewport() override;
 
 private:
 	int gui_canvas_sort_index = 0;
-	LocalVector<Window *> embedded_windows;
+
+	struct SubWindowEntry {
+		Window *window = nullptr;
+		RID decoration_item;
+		Rect2i popup_safe_rect;
+		bool update_pending = false;
+	};
+	enum SubWindowDragKind {
+		SUB_WINDOW_DRAG_NONE,
+		SUB_WINDOW_DRAG_MOVE,
+		SUB_WINDOW_DRAG_CLOSE,
+		SUB_WINDOW_DRAG_RESIZE,
+	};
+	Vector<SubWindowEntry> sub_windows;
+	RID sub_window_canvas;
+	Window *focused_sub_window = nullptr;
+	Window *hovered_subwindow = nullptr;
+	Window *currently_dragged_subwindow = nullptr;
+	SubWindowDragKind sub_window_drag_kind = SUB_WINDOW_DRAG_NONE;
+
+	void _sub_window_update_deferred(ObjectID p_window);
+	void _move_sub_window_to_top(int p_index);
 };
 
 class SubViewport : public Viewport {

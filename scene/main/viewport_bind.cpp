@@ -81,6 +81,7 @@ void Viewport::_bind_methods() {
 	VP_METHOD(get_default_canvas_item_texture_filter);
 	VP_METHOD(set_embedding_subwindows, "enable");
 	VP_METHOD(is_embedding_subwindows);
+	VP_METHOD(get_embedded_subwindows);
 	VP_METHOD(set_drag_threshold, "threshold");
 	VP_METHOD(get_drag_threshold);
 	VP_METHOD(set_canvas_cull_mask, "mask");

@@ -260,7 +260,7 @@ bool Viewport::_sub_windows_forward_input(const Ref<InputEvent> &p_event) {
 }
 
 Viewport *Viewport::_sub_window_with_keyboard_focus() const {
-	return nullptr;
+	return focused_sub_window;
 }
 
 void Viewport::set_embedding_subwindows(bool p_embed) {
