@@ -572,6 +572,10 @@ public:
 	Array get_embedded_subwindows() const;
 	Window *get_focused_sub_window() const { return focused_sub_window; }
 	RID get_sub_window_canvas() const { return sub_window_canvas; }
+	// The edge or corner of the window's resize margin under a point in this
+	// viewport's coordinates.
+	int _sub_window_resize_zone_at(Window *p_window, const Vector2 &p_point) const;
+	void _window_start_resize(int p_zone, Window *p_window, const Vector2 &p_pointer);
 	void subwindow_set_popup_safe_rect(Window *p_window, const Rect2i &p_rect);
 	Rect2i subwindow_fetch_popup_safe_rect(Window *p_window) const;
 
@@ -600,7 +604,29 @@ private:
 	Window *currently_dragged_subwindow = nullptr;
 	SubWindowDragKind sub_window_drag_kind = SUB_WINDOW_DRAG_NONE;
 
+	enum SubWindowResizeZone {
+		SUB_WINDOW_RESIZE_NONE,
+		SUB_WINDOW_RESIZE_TOP_LEFT,
+		SUB_WINDOW_RESIZE_TOP,
+		SUB_WINDOW_RESIZE_TOP_RIGHT,
+		SUB_WINDOW_RESIZE_LEFT,
+		SUB_WINDOW_RESIZE_RIGHT,
+		SUB_WINDOW_RESIZE_BOTTOM_LEFT,
+		SUB_WINDOW_RESIZE_BOTTOM,
+		SUB_WINDOW_RESIZE_BOTTOM_RIGHT,
+	};
+	Vector2 drag_start_pointer;
+	Vector2 drag_start_position;
+	Rect2i close_button_rect;
+	bool close_press_inside = false;
+	SubWindowResizeZone resize_zone = SUB_WINDOW_RESIZE_NONE;
+	Rect2i resize_start_rect;
+
 	void _sub_window_update_deferred(ObjectID p_window);
+	bool _sub_window_drag_input(const Ref<InputEvent> &p_event);
+	void _sub_window_resize_step(const Vector2 &p_position);
+	void _sub_window_press(const Vector2 &p_position);
+	static void _set_cursor_shape(int p_shape);
 	void _move_sub_window_to_top(int p_index);
 };
 

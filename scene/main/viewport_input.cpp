@@ -254,10 +254,6 @@ void Viewport::_gui_cleanup_internal_state(const Ref<InputEvent> &p_event) {
 
 // --- Embedded sub-windows ---------------------------------------------------
 
-bool Viewport::_sub_windows_forward_input(const Ref<InputEvent> &p_event) {
-	// Embedded windows take events here once windows are part of the build.
-	return false;
-}
 
 Viewport *Viewport::_sub_window_with_keyboard_focus() const {
 	return focused_sub_window;

@@ -109,3 +109,64 @@ TEST_F(SubWindowTest, PopupSafeRectsAreKeptPerWindow) {
 }
 
 } // namespace
+
+namespace {
+
+Ref<InputEventMouseButton> left_press(const Vector2 &p_position, bool p_pressed = true) {
+	Ref<InputEventMouseButton> press;
+	press.instantiate();
+	press->set_button_index(MOUSE_BUTTON_LEFT);
+	press->set_pressed(p_pressed);
+	press->set_position(p_position);
+	return press;
+}
+
+Ref<InputEventMouseMotion> motion_to(const Vector2 &p_position) {
+	Ref<InputEventMouseMotion> motion;
+	motion.instantiate();
+	motion->set_position(p_position);
+	return motion;
+}
+
+TEST_F(SubWindowTest, PressesMoveTheFocusAndOutsidePressesReleaseIt) {
+	Window *a = embed("a");
+	a->set_position(Vector2i(10, 10));
+	a->set_size(Vector2i(100, 100));
+	Window *b = embed("b");
+	b->set_position(Vector2i(300, 10));
+	b->set_size(Vector2i(100, 100));
+	EXPECT_EQ(host->get_focused_sub_window(), b);
+
+	host->push_input(left_press(Vector2(50, 50)));
+	EXPECT_EQ(host->get_focused_sub_window(), a);
+	EXPECT_TRUE(host->is_input_handled());
+	EXPECT_EQ(stack().back(), a);
+
+	host->push_input(left_press(Vector2(250, 300)));
+	EXPECT_EQ(host->get_focused_sub_window(), nullptr);
+	EXPECT_FALSE(host->is_input_handled());
+}
+
+TEST_F(SubWindowTest, ResizingHonoursTheMinimumAndTreatsAZeroMaximumAsNoLimit) {
+	Window *a = embed("a");
+	a->set_position(Vector2i(0, 0));
+	a->set_size(Vector2i(100, 100));
+	a->set_max_size(Vector2i(300, 0));
+	const Vector2i start = a->get_size();
+	host->_window_start_resize(8, a, Vector2(100, 100)); // bottom-right corner
+	host->push_input(motion_to(Vector2(600, 700)));
+	// x stops at the maximum; the zero y maximum does not cap y.
+	EXPECT_EQ(a->get_size(), Vector2i(300, start.y + 600));
+	// Dragging past the opposite edge stops at the smallest size.
+	host->push_input(motion_to(Vector2(-500, -500)));
+	EXPECT_GE(a->get_size().x, 1);
+	EXPECT_GE(a->get_size().y, 1);
+	EXPECT_EQ(a->get_position(), Vector2i(0, 0));
+	host->push_input(left_press(Vector2(0, 0), false));
+	// The drag is over: motions go to the focused window again.
+	host->push_input(motion_to(Vector2(900, 900)));
+	EXPECT_GE(a->get_size().x, 1);
+	EXPECT_LE(a->get_size().x, 300);
+}
+
+} // namespace
