@@ -276,6 +276,7 @@ private:
 	} gui;
 
 	// Input and GUI state the core reads.
+	Vector2 last_mouse_position;
 	bool mouse_inside = false;
 	bool focus_hidden = false;
 	double tooltip_delay_sec = 0.5;
@@ -337,7 +338,7 @@ protected:
 
 public:
 	// --- Virtual operations, in slot order --------------------------------
-	virtual void _update_mouse_over_at(const Vector2 &p_pos) {}
+	virtual void _update_mouse_over_at(const Vector2 &p_pos) { last_mouse_position = p_pos; }
 	virtual void _mouse_left_viewport();
 	virtual bool _accepts_input_events() const { return true; }
 	virtual Transform2D get_final_transform() const;
@@ -427,6 +428,10 @@ public:
 	bool is_embedding_subwindows() const;
 	void notify_mouse_entered();
 	void notify_mouse_exited();
+	// The mouse in this viewport's coordinates: asked of the screen for the
+	// tree's root window (and viewports shown through it), else the last
+	// position the mouse-over tracking saw.
+	Vector2 get_mouse_position() const;
 	void set_drag_threshold(int p_threshold);
 	int get_drag_threshold() const;
 	void set_physics_object_picking(bool p_enable);
@@ -576,6 +581,8 @@ public:
 	// viewport's coordinates.
 	int _sub_window_resize_zone_at(Window *p_window, const Vector2 &p_point) const;
 	void _window_start_resize(int p_zone, Window *p_window, const Vector2 &p_pointer);
+	// A move started by the window itself, from the current mouse position.
+	void _window_start_drag(Window *p_window);
 	void subwindow_set_popup_safe_rect(Window *p_window, const Rect2i &p_rect);
 	Rect2i subwindow_fetch_popup_safe_rect(Window *p_window) const;
 

@@ -58,6 +58,7 @@ void Viewport::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("push_unhandled_input", "event", "in_local_coords"), &Viewport::push_unhandled_input, false);
 	VP_METHOD(notify_mouse_entered);
 	VP_METHOD(notify_mouse_exited);
+	VP_METHOD(get_mouse_position);
 	VP_METHOD(update_mouse_cursor_state);
 	VP_METHOD(set_disable_input, "disable");
 	VP_METHOD(is_input_disabled);

@@ -6,6 +6,7 @@
 #include "core/input/shortcut.h"
 #include "scene/main/scene_tree.h"
 #include "scene/main/window.h"
+#include "servers/display/display_server.h"
 
 Viewport *Viewport::_get_input_flag_owner() {
 	Viewport *v = this;
@@ -295,4 +296,25 @@ void Viewport::set_drag_threshold(int p_threshold) {
 int Viewport::get_drag_threshold() const {
 	NODE_READ_THREAD_GUARD_V(0);
 	return gui.drag_threshold;
+}
+
+Vector2 Viewport::get_mouse_position() const {
+	NODE_READ_THREAD_GUARD_V(Vector2());
+	const Viewport *section_root = this;
+	while (const_cast<Viewport *>(section_root)->_is_attached_to_parent_viewport() && section_root->get_parent() && section_root->get_parent()->get_viewport()) {
+		section_root = section_root->get_parent()->get_viewport();
+	}
+	if (!is_inside_tree() || section_root != get_tree()->get_root()) {
+		return last_mouse_position;
+	}
+	const DisplayServer *ds = DisplayServer::get_singleton();
+	if (ds && ds->has_feature(DisplayServer::FEATURE_MOUSE)) {
+		const Transform2D xform = get_screen_transform_internal(true);
+		if (xform.determinant() == 0) {
+			return Vector2();
+		}
+		return xform.affine_inverse().xform(Vector2(ds->mouse_get_position()));
+	}
+	const Input *input = Input::get_singleton();
+	return get_screen_transform_internal(false).affine_inverse().xform(input ? input->get_mouse_position() : Vector2());
 }

@@ -263,3 +263,16 @@ void Viewport::_window_start_resize(int p_zone, Window *p_window, const Vector2 
 	currently_dragged_subwindow = p_window;
 	_sub_window_update(p_window);
 }
+
+void Viewport::_window_start_drag(Window *p_window) {
+	const int index = find_embedded_window(p_window);
+	ERR_FAIL_COND(index == -1);
+	if (focused_sub_window != p_window) {
+		_sub_window_grab_focus(p_window);
+	}
+	sub_window_drag_kind = SUB_WINDOW_DRAG_MOVE;
+	drag_start_pointer = get_mouse_position();
+	drag_start_position = Vector2(p_window->get_position());
+	currently_dragged_subwindow = p_window;
+	_sub_window_update(p_window);
+}

@@ -110,16 +110,28 @@ TEST_F(TreeConstructionTest, TheFirstTreeStaysTheCurrentOne) {
 	EXPECT_EQ(SceneTree::get_singleton(), nullptr);
 }
 
-TEST_F(TreeConstructionTest, APhysicsStepRunsThePickingPassOfTheRoot) {
+// The tree as the platform loop runs it: steps, frames and key, mouse and
+// touch events pushed into the root window.
+TEST_F(TreeConstructionTest, StepsAndPushedEventsRunThroughTheRoot) {
 	SceneTree *tree = make_tree();
 	Viewport *root = Object::cast_to<Viewport>(tree->get_root());
+	Ref<InputEventKey> key;
+	key.instantiate();
+	root->push_input(key);
+	EXPECT_FALSE(root->is_input_handled());
 	Ref<InputEventMouseButton> click;
 	click.instantiate();
 	root->push_input(click);
-	EXPECT_EQ(root->get_picking_event_count(), 1);
-	tree->physics_process(1.0 / 60.0);
+	Ref<InputEventScreenTouch> touch;
+	touch.instantiate();
+	root->push_input(touch);
+	EXPECT_EQ(root->get_picking_event_count(), 2);
+	for (int i = 0; i < 3; i++) {
+		EXPECT_FALSE(tree->physics_process(1.0 / 60.0));
+		EXPECT_FALSE(tree->process(1.0 / 60.0));
+	}
 	EXPECT_EQ(root->get_picking_event_count(), 0);
-	EXPECT_FALSE(tree->process(1.0 / 60.0));
+	EXPECT_EQ(tree->get_frame(), 3);
 	end_tree(tree);
 }
 

@@ -170,3 +170,21 @@ TEST_F(SubWindowTest, ResizingHonoursTheMinimumAndTreatsAZeroMaximumAsNoLimit) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SubWindowTest, AWindowStartedDragFollowsTheMouse) {
+	Window *a = embed("a");
+	a->set_position(Vector2i(10, 20));
+	a->set_size(Vector2i(100, 100));
+	host->push_input(motion_to(Vector2(50, 50)));
+	EXPECT_EQ(host->get_mouse_position(), Vector2(50, 50));
+	host->_window_start_drag(a);
+	host->push_input(motion_to(Vector2(80, 60)));
+	EXPECT_EQ(a->get_position(), Vector2i(40, 30));
+	host->push_input(left_press(Vector2(80, 60), false));
+	host->push_input(motion_to(Vector2(200, 200)));
+	EXPECT_EQ(a->get_position(), Vector2i(40, 30));
+}
+
+} // namespace
