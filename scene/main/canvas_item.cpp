@@ -394,16 +394,19 @@ void CanvasItem::_top_level_raise_self() {
 
 Transform2D CanvasItem::get_global_transform() const {
 	NODE_READ_GUARD("get_global_transform", Transform2D());
-	if (global_transform_dirty.load(std::memory_order_acquire)) {
-		const CanvasItem *parent_item = top_level ? nullptr : Object::cast_to<CanvasItem>(get_parent());
-		const Transform2D value = parent_item ? parent_item->get_global_transform() * get_transform() : get_transform();
-		MutexLock lock(global_transform_mutex);
+	// Clean: the cache was published before the flag was cleared. Dirty:
+	// readers compute, and the first one under the lock stores the value.
+	if (likely(!global_transform_dirty.load(std::memory_order_acquire))) {
+		return global_transform;
+	}
+	const CanvasItem *parent_item = top_level ? nullptr : Object::cast_to<CanvasItem>(get_parent());
+	const Transform2D value = parent_item ? parent_item->get_global_transform() * get_transform() : get_transform();
+	MutexLock lock(global_transform_mutex);
+	if (global_transform_dirty.load(std::memory_order_relaxed)) {
 		global_transform = value;
 		global_transform_dirty.store(false, std::memory_order_release);
-		return value;
 	}
-	MutexLock lock(global_transform_mutex);
-	return global_transform;
+	return value;
 }
 
 Transform2D CanvasItem::peek_global_transform() const {
@@ -411,10 +414,11 @@ Transform2D CanvasItem::peek_global_transform() const {
 		const CanvasItem *parent_item = top_level ? nullptr : Object::cast_to<CanvasItem>(get_parent());
 		const Transform2D value = parent_item ? parent_item->peek_global_transform() * get_transform() : get_transform();
 		MutexLock lock(global_transform_mutex);
-		global_transform = value;
+		if (global_transform_dirty.load(std::memory_order_relaxed)) {
+			global_transform = value;
+		}
 		return value;
 	}
-	MutexLock lock(global_transform_mutex);
 	return global_transform;
 }
 
