@@ -92,7 +92,7 @@ public:
 	};
 	enum {
 		NOTIFICATION_VISIBILITY_CHANGED = 30,
-		NOTIFICATION_POST_POPUP = 31,
+		NOTIFICATION_POPUP_OPENED = 31,
 		NOTIFICATION_THEME_CHANGED = 32,
 	};
 
@@ -170,6 +170,17 @@ protected:
 	void _notification(int p_what);
 	static void _bind_methods();
 	void _validate_property(PropertyInfo &p_property) const;
+	// Popup hooks of popup classes: after the requested size is applied, a
+	// replacement rectangle (empty: none), and at the end of a popup.
+	virtual void _before_popup() {}
+	virtual Rect2i _popup_adjust_rect() const { return Rect2i(); }
+	virtual void _after_popup() {}
+	// The parent area of the centred popups.
+	Rect2 _popup_parent_area() const;
+	bool _check_popup_parent() const;
+	// The common tail of the centred popups: a zero size keeps position and
+	// size.
+	void _popup_centered_in(const Rect2 &p_area, const Vector2i &p_size);
 	void add_child_notify(Node *p_child) override;
 	void remove_child_notify(Node *p_child) override;
 
@@ -245,6 +256,27 @@ public:
 	Vector2i _clamp_popup_size(const Vector2i &p_size) const;
 	// The limit kept within the renderer's maximum viewport size.
 	static Vector2i _clamp_to_render_limit(const Vector2i &p_limit);
+
+	// --- Popups -------------------------------------------------------------
+	// The empty rectangle keeps position and size.
+	void popup(const Rect2i &p_rect = Rect2i());
+	void popup_on_parent(const Rect2i &p_parent_rect);
+	void popup_centered(const Vector2i &p_minsize = Vector2i());
+	void popup_centered_clamped(const Vector2i &p_size = Vector2i(), float p_fallback_ratio = 0.75);
+	void popup_centered_ratio(float p_ratio = 0.8);
+	void popup_exclusive(Node *p_from_node, const Rect2i &p_rect = Rect2i());
+	void popup_exclusive_on_parent(Node *p_from_node, const Rect2i &p_parent_rect);
+	void popup_exclusive_centered(Node *p_from_node, const Vector2i &p_minsize = Vector2i());
+	void popup_exclusive_centered_ratio(Node *p_from_node, float p_ratio = 0.8);
+	void popup_exclusive_centered_clamped(Node *p_from_node, const Vector2i &p_size = Vector2i(), float p_fallback_ratio = 0.75);
+	virtual void _popup_base(const Rect2i &p_rect);
+	// Parents the window under the last exclusive window reachable from
+	// p_from_node; false (reported) for a null node or a window in a tree.
+	bool _try_parent_dialog(Node *p_from_node);
+	Rect2i get_usable_parent_rect() const;
+	// Moves p_rect inside the size of p_parent_rect, below the title bar; the
+	// size is kept.
+	Rect2i fit_rect_in_parent(Rect2i p_rect, const Rect2i &p_parent_rect) const;
 
 	// --- Modes, flags, embedding, transient windows, focus -------------------
 	void set_mode(Mode p_mode);

@@ -60,6 +60,16 @@ void Window::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("child_controls_changed"), &Window::child_controls_changed);
 	ClassDB::bind_method(D_METHOD("set_clamp_to_embedder", "enable"), &Window::set_clamp_to_embedder);
 	ClassDB::bind_method(D_METHOD("is_clamped_to_embedder"), &Window::is_clamped_to_embedder);
+	ClassDB::bind_method(D_METHOD("popup", "rect"), &Window::popup, Rect2i());
+	ClassDB::bind_method(D_METHOD("popup_on_parent", "parent_rect"), &Window::popup_on_parent);
+	ClassDB::bind_method(D_METHOD("popup_centered", "minsize"), &Window::popup_centered, Vector2i());
+	ClassDB::bind_method(D_METHOD("popup_centered_ratio", "ratio"), &Window::popup_centered_ratio, 0.8);
+	ClassDB::bind_method(D_METHOD("popup_centered_clamped", "minsize", "fallback_ratio"), &Window::popup_centered_clamped, Vector2i(), 0.75);
+	ClassDB::bind_method(D_METHOD("popup_exclusive", "from_node", "rect"), &Window::popup_exclusive, Rect2i());
+	ClassDB::bind_method(D_METHOD("popup_exclusive_on_parent", "from_node", "parent_rect"), &Window::popup_exclusive_on_parent);
+	ClassDB::bind_method(D_METHOD("popup_exclusive_centered", "from_node", "minsize"), &Window::popup_exclusive_centered, Vector2i());
+	ClassDB::bind_method(D_METHOD("popup_exclusive_centered_ratio", "from_node", "ratio"), &Window::popup_exclusive_centered_ratio, 0.8);
+	ClassDB::bind_method(D_METHOD("popup_exclusive_centered_clamped", "from_node", "minsize", "fallback_ratio"), &Window::popup_exclusive_centered_clamped, Vector2i(), 0.75);
 	ClassDB::bind_static_method(cls, D_METHOD("get_focused_window"), &Window::get_focused_window);
 
 	VXVIRTUAL_BIND(_get_contents_minimum_size);
@@ -103,6 +113,7 @@ void Window::_bind_methods() {
 
 	ClassDB::bind_integer_constant(cls, StringName(), "NOTIFICATION_VISIBILITY_CHANGED", NOTIFICATION_VISIBILITY_CHANGED);
 	ClassDB::bind_integer_constant(cls, StringName(), "NOTIFICATION_THEME_CHANGED", NOTIFICATION_THEME_CHANGED);
+	ClassDB::bind_integer_constant(cls, StringName(), "NOTIFICATION_POPUP_OPENED", NOTIFICATION_POPUP_OPENED);
 	static const char *const modes[] = { "MODE_WINDOWED", "MODE_MINIMIZED", "MODE_MAXIMIZED", "MODE_FULLSCREEN", "MODE_EXCLUSIVE_FULLSCREEN" };
 	for (int i = 0; i < 5; i++) {
 		ClassDB::bind_integer_constant(cls, "Mode", modes[i], i);

@@ -215,6 +215,74 @@ TEST_F(WindowTest, TransientChildrenFollowTheirParentsNativeWindow) {
 	memdelete(child);
 }
 
+// --- Popups -------------------------------------------------------------------
+
+class PopupCounter : public Window {
+	VXCLASS(PopupCounter, Window);
+
+public:
+	int opened = 0;
+
+protected:
+	void _notification(int p_what) {
+		if (p_what == NOTIFICATION_POPUP_OPENED) {
+			opened++;
+		}
+	}
+};
+
+TEST_F(WindowTest, PopupsShowTheWindowTransientAndCentred) {
+	ClassDB::register_class<PopupCounter>();
+	SubViewport *vp = memnew(SubViewport);
+	vp->set_size(Vector2i(1000, 800));
+	vp->set_embedding_subwindows(true);
+	root->add_child(vp);
+	PopupCounter *w = memnew(PopupCounter);
+	w->set_visible(false);
+	w->set_size(Vector2i(300, 200));
+	vp->add_child(w);
+	SignalCounter about;
+	w->connect("about_to_popup", callable_mp(&about, &SignalCounter::hit));
+	w->popup_centered();
+	EXPECT_EQ(w->get_position(), Vector2i(350, 300));
+	EXPECT_TRUE(w->is_visible());
+	EXPECT_TRUE(w->is_transient());
+	EXPECT_EQ(about.count, 1);
+	EXPECT_EQ(w->opened, 1);
+
+	ErrorCapture errors;
+	w->popup_centered_ratio(1.5f);
+	EXPECT_TRUE(errors.contains("Ratio must be between 0.0 and 1.0!"));
+	EXPECT_EQ(about.count, 1);
+	w->popup_centered_clamped(Vector2i(2000, 2000), 0.5f);
+	EXPECT_EQ(w->get_size(), Vector2i(500, 400));
+	EXPECT_EQ(w->get_position(), Vector2i(250, 200));
+}
+
+TEST_F(WindowTest, AnOffScreenPopupIsCentredOnItsOwnScreen) {
+	Window *w = window(root, false);
+	w->set_size(Vector2i(200, 100));
+	w->set_position(Vector2i(1920 + 10, 10));
+	w->popup();
+	ASSERT_NE(w->get_window_id(), DisplayServer::INVALID_WINDOW_ID);
+	// The display server moves the window off every screen; popping up again
+	// brings it back to the middle of the second screen, not of the first.
+	ds.windows[w->get_window_id()].rect.position = Vector2i(5000, 5000);
+	w->hide();
+	w->set_position(Vector2i(5000, 5000));
+	ErrorCapture errors;
+	w->popup(Rect2i(5000, 5000, 200, 100));
+	EXPECT_TRUE(errors.contains("spawned at invalid position"));
+	EXPECT_EQ(w->get_position(), Vector2i(1920 + 860, 490));
+}
+
+TEST_F(WindowTest, FittingKeepsTheSizeAndMovesInsideTheParent) {
+	Window *w = window(nullptr);
+	EXPECT_EQ(w->fit_rect_in_parent(Rect2i(900, 700, 200, 200), Rect2i(0, 0, 1000, 800)), Rect2i(800, 600, 200, 200));
+	EXPECT_EQ(w->fit_rect_in_parent(Rect2i(-5, -5, 2000, 10), Rect2i(0, 0, 1000, 800)), Rect2i(0, 0, 2000, 10));
+	memdelete(w);
+}
+
 // --- Content scaling ---------------------------------------------------------
 
 struct ScaleCase {
