@@ -30,7 +30,6 @@
 #include "core/math/color.h"
 #include "core/math/rect2.h"
 #include "core/math/transform_2d.h"
-#include "core/os/mutex.h"
 #include "core/templates/rid.h"
 #include "core/templates/self_list.h"
 #include "scene/main/node.h"
@@ -122,10 +121,20 @@ private:
 	HashMap<StringName, Variant> instance_shader_parameters;
 	HashMap<StringName, StringName> instance_shader_parameter_names;
 	// The cache is written by whichever reader finds it dirty; thread-group
-	// readers may do so at once, so writes and dirty reads take the mutex.
+	// readers may do so at once. The state says who may touch it: CLEAN (any
+	// reader reads it), DIRTY (readers compute their own value), WRITING (the
+	// one reader that moved it out of DIRTY stores the value, then publishes
+	// CLEAN unless the transform changed meanwhile).
+	enum GlobalTransformState : uint8_t {
+		GLOBAL_TRANSFORM_CLEAN,
+		GLOBAL_TRANSFORM_DIRTY,
+		GLOBAL_TRANSFORM_WRITING,
+	};
 	mutable Transform2D global_transform;
-	mutable std::atomic<bool> global_transform_dirty{ false };
-	mutable BinaryMutex global_transform_mutex;
+	mutable std::atomic<uint8_t> global_transform_state{ GLOBAL_TRANSFORM_CLEAN };
+	// Stores p_value when this reader wins the right to; p_publish turns the
+	// cache clean afterwards.
+	void _store_global_transform(const Transform2D &p_value, bool p_publish) const;
 
 	static thread_local CanvasItem *current_item_drawn;
 
@@ -136,7 +145,7 @@ private:
 	void _redraw_callback();
 	void _notify_transform_deferred();
 	void _propagate_transform_dirty(CanvasItem *p_item);
-	void _set_global_transform_dirty(bool p_dirty) const { global_transform_dirty.store(p_dirty, std::memory_order_release); }
+	void _set_global_transform_dirty() const { global_transform_state.store(GLOBAL_TRANSFORM_DIRTY, std::memory_order_release); }
 	void _enter_tree();
 	void _exit_tree();
 	void _resolve_texture_filter();
@@ -230,7 +239,7 @@ public:
 	bool is_block_transform_notify_enabled() const;
 	void force_update_transform();
 	void set_use_identity_transform(bool p_enable);
-	bool is_global_transform_dirty() const { return global_transform_dirty.load(std::memory_order_acquire); }
+	bool is_global_transform_dirty() const { return global_transform_state.load(std::memory_order_acquire) != GLOBAL_TRANSFORM_CLEAN; }
 	bool is_transform_change_listed() const { return transform_change_entry.in_list(); }
 
 	virtual bool _selection_hit_test(const Vector2 &p_point, double p_tolerance) const;
