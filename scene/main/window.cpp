@@ -468,9 +468,12 @@ void Window::_enter_tree() {
 		emit_signal(SCENE_SNAME("visibility_changed"));
 		rs->viewport_set_active(get_viewport_rid(), true);
 	}
+	ThemeDB *db = ThemeDB::get_singleton();
+	set_theme_context(db ? db->get_nearest_theme_context(this) : nullptr, true);
 }
 
 void Window::_exit_tree() {
+	set_theme_context(nullptr, false);
 	if (transient) {
 		_unlink_transient_parent();
 	}

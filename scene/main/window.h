@@ -27,6 +27,9 @@
 #include "core/math/vector2i.h"
 #include "core/templates/hash_set.h"
 #include "scene/main/viewport.h"
+#include "scene/resources/style_box.h"
+#include "scene/resources/theme.h"
+#include "scene/theme/theme_db.h"
 #include "servers/display/display_server.h"
 
 class InputEvent;
@@ -137,6 +140,19 @@ private:
 	Transform2D content_transform;
 	bool mouse_in_window = false;
 
+	// Theme state: the window's own theme, its type variation and its
+	// per-item overrides (fonts join once font resources exist). Lookups are
+	// computed per call, so thread-group readers share no cache.
+	Ref<Theme> theme;
+	StringName theme_type_variation;
+	bool bulk_theme_override = false;
+	ThemeContext *theme_context = nullptr;
+	HashMap<StringName, Ref<Texture2D>> icon_overrides;
+	HashMap<StringName, Ref<StyleBox>> stylebox_overrides;
+	HashMap<StringName, int> font_size_overrides;
+	HashMap<StringName, Color> color_overrides;
+	HashMap<StringName, int> constant_overrides;
+
 	static Window *focused_window;
 	static int root_node_layout_direction;
 
@@ -158,6 +174,16 @@ private:
 	// Sends a notification to the node and its descendants, not entering
 	// child windows.
 	static void _notify_window_subtree(Node *p_node, int p_what);
+	void _theme_changed();
+	void _notify_theme_override_changed();
+	void _propagate_theme_changed();
+	// The theme types a lookup of p_theme_type walks, most specific first.
+	void _theme_type_dependencies(const StringName &p_theme_type, List<StringName> *r_types) const;
+	// The themes in reach, nearest first: this window's and its ancestor
+	// windows', then the theme context's, then the default theme.
+	void _themes_in_reach(Vector<Ref<Theme>> &r_themes) const;
+	Variant _lookup(Theme::DataType p_type, const StringName &p_name, const StringName &p_theme_type, bool &r_found) const;
+	bool _is_own_type(const StringName &p_theme_type) const;
 	bool _is_embedded_or_native() const { return embedder || window_id != DisplayServer::INVALID_WINDOW_ID; }
 
 	// Display-server callbacks, installed on the native window.
@@ -170,6 +196,9 @@ protected:
 	void _notification(int p_what);
 	static void _bind_methods();
 	void _validate_property(PropertyInfo &p_property) const;
+	bool _set(const StringName &p_name, const Variant &p_value);
+	bool _get(const StringName &p_name, Variant &r_ret) const;
+	void _get_property_list(List<PropertyInfo> *p_list) const;
 	// Popup hooks of popup classes: after the requested size is applied, a
 	// replacement rectangle (empty: none), and at the end of a popup.
 	virtual void _before_popup() {}
@@ -277,6 +306,42 @@ public:
 	// Moves p_rect inside the size of p_parent_rect, below the title bar; the
 	// size is kept.
 	Rect2i fit_rect_in_parent(Rect2i p_rect, const Rect2i &p_parent_rect) const;
+
+	// --- Theme ----------------------------------------------------------------
+	void set_theme(const Ref<Theme> &p_theme);
+	Ref<Theme> get_theme() const;
+	void set_theme_type_variation(const StringName &p_theme_type);
+	StringName get_theme_type_variation() const;
+	void set_theme_context(ThemeContext *p_context, bool p_propagate = true);
+	ThemeContext *get_theme_context() const { return theme_context; }
+	void begin_bulk_theme_override();
+	void end_bulk_theme_override();
+	void add_theme_icon_override(const StringName &p_name, const Ref<Texture2D> &p_icon);
+	void add_theme_style_override(const StringName &p_name, const Ref<StyleBox> &p_style);
+	void add_theme_font_size_override(const StringName &p_name, int p_font_size);
+	void add_theme_color_override(const StringName &p_name, const Color &p_color);
+	void add_theme_constant_override(const StringName &p_name, int p_constant);
+	void remove_theme_icon_override(const StringName &p_name);
+	void remove_theme_style_override(const StringName &p_name);
+	void remove_theme_font_size_override(const StringName &p_name);
+	void remove_theme_color_override(const StringName &p_name);
+	void remove_theme_constant_override(const StringName &p_name);
+	bool has_theme_icon_override(const StringName &p_name) const;
+	bool has_theme_stylebox_override(const StringName &p_name) const;
+	bool has_theme_font_size_override(const StringName &p_name) const;
+	bool has_theme_color_override(const StringName &p_name) const;
+	bool has_theme_constant_override(const StringName &p_name) const;
+	// Overrides first (for the window's own type), then the themes in reach.
+	Ref<Texture2D> get_theme_icon(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	Ref<StyleBox> get_theme_stylebox(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	int get_theme_font_size(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	Color get_theme_color(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	int get_theme_constant(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	bool has_theme_icon(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	bool has_theme_stylebox(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	bool has_theme_font_size(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	bool has_theme_color(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	bool has_theme_constant(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
 
 	// --- Modes, flags, embedding, transient windows, focus -------------------
 	void set_mode(Mode p_mode);

@@ -283,6 +283,78 @@ TEST_F(WindowTest, FittingKeepsTheSizeAndMovesInsideTheParent) {
 	memdelete(w);
 }
 
+// --- Theme ----------------------------------------------------------------------
+
+TEST_F(WindowTest, ThemeLookupsTakeOverridesThenTheNearestThemeThenTheDefault) {
+	ClassDB::register_class<Theme>();
+	ThemeDB db;
+	db.initialize_theme_without_project();
+	db.get_default_theme()->set_constant("title_height", "Window", 20);
+	db.get_default_theme()->set_color("title_color", "Window", Color(1, 1, 1, 1));
+
+	Window *outer = window(root);
+	Window *inner = window(outer);
+	EXPECT_EQ(inner->get_theme_constant("title_height"), 20);
+	EXPECT_TRUE(inner->has_theme_constant("title_height"));
+	EXPECT_FALSE(inner->has_theme_constant("missing"));
+	EXPECT_EQ(inner->get_theme_color("missing"), Color(0, 0, 0, 1));
+
+	Ref<Theme> theme;
+	theme.instantiate();
+	theme->set_constant("title_height", "Window", 30);
+	outer->set_theme(theme);
+	EXPECT_EQ(inner->get_theme_constant("title_height"), 30);
+	EXPECT_EQ(inner->get_theme_color("title_color"), Color(1, 1, 1, 1));
+
+	// A variation is looked up before the class; overrides win for the
+	// window's own types only.
+	theme->set_constant("title_height", "Tooltip", 5);
+	inner->set_theme_type_variation("Tooltip");
+	EXPECT_EQ(inner->get_theme_constant("title_height"), 5);
+	inner->add_theme_constant_override("title_height", 9);
+	EXPECT_EQ(inner->get_theme_constant("title_height"), 9);
+	EXPECT_EQ(inner->get_theme_constant("title_height", "Window"), 9);
+	EXPECT_EQ(inner->get_theme_constant("title_height", "Label"), 0);
+
+	// Overrides are stored as properties.
+	EXPECT_EQ(int(inner->get("theme_override_constants/title_height")), 9);
+	inner->set("theme_override_constants/title_height", Variant());
+	EXPECT_FALSE(inner->has_theme_constant_override("title_height"));
+	inner->set("theme_override_colors/title_color", Color(0, 1, 0, 1));
+	EXPECT_EQ(inner->get_theme_color("title_color"), Color(0, 1, 0, 1));
+	root->remove_child(outer);
+	memdelete(outer);
+}
+
+TEST_F(WindowTest, ThemeChangesReachTheWindowAndItsChildWindows) {
+	ClassDB::register_class<Theme>();
+	Window *outer = window(root);
+	Window *inner = window(outer);
+	SignalCounter outer_changed, inner_changed;
+	outer->connect("theme_changed", callable_mp(&outer_changed, &SignalCounter::hit));
+	inner->connect("theme_changed", callable_mp(&inner_changed, &SignalCounter::hit));
+	Ref<Theme> theme;
+	theme.instantiate();
+	outer->set_theme(theme);
+	EXPECT_EQ(outer_changed.count, 1);
+	EXPECT_EQ(inner_changed.count, 1);
+	outer->begin_bulk_theme_override();
+	outer->add_theme_constant_override("a", 1);
+	outer->add_theme_constant_override("b", 2);
+	EXPECT_EQ(outer_changed.count, 1);
+	outer->end_bulk_theme_override();
+	EXPECT_EQ(outer_changed.count, 2);
+	// Style box overrides forward their changes.
+	Ref<StyleBoxEmpty> box;
+	box.instantiate();
+	outer->add_theme_style_override("panel", box);
+	box->set_content_margin_all(2);
+	EXPECT_EQ(outer_changed.count, 4);
+	outer->remove_theme_style_override("panel");
+	box->set_content_margin_all(3);
+	EXPECT_EQ(outer_changed.count, 5);
+}
+
 // --- Content scaling ---------------------------------------------------------
 
 struct ScaleCase {
