@@ -18,6 +18,7 @@
 #include "scene/main/viewport.h"
 #include "scene/main/window.h"
 #include "scene/resources/3d/world_3d.h"
+#include "scene/resources/canvas_texture.h"
 #include "scene/resources/style_box.h"
 #include "scene/resources/texture.h"
 #include "scene/resources/theme.h"
@@ -28,8 +29,8 @@ namespace {
 
 // The scene classes that exist, in registration order and grouped as the
 // start-up steps between the groups expect; a class joins its group's place
-// in this list when it lands. Groups 2 to 15, 17 and 18 hold no built class
-// yet.
+// in this list when it lands. Groups 2 to 8, 10 to 14, 17 and 18 hold no
+// built class yet.
 enum ClassKind {
 	ORDINARY,
 	VIRTUAL,
@@ -70,6 +71,7 @@ const ClassRow scene_classes[] = {
 	SCENE_CLASS(1, ORDINARY, StatusIndicator),
 	SCENE_CLASS(1, ORDINARY, ResourcePreloader),
 	SCENE_CLASS(1, ORDINARY, Window),
+	SCENE_CLASS(9, ORDINARY, CanvasTexture),
 	SCENE_CLASS(15, ORDINARY, World3D),
 	SCENE_CLASS(16, ORDINARY, World2D),
 	SCENE_CLASS(16, VIRTUAL, StyleBox),

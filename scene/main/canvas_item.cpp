@@ -82,7 +82,7 @@ void CanvasItem::_enter_tree() {
 			parent_visible = true;
 		}
 	}
-	_set_global_transform_dirty(true);
+	_set_global_transform_dirty();
 	_attach_to_canvas();
 	RenderingServer::get_singleton()->canvas_item_set_visible(canvas_item, is_visible_in_tree());
 	if (is_visible_in_tree()) {
@@ -124,7 +124,7 @@ void CanvasItem::_exit_tree() {
 		visibility_window->disconnect(SCENE_SNAME("visibility_changed"), callable_mp(this, &CanvasItem::_window_visibility_changed));
 		visibility_window = nullptr;
 	}
-	_set_global_transform_dirty(true);
+	_set_global_transform_dirty();
 	parent_visible = false;
 	if (Viewport *viewport = get_viewport()) {
 		Node *parent = get_parent();
@@ -392,36 +392,45 @@ void CanvasItem::_top_level_raise_self() {
 
 // --- Transforms -------------------------------------------------------------
 
+void CanvasItem::_store_global_transform(const Transform2D &p_value, bool p_publish) const {
+	uint8_t expected = GLOBAL_TRANSFORM_DIRTY;
+	if (!global_transform_state.compare_exchange_strong(expected, GLOBAL_TRANSFORM_WRITING, std::memory_order_acquire)) {
+		return;
+	}
+	global_transform = p_value;
+	// A change marked meanwhile wins: the state stays dirty.
+	expected = GLOBAL_TRANSFORM_WRITING;
+	global_transform_state.compare_exchange_strong(expected, p_publish ? GLOBAL_TRANSFORM_CLEAN : GLOBAL_TRANSFORM_DIRTY, std::memory_order_release);
+}
+
 Transform2D CanvasItem::get_global_transform() const {
 	NODE_READ_GUARD("get_global_transform", Transform2D());
-	if (global_transform_dirty.load(std::memory_order_acquire)) {
-		const CanvasItem *parent_item = top_level ? nullptr : Object::cast_to<CanvasItem>(get_parent());
-		const Transform2D value = parent_item ? parent_item->get_global_transform() * get_transform() : get_transform();
-		MutexLock lock(global_transform_mutex);
-		global_transform = value;
-		global_transform_dirty.store(false, std::memory_order_release);
-		return value;
+	if (likely(global_transform_state.load(std::memory_order_acquire) == GLOBAL_TRANSFORM_CLEAN)) {
+		return global_transform;
 	}
-	MutexLock lock(global_transform_mutex);
-	return global_transform;
+	const CanvasItem *parent_item = top_level ? nullptr : Object::cast_to<CanvasItem>(get_parent());
+	const Transform2D value = parent_item ? parent_item->get_global_transform() * get_transform() : get_transform();
+	_store_global_transform(value, true);
+	return value;
 }
 
 Transform2D CanvasItem::peek_global_transform() const {
-	if (global_transform_dirty.load(std::memory_order_acquire)) {
-		const CanvasItem *parent_item = top_level ? nullptr : Object::cast_to<CanvasItem>(get_parent());
-		const Transform2D value = parent_item ? parent_item->peek_global_transform() * get_transform() : get_transform();
-		MutexLock lock(global_transform_mutex);
-		global_transform = value;
-		return value;
+	if (likely(global_transform_state.load(std::memory_order_acquire) == GLOBAL_TRANSFORM_CLEAN)) {
+		return global_transform;
 	}
-	MutexLock lock(global_transform_mutex);
-	return global_transform;
+	const CanvasItem *parent_item = top_level ? nullptr : Object::cast_to<CanvasItem>(get_parent());
+	const Transform2D value = parent_item ? parent_item->peek_global_transform() * get_transform() : get_transform();
+	_store_global_transform(value, false);
+	return value;
 }
 
 void CanvasItem::_propagate_transform_dirty(CanvasItem *p_item) {
-	if (p_item->global_transform_dirty.exchange(true, std::memory_order_acq_rel)) {
+	// Only the thread that may change the item marks it; readers never set
+	// DIRTY, so a load and a store suffice.
+	if (p_item->global_transform_state.load(std::memory_order_relaxed) == GLOBAL_TRANSFORM_DIRTY) {
 		return;
 	}
+	p_item->global_transform_state.store(GLOBAL_TRANSFORM_DIRTY, std::memory_order_release);
 	if (p_item->notify_transform && !p_item->transform_change_entry.in_list() && !p_item->block_transform_notify && p_item->is_inside_tree()) {
 		if (is_accessible_from_caller_thread()) {
 			get_tree()->_add_transform_changed_node(&p_item->transform_change_entry);

@@ -30,16 +30,17 @@
 #include "core/math/color.h"
 #include "core/math/rect2.h"
 #include "core/math/transform_2d.h"
-#include "core/os/mutex.h"
 #include "core/templates/rid.h"
 #include "core/templates/self_list.h"
 #include "scene/main/node.h"
+#include "scene/resources/texture.h"
 #include "servers/rendering/rendering_server.h"
 
 #include <atomic>
 
 class CanvasLayer;
 class InputEvent;
+class StyleBox;
 class Window;
 class World2D;
 
@@ -120,10 +121,20 @@ private:
 	HashMap<StringName, Variant> instance_shader_parameters;
 	HashMap<StringName, StringName> instance_shader_parameter_names;
 	// The cache is written by whichever reader finds it dirty; thread-group
-	// readers may do so at once, so writes and dirty reads take the mutex.
+	// readers may do so at once. The state says who may touch it: CLEAN (any
+	// reader reads it), DIRTY (readers compute their own value), WRITING (the
+	// one reader that moved it out of DIRTY stores the value, then publishes
+	// CLEAN unless the transform changed meanwhile).
+	enum GlobalTransformState : uint8_t {
+		GLOBAL_TRANSFORM_CLEAN,
+		GLOBAL_TRANSFORM_DIRTY,
+		GLOBAL_TRANSFORM_WRITING,
+	};
 	mutable Transform2D global_transform;
-	mutable std::atomic<bool> global_transform_dirty{ false };
-	mutable BinaryMutex global_transform_mutex;
+	mutable std::atomic<uint8_t> global_transform_state{ GLOBAL_TRANSFORM_CLEAN };
+	// Stores p_value when this reader wins the right to; p_publish turns the
+	// cache clean afterwards.
+	void _store_global_transform(const Transform2D &p_value, bool p_publish) const;
 
 	static thread_local CanvasItem *current_item_drawn;
 
@@ -134,7 +145,7 @@ private:
 	void _redraw_callback();
 	void _notify_transform_deferred();
 	void _propagate_transform_dirty(CanvasItem *p_item);
-	void _set_global_transform_dirty(bool p_dirty) const { global_transform_dirty.store(p_dirty, std::memory_order_release); }
+	void _set_global_transform_dirty() const { global_transform_state.store(GLOBAL_TRANSFORM_DIRTY, std::memory_order_release); }
 	void _enter_tree();
 	void _exit_tree();
 	void _resolve_texture_filter();
@@ -228,7 +239,7 @@ public:
 	bool is_block_transform_notify_enabled() const;
 	void force_update_transform();
 	void set_use_identity_transform(bool p_enable);
-	bool is_global_transform_dirty() const { return global_transform_dirty.load(std::memory_order_acquire); }
+	bool is_global_transform_dirty() const { return global_transform_state.load(std::memory_order_acquire) != GLOBAL_TRANSFORM_CLEAN; }
 	bool is_transform_change_listed() const { return transform_change_entry.in_list(); }
 
 	virtual bool _selection_hit_test(const Vector2 &p_point, double p_tolerance) const;
@@ -281,9 +292,15 @@ public:
 	void draw_rect(const Rect2 &p_rect, const Color &p_color, bool p_filled = true, float p_width = -1.0, bool p_antialiased = false);
 	void draw_ellipse(const Vector2 &p_pos, float p_major, float p_minor, const Color &p_color, bool p_filled = true, float p_width = -1.0, bool p_antialiased = false);
 	void draw_circle(const Vector2 &p_pos, float p_radius, const Color &p_color, bool p_filled = true, float p_width = -1.0, bool p_antialiased = false);
-	void draw_primitive(const PackedVector2Array &p_points, const PackedColorArray &p_colors, const PackedVector2Array &p_uvs, RID p_texture = RID());
-	void draw_polygon(const PackedVector2Array &p_points, const PackedColorArray &p_colors, const PackedVector2Array &p_uvs = PackedVector2Array(), RID p_texture = RID());
-	void draw_colored_polygon(const PackedVector2Array &p_points, const Color &p_color, const PackedVector2Array &p_uvs = PackedVector2Array(), RID p_texture = RID());
+	void draw_primitive(const PackedVector2Array &p_points, const PackedColorArray &p_colors, const PackedVector2Array &p_uvs, const Ref<Texture2D> &p_texture = Ref<Texture2D>());
+	void draw_polygon(const PackedVector2Array &p_points, const PackedColorArray &p_colors, const PackedVector2Array &p_uvs = PackedVector2Array(), const Ref<Texture2D> &p_texture = Ref<Texture2D>());
+	void draw_colored_polygon(const PackedVector2Array &p_points, const Color &p_color, const PackedVector2Array &p_uvs = PackedVector2Array(), const Ref<Texture2D> &p_texture = Ref<Texture2D>());
+	void draw_texture(const Ref<Texture2D> &p_texture, const Vector2 &p_pos, const Color &p_modulate = Color(1, 1, 1, 1));
+	void draw_texture_rect(const Ref<Texture2D> &p_texture, const Rect2 &p_rect, bool p_tile, const Color &p_modulate = Color(1, 1, 1, 1), bool p_transpose = false);
+	void draw_texture_rect_region(const Ref<Texture2D> &p_texture, const Rect2 &p_rect, const Rect2 &p_src_rect, const Color &p_modulate = Color(1, 1, 1, 1), bool p_transpose = false, bool p_clip_uv = true);
+	void draw_msdf_texture_rect_region(const Ref<Texture2D> &p_texture, const Rect2 &p_rect, const Rect2 &p_src_rect, const Color &p_modulate = Color(1, 1, 1, 1), double p_outline = 0.0, double p_pixel_range = 4.0, double p_scale = 1.0);
+	void draw_lcd_texture_rect_region(const Ref<Texture2D> &p_texture, const Rect2 &p_rect, const Rect2 &p_src_rect, const Color &p_modulate = Color(1, 1, 1, 1));
+	void draw_style_box(const Ref<StyleBox> &p_style_box, const Rect2 &p_rect);
 	void draw_set_transform(const Vector2 &p_offset, float p_rot = 0.0, const Vector2 &p_scale = Vector2(1, 1));
 	void draw_set_transform_matrix(const Transform2D &p_matrix);
 	void draw_animation_slice(double p_animation_length, double p_slice_begin, double p_slice_end, double p_offset = 0.0);

@@ -6,6 +6,8 @@
 #include "core/math/math_funcs.h"
 #include "core/variant/variant_glue.h"
 #include "scene/main/node_guards_internal.h"
+#include "scene/resources/style_box.h"
+#include "scene/resources/texture.h"
 
 #include <cmath>
 
@@ -191,21 +193,76 @@ void CanvasItem::draw_circle(const Vector2 &p_pos, float p_radius, const Color &
 	draw_ellipse(p_pos, p_radius, p_radius, p_color, p_filled, p_width, p_antialiased);
 }
 
-void CanvasItem::draw_primitive(const PackedVector2Array &p_points, const PackedColorArray &p_colors, const PackedVector2Array &p_uvs, RID p_texture) {
+namespace {
+RID rid_of(const Ref<Texture2D> &p_texture) {
+	return p_texture.is_valid() ? p_texture->get_rid() : RID();
+}
+} // namespace
+
+void CanvasItem::draw_primitive(const PackedVector2Array &p_points, const PackedColorArray &p_colors, const PackedVector2Array &p_uvs, const Ref<Texture2D> &p_texture) {
 	if (!_can_draw("draw_primitive")) {
 		return;
 	}
-	RenderingServer::get_singleton()->canvas_item_add_primitive(canvas_item, p_points, p_colors, p_uvs, p_texture);
+	RenderingServer::get_singleton()->canvas_item_add_primitive(canvas_item, p_points, p_colors, p_uvs, rid_of(p_texture));
 }
 
-void CanvasItem::draw_polygon(const PackedVector2Array &p_points, const PackedColorArray &p_colors, const PackedVector2Array &p_uvs, RID p_texture) {
+// Atlas textures remap the coordinates into their region once they exist.
+void CanvasItem::draw_polygon(const PackedVector2Array &p_points, const PackedColorArray &p_colors, const PackedVector2Array &p_uvs, const Ref<Texture2D> &p_texture) {
 	if (!_can_draw("draw_polygon")) {
 		return;
 	}
-	RenderingServer::get_singleton()->canvas_item_add_polygon(canvas_item, p_points, p_colors, p_uvs, p_texture);
+	RenderingServer::get_singleton()->canvas_item_add_polygon(canvas_item, p_points, p_colors, p_uvs, rid_of(p_texture));
 }
 
-void CanvasItem::draw_colored_polygon(const PackedVector2Array &p_points, const Color &p_color, const PackedVector2Array &p_uvs, RID p_texture) {
+void CanvasItem::draw_texture(const Ref<Texture2D> &p_texture, const Vector2 &p_pos, const Color &p_modulate) {
+	if (!_can_draw("draw_texture")) {
+		return;
+	}
+	ERR_FAIL_COND_MSG(p_texture.is_null(), "Required object \"rp_texture\" is null.");
+	p_texture->draw(canvas_item, p_pos, p_modulate, false);
+}
+
+void CanvasItem::draw_texture_rect(const Ref<Texture2D> &p_texture, const Rect2 &p_rect, bool p_tile, const Color &p_modulate, bool p_transpose) {
+	if (!_can_draw("draw_texture_rect")) {
+		return;
+	}
+	ERR_FAIL_COND_MSG(p_texture.is_null(), "Required object \"rp_texture\" is null.");
+	p_texture->draw_rect(canvas_item, p_rect, p_tile, p_modulate, p_transpose);
+}
+
+void CanvasItem::draw_texture_rect_region(const Ref<Texture2D> &p_texture, const Rect2 &p_rect, const Rect2 &p_src_rect, const Color &p_modulate, bool p_transpose, bool p_clip_uv) {
+	if (!_can_draw("draw_texture_rect_region")) {
+		return;
+	}
+	ERR_FAIL_COND_MSG(p_texture.is_null(), "Required object \"rp_texture\" is null.");
+	p_texture->draw_rect_region(canvas_item, p_rect, p_src_rect, p_modulate, p_transpose, p_clip_uv);
+}
+
+void CanvasItem::draw_msdf_texture_rect_region(const Ref<Texture2D> &p_texture, const Rect2 &p_rect, const Rect2 &p_src_rect, const Color &p_modulate, double p_outline, double p_pixel_range, double p_scale) {
+	if (!_can_draw("draw_msdf_texture_rect_region")) {
+		return;
+	}
+	ERR_FAIL_COND_MSG(p_texture.is_null(), "Required object \"rp_texture\" is null.");
+	RenderingServer::get_singleton()->canvas_item_add_msdf_texture_rect_region(canvas_item, p_rect, p_texture->get_rid(), p_src_rect, p_modulate, int(p_outline), float(p_pixel_range), float(p_scale));
+}
+
+void CanvasItem::draw_lcd_texture_rect_region(const Ref<Texture2D> &p_texture, const Rect2 &p_rect, const Rect2 &p_src_rect, const Color &p_modulate) {
+	if (!_can_draw("draw_lcd_texture_rect_region")) {
+		return;
+	}
+	ERR_FAIL_COND_MSG(p_texture.is_null(), "Required object \"rp_texture\" is null.");
+	RenderingServer::get_singleton()->canvas_item_add_lcd_texture_rect_region(canvas_item, p_rect, p_texture->get_rid(), p_src_rect, p_modulate);
+}
+
+void CanvasItem::draw_style_box(const Ref<StyleBox> &p_style_box, const Rect2 &p_rect) {
+	if (!_can_draw("draw_style_box")) {
+		return;
+	}
+	ERR_FAIL_COND_MSG(p_style_box.is_null(), "Required object \"rp_style_box\" is null.");
+	p_style_box->draw(canvas_item, p_rect);
+}
+
+void CanvasItem::draw_colored_polygon(const PackedVector2Array &p_points, const Color &p_color, const PackedVector2Array &p_uvs, const Ref<Texture2D> &p_texture) {
 	PackedColorArray colors;
 	colors.push_back(p_color);
 	draw_polygon(p_points, colors, p_uvs, p_texture);

@@ -1,6 +1,7 @@
 #include "scene/main/window.h"
 
 #include "core/config/engine.h"
+#include "core/debugger/engine_debugger.h"
 #include "core/input/input_event.h"
 #include "core/object/callable_method_pointer.h"
 #include "core/object/message_queue.h"
@@ -468,9 +469,12 @@ void Window::_enter_tree() {
 		emit_signal(SCENE_SNAME("visibility_changed"));
 		rs->viewport_set_active(get_viewport_rid(), true);
 	}
+	ThemeDB *db = ThemeDB::get_singleton();
+	set_theme_context(db ? db->get_nearest_theme_context(this) : nullptr, true);
 }
 
 void Window::_exit_tree() {
+	set_theme_context(nullptr, false);
 	if (transient) {
 		_unlink_transient_parent();
 	}
@@ -664,6 +668,7 @@ void Window::set_title(const String &p_title) {
 	NODE_MAIN_GUARD("set_title", );
 	title = p_title;
 	_refresh_displayed_title();
+	emit_signal(SCENE_SNAME("title_changed"));
 }
 
 String Window::get_title() const {
@@ -676,20 +681,29 @@ String Window::get_displayed_title() const {
 }
 
 void Window::_refresh_displayed_title() {
-	String shown = atr(title);
-#ifdef DEBUG_ENABLED
-	if (window_id == DisplayServer::MAIN_WINDOW_ID && !Engine::get_singleton()->is_project_manager_hint()) {
-		shown = vformat("%s (DEBUG)", shown);
+	displayed_title = can_auto_translate() ? tr(title) : title;
+	if (window_id == DisplayServer::MAIN_WINDOW_ID) {
+		displayed_title = vformat("%s (DEBUG)", displayed_title);
 	}
-#endif
-	displayed_title = shown;
 	if (embedder) {
 		embedder->_sub_window_update(this);
 	} else if (window_id != DisplayServer::INVALID_WINDOW_ID) {
-		DisplayServer::get_singleton()->window_set_title(displayed_title, window_id);
+		DisplayServer *ds = DisplayServer::get_singleton();
+		ds->window_set_title(displayed_title, window_id);
 		if (keep_title_visible) {
-			_apply_size_limits();
+			const Vector2i title_size = ds->window_get_title_size(displayed_title, window_id);
+			const Vector2i limit = Vector2i(get_clamped_minimum_size());
+			if (title_size.x > limit.x || title_size.y > limit.y) {
+				_apply_size_limits();
+			}
 		}
+	} else {
+		return;
+	}
+	if (window_id == DisplayServer::MAIN_WINDOW_ID && EngineDebugger::is_active()) {
+		Array message;
+		message.push_back(displayed_title);
+		EngineDebugger::get_singleton()->send_message("window:title", message);
 	}
 }
 

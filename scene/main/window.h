@@ -27,6 +27,9 @@
 #include "core/math/vector2i.h"
 #include "core/templates/hash_set.h"
 #include "scene/main/viewport.h"
+#include "scene/resources/style_box.h"
+#include "scene/resources/theme.h"
+#include "scene/theme/theme_db.h"
 #include "servers/display/display_server.h"
 
 class InputEvent;
@@ -92,7 +95,7 @@ public:
 	};
 	enum {
 		NOTIFICATION_VISIBILITY_CHANGED = 30,
-		NOTIFICATION_POST_POPUP = 31,
+		NOTIFICATION_POPUP_OPENED = 31,
 		NOTIFICATION_THEME_CHANGED = 32,
 	};
 
@@ -137,6 +140,19 @@ private:
 	Transform2D content_transform;
 	bool mouse_in_window = false;
 
+	// Theme state: the window's own theme, its type variation and its
+	// per-item overrides (fonts join once font resources exist). Lookups are
+	// computed per call, so thread-group readers share no cache.
+	Ref<Theme> theme;
+	StringName theme_type_variation;
+	bool bulk_theme_override = false;
+	ThemeContext *theme_context = nullptr;
+	HashMap<StringName, Ref<Texture2D>> icon_overrides;
+	HashMap<StringName, Ref<StyleBox>> stylebox_overrides;
+	HashMap<StringName, int> font_size_overrides;
+	HashMap<StringName, Color> color_overrides;
+	HashMap<StringName, int> constant_overrides;
+
 	static Window *focused_window;
 	static int root_node_layout_direction;
 
@@ -158,6 +174,16 @@ private:
 	// Sends a notification to the node and its descendants, not entering
 	// child windows.
 	static void _notify_window_subtree(Node *p_node, int p_what);
+	void _theme_changed();
+	void _notify_theme_override_changed();
+	void _propagate_theme_changed();
+	// The theme types a lookup of p_theme_type walks, most specific first.
+	void _theme_type_dependencies(const StringName &p_theme_type, List<StringName> *r_types) const;
+	// The themes in reach, nearest first: this window's and its ancestor
+	// windows', then the theme context's, then the default theme.
+	void _themes_in_reach(Vector<Ref<Theme>> &r_themes) const;
+	Variant _lookup(Theme::DataType p_type, const StringName &p_name, const StringName &p_theme_type, bool &r_found) const;
+	bool _is_own_type(const StringName &p_theme_type) const;
 	bool _is_embedded_or_native() const { return embedder || window_id != DisplayServer::INVALID_WINDOW_ID; }
 
 	// Display-server callbacks, installed on the native window.
@@ -170,6 +196,20 @@ protected:
 	void _notification(int p_what);
 	static void _bind_methods();
 	void _validate_property(PropertyInfo &p_property) const;
+	bool _set(const StringName &p_name, const Variant &p_value);
+	bool _get(const StringName &p_name, Variant &r_ret) const;
+	void _get_property_list(List<PropertyInfo> *p_list) const;
+	// Popup hooks of popup classes: after the requested size is applied, a
+	// replacement rectangle (empty: none), and at the end of a popup.
+	virtual void _before_popup() {}
+	virtual Rect2i _popup_adjust_rect() const { return Rect2i(); }
+	virtual void _after_popup() {}
+	// The parent area of the centred popups.
+	Rect2 _popup_parent_area() const;
+	bool _check_popup_parent() const;
+	// The common tail of the centred popups: a zero size keeps position and
+	// size.
+	void _popup_centered_in(const Rect2 &p_area, const Vector2i &p_size);
 	void add_child_notify(Node *p_child) override;
 	void remove_child_notify(Node *p_child) override;
 
@@ -245,6 +285,63 @@ public:
 	Vector2i _clamp_popup_size(const Vector2i &p_size) const;
 	// The limit kept within the renderer's maximum viewport size.
 	static Vector2i _clamp_to_render_limit(const Vector2i &p_limit);
+
+	// --- Popups -------------------------------------------------------------
+	// The empty rectangle keeps position and size.
+	void popup(const Rect2i &p_rect = Rect2i());
+	void popup_on_parent(const Rect2i &p_parent_rect);
+	void popup_centered(const Vector2i &p_minsize = Vector2i());
+	void popup_centered_clamped(const Vector2i &p_size = Vector2i(), float p_fallback_ratio = 0.75);
+	void popup_centered_ratio(float p_ratio = 0.8);
+	void popup_exclusive(Node *p_from_node, const Rect2i &p_rect = Rect2i());
+	void popup_exclusive_on_parent(Node *p_from_node, const Rect2i &p_parent_rect);
+	void popup_exclusive_centered(Node *p_from_node, const Vector2i &p_minsize = Vector2i());
+	void popup_exclusive_centered_ratio(Node *p_from_node, float p_ratio = 0.8);
+	void popup_exclusive_centered_clamped(Node *p_from_node, const Vector2i &p_size = Vector2i(), float p_fallback_ratio = 0.75);
+	virtual void _popup_base(const Rect2i &p_rect);
+	// Parents the window under the last exclusive window reachable from
+	// p_from_node; false (reported) for a null node or a window in a tree.
+	bool _try_parent_dialog(Node *p_from_node);
+	Rect2i get_usable_parent_rect() const;
+	// Moves p_rect inside the size of p_parent_rect, below the title bar; the
+	// size is kept.
+	Rect2i fit_rect_in_parent(Rect2i p_rect, const Rect2i &p_parent_rect) const;
+
+	// --- Theme ----------------------------------------------------------------
+	void set_theme(const Ref<Theme> &p_theme);
+	Ref<Theme> get_theme() const;
+	void set_theme_type_variation(const StringName &p_theme_type);
+	StringName get_theme_type_variation() const;
+	void set_theme_context(ThemeContext *p_context, bool p_propagate = true);
+	ThemeContext *get_theme_context() const { return theme_context; }
+	void begin_bulk_theme_override();
+	void end_bulk_theme_override();
+	void add_theme_icon_override(const StringName &p_name, const Ref<Texture2D> &p_icon);
+	void add_theme_style_override(const StringName &p_name, const Ref<StyleBox> &p_style);
+	void add_theme_font_size_override(const StringName &p_name, int p_font_size);
+	void add_theme_color_override(const StringName &p_name, const Color &p_color);
+	void add_theme_constant_override(const StringName &p_name, int p_constant);
+	void remove_theme_icon_override(const StringName &p_name);
+	void remove_theme_style_override(const StringName &p_name);
+	void remove_theme_font_size_override(const StringName &p_name);
+	void remove_theme_color_override(const StringName &p_name);
+	void remove_theme_constant_override(const StringName &p_name);
+	bool has_theme_icon_override(const StringName &p_name) const;
+	bool has_theme_stylebox_override(const StringName &p_name) const;
+	bool has_theme_font_size_override(const StringName &p_name) const;
+	bool has_theme_color_override(const StringName &p_name) const;
+	bool has_theme_constant_override(const StringName &p_name) const;
+	// Overrides first (for the window's own type), then the themes in reach.
+	Ref<Texture2D> get_theme_icon(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	Ref<StyleBox> get_theme_stylebox(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	int get_theme_font_size(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	Color get_theme_color(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	int get_theme_constant(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	bool has_theme_icon(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	bool has_theme_stylebox(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	bool has_theme_font_size(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	bool has_theme_color(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	bool has_theme_constant(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
 
 	// --- Modes, flags, embedding, transient windows, focus -------------------
 	void set_mode(Mode p_mode);

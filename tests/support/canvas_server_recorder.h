@@ -63,6 +63,13 @@ public:
 		log.push_back(s);
 	}
 
+	void canvas_item_add_texture_rect(RID p_item, const Rect2 &p_rect, RID p_texture, bool, const Color &, bool p_transpose) override {
+		log.push_back("texture_rect " + id(p_item) + " " + v(p_rect.position) + v(p_rect.size) + " " + id(p_texture) + (p_transpose ? " transposed" : ""));
+	}
+	void canvas_item_add_msdf_texture_rect_region(RID p_item, const Rect2 &, RID p_texture, const Rect2 &, const Color &, int p_outline, float, float) override {
+		log.push_back("msdf " + id(p_item) + " " + id(p_texture) + " outline " + std::to_string(p_outline));
+	}
+
 	// The log lines that start with p_prefix.
 	std::vector<std::string> take(const std::string &p_prefix) {
 		std::vector<std::string> out;

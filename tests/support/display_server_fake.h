@@ -37,6 +37,13 @@ public:
 	bool has_feature(Feature p_feature) const override { return subwindows && p_feature == FEATURE_SUBWINDOWS; }
 	Vector2i screen_get_position(int p_screen = SCREEN_OF_MAIN_WINDOW) const override { return p_screen == 1 ? Vector2i(1920, 0) : Vector2i(); }
 	Vector2i screen_get_size(int p_screen = SCREEN_OF_MAIN_WINDOW) const override { return screen_size; }
+	// Two screens side by side; negative indexes name the first.
+	int get_screen_count() const override { return 2; }
+	Rect2i screen_get_usable_rect(int p_screen = SCREEN_OF_MAIN_WINDOW) const override { return Rect2i(p_screen == 1 ? 1920 : 0, 0, 1920, 1080); }
+	int window_get_current_screen(WindowID p_window) const override {
+		auto it = windows.find(p_window);
+		return it != windows.end() && it->second.rect.position.x >= 1920 ? 1 : 0;
+	}
 
 	WindowID create_sub_window(WindowMode p_mode, VSyncMode, uint32_t p_flags, const Rect2i &p_rect, bool p_exclusive, WindowID p_transient_parent) override {
 		const WindowID id = next_id++;

@@ -4,6 +4,7 @@
 #include "core/object/message_queue.h"
 #include "core/input/input_event.h"
 #include "scene/main/viewport.h"
+#include "scene/resources/style_box.h"
 #include "scene/resources/world_2d.h"
 #include "tests/scene/main/scene_test_nodes.h"
 #include "tests/support/canvas_server_recorder.h"
@@ -69,6 +70,15 @@ public:
 	void draw() { lines.push_back("draw"); }
 };
 
+class SizedTexture : public Texture2D {
+	VXCLASS(SizedTexture, Texture2D);
+
+public:
+	int get_width() const override { return 8; }
+	int get_height() const override { return 4; }
+	RID get_rid() const override { return RID::from_uint64(77); }
+};
+
 class CanvasItemTest : public SceneTreeTest {
 protected:
 	static void SetUpTestSuite() {
@@ -77,6 +87,8 @@ protected:
 		ClassDB::register_class<SubViewport>();
 		ClassDB::register_abstract_class<CanvasItem>();
 		ClassDB::register_class<TestItem>();
+		ClassDB::register_class<Texture2D>(true);
+		ClassDB::register_class<SizedTexture>();
 	}
 	void SetUp() override {
 		SceneTreeTest::SetUp();
@@ -471,6 +483,25 @@ TEST_F(CanvasItemDrawTest, CirclesAndArcs) {
 	ErrorCapture errors;
 	EXPECT_TRUE(draw([](TestItem *p_item) { p_item->draw_arc(Vector2(), 2, 0, 1, CanvasItem::MAX_ARC_POINTS + 1, Color()); }).empty());
 	EXPECT_EQ(errors.count_reports(), 1u);
+}
+
+TEST_F(CanvasItemDrawTest, TexturesDrawThemselvesAndNullOnesAreReported) {
+	Ref<SizedTexture> texture;
+	texture.instantiate();
+	EXPECT_EQ(draw([&](TestItem *p_item) { p_item->draw_texture(texture, Vector2(1, 2)); }),
+			(std::vector<std::string>{ "texture_rect (1,2)(8,4) 77" }));
+	EXPECT_EQ(draw([&](TestItem *p_item) {
+		p_item->draw_msdf_texture_rect_region(texture, Rect2(), Rect2(), Color(1, 1, 1, 1), 2.9);
+		p_item->draw_msdf_texture_rect_region(texture, Rect2(), Rect2(), Color(1, 1, 1, 1), -2.9);
+	}),
+			(std::vector<std::string>{ "msdf 77 outline 2", "msdf 77 outline -2" }));
+	ErrorCapture errors;
+	EXPECT_TRUE(draw([](TestItem *p_item) {
+		p_item->draw_texture(Ref<Texture2D>(), Vector2());
+		p_item->draw_style_box(Ref<StyleBox>(), Rect2());
+	}).empty());
+	EXPECT_TRUE(errors.contains("Required object \"rp_texture\" is null."));
+	EXPECT_TRUE(errors.contains("Required object \"rp_style_box\" is null."));
 }
 
 } // namespace

@@ -221,6 +221,146 @@ TEST_F(WindowTest, TransientChildrenFollowTheirParentsNativeWindow) {
 	memdelete(child);
 }
 
+// --- Popups -------------------------------------------------------------------
+
+class PopupCounter : public Window {
+	VXCLASS(PopupCounter, Window);
+
+public:
+	int opened = 0;
+
+protected:
+	void _notification(int p_what) {
+		if (p_what == NOTIFICATION_POPUP_OPENED) {
+			opened++;
+		}
+	}
+};
+
+TEST_F(WindowTest, PopupsShowTheWindowTransientAndCentred) {
+	ClassDB::register_class<PopupCounter>();
+	SubViewport *vp = memnew(SubViewport);
+	vp->set_size(Vector2i(1000, 800));
+	vp->set_embedding_subwindows(true);
+	root->add_child(vp);
+	PopupCounter *w = memnew(PopupCounter);
+	w->set_visible(false);
+	w->set_size(Vector2i(300, 200));
+	vp->add_child(w);
+	SignalCounter about;
+	w->connect("about_to_popup", callable_mp(&about, &SignalCounter::hit));
+	w->popup_centered();
+	EXPECT_EQ(w->get_position(), Vector2i(350, 300));
+	EXPECT_TRUE(w->is_visible());
+	EXPECT_TRUE(w->is_transient());
+	EXPECT_EQ(about.count, 1);
+	EXPECT_EQ(w->opened, 1);
+
+	ErrorCapture errors;
+	w->popup_centered_ratio(1.5f);
+	EXPECT_TRUE(errors.contains("Ratio must be between 0.0 and 1.0!"));
+	EXPECT_EQ(about.count, 1);
+	w->popup_centered_clamped(Vector2i(2000, 2000), 0.5f);
+	EXPECT_EQ(w->get_size(), Vector2i(500, 400));
+	EXPECT_EQ(w->get_position(), Vector2i(250, 200));
+}
+
+TEST_F(WindowTest, AnOffScreenPopupIsCentredOnItsOwnScreen) {
+	Window *w = window(root, false);
+	w->set_size(Vector2i(200, 100));
+	w->set_position(Vector2i(1920 + 10, 10));
+	w->popup();
+	ASSERT_NE(w->get_window_id(), DisplayServer::INVALID_WINDOW_ID);
+	// The display server moves the window off every screen; popping up again
+	// brings it back to the middle of the second screen, not of the first.
+	ds.windows[w->get_window_id()].rect.position = Vector2i(5000, 5000);
+	w->hide();
+	w->set_position(Vector2i(5000, 5000));
+	ErrorCapture errors;
+	w->popup(Rect2i(5000, 5000, 200, 100));
+	EXPECT_TRUE(errors.contains("spawned at invalid position"));
+	EXPECT_EQ(w->get_position(), Vector2i(1920 + 860, 490));
+}
+
+TEST_F(WindowTest, FittingKeepsTheSizeAndMovesInsideTheParent) {
+	Window *w = window(nullptr);
+	EXPECT_EQ(w->fit_rect_in_parent(Rect2i(900, 700, 200, 200), Rect2i(0, 0, 1000, 800)), Rect2i(800, 600, 200, 200));
+	EXPECT_EQ(w->fit_rect_in_parent(Rect2i(-5, -5, 2000, 10), Rect2i(0, 0, 1000, 800)), Rect2i(0, 0, 2000, 10));
+	memdelete(w);
+}
+
+// --- Theme ----------------------------------------------------------------------
+
+TEST_F(WindowTest, ThemeLookupsTakeOverridesThenTheNearestThemeThenTheDefault) {
+	ClassDB::register_class<Theme>();
+	ThemeDB db;
+	db.initialize_theme_without_project();
+	db.get_default_theme()->set_constant("title_height", "Window", 20);
+	db.get_default_theme()->set_color("title_color", "Window", Color(1, 1, 1, 1));
+
+	Window *outer = window(root);
+	Window *inner = window(outer);
+	EXPECT_EQ(inner->get_theme_constant("title_height"), 20);
+	EXPECT_TRUE(inner->has_theme_constant("title_height"));
+	EXPECT_FALSE(inner->has_theme_constant("missing"));
+	EXPECT_EQ(inner->get_theme_color("missing"), Color(0, 0, 0, 1));
+
+	Ref<Theme> theme;
+	theme.instantiate();
+	theme->set_constant("title_height", "Window", 30);
+	outer->set_theme(theme);
+	EXPECT_EQ(inner->get_theme_constant("title_height"), 30);
+	EXPECT_EQ(inner->get_theme_color("title_color"), Color(1, 1, 1, 1));
+
+	// A variation is looked up before the class; overrides win for the
+	// window's own types only.
+	theme->set_constant("title_height", "Tooltip", 5);
+	inner->set_theme_type_variation("Tooltip");
+	EXPECT_EQ(inner->get_theme_constant("title_height"), 5);
+	inner->add_theme_constant_override("title_height", 9);
+	EXPECT_EQ(inner->get_theme_constant("title_height"), 9);
+	EXPECT_EQ(inner->get_theme_constant("title_height", "Window"), 9);
+	EXPECT_EQ(inner->get_theme_constant("title_height", "Label"), 0);
+
+	// Overrides are stored as properties.
+	EXPECT_EQ(int(inner->get("theme_override_constants/title_height")), 9);
+	inner->set("theme_override_constants/title_height", Variant());
+	EXPECT_FALSE(inner->has_theme_constant_override("title_height"));
+	inner->set("theme_override_colors/title_color", Color(0, 1, 0, 1));
+	EXPECT_EQ(inner->get_theme_color("title_color"), Color(0, 1, 0, 1));
+	root->remove_child(outer);
+	memdelete(outer);
+}
+
+TEST_F(WindowTest, ThemeChangesReachTheWindowAndItsChildWindows) {
+	ClassDB::register_class<Theme>();
+	Window *outer = window(root);
+	Window *inner = window(outer);
+	SignalCounter outer_changed, inner_changed;
+	outer->connect("theme_changed", callable_mp(&outer_changed, &SignalCounter::hit));
+	inner->connect("theme_changed", callable_mp(&inner_changed, &SignalCounter::hit));
+	Ref<Theme> theme;
+	theme.instantiate();
+	outer->set_theme(theme);
+	EXPECT_EQ(outer_changed.count, 1);
+	EXPECT_EQ(inner_changed.count, 1);
+	outer->begin_bulk_theme_override();
+	outer->add_theme_constant_override("a", 1);
+	outer->add_theme_constant_override("b", 2);
+	EXPECT_EQ(outer_changed.count, 1);
+	outer->end_bulk_theme_override();
+	EXPECT_EQ(outer_changed.count, 2);
+	// Style box overrides forward their changes.
+	Ref<StyleBoxEmpty> box;
+	box.instantiate();
+	outer->add_theme_style_override("panel", box);
+	box->set_content_margin_all(2);
+	EXPECT_EQ(outer_changed.count, 4);
+	outer->remove_theme_style_override("panel");
+	box->set_content_margin_all(3);
+	EXPECT_EQ(outer_changed.count, 5);
+}
+
 // --- Content scaling ---------------------------------------------------------
 
 struct ScaleCase {
