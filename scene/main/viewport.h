@@ -631,6 +631,7 @@ private:
 
 	void _sub_window_update_deferred(ObjectID p_window);
 	bool _sub_window_drag_input(const Ref<InputEvent> &p_event);
+	void _sub_window_draw_decorations(Window *p_window, RID p_item);
 	void _sub_window_resize_step(const Vector2 &p_position);
 	void _sub_window_press(const Vector2 &p_position);
 	static void _set_cursor_shape(int p_shape);

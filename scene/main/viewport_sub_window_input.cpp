@@ -4,20 +4,33 @@
 #include "scene/main/viewport.h"
 
 #include "scene/main/window.h"
+#include "scene/resources/style_box.h"
 #include "servers/display/display_server.h"
 
 namespace {
 
-// The window's title bar height and resize margin come from its theme once
-// windows carry a theme cache; until then windows have neither.
+// The decoration sizes of an embedded window, from its theme.
 struct SubWindowMetrics {
 	int title_height = 0;
 	int resize_margin = 0;
+	int close_h_offset = 0;
+	int close_v_offset = 0;
 };
 
 SubWindowMetrics metrics_of(const Window *p_window) {
-	(void)p_window;
-	return SubWindowMetrics();
+	SubWindowMetrics metrics;
+	metrics.title_height = p_window->get_theme_constant("title_height");
+	metrics.resize_margin = p_window->get_theme_constant("resize_margin");
+	metrics.close_h_offset = p_window->get_theme_constant("close_h_offset");
+	metrics.close_v_offset = p_window->get_theme_constant("close_v_offset");
+	return metrics;
+}
+
+// The close button as the decoration draws it.
+Rect2 close_rect_of(const Window *p_window, const SubWindowMetrics &p_metrics, bool p_pressed) {
+	const Rect2i r = Rect2i(p_window->get_position(), p_window->get_size());
+	const Ref<Texture2D> icon = p_window->get_theme_icon(p_pressed ? "close_pressed" : "close");
+	return Rect2(Vector2(r.position.x + r.size.x - p_metrics.close_h_offset, r.position.y - p_metrics.close_v_offset), icon.is_valid() ? icon->get_size() : Vector2());
 }
 
 Rect2i window_rect(const Window *p_window) {
@@ -172,10 +185,17 @@ void Viewport::_sub_window_press(const Vector2 &p_position) {
 			const Rect2i title(r.position.x, r.position.y - metrics.title_height, r.size.x, metrics.title_height);
 			if (metrics.title_height > 0 && title.has_point(Vector2i(p_position))) {
 				hit = window;
+				const Rect2 close = close_rect_of(window, metrics, focused_sub_window == window && sub_window_drag_kind == SUB_WINDOW_DRAG_CLOSE && close_press_inside);
 				if (focused_sub_window != window) {
 					_sub_window_grab_focus(window);
 				}
-				sub_window_drag_kind = SUB_WINDOW_DRAG_MOVE;
+				if (close.has_point(p_position)) {
+					sub_window_drag_kind = SUB_WINDOW_DRAG_CLOSE;
+					close_press_inside = true;
+					close_button_rect = Rect2i(close);
+				} else {
+					sub_window_drag_kind = SUB_WINDOW_DRAG_MOVE;
+				}
 				drag_start_pointer = p_position;
 				drag_start_position = Vector2(window->get_position());
 				_sub_window_update(window);
@@ -275,4 +295,22 @@ void Viewport::_window_start_drag(Window *p_window) {
 	drag_start_position = Vector2(p_window->get_position());
 	currently_dragged_subwindow = p_window;
 	_sub_window_update(p_window);
+}
+
+void Viewport::_sub_window_draw_decorations(Window *p_window, RID p_item) {
+	if (p_window->get_flag(Window::FLAG_BORDERLESS)) {
+		return;
+	}
+	const Rect2i r = window_rect(p_window);
+	const Ref<StyleBox> border = p_window->get_theme_stylebox(focused_sub_window == p_window ? "embedded_border" : "embedded_unfocused_border");
+	if (border.is_valid()) {
+		border->draw(p_item, Rect2(r));
+	}
+	// The title text is drawn here once text lines are part of the build.
+	const bool pressed = focused_sub_window == p_window && sub_window_drag_kind == SUB_WINDOW_DRAG_CLOSE && close_press_inside;
+	const Ref<Texture2D> close = p_window->get_theme_icon(pressed ? "close_pressed" : "close");
+	if (close.is_valid()) {
+		const SubWindowMetrics metrics = metrics_of(p_window);
+		close->draw(p_item, Vector2(r.position.x + r.size.x - metrics.close_h_offset, r.position.y - metrics.close_v_offset));
+	}
 }

@@ -210,10 +210,11 @@ void Viewport::_sub_window_update(Window *p_window) {
 	}
 	SubWindowEntry &entry = sub_windows.write[index];
 	entry.update_pending = false;
-	// The border, title and close button, and the window's contents, are
-	// drawn here once themed text and viewport texture proxies are part of
-	// the build.
-	RenderingServer::get_singleton()->canvas_item_clear(entry.decoration_item);
+	const RID item = entry.decoration_item;
+	RenderingServer::get_singleton()->canvas_item_clear(item);
+	// The window's contents are drawn here once viewport textures have
+	// rendering-server proxies.
+	_sub_window_draw_decorations(p_window, item);
 }
 
 void Viewport::subwindow_set_popup_safe_rect(Window *p_window, const Rect2i &p_rect) {

@@ -188,3 +188,73 @@ TEST_F(SubWindowTest, AWindowStartedDragFollowsTheMouse) {
 }
 
 } // namespace
+
+namespace {
+
+class IconTexture : public Texture2D {
+	VXCLASS(IconTexture, Texture2D);
+
+public:
+	int get_width() const override { return 10; }
+	int get_height() const override { return 10; }
+};
+
+class SubWindowDecorationTest : public SubWindowTest {
+protected:
+	static void SetUpTestSuite() {
+		SubWindowTest::SetUpTestSuite();
+		ClassDB::register_class<IconTexture>();
+	}
+	Window *decorated(const char *p_name) {
+		Window *w = embed(p_name);
+		w->add_theme_constant_override("title_height", 20);
+		w->add_theme_constant_override("resize_margin", 4);
+		w->add_theme_constant_override("close_h_offset", 18);
+		w->add_theme_constant_override("close_v_offset", 18);
+		Ref<IconTexture> icon;
+		icon.instantiate();
+		w->add_theme_icon_override("close", icon);
+		w->set_position(Vector2i(100, 100));
+		w->set_size(Vector2i(200, 100));
+		return w;
+	}
+};
+
+TEST_F(SubWindowDecorationTest, TitleBarDragsMoveAndTheCloseButtonAsksToClose) {
+	Window *w = decorated("w");
+	host->push_input(left_press(Vector2(150, 90)));
+	host->push_input(motion_to(Vector2(170, 95)));
+	EXPECT_EQ(w->get_position(), Vector2i(120, 105));
+	host->push_input(left_press(Vector2(170, 95), false));
+
+	int close_requests = 0;
+	struct Counter : public Object {
+		int *count = nullptr;
+		void on_close() { (*count)++; }
+	} counter;
+	counter.count = &close_requests;
+	w->connect("close_requested", callable_mp(&counter, &Counter::on_close));
+	// The close icon sits at (x + w - 18, y - 18), 10 x 10.
+	const Vector2 close = Vector2(w->get_position()) + Vector2(200 - 18 + 5, -18 + 5);
+	host->push_input(left_press(close));
+	host->push_input(left_press(close, false));
+	EXPECT_EQ(close_requests, 1);
+	// Released outside the button: no request.
+	host->push_input(left_press(close));
+	host->push_input(motion_to(close + Vector2(-50, 0)));
+	host->push_input(left_press(close + Vector2(-50, 0), false));
+	EXPECT_EQ(close_requests, 1);
+}
+
+TEST_F(SubWindowDecorationTest, ResizeMarginsGiveTheirZones) {
+	Window *w = decorated("w");
+	EXPECT_EQ(host->_sub_window_resize_zone_at(w, Vector2(98, 150)), 4); // left
+	EXPECT_EQ(host->_sub_window_resize_zone_at(w, Vector2(302, 202)), 8); // bottom right
+	EXPECT_EQ(host->_sub_window_resize_zone_at(w, Vector2(150, 78)), 2); // above the title bar
+	EXPECT_EQ(host->_sub_window_resize_zone_at(w, Vector2(150, 150)), 0); // inside
+	EXPECT_EQ(host->_sub_window_resize_zone_at(w, Vector2(90, 150)), 0); // beyond the margin
+	w->set_flag(Window::FLAG_RESIZE_DISABLED, true);
+	EXPECT_EQ(host->_sub_window_resize_zone_at(w, Vector2(98, 150)), 0);
+}
+
+} // namespace
