@@ -376,6 +376,16 @@ void Viewport::update_mouse_cursor_state() {
 }
 
 void Viewport::_mouse_left_viewport() {
+	if (!is_inside_tree() || input_disabled || input_disabled_override) {
+		return;
+	}
+	if (hovered_subwindow) {
+		Window *hovered = hovered_subwindow;
+		hovered_subwindow = nullptr;
+		hovered->_mouse_left_viewport();
+	}
+	// The control under the mouse is dropped here once controls are part of
+	// the build.
 	notification(NOTIFICATION_VP_MOUSE_EXIT);
 }
 

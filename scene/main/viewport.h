@@ -432,6 +432,8 @@ public:
 	// tree's root window (and viewports shown through it), else the last
 	// position the mouse-over tracking saw.
 	Vector2 get_mouse_position() const;
+	// Moves the pointer to a point given in this viewport's coordinates.
+	void warp_mouse(const Vector2 &p_position);
 	void set_drag_threshold(int p_threshold);
 	int get_drag_threshold() const;
 	void set_physics_object_picking(bool p_enable);

@@ -59,6 +59,7 @@ void Viewport::_bind_methods() {
 	VP_METHOD(notify_mouse_entered);
 	VP_METHOD(notify_mouse_exited);
 	VP_METHOD(get_mouse_position);
+	VP_METHOD(warp_mouse, "position");
 	VP_METHOD(update_mouse_cursor_state);
 	VP_METHOD(set_disable_input, "disable");
 	VP_METHOD(is_input_disabled);

@@ -318,3 +318,10 @@ Vector2 Viewport::get_mouse_position() const {
 	const Input *input = Input::get_singleton();
 	return get_screen_transform_internal(false).affine_inverse().xform(input ? input->get_mouse_position() : Vector2());
 }
+
+void Viewport::warp_mouse(const Vector2 &p_position) {
+	NODE_MAIN_THREAD_GUARD;
+	if (Input *input = Input::get_singleton()) {
+		input->warp_mouse(get_screen_transform_internal(false).xform(p_position));
+	}
+}

@@ -429,9 +429,19 @@ TEST_F(ViewportCoreTest, MouseEnterAndExitWarnWhenRepeated) {
 	}
 	vp->notify_mouse_exited();
 	EXPECT_FALSE(vp->is_mouse_inside());
-	ErrorCapture errors;
+	{
+		ErrorCapture errors;
+		vp->notify_mouse_exited();
+		EXPECT_TRUE(errors.contains("The Viewport was previously notified that the mouse has left its area."));
+	}
+	// Disabling input first lets the mouse leave; while it stays disabled a
+	// leave changes nothing.
+	vp->notify_mouse_entered();
+	vp->set_disable_input(true);
+	EXPECT_FALSE(vp->is_mouse_inside());
+	vp->notify_mouse_entered();
 	vp->notify_mouse_exited();
-	EXPECT_TRUE(errors.contains("The Viewport was previously notified that the mouse has left its area."));
+	EXPECT_TRUE(vp->is_mouse_inside());
 }
 
 } // namespace
