@@ -379,11 +379,7 @@ void Viewport::_mouse_left_viewport() {
 	if (!is_inside_tree() || input_disabled || input_disabled_override) {
 		return;
 	}
-	if (hovered_subwindow) {
-		Window *hovered = hovered_subwindow;
-		hovered_subwindow = nullptr;
-		hovered->_mouse_left_viewport();
-	}
+	_drop_hovered_sub_window();
 	// The control under the mouse is dropped here once controls are part of
 	// the build.
 	notification(NOTIFICATION_VP_MOUSE_EXIT);

@@ -338,7 +338,7 @@ protected:
 
 public:
 	// --- Virtual operations, in slot order --------------------------------
-	virtual void _update_mouse_over_at(const Vector2 &p_pos) { last_mouse_position = p_pos; }
+	virtual void _update_mouse_over_at(const Vector2 &p_pos);
 	virtual void _mouse_left_viewport();
 	virtual bool _accepts_input_events() const { return true; }
 	virtual Transform2D get_final_transform() const;
@@ -578,6 +578,7 @@ public:
 	// Typed to Window, bottom to top.
 	Array get_embedded_subwindows() const;
 	Window *get_focused_sub_window() const { return focused_sub_window; }
+	Window *get_hovered_sub_window() const { return hovered_subwindow; }
 	RID get_sub_window_canvas() const { return sub_window_canvas; }
 	// The edge or corner of the window's resize margin under a point in this
 	// viewport's coordinates.
@@ -634,6 +635,11 @@ private:
 	void _sub_window_update_deferred(ObjectID p_window);
 	bool _sub_window_drag_input(const Ref<InputEvent> &p_event);
 	void _sub_window_draw_decorations(Window *p_window, RID p_item);
+	// Tracks which embedded window the mouse is over; true when the point is
+	// on one (its content, border or title bar).
+	bool _update_sub_window_hover(const Vector2 &p_pos);
+	// The embedded window under the mouse, if any, is told the mouse left.
+	void _drop_hovered_sub_window();
 	void _sub_window_resize_step(const Vector2 &p_position);
 	void _sub_window_press(const Vector2 &p_position);
 	static void _set_cursor_shape(int p_shape);

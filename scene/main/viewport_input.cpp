@@ -96,6 +96,15 @@ Ref<InputEvent> Viewport::_localize_input_event(const Ref<InputEvent> &p_event) 
 	return localized;
 }
 
+void Viewport::_update_mouse_over_at(const Vector2 &p_pos) {
+	last_mouse_position = p_pos;
+	if (is_embedding_subwindows() && _update_sub_window_hover(p_pos)) {
+		return;
+	}
+	// Controls under the mouse get their enter and exit here once they are
+	// part of the build.
+}
+
 void Viewport::_update_mouse_over_from_event(const Ref<InputEventMouse> &p_event) {
 	// Without the window layer's record of the native window under the mouse
 	// only embedded and off-screen viewports track it here.

@@ -314,3 +314,41 @@ void Viewport::_sub_window_draw_decorations(Window *p_window, RID p_item) {
 		close->draw(p_item, Vector2(r.position.x + r.size.x - metrics.close_h_offset, r.position.y - metrics.close_v_offset));
 	}
 }
+
+bool Viewport::_update_sub_window_hover(const Vector2 &p_pos) {
+	for (int i = sub_windows.size() - 1; i >= 0; i--) {
+		Window *window = sub_windows[i].window;
+		Rect2i border = window_rect(window);
+		if (!window->get_flag(Window::FLAG_BORDERLESS)) {
+			const SubWindowMetrics metrics = metrics_of(window);
+			border = border.grow_individual(metrics.resize_margin, metrics.resize_margin + metrics.title_height, metrics.resize_margin, metrics.resize_margin);
+		}
+		if (!border.has_point(Vector2i(p_pos))) {
+			continue;
+		}
+		// The control under the mouse and the physics mouse-over are dropped
+		// here once controls and picking targets are part of the build.
+		if (window_rect(window).has_point(Vector2i(p_pos))) {
+			if (hovered_subwindow != window) {
+				_drop_hovered_sub_window();
+				hovered_subwindow = window;
+			}
+			if (!window->is_input_disabled()) {
+				window->_update_mouse_over_at(window->get_final_transform().affine_inverse().xform(p_pos - Vector2(window->get_position())));
+			}
+		} else {
+			_drop_hovered_sub_window();
+		}
+		return true;
+	}
+	_drop_hovered_sub_window();
+	return false;
+}
+
+void Viewport::_drop_hovered_sub_window() {
+	if (hovered_subwindow) {
+		Window *left = hovered_subwindow;
+		hovered_subwindow = nullptr;
+		left->_mouse_left_viewport();
+	}
+}

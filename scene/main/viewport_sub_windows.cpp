@@ -78,8 +78,7 @@ void Viewport::_sub_window_remove(Window *p_window) {
 	RenderingServer *rs = RenderingServer::get_singleton();
 	ERR_FAIL_NULL(rs);
 	if (hovered_subwindow == p_window) {
-		p_window->_mouse_left_viewport();
-		hovered_subwindow = nullptr;
+		_drop_hovered_sub_window();
 	}
 	rs->free(sub_windows[index].decoration_item);
 	sub_windows.remove_at(index);

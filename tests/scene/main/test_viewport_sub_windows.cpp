@@ -258,3 +258,20 @@ TEST_F(SubWindowDecorationTest, ResizeMarginsGiveTheirZones) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SubWindowDecorationTest, TheMouseOverAWindowIsTrackedInItsCoordinates) {
+	Window *w = decorated("w");
+	host->push_input(motion_to(Vector2(150, 130)));
+	EXPECT_EQ(host->get_hovered_sub_window(), w);
+	EXPECT_EQ(w->get_mouse_position(), Vector2(50, 30));
+	// On the title bar the window is no longer under the mouse.
+	host->push_input(motion_to(Vector2(150, 90)));
+	EXPECT_EQ(host->get_hovered_sub_window(), nullptr);
+	host->push_input(motion_to(Vector2(150, 130)));
+	host->push_input(motion_to(Vector2(450, 450)));
+	EXPECT_EQ(host->get_hovered_sub_window(), nullptr);
+}
+
+} // namespace
