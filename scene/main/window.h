@@ -364,6 +364,26 @@ public:
 	Window *get_parent_visible_window() const;
 	bool _accepts_input_events() const override { return exclusive_child == nullptr; }
 	Transform2D get_final_transform() const override;
+	Transform2D get_screen_transform_internal(bool p_absolute_position = false) const override;
+	Transform2D get_popup_base_transform_native() const override;
+	Transform2D get_popup_base_transform() const override;
+	Viewport *_get_embedding_root_viewport() override;
+	bool _is_attached_to_parent_viewport() override { return get_embedder() != nullptr; }
+	Viewport *get_parent_viewport() const;
+	bool is_maximize_allowed() const;
+	bool can_draw() const;
+	void request_attention();
+	void set_ime_active(bool p_active);
+	void set_ime_position(const Vector2i &p_pos);
+	void set_mouse_passthrough_polygon(const Vector<Vector2> &p_region);
+	Vector<Vector2> get_mouse_passthrough_polygon() const { return mouse_passthrough_polygon; }
+	void set_nonclient_area(const Rect2i &p_area);
+	Rect2i get_nonclient_area() const { return nonclient_area; }
+	// Deprecated: warns once per process, then grabs focus.
+	void move_to_foreground();
+	bool has_focus_or_active_popup() const;
+	void start_drag();
+	void start_resize(DisplayServer::WindowResizeEdge p_edge);
 };
 
 VARIANT_ENUM_CAST(Window::Mode)

@@ -40,6 +40,17 @@ void Window::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("set_force_native", "force_native"), &Window::set_force_native);
 	ClassDB::bind_method(D_METHOD("get_force_native"), &Window::get_force_native);
 	ClassDB::bind_method(D_METHOD("grab_focus"), &Window::grab_focus);
+	ClassDB::bind_method(D_METHOD("move_to_foreground"), &Window::move_to_foreground);
+	ClassDB::bind_method(D_METHOD("has_focus_or_active_popup"), &Window::has_focus_or_active_popup);
+	ClassDB::bind_method(D_METHOD("request_attention"), &Window::request_attention);
+	ClassDB::bind_method(D_METHOD("is_maximize_allowed"), &Window::is_maximize_allowed);
+	ClassDB::bind_method(D_METHOD("can_draw"), &Window::can_draw);
+	ClassDB::bind_method(D_METHOD("set_ime_active", "active"), &Window::set_ime_active);
+	ClassDB::bind_method(D_METHOD("set_ime_position", "position"), &Window::set_ime_position);
+	ClassDB::bind_method(D_METHOD("set_mouse_passthrough_polygon", "polygon"), &Window::set_mouse_passthrough_polygon);
+	ClassDB::bind_method(D_METHOD("get_mouse_passthrough_polygon"), &Window::get_mouse_passthrough_polygon);
+	ClassDB::bind_method(D_METHOD("start_drag"), &Window::start_drag);
+	ClassDB::bind_method(D_METHOD("start_resize", "edge"), &Window::start_resize);
 	ClassDB::bind_method(D_METHOD("has_focus"), &Window::has_focus);
 	ClassDB::bind_method(D_METHOD("is_embedded"), &Window::is_embedded);
 	ClassDB::bind_method(D_METHOD("get_contents_minimum_size"), &Window::get_contents_minimum_size);

@@ -152,6 +152,11 @@ TEST_F(WindowTest, AWindowUnderAnEmbeddingViewportIsEmbeddedAndCentred) {
 	EXPECT_EQ(w->get_window_id(), DisplayServer::INVALID_WINDOW_ID);
 	EXPECT_TRUE(vp->get_embedded_windows().has(w));
 	EXPECT_TRUE(ds.take_log().empty());
+	// An embedded window is shown by its parent viewport's window.
+	EXPECT_EQ(w->get_window_id(), vp->get_window_id());
+	Transform2D expected;
+	expected.translate_local(Vector2(400, 300));
+	EXPECT_EQ(w->get_screen_transform_internal(false), vp->get_screen_transform_internal(false) * expected * w->get_final_transform());
 	w->hide();
 	EXPECT_FALSE(vp->get_embedded_windows().has(w));
 
