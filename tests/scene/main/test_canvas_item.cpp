@@ -485,6 +485,42 @@ TEST_F(CanvasItemDrawTest, CirclesAndArcs) {
 	EXPECT_EQ(errors.count_reports(), 1u);
 }
 
+TEST_F(CanvasItemDrawTest, OlderSignaturesRunTheCurrentCommands) {
+	ClassDB::get_method("CanvasItem", "draw_circle");
+	// The signature hashes extensions compiled against the older forms ask
+	// for, as the method-bind layer computes them (recorded from it, not
+	// computed apart); pinned so that a change of the hashing or of a
+	// signature shows.
+	struct Case {
+		const char *name;
+		uint32_t hash;
+	};
+	const Case cases[] = {
+		{ "draw_circle", 3063020269u },
+		{ "draw_rect", 2417231121u },
+		{ "draw_dashed_line", 684651049u },
+		{ "draw_multiline", 2239075205u },
+		{ "draw_multiline_colors", 4072951537u },
+	};
+	for (const Case &c : cases) {
+		const Vector<uint32_t> hashes = ClassDB::get_method_compatibility_hashes("CanvasItem", c.name);
+		ASSERT_EQ(hashes.size(), 1) << c.name;
+		EXPECT_EQ(hashes[0], c.hash) << c.name;
+		EXPECT_NE(ClassDB::get_method_with_compatibility("CanvasItem", c.name, c.hash), ClassDB::get_method("CanvasItem", c.name)) << c.name;
+	}
+	const Vector<uint32_t> circle = ClassDB::get_method_compatibility_hashes("CanvasItem", "draw_circle");
+	MethodBind *old = ClassDB::get_method_with_compatibility("CanvasItem", "draw_circle", circle[0]);
+	ASSERT_NE(old, nullptr);
+	EXPECT_EQ(draw([&](TestItem *p_item) {
+		const Variant pos = Vector2(1, 1), radius = 3.0, color = Color(1, 1, 1, 1);
+		const Variant *args[] = { &pos, &radius, &color };
+		Callable::CallError error;
+		old->call(p_item, args, 3, error);
+		EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+	}),
+			(std::vector<std::string>{ "ellipse (1,1)(3,3)" }));
+}
+
 TEST_F(CanvasItemDrawTest, TexturesDrawThemselvesAndNullOnesAreReported) {
 	Ref<SizedTexture> texture;
 	texture.instantiate();
