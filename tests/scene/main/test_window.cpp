@@ -425,8 +425,10 @@ TEST_F(WindowTest, IntegerStretchKeepsTheUsersFactor) {
 
 TEST_F(WindowTest, FlagIndexesAreChecked) {
 	Window *w = window(root);
-	w->set_flag(Window::FLAG_BORDERLESS, true);
+	// Each flag is also a property of its own.
+	w->set("borderless", true);
 	EXPECT_TRUE(w->get_flag(Window::FLAG_BORDERLESS));
+	EXPECT_FALSE(bool(w->get("maximize_disabled")));
 	EXPECT_NE(ds.windows[w->get_window_id()].flags & (1u << Window::FLAG_BORDERLESS), 0u);
 	ErrorCapture errors;
 	w->set_flag(Window::Flags(13), true);
