@@ -6,6 +6,9 @@
 #include "core/os/os.h"
 #include "core/variant/variant_glue.h"
 #include "scene/main/canvas_item.h"
+#include "scene/main/canvas_layer.h"
+#include "scene/main/shader_globals_override.h"
+#include "scene/main/status_indicator.h"
 #include "scene/main/instance_placeholder.h"
 #include "scene/main/missing_node.h"
 #include "scene/main/node.h"
@@ -63,6 +66,9 @@ const ClassRow scene_classes[] = {
 	SCENE_CLASS(1, ORDINARY, SubViewport),
 	SCENE_CLASS(1, ORDINARY, ViewportTexture),
 	SCENE_CLASS(1, ORDINARY, Timer),
+	SCENE_CLASS(1, ORDINARY, CanvasLayer),
+	SCENE_CLASS(1, ORDINARY, ShaderGlobalsOverride),
+	SCENE_CLASS(1, ORDINARY, StatusIndicator),
 	SCENE_CLASS(1, ORDINARY, ResourcePreloader),
 	SCENE_CLASS(1, ORDINARY, Window),
 	SCENE_CLASS(9, ORDINARY, CanvasTexture),

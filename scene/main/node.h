@@ -28,6 +28,7 @@
 #pragma once
 
 #include "core/object/object.h"
+#include "core/input/input_event.h"
 #include "core/io/resource.h"
 #include "core/object/ref_counted.h"
 #include "core/object/vx_virtual_method.h"
@@ -296,6 +297,17 @@ protected:
 	VXVIRTUAL(void, _ready)
 	VXVIRTUAL_CONST(PackedStringArray, _get_configuration_warnings)
 	VXVIRTUAL_CONST(PackedStringArray, _get_accessibility_configuration_warnings)
+	VXVIRTUAL(void, _input, Ref<InputEvent>)
+	VXVIRTUAL(void, _shortcut_input, Ref<InputEvent>)
+	VXVIRTUAL(void, _unhandled_input, Ref<InputEvent>)
+	VXVIRTUAL(void, _unhandled_key_input, Ref<InputEvent>)
+
+	// Native input handlers, run after the script's of the same kind unless
+	// that one handled the event.
+	virtual void input(const Ref<InputEvent> &p_event) {}
+	virtual void shortcut_input(const Ref<InputEvent> &p_event) {}
+	virtual void unhandled_input(const Ref<InputEvent> &p_event) {}
+	virtual void unhandled_key_input(const Ref<InputEvent> &p_event) {}
 
 	// Blocks changes of the children while the caller walks them.
 	void _block() { data.blocked++; }
@@ -474,6 +486,14 @@ public:
 	Variant _call_deferred_thread_group_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 	Variant _call_thread_safe_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 	void set_thread_safe(const StringName &p_property, const Variant &p_value);
+
+	// Input entries of the viewport's input stages: the script's handler
+	// (not for events the engine made itself), then the native one while the
+	// event is still unhandled.
+	void deliver_input(const Ref<InputEvent> &p_event);
+	void deliver_shortcut_input(const Ref<InputEvent> &p_event);
+	void deliver_unhandled_input(const Ref<InputEvent> &p_event);
+	void deliver_unhandled_key_input(const Ref<InputEvent> &p_event);
 
 	// Run by the tree on its root.
 	void _pause_change_walk(bool p_paused);

@@ -372,6 +372,25 @@ String Node::_input_group_name(int p_which) const {
 	return String(names[p_which]) + itos(int64_t(uint64_t(reinterpret_cast<const Object *>(data.viewport)->get_instance_id())));
 }
 
+// --- Input entries ----------------------------------------------------------
+
+#define NODE_DELIVER_INPUT(m_entry, m_script, m_native)                                                \
+	void Node::m_entry(const Ref<InputEvent> &p_event) {                                               \
+		if (p_event->get_device() != InputEvent::DEVICE_ID_SYNTHETIC) {                                \
+			_vxvirtual_##m_script##_call(p_event);                                                      \
+		}                                                                                               \
+		if (!is_inside_tree() || !data.viewport || data.viewport->is_input_handled()) {                 \
+			return;                                                                                     \
+		}                                                                                               \
+		m_native(p_event);                                                                              \
+	}
+
+NODE_DELIVER_INPUT(deliver_input, _input, input)
+NODE_DELIVER_INPUT(deliver_shortcut_input, _shortcut_input, shortcut_input)
+NODE_DELIVER_INPUT(deliver_unhandled_input, _unhandled_input, unhandled_input)
+NODE_DELIVER_INPUT(deliver_unhandled_key_input, _unhandled_key_input, unhandled_key_input)
+#undef NODE_DELIVER_INPUT
+
 // --- Processing -----------------------------------------------------------
 
 void Node::_join_process_group() {

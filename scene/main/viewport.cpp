@@ -4,6 +4,9 @@
 #include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
+#include "scene/main/canvas_item.h"
+#include "scene/main/canvas_layer.h"
+#include "scene/main/window.h"
 #include "scene/main/node_guards.h"
 #include "scene/main/scene_names_internal.h"
 #include "scene/main/scene_tree.h"
@@ -122,6 +125,7 @@ void Viewport::_notification(int p_what) {
 		} break;
 		case NOTIFICATION_WM_WINDOW_FOCUS_OUT: {
 			_gui_cancel_tooltip();
+			_release_mouse_focus();
 		} break;
 		case NOTIFICATION_VP_MOUSE_ENTER: {
 			mouse_inside = true;
@@ -294,6 +298,35 @@ void Viewport::update_canvas_items() {
 		return;
 	}
 	NODE_MAIN_THREAD_GUARD;
+	if (is_embedding_subwindows()) {
+		// At most one redraw queued per entry.
+		for (int i = 0; i < sub_windows.size(); i++) {
+			SubWindowEntry &entry = sub_windows.write[i];
+			if (entry.window && !entry.update_pending) {
+				entry.update_pending = true;
+				MessageQueue::get_singleton()->push_callable(callable_mp(this, &Viewport::_sub_window_update_deferred).bind(entry.window->get_instance_id()));
+			}
+		}
+	}
+	_update_canvas_items(this);
+}
+
+// Every canvas item shown by this viewport redraws; windows outside the tree
+// or shown natively draw on their own.
+void Viewport::_update_canvas_items(Node *p_node) {
+	if (p_node != this) {
+		if (Window *window = Object::cast_to<Window>(p_node)) {
+			if (!window->is_inside_tree() || !window->is_embedded()) {
+				return;
+			}
+		}
+		if (CanvasItem *item = Object::cast_to<CanvasItem>(p_node)) {
+			item->queue_redraw();
+		}
+	}
+	for (int i = 0; i < p_node->get_child_count(true); i++) {
+		_update_canvas_items(p_node->get_child(i, true));
+	}
 }
 
 void Viewport::canvas_parent_mark_dirty(Node *p_node) {
@@ -323,22 +356,22 @@ Viewport *Viewport::get_parent_viewport() const {
 	return get_parent() ? get_parent()->get_viewport() : nullptr;
 }
 
-Viewport *Viewport::get_base_window_viewport() const {
+Window *Viewport::get_base_window() const {
 	NODE_READ_THREAD_GUARD_V(nullptr);
 	ERR_FAIL_COND_V(!is_inside_tree(), nullptr);
 	Viewport *v = const_cast<Viewport *>(this);
-	while (v && v->_is_subviewport()) {
+	while (v && !Object::cast_to<Window>(v)) {
 		v = v->get_parent_viewport();
 	}
-	return v;
+	return Object::cast_to<Window>(v);
 }
 
 void Viewport::update_mouse_cursor_state() {
-	if (is_inside_tree()) {
-		Viewport *base = get_base_window_viewport();
-		if (base && base != this) {
-			base->update_mouse_cursor_state();
-		}
+	if (!is_inside_tree()) {
+		return;
+	}
+	if (Window *base = get_base_window()) {
+		base->update_mouse_cursor_state();
 	}
 }
 
@@ -388,22 +421,6 @@ void Viewport::_on_settings_changed() {
 	}
 }
 
-// --- Worlds -----------------------------------------------------------------
-
-Ref<World2D> Viewport::find_world_2d() const {
-	return world_2d;
-}
-
-Ref<World3D> Viewport::find_world_3d() const {
-	if (world_3d.is_valid()) {
-		return world_3d;
-	}
-	if (parent_viewport) {
-		return parent_viewport->find_world_3d();
-	}
-	return Ref<World3D>();
-}
-
 // --- Tooltips ---------------------------------------------------------------
 
 void Viewport::_gui_cancel_tooltip() {
@@ -413,22 +430,13 @@ void Viewport::_tooltip_popup_gone() {
 }
 
 void Viewport::_canvas_parent_reorder(Node *p_parent) {
-	(void)p_parent;
+	for (int i = 0; i < p_parent->get_child_count(true); i++) {
+		Node *child = p_parent->get_child(i, true);
+		if (CanvasItem *item = Object::cast_to<CanvasItem>(child)) {
+			item->update_draw_order();
+		} else if (CanvasLayer *layer = Object::cast_to<CanvasLayer>(child)) {
+			layer->update_draw_order();
+		}
+	}
 }
 
-void Viewport::_bind_methods() {
-	const StringName cls = get_class_static();
-	ClassDB::bind_method(D_METHOD("get_viewport_rid"), &Viewport::get_viewport_rid);
-	ClassDB::bind_method(D_METHOD("get_texture"), &Viewport::get_texture);
-	ClassDB::bind_method(D_METHOD("get_visible_rect"), &Viewport::get_visible_rect);
-	ClassDB::add_signal(cls, MethodInfo("size_changed"));
-}
-
-void Viewport::_sub_window_register(Window *p_window) {
-	ERR_FAIL_COND(embedded_windows.has(p_window));
-	embedded_windows.push_back(p_window);
-}
-
-void Viewport::_sub_window_remove(Window *p_window) {
-	embedded_windows.erase(p_window);
-}

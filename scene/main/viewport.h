@@ -18,6 +18,7 @@
 
 #include "core/math/transform_2d.h"
 #include "core/templates/hash_set.h"
+#include "scene/main/camera_override.h"
 #include "scene/main/node.h"
 #include "scene/resources/texture.h"
 #include "servers/rendering/rendering_server.h"
@@ -110,6 +111,18 @@ public:
 		SCREEN_SPACE_AA_FXAA,
 		SCREEN_SPACE_AA_SMAA,
 		SCREEN_SPACE_AA_MAX,
+	};
+	enum RenderInfo {
+		RENDER_INFO_OBJECTS_IN_FRAME,
+		RENDER_INFO_PRIMITIVES_IN_FRAME,
+		RENDER_INFO_DRAW_CALLS_IN_FRAME,
+		RENDER_INFO_MAX,
+	};
+	enum RenderInfoType {
+		RENDER_INFO_TYPE_VISIBLE,
+		RENDER_INFO_TYPE_SHADOW,
+		RENDER_INFO_TYPE_CANVAS,
+		RENDER_INFO_TYPE_MAX,
 	};
 	enum DebugDraw {
 		DEBUG_DRAW_DISABLED,
@@ -240,26 +253,79 @@ private:
 	DefaultCanvasItemTextureFilter default_canvas_item_texture_filter = DEFAULT_CANVAS_ITEM_TEXTURE_FILTER_LINEAR;
 	DefaultCanvasItemTextureRepeat default_canvas_item_texture_repeat = DEFAULT_CANVAS_ITEM_TEXTURE_REPEAT_DISABLED;
 
+	// Input.
+	bool handle_input_locally = true;
+	bool input_handled = false;
+	bool input_disabled = false;
+	bool input_disabled_override = false;
+
+	// Physics picking: pointer events nobody handled wait here for the next
+	// physics step.
+	bool physics_object_picking = false;
+	bool physics_object_picking_sort = false;
+	bool physics_object_picking_first_only = false;
+	List<Ref<InputEvent>> picking_events;
+
+	// GUI state the pipeline reads (controls fill it once they exist).
+	struct GUI {
+		Object *pressed_control = nullptr;
+		int pressed_buttons = 0;
+		Object *focus_owner = nullptr;
+		int drag_threshold = 10;
+		bool embed_subwindows_hint = false;
+	} gui;
+
 	// Input and GUI state the core reads.
+	Vector2 last_mouse_position;
 	bool mouse_inside = false;
 	bool focus_hidden = false;
 	double tooltip_delay_sec = 0.5;
 
-	// Worlds and cameras.
+	// Worlds, cameras and listeners. None of the pointers owns its node:
+	// cameras and listeners unregister before they go away.
 	bool disable_3d = false;
 	bool use_xr = false;
 	Ref<World3D> world_3d;
+	Ref<World3D> own_world_3d;
 	Camera2D *camera_2d = nullptr;
+	Node *current_listener_2d = nullptr;
+	bool audio_listener_2d_enabled = false;
 	Camera3D *camera_3d = nullptr;
+	HashSet<Camera3D *> cameras_3d;
+	Node *current_listener_3d = nullptr;
+	HashSet<Node *> listeners_3d;
+	bool audio_listener_3d_enabled = false;
+	CameraOverrideState<Viewport, Camera2D, CameraOverrideKind::KIND_2D> camera_2d_override;
+	CameraOverrideState<Viewport, Camera3D, CameraOverrideKind::KIND_3D> camera_3d_override;
+
+	void _set_3d_scenario_to_server();
+	void _broadcast_world_2d_change(Node *p_node);
+	void _broadcast_world_3d_entry(Node *p_node);
+	void _broadcast_world_3d_exit(Node *p_node);
+	void _broadcast_world_3d_walk(Node *p_node, bool p_entry);
+	void _own_world_3d_changed();
 
 	void _set_global_canvas_transform_to_server();
 	void _refresh_texture_paths();
 	void _setup_contact_display();
 	void _draw_contacts_2d();
+	// The viewport whose handled flag this one uses.
+	Viewport *_get_input_flag_owner();
+	Ref<InputEvent> _localize_input_event(const Ref<InputEvent> &p_event) const;
+	void _update_mouse_over_from_event(const Ref<InputEventMouse> &p_event);
+	void _push_unhandled_input_internal(const Ref<InputEvent> &p_event);
+	void _release_mouse_focus();
+	void _release_pointer_state();
+	void _gui_input_event(const Ref<InputEvent> &p_event);
+	void _gui_cleanup_internal_state(const Ref<InputEvent> &p_event);
+	// True when an embedded sub-window took the event.
+	bool _sub_windows_forward_input(const Ref<InputEvent> &p_event);
+	Viewport *_sub_window_with_keyboard_focus() const;
 	void _notify_audio_listeners();
 	// Re-applies the draw order of the canvas children of p_parent.
 	void _canvas_parent_reorder(Node *p_parent);
 	void _gui_cancel_tooltip();
+	void _update_canvas_items(Node *p_node);
 	// This viewport was the tooltip popup of the viewport it points at.
 	void _tooltip_popup_gone();
 
@@ -272,7 +338,7 @@ protected:
 
 public:
 	// --- Virtual operations, in slot order --------------------------------
-	virtual void _update_mouse_over_at(const Vector2 &p_pos) {}
+	virtual void _update_mouse_over_at(const Vector2 &p_pos) { last_mouse_position = p_pos; }
 	virtual void _mouse_left_viewport();
 	virtual bool _accepts_input_events() const { return true; }
 	virtual Transform2D get_final_transform() const;
@@ -304,9 +370,9 @@ public:
 	bool is_canvas_parent_dirty(const Node *p_node) const { return dirty_canvas_parents.has(uint64_t(p_node->get_instance_id())); }
 	// The viewport of the parent node; null (reported) outside the tree.
 	Viewport *get_parent_viewport() const;
-	// The nearest viewport upwards, this one included, that is no
-	// sub-viewport: the window showing this viewport.
-	Viewport *get_base_window_viewport() const;
+	// The nearest window upwards, this viewport included: the window that
+	// shows it.
+	Window *get_base_window() const;
 	void set_use_oversampling(bool p_oversampling);
 	bool is_using_oversampling() const;
 	void set_oversampling_override(float p_oversampling);
@@ -332,18 +398,99 @@ public:
 	const StringName &get_unhandled_input_group() const { return vp_unhandled_input_group; }
 	const StringName &get_unhandled_key_input_group() const { return vp_unhandled_key_input_group; }
 
+	// Controls re-sort their root order once they are part of the build.
+	void gui_set_root_order_dirty() {}
+
 	// Canvas layers register while they are inside this viewport.
 	void _canvas_layer_add(CanvasLayer *p_layer) { registered_canvas_layers.insert(p_layer); }
 	void _canvas_layer_remove(CanvasLayer *p_layer) { registered_canvas_layers.erase(p_layer); }
 	const HashSet<CanvasLayer *> &get_registered_canvas_layers() const { return registered_canvas_layers; }
 
-	// --- Worlds and cameras -------------------------------------------------
+	// --- Input ---------------------------------------------------------------
+	// The road of one event: localize, mouse-over, embedded sub-windows,
+	// "_input", the GUI, "_shortcut_input", "_unhandled_key_input",
+	// "_unhandled_input", then the picking queue. The first handler that
+	// marks it handled ends the road.
+	void push_input(const Ref<InputEvent> &p_event, bool p_local_coords = false);
+	// Only the unhandled stages; kept for old scripts.
+	void push_unhandled_input(const Ref<InputEvent> &p_event, bool p_local_coords = false);
+	void push_text_input(const String &p_text) { _push_text_input(p_text, false); }
+	void _push_text_input(const String &p_text, bool p_emit_signal);
+	void set_input_as_handled();
+	bool is_input_handled() const;
+	void set_handle_input_locally(bool p_enable);
+	bool is_handling_input_locally() const;
+	void set_disable_input(bool p_disable);
+	bool is_input_disabled() const;
+	// The remote debugger's switch, with the same effect.
+	void set_disable_input_override(bool p_disable);
+	void set_embedding_subwindows(bool p_embed);
+	bool is_embedding_subwindows() const;
+	void notify_mouse_entered();
+	void notify_mouse_exited();
+	// The mouse in this viewport's coordinates: asked of the screen for the
+	// tree's root window (and viewports shown through it), else the last
+	// position the mouse-over tracking saw.
+	Vector2 get_mouse_position() const;
+	void set_drag_threshold(int p_threshold);
+	int get_drag_threshold() const;
+	void set_physics_object_picking(bool p_enable);
+	bool get_physics_object_picking() const;
+	void set_physics_object_picking_sort(bool p_enable);
+	bool get_physics_object_picking_sort() const;
+	void set_physics_object_picking_first_only(bool p_enable) { physics_object_picking_first_only = p_enable; }
+	bool get_physics_object_picking_first_only() const { return physics_object_picking_first_only; }
+	int get_picking_event_count() const { return picking_events.size(); }
+	// Once per physics step, through the group "_picking_viewports".
+	void _process_picking();
+
+	// --- Worlds, cameras and listeners -------------------------------------
+	void set_world_2d(const Ref<World2D> &p_world_2d);
+	Ref<World2D> get_world_2d() const;
+	// The 2D world in use: this viewport's, else the parent viewport's.
 	Ref<World2D> find_world_2d() const;
+	void set_world_3d(const Ref<World3D> &p_world_3d);
+	Ref<World3D> get_world_3d() const;
+	// The 3D world in use: the private copy, else the one set, else the
+	// parent viewport's; null when none.
 	Ref<World3D> find_world_3d() const;
-	Camera2D *get_camera_2d() const { return camera_2d; }
-	Camera3D *get_camera_3d() const { return camera_3d; }
+	void set_use_own_world_3d(bool p_use_own_world_3d);
+	bool is_using_own_world_3d() const;
+	void set_as_audio_listener_2d(bool p_enable);
+	bool is_audio_listener_2d() const;
+	void set_as_audio_listener_3d(bool p_enable);
+	bool is_audio_listener_3d() const;
+	void set_disable_3d(bool p_disable);
+	bool is_3d_disabled() const;
+	void set_use_xr(bool p_use_xr);
+	bool is_using_xr() const;
+	// Viewport coordinates to camera coordinates, for 3D ray projection.
+	Vector2 get_camera_coords(const Vector2 &p_viewport_coords) const;
+	Vector2 get_camera_rect_size() const;
+	Camera2D *get_camera_2d() const;
+	Camera3D *get_camera_3d() const;
+	// Current-camera bookkeeping; the camera classes drive it.
 	void _camera_2d_set(Camera2D *p_camera) { camera_2d = p_camera; }
 	void _camera_3d_set(Camera3D *p_camera) { camera_3d = p_camera; }
+	// True when the set now holds exactly this camera (it then becomes
+	// current).
+	bool _register_camera_3d(Camera3D *p_camera);
+	void _unregister_camera_3d(Camera3D *p_camera);
+	const HashSet<Camera3D *> &get_cameras_3d() const { return cameras_3d; }
+	// Listeners: only what the audio server must hear about is kept here.
+	bool _register_listener_3d(Node *p_listener);
+	void _unregister_listener_3d(Node *p_listener);
+	void _make_listener_3d_current(Node *p_listener);
+	Node *get_audio_listener_3d() const { return current_listener_3d; }
+	void _release_listener_2d(Node *p_listener);
+	void _on_listener_3d_moved() {}
+	void _notify_listener_change_2d() { _notify_audio_listeners(); }
+	void _notify_listener_change_3d() { _notify_audio_listeners(); }
+	// The remote debugger's temporary cameras (one per kind).
+	CameraOverrideState<Viewport, Camera2D, CameraOverrideKind::KIND_2D> &get_camera_2d_override() { return camera_2d_override; }
+	CameraOverrideState<Viewport, Camera3D, CameraOverrideKind::KIND_3D> &get_camera_3d_override() { return camera_3d_override; }
+	bool is_camera_2d_override_enabled() const;
+	bool is_camera_3d_override_enabled() const;
 
 	// --- Render settings ----------------------------------------------------
 	void set_transparent_background(bool p_enable);
@@ -372,7 +519,7 @@ public:
 	bool is_using_occlusion_culling() const;
 	void set_debug_draw(DebugDraw p_debug_draw);
 	DebugDraw get_debug_draw() const;
-	int get_render_info(RenderingServer::ViewportRenderInfoType p_type, RenderingServer::ViewportRenderInfo p_info);
+	int get_render_info(RenderInfoType p_type, RenderInfo p_info);
 	void set_snap_controls_to_pixels(bool p_enable);
 	bool is_snap_controls_to_pixels_enabled() const;
 	void set_snap_2d_transforms_to_pixel(bool p_enable);
@@ -413,21 +560,82 @@ public:
 	// sub-window drawing and input routing exist.
 	void gui_reset_canvas_sort_index() { gui_canvas_sort_index = 0; }
 	int gui_get_canvas_sort_index() { return gui_canvas_sort_index++; }
-	void set_embedding_subwindows(bool p_embed) { embed_subwindows = p_embed; }
-	bool is_embedding_subwindows() const { return embed_subwindows; }
+
+	// --- Embedded sub-windows ------------------------------------------------
+	// The embedded windows, bottom of the stack first; each has a canvas item
+	// on a canvas of its own above every ordinary canvas layer.
 	void _sub_window_register(Window *p_window);
 	void _sub_window_remove(Window *p_window);
-	void _sub_window_update(Window *p_window) {}
-	void _sub_window_grab_focus(Window *p_window) {}
-	const LocalVector<Window *> &get_embedded_windows() const { return embedded_windows; }
+	// Null releases the focus.
+	void _sub_window_grab_focus(Window *p_window);
+	void _sub_window_update(Window *p_window);
+	void _sub_window_restack();
+	// -1 when the window is not embedded here.
+	int find_embedded_window(const Window *p_window) const;
+	Vector<Window *> get_embedded_windows() const;
+	// Typed to Window, bottom to top.
+	Array get_embedded_subwindows() const;
+	Window *get_focused_sub_window() const { return focused_sub_window; }
+	RID get_sub_window_canvas() const { return sub_window_canvas; }
+	// The edge or corner of the window's resize margin under a point in this
+	// viewport's coordinates.
+	int _sub_window_resize_zone_at(Window *p_window, const Vector2 &p_point) const;
+	void _window_start_resize(int p_zone, Window *p_window, const Vector2 &p_pointer);
+	// A move started by the window itself, from the current mouse position.
+	void _window_start_drag(Window *p_window);
+	void subwindow_set_popup_safe_rect(Window *p_window, const Rect2i &p_rect);
+	Rect2i subwindow_fetch_popup_safe_rect(Window *p_window) const;
 
 	Viewport();
 	~Viewport() override;
 
 private:
 	int gui_canvas_sort_index = 0;
-	bool embed_subwindows = false;
-	LocalVector<Window *> embedded_windows;
+
+	struct SubWindowEntry {
+		Window *window = nullptr;
+		RID decoration_item;
+		Rect2i popup_safe_rect;
+		bool update_pending = false;
+	};
+	enum SubWindowDragKind {
+		SUB_WINDOW_DRAG_NONE,
+		SUB_WINDOW_DRAG_MOVE,
+		SUB_WINDOW_DRAG_CLOSE,
+		SUB_WINDOW_DRAG_RESIZE,
+	};
+	Vector<SubWindowEntry> sub_windows;
+	RID sub_window_canvas;
+	Window *focused_sub_window = nullptr;
+	Window *hovered_subwindow = nullptr;
+	Window *currently_dragged_subwindow = nullptr;
+	SubWindowDragKind sub_window_drag_kind = SUB_WINDOW_DRAG_NONE;
+
+	enum SubWindowResizeZone {
+		SUB_WINDOW_RESIZE_NONE,
+		SUB_WINDOW_RESIZE_TOP_LEFT,
+		SUB_WINDOW_RESIZE_TOP,
+		SUB_WINDOW_RESIZE_TOP_RIGHT,
+		SUB_WINDOW_RESIZE_LEFT,
+		SUB_WINDOW_RESIZE_RIGHT,
+		SUB_WINDOW_RESIZE_BOTTOM_LEFT,
+		SUB_WINDOW_RESIZE_BOTTOM,
+		SUB_WINDOW_RESIZE_BOTTOM_RIGHT,
+	};
+	Vector2 drag_start_pointer;
+	Vector2 drag_start_position;
+	Rect2i close_button_rect;
+	bool close_press_inside = false;
+	SubWindowResizeZone resize_zone = SUB_WINDOW_RESIZE_NONE;
+	Rect2i resize_start_rect;
+
+	void _sub_window_update_deferred(ObjectID p_window);
+	bool _sub_window_drag_input(const Ref<InputEvent> &p_event);
+	void _sub_window_draw_decorations(Window *p_window, RID p_item);
+	void _sub_window_resize_step(const Vector2 &p_position);
+	void _sub_window_press(const Vector2 &p_position);
+	static void _set_cursor_shape(int p_shape);
+	void _move_sub_window_to_top(int p_index);
 };
 
 class SubViewport : public Viewport {
@@ -487,6 +695,8 @@ VARIANT_ENUM_CAST(Viewport::MSAA)
 VARIANT_ENUM_CAST(Viewport::AnisotropicFiltering)
 VARIANT_ENUM_CAST(Viewport::ScreenSpaceAA)
 VARIANT_ENUM_CAST(Viewport::DebugDraw)
+VARIANT_ENUM_CAST(Viewport::RenderInfo)
+VARIANT_ENUM_CAST(Viewport::RenderInfoType)
 VARIANT_ENUM_CAST(Viewport::DefaultCanvasItemTextureFilter)
 VARIANT_ENUM_CAST(Viewport::DefaultCanvasItemTextureRepeat)
 VARIANT_ENUM_CAST(Viewport::SDFOversize)

@@ -188,9 +188,9 @@ Viewport::DebugDraw Viewport::get_debug_draw() const {
 	return debug_draw;
 }
 
-int Viewport::get_render_info(RenderingServer::ViewportRenderInfoType p_type, RenderingServer::ViewportRenderInfo p_info) {
+int Viewport::get_render_info(RenderInfoType p_type, RenderInfo p_info) {
 	NODE_READ_THREAD_GUARD_V(0);
-	return VP_RS->viewport_get_render_info(viewport_rid, p_type, p_info);
+	return VP_RS->viewport_get_render_info(viewport_rid, RenderingServer::ViewportRenderInfoType(p_type), RenderingServer::ViewportRenderInfo(p_info));
 }
 
 void Viewport::set_snap_controls_to_pixels(bool p_enable) {

@@ -1,23 +1,19 @@
 #pragma once
 
 // Stand-in for servers/rendering's default server (not built yet), for the
-// viewport tests: the created viewports, canvases, scenarios and canvas items
-// get distinct RIDs, the calls a viewport makes are logged with their main
-// arguments, and freed RIDs are kept.
+// viewport tests: the canvas recorder, whose viewports, canvases and canvas
+// items get distinct RIDs, plus scenarios and the calls a viewport makes,
+// logged with their main arguments.
 
-#include "tests/support/rendering_server_recorder.h"
+#include "tests/support/canvas_server_recorder.h"
 
 #include <string>
 #include <vector>
 
-class ViewportServerRecorder : public RenderingServerRecorder {
-public:
-	uint64_t next_rid = 100000;
-	std::vector<std::string> log;
-	std::vector<RID> freed;
-	Vector2i maximum_viewport_size;
+class ViewportServerRecorder : public CanvasServerRecorder {
+	uint64_t next_scenario = 900000;
 
-	RID make_rid() { return RID::from_uint64(next_rid++); }
+public:
 	static std::string id(RID p_rid) { return std::to_string(p_rid.get_id()); }
 
 	// The log entries that start with p_prefix.
@@ -31,17 +27,13 @@ public:
 		return out;
 	}
 
-	RID viewport_create() override { return make_rid(); }
-	RID viewport_get_texture(RID p_viewport) const override { return RID::from_uint64(p_viewport.get_id() + 50000); }
-	RID canvas_create() override { return make_rid(); }
-	RID scenario_create() override { return make_rid(); }
+	RID viewport_get_texture(RID p_viewport) const override { return RID::from_uint64(p_viewport.get_id() + 500000); }
+	RID scenario_create() override { return RID::from_uint64(next_scenario++); }
 	RID canvas_item_create() override {
-		const RID rid = make_rid();
+		const RID rid = CanvasServerRecorder::canvas_item_create();
 		log.push_back("canvas_item_create " + id(rid));
 		return rid;
 	}
-	void free(RID p_rid) override { freed.push_back(p_rid); }
-	Vector2i get_maximum_viewport_size() override { return maximum_viewport_size; }
 
 	void viewport_set_size(RID p_viewport, int p_width, int p_height) override {
 		log.push_back("viewport_set_size " + id(p_viewport) + " " + std::to_string(p_width) + "x" + std::to_string(p_height));
@@ -90,8 +82,32 @@ public:
 	void viewport_set_update_mode(RID p_viewport, ViewportUpdateMode p_mode) override {
 		log.push_back("viewport_set_update_mode " + std::to_string(int(p_mode)));
 	}
-	void canvas_item_add_rect(RID p_item, const Rect2 &p_rect, const Color &p_color, bool p_antialiased) override {
-		log.push_back("canvas_item_add_rect " + std::to_string(p_rect.position.x) + "," + std::to_string(p_rect.position.y));
+	// Global shader parameters: the listed ones with their types.
+	std::vector<std::pair<StringName, GlobalShaderParameterType>> global_parameters;
+	Vector<StringName> global_shader_parameter_get_list() const override {
+		Vector<StringName> names;
+		for (const auto &parameter : global_parameters) {
+			names.push_back(parameter.first);
+		}
+		return names;
+	}
+	GlobalShaderParameterType global_shader_parameter_get_type(const StringName &p_name) const override {
+		for (const auto &parameter : global_parameters) {
+			if (parameter.first == p_name) {
+				return parameter.second;
+			}
+		}
+		return GLOBAL_VAR_TYPE_MAX;
+	}
+	std::vector<std::pair<std::string, Variant>> global_overrides;
+	void global_shader_parameter_set_override(const StringName &p_name, const Variant &p_value) override {
+		global_overrides.push_back({ String(p_name).utf8().get_data(), p_value });
+	}
+	void viewport_set_canvas_stacking(RID p_viewport, RID p_canvas, int p_layer, int p_sublayer) override {
+		log.push_back("viewport_set_canvas_stacking " + id(p_canvas) + " " + std::to_string(p_layer) + " " + std::to_string(p_sublayer));
+	}
+	void canvas_set_parent(RID p_canvas, RID p_parent, float p_scale) override {
+		log.push_back("canvas_set_parent " + id(p_canvas) + " " + id(p_parent) + " " + std::to_string(p_scale));
 	}
 	void canvas_item_add_texture_rect(RID p_item, const Rect2 &p_rect, RID p_texture, bool p_tile, const Color &p_modulate, bool p_transpose) override {
 		log.push_back("canvas_item_add_texture_rect " + std::to_string(p_rect.size.x) + "x" + std::to_string(p_rect.size.y));

@@ -16,6 +16,7 @@ public:
 using ViewportCoreTest = ViewportTest;
 
 TEST_F(ViewportCoreTest, NewViewportStartsAtItsDefaults) {
+	rs.log.clear();
 	SubViewport *vp = add_sub_viewport("vp", nullptr);
 	EXPECT_EQ(vp->get_size(), Vector2i(512, 512));
 	EXPECT_EQ(vp->get_canvas_transform(), Transform2D());
@@ -158,9 +159,9 @@ TEST_F(ViewportCoreTest, EnteringAndLeavingTheTreeAttachesCanvasAndScenario) {
 TEST_F(ViewportCoreTest, BaseWindowIsTheOutermostNonSubViewport) {
 	SubViewport *a = add_sub_viewport("a", root);
 	SubViewport *b = add_sub_viewport("b", a);
-	// The root is no viewport yet: the walk ends with nothing above.
-	EXPECT_EQ(b->get_base_window_viewport(), nullptr);
-	(void)b;
+	EXPECT_EQ(b->get_base_window(), root);
+	EXPECT_EQ(root->get_viewport(), root);
+	EXPECT_EQ(a->get_parent_viewport(), root);
 }
 
 TEST_F(ViewportCoreTest, CanvasParentMarksCostOnePassPerBatch) {
@@ -386,6 +387,51 @@ TEST_F(ViewportCoreTest, TextureDefaultsDrawWithTheTextureSize) {
 	sized.instantiate();
 	sized->draw(RID(), Vector2(3, 4));
 	EXPECT_EQ(rs.entries("canvas_item_add_texture_rect").back(), "canvas_item_add_texture_rect 16.000000x8.000000");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewportCoreTest, ScriptInterfaceReachesTheSettersByName) {
+	SubViewport *vp = add_sub_viewport("vp", nullptr);
+	vp->set("positional_shadow_atlas_quad_2", Viewport::SHADOW_ATLAS_QUADRANT_SUBDIV_256);
+	EXPECT_EQ(vp->get_positional_shadow_atlas_quadrant_subdiv(2), Viewport::SHADOW_ATLAS_QUADRANT_SUBDIV_256);
+	EXPECT_EQ(int(vp->get("positional_shadow_atlas_quad_0")), int(Viewport::SHADOW_ATLAS_QUADRANT_SUBDIV_4));
+	vp->set("canvas_transform", Transform2D(0, Vector2(3, 4)));
+	EXPECT_EQ(vp->get_canvas_transform(), Transform2D(0, Vector2(3, 4)));
+	vp->set("gui_drag_threshold", 25);
+	EXPECT_EQ(vp->get_drag_threshold(), 25);
+
+	PropertyInfo info;
+	ASSERT_TRUE(ClassDB::get_property_info("Viewport", "world_2d", &info));
+	EXPECT_EQ(info.usage, uint32_t(PROPERTY_USAGE_NONE));
+	ASSERT_TRUE(ClassDB::get_property_info("Viewport", "anisotropic_filtering_level", &info));
+	EXPECT_TRUE(info.hint_string.ends_with("16x (Slow)"));
+
+	bool found = false;
+	EXPECT_EQ(ClassDB::get_integer_constant("Viewport", "DEBUG_DRAW_INTERNAL_BUFFER", &found), 26);
+	EXPECT_TRUE(found);
+	ClassDB::get_integer_constant("Viewport", "DEBUG_DRAW_MAX", &found);
+	EXPECT_FALSE(found);
+	EXPECT_EQ(String(ClassDB::get_integer_constant_enum("Viewport", "MSAA_4X")), String("MSAA"));
+	memdelete(vp);
+}
+
+TEST_F(ViewportCoreTest, MouseEnterAndExitWarnWhenRepeated) {
+	SubViewport *vp = add_sub_viewport("vp", root);
+	vp->notify_mouse_entered();
+	EXPECT_TRUE(vp->is_mouse_inside());
+	{
+		ErrorCapture errors;
+		vp->notify_mouse_entered();
+		EXPECT_TRUE(errors.contains("The Viewport was previously notified that the mouse is in its area."));
+	}
+	vp->notify_mouse_exited();
+	EXPECT_FALSE(vp->is_mouse_inside());
+	ErrorCapture errors;
+	vp->notify_mouse_exited();
+	EXPECT_TRUE(errors.contains("The Viewport was previously notified that the mouse has left its area."));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "scene/main/window.h"
 
+#include "core/config/engine.h"
 #include "core/object/callable_method_pointer.h"
 #include "tests/support/signal_counter.h"
 #include "core/object/message_queue.h"
@@ -20,11 +21,15 @@ protected:
 	}
 	void SetUp() override {
 		rs.maximum_viewport_size = Vector2i(16384, 16384);
+		engine = memnew(Engine);
 		SceneTreeTest::SetUp();
+		// The tree's root window talked to the display server already.
+		ds.take_log();
 	}
 	void TearDown() override {
 		queue.flush();
 		SceneTreeTest::TearDown();
+		memdelete(engine);
 	}
 
 	Window *window(Node *p_parent, bool p_visible = true) {
@@ -36,6 +41,7 @@ protected:
 		return w;
 	}
 
+	Engine *engine = nullptr;
 	MessageQueue queue;
 	CanvasServerRecorder rs;
 	DisplayServerFake ds;
