@@ -238,6 +238,8 @@ public:
 	RID get_viewport_rid() const;
 	int get_canvas_layer() const;
 	ObjectID get_canvas_layer_instance_id() const;
+	Vector2 get_global_mouse_position() const;
+	Vector2 get_local_mouse_position() const;
 	Vector2 make_canvas_position_local(const Vector2 &p_point) const;
 	Ref<InputEvent> make_input_local(const Ref<InputEvent> &p_event) const;
 	void set_notify_transform(bool p_enable);

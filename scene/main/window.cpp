@@ -657,12 +657,13 @@ void Window::_window_input(const Ref<InputEvent> &p_event) {
 	if (p_event->get_device() != InputEvent::DEVICE_ID_SYNTHETIC && is_inside_tree()) {
 		emit_signal(SCENE_SNAME("window_input"), Variant(p_event.ptr()));
 	}
-	// Delivery into the viewport follows once viewports take input.
+	if (is_inside_tree()) {
+		push_input(p_event);
+	}
 }
 
 void Window::_window_input_text(const String &p_text) {
-	// Delivery to the focused control follows once viewports take input.
-	(void)p_text;
+	_push_text_input(p_text, false);
 }
 
 void Window::_window_drop_files(const Vector<String> &p_files) {
@@ -858,8 +859,9 @@ void Window::start_drag() {
 	NODE_MAIN_GUARD("start_drag", );
 	if (window_id != DisplayServer::INVALID_WINDOW_ID) {
 		DisplayServer::get_singleton()->window_start_drag(window_id);
+	} else if (embedder) {
+		embedder->_window_start_drag(this);
 	}
-	// Embedders drag their windows once sub-window input routing exists.
 }
 
 void Window::start_resize(DisplayServer::WindowResizeEdge p_edge) {
@@ -869,8 +871,10 @@ void Window::start_resize(DisplayServer::WindowResizeEdge p_edge) {
 	}
 	if (window_id != DisplayServer::INVALID_WINDOW_ID) {
 		DisplayServer::get_singleton()->window_start_resize(p_edge, window_id);
+	} else if (embedder && int(p_edge) >= 0 && int(p_edge) <= 7) {
+		// The embedder numbers its resize zones from 1; 0 means none.
+		embedder->_window_start_resize(int(p_edge) + 1, this, embedder->get_mouse_position());
 	}
-	// Embedders resize their windows once sub-window input routing exists.
 }
 
 Transform2D Window::get_screen_transform_internal(bool p_absolute_position) const {

@@ -3,6 +3,7 @@
 #include "core/object/callable_method_pointer.h"
 #include "core/object/message_queue.h"
 #include "core/input/input_event.h"
+#include "scene/main/canvas_layer.h"
 #include "scene/main/viewport.h"
 #include "scene/resources/style_box.h"
 #include "scene/resources/world_2d.h"
@@ -85,6 +86,7 @@ protected:
 		SceneTreeTest::SetUpTestSuite();
 		ClassDB::register_abstract_class<Viewport>();
 		ClassDB::register_class<SubViewport>();
+		ClassDB::register_class<CanvasLayer>();
 		ClassDB::register_abstract_class<CanvasItem>();
 		ClassDB::register_class<TestItem>();
 		ClassDB::register_class<Texture2D>(true);
@@ -144,6 +146,25 @@ TEST_F(CanvasItemTest, RootItemsJoinTheWorldCanvasAndChildrenTheirParentItem) {
 	EXPECT_EQ(rs.take("parent"), (std::vector<std::string>{ "parent " + rid(child) + " 0" }));
 	EXPECT_FALSE(child->is_visible_in_tree());
 	memdelete(child);
+}
+
+TEST_F(CanvasItemTest, ItemsUnderACanvasLayerDrawInItsCanvasAndFollowItsVisibility) {
+	CanvasLayer *layer = memnew(CanvasLayer);
+	layer->set_layer(3);
+	viewport->add_child(layer);
+	TestItem *it = item(layer);
+	TestItem *child = item(it, "child");
+	EXPECT_EQ(it->get_canvas_layer_node(), layer);
+	EXPECT_EQ(child->get_canvas_layer_node(), layer);
+	EXPECT_EQ(it->get_canvas_layer(), 3);
+	EXPECT_EQ(it->get_canvas(), layer->get_canvas());
+	const std::string group = "_root_canvas" + std::to_string(layer->get_canvas().get_id());
+	EXPECT_EQ(String(it->get_root_canvas_group()), String(group.c_str()));
+	EXPECT_TRUE(child->is_visible_in_tree());
+	layer->set_visible(false);
+	EXPECT_FALSE(child->is_visible_in_tree());
+	layer->set_visible(true);
+	EXPECT_TRUE(child->is_visible_in_tree());
 }
 
 TEST_F(CanvasItemTest, RemovingAChildMovesTheLastIntoItsPlace) {
