@@ -596,7 +596,7 @@ void Window::_event_callback(DisplayServer::WindowEvent p_event) {
 				return;
 			}
 			mouse_in_window = false;
-			_mouse_left_viewport();
+			Viewport::_mouse_left_viewport();
 			_notify_window_subtree(this, NOTIFICATION_WM_MOUSE_EXIT);
 		} break;
 		case DisplayServer::WINDOW_EVENT_FOCUS_IN:
@@ -925,4 +925,12 @@ Viewport *Window::_get_embedding_root_viewport() {
 		return Object::cast_to<Viewport>(get_tree()->get_root());
 	}
 	return this;
+}
+
+void Window::_mouse_left_viewport() {
+	Viewport::_mouse_left_viewport();
+	if (embedder) {
+		mouse_in_window = false;
+		_notify_window_subtree(this, NOTIFICATION_WM_MOUSE_EXIT);
+	}
 }

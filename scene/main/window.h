@@ -369,6 +369,9 @@ public:
 	Transform2D get_popup_base_transform() const override;
 	Viewport *_get_embedding_root_viewport() override;
 	bool _is_attached_to_parent_viewport() override { return get_embedder() != nullptr; }
+	// The viewport's own handling, and for an embedded window its own
+	// hover mark and WM mouse exit.
+	void _mouse_left_viewport() override;
 	Viewport *get_parent_viewport() const;
 	bool is_maximize_allowed() const;
 	bool can_draw() const;

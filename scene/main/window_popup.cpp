@@ -237,9 +237,7 @@ Rect2i Window::fit_rect_in_parent(Rect2i p_rect, const Rect2i &p_parent_rect) co
 	if (p_rect.position.x < 0) {
 		p_rect.position.x = 0;
 	}
-	// The title bar height comes from the window's theme items once windows
-	// read them; until then embedded windows have no title bar.
-	const int title_height = 0;
+	const int title_height = flags[FLAG_BORDERLESS] ? 0 : get_theme_constant(SCENE_SNAME("title_height"));
 	if (p_rect.position.y < title_height) {
 		p_rect.position.y = title_height;
 	}

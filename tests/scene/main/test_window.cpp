@@ -291,6 +291,11 @@ TEST_F(WindowTest, FittingKeepsTheSizeAndMovesInsideTheParent) {
 	Window *w = window(nullptr);
 	EXPECT_EQ(w->fit_rect_in_parent(Rect2i(900, 700, 200, 200), Rect2i(0, 0, 1000, 800)), Rect2i(800, 600, 200, 200));
 	EXPECT_EQ(w->fit_rect_in_parent(Rect2i(-5, -5, 2000, 10), Rect2i(0, 0, 1000, 800)), Rect2i(0, 0, 2000, 10));
+	// The title bar stays reachable, unless the window has none.
+	w->add_theme_constant_override("title_height", 20);
+	EXPECT_EQ(w->fit_rect_in_parent(Rect2i(5, 5, 10, 10), Rect2i(0, 0, 1000, 800)), Rect2i(5, 20, 10, 10));
+	w->set_flag(Window::FLAG_BORDERLESS, true);
+	EXPECT_EQ(w->fit_rect_in_parent(Rect2i(5, 5, 10, 10), Rect2i(0, 0, 1000, 800)), Rect2i(5, 5, 10, 10));
 	memdelete(w);
 }
 
