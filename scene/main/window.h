@@ -303,6 +303,9 @@ public:
 	// p_from_node; false (reported) for a null node or a window in a tree.
 	bool _try_parent_dialog(Node *p_from_node);
 	Rect2i get_usable_parent_rect() const;
+	// The embedder's visible area, else the screen under the window's x
+	// (the nearest screen when none holds it).
+	Rect2i get_parent_rect() const;
 	// Moves p_rect inside the size of p_parent_rect, below the title bar; the
 	// size is kept.
 	Rect2i fit_rect_in_parent(Rect2i p_rect, const Rect2i &p_parent_rect) const;

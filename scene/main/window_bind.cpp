@@ -71,6 +71,8 @@ void Window::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("set_wrap_controls", "enable"), &Window::set_wrap_controls);
 	ClassDB::bind_method(D_METHOD("is_wrapping_controls"), &Window::is_wrapping_controls);
 	ClassDB::bind_method(D_METHOD("child_controls_changed"), &Window::child_controls_changed);
+	ClassDB::bind_method(D_METHOD("get_parent_rect"), &Window::get_parent_rect);
+	ClassDB::bind_method(D_METHOD("get_usable_parent_rect"), &Window::get_usable_parent_rect);
 	ClassDB::bind_method(D_METHOD("set_clamp_to_embedder", "enable"), &Window::set_clamp_to_embedder);
 	ClassDB::bind_method(D_METHOD("is_clamped_to_embedder"), &Window::is_clamped_to_embedder);
 	ClassDB::bind_method(D_METHOD("popup", "rect"), &Window::popup, Rect2i());

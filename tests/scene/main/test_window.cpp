@@ -287,6 +287,28 @@ TEST_F(WindowTest, AnOffScreenPopupIsCentredOnItsOwnScreen) {
 	EXPECT_EQ(w->get_position(), Vector2i(1920 + 860, 490));
 }
 
+TEST_F(WindowTest, TheParentRectIsTheScreenUnderOrNearestTheWindow) {
+	Window *w = window(root);
+	struct Case {
+		int x;
+		Rect2i screen;
+	};
+	const Case cases[] = {
+		{ 10, Rect2i(0, 0, 1920, 1080) },
+		{ 1919, Rect2i(0, 0, 1920, 1080) },
+		{ 1920, Rect2i(1920, 0, 1920, 1080) },
+		{ 5000, Rect2i(1920, 0, 1920, 1080) },
+		{ -100, Rect2i(0, 0, 1920, 1080) },
+		// Far out: the distance does not fit in 32 bits.
+		{ INT32_MIN, Rect2i(0, 0, 1920, 1080) },
+		{ INT32_MAX, Rect2i(1920, 0, 1920, 1080) },
+	};
+	for (const Case &c : cases) {
+		w->set_position(Vector2i(c.x, 0));
+		EXPECT_EQ(w->get_parent_rect(), c.screen) << c.x;
+	}
+}
+
 TEST_F(WindowTest, FittingKeepsTheSizeAndMovesInsideTheParent) {
 	Window *w = window(nullptr);
 	EXPECT_EQ(w->fit_rect_in_parent(Rect2i(900, 700, 200, 200), Rect2i(0, 0, 1000, 800)), Rect2i(800, 600, 200, 200));
