@@ -3,6 +3,7 @@
 #include "core/input/input_event.h"
 #include "core/object/callable_method_pointer.h"
 #include "core/object/message_queue.h"
+#include "scene/main/canvas_layer.h"
 #include "scene/main/node_guards_internal.h"
 #include "scene/main/scene_names_internal.h"
 #include "scene/main/scene_tree.h"
@@ -72,8 +73,12 @@ void CanvasItem::_enter_tree() {
 				break;
 			}
 		}
-		ERR_FAIL_NULL(viewport);
-		if (Window *window = Object::cast_to<Window>(viewport)) {
+		if (CanvasLayer *layer = Object::cast_to<CanvasLayer>(parent)) {
+			parent_visible = layer->is_visible();
+			visibility_window = nullptr;
+		} else if (!viewport) {
+			ERR_FAIL_NULL(viewport);
+		} else if (Window *window = Object::cast_to<Window>(viewport)) {
 			visibility_window = window;
 			window->connect(SCENE_SNAME("visibility_changed"), callable_mp(this, &CanvasItem::_window_visibility_changed));
 			parent_visible = window->is_visible();
@@ -146,11 +151,19 @@ void CanvasItem::_attach_to_canvas() {
 		rs->canvas_item_set_parent(canvas_item, parent_item->canvas_item);
 		rs->canvas_item_set_visibility_layer(canvas_item, visibility_layer);
 	} else {
-		// Canvas layers join the walk once they exist; until then every root
-		// item draws in its viewport's world canvas.
+		// The first canvas layer above, up to the viewport; without one the
+		// item draws in the viewport's world canvas.
 		canvas_layer_node = nullptr;
+		for (Node *n = get_parent(); n && !Object::cast_to<Viewport>(n); n = n->get_parent()) {
+			if (CanvasLayer *layer = Object::cast_to<CanvasLayer>(n)) {
+				canvas_layer_node = layer;
+				break;
+			}
+		}
 		RID canvas;
-		if (viewport) {
+		if (canvas_layer_node) {
+			canvas = canvas_layer_node->get_canvas();
+		} else if (viewport) {
 			Ref<World2D> world = viewport->find_world_2d();
 			if (world.is_valid()) {
 				canvas = world->get_canvas();
@@ -160,7 +173,9 @@ void CanvasItem::_attach_to_canvas() {
 		rs->canvas_item_set_visibility_layer(canvas_item, visibility_layer);
 		root_canvas_group = StringName("_root_canvas" + itos(int64_t(canvas.get_id())));
 		add_to_group(root_canvas_group);
-		if (viewport) {
+		if (canvas_layer_node) {
+			canvas_layer_node->reset_canvas_sort_index();
+		} else if (viewport) {
 			viewport->gui_reset_canvas_sort_index();
 		}
 	}
@@ -383,6 +398,10 @@ void CanvasItem::_top_level_raise_self() {
 	if (!is_inside_tree()) {
 		return;
 	}
+	if (canvas_layer_node) {
+		RenderingServer::get_singleton()->canvas_item_set_draw_index(canvas_item, canvas_layer_node->get_canvas_sort_index());
+		return;
+	}
 	Viewport *viewport = get_viewport();
 	if (!viewport) {
 		return;
@@ -519,6 +538,9 @@ void CanvasItem::_physics_interpolation_changed() {
 
 Transform2D CanvasItem::get_global_transform_with_canvas() const {
 	NODE_READ_GUARD("get_global_transform_with_canvas", Transform2D());
+	if (canvas_layer_node) {
+		return canvas_layer_node->get_final_transform() * get_global_transform();
+	}
 	if (is_inside_tree() && get_viewport()) {
 		return get_viewport()->get_canvas_transform() * get_global_transform();
 	}
@@ -534,6 +556,9 @@ Transform2D CanvasItem::get_screen_transform() const {
 Transform2D CanvasItem::get_canvas_transform() const {
 	NODE_READ_GUARD("get_canvas_transform", Transform2D());
 	ERR_FAIL_COND_V(!is_inside_tree(), Transform2D());
+	if (canvas_layer_node) {
+		return canvas_layer_node->get_final_transform();
+	}
 	if (const CanvasItem *parent_item = Object::cast_to<CanvasItem>(get_parent())) {
 		return parent_item->get_canvas_transform();
 	}
@@ -543,7 +568,7 @@ Transform2D CanvasItem::get_canvas_transform() const {
 Transform2D CanvasItem::get_viewport_transform() const {
 	NODE_READ_GUARD("get_viewport_transform", Transform2D());
 	ERR_FAIL_COND_V(!is_inside_tree(), Transform2D());
-	return get_viewport()->get_final_transform() * get_viewport()->get_canvas_transform();
+	return get_viewport()->get_final_transform() * (canvas_layer_node ? canvas_layer_node->get_final_transform() : get_viewport()->get_canvas_transform());
 }
 
 Rect2 CanvasItem::get_viewport_rect() const {
@@ -555,6 +580,9 @@ Rect2 CanvasItem::get_viewport_rect() const {
 RID CanvasItem::get_canvas() const {
 	NODE_READ_GUARD("get_canvas", RID());
 	ERR_FAIL_COND_V(!is_inside_tree(), RID());
+	if (canvas_layer_node) {
+		return canvas_layer_node->get_canvas();
+	}
 	Ref<World2D> world = get_viewport()->find_world_2d();
 	return world.is_valid() ? world->get_canvas() : RID();
 }
@@ -574,12 +602,24 @@ RID CanvasItem::get_viewport_rid() const {
 
 int CanvasItem::get_canvas_layer() const {
 	NODE_READ_GUARD("get_canvas_layer", 0);
-	return 0;
+	return canvas_layer_node ? canvas_layer_node->get_layer() : 0;
 }
 
 ObjectID CanvasItem::get_canvas_layer_instance_id() const {
 	NODE_READ_GUARD("get_canvas_layer_instance_id", ObjectID());
-	return ObjectID();
+	return canvas_layer_node ? canvas_layer_node->get_instance_id() : ObjectID();
+}
+
+Vector2 CanvasItem::get_global_mouse_position() const {
+	NODE_READ_GUARD("get_global_mouse_position", Vector2());
+	ERR_FAIL_NULL_V(get_viewport(), Vector2());
+	return get_canvas_transform().affine_inverse().xform(get_viewport()->get_mouse_position());
+}
+
+Vector2 CanvasItem::get_local_mouse_position() const {
+	NODE_READ_GUARD("get_local_mouse_position", Vector2());
+	ERR_FAIL_NULL_V(get_viewport(), Vector2());
+	return get_global_transform().affine_inverse().xform(get_global_mouse_position());
 }
 
 Vector2 CanvasItem::make_canvas_position_local(const Vector2 &p_point) const {

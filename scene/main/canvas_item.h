@@ -155,6 +155,15 @@ private:
 	bool _can_draw(const char *p_function) const;
 	void _draw_polyline_one_color(const PackedVector2Array &p_points, const Color &p_color, float p_width, bool p_antialiased, bool p_multi);
 
+	// Older signatures of drawing commands, kept callable for extensions
+	// compiled against them: the new trailing arguments take their defaults.
+	void _draw_circle_compat(const Vector2 &p_pos, float p_radius, const Color &p_color) { draw_circle(p_pos, p_radius, p_color, true, -1.0, false); }
+	void _draw_rect_compat(const Rect2 &p_rect, const Color &p_color, bool p_filled, float p_width) { draw_rect(p_rect, p_color, p_filled, p_width, false); }
+	void _draw_dashed_line_compat(const Vector2 &p_from, const Vector2 &p_to, const Color &p_color, float p_width, float p_dash, bool p_aligned) { draw_dashed_line(p_from, p_to, p_color, p_width, p_dash, p_aligned, false); }
+	void _draw_multiline_compat(const PackedVector2Array &p_points, const Color &p_color, float p_width) { draw_multiline(p_points, p_color, p_width, false); }
+	void _draw_multiline_colors_compat(const PackedVector2Array &p_points, const PackedColorArray &p_colors, float p_width) { draw_multiline_colors(p_points, p_colors, p_width, false); }
+	static void _bind_compat_methods();
+
 protected:
 	void _notification(int p_what);
 	static void _bind_methods();
@@ -229,6 +238,8 @@ public:
 	RID get_viewport_rid() const;
 	int get_canvas_layer() const;
 	ObjectID get_canvas_layer_instance_id() const;
+	Vector2 get_global_mouse_position() const;
+	Vector2 get_local_mouse_position() const;
 	Vector2 make_canvas_position_local(const Vector2 &p_point) const;
 	Ref<InputEvent> make_input_local(const Ref<InputEvent> &p_event) const;
 	void set_notify_transform(bool p_enable);

@@ -56,7 +56,18 @@ uint32_t Window::get_flag_mask() const {
 
 int32_t Window::get_window_id() const {
 	NODE_READ_GUARD("get_window_id", DisplayServer::INVALID_WINDOW_ID);
+	// An embedded window is shown by the native window of its parent
+	// viewport.
+	if (get_embedder()) {
+		Viewport *parent = get_parent_viewport();
+		return parent ? parent->get_window_id() : DisplayServer::INVALID_WINDOW_ID;
+	}
 	return window_id;
+}
+
+Viewport *Window::get_parent_viewport() const {
+	NODE_READ_GUARD("get_parent_viewport", nullptr);
+	return get_parent() ? get_parent()->get_viewport() : nullptr;
 }
 
 // --- Forms: native windows ---------------------------------------------------
@@ -585,7 +596,7 @@ void Window::_event_callback(DisplayServer::WindowEvent p_event) {
 				return;
 			}
 			mouse_in_window = false;
-			_mouse_left_viewport();
+			Viewport::_mouse_left_viewport();
 			_notify_window_subtree(this, NOTIFICATION_WM_MOUSE_EXIT);
 		} break;
 		case DisplayServer::WINDOW_EVENT_FOCUS_IN:
@@ -646,12 +657,13 @@ void Window::_window_input(const Ref<InputEvent> &p_event) {
 	if (p_event->get_device() != InputEvent::DEVICE_ID_SYNTHETIC && is_inside_tree()) {
 		emit_signal(SCENE_SNAME("window_input"), Variant(p_event.ptr()));
 	}
-	// Delivery into the viewport follows once viewports take input.
+	if (is_inside_tree()) {
+		push_input(p_event);
+	}
 }
 
 void Window::_window_input_text(const String &p_text) {
-	// Delivery to the focused control follows once viewports take input.
-	(void)p_text;
+	_push_text_input(p_text, false);
 }
 
 void Window::_window_drop_files(const Vector<String> &p_files) {
@@ -770,4 +782,155 @@ bool Window::has_focus() const {
 Transform2D Window::get_final_transform() const {
 	NODE_READ_GUARD("get_final_transform", Transform2D());
 	return content_transform * get_stretch_transform() * get_global_canvas_transform();
+}
+
+bool Window::is_maximize_allowed() const {
+	NODE_READ_GUARD("is_maximize_allowed", false);
+	if (window_id != DisplayServer::INVALID_WINDOW_ID) {
+		return DisplayServer::get_singleton()->window_is_maximize_allowed(window_id);
+	}
+	return true;
+}
+
+bool Window::can_draw() const {
+	NODE_READ_GUARD("can_draw", false);
+	if (!is_inside_tree()) {
+		return false;
+	}
+	if (window_id != DisplayServer::INVALID_WINDOW_ID) {
+		return DisplayServer::get_singleton()->window_can_draw(window_id);
+	}
+	return visible;
+}
+
+void Window::request_attention() {
+	NODE_MAIN_GUARD("request_attention", );
+	if (window_id != DisplayServer::INVALID_WINDOW_ID) {
+		DisplayServer::get_singleton()->window_request_attention(window_id);
+	}
+}
+
+void Window::set_ime_active(bool p_active) {
+	NODE_MAIN_GUARD("set_ime_active", );
+	if (window_id != DisplayServer::INVALID_WINDOW_ID) {
+		DisplayServer::get_singleton()->window_set_ime_active(p_active, window_id);
+	}
+}
+
+void Window::set_ime_position(const Vector2i &p_pos) {
+	NODE_MAIN_GUARD("set_ime_position", );
+	if (window_id != DisplayServer::INVALID_WINDOW_ID) {
+		DisplayServer::get_singleton()->window_set_ime_position(p_pos, window_id);
+	}
+}
+
+void Window::set_mouse_passthrough_polygon(const Vector<Vector2> &p_region) {
+	NODE_MAIN_GUARD("set_mouse_passthrough_polygon", );
+	mouse_passthrough_polygon = p_region;
+	if (window_id != DisplayServer::INVALID_WINDOW_ID) {
+		DisplayServer::get_singleton()->window_set_mouse_passthrough(mouse_passthrough_polygon, window_id);
+	}
+}
+
+void Window::set_nonclient_area(const Rect2i &p_area) {
+	NODE_MAIN_GUARD("set_nonclient_area", );
+	nonclient_area = p_area;
+}
+
+void Window::move_to_foreground() {
+	static bool warned = false;
+	if (!warned) {
+		warned = true;
+		WARN_DEPRECATED_MSG(R"*(The "move_to_foreground()" method is deprecated, use "grab_focus()" instead.)*");
+	}
+	grab_focus();
+}
+
+bool Window::has_focus_or_active_popup() const {
+	NODE_READ_GUARD("has_focus_or_active_popup", false);
+	if (window_id == DisplayServer::INVALID_WINDOW_ID) {
+		return focused;
+	}
+	DisplayServer *ds = DisplayServer::get_singleton();
+	return ds->window_is_focused(window_id) || ds->window_get_active_popup() == window_id;
+}
+
+void Window::start_drag() {
+	NODE_MAIN_GUARD("start_drag", );
+	if (window_id != DisplayServer::INVALID_WINDOW_ID) {
+		DisplayServer::get_singleton()->window_start_drag(window_id);
+	} else if (embedder) {
+		embedder->_window_start_drag(this);
+	}
+}
+
+void Window::start_resize(DisplayServer::WindowResizeEdge p_edge) {
+	NODE_MAIN_GUARD("start_resize", );
+	if (get_flag(FLAG_RESIZE_DISABLED)) {
+		return;
+	}
+	if (window_id != DisplayServer::INVALID_WINDOW_ID) {
+		DisplayServer::get_singleton()->window_start_resize(p_edge, window_id);
+	} else if (embedder && int(p_edge) >= 0 && int(p_edge) <= 7) {
+		// The embedder numbers its resize zones from 1; 0 means none.
+		embedder->_window_start_resize(int(p_edge) + 1, this, embedder->get_mouse_position());
+	}
+}
+
+Transform2D Window::get_screen_transform_internal(bool p_absolute_position) const {
+	NODE_READ_GUARD("get_screen_transform_internal", Transform2D());
+	Transform2D embedder_transform;
+	if (Viewport *vp = get_embedder()) {
+		embedder_transform.translate_local(Vector2(position));
+		embedder_transform = vp->get_screen_transform_internal(p_absolute_position) * embedder_transform;
+	} else if (p_absolute_position) {
+		embedder_transform.translate_local(Vector2(position));
+	}
+	return embedder_transform * get_final_transform();
+}
+
+Transform2D Window::get_popup_base_transform_native() const {
+	NODE_READ_GUARD("get_popup_base_transform_native", Transform2D());
+	if (!DisplayServer::get_singleton()->has_feature(DisplayServer::FEATURE_SUBWINDOWS)) {
+		return Transform2D();
+	}
+	Transform2D popup_base;
+	popup_base.translate_local(Vector2(position));
+	popup_base = popup_base * get_final_transform();
+	if (Viewport *vp = get_embedder()) {
+		return vp->get_popup_base_transform_native() * popup_base;
+	}
+	return popup_base;
+}
+
+Transform2D Window::get_popup_base_transform() const {
+	NODE_READ_GUARD("get_popup_base_transform", Transform2D());
+	if (is_embedding_subwindows()) {
+		return Transform2D();
+	}
+	Transform2D popup_base;
+	popup_base.translate_local(Vector2(position));
+	popup_base = popup_base * get_final_transform();
+	if (Viewport *vp = get_embedder()) {
+		return vp->get_popup_base_transform() * popup_base;
+	}
+	return popup_base;
+}
+
+Viewport *Window::_get_embedding_root_viewport() {
+	if (Viewport *vp = get_embedder()) {
+		return vp->_get_embedding_root_viewport();
+	}
+	if (is_inside_tree()) {
+		return Object::cast_to<Viewport>(get_tree()->get_root());
+	}
+	return this;
+}
+
+void Window::_mouse_left_viewport() {
+	Viewport::_mouse_left_viewport();
+	if (embedder) {
+		mouse_in_window = false;
+		_notify_window_subtree(this, NOTIFICATION_WM_MOUSE_EXIT);
+	}
 }

@@ -303,6 +303,9 @@ public:
 	// p_from_node; false (reported) for a null node or a window in a tree.
 	bool _try_parent_dialog(Node *p_from_node);
 	Rect2i get_usable_parent_rect() const;
+	// The embedder's visible area, else the screen under the window's x
+	// (the nearest screen when none holds it).
+	Rect2i get_parent_rect() const;
 	// Moves p_rect inside the size of p_parent_rect, below the title bar; the
 	// size is kept.
 	Rect2i fit_rect_in_parent(Rect2i p_rect, const Rect2i &p_parent_rect) const;
@@ -364,6 +367,29 @@ public:
 	Window *get_parent_visible_window() const;
 	bool _accepts_input_events() const override { return exclusive_child == nullptr; }
 	Transform2D get_final_transform() const override;
+	Transform2D get_screen_transform_internal(bool p_absolute_position = false) const override;
+	Transform2D get_popup_base_transform_native() const override;
+	Transform2D get_popup_base_transform() const override;
+	Viewport *_get_embedding_root_viewport() override;
+	bool _is_attached_to_parent_viewport() override { return get_embedder() != nullptr; }
+	// The viewport's own handling, and for an embedded window its own
+	// hover mark and WM mouse exit.
+	void _mouse_left_viewport() override;
+	Viewport *get_parent_viewport() const;
+	bool is_maximize_allowed() const;
+	bool can_draw() const;
+	void request_attention();
+	void set_ime_active(bool p_active);
+	void set_ime_position(const Vector2i &p_pos);
+	void set_mouse_passthrough_polygon(const Vector<Vector2> &p_region);
+	Vector<Vector2> get_mouse_passthrough_polygon() const { return mouse_passthrough_polygon; }
+	void set_nonclient_area(const Rect2i &p_area);
+	Rect2i get_nonclient_area() const { return nonclient_area; }
+	// Deprecated: warns once per process, then grabs focus.
+	void move_to_foreground();
+	bool has_focus_or_active_popup() const;
+	void start_drag();
+	void start_resize(DisplayServer::WindowResizeEdge p_edge);
 };
 
 VARIANT_ENUM_CAST(Window::Mode)

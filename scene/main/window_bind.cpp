@@ -40,6 +40,19 @@ void Window::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("set_force_native", "force_native"), &Window::set_force_native);
 	ClassDB::bind_method(D_METHOD("get_force_native"), &Window::get_force_native);
 	ClassDB::bind_method(D_METHOD("grab_focus"), &Window::grab_focus);
+	ClassDB::bind_method(D_METHOD("move_to_foreground"), &Window::move_to_foreground);
+	ClassDB::bind_method(D_METHOD("has_focus_or_active_popup"), &Window::has_focus_or_active_popup);
+	ClassDB::bind_method(D_METHOD("request_attention"), &Window::request_attention);
+	ClassDB::bind_method(D_METHOD("is_maximize_allowed"), &Window::is_maximize_allowed);
+	ClassDB::bind_method(D_METHOD("can_draw"), &Window::can_draw);
+	ClassDB::bind_method(D_METHOD("set_ime_active", "active"), &Window::set_ime_active);
+	ClassDB::bind_method(D_METHOD("set_ime_position", "position"), &Window::set_ime_position);
+	ClassDB::bind_method(D_METHOD("set_mouse_passthrough_polygon", "polygon"), &Window::set_mouse_passthrough_polygon);
+	ClassDB::bind_method(D_METHOD("get_mouse_passthrough_polygon"), &Window::get_mouse_passthrough_polygon);
+	ClassDB::bind_method(D_METHOD("start_drag"), &Window::start_drag);
+	ClassDB::bind_method(D_METHOD("set_nonclient_area", "area"), &Window::set_nonclient_area);
+	ClassDB::bind_method(D_METHOD("get_nonclient_area"), &Window::get_nonclient_area);
+	ClassDB::bind_method(D_METHOD("start_resize", "edge"), &Window::start_resize);
 	ClassDB::bind_method(D_METHOD("has_focus"), &Window::has_focus);
 	ClassDB::bind_method(D_METHOD("is_embedded"), &Window::is_embedded);
 	ClassDB::bind_method(D_METHOD("get_contents_minimum_size"), &Window::get_contents_minimum_size);
@@ -58,6 +71,8 @@ void Window::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("set_wrap_controls", "enable"), &Window::set_wrap_controls);
 	ClassDB::bind_method(D_METHOD("is_wrapping_controls"), &Window::is_wrapping_controls);
 	ClassDB::bind_method(D_METHOD("child_controls_changed"), &Window::child_controls_changed);
+	ClassDB::bind_method(D_METHOD("get_parent_rect"), &Window::get_parent_rect);
+	ClassDB::bind_method(D_METHOD("get_usable_parent_rect"), &Window::get_usable_parent_rect);
 	ClassDB::bind_method(D_METHOD("set_clamp_to_embedder", "enable"), &Window::set_clamp_to_embedder);
 	ClassDB::bind_method(D_METHOD("is_clamped_to_embedder"), &Window::is_clamped_to_embedder);
 	ClassDB::bind_method(D_METHOD("popup", "rect"), &Window::popup, Rect2i());
@@ -110,23 +125,37 @@ void Window::_bind_methods() {
 	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "initial_position", PROPERTY_HINT_ENUM, "Absolute,Center of Primary Screen,Center of Main Window Screen,Center of Other Screen,Center of Screen With Mouse Pointer,Center of Screen With Keyboard Focus"), "set_initial_position", "get_initial_position");
 	ClassDB::add_property(cls, PropertyInfo(Variant::VECTOR2I, "position", PROPERTY_HINT_NONE, "suffix:px"), "set_position", "get_position");
 	ClassDB::add_property(cls, PropertyInfo(Variant::VECTOR2I, "size", PROPERTY_HINT_NONE, "suffix:px"), "set_size", "get_size");
-	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "current_screen"), "set_current_screen", "get_current_screen");
+	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "current_screen", PROPERTY_HINT_RANGE, "0,64,1,or_greater"), "set_current_screen", "get_current_screen");
+	ClassDB::add_property(cls, PropertyInfo(Variant::RECT2I, "nonclient_area"), "set_nonclient_area", "get_nonclient_area");
+	ClassDB::add_property(cls, PropertyInfo(Variant::PACKED_VECTOR2_ARRAY, "mouse_passthrough_polygon"), "set_mouse_passthrough_polygon", "get_mouse_passthrough_polygon");
+
+	ClassDB::add_property_group(cls, "Flags", "");
 	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "visible"), "set_visible", "is_visible");
 	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "wrap_controls"), "set_wrap_controls", "is_wrapping_controls");
 	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "transient"), "set_transient", "is_transient");
 	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "transient_to_focused"), "set_transient_to_focused", "is_transient_to_focused");
 	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "exclusive"), "set_exclusive", "is_exclusive");
+	static const char *const flag_properties[] = { "unresizable", "borderless", "always_on_top", "transparent", "unfocusable", "popup_window", "extend_to_title", "mouse_passthrough", "sharp_corners", "exclude_from_capture", "popup_wm_hint", "minimize_disabled", "maximize_disabled" };
+	for (int i = 0; i < FLAG_MAX; i++) {
+		ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, flag_properties[i]), "set_flag", "get_flag", i);
+	}
 	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "force_native"), "set_force_native", "get_force_native");
+
+	ClassDB::add_property_group(cls, "Limits", "");
 	ClassDB::add_property(cls, PropertyInfo(Variant::VECTOR2I, "min_size", PROPERTY_HINT_NONE, "suffix:px"), "set_min_size", "get_min_size");
 	ClassDB::add_property(cls, PropertyInfo(Variant::VECTOR2I, "max_size", PROPERTY_HINT_NONE, "suffix:px"), "set_max_size", "get_max_size");
 	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "keep_title_visible"), "set_keep_title_visible", "get_keep_title_visible");
+
+	ClassDB::add_property_group(cls, "Content Scale", "content_scale_");
 	ClassDB::add_property(cls, PropertyInfo(Variant::VECTOR2I, "content_scale_size"), "set_content_scale_size", "get_content_scale_size");
 	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "content_scale_mode", PROPERTY_HINT_ENUM, "Disabled,Canvas Items,Viewport"), "set_content_scale_mode", "get_content_scale_mode");
 	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "content_scale_aspect", PROPERTY_HINT_ENUM, "Ignore,Keep,Keep Width,Keep Height,Expand"), "set_content_scale_aspect", "get_content_scale_aspect");
 	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "content_scale_stretch", PROPERTY_HINT_ENUM, "Fractional,Integer"), "set_content_scale_stretch", "get_content_scale_stretch");
-	ClassDB::add_property(cls, PropertyInfo(Variant::OBJECT, "theme", PROPERTY_HINT_RESOURCE_TYPE, "Theme"), "set_theme", "get_theme");
-	ClassDB::add_property(cls, PropertyInfo(Variant::STRING_NAME, "theme_type_variation", PROPERTY_HINT_ENUM_SUGGESTION), "set_theme_type_variation", "get_theme_type_variation");
 	ClassDB::add_property(cls, PropertyInfo(Variant::FLOAT, "content_scale_factor", PROPERTY_HINT_RANGE, "0.5,8.0,0.01"), "set_content_scale_factor", "get_content_scale_factor");
+
+	ClassDB::add_property_group(cls, "Theme", "theme_");
+	ClassDB::add_property(cls, PropertyInfo(Variant::OBJECT, "theme", PROPERTY_HINT_RESOURCE_TYPE, "Theme"), "set_theme", "get_theme");
+	ClassDB::add_property(cls, PropertyInfo(Variant::STRING, "theme_type_variation", PROPERTY_HINT_ENUM_SUGGESTION), "set_theme_type_variation", "get_theme_type_variation");
 
 	ClassDB::add_signal(cls, MethodInfo("window_input", PropertyInfo(Variant::OBJECT, "event", PROPERTY_HINT_RESOURCE_TYPE, "InputEvent")));
 	ClassDB::add_signal(cls, MethodInfo("nonclient_window_input", PropertyInfo(Variant::OBJECT, "event", PROPERTY_HINT_RESOURCE_TYPE, "InputEvent")));

@@ -225,6 +225,38 @@ Rect2i Window::get_usable_parent_rect() const {
 	return ds->screen_get_usable_rect(ds->window_get_current_screen(w->get_window_id()));
 }
 
+Rect2i Window::get_parent_rect() const {
+	NODE_READ_GUARD("get_parent_rect", Rect2i());
+	ERR_FAIL_COND_V(!is_inside_tree(), Rect2i());
+	if (is_embedded()) {
+		Node *n = get_parent();
+		ERR_FAIL_NULL_V(n, Rect2i());
+		Viewport *p = n->get_viewport();
+		ERR_FAIL_NULL_V(p, Rect2i());
+		return Rect2i(p->get_visible_rect());
+	}
+	DisplayServer *ds = DisplayServer::get_singleton();
+	const int64_t x = position.x;
+	// Distances in 64 bits: screens and windows far out on either side
+	// would overflow 32.
+	int64_t closest = INT64_MAX;
+	Rect2i answer;
+	for (int i = 0; i < ds->get_screen_count(); i++) {
+		const Rect2i screen(ds->screen_get_position(i), ds->screen_get_size(i));
+		const int64_t left = screen.position.x;
+		const int64_t right = left + int64_t(screen.size.x);
+		if (left <= x && x < right) {
+			return screen;
+		}
+		const int64_t distance = x < left ? left - x : x - right;
+		if (distance < closest) {
+			closest = distance;
+			answer = screen;
+		}
+	}
+	return answer;
+}
+
 Rect2i Window::fit_rect_in_parent(Rect2i p_rect, const Rect2i &p_parent_rect) const {
 	NODE_READ_GUARD("fit_rect_in_parent", Rect2i());
 	const Vector2i parent_size = p_parent_rect.size;
@@ -237,9 +269,7 @@ Rect2i Window::fit_rect_in_parent(Rect2i p_rect, const Rect2i &p_parent_rect) co
 	if (p_rect.position.x < 0) {
 		p_rect.position.x = 0;
 	}
-	// The title bar height comes from the window's theme items once windows
-	// read them; until then embedded windows have no title bar.
-	const int title_height = 0;
+	const int title_height = flags[FLAG_BORDERLESS] ? 0 : get_theme_constant(SCENE_SNAME("title_height"));
 	if (p_rect.position.y < title_height) {
 		p_rect.position.y = title_height;
 	}

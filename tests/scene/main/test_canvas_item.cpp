@@ -3,6 +3,7 @@
 #include "core/object/callable_method_pointer.h"
 #include "core/object/message_queue.h"
 #include "core/input/input_event.h"
+#include "scene/main/canvas_layer.h"
 #include "scene/main/viewport.h"
 #include "scene/resources/style_box.h"
 #include "scene/resources/world_2d.h"
@@ -85,6 +86,7 @@ protected:
 		SceneTreeTest::SetUpTestSuite();
 		ClassDB::register_abstract_class<Viewport>();
 		ClassDB::register_class<SubViewport>();
+		ClassDB::register_class<CanvasLayer>();
 		ClassDB::register_abstract_class<CanvasItem>();
 		ClassDB::register_class<TestItem>();
 		ClassDB::register_class<Texture2D>(true);
@@ -144,6 +146,25 @@ TEST_F(CanvasItemTest, RootItemsJoinTheWorldCanvasAndChildrenTheirParentItem) {
 	EXPECT_EQ(rs.take("parent"), (std::vector<std::string>{ "parent " + rid(child) + " 0" }));
 	EXPECT_FALSE(child->is_visible_in_tree());
 	memdelete(child);
+}
+
+TEST_F(CanvasItemTest, ItemsUnderACanvasLayerDrawInItsCanvasAndFollowItsVisibility) {
+	CanvasLayer *layer = memnew(CanvasLayer);
+	layer->set_layer(3);
+	viewport->add_child(layer);
+	TestItem *it = item(layer);
+	TestItem *child = item(it, "child");
+	EXPECT_EQ(it->get_canvas_layer_node(), layer);
+	EXPECT_EQ(child->get_canvas_layer_node(), layer);
+	EXPECT_EQ(it->get_canvas_layer(), 3);
+	EXPECT_EQ(it->get_canvas(), layer->get_canvas());
+	const std::string group = "_root_canvas" + std::to_string(layer->get_canvas().get_id());
+	EXPECT_EQ(String(it->get_root_canvas_group()), String(group.c_str()));
+	EXPECT_TRUE(child->is_visible_in_tree());
+	layer->set_visible(false);
+	EXPECT_FALSE(child->is_visible_in_tree());
+	layer->set_visible(true);
+	EXPECT_TRUE(child->is_visible_in_tree());
 }
 
 TEST_F(CanvasItemTest, RemovingAChildMovesTheLastIntoItsPlace) {
@@ -483,6 +504,42 @@ TEST_F(CanvasItemDrawTest, CirclesAndArcs) {
 	ErrorCapture errors;
 	EXPECT_TRUE(draw([](TestItem *p_item) { p_item->draw_arc(Vector2(), 2, 0, 1, CanvasItem::MAX_ARC_POINTS + 1, Color()); }).empty());
 	EXPECT_EQ(errors.count_reports(), 1u);
+}
+
+TEST_F(CanvasItemDrawTest, OlderSignaturesRunTheCurrentCommands) {
+	ClassDB::get_method("CanvasItem", "draw_circle");
+	// The signature hashes extensions compiled against the older forms ask
+	// for, as the method-bind layer computes them (recorded from it, not
+	// computed apart); pinned so that a change of the hashing or of a
+	// signature shows.
+	struct Case {
+		const char *name;
+		uint32_t hash;
+	};
+	const Case cases[] = {
+		{ "draw_circle", 3063020269u },
+		{ "draw_rect", 2417231121u },
+		{ "draw_dashed_line", 684651049u },
+		{ "draw_multiline", 2239075205u },
+		{ "draw_multiline_colors", 4072951537u },
+	};
+	for (const Case &c : cases) {
+		const Vector<uint32_t> hashes = ClassDB::get_method_compatibility_hashes("CanvasItem", c.name);
+		ASSERT_EQ(hashes.size(), 1) << c.name;
+		EXPECT_EQ(hashes[0], c.hash) << c.name;
+		EXPECT_NE(ClassDB::get_method_with_compatibility("CanvasItem", c.name, c.hash), ClassDB::get_method("CanvasItem", c.name)) << c.name;
+	}
+	const Vector<uint32_t> circle = ClassDB::get_method_compatibility_hashes("CanvasItem", "draw_circle");
+	MethodBind *old = ClassDB::get_method_with_compatibility("CanvasItem", "draw_circle", circle[0]);
+	ASSERT_NE(old, nullptr);
+	EXPECT_EQ(draw([&](TestItem *p_item) {
+		const Variant pos = Vector2(1, 1), radius = 3.0, color = Color(1, 1, 1, 1);
+		const Variant *args[] = { &pos, &radius, &color };
+		Callable::CallError error;
+		old->call(p_item, args, 3, error);
+		EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+	}),
+			(std::vector<std::string>{ "ellipse (1,1)(3,3)" }));
 }
 
 TEST_F(CanvasItemDrawTest, TexturesDrawThemselvesAndNullOnesAreReported) {

@@ -158,6 +158,11 @@ TEST_F(WindowTest, AWindowUnderAnEmbeddingViewportIsEmbeddedAndCentred) {
 	EXPECT_EQ(w->get_window_id(), DisplayServer::INVALID_WINDOW_ID);
 	EXPECT_TRUE(vp->get_embedded_windows().has(w));
 	EXPECT_TRUE(ds.take_log().empty());
+	// An embedded window is shown by its parent viewport's window.
+	EXPECT_EQ(w->get_window_id(), vp->get_window_id());
+	Transform2D expected;
+	expected.translate_local(Vector2(400, 300));
+	EXPECT_EQ(w->get_screen_transform_internal(false), vp->get_screen_transform_internal(false) * expected * w->get_final_transform());
 	w->hide();
 	EXPECT_FALSE(vp->get_embedded_windows().has(w));
 
@@ -282,10 +287,37 @@ TEST_F(WindowTest, AnOffScreenPopupIsCentredOnItsOwnScreen) {
 	EXPECT_EQ(w->get_position(), Vector2i(1920 + 860, 490));
 }
 
+TEST_F(WindowTest, TheParentRectIsTheScreenUnderOrNearestTheWindow) {
+	Window *w = window(root);
+	struct Case {
+		int x;
+		Rect2i screen;
+	};
+	const Case cases[] = {
+		{ 10, Rect2i(0, 0, 1920, 1080) },
+		{ 1919, Rect2i(0, 0, 1920, 1080) },
+		{ 1920, Rect2i(1920, 0, 1920, 1080) },
+		{ 5000, Rect2i(1920, 0, 1920, 1080) },
+		{ -100, Rect2i(0, 0, 1920, 1080) },
+		// Far out: the distance does not fit in 32 bits.
+		{ INT32_MIN, Rect2i(0, 0, 1920, 1080) },
+		{ INT32_MAX, Rect2i(1920, 0, 1920, 1080) },
+	};
+	for (const Case &c : cases) {
+		w->set_position(Vector2i(c.x, 0));
+		EXPECT_EQ(w->get_parent_rect(), c.screen) << c.x;
+	}
+}
+
 TEST_F(WindowTest, FittingKeepsTheSizeAndMovesInsideTheParent) {
 	Window *w = window(nullptr);
 	EXPECT_EQ(w->fit_rect_in_parent(Rect2i(900, 700, 200, 200), Rect2i(0, 0, 1000, 800)), Rect2i(800, 600, 200, 200));
 	EXPECT_EQ(w->fit_rect_in_parent(Rect2i(-5, -5, 2000, 10), Rect2i(0, 0, 1000, 800)), Rect2i(0, 0, 2000, 10));
+	// The title bar stays reachable, unless the window has none.
+	w->add_theme_constant_override("title_height", 20);
+	EXPECT_EQ(w->fit_rect_in_parent(Rect2i(5, 5, 10, 10), Rect2i(0, 0, 1000, 800)), Rect2i(5, 20, 10, 10));
+	w->set_flag(Window::FLAG_BORDERLESS, true);
+	EXPECT_EQ(w->fit_rect_in_parent(Rect2i(5, 5, 10, 10), Rect2i(0, 0, 1000, 800)), Rect2i(5, 5, 10, 10));
 	memdelete(w);
 }
 
@@ -426,8 +458,10 @@ TEST_F(WindowTest, IntegerStretchKeepsTheUsersFactor) {
 
 TEST_F(WindowTest, FlagIndexesAreChecked) {
 	Window *w = window(root);
-	w->set_flag(Window::FLAG_BORDERLESS, true);
+	// Each flag is also a property of its own.
+	w->set("borderless", true);
 	EXPECT_TRUE(w->get_flag(Window::FLAG_BORDERLESS));
+	EXPECT_FALSE(bool(w->get("maximize_disabled")));
 	EXPECT_NE(ds.windows[w->get_window_id()].flags & (1u << Window::FLAG_BORDERLESS), 0u);
 	ErrorCapture errors;
 	w->set_flag(Window::Flags(13), true);
