@@ -286,6 +286,17 @@ bool Viewport::apply_size_change(const Vector2i &p_size, const Vector2 &p_size_2
 		texture->emit_changed();
 	}
 	emit_signal(SCENE_SNAME("size_changed"));
+	// Embedded windows stay inside the visible area.
+	const Rect2i visible = Rect2i(get_visible_rect());
+	for (int i = 0; i < sub_windows.size(); i++) {
+		Window *window = sub_windows[i].window;
+		const Rect2i current(window->get_position(), window->get_size());
+		const Rect2i fitted = window->fit_rect_in_parent(current, visible);
+		if (fitted != current) {
+			window->set_position(fitted.position);
+			window->set_size(fitted.size);
+		}
+	}
 	return true;
 }
 

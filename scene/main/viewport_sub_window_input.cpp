@@ -153,9 +153,10 @@ bool Viewport::_sub_window_drag_input(const Ref<InputEvent> &p_event) {
 		const Vector2 position = motion->get_position();
 		switch (sub_window_drag_kind) {
 			case SUB_WINDOW_DRAG_MOVE: {
-				const Rect2i r(Vector2i(drag_start_position + (position - drag_start_pointer)), currently_dragged_subwindow->get_size());
-				// Windows kept inside their embedder are fitted once windows
-				// can fit a rectangle into their parent.
+				Rect2i r(Vector2i(drag_start_position + (position - drag_start_pointer)), currently_dragged_subwindow->get_size());
+				if (currently_dragged_subwindow->is_clamped_to_embedder()) {
+					r = currently_dragged_subwindow->fit_rect_in_parent(r, Rect2i(get_visible_rect()));
+				}
 				currently_dragged_subwindow->_rect_changed_callback(r);
 				_set_cursor_shape(DisplayServer::CURSOR_MOVE);
 			} break;

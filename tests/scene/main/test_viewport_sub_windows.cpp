@@ -275,3 +275,16 @@ TEST_F(SubWindowDecorationTest, TheMouseOverAWindowIsTrackedInItsCoordinates) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SubWindowTest, ShrinkingTheEmbedderKeepsItsWindowsInside) {
+	Window *a = embed("a");
+	a->set_position(Vector2i(400, 400));
+	a->set_size(Vector2i(100, 100));
+	host->set_size(Vector2i(300, 300));
+	const Rect2i r(a->get_position(), a->get_size());
+	EXPECT_TRUE(Rect2i(0, 0, 300, 300).encloses(r)) << r.position.x << "," << r.position.y << " " << r.size.x << "x" << r.size.y;
+}
+
+} // namespace
