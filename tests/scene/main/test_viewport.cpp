@@ -445,3 +445,39 @@ TEST_F(ViewportCoreTest, MouseEnterAndExitWarnWhenRepeated) {
 }
 
 } // namespace
+
+#include "tests/support/physics_server_2d_fake.h"
+
+namespace {
+
+// A physics server that reports more contacts than it hands out.
+class OvercountingPhysics : public FakePhysicsServer2DBase {
+public:
+	RID space_create() override { return RID::from_uint64(77); }
+	Vector<Vector2> space_get_contacts(RID) const override {
+		Vector<Vector2> points;
+		points.push_back(Vector2(10, 20));
+		return points;
+	}
+	int space_get_contact_count(RID) const override { return 5; }
+};
+
+TEST_F(ViewportCoreTest, ContactDisplayDrawsNoMoreContactsThanTheServerGave) {
+	ProjectSettings *settings = memnew(ProjectSettings);
+	OvercountingPhysics *physics = memnew(OvercountingPhysics);
+	tree->set_debug_collisions_hint(true);
+	SubViewport *vp = add_sub_viewport("vp", root);
+	rs.log.clear();
+	vp->notification(Node::NOTIFICATION_INTERNAL_PHYSICS_PROCESS);
+	size_t rects = 0;
+	for (const std::string &line : rs.log) {
+		rects += line.rfind("rect ", 0) == 0 ? 1 : 0;
+	}
+	EXPECT_EQ(rects, 1u);
+	root->remove_child(vp);
+	memdelete(vp);
+	memdelete(physics);
+	memdelete(settings);
+}
+
+} // namespace
