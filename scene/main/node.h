@@ -28,6 +28,7 @@
 #pragma once
 
 #include "core/object/object.h"
+#include "core/input/input_event.h"
 #include "core/io/resource.h"
 #include "core/object/ref_counted.h"
 #include "core/object/vx_virtual_method.h"
@@ -109,6 +110,18 @@ public:
 		NOTIFICATION_POST_ENTER_TREE = 27,
 		NOTIFICATION_DISABLED = 28,
 		NOTIFICATION_ENABLED = 29,
+		// Window and viewport events, sent by the window layer and viewports.
+		NOTIFICATION_WM_MOUSE_ENTER = 1002,
+		NOTIFICATION_WM_MOUSE_EXIT = 1003,
+		NOTIFICATION_WM_WINDOW_FOCUS_IN = 1004,
+		NOTIFICATION_WM_WINDOW_FOCUS_OUT = 1005,
+		NOTIFICATION_WM_CLOSE_REQUEST = 1006,
+		NOTIFICATION_WM_GO_BACK_REQUEST = 1007,
+		NOTIFICATION_WM_SIZE_CHANGED = 1008,
+		NOTIFICATION_WM_DPI_CHANGE = 1009,
+		NOTIFICATION_VP_MOUSE_ENTER = 1010,
+		NOTIFICATION_VP_MOUSE_EXIT = 1011,
+		NOTIFICATION_WM_POSITION_CHANGED = 1012,
 		NOTIFICATION_TRANSFORM_CHANGED = 2000,
 		NOTIFICATION_RESET_PHYSICS_INTERPOLATION = 2001,
 		NOTIFICATION_TRANSLATION_CHANGED = 2010,
@@ -238,7 +251,7 @@ private:
 	void _on_exit_tree();
 	void _on_ready();
 	void _on_predelete();
-	Viewport *_find_viewport() const;
+	Viewport *_find_viewport();
 
 	// Processing.
 	bool _any_processing() const {
@@ -285,6 +298,22 @@ protected:
 	VXVIRTUAL(void, _ready)
 	VXVIRTUAL_CONST(PackedStringArray, _get_configuration_warnings)
 	VXVIRTUAL_CONST(PackedStringArray, _get_accessibility_configuration_warnings)
+	VXVIRTUAL(void, _input, Ref<InputEvent>)
+	VXVIRTUAL(void, _shortcut_input, Ref<InputEvent>)
+	VXVIRTUAL(void, _unhandled_input, Ref<InputEvent>)
+	VXVIRTUAL(void, _unhandled_key_input, Ref<InputEvent>)
+
+	// Native input handlers, run after the script's of the same kind unless
+	// that one handled the event.
+	virtual void input(const Ref<InputEvent> &p_event) {}
+	virtual void shortcut_input(const Ref<InputEvent> &p_event) {}
+	virtual void unhandled_input(const Ref<InputEvent> &p_event) {}
+	virtual void unhandled_key_input(const Ref<InputEvent> &p_event) {}
+
+	// Blocks changes of the children while the caller walks them.
+	void _block() { data.blocked++; }
+	void _unblock() { data.blocked--; }
+	void _set_use_identity_transform_flag(bool p_enable) { data.identity_transform = p_enable; }
 
 	virtual void add_child_notify(Node *) {}
 	virtual void remove_child_notify(Node *) {}
@@ -330,6 +359,9 @@ public:
 	bool is_unique_name_in_owner() const { return data.unique_name_in_owner; }
 	bool is_node_ready() const { return !data.ready_pending; }
 	bool is_physics_interpolated() const { return data.physics_interpolated; }
+	// The node's own flag and the tree's interpolation setting.
+	bool is_physics_interpolated_and_enabled() const;
+	bool is_using_identity_transform() const { return data.identity_transform; }
 	double get_process_delta_time() const;
 	double get_physics_process_delta_time() const;
 
@@ -395,6 +427,9 @@ public:
 	// --- Tree ------------------------------------------------------------
 	bool is_inside_tree() const { return data.tree != nullptr; }
 	SceneTree *get_tree() const;
+	// The viewport this node is shown in (a viewport answers itself); null
+	// outside a tree.
+	Viewport *get_viewport() const { return data.viewport; }
 	int get_depth() const { return data.depth; }
 	void request_ready();
 	void propagate_notification(int p_notification);
@@ -452,6 +487,14 @@ public:
 	Variant _call_deferred_thread_group_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 	Variant _call_thread_safe_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 	void set_thread_safe(const StringName &p_property, const Variant &p_value);
+
+	// Input entries of the viewport's input stages: the script's handler
+	// (not for events the engine made itself), then the native one while the
+	// event is still unhandled.
+	void deliver_input(const Ref<InputEvent> &p_event);
+	void deliver_shortcut_input(const Ref<InputEvent> &p_event);
+	void deliver_unhandled_input(const Ref<InputEvent> &p_event);
+	void deliver_unhandled_key_input(const Ref<InputEvent> &p_event);
 
 	// Run by the tree on its root.
 	void _pause_change_walk(bool p_paused);

@@ -234,4 +234,8 @@ void Node::_bind_methods() {
 	VXVIRTUAL_BIND(_ready);
 	VXVIRTUAL_BIND(_get_configuration_warnings);
 	VXVIRTUAL_BIND(_get_accessibility_configuration_warnings);
+	VXVIRTUAL_BIND(_input, "event");
+	VXVIRTUAL_BIND(_shortcut_input, "event");
+	VXVIRTUAL_BIND(_unhandled_input, "event");
+	VXVIRTUAL_BIND(_unhandled_key_input, "event");
 }

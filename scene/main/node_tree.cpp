@@ -8,6 +8,7 @@
 #include "core/variant/variant_glue.h"
 #include "scene/main/scene_names_internal.h"
 #include "scene/main/scene_tree.h"
+#include "scene/main/viewport.h"
 
 namespace {
 thread_local const Node *current_group_owner = nullptr;
@@ -161,8 +162,10 @@ void Node::_tree_after_exit_walk() {
 	emit_signal(SCENE_SNAME("tree_exited"));
 }
 
-Viewport *Node::_find_viewport() const {
-	// The viewport classes are not part of this build yet: no node is one.
+Viewport *Node::_find_viewport() {
+	if (Viewport *self = Object::cast_to<Viewport>(this)) {
+		return self;
+	}
 	return data.parent ? data.parent->data.viewport : nullptr;
 }
 
@@ -368,6 +371,25 @@ String Node::_input_group_name(int p_which) const {
 	}
 	return String(names[p_which]) + itos(int64_t(uint64_t(reinterpret_cast<const Object *>(data.viewport)->get_instance_id())));
 }
+
+// --- Input entries ----------------------------------------------------------
+
+#define NODE_DELIVER_INPUT(m_entry, m_script, m_native)                                                \
+	void Node::m_entry(const Ref<InputEvent> &p_event) {                                               \
+		if (p_event->get_device() != InputEvent::DEVICE_ID_SYNTHETIC) {                                \
+			_vxvirtual_##m_script##_call(p_event);                                                      \
+		}                                                                                               \
+		if (!is_inside_tree() || !data.viewport || data.viewport->is_input_handled()) {                 \
+			return;                                                                                     \
+		}                                                                                               \
+		m_native(p_event);                                                                              \
+	}
+
+NODE_DELIVER_INPUT(deliver_input, _input, input)
+NODE_DELIVER_INPUT(deliver_shortcut_input, _shortcut_input, shortcut_input)
+NODE_DELIVER_INPUT(deliver_unhandled_input, _unhandled_input, unhandled_input)
+NODE_DELIVER_INPUT(deliver_unhandled_key_input, _unhandled_key_input, unhandled_key_input)
+#undef NODE_DELIVER_INPUT
 
 // --- Processing -----------------------------------------------------------
 
@@ -848,4 +870,8 @@ void Node::_interpolation_reset_request_walk() {
 	for (const KeyValuePair<StringName, Node *> &kv : data.child_map) {
 		kv.value->_interpolation_reset_request_walk();
 	}
+}
+
+bool Node::is_physics_interpolated_and_enabled() const {
+	return data.physics_interpolated && SceneTree::is_physics_interpolation_enabled_static();
 }

@@ -1,5 +1,13 @@
 #include "scene/main/scene_tree.h"
 #include "scene/main/scene_names_internal.h"
+#include "scene/main/viewport.h"
+#include "scene/main/window.h"
+#include "servers/display/display_server.h"
+#include "servers/rendering/rendering_server.h"
+#include "scene/resources/3d/world_3d.h"
+#include "core/object/callable_method_pointer.h"
+#include "core/input/input.h"
+#include "core/math/math_funcs.h"
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
@@ -31,26 +39,142 @@ void SceneTreeTimer::drop_connections() {
 
 // --- Construction ---------------------------------------------------------
 
+// The root is a Window when the rendering and display servers run and the
+// window class is registered; a plain node otherwise (tools and tests that
+// run a tree without windows or rendering).
+static Node *_make_root() {
+	if (RenderingServer::get_singleton() && DisplayServer::get_singleton() && ClassDB::class_exists(Window::get_class_static())) {
+		return memnew(Window);
+	}
+	return memnew(Node);
+}
+
+static Variant _define(const String &p_key, const Variant &p_default, bool p_basic = false) {
+	return _GLOBAL_DEF(p_key, p_default, false, false, p_basic);
+}
+
+static Variant _define(Variant::Type p_type, const String &p_key, PropertyHint p_hint, const String &p_hint_string, const Variant &p_default, bool p_basic = false) {
+	return _GLOBAL_DEF(PropertyInfo(p_type, p_key, p_hint, p_hint_string), p_default, false, false, p_basic);
+}
+
+void SceneTree::_apply_root_settings(Viewport *p_root) {
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	p_root->set_msaa_2d(Viewport::MSAA(int(settings->get_setting_with_override("rendering/anti_aliasing/quality/msaa_2d"))));
+	p_root->set_msaa_3d(Viewport::MSAA(int(settings->get_setting_with_override("rendering/anti_aliasing/quality/msaa_3d"))));
+	p_root->set_transparent_background(_define("rendering/viewport/transparent_background", false));
+	p_root->set_use_hdr_2d(settings->get_setting_with_override("rendering/viewport/hdr_2d"));
+	p_root->set_screen_space_aa(Viewport::ScreenSpaceAA(int(_define(Variant::INT, "rendering/anti_aliasing/quality/screen_space_aa", PROPERTY_HINT_ENUM, "Disabled (Fastest),FXAA (Fast),SMAA (Average)", 0, true))));
+	p_root->set_use_taa(_define("rendering/anti_aliasing/quality/use_taa", false, true));
+	p_root->set_use_debanding(settings->get_setting_with_override("rendering/anti_aliasing/quality/use_debanding"));
+	p_root->set_use_occlusion_culling(_define("rendering/occlusion_culling/use_occlusion_culling", false));
+	p_root->set_mesh_lod_threshold(_define(Variant::FLOAT, "rendering/mesh_lod/lod_change/threshold_pixels", PROPERTY_HINT_RANGE, "0,1024,0.1", 1.0));
+	p_root->set_snap_2d_transforms_to_pixel(_define("rendering/2d/snap/snap_2d_transforms_to_pixel", false, true));
+	p_root->set_snap_2d_vertices_to_pixel(_define("rendering/2d/snap/snap_2d_vertices_to_pixel", false));
+	p_root->set_vrs_mode(Viewport::VRSMode(int(_define(Variant::INT, "rendering/vrs/mode", PROPERTY_HINT_ENUM, "Disabled,Texture,XR", 0))));
+	// The VRS texture waits for image textures: the path is registered and
+	// read, and a mode asking for a texture loads nothing yet.
+	_define(Variant::STRING, "rendering/vrs/texture", PROPERTY_HINT_FILE, "*.bmp,*.png,*.tga,*.webp", String());
+
+	const int atlas_size = _define(Variant::INT, "rendering/lights_and_shadows/positional_shadow/atlas_size", PROPERTY_HINT_RANGE, "256,16384", 4096);
+	_define("rendering/lights_and_shadows/positional_shadow/atlas_size.mobile", 2048);
+	const bool atlas_16_bits = settings->get_setting_with_override("rendering/lights_and_shadows/positional_shadow/atlas_16_bits");
+	static const char *const subdiv_hint = "Disabled,1 Shadow,4 Shadows,16 Shadows,64 Shadows,256 Shadows,1024 Shadows";
+	const int subdiv_defaults[4] = { 2, 2, 3, 4 };
+	int subdivs[4];
+	for (int i = 0; i < 4; i++) {
+		subdivs[i] = _define(Variant::INT, "rendering/lights_and_shadows/positional_shadow/atlas_quadrant_" + itos(i) + "_subdiv", PROPERTY_HINT_ENUM, subdiv_hint, subdiv_defaults[i]);
+	}
+	p_root->set_positional_shadow_atlas_size(atlas_size);
+	p_root->set_positional_shadow_atlas_16_bits(atlas_16_bits);
+	for (int i = 0; i < 4; i++) {
+		p_root->set_positional_shadow_atlas_quadrant_subdiv(i, Viewport::PositionalShadowAtlasQuadrantSubdiv(subdivs[i]));
+	}
+
+	const int sdf_oversize = _define(Variant::INT, "rendering/2d/sdf/oversize", PROPERTY_HINT_ENUM, "100%,120%,150%,200%", 1);
+	const int sdf_scale = _define(Variant::INT, "rendering/2d/sdf/scale", PROPERTY_HINT_ENUM, "100%,50%,25%", 1);
+	p_root->set_sdf_oversize(Viewport::SDFOversize(sdf_oversize));
+	p_root->set_sdf_scale(Viewport::SDFScale(sdf_scale));
+
+	// The fallback environment waits for the environment resource: the
+	// setting is registered with the extensions its loaders know.
+	List<String> extensions;
+	ResourceLoader::get_recognized_extensions_for_type("Environment", &extensions);
+	String hint;
+	for (const List<String>::Element *e = extensions.front(); e; e = e->next()) {
+		if (!hint.is_empty()) {
+			hint += ",";
+		}
+		hint += "*." + e->get();
+	}
+	_define(Variant::STRING, "rendering/environment/defaults/default_environment", PROPERTY_HINT_FILE, hint, String());
+
+	p_root->set_physics_object_picking(_define("physics/common/enable_object_picking", true));
+}
+
 SceneTree::SceneTree() {
 	if (!singleton) {
 		singleton = this;
 	}
-	// The root window of a running game stands here as a plain node until the
-	// window classes exist.
-	root = memnew(Node);
-	root->set_name("root");
-	root->set_process_mode(Node::PROCESS_MODE_PAUSABLE);
-	if (ProjectSettings *settings = ProjectSettings::get_singleton()) {
-		debug_shape_color = settings->get_setting_with_override("debug/shapes/collision/shape_color");
-		debug_contact_color = settings->get_setting_with_override("debug/shapes/collision/contact_color");
-		debug_path_color = settings->get_setting_with_override("debug/shapes/paths/geometry_color");
-		debug_path_width = settings->get_setting_with_override("debug/shapes/paths/geometry_width");
-		debug_max_contacts = settings->get_setting_with_override("debug/shapes/collision/max_contacts_displayed");
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	if (settings) {
+		debug_shape_color = _define("debug/shapes/collision/shape_color", Color(0.0, 0.6, 0.7, 0.42));
+		debug_contact_color = _define("debug/shapes/collision/contact_color", Color(1.0, 0.2, 0.1, 0.8));
+		debug_path_color = _define("debug/shapes/paths/geometry_color", Color(0.1, 1.0, 0.7, 0.4));
+		debug_path_width = _define(Variant::FLOAT, "debug/shapes/paths/geometry_width", PROPERTY_HINT_RANGE, "0.01,10,0.001,or_greater", 2.0);
+		debug_max_contacts = _define(Variant::INT, "debug/shapes/collision/max_contacts_displayed", PROPERTY_HINT_RANGE, "0,20000,1", 10000);
 		accessibility_updates_per_second = uint64_t(int64_t(settings->get_setting_with_override("accessibility/general/updates_per_second")));
-		set_physics_interpolation_enabled(settings->get_setting_with_override("physics/common/physics_interpolation"));
+		_define("debug/shapes/collision/draw_2d_outlines", true);
 	}
 	// The setting's range, enforced: a 0 would divide by zero in the push.
 	accessibility_updates_per_second = CLAMP(accessibility_updates_per_second, uint64_t(1), uint64_t(100));
+	if (OS::get_singleton()) {
+		Math::randomize();
+	}
+
+	root = _make_root();
+	Window *root_window = Object::cast_to<Window>(root);
+	if (root_window) {
+		root_window->set_min_size(Vector2i(64, 64));
+	}
+	root->set_process_mode(Node::PROCESS_MODE_PAUSABLE);
+	root->set_name("root");
+	if (settings) {
+		const bool translate = settings->get_setting_with_override("internationalization/rendering/root_node_auto_translate");
+		root->set_auto_translate_mode(translate ? Node::AUTO_TRANSLATE_MODE_ALWAYS : Node::AUTO_TRANSLATE_MODE_DISABLED);
+		if (root_window) {
+			root_window->set_title(settings->get_setting_with_override("application/config/name"));
+		}
+	}
+	Viewport *root_viewport = Object::cast_to<Viewport>(root);
+	if (root_viewport) {
+		if (root_viewport->get_world_3d().is_null()) {
+			root_viewport->set_world_3d(Ref<World3D>(memnew(World3D)));
+		}
+		root_viewport->set_as_audio_listener_3d(true);
+	}
+
+	if (settings) {
+		set_physics_interpolation_enabled(_define("physics/common/physics_interpolation", false));
+		if (is_physics_interpolation_enabled() && Engine::get_singleton()) {
+			Engine::get_singleton()->set_physics_jitter_fix(0);
+		}
+	}
+	// The default multiplayer interface is installed here once the
+	// multiplayer classes are part of the build.
+
+	if (root_viewport) {
+		root_viewport->set_as_audio_listener_2d(true);
+	}
+	current_scene = nullptr;
+	if (root_viewport && settings) {
+		_apply_root_settings(root_viewport);
+	}
+
+	if (root_window) {
+		root->connect("close_requested", callable_mp(this, &SceneTree::_main_window_close));
+		root->connect("go_back_requested", callable_mp(this, &SceneTree::_main_window_go_back));
+		root->connect("focus_entered", callable_mp(this, &SceneTree::_main_window_focus_in));
+	}
 	process_groups.push_back(&default_process_group);
 }
 
@@ -720,6 +844,12 @@ void SceneTree::_main_window_close() {
 void SceneTree::_main_window_go_back() {
 	if (quit_on_go_back) {
 		quit_pending = true;
+	}
+}
+
+void SceneTree::_main_window_focus_in() {
+	if (Input *input = Input::get_singleton()) {
+		input->release_touch_emulated_mouse();
 	}
 }
 

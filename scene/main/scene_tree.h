@@ -33,6 +33,7 @@
 #include "scene/main/node.h"
 
 class SceneTree;
+class Viewport;
 
 class SceneTreeTimer : public RefCounted {
 	VXCLASS(SceneTreeTimer, RefCounted);
@@ -89,6 +90,14 @@ public:
 		GROUP_CALL_REVERSE = 1,
 		GROUP_CALL_DEFERRED = 2,
 		GROUP_CALL_UNIQUE = 4,
+	};
+
+	// The input stage a group hands an event to.
+	enum GroupInputCall {
+		GROUP_INPUT_CALL_INPUT,
+		GROUP_INPUT_CALL_SHORTCUT_INPUT,
+		GROUP_INPUT_CALL_UNHANDLED_INPUT,
+		GROUP_INPUT_CALL_UNHANDLED_KEY_INPUT,
 	};
 
 	// Key of a pending unique deferred call: one per group and method.
@@ -169,6 +178,8 @@ private:
 	void _sort_process_groups();
 	static void _sort_group(Group &p_group);
 	void _flush_scene_change();
+	// The project's rendering options for the root viewport.
+	void _apply_root_settings(Viewport *p_root);
 	// Runs p_action(node, queue) on each member still in the group call;
 	// queue is the main message queue for deferred calls, else null.
 	template <typename F>
@@ -247,6 +258,7 @@ public:
 	bool is_quit_on_go_back() const { return quit_on_go_back; }
 	void _main_window_close();
 	void _main_window_go_back();
+	void _main_window_focus_in();
 
 	// Physics interpolation. Rendering-side interpolation follows once the
 	// rendering server is part of the build.
@@ -258,6 +270,7 @@ public:
 	// Locked. Nodes whose transform changed wait here for
 	// NOTIFICATION_TRANSFORM_CHANGED; a node is listed at most once.
 	void _add_transform_changed_node(SelfList<Node> *p_elem);
+	void _remove_transform_changed_node(SelfList<Node> *p_elem);
 	// The notifications go out without the lock; nodes listed meanwhile
 	// wait for the next flush.
 	void flush_transform_changes();
@@ -291,6 +304,7 @@ public:
 	Color get_debug_path_color() const { return debug_path_color; }
 	void set_debug_path_width(float p_width) { debug_path_width = p_width; }
 	float get_debug_path_width() const { return debug_path_width; }
+	int get_debug_max_contacts() const { return debug_max_contacts; }
 
 	// Group-wide calls: members in tree order (reversed with
 	// GROUP_CALL_REVERSE), skipping nodes removed during the call; deferred
@@ -307,6 +321,9 @@ public:
 	Variant _call_group(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 	void notify_group(const StringName &p_group, int p_notification) { notify_group_flags(GROUP_CALL_DEFAULT, p_group, p_notification); }
 	void set_group(const StringName &p_group, const String &p_name, const Variant &p_value) { set_group_flags(GROUP_CALL_DEFAULT, p_group, p_name, p_value); }
+	// Hands the event to the group's members that can process, last first,
+	// until the viewport reports it handled.
+	void call_group_input(const StringName &p_group, GroupInputCall p_kind, const Ref<InputEvent> &p_event, Viewport *p_viewport);
 	// Runs the pending unique deferred calls, each once, front to back, with
 	// the arguments of its first request.
 	void run_unique_group_calls();

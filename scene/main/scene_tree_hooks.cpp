@@ -1,6 +1,7 @@
 // SceneTree: physics-interpolation hooks, the transform-change flush,
 // accessibility pushes, and group-wide calls.
 #include "scene/main/scene_tree.h"
+#include "scene/main/viewport.h"
 
 #include "core/object/message_queue.h"
 #include "core/templates/local_vector.h"
@@ -33,6 +34,11 @@ void SceneTree::iteration_end() {
 void SceneTree::_add_transform_changed_node(SelfList<Node> *p_elem) {
 	MutexLock lock(tree_mutex);
 	transform_changed_nodes.add_last(p_elem);
+}
+
+void SceneTree::_remove_transform_changed_node(SelfList<Node> *p_elem) {
+	MutexLock lock(tree_mutex);
+	transform_changed_nodes.remove(p_elem);
 }
 
 void SceneTree::flush_transform_changes() {
@@ -128,6 +134,48 @@ void SceneTree::call_group_flagsp(uint32_t p_flags, const StringName &p_group, c
 			ERR_PRINT(vformat("Error calling group method on node \"%s\": %s.", p_node->get_name(), Variant::get_callable_error_text(Callable(p_node, p_function), p_args, p_argcount, error)));
 		}
 	});
+}
+
+void SceneTree::call_group_input(const StringName &p_group, GroupInputCall p_kind, const Ref<InputEvent> &p_event, Viewport *p_viewport) {
+	const Vector<Node *> nodes = get_nodes_in_group(p_group);
+	if (nodes.is_empty()) {
+		return;
+	}
+	{
+		MutexLock lock(tree_mutex);
+		group_call_depth++;
+	}
+	// Last member first; the walk ends once a handler took the event.
+	for (int64_t k = nodes.size() - 1; k >= 0; k--) {
+		if (p_viewport->is_input_handled()) {
+			break;
+		}
+		Node *node = nodes[k];
+		if (removed_during_call.has(node) || !node->can_process()) {
+			continue;
+		}
+		switch (p_kind) {
+			case GROUP_INPUT_CALL_INPUT:
+				node->deliver_input(p_event);
+				break;
+			case GROUP_INPUT_CALL_SHORTCUT_INPUT:
+				// Controls without a shortcut context go last once controls
+				// are part of the build.
+				node->deliver_shortcut_input(p_event);
+				break;
+			case GROUP_INPUT_CALL_UNHANDLED_INPUT:
+				node->deliver_unhandled_input(p_event);
+				break;
+			case GROUP_INPUT_CALL_UNHANDLED_KEY_INPUT:
+				node->deliver_unhandled_key_input(p_event);
+				break;
+		}
+	}
+	MutexLock lock(tree_mutex);
+	group_call_depth--;
+	if (group_call_depth == 0) {
+		removed_during_call.clear();
+	}
 }
 
 void SceneTree::run_unique_group_calls() {

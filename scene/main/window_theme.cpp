@@ -1,0 +1,477 @@
+// Window theming: the window's own theme and type variation, per-item
+// overrides (also stored as "theme_override_*" properties) and the lookups
+// that answer from the overrides, then from the themes in reach.
+#include "scene/main/window.h"
+
+#include "core/object/callable_method_pointer.h"
+#include "core/object/class_db.h"
+#include "scene/main/node_guards_internal.h"
+#include "scene/main/scene_names_internal.h"
+
+namespace {
+
+// One row per override kind: property prefix and theme data type.
+struct OverrideKind {
+	const char *prefix;
+	Theme::DataType type;
+};
+
+const OverrideKind override_kinds[] = {
+	{ "theme_override_icons/", Theme::DATA_TYPE_ICON },
+	{ "theme_override_styles/", Theme::DATA_TYPE_STYLEBOX },
+	{ "theme_override_font_sizes/", Theme::DATA_TYPE_FONT_SIZE },
+	{ "theme_override_colors/", Theme::DATA_TYPE_COLOR },
+	{ "theme_override_constants/", Theme::DATA_TYPE_CONSTANT },
+};
+
+// The override kind a property name belongs to and its item name.
+const OverrideKind *override_kind_of(const StringName &p_property, StringName &r_item) {
+	const String name = p_property;
+	for (const OverrideKind &kind : override_kinds) {
+		if (name.begins_with(kind.prefix)) {
+			r_item = StringName(name.trim_prefix(kind.prefix));
+			return &kind;
+		}
+	}
+	return nullptr;
+}
+
+template <typename T>
+void set_resource_override(HashMap<StringName, Ref<T>> &r_map, const StringName &p_name, const Ref<T> &p_value, const Callable &p_changed) {
+	if (const Ref<T> *old = r_map.getptr(p_name)) {
+		if (old->is_valid()) {
+			(*old)->disconnect("changed", p_changed);
+		}
+	}
+	r_map[p_name] = p_value;
+	if (p_value.is_valid()) {
+		p_value->connect("changed", p_changed, Object::CONNECT_REFERENCE_COUNTED);
+	}
+}
+
+template <typename T>
+bool remove_resource_override(HashMap<StringName, Ref<T>> &r_map, const StringName &p_name, const Callable &p_changed) {
+	const Ref<T> *old = r_map.getptr(p_name);
+	if (!old) {
+		return false;
+	}
+	if (old->is_valid()) {
+		(*old)->disconnect("changed", p_changed);
+	}
+	r_map.erase(p_name);
+	return true;
+}
+
+} // namespace
+
+void Window::_notify_theme_override_changed() {
+	if (!bulk_theme_override && is_inside_tree()) {
+		notification(NOTIFICATION_THEME_CHANGED);
+	}
+}
+
+void Window::_theme_changed() {
+	if (is_inside_tree()) {
+		_propagate_theme_changed();
+	}
+}
+
+void Window::_propagate_theme_changed() {
+	notification(NOTIFICATION_THEME_CHANGED);
+	// Windows below follow unless they have a theme of their own.
+	for (int i = 0; i < get_child_count(true); i++) {
+		Window *child = Object::cast_to<Window>(get_child(i, true));
+		if (child && child->theme.is_null()) {
+			child->_propagate_theme_changed();
+		}
+	}
+}
+
+void Window::set_theme(const Ref<Theme> &p_theme) {
+	NODE_MAIN_GUARD("set_theme", );
+	if (theme == p_theme) {
+		return;
+	}
+	const Callable changed = callable_mp(this, &Window::_theme_changed);
+	if (theme.is_valid()) {
+		theme->disconnect("changed", changed);
+	}
+	theme = p_theme;
+	if (theme.is_valid()) {
+		theme->connect("changed", changed, CONNECT_DEFERRED);
+	}
+	_theme_changed();
+}
+
+Ref<Theme> Window::get_theme() const {
+	NODE_READ_GUARD("get_theme", Ref<Theme>());
+	return theme;
+}
+
+void Window::set_theme_type_variation(const StringName &p_theme_type) {
+	NODE_MAIN_GUARD("set_theme_type_variation", );
+	theme_type_variation = p_theme_type;
+	_theme_changed();
+}
+
+StringName Window::get_theme_type_variation() const {
+	NODE_READ_GUARD("get_theme_type_variation", StringName());
+	return theme_type_variation;
+}
+
+void Window::set_theme_context(ThemeContext *p_context, bool p_propagate) {
+	NODE_MAIN_GUARD("set_theme_context", );
+	theme_context = p_context;
+	if (p_propagate) {
+		_theme_changed();
+	}
+}
+
+void Window::begin_bulk_theme_override() {
+	NODE_MAIN_GUARD("begin_bulk_theme_override", );
+	bulk_theme_override = true;
+}
+
+void Window::end_bulk_theme_override() {
+	NODE_MAIN_GUARD("end_bulk_theme_override", );
+	if (!bulk_theme_override) {
+		return;
+	}
+	bulk_theme_override = false;
+	_notify_theme_override_changed();
+}
+
+void Window::add_theme_icon_override(const StringName &p_name, const Ref<Texture2D> &p_icon) {
+	NODE_MAIN_GUARD("add_theme_icon_override", );
+	ERR_FAIL_COND(p_icon.is_null());
+	set_resource_override(icon_overrides, p_name, p_icon, callable_mp(this, &Window::_notify_theme_override_changed));
+	_notify_theme_override_changed();
+}
+
+void Window::add_theme_style_override(const StringName &p_name, const Ref<StyleBox> &p_style) {
+	NODE_MAIN_GUARD("add_theme_style_override", );
+	ERR_FAIL_COND(p_style.is_null());
+	set_resource_override(stylebox_overrides, p_name, p_style, callable_mp(this, &Window::_notify_theme_override_changed));
+	_notify_theme_override_changed();
+}
+
+void Window::add_theme_font_size_override(const StringName &p_name, int p_font_size) {
+	NODE_MAIN_GUARD("add_theme_font_size_override", );
+	font_size_overrides[p_name] = p_font_size;
+	_notify_theme_override_changed();
+}
+
+void Window::add_theme_color_override(const StringName &p_name, const Color &p_color) {
+	NODE_MAIN_GUARD("add_theme_color_override", );
+	color_overrides[p_name] = p_color;
+	_notify_theme_override_changed();
+}
+
+void Window::add_theme_constant_override(const StringName &p_name, int p_constant) {
+	NODE_MAIN_GUARD("add_theme_constant_override", );
+	constant_overrides[p_name] = p_constant;
+	_notify_theme_override_changed();
+}
+
+void Window::remove_theme_icon_override(const StringName &p_name) {
+	NODE_MAIN_GUARD("remove_theme_icon_override", );
+	if (remove_resource_override(icon_overrides, p_name, callable_mp(this, &Window::_notify_theme_override_changed))) {
+		_notify_theme_override_changed();
+	}
+}
+
+void Window::remove_theme_style_override(const StringName &p_name) {
+	NODE_MAIN_GUARD("remove_theme_style_override", );
+	if (remove_resource_override(stylebox_overrides, p_name, callable_mp(this, &Window::_notify_theme_override_changed))) {
+		_notify_theme_override_changed();
+	}
+}
+
+void Window::remove_theme_font_size_override(const StringName &p_name) {
+	NODE_MAIN_GUARD("remove_theme_font_size_override", );
+	font_size_overrides.erase(p_name);
+	_notify_theme_override_changed();
+}
+
+void Window::remove_theme_color_override(const StringName &p_name) {
+	NODE_MAIN_GUARD("remove_theme_color_override", );
+	color_overrides.erase(p_name);
+	_notify_theme_override_changed();
+}
+
+void Window::remove_theme_constant_override(const StringName &p_name) {
+	NODE_MAIN_GUARD("remove_theme_constant_override", );
+	constant_overrides.erase(p_name);
+	_notify_theme_override_changed();
+}
+
+bool Window::has_theme_icon_override(const StringName &p_name) const {
+	NODE_READ_GUARD("has_theme_icon_override", false);
+	return icon_overrides.has(p_name);
+}
+
+bool Window::has_theme_stylebox_override(const StringName &p_name) const {
+	NODE_READ_GUARD("has_theme_stylebox_override", false);
+	return stylebox_overrides.has(p_name);
+}
+
+bool Window::has_theme_font_size_override(const StringName &p_name) const {
+	NODE_READ_GUARD("has_theme_font_size_override", false);
+	return font_size_overrides.has(p_name);
+}
+
+bool Window::has_theme_color_override(const StringName &p_name) const {
+	NODE_READ_GUARD("has_theme_color_override", false);
+	return color_overrides.has(p_name);
+}
+
+bool Window::has_theme_constant_override(const StringName &p_name) const {
+	NODE_READ_GUARD("has_theme_constant_override", false);
+	return constant_overrides.has(p_name);
+}
+
+// --- Override properties ------------------------------------------------------
+
+bool Window::_set(const StringName &p_name, const Variant &p_value) {
+	StringName item;
+	const OverrideKind *kind = override_kind_of(p_name, item);
+	if (!kind) {
+		return false;
+	}
+	const bool remove = p_value.get_type() == Variant::NIL;
+	switch (kind->type) {
+		case Theme::DATA_TYPE_ICON:
+			remove ? remove_theme_icon_override(item) : add_theme_icon_override(item, Ref<Texture2D>(p_value));
+			break;
+		case Theme::DATA_TYPE_STYLEBOX:
+			remove ? remove_theme_style_override(item) : add_theme_style_override(item, Ref<StyleBox>(p_value));
+			break;
+		case Theme::DATA_TYPE_FONT_SIZE:
+			remove ? remove_theme_font_size_override(item) : add_theme_font_size_override(item, int(p_value));
+			break;
+		case Theme::DATA_TYPE_COLOR:
+			remove ? remove_theme_color_override(item) : add_theme_color_override(item, Color(p_value));
+			break;
+		case Theme::DATA_TYPE_CONSTANT:
+			remove ? remove_theme_constant_override(item) : add_theme_constant_override(item, int(p_value));
+			break;
+		default:
+			return false;
+	}
+	return true;
+}
+
+bool Window::_get(const StringName &p_name, Variant &r_ret) const {
+	StringName item;
+	const OverrideKind *kind = override_kind_of(p_name, item);
+	if (!kind) {
+		return false;
+	}
+	switch (kind->type) {
+		case Theme::DATA_TYPE_ICON:
+			if (const Ref<Texture2D> *v = icon_overrides.getptr(item)) {
+				r_ret = Variant(v->ptr());
+				return true;
+			}
+			return false;
+		case Theme::DATA_TYPE_STYLEBOX:
+			if (const Ref<StyleBox> *v = stylebox_overrides.getptr(item)) {
+				r_ret = Variant(v->ptr());
+				return true;
+			}
+			return false;
+		case Theme::DATA_TYPE_FONT_SIZE:
+			if (const int *v = font_size_overrides.getptr(item)) {
+				r_ret = *v;
+				return true;
+			}
+			return false;
+		case Theme::DATA_TYPE_COLOR:
+			if (const Color *v = color_overrides.getptr(item)) {
+				r_ret = *v;
+				return true;
+			}
+			return false;
+		case Theme::DATA_TYPE_CONSTANT:
+			if (const int *v = constant_overrides.getptr(item)) {
+				r_ret = *v;
+				return true;
+			}
+			return false;
+		default:
+			return false;
+	}
+}
+
+void Window::_get_property_list(List<PropertyInfo> *p_list) const {
+	// Only overrides that are set are stored with the window.
+	const uint32_t usage = PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CHECKABLE | PROPERTY_USAGE_CHECKED;
+	for (const KeyValuePair<StringName, Ref<Texture2D>> &kv : icon_overrides) {
+		p_list->push_back(PropertyInfo(Variant::OBJECT, String("theme_override_icons/") + String(kv.key), PROPERTY_HINT_RESOURCE_TYPE, "Texture2D", usage));
+	}
+	for (const KeyValuePair<StringName, Ref<StyleBox>> &kv : stylebox_overrides) {
+		p_list->push_back(PropertyInfo(Variant::OBJECT, String("theme_override_styles/") + String(kv.key), PROPERTY_HINT_RESOURCE_TYPE, "StyleBox", usage));
+	}
+	for (const KeyValuePair<StringName, int> &kv : font_size_overrides) {
+		p_list->push_back(PropertyInfo(Variant::INT, String("theme_override_font_sizes/") + String(kv.key), PROPERTY_HINT_RANGE, "1,256,1,or_greater,suffix:px", usage));
+	}
+	for (const KeyValuePair<StringName, Color> &kv : color_overrides) {
+		p_list->push_back(PropertyInfo(Variant::COLOR, String("theme_override_colors/") + String(kv.key), PROPERTY_HINT_NONE, "", usage));
+	}
+	for (const KeyValuePair<StringName, int> &kv : constant_overrides) {
+		p_list->push_back(PropertyInfo(Variant::INT, String("theme_override_constants/") + String(kv.key), PROPERTY_HINT_RANGE, "-16384,16384", usage));
+	}
+}
+
+// --- Lookups ------------------------------------------------------------------
+
+bool Window::_is_own_type(const StringName &p_theme_type) const {
+	return p_theme_type.is_empty() || p_theme_type == get_class_name() || p_theme_type == theme_type_variation;
+}
+
+void Window::_theme_type_dependencies(const StringName &p_theme_type, List<StringName> *r_types) const {
+	if (!_is_own_type(p_theme_type)) {
+		r_types->push_back(p_theme_type);
+		return;
+	}
+	if (!theme_type_variation.is_empty()) {
+		r_types->push_back(theme_type_variation);
+	}
+	for (StringName cls = get_class_name(); !cls.is_empty(); cls = ClassDB::get_parent_class(cls)) {
+		r_types->push_back(cls);
+		if (cls == StringName("Window")) {
+			break;
+		}
+	}
+}
+
+void Window::_themes_in_reach(Vector<Ref<Theme>> &r_themes) const {
+	for (const Node *n = this; n; n = n->get_parent()) {
+		const Window *w = Object::cast_to<Window>(n);
+		if (w && w->theme.is_valid()) {
+			r_themes.push_back(w->theme);
+		}
+	}
+	ThemeDB *db = ThemeDB::get_singleton();
+	const ThemeContext *context = theme_context ? theme_context : (db ? db->get_global_theme_context() : nullptr);
+	if (context) {
+		const Vector<Ref<Theme>> list = context->get_theme_list();
+		for (int i = list.size() - 1; i >= 0; i--) {
+			r_themes.push_back(list[i]);
+		}
+	}
+	if (db && db->get_default_theme().is_valid()) {
+		r_themes.push_back(db->get_default_theme());
+	}
+}
+
+Variant Window::_lookup(Theme::DataType p_type, const StringName &p_name, const StringName &p_theme_type, bool &r_found) const {
+	r_found = false;
+	List<StringName> types;
+	_theme_type_dependencies(p_theme_type, &types);
+	Vector<Ref<Theme>> themes;
+	_themes_in_reach(themes);
+	for (int t = 0; t < themes.size(); t++) {
+		for (const List<StringName>::Element *e = types.front(); e; e = e->next()) {
+			if (themes[t]->has_theme_item(p_type, p_name, e->get())) {
+				r_found = true;
+				return themes[t]->get_theme_item(p_type, p_name, e->get());
+			}
+		}
+	}
+	// Nothing in reach: the fallback the final theme gives.
+	Ref<Theme> fallback;
+	if (ThemeDB *db = ThemeDB::get_singleton()) {
+		fallback = db->get_default_theme();
+	}
+	if (fallback.is_null()) {
+		fallback.instantiate();
+	}
+	return fallback->get_theme_item(p_type, p_name, StringName());
+}
+
+Ref<Texture2D> Window::get_theme_icon(const StringName &p_name, const StringName &p_theme_type) const {
+	NODE_READ_GUARD("get_theme_icon", Ref<Texture2D>());
+	if (_is_own_type(p_theme_type)) {
+		if (const Ref<Texture2D> *v = icon_overrides.getptr(p_name)) {
+			return *v;
+		}
+	}
+	bool found;
+	return Ref<Texture2D>(_lookup(Theme::DATA_TYPE_ICON, p_name, p_theme_type, found));
+}
+
+Ref<StyleBox> Window::get_theme_stylebox(const StringName &p_name, const StringName &p_theme_type) const {
+	NODE_READ_GUARD("get_theme_stylebox", Ref<StyleBox>());
+	if (_is_own_type(p_theme_type)) {
+		if (const Ref<StyleBox> *v = stylebox_overrides.getptr(p_name)) {
+			return *v;
+		}
+	}
+	bool found;
+	return Ref<StyleBox>(_lookup(Theme::DATA_TYPE_STYLEBOX, p_name, p_theme_type, found));
+}
+
+int Window::get_theme_font_size(const StringName &p_name, const StringName &p_theme_type) const {
+	NODE_READ_GUARD("get_theme_font_size", 0);
+	if (_is_own_type(p_theme_type)) {
+		const int *v = font_size_overrides.getptr(p_name);
+		if (v && *v > 0) {
+			return *v;
+		}
+	}
+	bool found;
+	return int(_lookup(Theme::DATA_TYPE_FONT_SIZE, p_name, p_theme_type, found));
+}
+
+Color Window::get_theme_color(const StringName &p_name, const StringName &p_theme_type) const {
+	NODE_READ_GUARD("get_theme_color", Color(0, 0, 0, 1));
+	if (_is_own_type(p_theme_type)) {
+		if (const Color *v = color_overrides.getptr(p_name)) {
+			return *v;
+		}
+	}
+	bool found;
+	return Color(_lookup(Theme::DATA_TYPE_COLOR, p_name, p_theme_type, found));
+}
+
+int Window::get_theme_constant(const StringName &p_name, const StringName &p_theme_type) const {
+	NODE_READ_GUARD("get_theme_constant", 0);
+	if (_is_own_type(p_theme_type)) {
+		if (const int *v = constant_overrides.getptr(p_name)) {
+			return *v;
+		}
+	}
+	bool found;
+	return int(_lookup(Theme::DATA_TYPE_CONSTANT, p_name, p_theme_type, found));
+}
+
+bool Window::has_theme_icon(const StringName &p_name, const StringName &p_theme_type) const {
+	NODE_READ_GUARD("has_theme_icon", false);
+	bool found;
+	return (_is_own_type(p_theme_type) && icon_overrides.has(p_name)) || (_lookup(Theme::DATA_TYPE_ICON, p_name, p_theme_type, found), found);
+}
+
+bool Window::has_theme_stylebox(const StringName &p_name, const StringName &p_theme_type) const {
+	NODE_READ_GUARD("has_theme_stylebox", false);
+	bool found;
+	return (_is_own_type(p_theme_type) && stylebox_overrides.has(p_name)) || (_lookup(Theme::DATA_TYPE_STYLEBOX, p_name, p_theme_type, found), found);
+}
+
+bool Window::has_theme_font_size(const StringName &p_name, const StringName &p_theme_type) const {
+	NODE_READ_GUARD("has_theme_font_size", false);
+	bool found;
+	return (_is_own_type(p_theme_type) && font_size_overrides.has(p_name)) || (_lookup(Theme::DATA_TYPE_FONT_SIZE, p_name, p_theme_type, found), found);
+}
+
+bool Window::has_theme_color(const StringName &p_name, const StringName &p_theme_type) const {
+	NODE_READ_GUARD("has_theme_color", false);
+	bool found;
+	return (_is_own_type(p_theme_type) && color_overrides.has(p_name)) || (_lookup(Theme::DATA_TYPE_COLOR, p_name, p_theme_type, found), found);
+}
+
+bool Window::has_theme_constant(const StringName &p_name, const StringName &p_theme_type) const {
+	NODE_READ_GUARD("has_theme_constant", false);
+	bool found;
+	return (_is_own_type(p_theme_type) && constant_overrides.has(p_name)) || (_lookup(Theme::DATA_TYPE_CONSTANT, p_name, p_theme_type, found), found);
+}

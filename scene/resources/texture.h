@@ -1,0 +1,64 @@
+// Texture: the common root of every texture resource, so that properties and
+// arguments can take any texture as one type.
+//
+// Texture2D: what every 2D texture answers (size, alpha, per-pixel opacity),
+// how it draws itself into a canvas item, how a drawn region maps onto the
+// texture it shows, and its pixels as an image. Each operation is virtual:
+// native textures override it; otherwise the script's or extension's hook of
+// the same name with a leading underscore runs; otherwise the default below
+// holds. "_get_width" and "_get_height" are required hooks: a texture that
+// answers neither natively nor by hook reports it once and measures 0.
+#pragma once
+
+#include "core/io/image.h"
+#include "core/io/resource.h"
+#include "core/math/color.h"
+#include "core/math/rect2.h"
+#include "core/object/vx_virtual_method.h"
+
+class Texture : public Resource {
+	VXCLASS(Texture, Resource);
+
+public:
+	Texture() {}
+};
+
+class Texture2D : public Texture {
+	VXCLASS(Texture2D, Texture);
+
+protected:
+	static void _bind_methods();
+
+	VXVIRTUAL_REQUIRED_CONST(int, _get_width)
+	VXVIRTUAL_REQUIRED_CONST(int, _get_height)
+	VXVIRTUAL_CONST(bool, _is_pixel_opaque, int, int)
+	VXVIRTUAL_CONST(bool, _has_alpha)
+	VXVIRTUAL_CONST(void, _draw, RID, Vector2, Color, bool)
+	VXVIRTUAL_CONST(void, _draw_rect, RID, Rect2, bool, Color, bool)
+	VXVIRTUAL_CONST(void, _draw_rect_region, RID, Rect2, Rect2, Color, bool, bool)
+
+public:
+	virtual int get_width() const;
+	virtual int get_height() const;
+	virtual Vector2 get_size() const;
+	virtual bool is_pixel_opaque(int p_x, int p_y) const;
+	virtual bool has_alpha() const;
+	// The RID that style boxes draw with.
+	virtual RID get_scaled_rid() const { return get_rid(); }
+	// Without override or hook each draw records one textured rectangle on
+	// the canvas item, with the texture's own RID.
+	virtual void draw(RID p_canvas_item, const Vector2 &p_pos, const Color &p_modulate = Color(1, 1, 1, 1), bool p_transpose = false) const;
+	virtual void draw_rect(RID p_canvas_item, const Rect2 &p_rect, bool p_tile = false, const Color &p_modulate = Color(1, 1, 1, 1), bool p_transpose = false) const;
+	virtual void draw_rect_region(RID p_canvas_item, const Rect2 &p_rect, const Rect2 &p_src_rect, const Color &p_modulate = Color(1, 1, 1, 1), bool p_transpose = false, bool p_clip_uv = true) const;
+	// Maps a destination rectangle and a source region in this texture's
+	// coordinates to what must really be drawn; false when nothing remains.
+	virtual bool get_draw_rects(const Rect2 &p_rect, const Rect2 &p_src_rect, Rect2 &r_rect, Rect2 &r_src_rect) const;
+	virtual Ref<Image> get_image() const { return Ref<Image>(); }
+	// A stand-in texture of the same size for saving without pixels; null
+	// until the placeholder texture classes are part of the build.
+	virtual Ref<Resource> create_placeholder() const;
+	// Resources referring to any 2D texture record it under this type.
+	String get_save_class() const override { return "Texture2D"; }
+
+	Texture2D() {}
+};

@@ -1,0 +1,472 @@
+#include "scene/main/window.h"
+
+#include "core/config/engine.h"
+#include "core/object/callable_method_pointer.h"
+#include "tests/support/signal_counter.h"
+#include "core/object/message_queue.h"
+#include "scene/resources/world_2d.h"
+#include "tests/scene/main/scene_test_nodes.h"
+#include "tests/support/canvas_server_recorder.h"
+#include "tests/support/display_server_fake.h"
+
+namespace {
+
+class WindowTest : public SceneTreeTest {
+protected:
+	static void SetUpTestSuite() {
+		SceneTreeTest::SetUpTestSuite();
+		ClassDB::register_abstract_class<Viewport>();
+		ClassDB::register_class<SubViewport>();
+		ClassDB::register_class<Window>();
+	}
+	void SetUp() override {
+		rs.maximum_viewport_size = Vector2i(16384, 16384);
+		engine = memnew(Engine);
+		SceneTreeTest::SetUp();
+		// The tree's root window talked to the display server already.
+		ds.take_log();
+	}
+	void TearDown() override {
+		queue.flush();
+		SceneTreeTest::TearDown();
+		memdelete(engine);
+	}
+
+	Window *window(Node *p_parent, bool p_visible = true) {
+		Window *w = memnew(Window);
+		w->set_visible(p_visible);
+		if (p_parent) {
+			p_parent->add_child(w);
+		}
+		return w;
+	}
+
+	Engine *engine = nullptr;
+	MessageQueue queue;
+	CanvasServerRecorder rs;
+	DisplayServerFake ds;
+};
+
+TEST_F(WindowTest, ANewWindowHasItsDefaultsAndTheRendererLimit) {
+	Window *w = window(nullptr);
+	EXPECT_EQ(w->get_size(), Vector2i(100, 100));
+	EXPECT_TRUE(w->is_visible());
+	EXPECT_EQ(w->get_mode(), Window::MODE_WINDOWED);
+	EXPECT_EQ(w->get_flag_mask(), 0u);
+	EXPECT_EQ(w->get_window_id(), DisplayServer::INVALID_WINDOW_ID);
+	EXPECT_EQ(w->get_max_size(), Vector2i(16384, 16384));
+	EXPECT_EQ(w->get_effective_max_size(), Vector2i(16384, 16384));
+	memdelete(w);
+}
+
+TEST_F(WindowTest, LimitsAreClampedToTheRendererAndAnUnusableMaximumFallsBack) {
+	EXPECT_EQ(Window::_clamp_to_render_limit(Vector2i(-5, 20000)), Vector2i(0, 16384));
+	rs.maximum_viewport_size = Vector2i();
+	EXPECT_EQ(Window::_clamp_to_render_limit(Vector2i(-5, 20000)), Vector2i(0, 20000));
+	rs.maximum_viewport_size = Vector2i(16384, 16384);
+
+	Window *w = window(nullptr);
+	w->set_min_size(Vector2i(50, 0));
+	w->set_max_size(Vector2i(100, 0));
+	EXPECT_EQ(w->get_effective_max_size(), Vector2i(100, 0));
+	w->set_min_size(Vector2i(50, 60));
+	w->set_max_size(Vector2i(100, 50));
+	EXPECT_EQ(w->get_effective_max_size(), Vector2i(16384, 16384));
+
+	w->set_max_size(Vector2i());
+	w->set_min_size(Vector2i(200, 100));
+	w->reset_size();
+	EXPECT_EQ(w->get_size(), Vector2i(200, 100));
+	memdelete(w);
+}
+
+TEST_F(WindowTest, AWindowUnderAPlainNodeIsNativeWhileShown) {
+	Window *w = window(nullptr);
+	w->set_title("Tools");
+	root->add_child(w);
+	const DisplayServer::WindowID id = w->get_window_id();
+	ASSERT_NE(id, DisplayServer::INVALID_WINDOW_ID);
+	EXPECT_EQ(Window::find_by_window_id(id), w);
+	EXPECT_EQ(ds.windows[id].title, String("Tools"));
+	const std::vector<std::string> log = ds.take_log();
+	ASSERT_GE(log.size(), 2u);
+	EXPECT_EQ(log.front(), "create " + std::to_string(id));
+	EXPECT_EQ(log.back(), "show " + std::to_string(id));
+
+	SignalCounter visibility;
+	w->connect("visibility_changed", callable_mp(&visibility, &SignalCounter::hit));
+	w->hide();
+	w->hide();
+	EXPECT_EQ(visibility.count, 1);
+	EXPECT_EQ(w->get_window_id(), DisplayServer::INVALID_WINDOW_ID);
+	EXPECT_EQ(ds.windows.count(id), 0u);
+	w->show();
+	EXPECT_NE(w->get_window_id(), DisplayServer::INVALID_WINDOW_ID);
+	const DisplayServer::WindowID second = w->get_window_id();
+	root->remove_child(w);
+	EXPECT_EQ(ds.windows.count(second), 0u);
+	EXPECT_EQ(w->get_window_id(), DisplayServer::INVALID_WINDOW_ID);
+	memdelete(w);
+}
+
+TEST_F(WindowTest, OutsideTheTreeVisibilityIsOnlyStored) {
+	Window *w = window(nullptr);
+	SignalCounter visibility;
+	w->connect("visibility_changed", callable_mp(&visibility, &SignalCounter::hit));
+	w->hide();
+	w->show();
+	EXPECT_EQ(visibility.count, 0);
+	EXPECT_TRUE(ds.take_log().empty());
+	memdelete(w);
+}
+
+TEST_F(WindowTest, CentredNativeWindowsRoundTowardZero) {
+	Window *w = window(nullptr);
+	w->set_initial_position(Window::WINDOW_INITIAL_POSITION_CENTER_OTHER_SCREEN);
+	w->set_current_screen(1);
+	w->set_size(Vector2i(301, 201));
+	root->add_child(w);
+	EXPECT_EQ(ds.windows[w->get_window_id()].rect, Rect2i(1920 + 809, 439, 301, 201));
+}
+
+TEST_F(WindowTest, NativeSizeLimitsReachTheDisplayServerInOrder) {
+	Window *w = window(root);
+	const std::string id = std::to_string(w->get_window_id());
+	ds.take_log();
+	w->set_max_size(Vector2i(300, 300));
+	w->set_min_size(Vector2i(120, 110));
+	EXPECT_EQ(w->get_size(), Vector2i(120, 110));
+	const std::vector<std::string> expected = {
+		"max " + id + " 300x300", "min " + id + " 0x0", "size " + id + " 100x100",
+		"max " + id + " 300x300", "min " + id + " 120x110", "size " + id + " 120x110"
+	};
+	EXPECT_EQ(ds.take_log(), expected);
+}
+
+TEST_F(WindowTest, AWindowUnderAnEmbeddingViewportIsEmbeddedAndCentred) {
+	SubViewport *vp = memnew(SubViewport);
+	vp->set_size(Vector2i(1000, 700));
+	vp->set_embedding_subwindows(true);
+	root->add_child(vp);
+	Window *w = window(nullptr);
+	w->set_initial_position(Window::WINDOW_INITIAL_POSITION_CENTER_PRIMARY_SCREEN);
+	w->set_size(Vector2i(200, 100));
+	vp->add_child(w);
+	EXPECT_TRUE(w->is_embedded());
+	EXPECT_EQ(w->get_embedder(), vp);
+	EXPECT_EQ(w->get_position(), Vector2i(400, 300));
+	EXPECT_EQ(w->get_window_id(), DisplayServer::INVALID_WINDOW_ID);
+	EXPECT_TRUE(vp->get_embedded_windows().has(w));
+	EXPECT_TRUE(ds.take_log().empty());
+	// An embedded window is shown by its parent viewport's window.
+	EXPECT_EQ(w->get_window_id(), vp->get_window_id());
+	Transform2D expected;
+	expected.translate_local(Vector2(400, 300));
+	EXPECT_EQ(w->get_screen_transform_internal(false), vp->get_screen_transform_internal(false) * expected * w->get_final_transform());
+	w->hide();
+	EXPECT_FALSE(vp->get_embedded_windows().has(w));
+
+	// Forced native windows skip the embedder where sub-windows exist.
+	Window *native = window(nullptr);
+	native->set_force_native(true);
+	vp->add_child(native);
+	EXPECT_FALSE(native->is_embedded());
+	EXPECT_NE(native->get_window_id(), DisplayServer::INVALID_WINDOW_ID);
+}
+
+TEST_F(WindowTest, WindowEventsBecomeSignalsAndFocus) {
+	Window *w = window(root);
+	SignalCounter close, focus_in;
+	w->connect("close_requested", callable_mp(&close, &SignalCounter::hit));
+	w->connect("focus_entered", callable_mp(&focus_in, &SignalCounter::hit));
+	w->_handle_window_event(DisplayServer::WINDOW_EVENT_FOCUS_IN);
+	EXPECT_EQ(Window::get_focused_window(), w);
+	EXPECT_EQ(focus_in.count, 1);
+	w->_handle_window_event(DisplayServer::WINDOW_EVENT_CLOSE_REQUEST);
+	EXPECT_EQ(close.count, 1);
+	EXPECT_TRUE(w->is_visible());
+	w->_handle_window_event(DisplayServer::WINDOW_EVENT_FORCE_CLOSE);
+	EXPECT_FALSE(w->is_visible());
+	EXPECT_EQ(Window::get_focused_window(), nullptr);
+
+	w->show();
+	w->_handle_window_event(DisplayServer::WINDOW_EVENT_FOCUS_IN);
+	root->remove_child(w);
+	memdelete(w);
+	EXPECT_EQ(Window::get_focused_window(), nullptr);
+}
+
+TEST_F(WindowTest, TransientChildrenFollowTheirParentsNativeWindow) {
+	Window *parent = window(root);
+	Window *child = window(nullptr);
+	child->set_transient(true);
+	parent->add_child(child);
+	ASSERT_EQ(child->get_transient_parent(), parent);
+	EXPECT_TRUE(parent->get_transient_children().has(child));
+	EXPECT_EQ(ds.windows[child->get_window_id()].transient_parent, parent->get_window_id());
+
+	// The parent's native window goes away and comes back: the child is
+	// detached with it and linked to the new one.
+	parent->hide();
+	EXPECT_EQ(ds.windows[child->get_window_id()].transient_parent, DisplayServer::INVALID_WINDOW_ID);
+	parent->show();
+	EXPECT_EQ(ds.windows[child->get_window_id()].transient_parent, parent->get_window_id());
+
+	child->set_exclusive(true);
+	EXPECT_EQ(parent->get_exclusive_child(), child);
+	SignalCounter close;
+	parent->connect("close_requested", callable_mp(&close, &SignalCounter::hit));
+	parent->_handle_window_event(DisplayServer::WINDOW_EVENT_CLOSE_REQUEST);
+	EXPECT_EQ(close.count, 0);
+	child->hide();
+	EXPECT_EQ(parent->get_exclusive_child(), nullptr);
+	parent->remove_child(child);
+	EXPECT_EQ(child->get_transient_parent(), nullptr);
+	EXPECT_FALSE(parent->get_transient_children().has(child));
+	memdelete(child);
+}
+
+// --- Popups -------------------------------------------------------------------
+
+class PopupCounter : public Window {
+	VXCLASS(PopupCounter, Window);
+
+public:
+	int opened = 0;
+
+protected:
+	void _notification(int p_what) {
+		if (p_what == NOTIFICATION_POPUP_OPENED) {
+			opened++;
+		}
+	}
+};
+
+TEST_F(WindowTest, PopupsShowTheWindowTransientAndCentred) {
+	ClassDB::register_class<PopupCounter>();
+	SubViewport *vp = memnew(SubViewport);
+	vp->set_size(Vector2i(1000, 800));
+	vp->set_embedding_subwindows(true);
+	root->add_child(vp);
+	PopupCounter *w = memnew(PopupCounter);
+	w->set_visible(false);
+	w->set_size(Vector2i(300, 200));
+	vp->add_child(w);
+	SignalCounter about;
+	w->connect("about_to_popup", callable_mp(&about, &SignalCounter::hit));
+	w->popup_centered();
+	EXPECT_EQ(w->get_position(), Vector2i(350, 300));
+	EXPECT_TRUE(w->is_visible());
+	EXPECT_TRUE(w->is_transient());
+	EXPECT_EQ(about.count, 1);
+	EXPECT_EQ(w->opened, 1);
+
+	ErrorCapture errors;
+	w->popup_centered_ratio(1.5f);
+	EXPECT_TRUE(errors.contains("Ratio must be between 0.0 and 1.0!"));
+	EXPECT_EQ(about.count, 1);
+	w->popup_centered_clamped(Vector2i(2000, 2000), 0.5f);
+	EXPECT_EQ(w->get_size(), Vector2i(500, 400));
+	EXPECT_EQ(w->get_position(), Vector2i(250, 200));
+}
+
+TEST_F(WindowTest, AnOffScreenPopupIsCentredOnItsOwnScreen) {
+	Window *w = window(root, false);
+	w->set_size(Vector2i(200, 100));
+	w->set_position(Vector2i(1920 + 10, 10));
+	w->popup();
+	ASSERT_NE(w->get_window_id(), DisplayServer::INVALID_WINDOW_ID);
+	// The display server moves the window off every screen; popping up again
+	// brings it back to the middle of the second screen, not of the first.
+	ds.windows[w->get_window_id()].rect.position = Vector2i(5000, 5000);
+	w->hide();
+	w->set_position(Vector2i(5000, 5000));
+	ErrorCapture errors;
+	w->popup(Rect2i(5000, 5000, 200, 100));
+	EXPECT_TRUE(errors.contains("spawned at invalid position"));
+	EXPECT_EQ(w->get_position(), Vector2i(1920 + 860, 490));
+}
+
+TEST_F(WindowTest, TheParentRectIsTheScreenUnderOrNearestTheWindow) {
+	Window *w = window(root);
+	struct Case {
+		int x;
+		Rect2i screen;
+	};
+	const Case cases[] = {
+		{ 10, Rect2i(0, 0, 1920, 1080) },
+		{ 1919, Rect2i(0, 0, 1920, 1080) },
+		{ 1920, Rect2i(1920, 0, 1920, 1080) },
+		{ 5000, Rect2i(1920, 0, 1920, 1080) },
+		{ -100, Rect2i(0, 0, 1920, 1080) },
+		// Far out: the distance does not fit in 32 bits.
+		{ INT32_MIN, Rect2i(0, 0, 1920, 1080) },
+		{ INT32_MAX, Rect2i(1920, 0, 1920, 1080) },
+	};
+	for (const Case &c : cases) {
+		w->set_position(Vector2i(c.x, 0));
+		EXPECT_EQ(w->get_parent_rect(), c.screen) << c.x;
+	}
+}
+
+TEST_F(WindowTest, FittingKeepsTheSizeAndMovesInsideTheParent) {
+	Window *w = window(nullptr);
+	EXPECT_EQ(w->fit_rect_in_parent(Rect2i(900, 700, 200, 200), Rect2i(0, 0, 1000, 800)), Rect2i(800, 600, 200, 200));
+	EXPECT_EQ(w->fit_rect_in_parent(Rect2i(-5, -5, 2000, 10), Rect2i(0, 0, 1000, 800)), Rect2i(0, 0, 2000, 10));
+	// The title bar stays reachable, unless the window has none.
+	w->add_theme_constant_override("title_height", 20);
+	EXPECT_EQ(w->fit_rect_in_parent(Rect2i(5, 5, 10, 10), Rect2i(0, 0, 1000, 800)), Rect2i(5, 20, 10, 10));
+	w->set_flag(Window::FLAG_BORDERLESS, true);
+	EXPECT_EQ(w->fit_rect_in_parent(Rect2i(5, 5, 10, 10), Rect2i(0, 0, 1000, 800)), Rect2i(5, 5, 10, 10));
+	memdelete(w);
+}
+
+// --- Theme ----------------------------------------------------------------------
+
+TEST_F(WindowTest, ThemeLookupsTakeOverridesThenTheNearestThemeThenTheDefault) {
+	ClassDB::register_class<Theme>();
+	ThemeDB db;
+	db.initialize_theme_without_project();
+	db.get_default_theme()->set_constant("title_height", "Window", 20);
+	db.get_default_theme()->set_color("title_color", "Window", Color(1, 1, 1, 1));
+
+	Window *outer = window(root);
+	Window *inner = window(outer);
+	EXPECT_EQ(inner->get_theme_constant("title_height"), 20);
+	EXPECT_TRUE(inner->has_theme_constant("title_height"));
+	EXPECT_FALSE(inner->has_theme_constant("missing"));
+	EXPECT_EQ(inner->get_theme_color("missing"), Color(0, 0, 0, 1));
+
+	Ref<Theme> theme;
+	theme.instantiate();
+	theme->set_constant("title_height", "Window", 30);
+	outer->set_theme(theme);
+	EXPECT_EQ(inner->get_theme_constant("title_height"), 30);
+	EXPECT_EQ(inner->get_theme_color("title_color"), Color(1, 1, 1, 1));
+
+	// A variation is looked up before the class; overrides win for the
+	// window's own types only.
+	theme->set_constant("title_height", "Tooltip", 5);
+	inner->set_theme_type_variation("Tooltip");
+	EXPECT_EQ(inner->get_theme_constant("title_height"), 5);
+	inner->add_theme_constant_override("title_height", 9);
+	EXPECT_EQ(inner->get_theme_constant("title_height"), 9);
+	EXPECT_EQ(inner->get_theme_constant("title_height", "Window"), 9);
+	EXPECT_EQ(inner->get_theme_constant("title_height", "Label"), 0);
+
+	// Overrides are stored as properties.
+	EXPECT_EQ(int(inner->get("theme_override_constants/title_height")), 9);
+	inner->set("theme_override_constants/title_height", Variant());
+	EXPECT_FALSE(inner->has_theme_constant_override("title_height"));
+	inner->set("theme_override_colors/title_color", Color(0, 1, 0, 1));
+	EXPECT_EQ(inner->get_theme_color("title_color"), Color(0, 1, 0, 1));
+	root->remove_child(outer);
+	memdelete(outer);
+}
+
+TEST_F(WindowTest, ThemeChangesReachTheWindowAndItsChildWindows) {
+	ClassDB::register_class<Theme>();
+	Window *outer = window(root);
+	Window *inner = window(outer);
+	SignalCounter outer_changed, inner_changed;
+	outer->connect("theme_changed", callable_mp(&outer_changed, &SignalCounter::hit));
+	inner->connect("theme_changed", callable_mp(&inner_changed, &SignalCounter::hit));
+	Ref<Theme> theme;
+	theme.instantiate();
+	outer->set_theme(theme);
+	EXPECT_EQ(outer_changed.count, 1);
+	EXPECT_EQ(inner_changed.count, 1);
+	outer->begin_bulk_theme_override();
+	outer->add_theme_constant_override("a", 1);
+	outer->add_theme_constant_override("b", 2);
+	EXPECT_EQ(outer_changed.count, 1);
+	outer->end_bulk_theme_override();
+	EXPECT_EQ(outer_changed.count, 2);
+	// Style box overrides forward their changes.
+	Ref<StyleBoxEmpty> box;
+	box.instantiate();
+	outer->add_theme_style_override("panel", box);
+	box->set_content_margin_all(2);
+	EXPECT_EQ(outer_changed.count, 4);
+	outer->remove_theme_style_override("panel");
+	box->set_content_margin_all(3);
+	EXPECT_EQ(outer_changed.count, 5);
+}
+
+// --- Content scaling ---------------------------------------------------------
+
+struct ScaleCase {
+	Vector2i size;
+	Vector2i content_size;
+	Window::ContentScaleMode mode;
+	Window::ContentScaleAspect aspect;
+	Window::ContentScaleStretch stretch;
+	float factor;
+	Vector2i render_size;
+	Vector2 size_2d_override;
+	Vector2 content_origin;
+};
+
+TEST_F(WindowTest, ContentScalingDecidesRenderSizeAndPlacement) {
+	using W = Window;
+	const ScaleCase cases[] = {
+		{ { 800, 600 }, { 0, 0 }, W::CONTENT_SCALE_MODE_CANVAS_ITEMS, W::CONTENT_SCALE_ASPECT_KEEP, W::CONTENT_SCALE_STRETCH_FRACTIONAL, 2.0f, { 800, 600 }, { 400, 300 }, { 0, 0 } },
+		{ { 800, 600 }, { 400, 300 }, W::CONTENT_SCALE_MODE_CANVAS_ITEMS, W::CONTENT_SCALE_ASPECT_KEEP, W::CONTENT_SCALE_STRETCH_FRACTIONAL, 1.0f, { 800, 600 }, { 400, 300 }, { 0, 0 } },
+		{ { 1000, 600 }, { 400, 300 }, W::CONTENT_SCALE_MODE_CANVAS_ITEMS, W::CONTENT_SCALE_ASPECT_KEEP, W::CONTENT_SCALE_STRETCH_FRACTIONAL, 1.0f, { 800, 600 }, { 400, 300 }, { 100, 0 } },
+		{ { 1000, 600 }, { 400, 300 }, W::CONTENT_SCALE_MODE_CANVAS_ITEMS, W::CONTENT_SCALE_ASPECT_EXPAND, W::CONTENT_SCALE_STRETCH_FRACTIONAL, 1.0f, { 1000, 600 }, { 500, 300 }, { 0, 0 } },
+		{ { 1000, 600 }, { 400, 300 }, W::CONTENT_SCALE_MODE_VIEWPORT, W::CONTENT_SCALE_ASPECT_KEEP, W::CONTENT_SCALE_STRETCH_FRACTIONAL, 1.0f, { 400, 300 }, { 0, 0 }, { 100, 0 } },
+		{ { 1000, 700 }, { 400, 300 }, W::CONTENT_SCALE_MODE_VIEWPORT, W::CONTENT_SCALE_ASPECT_KEEP, W::CONTENT_SCALE_STRETCH_INTEGER, 1.75f, { 400, 300 }, { 0, 0 }, { 100, 50 } },
+		// A zero window size (the headless main window) leaves the contents
+		// unscaled instead of dividing by zero; the viewport keeps its
+		// smallest render size.
+		{ { 0, 0 }, { 400, 300 }, W::CONTENT_SCALE_MODE_VIEWPORT, W::CONTENT_SCALE_ASPECT_KEEP, W::CONTENT_SCALE_STRETCH_FRACTIONAL, 1.0f, { 2, 2 }, { 0, 0 }, { 0, 0 } },
+		{ { 0, 0 }, { 400, 300 }, W::CONTENT_SCALE_MODE_CANVAS_ITEMS, W::CONTENT_SCALE_ASPECT_EXPAND, W::CONTENT_SCALE_STRETCH_INTEGER, 1.0f, { 2, 2 }, { 0, 0 }, { 0, 0 } },
+	};
+	for (const ScaleCase &c : cases) {
+		Window *w = window(nullptr);
+		w->set_max_size(Vector2i());
+		w->set_size(c.size);
+		w->set_content_scale_size(c.content_size);
+		w->set_content_scale_aspect(c.aspect);
+		w->set_content_scale_stretch(c.stretch);
+		w->set_content_scale_factor(c.factor);
+		w->set_content_scale_mode(c.mode);
+		EXPECT_EQ(w->get_size_internal(), c.render_size) << c.size.x << "x" << c.size.y << " mode " << c.mode;
+		EXPECT_EQ(w->get_size_2d_override_internal(), c.size_2d_override) << c.size.x << "x" << c.size.y << " mode " << c.mode;
+		EXPECT_EQ(w->get_content_transform().get_origin(), c.content_origin) << c.size.x << "x" << c.size.y << " mode " << c.mode;
+		EXPECT_EQ(w->get_content_scale_factor(), c.factor);
+		memdelete(w);
+	}
+}
+
+TEST_F(WindowTest, IntegerStretchKeepsTheUsersFactor) {
+	Window *w = window(nullptr);
+	w->set_content_scale_factor(1.75f);
+	w->set_content_scale_stretch(Window::CONTENT_SCALE_STRETCH_INTEGER);
+	w->set_size(Vector2i(400, 300));
+	EXPECT_EQ(w->get_size_2d_override_internal(), Vector2(400, 300));
+	EXPECT_EQ(w->get_content_scale_factor(), 1.75f);
+	w->set_content_scale_stretch(Window::CONTENT_SCALE_STRETCH_FRACTIONAL);
+	EXPECT_EQ(w->get_size_2d_override_internal(), Vector2(400, 300) / 1.75f);
+	ErrorCapture errors;
+	w->set_content_scale_factor(0.0f);
+	w->set_content_scale_size(Vector2i(-1, 5));
+	EXPECT_EQ(errors.count_reports(), 2u);
+	EXPECT_EQ(w->get_content_scale_factor(), 1.75f);
+	memdelete(w);
+}
+
+TEST_F(WindowTest, FlagIndexesAreChecked) {
+	Window *w = window(root);
+	// Each flag is also a property of its own.
+	w->set("borderless", true);
+	EXPECT_TRUE(w->get_flag(Window::FLAG_BORDERLESS));
+	EXPECT_FALSE(bool(w->get("maximize_disabled")));
+	EXPECT_NE(ds.windows[w->get_window_id()].flags & (1u << Window::FLAG_BORDERLESS), 0u);
+	ErrorCapture errors;
+	w->set_flag(Window::Flags(13), true);
+	EXPECT_FALSE(w->get_flag(Window::Flags(13)));
+	EXPECT_EQ(errors.count_reports(), 2u);
+}
+
+} // namespace
