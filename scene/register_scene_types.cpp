@@ -10,6 +10,8 @@
 #include "scene/main/shader_globals_override.h"
 #include "scene/main/status_indicator.h"
 #include "scene/main/instance_placeholder.h"
+#include "scene/main/multiplayer_api.h"
+#include "scene/main/multiplayer_peer.h"
 #include "scene/main/missing_node.h"
 #include "scene/main/node.h"
 #include "scene/main/resource_preloader.h"
@@ -19,6 +21,8 @@
 #include "scene/main/window.h"
 #include "scene/resources/3d/world_3d.h"
 #include "scene/resources/canvas_texture.h"
+#include "scene/resources/packed_scene.h"
+#include "scene/resources/resource_format_text.h"
 #include "scene/resources/style_box.h"
 #include "scene/resources/texture.h"
 #include "scene/resources/theme.h"
@@ -65,18 +69,24 @@ const ClassRow scene_classes[] = {
 	SCENE_CLASS(1, ABSTRACT, Viewport),
 	SCENE_CLASS(1, ORDINARY, SubViewport),
 	SCENE_CLASS(1, ORDINARY, ViewportTexture),
+	SCENE_CLASS(1, ABSTRACT, MultiplayerPeer),
+	SCENE_CLASS(1, ORDINARY, MultiplayerPeerExtension),
+	SCENE_CLASS(1, ABSTRACT, MultiplayerAPI),
+	SCENE_CLASS(1, ORDINARY, MultiplayerAPIExtension),
 	SCENE_CLASS(1, ORDINARY, Timer),
 	SCENE_CLASS(1, ORDINARY, CanvasLayer),
-	SCENE_CLASS(1, ORDINARY, ShaderGlobalsOverride),
-	SCENE_CLASS(1, ORDINARY, StatusIndicator),
 	SCENE_CLASS(1, ORDINARY, ResourcePreloader),
 	SCENE_CLASS(1, ORDINARY, Window),
+	SCENE_CLASS(1, ORDINARY, StatusIndicator),
+	SCENE_CLASS(5, ORDINARY, ShaderGlobalsOverride),
 	SCENE_CLASS(9, ORDINARY, CanvasTexture),
 	SCENE_CLASS(15, ORDINARY, World3D),
 	SCENE_CLASS(16, ORDINARY, World2D),
 	SCENE_CLASS(16, VIRTUAL, StyleBox),
 	SCENE_CLASS(16, ORDINARY, StyleBoxEmpty),
 	SCENE_CLASS(16, ORDINARY, Theme),
+	SCENE_CLASS(19, ABSTRACT, SceneState),
+	SCENE_CLASS(19, ORDINARY, PackedScene),
 	SCENE_CLASS(19, ORDINARY, SceneTree),
 	SCENE_CLASS(19, ABSTRACT, SceneTreeTimer),
 };
@@ -280,6 +290,8 @@ void define_layer_name(const char *p_group, int p_layer) {
 void register_scene_types() {
 	OS *os = OS::get_singleton();
 	os->benchmark_begin_measure("Scene", "Register Types");
+	// The text scene format goes ahead of every earlier loader and saver.
+	register_scene_formats();
 	for (int group = 1; group <= 4; group++) {
 		register_group(group);
 	}
@@ -325,6 +337,7 @@ void register_scene_singletons() {
 
 void unregister_scene_types() {
 	OS::get_singleton()->benchmark_begin_measure("Scene", "Unregister Types");
+	unregister_scene_formats();
 	// The theme database is deleted by the caller after this: the engine
 	// must not keep publishing it.
 	if (Engine::get_singleton() && Engine::get_singleton()->has_singleton("ThemeDB")) {

@@ -333,3 +333,7 @@ void NodePath::prepend_period() {
 	data->path.insert(0, StringName("."));
 	_reset_caches();
 }
+
+uint32_t HashMapDefaultHasher::hash(const NodePath &p_path) {
+	return p_path.hash();
+}

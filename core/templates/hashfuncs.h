@@ -17,6 +17,7 @@
 
 #include <cmath>
 
+class NodePath;
 class Variant;
 
 // The seed with which hashers start a chain of MurmurHash3 steps.
@@ -186,6 +187,8 @@ struct HashMapDefaultHasher {
 
 	// Variant::hash (defined with Variant).
 	static uint32_t hash(const Variant &p_variant);
+	// NodePath::hash (defined with NodePath).
+	static uint32_t hash(const NodePath &p_path);
 };
 
 // Key equality for the hashed containers: operator==, except that floating

@@ -42,6 +42,7 @@
 class SceneTree;
 class Viewport;
 
+class MultiplayerAPI;
 class Node : public Object {
 	VXCLASS(Node, Object);
 	friend class SceneTree;
@@ -576,6 +577,10 @@ public:
 	// --- Multiplayer authority and remote calls ----------------------------
 	virtual void set_multiplayer_authority(int p_peer_id, bool p_recursive = true);
 	int get_multiplayer_authority() const { return data.multiplayer_authority; }
+	// The tree's multiplayer for this node's path; null outside a tree.
+	Ref<MultiplayerAPI> get_multiplayer() const;
+	// Whether this peer's id is the node's authority.
+	bool is_multiplayer_authority() const;
 	// A nil config removes the method's entry; anything but a dictionary is
 	// refused.
 	void rpc_config(const StringName &p_method, const Variant &p_config);
@@ -584,7 +589,7 @@ public:
 	// The stored table itself, for the multiplayer layer.
 	const Variant &get_rpc_config_ref() const { return data.rpc_config; }
 	// ERR_UNCONFIGURED outside a tree and while no multiplayer interface
-	// serves the tree.
+	// serves the node.
 	Error rpcp(int p_peer_id, const StringName &p_method, const Variant **p_args, int p_argcount);
 	Variant _rpc_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 	Variant _rpc_id_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);

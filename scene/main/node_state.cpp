@@ -1,6 +1,8 @@
 // Node: scene instancing state, translation settings and configuration
 // warnings.
+#include "scene/main/multiplayer_api.h"
 #include "scene/main/node.h"
+#include "scene/main/scene_tree.h"
 
 #include "core/variant/variant_glue.h"
 #include "scene/main/scene_names_internal.h"
@@ -239,15 +241,26 @@ void Node::rpc_config(const StringName &p_method, const Variant &p_config) {
 	table[p_method] = p_config;
 }
 
-// The multiplayer interface that sends the call is not part of this build
-// yet: inside a tree no interface answers.
+Ref<MultiplayerAPI> Node::get_multiplayer() const {
+	if (!is_inside_tree()) {
+		return Ref<MultiplayerAPI>();
+	}
+	return get_tree()->get_multiplayer(get_path());
+}
+
+bool Node::is_multiplayer_authority() const {
+	ERR_FAIL_COND_V(!is_inside_tree(), false);
+	Ref<MultiplayerAPI> api = get_multiplayer();
+	return api.is_valid() && api->get_unique_id() == data.multiplayer_authority;
+}
+
 Error Node::rpcp(int p_peer_id, const StringName &p_method, const Variant **p_args, int p_argcount) {
-	(void)p_peer_id;
-	(void)p_method;
-	(void)p_args;
-	(void)p_argcount;
 	ERR_FAIL_COND_V(!is_inside_tree(), ERR_UNCONFIGURED);
-	return ERR_UNCONFIGURED;
+	Ref<MultiplayerAPI> api = get_multiplayer();
+	if (api.is_null()) {
+		return ERR_UNCONFIGURED;
+	}
+	return api->rpcp(this, p_peer_id, p_method, p_args, p_argcount);
 }
 
 Variant Node::_rpc_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {

@@ -159,8 +159,7 @@ SceneTree::SceneTree() {
 			Engine::get_singleton()->set_physics_jitter_fix(0);
 		}
 	}
-	// The default multiplayer interface is installed here once the
-	// multiplayer classes are part of the build.
+	set_multiplayer(MultiplayerAPI::create_default_interface());
 
 	if (root_viewport) {
 		root_viewport->set_as_audio_listener_2d(true);
@@ -251,6 +250,8 @@ void SceneTree::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("change_scene_to_node", "node"), &SceneTree::change_scene_to_node);
 	ClassDB::bind_method(D_METHOD("reload_current_scene"), &SceneTree::reload_current_scene);
 	ClassDB::bind_method(D_METHOD("unload_current_scene"), &SceneTree::unload_current_scene);
+	ClassDB::bind_method(D_METHOD("set_multiplayer", "multiplayer", "root_path"), &SceneTree::set_multiplayer, NodePath());
+	ClassDB::bind_method(D_METHOD("get_multiplayer", "for_path"), &SceneTree::get_multiplayer, NodePath());
 	ClassDB::bind_method(D_METHOD("set_multiplayer_poll_enabled", "enabled"), &SceneTree::set_multiplayer_poll_enabled);
 	ClassDB::bind_method(D_METHOD("is_multiplayer_poll_enabled"), &SceneTree::is_multiplayer_poll_enabled);
 
@@ -278,6 +279,61 @@ void SceneTree::_bind_methods() {
 	for (const std::pair<const char *, int64_t> &c : { std::pair<const char *, int64_t>("GROUP_CALL_DEFAULT", GROUP_CALL_DEFAULT), { "GROUP_CALL_REVERSE", GROUP_CALL_REVERSE }, { "GROUP_CALL_DEFERRED", GROUP_CALL_DEFERRED }, { "GROUP_CALL_UNIQUE", GROUP_CALL_UNIQUE } }) {
 		ClassDB::bind_integer_constant(cls, "GroupCallFlags", c.first, c.second);
 	}
+}
+
+// Whether p_prefix's node names lead the way to p_path's.
+static bool path_names_lead_to(const NodePath &p_prefix, const NodePath &p_path) {
+	const int count = p_prefix.get_name_count();
+	if (count > p_path.get_name_count()) {
+		return false;
+	}
+	for (int i = 0; i < count; i++) {
+		if (p_prefix.get_name(i) != p_path.get_name(i)) {
+			return false;
+		}
+	}
+	return true;
+}
+
+void SceneTree::set_multiplayer(Ref<MultiplayerAPI> p_multiplayer, const NodePath &p_root_path) {
+	ERR_FAIL_COND_MSG(!Thread::is_main_thread(), "Multiplayer can only be manipulated from the main thread.");
+	if (p_root_path.is_empty()) {
+		ERR_FAIL_COND(p_multiplayer.is_null());
+		const NodePath root_path(root ? "/" + String(root->get_name()) : String("/"));
+		if (multiplayer.is_valid()) {
+			multiplayer->object_configuration_remove(nullptr, root_path);
+		}
+		multiplayer = p_multiplayer;
+		multiplayer->object_configuration_add(nullptr, root_path);
+		return;
+	}
+	if (Ref<MultiplayerAPI> *existing = custom_multiplayers.getptr(p_root_path)) {
+		(*existing)->object_configuration_remove(nullptr, p_root_path);
+	} else if (p_multiplayer.is_valid()) {
+		for (const KeyValuePair<NodePath, Ref<MultiplayerAPI>> &kv : custom_multiplayers) {
+			const bool valid = path_names_lead_to(kv.key, p_root_path);
+			ERR_FAIL_COND_MSG(valid, "Multiplayer is already configured for a parent of this path: '" + String(p_root_path) + "' in '" + String(kv.key) + "'.");
+		}
+	}
+	if (p_multiplayer.is_valid()) {
+		custom_multiplayers[p_root_path] = p_multiplayer;
+		p_multiplayer->object_configuration_add(nullptr, p_root_path);
+	} else {
+		custom_multiplayers.erase(p_root_path);
+	}
+}
+
+Ref<MultiplayerAPI> SceneTree::get_multiplayer(const NodePath &p_for_path) const {
+	ERR_FAIL_COND_V_MSG(!Thread::is_main_thread(), Ref<MultiplayerAPI>(), "Multiplayer can only be manipulated from the main thread.");
+	if (p_for_path.is_empty()) {
+		return multiplayer;
+	}
+	for (const KeyValuePair<NodePath, Ref<MultiplayerAPI>> &kv : custom_multiplayers) {
+		if (path_names_lead_to(kv.key, p_for_path)) {
+			return kv.value;
+		}
+	}
+	return multiplayer;
 }
 
 void SceneTree::set_multiplayer_poll_enabled(bool p_enabled) {
@@ -666,6 +722,14 @@ bool SceneTree::process(double p_time) {
 		quit_pending = true;
 	}
 	last_process_delta = p_time;
+	if (multiplayer_poll) {
+		if (multiplayer.is_valid()) {
+			multiplayer->poll();
+		}
+		for (const KeyValuePair<NodePath, Ref<MultiplayerAPI>> &kv : custom_multiplayers) {
+			kv.value->poll();
+		}
+	}
 	emit_signal(SCENE_SNAME("process_frame"));
 	CallQueue *queue = MessageQueue::get_singleton();
 	if (queue) {

@@ -30,6 +30,7 @@
 #include "core/templates/list.h"
 #include "core/templates/local_vector.h"
 #include "core/templates/self_list.h"
+#include "scene/main/multiplayer_api.h"
 #include "scene/main/node.h"
 
 class SceneTree;
@@ -151,6 +152,9 @@ private:
 	HashSet<uint64_t> accessibility_changed_ids;
 	uint64_t accessibility_last_update_msec = 0;
 	bool multiplayer_poll = true;
+	Ref<MultiplayerAPI> multiplayer;
+	// Insertion-ordered: lookups take the first matching branch.
+	HashMap<NodePath, Ref<MultiplayerAPI>> custom_multiplayers;
 	bool debug_collisions_hint = false;
 	bool debug_paths_hint = false;
 	bool debug_navigation_hint = false;
@@ -282,6 +286,13 @@ public:
 	void push_accessibility_updates();
 	uint64_t get_accessibility_updates_per_second() const { return accessibility_updates_per_second; }
 
+	// The default multiplayer (empty path) or the one of the branch at
+	// p_root_path (null removes it). A branch below one that has its own is
+	// refused. Main thread only.
+	void set_multiplayer(Ref<MultiplayerAPI> p_multiplayer, const NodePath &p_root_path = NodePath());
+	// The multiplayer serving p_for_path: the first branch multiplayer whose
+	// path leads to it, else the default one. Main thread only.
+	Ref<MultiplayerAPI> get_multiplayer(const NodePath &p_for_path = NodePath()) const;
 	// Whether each frame polls the multiplayer interfaces. Main thread only.
 	void set_multiplayer_poll_enabled(bool p_enabled);
 	bool is_multiplayer_poll_enabled() const { return multiplayer_poll; }

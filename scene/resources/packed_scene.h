@@ -112,10 +112,7 @@ private:
 	Vector<Vector<int32_t>> id_paths;
 	Vector<int32_t> node_ids;
 	Vector<NodePath> editable_instances;
-	struct NodePathHasher {
-		static uint32_t hash(const NodePath &p_path) { return p_path.hash(); }
-	};
-	HashMap<NodePath, int32_t, NodePathHasher> node_path_cache;
+	HashMap<NodePath, int32_t> node_path_cache;
 	HashMap<int32_t, int32_t> base_scene_node_map;
 	int32_t base_scene_idx = -1;
 	Vector<NodeRecord> nodes;

@@ -955,8 +955,6 @@ Ref<ResourceFormatSaverText> resource_saver_text;
 } // namespace
 
 void register_scene_formats() {
-	ClassDB::register_class<SceneState>();
-	ClassDB::register_class<PackedScene>();
 	resource_loader_text.instantiate();
 	ResourceLoader::add_resource_format_loader(resource_loader_text, true);
 	resource_saver_text.instantiate();

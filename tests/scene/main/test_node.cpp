@@ -635,12 +635,12 @@ TEST_F(NodeTest, AuthorityAndRemoteCallConfiguration) {
 	parent->rpc_config("jump", Variant());
 	EXPECT_TRUE(Dictionary(parent->get_node_rpc_config()).is_empty());
 
-	// Remote calls reach the node through callables; no interface sends them
-	// here, so they answer unconfigured.
+	// Remote calls reach the tree's default multiplayer through callables;
+	// with no implementation behind it, it cannot send them.
 	Callable::CallError error;
 	const Variant peer = 3;
 	const Variant *args[1] = { &peer };
-	EXPECT_EQ(Callable(parent, "jump").rpcp(3, nullptr, 0, error), ERR_UNCONFIGURED);
+	EXPECT_EQ(Callable(parent, "jump").rpcp(3, nullptr, 0, error), ERR_UNAVAILABLE);
 	const Variant bad = 1.5;
 	const Variant *bad_args[2] = { &bad, &peer };
 	parent->callp("rpc_id", bad_args, 2, error);

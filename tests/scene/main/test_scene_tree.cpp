@@ -3,7 +3,11 @@
 #include "core/object/callable_method_pointer.h"
 #include "core/os/os.h"
 #include "tests/scene/main/scene_test_nodes.h"
+#include "scene/main/multiplayer_api.h"
 #include "scene/resources/packed_scene.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -415,6 +419,96 @@ TEST_F(SceneTreeTest, FramesRunFixedThenVariableStepsInOrder) {
 	EXPECT_EQ(tree->get_frame(), 2);
 	EXPECT_DOUBLE_EQ(n->get_physics_process_delta_time(), 1.0 / 60.0);
 	EXPECT_DOUBLE_EQ(n->get_process_delta_time(), 1.0 / 30.0);
+}
+
+} // namespace
+
+namespace {
+
+// Records what the tree asks of a multiplayer interface.
+class RecordingMultiplayer : public MultiplayerAPI {
+public:
+	int unique_id = 1;
+	int polls = 0;
+	std::vector<std::string> configuration;
+	std::vector<std::string> calls;
+
+	Error poll() override {
+		polls++;
+		return OK;
+	}
+	void set_multiplayer_peer(const Ref<MultiplayerPeer> &p_peer) override {}
+	Ref<MultiplayerPeer> get_multiplayer_peer() override { return Ref<MultiplayerPeer>(); }
+	int get_unique_id() override { return unique_id; }
+	Vector<int> get_peer_ids() override { return Vector<int>(); }
+	Error rpcp(Object *p_obj, int p_peer_id, const StringName &p_method, const Variant **p_arg, int p_argcount) override {
+		calls.push_back(std::string(String(p_method).utf8().get_data()) + "@" + std::to_string(p_peer_id));
+		return OK;
+	}
+	int get_remote_sender_id() override { return 0; }
+	Error object_configuration_add(Object *p_obj, Variant p_config) override {
+		configuration.push_back("+" + std::string(String(p_config).utf8().get_data()));
+		return OK;
+	}
+	Error object_configuration_remove(Object *p_obj, Variant p_config) override {
+		configuration.push_back("-" + std::string(String(p_config).utf8().get_data()));
+		return OK;
+	}
+};
+
+TEST_F(SceneTreeTest, BranchMultiplayersServeTheirSubtrees) {
+	// The tree starts with a default interface of its own.
+	ASSERT_TRUE(tree->get_multiplayer().is_valid());
+
+	Ref<RecordingMultiplayer> main_api = memnew(RecordingMultiplayer);
+	Ref<RecordingMultiplayer> branch_api = memnew(RecordingMultiplayer);
+	tree->set_multiplayer(main_api);
+	EXPECT_EQ(main_api->configuration, std::vector<std::string>({ "+/" + std::string(String(root->get_name()).utf8().get_data()) }));
+
+	Node *level = make("Level", root);
+	Node *player = make("Player", level);
+	Node *other = make("Other", root);
+	tree->set_multiplayer(branch_api, level->get_path());
+	EXPECT_EQ(player->get_multiplayer(), Ref<MultiplayerAPI>(branch_api));
+	EXPECT_EQ(other->get_multiplayer(), Ref<MultiplayerAPI>(main_api));
+
+	// A branch inside a served branch is refused.
+	{
+		ErrorCapture errors;
+		Ref<RecordingMultiplayer> inner = memnew(RecordingMultiplayer);
+		tree->set_multiplayer(inner, player->get_path());
+		EXPECT_TRUE(errors.contains("Multiplayer is already configured for a parent of this path"));
+		EXPECT_TRUE(inner->configuration.empty());
+	}
+
+	// Every interface is polled once per frame while polling is on.
+	tree->process(0.016);
+	EXPECT_EQ(main_api->polls, 1);
+	EXPECT_EQ(branch_api->polls, 1);
+	tree->set_multiplayer_poll_enabled(false);
+	tree->process(0.016);
+	EXPECT_EQ(main_api->polls, 1);
+
+	// Remote calls and authority go to the interface serving the node.
+	Callable::CallError error;
+	EXPECT_EQ(Callable(player, "jump").rpcp(4, nullptr, 0, error), OK);
+	EXPECT_EQ(branch_api->calls, std::vector<std::string>({ "jump@4" }));
+	branch_api->unique_id = 7;
+	player->set_multiplayer_authority(7);
+	EXPECT_TRUE(player->is_multiplayer_authority());
+	EXPECT_TRUE(other->is_multiplayer_authority()); // both at peer 1
+	main_api->unique_id = 2;
+	EXPECT_FALSE(other->is_multiplayer_authority());
+
+	// Removing the branch's interface hands its subtree back to the default.
+	tree->set_multiplayer(Ref<MultiplayerAPI>(), level->get_path());
+	EXPECT_EQ(player->get_multiplayer(), Ref<MultiplayerAPI>(main_api));
+	EXPECT_EQ(branch_api->configuration.back(), "-" + std::string(String(level->get_path()).utf8().get_data()));
+
+	ErrorCapture errors;
+	tree->set_multiplayer(Ref<MultiplayerAPI>());
+	EXPECT_TRUE(errors.contains("Condition \"p_multiplayer.is_null()\" is true."));
+	EXPECT_EQ(tree->get_multiplayer(), Ref<MultiplayerAPI>(main_api));
 }
 
 } // namespace

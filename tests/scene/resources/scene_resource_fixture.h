@@ -81,6 +81,8 @@ protected:
 		ClassDB::register_class<InstancePlaceholder>();
 		ClassDB::register_class<ValueRes>();
 		ClassDB::register_class<SceneNode>();
+		ClassDB::register_abstract_class<SceneState>();
+		ClassDB::register_class<PackedScene>();
 		register_scene_formats();
 	}
 	void TearDown() override {
