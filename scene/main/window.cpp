@@ -2,6 +2,7 @@
 
 #include "core/config/engine.h"
 #include "core/debugger/engine_debugger.h"
+#include "core/input/input.h"
 #include "core/input/input_event.h"
 #include "core/object/callable_method_pointer.h"
 #include "core/object/message_queue.h"
@@ -592,6 +593,14 @@ void Window::_event_callback(DisplayServer::WindowEvent p_event) {
 			_notify_window_subtree(this, NOTIFICATION_WM_MOUSE_ENTER);
 		} break;
 		case DisplayServer::WINDOW_EVENT_MOUSE_EXIT: {
+			if (!is_inside_tree()) {
+				return;
+			}
+			// Buffered input is delivered before the exit; it may take the
+			// window out of the tree.
+			if (Input *input = Input::get_singleton()) {
+				input->flush_buffered_events();
+			}
 			if (!is_inside_tree() || !mouse_in_window) {
 				return;
 			}
