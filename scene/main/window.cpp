@@ -697,6 +697,25 @@ String Window::get_title() const {
 	return title;
 }
 
+void Window::set_accessibility_name(const String &p_name) {
+	NODE_MAIN_GUARD("set_accessibility_name", );
+	if (accessibility_name == p_name) {
+		return;
+	}
+	accessibility_name = p_name;
+	update_configuration_warnings();
+}
+
+void Window::set_accessibility_description(const String &p_description) {
+	NODE_MAIN_GUARD("set_accessibility_description", );
+	accessibility_description = p_description;
+}
+
+void Window::accessibility_announcement(const String &p_announcement) {
+	NODE_MAIN_GUARD("accessibility_announcement", );
+	pending_announcement = p_announcement;
+}
+
 String Window::get_displayed_title() const {
 	return displayed_title;
 }
