@@ -16,6 +16,7 @@ thread_local CanvasItem *CanvasItem::current_item_drawn = nullptr;
 CanvasItem::CanvasItem() :
 		transform_change_entry(this) {
 	_add_ancestry(ANCESTOR_CANVAS_ITEM);
+	redraw_callable = callable_mp(this, &CanvasItem::_redraw_callback);
 	canvas_item = RenderingServer::get_singleton() ? RenderingServer::get_singleton()->canvas_item_create() : RID();
 }
 
@@ -340,7 +341,7 @@ void CanvasItem::queue_redraw() {
 		return;
 	}
 	redraw_pending = true;
-	callable_mp(this, &CanvasItem::_redraw_callback).call_deferred();
+	redraw_callable.call_deferred();
 }
 
 void CanvasItem::_redraw_callback() {

@@ -136,6 +136,9 @@ private:
 	// cache clean afterwards.
 	void _store_global_transform(const Transform2D &p_value, bool p_publish) const;
 
+	// Made once: queuing a redraw copies it instead of building a new one.
+	Callable redraw_callable;
+
 	static thread_local CanvasItem *current_item_drawn;
 
 	void _attach_to_canvas();

@@ -2,6 +2,7 @@
 
 #include "core/config/engine.h"
 #include "core/debugger/engine_debugger.h"
+#include "core/input/input.h"
 #include "core/input/input_event.h"
 #include "core/object/callable_method_pointer.h"
 #include "core/object/message_queue.h"
@@ -592,6 +593,14 @@ void Window::_event_callback(DisplayServer::WindowEvent p_event) {
 			_notify_window_subtree(this, NOTIFICATION_WM_MOUSE_ENTER);
 		} break;
 		case DisplayServer::WINDOW_EVENT_MOUSE_EXIT: {
+			if (!is_inside_tree()) {
+				return;
+			}
+			// Buffered input is delivered before the exit; it may take the
+			// window out of the tree.
+			if (Input *input = Input::get_singleton()) {
+				input->flush_buffered_events();
+			}
 			if (!is_inside_tree() || !mouse_in_window) {
 				return;
 			}
@@ -686,6 +695,25 @@ void Window::set_title(const String &p_title) {
 String Window::get_title() const {
 	NODE_READ_GUARD("get_title", String());
 	return title;
+}
+
+void Window::set_accessibility_name(const String &p_name) {
+	NODE_MAIN_GUARD("set_accessibility_name", );
+	if (accessibility_name == p_name) {
+		return;
+	}
+	accessibility_name = p_name;
+	update_configuration_warnings();
+}
+
+void Window::set_accessibility_description(const String &p_description) {
+	NODE_MAIN_GUARD("set_accessibility_description", );
+	accessibility_description = p_description;
+}
+
+void Window::accessibility_announcement(const String &p_announcement) {
+	NODE_MAIN_GUARD("accessibility_announcement", );
+	pending_announcement = p_announcement;
 }
 
 String Window::get_displayed_title() const {

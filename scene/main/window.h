@@ -137,6 +137,9 @@ private:
 	Window *exclusive_child = nullptr;
 	HashSet<Window *> transient_children;
 	Viewport *embedder = nullptr;
+	String pending_announcement;
+	String accessibility_name;
+	String accessibility_description;
 	Transform2D content_transform;
 	bool mouse_in_window = false;
 
@@ -243,7 +246,15 @@ public:
 	void _handle_window_event(DisplayServer::WindowEvent p_event) { _event_callback(p_event); }
 	void _push_window_input(const Ref<InputEvent> &p_event) { _window_input(p_event); }
 
-	// --- Title -----------------------------------------------------------
+	// --- Title and accessibility texts ------------------------------------
+	// The accessibility tree reads these once nodes publish accessibility
+	// elements.
+	void set_accessibility_name(const String &p_name);
+	String get_accessibility_name() const { return tr(accessibility_name); }
+	void set_accessibility_description(const String &p_description);
+	String get_accessibility_description() const { return tr(accessibility_description); }
+	void accessibility_announcement(const String &p_announcement);
+	const String &get_pending_announcement() const { return pending_announcement; }
 	void set_title(const String &p_title);
 	String get_title() const;
 	String get_displayed_title() const;

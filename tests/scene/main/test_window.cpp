@@ -189,6 +189,15 @@ TEST_F(WindowTest, WindowEventsBecomeSignalsAndFocus) {
 	EXPECT_FALSE(w->is_visible());
 	EXPECT_EQ(Window::get_focused_window(), nullptr);
 
+	// The mouse leaves once per entry.
+	SignalCounter exited;
+	w->connect("mouse_exited", callable_mp(&exited, &SignalCounter::hit));
+	w->_handle_window_event(DisplayServer::WINDOW_EVENT_MOUSE_EXIT);
+	w->_handle_window_event(DisplayServer::WINDOW_EVENT_MOUSE_ENTER);
+	w->_handle_window_event(DisplayServer::WINDOW_EVENT_MOUSE_EXIT);
+	w->_handle_window_event(DisplayServer::WINDOW_EVENT_MOUSE_EXIT);
+	EXPECT_EQ(exited.count, 1);
+
 	w->show();
 	w->_handle_window_event(DisplayServer::WINDOW_EVENT_FOCUS_IN);
 	root->remove_child(w);
