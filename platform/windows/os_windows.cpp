@@ -8,7 +8,10 @@
 #include "drivers/windows/dir_access_windows.h"
 #include "drivers/windows/file_access_windows.h"
 #include "drivers/windows/windows_paths.h"
+#include "main/main.h"
+#include "platform/windows/display_server_windows.h"
 #include "platform/windows/windows_terminal_logger.h"
+#include "servers/display/display_server.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -94,6 +97,8 @@ OS_Windows::OS_Windows(HINSTANCE p_hInstance) :
 	attach_parent_console();
 	SetConsoleOutputCP(CP_UTF8);
 	SetConsoleCP(CP_UTF8);
+
+	DisplayServerWindows::register_windows_driver();
 
 	HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
 	DWORD mode = 0;
@@ -402,4 +407,23 @@ void OS_Windows::add_frame_delay(bool p_can_draw, bool p_wake_for_events) {
 	}
 	now = get_ticks_usec();
 	target_ticks = next_frame_target_usec(target_ticks, now, dynamic);
+}
+
+// --- Main loop ----------------------------------------------------------------------------
+
+void OS_Windows::run() {
+	if (!main_loop) {
+		return;
+	}
+	main_loop->initialize();
+	while (true) {
+		DisplayServer *ds = DisplayServer::get_singleton();
+		if (ds) {
+			ds->process_events();
+		}
+		if (Main::iteration()) {
+			break;
+		}
+	}
+	main_loop->finalize();
 }

@@ -411,3 +411,38 @@ BOOL TerminateProcess(HANDLE p_process, UINT p_code);
 // A handle to any process by id (not only children: waiting on those polls
 // for their existence, and their exit code is unknown).
 HANDLE OpenProcess(DWORD p_access, BOOL p_inherit, DWORD p_pid);
+
+// --- Window classes -------------------------------------------------------------------------
+
+typedef uint16_t ATOM;
+typedef intptr_t LRESULT;
+typedef uintptr_t WPARAM;
+typedef intptr_t LPARAM;
+typedef HANDLE HWND;
+typedef LRESULT (*WNDPROC)(HWND p_hwnd, UINT p_message, WPARAM p_wparam, LPARAM p_lparam);
+
+enum : UINT {
+	CS_OWNDC = 0x20,
+	CS_DBLCLKS = 0x8,
+};
+
+struct WNDCLASSEXW {
+	UINT cbSize;
+	UINT style;
+	WNDPROC lpfnWndProc;
+	int cbClsExtra;
+	int cbWndExtra;
+	HINSTANCE hInstance;
+	HANDLE hIcon;
+	HANDLE hCursor;
+	HANDLE hbrBackground;
+	LPCWSTR lpszMenuName;
+	LPCWSTR lpszClassName;
+	HANDLE hIconSm;
+};
+
+// Window classes live on the X display named by DISPLAY: without one (or
+// when it cannot be opened) registration fails with ERROR_NOT_SUPPORTED.
+ATOM RegisterClassExW(const WNDCLASSEXW *p_class);
+BOOL UnregisterClassW(LPCWSTR p_class_name, HINSTANCE p_instance);
+enum : DWORD { ERROR_NOT_SUPPORTED = 50 };
