@@ -81,6 +81,8 @@ BOOL console_control_handler(DWORD p_event) {
 
 OS_Windows::OS_Windows(HINSTANCE p_hInstance) :
 		hInstance(p_hInstance) {
+	_fill_code_page_table();
+
 	// Short components of the start directory become long names before
 	// anything resolves a relative path.
 	const String cwd = windows_current_directory_native();

@@ -12,7 +12,9 @@
 //
 // Sources: os_windows.cpp (life cycle, time, console, small services),
 // os_windows_process.cpp (processes, environment), os_windows_paths.cpp
-// (directories, command lines), crash_handler_windows.cpp.
+// (directories, command lines), os_windows_codepage.cpp (text encodings),
+// os_windows_system.cpp (memory, embedded pack),
+// crash_handler_windows.cpp.
 #pragma once
 
 #include "core/os/mutex.h"
@@ -40,10 +42,13 @@ class OS_Windows : public OS {
 	HINSTANCE hInstance = nullptr;
 	MainLoop *main_loop = nullptr;
 	CrashHandler crash_handler;
+	// Encoding name (upper case) to Windows code page.
+	HashMap<String, uint32_t> code_page_table;
 	ErrorHandlerList error_handlers;
 	HashMap<int64_t, ProcessInfo> *process_table = nullptr;
 	mutable Mutex process_table_mutex;
 
+	void _fill_code_page_table();
 	// Records the exit of an entry whose process has ended (closing its
 	// handle); false while it still runs.
 	static bool _update_exit(ProcessInfo &r_info);
@@ -112,6 +117,16 @@ public:
 	String get_engine_dir_name() const override;
 
 
+	// System information. Memory: "physical", "free", "available" (the commit
+	// limit) and "stack" in bytes, -1 where unknown.
+	Dictionary get_memory_info() const override;
+	// File offset of the "pck" section of the executable; 0 when none.
+	uint64_t get_embedded_pack_offset() const override;
+
+	// Text encodings (code pages by name, case-insensitive).
+	String multibyte_to_string(const String &p_encoding, const Vector<uint8_t> &p_array) const override;
+	Vector<uint8_t> string_to_multibyte(const String &p_encoding, const String &p_string) const override;
+
 	// Crash handler.
 	void disable_crash_handler() override { crash_handler.disable(); }
 	bool is_disable_crash_handler() const override { return crash_handler.is_disabled(); }
@@ -123,6 +138,9 @@ public:
 // The path in native form for Win32 calls: absolute, simplified, backslashed,
 // with "\\?\" when 259 characters or longer (network shares excepted).
 String to_native_long_path(const String &p_path);
+// The file offset of the section named "pck" of an executable (ELF, 64-bit
+// little-endian here); 0 when there is none or the file is no such image.
+uint64_t find_pack_section_offset(const String &p_executable);
 // p_arg made one argument of a command line: between double quotes when it
 // holds a blank or a shell-special character, with quotes and the
 // backslashes before them escaped so the split gives it back unchanged.

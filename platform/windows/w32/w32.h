@@ -446,3 +446,46 @@ struct WNDCLASSEXW {
 ATOM RegisterClassExW(const WNDCLASSEXW *p_class);
 BOOL UnregisterClassW(LPCWSTR p_class_name, HINSTANCE p_instance);
 enum : DWORD { ERROR_NOT_SUPPORTED = 50 };
+
+// --- Code pages -----------------------------------------------------------------------------
+
+enum : UINT {
+	CP_ACP = 0,
+	CP_OEMCP = 1,
+	CP_MACCP = 2,
+	CP_THREAD_ACP = 3,
+	CP_SYMBOL = 42,
+};
+
+// Conversions through iconv. The ANSI, OEM and thread code pages are the
+// locale's character set; the others map to iconv's names. Bytes that are
+// not valid in the code page become U+FFFD (flags 0). An unknown code page
+// fails with ERROR_INVALID_PARAMETER, as does an empty input. With no output
+// buffer (size 0) the needed count is answered.
+int MultiByteToWideChar(UINT p_code_page, DWORD p_flags, const char *p_bytes, int p_count, LPWSTR r_wide, int p_wide_count);
+int WideCharToMultiByte(UINT p_code_page, DWORD p_flags, LPCWSTR p_wide, int p_count, char *r_bytes, int p_byte_count, const char *p_default_char, BOOL *r_used_default);
+
+// --- System information ---------------------------------------------------------------------
+
+struct PERFORMANCE_INFORMATION {
+	DWORD cb;
+	size_t CommitTotal;
+	size_t CommitLimit;
+	size_t CommitPeak;
+	size_t PhysicalTotal;
+	size_t PhysicalAvailable;
+	size_t SystemCache;
+	size_t KernelTotal;
+	size_t KernelPaged;
+	size_t KernelNonpaged;
+	size_t PageSize;
+	DWORD HandleCount;
+	DWORD ProcessCount;
+	DWORD ThreadCount;
+};
+
+// From /proc/meminfo, in pages: PhysicalAvailable is MemAvailable,
+// CommitLimit and CommitTotal the kernel's commit figures.
+BOOL K32GetPerformanceInfo(PERFORMANCE_INFORMATION *r_info, DWORD p_size);
+// The calling thread's stack range.
+void GetCurrentThreadStackLimits(uintptr_t *r_low, uintptr_t *r_high);

@@ -14,7 +14,14 @@
 namespace {
 
 std::string str(const String &p_s) {
-	return p_s.utf8().get_data();
+	const CharString c = p_s.utf8();
+	return std::string(c.get_data(), size_t(c.length()));
+}
+
+String u8(const std::string &p_text) {
+	String s;
+	s.append_utf8(p_text.c_str(), int(p_text.size()));
+	return s;
 }
 
 List<String> args(std::initializer_list<const char *> p_args) {
@@ -351,4 +358,65 @@ TEST(CrashHandler, DisabledLeavesTheDefaultAction) {
 	ASSERT_TRUE(WIFSIGNALED(r.status));
 	EXPECT_EQ(WTERMSIG(r.status), SIGFPE);
 	EXPECT_EQ(r.err.find("CrashHandlerException"), std::string::npos) << r.err;
+}
+
+TEST_F(OSWindowsTest, CodePagesByName) {
+	const Vector<uint8_t> ascii = os->string_to_multibyte("US-ASCII", "abc");
+	ASSERT_EQ(ascii.size(), 4);
+	EXPECT_EQ(ascii[0], 'a');
+	EXPECT_EQ(ascii[2], 'c');
+	EXPECT_EQ(ascii[3], 0);
+	for (const char *name : { "utf-8", "UTF-8", "Utf-8" }) {
+		const Vector<uint8_t> bytes = os->string_to_multibyte(name, u8("é"));
+		ASSERT_EQ(bytes.size(), 3) << name;
+		EXPECT_EQ(bytes[0], 0xC3);
+	}
+	const Vector<uint8_t> latin = os->string_to_multibyte("windows-1252", u8("é€"));
+	ASSERT_EQ(latin.size(), 3);
+	EXPECT_EQ(latin[0], 0xE9);
+	EXPECT_EQ(latin[1], 0x80);
+	// The encoded terminator decodes too, after the text.
+	EXPECT_EQ(str(os->multibyte_to_string("WINDOWS-1252", latin)).rfind("\xC3\xA9\xE2\x82\xAC", 0), 0u);
+	const Vector<uint8_t> sjis = os->string_to_multibyte("shift_jis", u8("日本"));
+	EXPECT_EQ(str(os->multibyte_to_string("SHIFT_JIS", sjis)).rfind("日本", 0), 0u);
+	EXPECT_EQ(sjis.size(), 5);
+
+	StdRedirect err(STD_ERROR_HANDLE);
+	EXPECT_TRUE(os->string_to_multibyte("no-such-page", "x").is_empty());
+	EXPECT_TRUE(os->string_to_multibyte("UTF-8", "").is_empty());
+	EXPECT_TRUE(os->multibyte_to_string("UTF-8", Vector<uint8_t>()).is_empty());
+	const std::string text = err.text();
+	EXPECT_NE(text.find("Conversion failed: Unknown encoding"), std::string::npos) << text;
+	EXPECT_NE(text.find("Conversion failed: Error 87: The parameter is incorrect."), std::string::npos) << text;
+}
+
+TEST_F(OSWindowsTest, MemoryAndEmbeddedPack) {
+	const Dictionary info = os->get_memory_info();
+	EXPECT_GT(int64_t(info["physical"]), 0);
+	EXPECT_GT(int64_t(info["available"]), 0);
+	EXPECT_GT(int64_t(info["stack"]), 0);
+	// The test executable carries no pack.
+	EXPECT_EQ(os->get_embedded_pack_offset(), 0u);
+	EXPECT_EQ(find_pack_section_offset("/nonexistent"), 0u);
+	// A copy with a "pck" section added answers that section's offset.
+	char tmpl[] = "/tmp/orvex_pck_XXXXXX";
+	ASSERT_NE(mkdtemp(tmpl), nullptr);
+	const std::string dirname = tmpl;
+	FILE *pack = fopen((dirname + "/data.pck").c_str(), "wb");
+	fputs("ORVEXPACKDATA", pack);
+	fclose(pack);
+	const std::string cmd = "objcopy --add-section pck='" + dirname + "/data.pck' /bin/true '" + dirname + "/game' 2>/dev/null";
+	if (system(cmd.c_str()) == 0) {
+		const uint64_t offset = find_pack_section_offset(u8((dirname + "/game").c_str()));
+		ASSERT_GT(offset, 0u);
+		FILE *game = fopen((dirname + "/game").c_str(), "rb");
+		char magic[5] = {};
+		fseek(game, long(offset), SEEK_SET);
+		EXPECT_EQ(fread(magic, 1, 5, game), 5u);
+		fclose(game);
+		EXPECT_EQ(std::string(magic, 5), "ORVEX");
+	}
+	EXPECT_EQ(find_pack_section_offset(u8((dirname + "/data.pck").c_str())), 0u);
+	std::string rm = "rm -rf '" + dirname + "'";
+	EXPECT_EQ(system(rm.c_str()), 0);
 }
