@@ -168,6 +168,9 @@ void OS_Windows::finalize() {
 }
 
 void OS_Windows::finalize_core() {
+	while (!temporary_libraries.is_empty()) {
+		_remove_temporary_library(temporary_libraries.begin()->key);
+	}
 	FileAccessWindows::finalize();
 	timeEndPeriod(1);
 	if (process_table) {

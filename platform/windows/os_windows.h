@@ -13,7 +13,8 @@
 // Sources: os_windows.cpp (life cycle, time, console, small services),
 // os_windows_process.cpp (processes, environment), os_windows_paths.cpp
 // (directories, command lines), os_windows_codepage.cpp (text encodings),
-// os_windows_system.cpp (memory, embedded pack),
+// os_windows_system.cpp (memory, embedded pack), os_windows_library.cpp
+// (native libraries),
 // crash_handler_windows.cpp.
 #pragma once
 
@@ -46,9 +47,13 @@ class OS_Windows : public OS {
 	HashMap<String, uint32_t> code_page_table;
 	ErrorHandlerList error_handlers;
 	HashMap<int64_t, ProcessInfo> *process_table = nullptr;
+	// Libraries loaded from a temporary copy: handle to the copy's path.
+	HashMap<void *, String> temporary_libraries;
 	mutable Mutex process_table_mutex;
 
 	void _fill_code_page_table();
+	// Deletes the temporary copy a library was loaded from, if any.
+	void _remove_temporary_library(void *p_library_handle);
 	// Records the exit of an entry whose process has ended (closing its
 	// handle); false while it still runs.
 	static bool _update_exit(ProcessInfo &r_info);
@@ -122,6 +127,12 @@ public:
 	Dictionary get_memory_info() const override;
 	// File offset of the "pck" section of the executable; 0 when none.
 	uint64_t get_embedded_pack_offset() const override;
+
+	// Native libraries; a temporary copy ("~" + name beside the library) is
+	// deleted when the library is closed or at shutdown.
+	Error open_dynamic_library(const String &p_path, void *&r_library_handle, DynamicLibraryOptions *p_options = nullptr) override;
+	Error close_dynamic_library(void *p_library_handle) override;
+	Error get_dynamic_library_symbol_handle(void *p_library_handle, const String &p_name, void *&r_symbol_handle, bool p_optional = false) override;
 
 	// Text encodings (code pages by name, case-insensitive).
 	String multibyte_to_string(const String &p_encoding, const Vector<uint8_t> &p_array) const override;

@@ -489,3 +489,24 @@ struct PERFORMANCE_INFORMATION {
 BOOL K32GetPerformanceInfo(PERFORMANCE_INFORMATION *r_info, DWORD p_size);
 // The calling thread's stack range.
 void GetCurrentThreadStackLimits(uintptr_t *r_low, uintptr_t *r_high);
+
+// --- Dynamic libraries ----------------------------------------------------------------------
+
+enum : DWORD {
+	LOAD_LIBRARY_SEARCH_DEFAULT_DIRS = 0x1000,
+	ERROR_MOD_NOT_FOUND = 126,
+	ERROR_PROC_NOT_FOUND = 127,
+};
+typedef void *DLL_DIRECTORY_COOKIE;
+typedef void (*FARPROC)();
+
+// dlopen with local symbols, resolved at once. Failure: ERROR_MOD_NOT_FOUND.
+// Library folders added with AddDllDirectory are not searched (the loader's
+// search path is fixed at process start; libraries find their neighbours
+// through their own run paths).
+HMODULE LoadLibraryExW(LPCWSTR p_path, HANDLE p_file, DWORD p_flags);
+BOOL FreeLibrary(HMODULE p_module);
+// dlsym; failure: ERROR_PROC_NOT_FOUND.
+FARPROC GetProcAddress(HMODULE p_module, const char *p_name);
+DLL_DIRECTORY_COOKIE AddDllDirectory(LPCWSTR p_dir);
+BOOL RemoveDllDirectory(DLL_DIRECTORY_COOKIE p_cookie);

@@ -6,6 +6,7 @@
 #include "tests/support/test_os.h"
 
 #include <csignal>
+#include <filesystem>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -419,4 +420,37 @@ TEST_F(OSWindowsTest, MemoryAndEmbeddedPack) {
 	EXPECT_EQ(find_pack_section_offset(u8((dirname + "/data.pck").c_str())), 0u);
 	std::string rm = "rm -rf '" + dirname + "'";
 	EXPECT_EQ(system(rm.c_str()), 0);
+}
+
+TEST_F(OSWindowsTest, NativeLibraries) {
+	const String library = u8(ORVEX_TEST_EXTENSION_LIBRARY);
+	void *handle = nullptr;
+	String resolved;
+	OS::DynamicLibraryOptions options;
+	options.resolved_path = &resolved;
+	ASSERT_EQ(os->open_dynamic_library(library, handle, &options), OK);
+	EXPECT_EQ(resolved, library);
+	void *symbol = nullptr;
+	EXPECT_EQ(os->get_dynamic_library_symbol_handle(handle, "test_extension_entry", symbol), OK);
+	EXPECT_NE(symbol, nullptr);
+	EXPECT_EQ(os->get_dynamic_library_symbol_handle(handle, "no_such_symbol", symbol, true), ERR_CANT_RESOLVE);
+	EXPECT_EQ(os->close_dynamic_library(handle), OK);
+
+	// From a hidden temporary copy beside it, deleted when closed.
+	const std::string copy = str(library.get_base_dir().path_join("~" + library.get_file()));
+	OS::DynamicLibraryOptions temp;
+	temp.generate_temp_files = true;
+	ASSERT_EQ(os->open_dynamic_library(library, handle, &temp), OK);
+	EXPECT_TRUE(std::filesystem::exists(copy));
+	EXPECT_TRUE(FileAccess::get_hidden_attribute(u8(copy)));
+	EXPECT_EQ(os->close_dynamic_library(handle), OK);
+	EXPECT_FALSE(std::filesystem::exists(copy));
+
+	StdRedirect err(STD_ERROR_HANDLE);
+	EXPECT_EQ(os->open_dynamic_library("/nonexistent/lib.so", handle), ERR_FILE_NOT_FOUND);
+	ASSERT_EQ(os->open_dynamic_library(library, handle), OK);
+	EXPECT_EQ(os->get_dynamic_library_symbol_handle(handle, "no_such_symbol", symbol), ERR_CANT_RESOLVE);
+	os->close_dynamic_library(handle);
+	const std::string text = err.text();
+	EXPECT_NE(text.find("Can't resolve symbol no_such_symbol, error: \"Error 127: The specified procedure could not be found.\"."), std::string::npos) << text;
 }
