@@ -120,6 +120,13 @@ public:
 	String get_user_data_dir(const String &p_user_dir) const override;
 	using OS::get_user_data_dir;
 	String get_engine_dir_name() const override;
+	// The user's well-known folders (desktop, pictures, ...); empty on failure.
+	String get_system_dir(int p_dir, bool p_shared_storage = true) const override;
+
+	// Shell: open a file or address with its handler; show a file selected
+	// in its folder (or open a folder).
+	Error shell_open(const String &p_uri) override;
+	Error shell_show_in_file_manager(String p_path, bool p_open_folder) override;
 
 
 	// System information. Memory: "physical", "free", "available" (the commit

@@ -510,3 +510,35 @@ BOOL FreeLibrary(HMODULE p_module);
 FARPROC GetProcAddress(HMODULE p_module, const char *p_name);
 DLL_DIRECTORY_COOKIE AddDllDirectory(LPCWSTR p_dir);
 BOOL RemoveDllDirectory(DLL_DIRECTORY_COOKIE p_cookie);
+
+// --- Shell ------------------------------------------------------------------------------------
+
+enum : int { SW_SHOWNORMAL = 1 };
+// Opens p_file with the desktop's handler (xdg-open, started without a
+// shell). "explorer.exe" opens the folder in p_parameters ("/select,"
+// before a path opens its parent folder). Answers a value above 32 on
+// success; 2 when the file or the handler is missing.
+HINSTANCE ShellExecuteW(HWND p_hwnd, LPCWSTR p_verb, LPCWSTR p_file, LPCWSTR p_parameters, LPCWSTR p_directory, int p_show);
+
+struct GUID {
+	uint32_t Data1;
+	uint16_t Data2;
+	uint16_t Data3;
+	uint8_t Data4[8];
+};
+typedef GUID KNOWNFOLDERID;
+extern const KNOWNFOLDERID FOLDERID_Desktop;
+extern const KNOWNFOLDERID FOLDERID_Pictures;
+extern const KNOWNFOLDERID FOLDERID_Documents;
+extern const KNOWNFOLDERID FOLDERID_Downloads;
+extern const KNOWNFOLDERID FOLDERID_Videos;
+extern const KNOWNFOLDERID FOLDERID_Music;
+typedef long HRESULT;
+enum : DWORD { KF_FLAG_DEFAULT = 0 };
+#define S_OK ((HRESULT)0)
+#define E_FAIL ((HRESULT)0x80004005L)
+// The user's folders as the desktop names them ($XDG_*_DIR in
+// ~/.config/user-dirs.dirs, else $HOME/Desktop and the like). The path is
+// freed with CoTaskMemFree.
+HRESULT SHGetKnownFolderPath(const KNOWNFOLDERID &p_id, DWORD p_flags, HANDLE p_token, LPWSTR *r_path);
+void CoTaskMemFree(void *p_mem);

@@ -454,3 +454,32 @@ TEST_F(OSWindowsTest, NativeLibraries) {
 	const std::string text = err.text();
 	EXPECT_NE(text.find("Can't resolve symbol no_such_symbol, error: \"Error 127: The specified procedure could not be found.\"."), std::string::npos) << text;
 }
+
+TEST_F(OSWindowsTest, ShellAndUserFolders) {
+	EXPECT_EQ(os->shell_open("/nonexistent/file.txt"), ERR_FILE_NOT_FOUND);
+	EXPECT_EQ(os->shell_open("file:///nonexistent/file.txt"), ERR_FILE_NOT_FOUND);
+	EXPECT_EQ(os->shell_show_in_file_manager("/nonexistent/dir/file.txt", false), ERR_FILE_NOT_FOUND);
+
+	char tmpl[] = "/tmp/orvex_home_XXXXXX";
+	ASSERT_NE(mkdtemp(tmpl), nullptr);
+	const std::string home = tmpl;
+	std::filesystem::create_directories(home + "/.config");
+	FILE *dirs = fopen((home + "/.config/user-dirs.dirs").c_str(), "w");
+	fputs("XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", dirs);
+	fclose(dirs);
+	const char *saved = getenv("HOME");
+	const std::string saved_home = saved ? saved : "";
+	setenv("HOME", home.c_str(), 1);
+	// The folder numbers of the script-facing OS class.
+	enum { DESKTOP = 0, DCIM = 1, MUSIC = 5, PICTURES = 6, RINGTONES = 7 };
+	EXPECT_EQ(str(os->get_system_dir(PICTURES, false)), home + "/Bilder");
+	EXPECT_EQ(os->get_system_dir(DCIM, false), os->get_system_dir(PICTURES, false));
+	EXPECT_EQ(str(os->get_system_dir(DESKTOP, false)), home + "/Desktop");
+	EXPECT_EQ(os->get_system_dir(RINGTONES, false), os->get_system_dir(MUSIC, false));
+	if (saved) {
+		setenv("HOME", saved_home.c_str(), 1);
+	}
+	std::filesystem::remove_all(home);
+	StdRedirect err(STD_ERROR_HANDLE);
+	EXPECT_TRUE(os->get_system_dir(99, false).is_empty());
+}
