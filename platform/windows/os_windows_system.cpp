@@ -84,3 +84,31 @@ uint64_t find_pack_section_offset(const String &p_executable) {
 	}
 	return 0;
 }
+
+String OS_Windows::get_system_ca_certificates() {
+	HCERTSTORE cert_store = CertOpenSystemStoreA(0, "ROOT");
+	ERR_FAIL_NULL_V_MSG(cert_store, String(), "Failed to read the root certificate store.");
+
+	FILETIME now;
+	GetSystemTimeAsFileTime(&now);
+	String certs;
+	PCCERT_CONTEXT context = nullptr;
+	while ((context = CertEnumCertificatesInStore(cert_store, context))) {
+		FILETIME disallowed;
+		DWORD size = sizeof(disallowed);
+		if (CertGetCertificateContextProperty(context, CERT_DISALLOWED_FILETIME_PROP_ID, &disallowed, &size) && CompareFileTime(&now, &disallowed) != -1) {
+			continue;
+		}
+		DWORD length = 0;
+		bool success = CryptBinaryToStringA(context->pbCertEncoded, context->cbCertEncoded, CRYPT_STRING_BASE64HEADER | CRYPT_STRING_NOCR, nullptr, &length);
+		ERR_CONTINUE(!success);
+		Vector<char> pem;
+		pem.resize(length + 1);
+		success = CryptBinaryToStringA(context->pbCertEncoded, context->cbCertEncoded, CRYPT_STRING_BASE64HEADER | CRYPT_STRING_NOCR, pem.ptrw(), &length);
+		ERR_CONTINUE(!success);
+		pem.write[length] = 0;
+		certs += String(pem.ptr());
+	}
+	CertCloseStore(cert_store, 0);
+	return certs;
+}

@@ -542,3 +542,35 @@ enum : DWORD { KF_FLAG_DEFAULT = 0 };
 // freed with CoTaskMemFree.
 HRESULT SHGetKnownFolderPath(const KNOWNFOLDERID &p_id, DWORD p_flags, HANDLE p_token, LPWSTR *r_path);
 void CoTaskMemFree(void *p_mem);
+
+// --- Certificates -----------------------------------------------------------------------------
+
+struct CERT_CONTEXT {
+	DWORD dwCertEncodingType;
+	BYTE *pbCertEncoded;
+	DWORD cbCertEncoded;
+	void *pCertInfo;
+	HANDLE hCertStore;
+};
+typedef const CERT_CONTEXT *PCCERT_CONTEXT;
+typedef HANDLE HCERTSTORE;
+enum : DWORD {
+	CERT_DISALLOWED_FILETIME_PROP_ID = 104,
+	CRYPT_STRING_BASE64HEADER = 0x0,
+	CRYPT_STRING_NOCR = 0x80000000u,
+};
+
+// "ROOT": the system's trusted certificates (the ca-certificates bundle);
+// other stores are empty. Null when the bundle cannot be read.
+HCERTSTORE CertOpenSystemStoreA(HANDLE p_provider, const char *p_store);
+// The next certificate after p_previous (null: the first); null at the end.
+PCCERT_CONTEXT CertEnumCertificatesInStore(HCERTSTORE p_store, PCCERT_CONTEXT p_previous);
+// No certificate of the bundle carries properties: always FALSE.
+BOOL CertGetCertificateContextProperty(PCCERT_CONTEXT p_cert, DWORD p_prop, void *r_data, DWORD *r_size);
+BOOL CertCloseStore(HCERTSTORE p_store, DWORD p_flags);
+// DER bytes as PEM ("-----BEGIN CERTIFICATE-----", Base64 lines of 64
+// characters, the END line; LF line ends with CRYPT_STRING_NOCR). With no
+// output buffer the size needed (with the terminating zero) is answered.
+BOOL CryptBinaryToStringA(const BYTE *p_binary, DWORD p_size, DWORD p_flags, char *r_string, DWORD *r_length);
+LONG CompareFileTime(const FILETIME *p_a, const FILETIME *p_b);
+void GetSystemTimeAsFileTime(FILETIME *r_time);

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -482,4 +483,29 @@ TEST_F(OSWindowsTest, ShellAndUserFolders) {
 	std::filesystem::remove_all(home);
 	StdRedirect err(STD_ERROR_HANDLE);
 	EXPECT_TRUE(os->get_system_dir(99, false).is_empty());
+}
+
+TEST_F(OSWindowsTest, RootCertificatesAsPEM) {
+	std::ifstream bundle("/etc/ssl/certs/ca-certificates.crt");
+	if (!bundle) {
+		GTEST_SKIP() << "no CA bundle on this machine";
+	}
+	// The bundle's certificate blocks, re-encoded line for line.
+	std::string expected;
+	std::string line;
+	bool inside = false;
+	while (std::getline(bundle, line)) {
+		if (line.rfind("-----BEGIN CERTIFICATE-----", 0) == 0) {
+			inside = true;
+		}
+		if (inside) {
+			expected += line + "\n";
+		}
+		if (line.rfind("-----END CERTIFICATE-----", 0) == 0) {
+			inside = false;
+		}
+	}
+	const std::string certs = str(os->get_system_ca_certificates());
+	ASSERT_FALSE(certs.empty());
+	EXPECT_EQ(certs, expected);
 }
