@@ -574,3 +574,7 @@ BOOL CertCloseStore(HCERTSTORE p_store, DWORD p_flags);
 BOOL CryptBinaryToStringA(const BYTE *p_binary, DWORD p_size, DWORD p_flags, char *r_string, DWORD *r_length);
 LONG CompareFileTime(const FILETIME *p_a, const FILETIME *p_b);
 void GetSystemTimeAsFileTime(FILETIME *r_time);
+
+// Debugger output: no debugger here listens on such a channel, so the text
+// is dropped.
+void OutputDebugStringW(LPCWSTR p_text);

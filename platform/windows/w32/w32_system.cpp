@@ -52,3 +52,6 @@ void GetCurrentThreadStackLimits(uintptr_t *r_low, uintptr_t *r_high) {
 	}
 	pthread_attr_destroy(&attr);
 }
+
+void OutputDebugStringW(LPCWSTR) {
+}
