@@ -132,6 +132,8 @@ public:
 	// System information. Memory: "physical", "free", "available" (the commit
 	// limit) and "stack" in bytes, -1 where unknown.
 	Dictionary get_memory_info() const override;
+	// The machine's hardware profile identifier (a braced GUID text).
+	String get_unique_id() const override;
 	// The system's trusted root certificates as concatenated PEM.
 	String get_system_ca_certificates() override;
 	// File offset of the "pck" section of the executable; 0 when none.

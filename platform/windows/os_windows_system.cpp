@@ -112,3 +112,11 @@ String OS_Windows::get_system_ca_certificates() {
 	CertCloseStore(cert_store, 0);
 	return certs;
 }
+
+String OS_Windows::get_unique_id() const {
+	HW_PROFILE_INFOA HwProfInfo;
+	ERR_FAIL_COND_V(!GetCurrentHwProfileA(&HwProfInfo), String());
+	String id;
+	id.append_utf8(HwProfInfo.szHwProfileGuid, int(strnlen(HwProfInfo.szHwProfileGuid, sizeof(HwProfInfo.szHwProfileGuid))));
+	return id;
+}

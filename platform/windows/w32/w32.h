@@ -578,3 +578,11 @@ void GetSystemTimeAsFileTime(FILETIME *r_time);
 // Debugger output: no debugger here listens on such a channel, so the text
 // is dropped.
 void OutputDebugStringW(LPCWSTR p_text);
+
+struct HW_PROFILE_INFOA {
+	DWORD dwDockInfo;
+	char szHwProfileGuid[39];
+	char szHwProfileName[80];
+};
+// The machine's identity (/etc/machine-id) as a braced GUID text.
+BOOL GetCurrentHwProfileA(HW_PROFILE_INFOA *r_info);

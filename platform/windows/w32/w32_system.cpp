@@ -55,3 +55,19 @@ void GetCurrentThreadStackLimits(uintptr_t *r_low, uintptr_t *r_high) {
 
 void OutputDebugStringW(LPCWSTR) {
 }
+
+BOOL GetCurrentHwProfileA(HW_PROFILE_INFOA *r_info) {
+	memset(r_info, 0, sizeof(*r_info));
+	FILE *f = fopen("/etc/machine-id", "r");
+	if (!f) {
+		return w32::fail_errno();
+	}
+	char id[64] = {};
+	const bool ok = fgets(id, sizeof(id), f) != nullptr;
+	fclose(f);
+	if (!ok || strlen(id) < 32) {
+		return w32::fail(ERROR_GEN_FAILURE);
+	}
+	snprintf(r_info->szHwProfileGuid, sizeof(r_info->szHwProfileGuid), "{%.8s-%.4s-%.4s-%.4s-%.12s}", id, id + 8, id + 12, id + 16, id + 20);
+	return TRUE;
+}

@@ -397,6 +397,12 @@ TEST_F(OSWindowsTest, MemoryAndEmbeddedPack) {
 	EXPECT_GT(int64_t(info["physical"]), 0);
 	EXPECT_GT(int64_t(info["available"]), 0);
 	EXPECT_GT(int64_t(info["stack"]), 0);
+	const String id = os->get_unique_id();
+	if (std::filesystem::exists("/etc/machine-id")) {
+		EXPECT_EQ(id.length(), 38);
+		EXPECT_TRUE(id.begins_with("{") && id.ends_with("}"));
+		EXPECT_EQ(id, os->get_unique_id());
+	}
 	// The test executable carries no pack.
 	EXPECT_EQ(os->get_embedded_pack_offset(), 0u);
 	EXPECT_EQ(find_pack_section_offset("/nonexistent"), 0u);
