@@ -132,6 +132,9 @@ public:
 	// System information. Memory: "physical", "free", "available" (the commit
 	// limit) and "stack" in bytes, -1 where unknown.
 	Dictionary get_memory_info() const override;
+	// The user's interface language as a locale code ("en_US", "fr", ...);
+	// "en" when the language has no row.
+	String get_locale() const override;
 	// The machine's hardware profile identifier (a braced GUID text).
 	String get_unique_id() const override;
 	// The system's trusted root certificates as concatenated PEM.

@@ -586,3 +586,8 @@ struct HW_PROFILE_INFOA {
 };
 // The machine's identity (/etc/machine-id) as a braced GUID text.
 BOOL GetCurrentHwProfileA(HW_PROFILE_INFOA *r_info);
+
+typedef WORD LANGID;
+// The user's interface language from LC_ALL, LC_MESSAGES or LANG; English
+// (United States) when none names a known language.
+LANGID GetUserDefaultUILanguage();

@@ -515,3 +515,34 @@ TEST_F(OSWindowsTest, RootCertificatesAsPEM) {
 	ASSERT_FALSE(certs.empty());
 	EXPECT_EQ(certs, expected);
 }
+
+TEST_F(OSWindowsTest, LocaleFromTheInterfaceLanguage) {
+	const char *saved = getenv("LC_ALL");
+	const std::string saved_value = saved ? saved : "";
+	const struct {
+		const char *env;
+		const char *locale;
+	} cases[] = {
+		{ "fr_FR.UTF-8", "fr_FR" },
+		{ "pt_BR", "pt_BR" },
+		{ "zh_TW.UTF-8", "zh_TW" },
+		{ "id_ID.UTF-8", "in_ID" },
+		{ "he_IL", "iw_IL" },
+		{ "nn_NO", "no_NO_NY" },
+		{ "es_US", "es_US" },
+		// No regional row: the language's neutral row.
+		{ "lt_LT", "lt" },
+		{ "sr_RS", "sr" },
+		// An unknown language: English.
+		{ "xx_YY", "en_US" },
+	};
+	for (const auto &c : cases) {
+		setenv("LC_ALL", c.env, 1);
+		EXPECT_EQ(str(os->get_locale()), c.locale) << c.env;
+	}
+	if (saved) {
+		setenv("LC_ALL", saved_value.c_str(), 1);
+	} else {
+		unsetenv("LC_ALL");
+	}
+}
