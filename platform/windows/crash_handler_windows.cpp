@@ -155,6 +155,11 @@ void crash_signal_handler(int p_signal) {
 		print_error("-- END OF " + backtrace->get_language_name().to_upper() + " BACKTRACE --");
 		print_error(SEPARATOR);
 	}
+
+	// The system's default action ends the process, for a fault and for a
+	// signal sent from outside alike (which would otherwise carry on).
+	signal(p_signal, SIG_DFL);
+	raise(p_signal);
 }
 
 } // namespace
@@ -163,8 +168,7 @@ void CrashHandler::initialize() {
 	struct sigaction sa = {};
 	sa.sa_handler = crash_signal_handler;
 	sigemptyset(&sa.sa_mask);
-	// One-shot: when the handler returns, the fault repeats and takes the
-	// default action, ending the process with the signal.
+	// One-shot: a second fault inside the report takes the default action.
 	sa.sa_flags = SA_RESETHAND | SA_NODEFER;
 	for (int sig : CRASH_SIGNALS) {
 		sigaction(sig, &sa, nullptr);

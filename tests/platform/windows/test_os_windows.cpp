@@ -336,8 +336,8 @@ TEST(CrashHandler, ReportsTheSignalAndTheBacktrace) {
 	const ChildResult r = run_child([] {
 		OS_Windows *os = memnew(OS_Windows(nullptr));
 		os->initialize();
-		volatile int *null_pointer = nullptr;
-		*null_pointer = 1;
+		// As "kill -SEGV" from outside does.
+		kill(getpid(), SIGSEGV);
 	});
 	ASSERT_TRUE(WIFSIGNALED(r.status)) << r.err;
 	EXPECT_EQ(WTERMSIG(r.status), SIGSEGV);
