@@ -244,6 +244,9 @@ bool FileAccessWindows::eof_reached() const {
 uint64_t FileAccessWindows::get_buffer(uint8_t *p_dst, uint64_t p_length) const {
 	ERR_FAIL_NULL_V(f, 0);
 	ERR_FAIL_COND_V(!p_dst && p_length > 0, 0);
+	if (p_length == 0) {
+		return 0;
+	}
 	if (mode_flags == READ_WRITE || mode_flags == WRITE_READ) {
 		if (last_op == 2) {
 			fflush(f);
@@ -258,6 +261,9 @@ uint64_t FileAccessWindows::get_buffer(uint8_t *p_dst, uint64_t p_length) const 
 bool FileAccessWindows::store_buffer(const uint8_t *p_src, uint64_t p_length) {
 	ERR_FAIL_NULL_V(f, false);
 	ERR_FAIL_COND_V(!p_src && p_length > 0, false);
+	if (p_length == 0) {
+		return true;
+	}
 	if (mode_flags == READ_WRITE || mode_flags == WRITE_READ) {
 		if (last_op == 1 && last_error != ERR_FILE_EOF) {
 			fseeko(f, 0, SEEK_CUR);
