@@ -717,12 +717,8 @@ DWORD GetTempPathW(DWORD p_size, LPWSTR r_buffer) {
 }
 
 FILE *_wfsopen(LPCWSTR p_name, LPCWSTR p_mode, int) {
-	FILE *f = fopen(host_path(p_name).c_str(), to_utf8(p_mode).c_str());
-	if (f) {
-		// Descriptors do not leak into child processes.
-		fcntl(fileno(f), F_SETFD, FD_CLOEXEC);
-	}
-	return f;
+	// "e": the descriptor does not leak into child processes.
+	return fopen(host_path(p_name).c_str(), (to_utf8(p_mode) + "e").c_str());
 }
 
 int _wchdir(LPCWSTR p_dir) {
