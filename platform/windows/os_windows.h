@@ -127,6 +127,8 @@ public:
 	// in its folder (or open a folder).
 	Error shell_open(const String &p_uri) override;
 	Error shell_show_in_file_manager(String p_path, bool p_open_folder) override;
+	// Into the desktop's trash, restorable from there.
+	Error move_to_trash(const String &p_path) override;
 
 
 	// System information. Memory: "physical", "free", "available" (the commit

@@ -163,3 +163,23 @@ String OS_Windows::get_system_dir(int p_dir, bool p_shared_storage) const {
 	CoTaskMemFree(path);
 	return dir.replace_char('\\', '/');
 }
+
+Error OS_Windows::move_to_trash(const String &p_path) {
+	// The list form: the path, its zero, and the list's closing zero.
+	Vector<WCHAR> from;
+	const Char16String path = p_path.utf16();
+	from.resize(path.length() + 2);
+	memcpy(from.ptrw(), path.get_data(), size_t(path.length()) * sizeof(WCHAR));
+	from.write[path.length()] = 0;
+	from.write[path.length() + 1] = 0;
+	SHFILEOPSTRUCTW op = {};
+	op.wFunc = FO_DELETE;
+	op.pFrom = from.ptr();
+	op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION;
+	const int result = SHFileOperationW(&op);
+	if (result) {
+		ERR_PRINT("SHFileOperation error: " + itos(result));
+		return FAILED;
+	}
+	return OK;
+}

@@ -591,3 +591,20 @@ typedef WORD LANGID;
 // The user's interface language from LC_ALL, LC_MESSAGES or LANG; English
 // (United States) when none names a known language.
 LANGID GetUserDefaultUILanguage();
+
+enum : UINT { FO_DELETE = 3 };
+enum : WORD { FOF_NOCONFIRMATION = 0x10, FOF_ALLOWUNDO = 0x40 };
+struct SHFILEOPSTRUCTW {
+	HWND hwnd;
+	UINT wFunc;
+	LPCWSTR pFrom; // A list: each path ends with a zero, the list with two.
+	LPCWSTR pTo;
+	WORD fFlags;
+	BOOL fAnyOperationsAborted;
+	void *hNameMappings;
+	LPCWSTR lpszProgressTitle;
+};
+// FO_DELETE with FOF_ALLOWUNDO moves each path into the desktop's trash
+// ($XDG_DATA_HOME/Trash, with its ".trashinfo" record); other operations
+// are not served. Answers 0, or the failing path's error code.
+int SHFileOperationW(SHFILEOPSTRUCTW *p_op);

@@ -1,7 +1,11 @@
 // The stand-in's shell: opening files and addresses, the user's folders.
 #include "platform/windows/w32/w32_internal.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstring>
 #include <fstream>
 #include <spawn.h>
@@ -118,4 +122,72 @@ HRESULT SHGetKnownFolderPath(const KNOWNFOLDERID &p_id, DWORD, HANDLE, LPWSTR *r
 
 void CoTaskMemFree(void *p_mem) {
 	free(p_mem);
+}
+
+namespace {
+
+// Moves one path into the trash; 0 or a Win32 error code.
+int trash_one(const std::string &p_path) {
+	struct stat st;
+	if (lstat(p_path.c_str(), &st) != 0) {
+		return int(error_from_errno(errno));
+	}
+	const char *data = getenv("XDG_DATA_HOME");
+	const char *home = getenv("HOME");
+	std::string trash;
+	if (data && *data) {
+		trash = std::string(data) + "/Trash";
+	} else if (home && *home) {
+		trash = std::string(home) + "/.local/share/Trash";
+	} else {
+		return int(ERROR_PATH_NOT_FOUND);
+	}
+	const std::string files = trash + "/files";
+	const std::string info = trash + "/info";
+	for (const std::string &dir : { std::string(home && *home ? home : "/") + "/.local", std::string(home && *home ? home : "/") + "/.local/share", trash, files, info }) {
+		mkdir(dir.c_str(), 0700);
+	}
+	const size_t slash = p_path.find_last_of('/');
+	const std::string base = slash == std::string::npos ? p_path : p_path.substr(slash + 1);
+	// A free name in the trash, reserved by creating its record first.
+	std::string name;
+	int fd = -1;
+	for (int i = 0; i < 1000 && fd < 0; i++) {
+		name = i == 0 ? base : base + "." + std::to_string(i);
+		fd = open((info + "/" + name + ".trashinfo").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+	}
+	if (fd < 0) {
+		return int(ERROR_FILE_EXISTS);
+	}
+	char date[32];
+	const time_t now = time(nullptr);
+	tm t;
+	localtime_r(&now, &t);
+	strftime(date, sizeof(date), "%Y-%m-%dT%H:%M:%S", &t);
+	const std::string record = "[Trash Info]\nPath=" + p_path + "\nDeletionDate=" + date + "\n";
+	const bool written = write(fd, record.data(), record.size()) == ssize_t(record.size());
+	close(fd);
+	if (!written || rename(p_path.c_str(), (files + "/" + name).c_str()) != 0) {
+		const int error = written ? int(error_from_errno(errno)) : int(ERROR_DISK_FULL);
+		unlink((info + "/" + name + ".trashinfo").c_str());
+		return error;
+	}
+	return 0;
+}
+
+} // namespace
+
+int SHFileOperationW(SHFILEOPSTRUCTW *p_op) {
+	if (!p_op || p_op->wFunc != FO_DELETE || !(p_op->fFlags & FOF_ALLOWUNDO) || !p_op->pFrom) {
+		return int(ERROR_INVALID_PARAMETER);
+	}
+	for (LPCWSTR p = p_op->pFrom; *p;) {
+		const std::u16string one(p);
+		const int error = trash_one(host_path(one.c_str()));
+		if (error) {
+			return error;
+		}
+		p += one.size() + 1;
+	}
+	return 0;
 }

@@ -483,6 +483,30 @@ TEST_F(OSWindowsTest, ShellAndUserFolders) {
 	EXPECT_EQ(os->get_system_dir(DCIM, false), os->get_system_dir(PICTURES, false));
 	EXPECT_EQ(str(os->get_system_dir(DESKTOP, false)), home + "/Desktop");
 	EXPECT_EQ(os->get_system_dir(RINGTONES, false), os->get_system_dir(MUSIC, false));
+	// The trash keeps the file and a record of where it came from.
+	FILE *doomed = fopen((home + "/doomed.txt").c_str(), "w");
+	fputs("x", doomed);
+	fclose(doomed);
+	const char *saved_data = getenv("XDG_DATA_HOME");
+	const std::string saved_data_value = saved_data ? saved_data : "";
+	unsetenv("XDG_DATA_HOME");
+	EXPECT_EQ(os->move_to_trash(u8(home + "/doomed.txt")), OK);
+	EXPECT_FALSE(std::filesystem::exists(home + "/doomed.txt"));
+	EXPECT_TRUE(std::filesystem::exists(home + "/.local/share/Trash/files/doomed.txt"));
+	std::ifstream record(home + "/.local/share/Trash/info/doomed.txt.trashinfo");
+	std::string first_line, path_line;
+	std::getline(record, first_line);
+	std::getline(record, path_line);
+	EXPECT_EQ(first_line, "[Trash Info]");
+	EXPECT_EQ(path_line, "Path=" + home + "/doomed.txt");
+	{
+		StdRedirect err(STD_ERROR_HANDLE);
+		EXPECT_EQ(os->move_to_trash(u8(home + "/missing.txt")), FAILED);
+		EXPECT_NE(err.text().find("SHFileOperation error: 2"), std::string::npos);
+	}
+	if (saved_data) {
+		setenv("XDG_DATA_HOME", saved_data_value.c_str(), 1);
+	}
 	if (saved) {
 		setenv("HOME", saved_home.c_str(), 1);
 	}
