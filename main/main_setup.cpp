@@ -124,6 +124,7 @@ static Error setup_fail(const MainSetupFailure &p_failure, Error p_error) {
 		state.zip_archive = nullptr;
 	}
 
+	main_close_log_file();
 	unregister_core_driver_types();
 	unregister_core_extensions();
 	main_delete(state.engine);
@@ -275,11 +276,11 @@ Error Main::setup(const char *p_execpath, int p_argc, char *p_argv[], bool p_sec
 	const FileAccess::AccessType log_access = state.log_file.is_empty() ? FileAccess::ACCESS_USERDATA : FileAccess::ACCESS_FILESYSTEM;
 	if (FileAccess::get_create_func(log_access)) {
 		if (!state.log_file.is_empty()) {
-			os->add_logger(memnew(RotatedFileLogger(state.log_file, 1)));
+			main_open_log_file(state.log_file, 1);
 		} else if (bool(GLOBAL_GET("debug/file_logging/enable_file_logging"))) {
 			const String log_path = GLOBAL_GET("debug/file_logging/log_path");
 			const int max_files = int(GLOBAL_GET("debug/file_logging/max_log_files"));
-			os->add_logger(memnew(RotatedFileLogger(log_path, max_files)));
+			main_open_log_file(log_path, max_files);
 		}
 	}
 

@@ -202,6 +202,21 @@ static void setup2_undo_servers(MainStartupState &p_state) {
 	main_delete(p_state.physics_server_2d_manager);
 }
 
+// Undoes the rendering, audio and display steps of setup2, then its server
+// steps, when a later step fails.
+static void setup2_undo_display_and_servers(MainStartupState &p_state) {
+	if (p_state.audio_server) {
+		p_state.audio_server->finish();
+		main_delete(p_state.audio_server);
+	}
+	if (p_state.rendering_server) {
+		p_state.rendering_server->finish();
+		main_delete(p_state.rendering_server);
+	}
+	main_delete(p_state.display_server);
+	setup2_undo_servers(p_state);
+}
+
 Error Main::setup2(bool p_show_boot_logo) {
 	MainStartupState &state = main_startup_state();
 	OS *os = OS::get_singleton();
@@ -434,6 +449,9 @@ Error Main::setup2(bool p_show_boot_logo) {
 	}
 	if (state.text_driver_index < 0) {
 		_err_print_error("setup2", MAIN_FILE, __LINE__, "Method/function failed. Returning: ERR_CANT_CREATE", "TextServer: Unable to create TextServer interface.");
+		// Everything this phase made goes before the first phase's failure
+		// path unregisters the core.
+		setup2_undo_display_and_servers(state);
 		return ERR_CANT_CREATE;
 	}
 	const Ref<TextServer> text_server = tsm->get_interface(state.text_driver_index);
@@ -910,6 +928,7 @@ void Main::cleanup(bool p_force) {
 		memdelete(state.message_queue);
 		state.message_queue = nullptr;
 	}
+	main_close_log_file();
 	unregister_core_driver_types();
 	unregister_core_extensions();
 	uninitialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);

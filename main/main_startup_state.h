@@ -103,6 +103,15 @@ struct MainStartupState {
 	bool start_success = false;
 };
 
+// The file log installed by setup: a logger in the OS layer's chain that
+// forwards to a rotating file logger until it is closed. The shutdown and
+// the failure path close it before the core is unregistered, so its open
+// file is not left behind as a live object. Any thread may log through it.
+class MainLogFile;
+// Installs a file log at p_path with at most p_max_files files.
+void main_open_log_file(const String &p_path, int p_max_files);
+void main_close_log_file();
+
 MainStartupState &main_startup_state();
 
 // The locals of the first setup phase that the scan fills besides the state.
