@@ -111,8 +111,7 @@ void report_error(const char *p_function, const String &p_message) {
 
 } // namespace
 
-// Start-up of the boot splash: the project's image, or the built-in one.
-static void setup_boot_logo() {
+void setup_boot_logo() {
 	const bool show_image = bool(_GLOBAL_DEF("application/boot_splash/show_image", true, false, false, true));
 	const int stretch_mode = int(_GLOBAL_DEF(PropertyInfo(Variant::INT, "application/boot_splash/stretch_mode", PROPERTY_HINT_ENUM, "Disabled,Keep,Keep Width,Keep Height,Cover,Ignore"), 1, false, false, true));
 	const bool use_filter = bool(_GLOBAL_DEF("application/boot_splash/use_filter", true, false, false, true));
@@ -158,9 +157,7 @@ static void setup_boot_logo() {
 	}
 }
 
-// The 2D physics server chosen by name, else the default one. The 3D server
-// comes first once this build has one.
-static void initialize_physics() {
+void initialize_physics() {
 	MainStartupState &state = main_startup_state();
 	PhysicsServer2DManager *manager = state.physics_server_2d_manager;
 	if (!manager) {
@@ -181,7 +178,7 @@ static void initialize_physics() {
 	server->init();
 }
 
-static void finalize_physics() {
+void finalize_physics() {
 	MainStartupState &state = main_startup_state();
 	if (state.physics_server_2d) {
 		state.physics_server_2d->finish();

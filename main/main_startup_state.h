@@ -103,6 +103,16 @@ struct MainStartupState {
 	bool start_success = false;
 };
 
+// The boot splash: the project's image (its path may be a "uid://" text),
+// else the built-in one, handed to the rendering server; then the default
+// clear colour. A splash that does not load is reported and replaced.
+void setup_boot_logo();
+// The physics servers named by the project settings, else the managers'
+// defaults, else a warning; initialised here and finished by
+// finalize_physics. The 3D server comes first once this build has one.
+void initialize_physics();
+void finalize_physics();
+
 // The file log installed by setup: a logger in the OS layer's chain that
 // forwards to a rotating file logger until it is closed. The shutdown and
 // the failure path close it before the core is unregistered, so its open
