@@ -1,8 +1,7 @@
-// Program entry. Start-up (settings, data pack, scene tree) is not built yet, so
-// the program only reports that there is nothing to run.
-#include <cstdio>
+// The executable's entry: the platform layer's command-line entry runs the
+// whole program.
+#include "platform/windows/orvex_windows.h"
 
 int main(int, char **) {
-	std::printf("Orvex: the engine core is built; start-up does not exist yet, so no game can run.\n");
-	return 0;
+	return command_line_main();
 }

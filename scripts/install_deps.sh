@@ -18,6 +18,7 @@ packages=(
 	libsamplerate0-dev
 	libconcurrentqueue-dev
 	libminizip-dev
+	libdw-dev xvfb xdotool
 	libmeshoptimizer-dev
 )
 

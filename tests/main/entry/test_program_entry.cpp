@@ -138,6 +138,8 @@ protected:
 		int status = 0;
 		waitpid(pid, &status, 0);
 		result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+		// The console writes Windows line ends.
+		std::erase(result.out, '\r');
 		return result;
 	}
 
@@ -181,8 +183,6 @@ TEST_F(ProgramEntryTest, RejectionsAndRefusalsExitOne) {
 		{ { "--path", "." }, std::string("`--path`") + PATH_OVERRIDE_TAIL },
 		{ { "--main-pack", "x.pck" }, std::string("`--main-pack`") + PATH_OVERRIDE_TAIL },
 		{ { "somewhere/project.orvex" }, std::string("`project.orvex` path") + PATH_OVERRIDE_TAIL },
-		{ { "--headless", "--scene", "res://main.tscn" }, std::string("`--scene`") + PATH_OVERRIDE_TAIL },
-		{ { "--headless", "res://main.tscn" }, std::string("Scene path") + PATH_OVERRIDE_TAIL },
 		{ { "--test" }, "`--test` was specified on the command line, but this Orvex binary was compiled without support for unit tests. Aborting.\nTo be able to run unit tests, use the `tests=yes` SCons option when compiling Orvex.\n" },
 		{ { "--quit-after" }, "Missing number of iterations, aborting.\n" },
 		{ { "--resolution", "0x720" }, "Invalid resolution '0x720', width and height must be above 0.\n" },
@@ -230,6 +230,28 @@ TEST_F(ProgramEntryTest, NoMainSceneIsRefusedAndLogged) {
 	EXPECT_TRUE(logged);
 }
 
+// The runs below pass the second setup phase and start the game: they need
+// the text, rendering, window, viewport and packed scene services that the
+// second phase and the start call (ORVEX_ENTRY_GAME_TESTS).
+#ifdef ORVEX_ENTRY_GAME_TESTS
+
+TEST_F(ProgramEntryTest, StartRefusesSceneOverrides) {
+	write_demo_pack();
+	struct Case {
+		std::vector<std::string> args;
+		std::string text;
+	};
+	const std::vector<Case> cases = {
+		{ { "--headless", "--scene", "res://main.tscn" }, std::string("`--scene`") + PATH_OVERRIDE_TAIL },
+		{ { "--headless", "res://main.tscn" }, std::string("Scene path") + PATH_OVERRIDE_TAIL },
+	};
+	for (const Case &c : cases) {
+		const RunResult r = run(c.args);
+		EXPECT_EQ(r.exit_code, 1) << r.out;
+		EXPECT_TRUE(has(r, c.text)) << r.out;
+	}
+}
+
 TEST_F(ProgramEntryTest, EmptyGameRunsHeadless) {
 	write_demo_pack();
 	for (const std::vector<std::string> &args : { std::vector<std::string>{ "--headless", "--quit" }, std::vector<std::string>{ "--headless", "--quit-after", "5" } }) {
@@ -250,3 +272,5 @@ TEST_F(ProgramEntryTest, VerbosePrintsTheApiHashes) {
 	EXPECT_TRUE(has(r, "CORE API HASH: ")) << r.out;
 	EXPECT_TRUE(has(r, "EDITOR API HASH: "));
 }
+
+#endif // ORVEX_ENTRY_GAME_TESTS

@@ -1,0 +1,101 @@
+// OS_Windows: where the engine keeps its files, and command-line quoting.
+#include "platform/windows/os_windows.h"
+
+#include "core/error_reporting/error_macros.h"
+#include "drivers/windows/windows_paths.h"
+
+String OS_Windows::get_config_dir() const {
+	if (has_environment("APPDATA")) {
+		return get_environment("APPDATA").replace_char('\\', '/');
+	}
+	return ".";
+}
+
+String OS_Windows::get_cache_dir() const {
+	static String cache;
+	if (cache.is_empty()) {
+		if (has_environment("LOCALAPPDATA")) {
+			cache = get_environment("LOCALAPPDATA").replace_char('\\', '/');
+		}
+		if (cache.is_empty()) {
+			cache = get_temp_dir();
+		}
+	}
+	return cache;
+}
+
+String OS_Windows::get_temp_dir() const {
+	static String temp;
+	if (temp.is_empty()) {
+		WCHAR buf[262];
+		const DWORD len = GetTempPathW(262, buf);
+		if (len > 0 && len < 262) {
+			temp.append_utf16(buf, int(len));
+			const DWORD long_len = GetLongPathNameW(buf, buf, 262);
+			if (long_len > 0 && long_len < 262) {
+				temp = String();
+				temp.append_utf16(buf, int(long_len));
+			}
+		}
+		if (temp.is_empty()) {
+			temp = get_config_dir();
+		}
+	}
+	String ret = temp.replace_char('\\', '/');
+	if (ret.ends_with("/") && ret.length() > 1) {
+		ret = ret.substr(0, ret.length() - 1);
+	}
+	return ret;
+}
+
+String OS_Windows::get_user_data_dir(const String &p_user_dir) const {
+	return get_data_dir().path_join(p_user_dir).replace_char('\\', '/');
+}
+
+String OS_Windows::get_engine_dir_name() const {
+	return "Orvex";
+}
+
+String to_native_long_path(const String &p_path) {
+	String path = p_path;
+	if (path.is_relative_path()) {
+		path = windows_current_directory().path_join(path);
+	}
+	path = path.simplify_path().replace_char('/', '\\');
+	if (path.length() >= 259 && !path.is_network_share_path() && !path.begins_with("\\\\?\\")) {
+		path = "\\\\?\\" + path;
+	}
+	return path;
+}
+
+String quote_argument_if_needed(const String &p_arg) {
+	static const char *const SPECIAL = " !&'()+,;=[]^`{}~\t\"";
+	bool needed = p_arg.is_empty();
+	for (int i = 0; i < p_arg.length() && !needed; i++) {
+		const char32_t c = p_arg[i];
+		needed = c < 128 && c != 0 && strchr(SPECIAL, int(c));
+	}
+	if (!needed) {
+		return p_arg;
+	}
+	// Quotes, and the backslashes right before a quote or the closing
+	// quote, are escaped so the split gives the argument back as it was.
+	String out = "\"";
+	int slashes = 0;
+	for (int i = 0; i < p_arg.length(); i++) {
+		const char32_t c = p_arg[i];
+		if (c == '\\') {
+			slashes++;
+			continue;
+		}
+		for (int k = 0; k < (c == '"' ? slashes * 2 + 1 : slashes); k++) {
+			out += "\\";
+		}
+		slashes = 0;
+		out += c;
+	}
+	for (int k = 0; k < slashes * 2; k++) {
+		out += "\\";
+	}
+	return out + "\"";
+}
