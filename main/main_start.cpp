@@ -738,6 +738,7 @@ int Main::start() {
 	DisplayServer *ds = DisplayServer::get_singleton();
 	bool icon_set = false;
 	if (SceneTree *tree = Object::cast_to<SceneTree>(main_loop)) {
+		ERR_FAIL_NULL_V_MSG(tree->get_root(), 1, "The scene tree has no root window.");
 		// 12-13: debug switches, sub-window embedding.
 		tree->set_debug_collisions_hint(state.debug_collisions);
 		tree->set_debug_paths_hint(state.debug_paths);

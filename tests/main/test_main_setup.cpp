@@ -187,3 +187,10 @@ TEST_F(StartupTest, HeadlessRunLeavesNothingBehind) {
 	auto exited_zero_or_one = [](int p_status) { return WIFEXITED(p_status) && WEXITSTATUS(p_status) <= 1; };
 	EXPECT_EXIT(run_entry(exec, { "--headless", "--quit", "run" }), exited_zero_or_one, "CLEAN EXIT");
 }
+
+// This build has no remote file system client: the connection fails with
+// the host and port, before any project is read.
+TEST_F(StartupTest, RemoteFileSystemFailureNamesHostAndPort) {
+	EXPECT_EXIT(run_entry(exec, { "--remote-fs", "fileserver:7000", "--remote-fs-password", "pw" }), testing::ExitedWithCode(1), "Could not connect to remotefs: fileserver:7000\\.(.|\n)*CLEAN EXIT");
+	EXPECT_EXIT(run_entry(exec, { "--remote-fs", "fileserver" }), testing::ExitedWithCode(1), "Could not connect to remotefs: fileserver:6010\\.");
+}
