@@ -62,7 +62,7 @@ void add_dummy_text_server(TextServerManager * /*p_manager*/) {
 
 // The default rendering server (the rendering server area): created with the
 // separate-thread flag, post-initialised and initialised. Null until then.
-RenderingServer *create_rendering_server() {
+RenderingServer *create_rendering_server(bool /*p_separate_thread*/) {
 	return nullptr;
 }
 
@@ -320,6 +320,14 @@ Error Main::setup2(bool p_show_boot_logo) {
 		}
 	}
 
+	if (state.separate_render_thread) {
+		_err_print_error("setup2", MAIN_FILE, __LINE__,
+				"The separate rendering thread feature is experimental. Feel free to try it since it will eventually become a stable feature.\n"
+				"However, bear in mind that at the moment it can lead to project crashes or instability.\n"
+				"So, unless you want to test the engine, set the \"rendering/driver/threads/thread_model\" project setting to 'Safe'.",
+				false, ERROR_TYPE_WARNING);
+	}
+
 	// 14: the pen tablet driver.
 	os->benchmark_begin_measure("Servers", "Tablet Driver");
 	_GLOBAL_DEF("input_devices/pen_tablet/driver", "", true, true);
@@ -344,7 +352,7 @@ Error Main::setup2(bool p_show_boot_logo) {
 
 	// 15-16: rendering and audio.
 	os->benchmark_begin_measure("Servers", "Rendering");
-	state.rendering_server = create_rendering_server();
+	state.rendering_server = create_rendering_server(state.separate_render_thread);
 	if (state.rendering_server) {
 		state.rendering_server->set_render_loop_enabled(!state.disable_render_loop);
 		if (state.gpu_profile || bool(GLOBAL_GET("debug/settings/stdout/print_gpu_profile"))) {
@@ -855,10 +863,7 @@ void Main::cleanup(bool p_force) {
 
 	// A clean exit leaves no recovery-mode lock behind.
 	if (os->get_exit_code() == 0) {
-		const String lock_path = os->get_user_data_dir().path_join(".recovery_mode_lock");
-		if (FileAccess::exists(lock_path)) {
-			DirAccess::remove_absolute(lock_path);
-		}
+		os->remove_lock_file();
 	}
 
 	if (state.message_queue) {

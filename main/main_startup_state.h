@@ -78,6 +78,9 @@ struct MainStartupState {
 	int32_t accessibility_mode = 0;
 	bool accessibility_mode_forced = false;
 	bool help_requested = false;
+	// Rendering on a thread of its own ("--render-thread separate" or the
+	// project's thread model 2); the rendering server is made with it.
+	bool separate_render_thread = false;
 
 	Engine *engine = nullptr;
 	ProjectSettings *project_settings = nullptr;

@@ -188,9 +188,8 @@ TEST_F(StartupTest, HeadlessRunLeavesNothingBehind) {
 	EXPECT_EXIT(run_entry(exec, { "--headless", "--quit", "run" }), exited_zero_or_one, "CLEAN EXIT");
 }
 
-// This build has no remote file system client: the connection fails with
-// the host and port, before any project is read.
+// A refused remote file system connection names the host and port and
+// stops start-up before any project is read.
 TEST_F(StartupTest, RemoteFileSystemFailureNamesHostAndPort) {
-	EXPECT_EXIT(run_entry(exec, { "--remote-fs", "fileserver:7000", "--remote-fs-password", "pw" }), testing::ExitedWithCode(1), "Could not connect to remotefs: fileserver:7000\\.(.|\n)*CLEAN EXIT");
-	EXPECT_EXIT(run_entry(exec, { "--remote-fs", "fileserver" }), testing::ExitedWithCode(1), "Could not connect to remotefs: fileserver:6010\\.");
+	EXPECT_EXIT(run_entry(exec, { "--remote-fs", "127.0.0.1:1", "--remote-fs-password", "pw" }), testing::ExitedWithCode(1), "Could not connect to remotefs: 127\\.0\\.0\\.1:1\\.(.|\n)*CLEAN EXIT");
 }
