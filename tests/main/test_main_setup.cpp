@@ -5,6 +5,7 @@
 // standard error prefixed with "OUT: " so the parent can match it.
 #include "main/main.h"
 
+#include "core/config/engine.h"
 #include "core/io/pck_packer.h"
 #include "core/os/main_loop.h"
 #include "core/os/os.h"
@@ -192,4 +193,41 @@ TEST_F(StartupTest, HeadlessRunLeavesNothingBehind) {
 // stops start-up before any project is read.
 TEST_F(StartupTest, RemoteFileSystemFailureNamesHostAndPort) {
 	EXPECT_EXIT(run_entry(exec, { "--remote-fs", "127.0.0.1:1", "--remote-fs-password", "pw" }), testing::ExitedWithCode(1), "Could not connect to remotefs: 127\\.0\\.0\\.1:1\\.(.|\n)*CLEAN EXIT");
+}
+
+namespace {
+
+// The first phase alone (no second phase), then the values it applied,
+// printed for the parent to match.
+[[noreturn]] void run_first_phase(const std::string &p_exec, std::vector<std::string> p_args) {
+	test_engine_shutdown();
+	TestOS *os = TestOS::get();
+	os->set_cmdline(p_exec.c_str(), List<String>(), List<String>());
+	os->user_data_root = String();
+	os->user_data_root.append_utf8((std::filesystem::path(p_exec).parent_path() / "appdata").string().c_str());
+	std::vector<char *> argv;
+	for (std::string &arg : p_args) {
+		argv.push_back(arg.data());
+	}
+	const Error err = Main::setup(p_exec.c_str(), int(argv.size()), argv.data(), false);
+	Engine *engine = Engine::get_singleton();
+	std::fprintf(stderr, "setup=%d max_fps=%d verbose=%d frame_delay=%u\n", int(err), engine ? engine->get_max_fps() : -99,
+			int(os->is_stdout_verbose()), engine ? engine->get_frame_delay() : 0u);
+	std::fflush(stderr);
+	std::_Exit(0);
+}
+
+} // namespace
+
+TEST_F(StartupTest, CommandLineWinsOverProjectSettings) {
+	write_pack("config_version=5\n\n[application]\n\nrun/main_scene=\"res://main.tscn\"\nrun/max_fps=30\nrun/frame_delay_msec=7\n\n[debug]\n\nsettings/stdout/verbose_stdout=true\n");
+	EXPECT_EXIT(run_first_phase(exec, { "--headless" }), testing::ExitedWithCode(0), "setup=0 max_fps=30 verbose=1 frame_delay=7");
+	EXPECT_EXIT(run_first_phase(exec, { "--headless", "--max-fps", "0", "--frame-delay", "-3" }), testing::ExitedWithCode(0), "setup=0 max_fps=0 verbose=1 frame_delay=7");
+	EXPECT_EXIT(run_first_phase(exec, { "--headless", "--frame-delay", "2" }), testing::ExitedWithCode(0), "setup=0 max_fps=30 verbose=1 frame_delay=2");
+}
+
+TEST_F(StartupTest, VerboseFromCommandLineOrProject) {
+	write_pack("config_version=5\n\n[application]\n\nrun/main_scene=\"res://main.tscn\"\n");
+	EXPECT_EXIT(run_first_phase(exec, { "--headless" }), testing::ExitedWithCode(0), "setup=0 max_fps=0 verbose=0");
+	EXPECT_EXIT(run_first_phase(exec, { "--headless", "-v" }), testing::ExitedWithCode(0), "setup=0 max_fps=0 verbose=1");
 }
