@@ -7,6 +7,7 @@
 
 #include "core/config/engine.h"
 #include "core/io/pck_packer.h"
+#include "main/main_startup_state.h"
 #include "core/os/main_loop.h"
 #include "core/os/os.h"
 #include "tests/support/test_engine.h"
@@ -211,8 +212,8 @@ namespace {
 	}
 	const Error err = Main::setup(p_exec.c_str(), int(argv.size()), argv.data(), false);
 	Engine *engine = Engine::get_singleton();
-	std::fprintf(stderr, "setup=%d max_fps=%d verbose=%d frame_delay=%u\n", int(err), engine ? engine->get_max_fps() : -99,
-			int(os->is_stdout_verbose()), engine ? engine->get_frame_delay() : 0u);
+	std::fprintf(stderr, "setup=%d max_fps=%d verbose=%d frame_delay=%u display=[%s]\n", int(err), engine ? engine->get_max_fps() : -99,
+			int(os->is_stdout_verbose()), engine ? engine->get_frame_delay() : 0u, main_startup_state().display_driver.utf8().get_data());
 	std::fflush(stderr);
 	std::_Exit(0);
 }
@@ -230,4 +231,13 @@ TEST_F(StartupTest, VerboseFromCommandLineOrProject) {
 	write_pack("config_version=5\n\n[application]\n\nrun/main_scene=\"res://main.tscn\"\n");
 	EXPECT_EXIT(run_first_phase(exec, { "--headless" }), testing::ExitedWithCode(0), "setup=0 max_fps=0 verbose=0");
 	EXPECT_EXIT(run_first_phase(exec, { "--headless", "-v" }), testing::ExitedWithCode(0), "setup=0 max_fps=0 verbose=1");
+}
+
+// The settings store takes a project's custom features from the key
+// "_custom_features".
+TEST_F(StartupTest, DedicatedServerRunsHeadless) {
+	write_pack("config_version=5\n_custom_features=\"dedicated_server\"\n\n[application]\n\nrun/main_scene=\"res://main.tscn\"\n");
+	EXPECT_EXIT(run_first_phase(exec, {}), testing::ExitedWithCode(0), "setup=0 .*display=\\[headless\\]");
+	write_pack("config_version=5\n\n[application]\n\nrun/main_scene=\"res://main.tscn\"\n");
+	EXPECT_EXIT(run_first_phase(exec, {}), testing::ExitedWithCode(0), "setup=0 .*display=\\[\\]");
 }
