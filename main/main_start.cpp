@@ -38,6 +38,7 @@
 #include "core/string/print_string.h"
 #include "core/string/translation_server.h"
 #include "drivers/register_driver_types.h"
+#include "platform/register_platform_apis.h"
 #include "main/performance.h"
 #include "scene/main/node.h"
 #include "scene/main/scene_tree.h"
@@ -471,6 +472,7 @@ Error Main::setup2(bool p_show_boot_logo) {
 	if (VXExtensionManager *extensions = VXExtensionManager::get_singleton()) {
 		extensions->initialize_extensions(VXExtension::INITIALIZATION_LEVEL_SCENE);
 	}
+	register_platform_apis();
 	const String movie_path = engine->get_write_movie_path();
 	if (!movie_path.is_empty()) {
 		state.movie_writer = MovieWriter::writer_for_path(movie_path);
@@ -884,6 +886,7 @@ void Main::cleanup(bool p_force) {
 		extensions->deinitialize_extensions(VXExtension::INITIALIZATION_LEVEL_SCENE);
 	}
 	uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
+	unregister_platform_apis();
 	unregister_scene_types_and_theme_db();
 
 	finalize_physics();

@@ -2,6 +2,7 @@
 
 #include "core/config/engine.h"
 #include "core/debugger/engine_debugger.h"
+#include "core/debugger/script_debugger.h"
 #include "core/io/logger.h"
 #include "core/os/main_loop.h"
 #include "core/os/memory.h"
@@ -31,17 +32,23 @@ String from_wide(const WCHAR *p_text, int p_len = -1) {
 	return s;
 }
 
-// The debugger-output error handler: every report would also go to an
-// attached debugger's output stream, which this host does not have.
+// The debugger-output error handler: every report also goes to an attached
+// debugger's output channel.
 void debugger_output_error_handler(void *p_self, const char *p_func, const char *p_file, int p_line, const char *p_error, const char *p_errorexp, bool p_editor_notify, ErrorType p_type) {
 	(void)p_self;
 	(void)p_func;
-	(void)p_file;
-	(void)p_line;
-	(void)p_error;
-	(void)p_errorexp;
 	(void)p_editor_notify;
 	(void)p_type;
+	String text;
+	if (p_errorexp && p_errorexp[0]) {
+		text.append_utf8(p_errorexp);
+	} else {
+		text.append_utf8(p_file ? p_file : "");
+		text += ":" + itos(p_line) + " - ";
+		text.append_utf8(p_error ? p_error : "");
+	}
+	text += "\n";
+	OutputDebugStringW(text.utf16().get_data());
 }
 
 OS::StdHandleType handle_type(DWORD p_which, bool p_input) {
@@ -69,10 +76,15 @@ OS::StdHandleType handle_type(DWORD p_which, bool p_input) {
 	return OS::STD_HANDLE_UNKNOWN;
 }
 
+// Ctrl+C while the script debugger runs breaks script execution at the next
+// line instead of ending the program.
 BOOL console_control_handler(DWORD p_event) {
-	(void)p_event;
-	// Breaking into the script debugger waits for the script debugger.
-	return FALSE;
+	if (!EngineDebugger::get_singleton() || p_event != CTRL_C_EVENT || !EngineDebugger::get_script_debugger()) {
+		return FALSE;
+	}
+	EngineDebugger::get_script_debugger()->set_depth(-1);
+	EngineDebugger::get_script_debugger()->set_lines_left(1);
+	return TRUE;
 }
 
 } // namespace
@@ -81,6 +93,8 @@ BOOL console_control_handler(DWORD p_event) {
 
 OS_Windows::OS_Windows(HINSTANCE p_hInstance) :
 		hInstance(p_hInstance) {
+	_fill_code_page_table();
+
 	// Short components of the start directory become long names before
 	// anything resolves a relative path.
 	const String cwd = windows_current_directory_native();
@@ -166,6 +180,9 @@ void OS_Windows::finalize() {
 }
 
 void OS_Windows::finalize_core() {
+	while (!temporary_libraries.is_empty()) {
+		_remove_temporary_library(temporary_libraries.begin()->key);
+	}
 	FileAccessWindows::finalize();
 	timeEndPeriod(1);
 	if (process_table) {

@@ -12,7 +12,10 @@
 //
 // Sources: os_windows.cpp (life cycle, time, console, small services),
 // os_windows_process.cpp (processes, environment), os_windows_paths.cpp
-// (directories, command lines), crash_handler_windows.cpp.
+// (directories, command lines), os_windows_codepage.cpp (text encodings),
+// os_windows_system.cpp (memory, embedded pack), os_windows_library.cpp
+// (native libraries),
+// crash_handler_windows.cpp.
 #pragma once
 
 #include "core/os/mutex.h"
@@ -40,10 +43,17 @@ class OS_Windows : public OS {
 	HINSTANCE hInstance = nullptr;
 	MainLoop *main_loop = nullptr;
 	CrashHandler crash_handler;
+	// Encoding name (upper case) to Windows code page.
+	HashMap<String, uint32_t> code_page_table;
 	ErrorHandlerList error_handlers;
 	HashMap<int64_t, ProcessInfo> *process_table = nullptr;
+	// Libraries loaded from a temporary copy: handle to the copy's path.
+	HashMap<void *, String> temporary_libraries;
 	mutable Mutex process_table_mutex;
 
+	void _fill_code_page_table();
+	// Deletes the temporary copy a library was loaded from, if any.
+	void _remove_temporary_library(void *p_library_handle);
 	// Records the exit of an entry whose process has ended (closing its
 	// handle); false while it still runs.
 	static bool _update_exit(ProcessInfo &r_info);
@@ -110,7 +120,37 @@ public:
 	String get_user_data_dir(const String &p_user_dir) const override;
 	using OS::get_user_data_dir;
 	String get_engine_dir_name() const override;
+	// The user's well-known folders (desktop, pictures, ...); empty on failure.
+	String get_system_dir(int p_dir, bool p_shared_storage = true) const override;
 
+	// Shell: open a file or address with its handler; show a file selected
+	// in its folder (or open a folder).
+	Error shell_open(const String &p_uri) override;
+	Error shell_show_in_file_manager(String p_path, bool p_open_folder) override;
+
+
+	// System information. Memory: "physical", "free", "available" (the commit
+	// limit) and "stack" in bytes, -1 where unknown.
+	Dictionary get_memory_info() const override;
+	// The user's interface language as a locale code ("en_US", "fr", ...);
+	// "en" when the language has no row.
+	String get_locale() const override;
+	// The machine's hardware profile identifier (a braced GUID text).
+	String get_unique_id() const override;
+	// The system's trusted root certificates as concatenated PEM.
+	String get_system_ca_certificates() override;
+	// File offset of the "pck" section of the executable; 0 when none.
+	uint64_t get_embedded_pack_offset() const override;
+
+	// Native libraries; a temporary copy ("~" + name beside the library) is
+	// deleted when the library is closed or at shutdown.
+	Error open_dynamic_library(const String &p_path, void *&r_library_handle, DynamicLibraryOptions *p_options = nullptr) override;
+	Error close_dynamic_library(void *p_library_handle) override;
+	Error get_dynamic_library_symbol_handle(void *p_library_handle, const String &p_name, void *&r_symbol_handle, bool p_optional = false) override;
+
+	// Text encodings (code pages by name, case-insensitive).
+	String multibyte_to_string(const String &p_encoding, const Vector<uint8_t> &p_array) const override;
+	Vector<uint8_t> string_to_multibyte(const String &p_encoding, const String &p_string) const override;
 
 	// Crash handler.
 	void disable_crash_handler() override { crash_handler.disable(); }
@@ -123,6 +163,9 @@ public:
 // The path in native form for Win32 calls: absolute, simplified, backslashed,
 // with "\\?\" when 259 characters or longer (network shares excepted).
 String to_native_long_path(const String &p_path);
+// The file offset of the section named "pck" of an executable (ELF, 64-bit
+// little-endian here); 0 when there is none or the file is no such image.
+uint64_t find_pack_section_offset(const String &p_executable);
 // p_arg made one argument of a command line: between double quotes when it
 // holds a blank or a shell-special character, with quotes and the
 // backslashes before them escaped so the split gives it back unchanged.

@@ -2,6 +2,7 @@
 #include "platform/windows/os_windows.h"
 
 #include "core/error_reporting/error_macros.h"
+#include "core/io/dir_access.h"
 #include "drivers/windows/windows_paths.h"
 
 String OS_Windows::get_config_dir() const {
@@ -98,4 +99,67 @@ String quote_argument_if_needed(const String &p_arg) {
 		out += "\\";
 	}
 	return out + "\"";
+}
+
+namespace {
+
+// A shell result of 32 or below as the engine's error.
+Error shell_error(intptr_t p_result) {
+	if (p_result > 32) {
+		return OK;
+	}
+	switch (p_result) {
+		case 0:
+		case 8:
+			return ERR_OUT_OF_MEMORY;
+		case 2:
+		case 32:
+			return ERR_FILE_NOT_FOUND;
+		case 3:
+			return ERR_FILE_BAD_PATH;
+		case 5:
+			return ERR_UNAUTHORIZED;
+		case 11:
+			return ERR_FILE_CORRUPT;
+		default:
+			return FAILED;
+	}
+}
+
+} // namespace
+
+Error OS_Windows::shell_open(const String &p_uri) {
+	return shell_error((intptr_t)ShellExecuteW(nullptr, nullptr, p_uri.utf16().get_data(), nullptr, nullptr, SW_SHOWNORMAL));
+}
+
+Error OS_Windows::shell_show_in_file_manager(String p_path, bool p_open_folder) {
+	const bool is_dir = DirAccess::dir_exists_absolute(p_path);
+	if (!((p_path.begins_with("\"") && p_path.ends_with("\"")) || (p_path.begins_with("'") && p_path.ends_with("'")))) {
+		p_path = "\"" + p_path + "\"";
+	}
+	p_path = to_native_long_path(p_path);
+	const String parameters = (p_open_folder && is_dir) ? p_path : "/select," + p_path;
+	return shell_error((intptr_t)ShellExecuteW(nullptr, nullptr, u"explorer.exe", parameters.utf16().get_data(), nullptr, SW_SHOWNORMAL));
+}
+
+String OS_Windows::get_system_dir(int p_dir, bool p_shared_storage) const {
+	(void)p_shared_storage;
+	static const KNOWNFOLDERID *const FOLDERS[] = {
+		&FOLDERID_Desktop, // SYSTEM_DIR_DESKTOP
+		&FOLDERID_Pictures, // SYSTEM_DIR_DCIM
+		&FOLDERID_Documents, // SYSTEM_DIR_DOCUMENTS
+		&FOLDERID_Downloads, // SYSTEM_DIR_DOWNLOADS
+		&FOLDERID_Videos, // SYSTEM_DIR_MOVIES
+		&FOLDERID_Music, // SYSTEM_DIR_MUSIC
+		&FOLDERID_Pictures, // SYSTEM_DIR_PICTURES
+		&FOLDERID_Music, // SYSTEM_DIR_RINGTONES
+	};
+	ERR_FAIL_INDEX_V(p_dir, 8, String());
+	LPWSTR path = nullptr;
+	const HRESULT res = SHGetKnownFolderPath(*FOLDERS[p_dir], KF_FLAG_DEFAULT, nullptr, &path);
+	ERR_FAIL_COND_V(res != S_OK, String());
+	String dir;
+	dir.append_utf16(path);
+	CoTaskMemFree(path);
+	return dir.replace_char('\\', '/');
 }

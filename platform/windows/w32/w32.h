@@ -446,3 +446,148 @@ struct WNDCLASSEXW {
 ATOM RegisterClassExW(const WNDCLASSEXW *p_class);
 BOOL UnregisterClassW(LPCWSTR p_class_name, HINSTANCE p_instance);
 enum : DWORD { ERROR_NOT_SUPPORTED = 50 };
+
+// --- Code pages -----------------------------------------------------------------------------
+
+enum : UINT {
+	CP_ACP = 0,
+	CP_OEMCP = 1,
+	CP_MACCP = 2,
+	CP_THREAD_ACP = 3,
+	CP_SYMBOL = 42,
+};
+
+// Conversions through iconv. The ANSI, OEM and thread code pages are the
+// locale's character set; the others map to iconv's names. Bytes that are
+// not valid in the code page become U+FFFD (flags 0). An unknown code page
+// fails with ERROR_INVALID_PARAMETER, as does an empty input. With no output
+// buffer (size 0) the needed count is answered.
+int MultiByteToWideChar(UINT p_code_page, DWORD p_flags, const char *p_bytes, int p_count, LPWSTR r_wide, int p_wide_count);
+int WideCharToMultiByte(UINT p_code_page, DWORD p_flags, LPCWSTR p_wide, int p_count, char *r_bytes, int p_byte_count, const char *p_default_char, BOOL *r_used_default);
+
+// --- System information ---------------------------------------------------------------------
+
+struct PERFORMANCE_INFORMATION {
+	DWORD cb;
+	size_t CommitTotal;
+	size_t CommitLimit;
+	size_t CommitPeak;
+	size_t PhysicalTotal;
+	size_t PhysicalAvailable;
+	size_t SystemCache;
+	size_t KernelTotal;
+	size_t KernelPaged;
+	size_t KernelNonpaged;
+	size_t PageSize;
+	DWORD HandleCount;
+	DWORD ProcessCount;
+	DWORD ThreadCount;
+};
+
+// From /proc/meminfo, in pages: PhysicalAvailable is MemAvailable,
+// CommitLimit and CommitTotal the kernel's commit figures.
+BOOL K32GetPerformanceInfo(PERFORMANCE_INFORMATION *r_info, DWORD p_size);
+// The calling thread's stack range.
+void GetCurrentThreadStackLimits(uintptr_t *r_low, uintptr_t *r_high);
+
+// --- Dynamic libraries ----------------------------------------------------------------------
+
+enum : DWORD {
+	LOAD_LIBRARY_SEARCH_DEFAULT_DIRS = 0x1000,
+	ERROR_MOD_NOT_FOUND = 126,
+	ERROR_PROC_NOT_FOUND = 127,
+};
+typedef void *DLL_DIRECTORY_COOKIE;
+typedef void (*FARPROC)();
+
+// dlopen with local symbols, resolved at once. Failure: ERROR_MOD_NOT_FOUND.
+// Library folders added with AddDllDirectory are not searched (the loader's
+// search path is fixed at process start; libraries find their neighbours
+// through their own run paths).
+HMODULE LoadLibraryExW(LPCWSTR p_path, HANDLE p_file, DWORD p_flags);
+BOOL FreeLibrary(HMODULE p_module);
+// dlsym; failure: ERROR_PROC_NOT_FOUND.
+FARPROC GetProcAddress(HMODULE p_module, const char *p_name);
+DLL_DIRECTORY_COOKIE AddDllDirectory(LPCWSTR p_dir);
+BOOL RemoveDllDirectory(DLL_DIRECTORY_COOKIE p_cookie);
+
+// --- Shell ------------------------------------------------------------------------------------
+
+enum : int { SW_SHOWNORMAL = 1 };
+// Opens p_file with the desktop's handler (xdg-open, started without a
+// shell). "explorer.exe" opens the folder in p_parameters ("/select,"
+// before a path opens its parent folder). Answers a value above 32 on
+// success; 2 when the file or the handler is missing.
+HINSTANCE ShellExecuteW(HWND p_hwnd, LPCWSTR p_verb, LPCWSTR p_file, LPCWSTR p_parameters, LPCWSTR p_directory, int p_show);
+
+struct GUID {
+	uint32_t Data1;
+	uint16_t Data2;
+	uint16_t Data3;
+	uint8_t Data4[8];
+};
+typedef GUID KNOWNFOLDERID;
+extern const KNOWNFOLDERID FOLDERID_Desktop;
+extern const KNOWNFOLDERID FOLDERID_Pictures;
+extern const KNOWNFOLDERID FOLDERID_Documents;
+extern const KNOWNFOLDERID FOLDERID_Downloads;
+extern const KNOWNFOLDERID FOLDERID_Videos;
+extern const KNOWNFOLDERID FOLDERID_Music;
+typedef long HRESULT;
+enum : DWORD { KF_FLAG_DEFAULT = 0 };
+#define S_OK ((HRESULT)0)
+#define E_FAIL ((HRESULT)0x80004005L)
+// The user's folders as the desktop names them ($XDG_*_DIR in
+// ~/.config/user-dirs.dirs, else $HOME/Desktop and the like). The path is
+// freed with CoTaskMemFree.
+HRESULT SHGetKnownFolderPath(const KNOWNFOLDERID &p_id, DWORD p_flags, HANDLE p_token, LPWSTR *r_path);
+void CoTaskMemFree(void *p_mem);
+
+// --- Certificates -----------------------------------------------------------------------------
+
+struct CERT_CONTEXT {
+	DWORD dwCertEncodingType;
+	BYTE *pbCertEncoded;
+	DWORD cbCertEncoded;
+	void *pCertInfo;
+	HANDLE hCertStore;
+};
+typedef const CERT_CONTEXT *PCCERT_CONTEXT;
+typedef HANDLE HCERTSTORE;
+enum : DWORD {
+	CERT_DISALLOWED_FILETIME_PROP_ID = 104,
+	CRYPT_STRING_BASE64HEADER = 0x0,
+	CRYPT_STRING_NOCR = 0x80000000u,
+};
+
+// "ROOT": the system's trusted certificates (the ca-certificates bundle);
+// other stores are empty. Null when the bundle cannot be read.
+HCERTSTORE CertOpenSystemStoreA(HANDLE p_provider, const char *p_store);
+// The next certificate after p_previous (null: the first); null at the end.
+PCCERT_CONTEXT CertEnumCertificatesInStore(HCERTSTORE p_store, PCCERT_CONTEXT p_previous);
+// No certificate of the bundle carries properties: always FALSE.
+BOOL CertGetCertificateContextProperty(PCCERT_CONTEXT p_cert, DWORD p_prop, void *r_data, DWORD *r_size);
+BOOL CertCloseStore(HCERTSTORE p_store, DWORD p_flags);
+// DER bytes as PEM ("-----BEGIN CERTIFICATE-----", Base64 lines of 64
+// characters, the END line; LF line ends with CRYPT_STRING_NOCR). With no
+// output buffer the size needed (with the terminating zero) is answered.
+BOOL CryptBinaryToStringA(const BYTE *p_binary, DWORD p_size, DWORD p_flags, char *r_string, DWORD *r_length);
+LONG CompareFileTime(const FILETIME *p_a, const FILETIME *p_b);
+void GetSystemTimeAsFileTime(FILETIME *r_time);
+
+// Debugger output: no debugger here listens on such a channel, so the text
+// is dropped.
+void OutputDebugStringW(LPCWSTR p_text);
+
+struct HW_PROFILE_INFOA {
+	DWORD dwDockInfo;
+	char szHwProfileGuid[39];
+	char szHwProfileName[80];
+};
+// The machine's identity (/etc/machine-id) as a braced GUID text.
+BOOL GetCurrentHwProfileA(HW_PROFILE_INFOA *r_info);
+
+typedef WORD LANGID;
+// The user's interface language from LC_ALL, LC_MESSAGES or LANG; English
+// (United States) when none names a known language.
+LANGID GetUserDefaultUILanguage();

@@ -289,6 +289,10 @@ const char *system_message(DWORD p_code) {
 			return "The directory is not empty.\r\n";
 		case ERROR_ALREADY_EXISTS:
 			return "Cannot create a file when that file already exists.\r\n";
+		case ERROR_MOD_NOT_FOUND:
+			return "The specified module could not be found.\r\n";
+		case ERROR_PROC_NOT_FOUND:
+			return "The specified procedure could not be found.\r\n";
 		default:
 			return nullptr;
 	}

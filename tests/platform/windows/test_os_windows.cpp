@@ -6,6 +6,8 @@
 #include "tests/support/test_os.h"
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -14,7 +16,14 @@
 namespace {
 
 std::string str(const String &p_s) {
-	return p_s.utf8().get_data();
+	const CharString c = p_s.utf8();
+	return std::string(c.get_data(), size_t(c.length()));
+}
+
+String u8(const std::string &p_text) {
+	String s;
+	s.append_utf8(p_text.c_str(), int(p_text.size()));
+	return s;
 }
 
 List<String> args(std::initializer_list<const char *> p_args) {
@@ -351,4 +360,189 @@ TEST(CrashHandler, DisabledLeavesTheDefaultAction) {
 	ASSERT_TRUE(WIFSIGNALED(r.status));
 	EXPECT_EQ(WTERMSIG(r.status), SIGFPE);
 	EXPECT_EQ(r.err.find("CrashHandlerException"), std::string::npos) << r.err;
+}
+
+TEST_F(OSWindowsTest, CodePagesByName) {
+	const Vector<uint8_t> ascii = os->string_to_multibyte("US-ASCII", "abc");
+	ASSERT_EQ(ascii.size(), 4);
+	EXPECT_EQ(ascii[0], 'a');
+	EXPECT_EQ(ascii[2], 'c');
+	EXPECT_EQ(ascii[3], 0);
+	for (const char *name : { "utf-8", "UTF-8", "Utf-8" }) {
+		const Vector<uint8_t> bytes = os->string_to_multibyte(name, u8("é"));
+		ASSERT_EQ(bytes.size(), 3) << name;
+		EXPECT_EQ(bytes[0], 0xC3);
+	}
+	const Vector<uint8_t> latin = os->string_to_multibyte("windows-1252", u8("é€"));
+	ASSERT_EQ(latin.size(), 3);
+	EXPECT_EQ(latin[0], 0xE9);
+	EXPECT_EQ(latin[1], 0x80);
+	// The encoded terminator decodes too, after the text.
+	EXPECT_EQ(str(os->multibyte_to_string("WINDOWS-1252", latin)).rfind("\xC3\xA9\xE2\x82\xAC", 0), 0u);
+	const Vector<uint8_t> sjis = os->string_to_multibyte("shift_jis", u8("日本"));
+	EXPECT_EQ(str(os->multibyte_to_string("SHIFT_JIS", sjis)).rfind("日本", 0), 0u);
+	EXPECT_EQ(sjis.size(), 5);
+
+	StdRedirect err(STD_ERROR_HANDLE);
+	EXPECT_TRUE(os->string_to_multibyte("no-such-page", "x").is_empty());
+	EXPECT_TRUE(os->string_to_multibyte("UTF-8", "").is_empty());
+	EXPECT_TRUE(os->multibyte_to_string("UTF-8", Vector<uint8_t>()).is_empty());
+	const std::string text = err.text();
+	EXPECT_NE(text.find("Conversion failed: Unknown encoding"), std::string::npos) << text;
+	EXPECT_NE(text.find("Conversion failed: Error 87: The parameter is incorrect."), std::string::npos) << text;
+}
+
+TEST_F(OSWindowsTest, MemoryAndEmbeddedPack) {
+	const Dictionary info = os->get_memory_info();
+	EXPECT_GT(int64_t(info["physical"]), 0);
+	EXPECT_GT(int64_t(info["available"]), 0);
+	EXPECT_GT(int64_t(info["stack"]), 0);
+	const String id = os->get_unique_id();
+	if (std::filesystem::exists("/etc/machine-id")) {
+		EXPECT_EQ(id.length(), 38);
+		EXPECT_TRUE(id.begins_with("{") && id.ends_with("}"));
+		EXPECT_EQ(id, os->get_unique_id());
+	}
+	// The test executable carries no pack.
+	EXPECT_EQ(os->get_embedded_pack_offset(), 0u);
+	EXPECT_EQ(find_pack_section_offset("/nonexistent"), 0u);
+	// A copy with a "pck" section added answers that section's offset.
+	char tmpl[] = "/tmp/orvex_pck_XXXXXX";
+	ASSERT_NE(mkdtemp(tmpl), nullptr);
+	const std::string dirname = tmpl;
+	FILE *pack = fopen((dirname + "/data.pck").c_str(), "wb");
+	fputs("ORVEXPACKDATA", pack);
+	fclose(pack);
+	const std::string cmd = "objcopy --add-section pck='" + dirname + "/data.pck' /bin/true '" + dirname + "/game' 2>/dev/null";
+	if (system(cmd.c_str()) == 0) {
+		const uint64_t offset = find_pack_section_offset(u8((dirname + "/game").c_str()));
+		ASSERT_GT(offset, 0u);
+		FILE *game = fopen((dirname + "/game").c_str(), "rb");
+		char magic[5] = {};
+		fseek(game, long(offset), SEEK_SET);
+		EXPECT_EQ(fread(magic, 1, 5, game), 5u);
+		fclose(game);
+		EXPECT_EQ(std::string(magic, 5), "ORVEX");
+	}
+	EXPECT_EQ(find_pack_section_offset(u8((dirname + "/data.pck").c_str())), 0u);
+	std::string rm = "rm -rf '" + dirname + "'";
+	EXPECT_EQ(system(rm.c_str()), 0);
+}
+
+TEST_F(OSWindowsTest, NativeLibraries) {
+	const String library = u8(ORVEX_TEST_EXTENSION_LIBRARY);
+	void *handle = nullptr;
+	String resolved;
+	OS::DynamicLibraryOptions options;
+	options.resolved_path = &resolved;
+	ASSERT_EQ(os->open_dynamic_library(library, handle, &options), OK);
+	EXPECT_EQ(resolved, library);
+	void *symbol = nullptr;
+	EXPECT_EQ(os->get_dynamic_library_symbol_handle(handle, "test_extension_entry", symbol), OK);
+	EXPECT_NE(symbol, nullptr);
+	EXPECT_EQ(os->get_dynamic_library_symbol_handle(handle, "no_such_symbol", symbol, true), ERR_CANT_RESOLVE);
+	EXPECT_EQ(os->close_dynamic_library(handle), OK);
+
+	// From a hidden temporary copy beside it, deleted when closed.
+	const std::string copy = str(library.get_base_dir().path_join("~" + library.get_file()));
+	OS::DynamicLibraryOptions temp;
+	temp.generate_temp_files = true;
+	ASSERT_EQ(os->open_dynamic_library(library, handle, &temp), OK);
+	EXPECT_TRUE(std::filesystem::exists(copy));
+	EXPECT_TRUE(FileAccess::get_hidden_attribute(u8(copy)));
+	EXPECT_EQ(os->close_dynamic_library(handle), OK);
+	EXPECT_FALSE(std::filesystem::exists(copy));
+
+	StdRedirect err(STD_ERROR_HANDLE);
+	EXPECT_EQ(os->open_dynamic_library("/nonexistent/lib.so", handle), ERR_FILE_NOT_FOUND);
+	ASSERT_EQ(os->open_dynamic_library(library, handle), OK);
+	EXPECT_EQ(os->get_dynamic_library_symbol_handle(handle, "no_such_symbol", symbol), ERR_CANT_RESOLVE);
+	os->close_dynamic_library(handle);
+	const std::string text = err.text();
+	EXPECT_NE(text.find("Can't resolve symbol no_such_symbol, error: \"Error 127: The specified procedure could not be found.\"."), std::string::npos) << text;
+}
+
+TEST_F(OSWindowsTest, ShellAndUserFolders) {
+	EXPECT_EQ(os->shell_open("/nonexistent/file.txt"), ERR_FILE_NOT_FOUND);
+	EXPECT_EQ(os->shell_open("file:///nonexistent/file.txt"), ERR_FILE_NOT_FOUND);
+	EXPECT_EQ(os->shell_show_in_file_manager("/nonexistent/dir/file.txt", false), ERR_FILE_NOT_FOUND);
+
+	char tmpl[] = "/tmp/orvex_home_XXXXXX";
+	ASSERT_NE(mkdtemp(tmpl), nullptr);
+	const std::string home = tmpl;
+	std::filesystem::create_directories(home + "/.config");
+	FILE *dirs = fopen((home + "/.config/user-dirs.dirs").c_str(), "w");
+	fputs("XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", dirs);
+	fclose(dirs);
+	const char *saved = getenv("HOME");
+	const std::string saved_home = saved ? saved : "";
+	setenv("HOME", home.c_str(), 1);
+	// The folder numbers of the script-facing OS class.
+	enum { DESKTOP = 0, DCIM = 1, MUSIC = 5, PICTURES = 6, RINGTONES = 7 };
+	EXPECT_EQ(str(os->get_system_dir(PICTURES, false)), home + "/Bilder");
+	EXPECT_EQ(os->get_system_dir(DCIM, false), os->get_system_dir(PICTURES, false));
+	EXPECT_EQ(str(os->get_system_dir(DESKTOP, false)), home + "/Desktop");
+	EXPECT_EQ(os->get_system_dir(RINGTONES, false), os->get_system_dir(MUSIC, false));
+	if (saved) {
+		setenv("HOME", saved_home.c_str(), 1);
+	}
+	std::filesystem::remove_all(home);
+	StdRedirect err(STD_ERROR_HANDLE);
+	EXPECT_TRUE(os->get_system_dir(99, false).is_empty());
+}
+
+TEST_F(OSWindowsTest, RootCertificatesAsPEM) {
+	std::ifstream bundle("/etc/ssl/certs/ca-certificates.crt");
+	if (!bundle) {
+		GTEST_SKIP() << "no CA bundle on this machine";
+	}
+	// The bundle's certificate blocks, re-encoded line for line.
+	std::string expected;
+	std::string line;
+	bool inside = false;
+	while (std::getline(bundle, line)) {
+		if (line.rfind("-----BEGIN CERTIFICATE-----", 0) == 0) {
+			inside = true;
+		}
+		if (inside) {
+			expected += line + "\n";
+		}
+		if (line.rfind("-----END CERTIFICATE-----", 0) == 0) {
+			inside = false;
+		}
+	}
+	const std::string certs = str(os->get_system_ca_certificates());
+	ASSERT_FALSE(certs.empty());
+	EXPECT_EQ(certs, expected);
+}
+
+TEST_F(OSWindowsTest, LocaleFromTheInterfaceLanguage) {
+	const char *saved = getenv("LC_ALL");
+	const std::string saved_value = saved ? saved : "";
+	const struct {
+		const char *env;
+		const char *locale;
+	} cases[] = {
+		{ "fr_FR.UTF-8", "fr_FR" },
+		{ "pt_BR", "pt_BR" },
+		{ "zh_TW.UTF-8", "zh_TW" },
+		{ "id_ID.UTF-8", "in_ID" },
+		{ "he_IL", "iw_IL" },
+		{ "nn_NO", "no_NO_NY" },
+		{ "es_US", "es_US" },
+		// No regional row: the language's neutral row.
+		{ "lt_LT", "lt" },
+		{ "sr_RS", "sr" },
+		// An unknown language: English.
+		{ "xx_YY", "en_US" },
+	};
+	for (const auto &c : cases) {
+		setenv("LC_ALL", c.env, 1);
+		EXPECT_EQ(str(os->get_locale()), c.locale) << c.env;
+	}
+	if (saved) {
+		setenv("LC_ALL", saved_value.c_str(), 1);
+	} else {
+		unsetenv("LC_ALL");
+	}
 }
