@@ -472,7 +472,6 @@ Error Main::setup2(bool p_show_boot_logo) {
 	if (VXExtensionManager *extensions = VXExtensionManager::get_singleton()) {
 		extensions->initialize_extensions(VXExtension::INITIALIZATION_LEVEL_SCENE);
 	}
-	register_platform_apis();
 	const String movie_path = engine->get_write_movie_path();
 	if (!movie_path.is_empty()) {
 		state.movie_writer = MovieWriter::writer_for_path(movie_path);
@@ -489,6 +488,11 @@ Error Main::setup2(bool p_show_boot_logo) {
 	extensions_list.push_back("vxshader");
 	_GLOBAL_DEF(PropertyInfo(Variant::PACKED_STRING_ARRAY, "editor/script/search_in_file_extensions"), extensions_list, false, true);
 	os->benchmark_end_measure("Startup", "Scene");
+
+	// 24: the platform script APIs.
+	os->benchmark_begin_measure("Startup", "Platforms");
+	register_platform_apis();
+	os->benchmark_end_measure("Startup", "Platforms");
 
 	// 25: the mouse cursor.
 	_GLOBAL_DEF(PropertyInfo(Variant::STRING, "display/mouse_cursor/custom_image", PROPERTY_HINT_FILE, image_hint), String(), false, false, true);
