@@ -5,6 +5,8 @@
 
 #include "core/config/engine.h"
 #include "core/error_reporting/error_macros.h"
+#include "core/io/logger.h"
+#include "core/os/mutex.h"
 #include "core/os/os.h"
 #include "core/version.h"
 #include "main/main_startup_state.h"
@@ -35,6 +37,44 @@ String main_quoted_list(const Vector<String> &p_names) {
 
 void main_print(const String &p_text) {
 	OS::get_singleton()->print("%s", p_text.utf8().get_data());
+}
+
+class MainLogFile : public Logger {
+	Mutex lock;
+	RotatedFileLogger *file = nullptr;
+
+public:
+	void log_message(const char *p_format, va_list p_list, bool p_err) override {
+		MutexLock guard(lock);
+		if (file) {
+			file->log_message(p_format, p_list, p_err);
+		}
+	}
+	void close() {
+		MutexLock guard(lock);
+		if (file) {
+			memdelete(file);
+			file = nullptr;
+		}
+	}
+	explicit MainLogFile(RotatedFileLogger *p_file) :
+			file(p_file) {}
+	~MainLogFile() override { close(); }
+};
+
+static MainLogFile *main_log_file = nullptr;
+
+void main_open_log_file(const String &p_path, int p_max_files) {
+	main_log_file = memnew(MainLogFile(memnew(RotatedFileLogger(p_path, p_max_files))));
+	OS::get_singleton()->add_logger(main_log_file);
+}
+
+void main_close_log_file() {
+	// The OS layer's chain owns the (now empty) forwarder.
+	if (main_log_file) {
+		main_log_file->close();
+		main_log_file = nullptr;
+	}
 }
 
 String Main::version_text() {

@@ -177,13 +177,10 @@ void register_xr_settings() {
 	_GLOBAL_DEF("xr/openxr/binding_modifiers/dpad_binding", false, true, false, true);
 }
 
-// The OS layer records the rendering driver and method in use, and whether
-// rendering runs on a thread of its own, once the platform layer offers
-// those services; the start-up state keeps them until then.
+// The OS layer records the rendering driver and method in use here once the
+// platform layer offers that service; the start-up state keeps them until
+// then.
 void os_store_rendering_choice(const String & /*p_driver*/, const String & /*p_method*/) {
-}
-
-void os_set_separate_render_thread(bool /*p_enabled*/) {
 }
 
 } // namespace
@@ -342,9 +339,9 @@ Error Main::setup_display_choices(MainStartupState &p_state, MainScanLocals &p_l
 	// Loading the shell environment does nothing on this platform.
 	_GLOBAL_DEF("application/run/load_shell_environment", false);
 	if (p_locals.render_thread_mode == -1) {
-		os_set_separate_render_thread(int(_GLOBAL_DEF("rendering/driver/threads/thread_model", int64_t(1))) == 2);
+		p_state.separate_render_thread = int(_GLOBAL_DEF("rendering/driver/threads/thread_model", int64_t(1))) == 2;
 	} else {
-		os_set_separate_render_thread(p_locals.render_thread_mode == 1);
+		p_state.separate_render_thread = p_locals.render_thread_mode == 1;
 	}
 
 	// 14-15: display server driver settings, the audio driver.

@@ -49,13 +49,6 @@ void set_working_directory(const String &p_dir) {
 	}
 }
 
-// Fetches the project from a remote file system host; the OS layer's remote
-// file system client goes here once the platform layer has one. Until then
-// every connection fails.
-Error sync_remote_file_system(const String & /*p_host*/, int /*p_port*/, const String & /*p_password*/, String & /*r_project_path*/) {
-	return ERR_UNAVAILABLE;
-}
-
 void focus_editor_process() {
 	// The display server lets the editor process take the focus here once
 	// the platform's display server offers it.
@@ -124,6 +117,7 @@ static Error setup_fail(const MainSetupFailure &p_failure, Error p_error) {
 		state.zip_archive = nullptr;
 	}
 
+	main_close_log_file();
 	unregister_core_driver_types();
 	unregister_core_extensions();
 	main_delete(state.engine);
@@ -200,7 +194,7 @@ Error Main::setup(const char *p_execpath, int p_argc, char *p_argv[], bool p_sec
 
 	// 11: remote file system.
 	if (!locals.remote_fs_host.is_empty()) {
-		if (sync_remote_file_system(locals.remote_fs_host, locals.remote_fs_port, locals.remote_fs_password, locals.project_path) != OK) {
+		if (os->setup_remote_filesystem(locals.remote_fs_host, locals.remote_fs_port, locals.remote_fs_password, locals.project_path) != OK) {
 			os->printerr("Could not connect to remotefs: %s:%i.\n", locals.remote_fs_host.utf8().get_data(), locals.remote_fs_port);
 			return setup_fail(failure, ERR_INVALID_PARAMETER);
 		}
@@ -275,11 +269,11 @@ Error Main::setup(const char *p_execpath, int p_argc, char *p_argv[], bool p_sec
 	const FileAccess::AccessType log_access = state.log_file.is_empty() ? FileAccess::ACCESS_USERDATA : FileAccess::ACCESS_FILESYSTEM;
 	if (FileAccess::get_create_func(log_access)) {
 		if (!state.log_file.is_empty()) {
-			os->add_logger(memnew(RotatedFileLogger(state.log_file, 1)));
+			main_open_log_file(state.log_file, 1);
 		} else if (bool(GLOBAL_GET("debug/file_logging/enable_file_logging"))) {
 			const String log_path = GLOBAL_GET("debug/file_logging/log_path");
 			const int max_files = int(GLOBAL_GET("debug/file_logging/max_log_files"));
-			os->add_logger(memnew(RotatedFileLogger(log_path, max_files)));
+			main_open_log_file(log_path, max_files);
 		}
 	}
 

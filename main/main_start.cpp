@@ -63,7 +63,7 @@ void add_dummy_text_server(TextServerManager * /*p_manager*/) {
 
 // The default rendering server (the rendering server area): created with the
 // separate-thread flag, post-initialised and initialised. Null until then.
-RenderingServer *create_rendering_server() {
+RenderingServer *create_rendering_server(bool /*p_separate_thread*/) {
 	return nullptr;
 }
 
@@ -112,8 +112,7 @@ void report_error(const char *p_function, const String &p_message) {
 
 } // namespace
 
-// Start-up of the boot splash: the project's image, or the built-in one.
-static void setup_boot_logo() {
+void setup_boot_logo() {
 	const bool show_image = bool(_GLOBAL_DEF("application/boot_splash/show_image", true, false, false, true));
 	const int stretch_mode = int(_GLOBAL_DEF(PropertyInfo(Variant::INT, "application/boot_splash/stretch_mode", PROPERTY_HINT_ENUM, "Disabled,Keep,Keep Width,Keep Height,Cover,Ignore"), 1, false, false, true));
 	const bool use_filter = bool(_GLOBAL_DEF("application/boot_splash/use_filter", true, false, false, true));
@@ -159,9 +158,7 @@ static void setup_boot_logo() {
 	}
 }
 
-// The 2D physics server chosen by name, else the default one. The 3D server
-// comes first once this build has one.
-static void initialize_physics() {
+void initialize_physics() {
 	MainStartupState &state = main_startup_state();
 	PhysicsServer2DManager *manager = state.physics_server_2d_manager;
 	if (!manager) {
@@ -182,7 +179,7 @@ static void initialize_physics() {
 	server->init();
 }
 
-static void finalize_physics() {
+void finalize_physics() {
 	MainStartupState &state = main_startup_state();
 	if (state.physics_server_2d) {
 		state.physics_server_2d->finish();
@@ -201,6 +198,21 @@ static void setup2_undo_servers(MainStartupState &p_state) {
 	main_delete(p_state.input);
 	main_delete(p_state.text_server_manager);
 	main_delete(p_state.physics_server_2d_manager);
+}
+
+// Undoes the rendering, audio and display steps of setup2, then its server
+// steps, when a later step fails.
+static void setup2_undo_display_and_servers(MainStartupState &p_state) {
+	if (p_state.audio_server) {
+		p_state.audio_server->finish();
+		main_delete(p_state.audio_server);
+	}
+	if (p_state.rendering_server) {
+		p_state.rendering_server->finish();
+		main_delete(p_state.rendering_server);
+	}
+	main_delete(p_state.display_server);
+	setup2_undo_servers(p_state);
 }
 
 Error Main::setup2(bool p_show_boot_logo) {
@@ -309,6 +321,14 @@ Error Main::setup2(bool p_show_boot_logo) {
 		}
 	}
 
+	if (state.separate_render_thread) {
+		_err_print_error("setup2", MAIN_FILE, __LINE__,
+				"The separate rendering thread feature is experimental. Feel free to try it since it will eventually become a stable feature.\n"
+				"However, bear in mind that at the moment it can lead to project crashes or instability.\n"
+				"So, unless you want to test the engine, set the \"rendering/driver/threads/thread_model\" project setting to 'Safe'.",
+				false, ERROR_TYPE_WARNING);
+	}
+
 	// 14: the pen tablet driver.
 	os->benchmark_begin_measure("Servers", "Tablet Driver");
 	_GLOBAL_DEF("input_devices/pen_tablet/driver", "", true, true);
@@ -333,7 +353,7 @@ Error Main::setup2(bool p_show_boot_logo) {
 
 	// 15-16: rendering and audio.
 	os->benchmark_begin_measure("Servers", "Rendering");
-	state.rendering_server = create_rendering_server();
+	state.rendering_server = create_rendering_server(state.separate_render_thread);
 	if (state.rendering_server) {
 		state.rendering_server->set_render_loop_enabled(!state.disable_render_loop);
 		if (state.gpu_profile || bool(GLOBAL_GET("debug/settings/stdout/print_gpu_profile"))) {
@@ -435,6 +455,9 @@ Error Main::setup2(bool p_show_boot_logo) {
 	}
 	if (state.text_driver_index < 0) {
 		_err_print_error("setup2", MAIN_FILE, __LINE__, "Method/function failed. Returning: ERR_CANT_CREATE", "TextServer: Unable to create TextServer interface.");
+		// Everything this phase made goes before the first phase's failure
+		// path unregisters the core.
+		setup2_undo_display_and_servers(state);
 		return ERR_CANT_CREATE;
 	}
 	const Ref<TextServer> text_server = tsm->get_interface(state.text_driver_index);
@@ -449,7 +472,6 @@ Error Main::setup2(bool p_show_boot_logo) {
 	if (VXExtensionManager *extensions = VXExtensionManager::get_singleton()) {
 		extensions->initialize_extensions(VXExtension::INITIALIZATION_LEVEL_SCENE);
 	}
-	register_platform_apis();
 	const String movie_path = engine->get_write_movie_path();
 	if (!movie_path.is_empty()) {
 		state.movie_writer = MovieWriter::writer_for_path(movie_path);
@@ -466,6 +488,11 @@ Error Main::setup2(bool p_show_boot_logo) {
 	extensions_list.push_back("vxshader");
 	_GLOBAL_DEF(PropertyInfo(Variant::PACKED_STRING_ARRAY, "editor/script/search_in_file_extensions"), extensions_list, false, true);
 	os->benchmark_end_measure("Startup", "Scene");
+
+	// 24: the platform script APIs.
+	os->benchmark_begin_measure("Startup", "Platforms");
+	register_platform_apis();
+	os->benchmark_end_measure("Startup", "Platforms");
 
 	// 25: the mouse cursor.
 	_GLOBAL_DEF(PropertyInfo(Variant::STRING, "display/mouse_cursor/custom_image", PROPERTY_HINT_FILE, image_hint), String(), false, false, true);
@@ -725,6 +752,7 @@ int Main::start() {
 	DisplayServer *ds = DisplayServer::get_singleton();
 	bool icon_set = false;
 	if (SceneTree *tree = Object::cast_to<SceneTree>(main_loop)) {
+		ERR_FAIL_NULL_V_MSG(tree->get_root(), 1, "The scene tree has no root window.");
 		// 12-13: debug switches, sub-window embedding.
 		tree->set_debug_collisions_hint(state.debug_collisions);
 		tree->set_debug_paths_hint(state.debug_paths);
@@ -841,10 +869,7 @@ void Main::cleanup(bool p_force) {
 
 	// A clean exit leaves no recovery-mode lock behind.
 	if (os->get_exit_code() == 0) {
-		const String lock_path = os->get_user_data_dir().path_join(".recovery_mode_lock");
-		if (FileAccess::exists(lock_path)) {
-			DirAccess::remove_absolute(lock_path);
-		}
+		os->remove_lock_file();
 	}
 
 	if (state.message_queue) {
@@ -913,6 +938,7 @@ void Main::cleanup(bool p_force) {
 		memdelete(state.message_queue);
 		state.message_queue = nullptr;
 	}
+	main_close_log_file();
 	unregister_core_driver_types();
 	unregister_core_extensions();
 	uninitialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);

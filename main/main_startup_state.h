@@ -78,6 +78,9 @@ struct MainStartupState {
 	int32_t accessibility_mode = 0;
 	bool accessibility_mode_forced = false;
 	bool help_requested = false;
+	// Rendering on a thread of its own ("--render-thread separate" or the
+	// project's thread model 2); the rendering server is made with it.
+	bool separate_render_thread = false;
 
 	Engine *engine = nullptr;
 	ProjectSettings *project_settings = nullptr;
@@ -102,6 +105,25 @@ struct MainStartupState {
 	// False until the last step of the second setup phase.
 	bool start_success = false;
 };
+
+// The boot splash: the project's image (its path may be a "uid://" text),
+// else the built-in one, handed to the rendering server; then the default
+// clear colour. A splash that does not load is reported and replaced.
+void setup_boot_logo();
+// The physics servers named by the project settings, else the managers'
+// defaults, else a warning; initialised here and finished by
+// finalize_physics. The 3D server comes first once this build has one.
+void initialize_physics();
+void finalize_physics();
+
+// The file log installed by setup: a logger in the OS layer's chain that
+// forwards to a rotating file logger until it is closed. The shutdown and
+// the failure path close it before the core is unregistered, so its open
+// file is not left behind as a live object. Any thread may log through it.
+class MainLogFile;
+// Installs a file log at p_path with at most p_max_files files.
+void main_open_log_file(const String &p_path, int p_max_files);
+void main_close_log_file();
 
 MainStartupState &main_startup_state();
 

@@ -157,6 +157,20 @@ TEST_F(DisplayChoicesTest, VsyncLatencyAndFrameDelay) {
 	EXPECT_EQ(engine->get_audio_output_latency(), 40);
 }
 
+TEST_F(DisplayChoicesTest, RenderThreadFromCommandLineOrProject) {
+	ASSERT_EQ(Main::setup_display_choices(state, locals), OK);
+	EXPECT_FALSE(state.separate_render_thread);
+	settings->set_setting("rendering/driver/threads/thread_model", 2);
+	state = MainStartupState();
+	ASSERT_EQ(Main::setup_display_choices(state, locals), OK);
+	EXPECT_TRUE(state.separate_render_thread);
+	// "--render-thread safe" wins over the project.
+	state = MainStartupState();
+	locals.render_thread_mode = 0;
+	ASSERT_EQ(Main::setup_display_choices(state, locals), OK);
+	EXPECT_FALSE(state.separate_render_thread);
+}
+
 TEST_F(DisplayChoicesTest, UnknownAudioDriverSelectsTheFirst) {
 	locals.audio_driver = "Nothing";
 	ASSERT_EQ(Main::setup_display_choices(state, locals), OK);

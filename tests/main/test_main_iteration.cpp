@@ -9,9 +9,13 @@
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/os/main_loop.h"
+#include "servers/display/display_server_headless.h"
+#include "tests/support/rendering_server_recorder.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -197,4 +201,82 @@ TEST_F(IterationTest, ScheduleRedrawSetsTheFlag) {
 	EXPECT_FALSE(main_iteration_state().redraw_forced);
 	Main::schedule_redraw();
 	EXPECT_TRUE(main_iteration_state().redraw_forced);
+}
+
+// --- Drawing ---------------------------------------------------------------------
+
+namespace {
+
+class DrawingDisplay : public DisplayServerHeadless {
+public:
+	bool can_draw = true;
+	bool window_can_draw(WindowID) const override { return can_draw; }
+	bool any_window_can_draw() const override { return can_draw; }
+};
+
+class ChangeTrackingRenderer : public RenderingServerRecorder {
+public:
+	bool changed = false;
+	bool has_changed() const override { return changed; }
+	int draws() const { return int(std::count(calls.begin(), calls.end(), "draw")); }
+};
+
+class DrawTest : public IterationTest {
+protected:
+	DrawingDisplay *display = nullptr;
+	ChangeTrackingRenderer *renderer = nullptr;
+	bool low_processor_before = false;
+
+	void SetUp() override {
+		IterationTest::SetUp();
+		display = memnew(DrawingDisplay);
+		renderer = memnew(ChangeTrackingRenderer);
+		low_processor_before = os->is_in_low_processor_usage_mode();
+		main_startup_state().fixed_fps = 60;
+	}
+	void TearDown() override {
+		os->set_low_processor_usage_mode(low_processor_before);
+		memdelete(renderer);
+		memdelete(display);
+		IterationTest::TearDown();
+	}
+};
+
+} // namespace
+
+TEST_F(DrawTest, DrawsEveryFrameWhileAWindowCanDraw) {
+	for (int i = 0; i < 3; i++) {
+		frame(16667);
+	}
+	EXPECT_EQ(renderer->draws(), 3);
+	EXPECT_EQ(engine->get_frames_drawn(), 3u);
+	// The rendering server synchronises before it draws.
+	EXPECT_EQ(renderer->calls[renderer->calls.size() - 2], "sync");
+}
+
+TEST_F(DrawTest, NothingDrawsWithoutAWindow) {
+	display->can_draw = false;
+	frame(16667);
+	EXPECT_EQ(renderer->draws(), 0);
+	EXPECT_EQ(engine->get_frames_drawn(), 0u);
+}
+
+TEST_F(DrawTest, LowProcessorModeDrawsOnlyChangesOrScheduledRedraws) {
+	os->set_low_processor_usage_mode(true);
+	frame(16667);
+	EXPECT_EQ(renderer->draws(), 0);
+	EXPECT_EQ(engine->get_frames_drawn(), 0u);
+
+	renderer->changed = true;
+	frame(16667);
+	EXPECT_EQ(renderer->draws(), 1);
+	EXPECT_EQ(engine->get_frames_drawn(), 1u);
+
+	renderer->changed = false;
+	Main::schedule_redraw();
+	frame(16667);
+	EXPECT_EQ(renderer->draws(), 2);
+	EXPECT_FALSE(main_iteration_state().redraw_forced);
+	frame(16667);
+	EXPECT_EQ(renderer->draws(), 2);
 }

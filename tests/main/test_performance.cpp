@@ -143,3 +143,32 @@ TEST_F(PerformanceTest, MissingIdsAndFailingCallsReport) {
 		EXPECT_TRUE(errors.contains("Error calling from custom monitor 'bad' to callable: ")) << i;
 	}
 }
+
+TEST(PerformanceBindings, ScriptInterfaceAndEnumerations) {
+	ClassDB::register_class<Performance>();
+	for (const char *method : { "get_monitor", "add_custom_monitor", "remove_custom_monitor", "has_custom_monitor", "get_custom_monitor",
+				 "get_monitor_modification_time", "get_custom_monitor_names", "get_custom_monitor_types" }) {
+		EXPECT_TRUE(ClassDB::has_method("Performance", method)) << method;
+	}
+	struct Case {
+		const char *name;
+		int64_t value;
+		const char *enumeration;
+	};
+	const Case cases[] = {
+		{ "TIME_FPS", 0, "Monitor" },
+		{ "AUDIO_OUTPUT_LATENCY", 23, "Monitor" },
+		{ "NAVIGATION_ACTIVE_MAPS", 24, "Monitor" },
+		{ "PIPELINE_COMPILATIONS_CANVAS", 34, "Monitor" },
+		{ "NAVIGATION_2D_EDGE_CONNECTION_COUNT", 46, "Monitor" },
+		{ "NAVIGATION_3D_OBSTACLE_COUNT", 58, "Monitor" },
+		{ "MONITOR_MAX", 59, "Monitor" },
+		{ "MONITOR_TYPE_PERCENTAGE", 3, "MonitorType" },
+	};
+	for (const Case &c : cases) {
+		bool found = false;
+		EXPECT_EQ(ClassDB::get_integer_constant("Performance", c.name, &found), c.value) << c.name;
+		EXPECT_TRUE(found) << c.name;
+		EXPECT_EQ(ClassDB::get_integer_constant_enum("Performance", c.name), StringName(c.enumeration)) << c.name;
+	}
+}
