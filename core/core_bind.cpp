@@ -1,6 +1,7 @@
 #include "core/core_bind.h"
 
 #include "core/crypto/crypto_core.h"
+#include "core/io/file_access.h"
 #include "core/io/marshalls.h"
 #include "core/object/class_db.h"
 
@@ -681,6 +682,7 @@ void OS::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_keycode_string", "code"), &C::get_keycode_string);
 	ClassDB::bind_method(D_METHOD("is_keycode_unicode", "code"), &C::is_keycode_unicode);
 	ClassDB::bind_method(D_METHOD("find_keycode_from_string", "string"), &C::find_keycode_from_string);
+	ClassDB::bind_method(D_METHOD("set_use_file_access_save_and_swap", "enabled"), &C::set_use_file_access_save_and_swap);
 	ClassDB::bind_method(D_METHOD("set_thread_name", "name"), &C::set_thread_name);
 	ClassDB::bind_method(D_METHOD("get_thread_caller_id"), &C::get_thread_caller_id);
 	ClassDB::bind_method(D_METHOD("get_main_thread_id"), &C::get_main_thread_id);
@@ -1431,6 +1433,10 @@ bool OS::is_keycode_unicode(char32_t p_unicode) const {
 
 Key OS::find_keycode_from_string(const String &p_code) const {
 	return keycode_from_string(p_code);
+}
+
+void OS::set_use_file_access_save_and_swap(bool p_enable) {
+	FileAccess::set_backup_save(p_enable);
 }
 
 Error OS::set_thread_name(const String &p_name) {

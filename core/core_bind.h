@@ -472,6 +472,9 @@ public:
 	bool is_keycode_unicode(char32_t p_unicode) const;
 	Key find_keycode_from_string(const String &p_code) const;
 
+	// While on, files opened for writing are written beside the target and
+	// swapped in when closed (the platform's safe save).
+	void set_use_file_access_save_and_swap(bool p_enable);
 	Error set_thread_name(const String &p_name);
 	::Thread::ID get_thread_caller_id() const;
 	::Thread::ID get_main_thread_id() const;

@@ -19,6 +19,7 @@ packages=(
 	libsamplerate0-dev
 	libconcurrentqueue-dev
 	libminizip-dev
+	libdw-dev libx11-dev xvfb xdotool
 	libmeshoptimizer-dev
 )
 

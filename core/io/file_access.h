@@ -21,6 +21,8 @@
 // open error of the script-level opens is per thread.
 #pragma once
 
+#include <atomic>
+
 #include "core/error_reporting/error_list.h"
 #include "core/io/compression.h"
 #include "core/object/ref_counted.h"
@@ -83,6 +85,7 @@ private:
 
 	static CreateFunc create_func[ACCESS_MAX];
 	static thread_local Error last_open_error;
+	static inline std::atomic<bool> backup_save { false };
 
 	template <typename T>
 	static Ref<FileAccess> _create_builtin() {
@@ -229,6 +232,12 @@ public:
 	static Ref<FileAccess> open(const String &p_path, int p_mode_flags, Error *r_error = nullptr);
 	static bool exists(const String &p_name);
 	static Error get_open_error() { return last_open_error; }
+
+	// Save and swap: when on, the host file classes write a file opened for
+	// WRITE to a temporary file beside it and swap it in on close, so a failed
+	// save keeps the old file. Off at start; changed by scripts through OS.
+	static void set_backup_save(bool p_enable) { backup_save = p_enable; }
+	static bool is_backup_save_enabled() { return backup_save; }
 
 	// These write the calling thread's open error; null on failure.
 	static Ref<FileAccess> open_compressed(const String &p_path, ModeFlags p_mode_flags, CompressionMode p_compress_mode = COMPRESSION_FASTLZ);

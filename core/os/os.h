@@ -143,6 +143,8 @@ private:
 
 protected:
 	friend class Main;
+	// Makes p_os the singleton again (a test OS after a platform OS lived).
+	static void _set_singleton(OS *p_os) { singleton = p_os; }
 	// Set by start-up, read by the display and graphics layers.
 	bool _allow_hidpi = false;
 	bool _allow_layered = false;

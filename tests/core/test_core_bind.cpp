@@ -2,6 +2,7 @@
 
 #include "core/config/engine.h"
 
+#include "core/io/file_access.h"
 #include "core/io/marshalls.h"
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
@@ -590,6 +591,11 @@ TEST(OSBind, EntropyAndIdentity) {
 	EXPECT_EQ(os.find_keycode_from_string("Shift+A"), Key(KEY_MASK_SHIFT | KEY_A));
 	EXPECT_EQ(str(os.get_keycode_string(Key(KEY_MASK_CTRL | KEY_S))), "Ctrl+S");
 	EXPECT_EQ(os.get_main_thread_id(), ::Thread::MAIN_ID);
+	// Scripts switch the platform's safe save.
+	os.set_use_file_access_save_and_swap(true);
+	EXPECT_TRUE(FileAccess::is_backup_save_enabled());
+	os.set_use_file_access_save_and_swap(false);
+	EXPECT_FALSE(FileAccess::is_backup_save_enabled());
 }
 
 } // namespace

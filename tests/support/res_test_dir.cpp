@@ -1,6 +1,7 @@
 #include "tests/support/res_test_dir.h"
 
-#include "tests/support/file_access_posix.h"
+#include "drivers/windows/dir_access_windows.h"
+#include "drivers/windows/file_access_windows.h"
 
 namespace {
 
@@ -13,18 +14,18 @@ String map_res(const String &p_path) {
 	return p_path;
 }
 
-class FileAccessResMapped : public FileAccessPosix {
-	VXCLASS(FileAccessResMapped, FileAccessPosix);
+class FileAccessResMapped : public FileAccessWindows {
+	VXCLASS(FileAccessResMapped, FileAccessWindows);
 
 public:
-	String fix_path(const String &p_path) const override { return FileAccessPosix::fix_path(map_res(p_path)); }
+	String fix_path(const String &p_path) const override { return FileAccessWindows::fix_path(map_res(p_path)); }
 };
 
-class DirAccessResMapped : public DirAccessPosix {
-	VXCLASS(DirAccessResMapped, DirAccessPosix);
+class DirAccessResMapped : public DirAccessWindows {
+	VXCLASS(DirAccessResMapped, DirAccessWindows);
 
 public:
-	String fix_path(const String &p_path) const override { return DirAccessPosix::fix_path(map_res(p_path)); }
+	String fix_path(const String &p_path) const override { return DirAccessWindows::fix_path(map_res(p_path)); }
 };
 
 } // namespace
@@ -44,10 +45,10 @@ ResTestDir::ResTestDir() {
 ResTestDir::~ResTestDir() {
 	res_root = String();
 	for (FileAccess::AccessType type : { FileAccess::ACCESS_RESOURCES, FileAccess::ACCESS_FILESYSTEM }) {
-		FileAccess::make_default<FileAccessPosix>(type);
+		FileAccess::make_default<FileAccessWindows>(type);
 	}
 	for (DirAccess::AccessType type : { DirAccess::ACCESS_RESOURCES, DirAccess::ACCESS_FILESYSTEM }) {
-		DirAccess::make_default<DirAccessPosix>(type);
+		DirAccess::make_default<DirAccessWindows>(type);
 	}
 }
 

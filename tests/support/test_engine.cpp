@@ -4,11 +4,13 @@
 #include "core/object/object.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
-#include "tests/support/file_access_posix.h"
+#include "drivers/windows/dir_access_windows.h"
+#include "drivers/windows/file_access_windows.h"
 
 void test_engine_setup() {
 	// As the platform layer's start-up does: host files behind every path.
-	install_posix_file_access();
+	register_windows_file_access();
+	FileAccessWindows::initialize();
 	// The interned-name table exists for the whole run.
 	StringName::setup();
 	// The value tables (operators and the rest) exist for the whole run.

@@ -118,6 +118,9 @@ public:
 	using OS::get_user_data_dir;
 
 	static TestOS *get() { return static_cast<TestOS *>(OS::get_singleton()); }
+	// Makes this the OS singleton again, after a test built and destroyed a
+	// platform OS object.
+	void make_current() { _set_singleton(this); }
 
 	// Puts back a chain holding only the capturing logger, for tests that
 	// replaced the chain.

@@ -9,7 +9,8 @@
 // against libinih reading the same file into a std::unordered_map of strings.
 #include "core/config/project_settings.h"
 #include "core/variant/variant.h"
-#include "tests/support/file_access_posix.h"
+#include "drivers/windows/dir_access_windows.h"
+#include "drivers/windows/file_access_windows.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,7 +35,8 @@ void ensure_setup() {
 		done = true;
 		StringName::setup();
 		Variant::register_tables();
-		install_posix_file_access();
+		register_windows_file_access();
+		FileAccessWindows::initialize();
 	}
 }
 

@@ -6,7 +6,8 @@
 // cache after the first round in both cases, so the rows compare the layers'
 // own costs. The pack is written once per process by the test pack writer.
 #include "core/io/file_access_pack.h"
-#include "tests/support/file_access_posix.h"
+#include "drivers/windows/dir_access_windows.h"
+#include "drivers/windows/file_access_windows.h"
 #include "tests/support/pack_test_writer.h"
 
 #include <benchmark/benchmark.h>
@@ -30,7 +31,8 @@ struct Fixture {
 	PackedData *packs = nullptr;
 
 	Fixture() {
-		install_posix_file_access();
+		register_windows_file_access();
+		FileAccessWindows::initialize();
 		char tmpl[] = "/tmp/orvex_bench_pack_XXXXXX";
 		if (!mkdtemp(tmpl)) {
 			abort();

@@ -5,7 +5,8 @@
 #include "core/io/marshalls.h"
 #include "core/io/pck_packer.h"
 #include "core/variant/variant_glue.h"
-#include "tests/support/file_access_posix.h"
+#include "drivers/windows/dir_access_windows.h"
+#include "drivers/windows/file_access_windows.h"
 #include "tests/support/io_test_dir.h"
 #include "tests/support/test_os.h"
 
@@ -377,7 +378,7 @@ protected:
 	void TearDown() override {
 		memdelete(packs);
 		// Mounting made the pack's directory access the default for "res://".
-		install_posix_file_access();
+		register_windows_file_access();
 		ProjectSettingsSetup::TearDown();
 	}
 

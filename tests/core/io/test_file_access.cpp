@@ -93,7 +93,8 @@ TEST_F(FileAccessTest, UserPathsMapOnlyTheirLeadingScheme) {
 	std::filesystem::create_directories(dir.user_dir() / "user:");
 	Ref<FileAccess> f = FileAccess::open("user://user://x", FileAccess::WRITE);
 	ASSERT_TRUE(f.is_valid());
-	EXPECT_EQ(str(f->get_path_absolute()), dir.user_dir().string() + "/user://x");
+	// Path simplification folds the doubled slash.
+	EXPECT_EQ(str(f->get_path_absolute()), dir.user_dir().string() + "/user:/x");
 	// Backslashes become slashes.
 	std::filesystem::create_directories(dir.user_dir() / "sub");
 	Ref<FileAccess> g = FileAccess::open("user://sub\\..\\save.dat", FileAccess::READ);
@@ -401,8 +402,9 @@ TEST_F(FileAccessTest, HostMetadata) {
 	const String p = dir.path("meta");
 	EXPECT_EQ(FileAccess::get_size(p), 5);
 	EXPECT_GT(FileAccess::get_modified_time(p), 0u);
-	EXPECT_EQ(FileAccess::set_unix_permissions(p, 0640), OK);
-	EXPECT_EQ(FileAccess::get_unix_permissions(p), 0640u);
+	// The platform's files have no Unix permissions.
+	EXPECT_EQ(FileAccess::set_unix_permissions(p, 0640), ERR_UNAVAILABLE);
+	EXPECT_EQ(FileAccess::get_unix_permissions(p), 0u);
 	EXPECT_EQ(FileAccess::set_read_only_attribute(p, true), OK);
 	EXPECT_TRUE(FileAccess::get_read_only_attribute(p));
 	EXPECT_FALSE(FileAccess::get_hidden_attribute(p));

@@ -3,7 +3,8 @@
 #include "core/io/pck_packer.h"
 
 #include "core/crypto/crypto_core.h"
-#include "tests/support/file_access_posix.h"
+#include "drivers/windows/dir_access_windows.h"
+#include "drivers/windows/file_access_windows.h"
 #include "tests/support/io_test_dir.h"
 #include "tests/support/pack_test_writer.h"
 #include "tests/support/test_os.h"
@@ -408,7 +409,7 @@ protected:
 	}
 	void TearDown() override {
 		// Back to the host class the test main installed.
-		DirAccess::make_default<DirAccessPosix>(DirAccess::ACCESS_RESOURCES);
+		DirAccess::make_default<DirAccessWindows>(DirAccess::ACCESS_RESOURCES);
 		PackTest::TearDown();
 	}
 };

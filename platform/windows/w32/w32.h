@@ -1,0 +1,610 @@
+// A small Win32-shaped system layer over POSIX, so the Windows platform code
+// (platform/windows, drivers/windows) runs on this Linux build unchanged in
+// shape. It declares only the calls that code makes, with Win32 names, types
+// and result conventions (BOOL results, GetLastError codes, handles), and holds
+// no engine logic: each call emulates the kernel service it names.
+//
+// Emulation rules:
+// - Wide strings are UTF-16 (WCHAR is char16_t). Paths handed in lose a
+//   leading "\\?\" and have "\" turned into "/"; paths handed back use "\".
+//   There are no drive letters: "/" is the only root.
+// - Handles are slots in one process-wide table (thread-safe); the three
+//   standard handles are fixed values over descriptors 0, 1 and 2.
+// - Attributes: HIDDEN is a name starting with "." or the mark set by
+//   SetFileAttributesW; READONLY is a missing owner write bit; REPARSE_POINT a
+//   symbolic link. Alternate data streams ("file:name") live in the file's
+//   "user." extended attributes, so the host file system bounds their total
+//   size (one block on ext4): a larger stream fails to close with
+//   ERROR_DISK_FULL.
+// - Sharing modes are accepted and not enforced (the host has no mandatory
+//   locks). The console is the terminal; console attributes become ANSI SGR
+//   sequences written to the handle's descriptor.
+// - Processes: CreateProcessW splits its command line by the Windows rules
+//   (the same rules as CommandLineToArgvW) and starts the program with
+//   posix_spawn, never through a shell.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+typedef int BOOL;
+typedef uint8_t BYTE;
+typedef uint16_t WORD;
+typedef uint32_t DWORD;
+typedef uint32_t UINT;
+typedef int32_t LONG;
+typedef int64_t LONGLONG;
+typedef uint64_t ULONGLONG;
+typedef char16_t WCHAR;
+typedef WCHAR *LPWSTR;
+typedef const WCHAR *LPCWSTR;
+typedef void *HANDLE;
+typedef HANDLE HMODULE;
+typedef HANDLE HINSTANCE;
+typedef HANDLE HLOCAL;
+typedef long NTSTATUS;
+typedef DWORD MMRESULT;
+
+#define TRUE 1
+#define FALSE 0
+#define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
+#define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
+#define MAX_PATH 260
+
+// Error codes.
+enum : DWORD {
+	ERROR_SUCCESS = 0,
+	ERROR_FILE_NOT_FOUND = 2,
+	ERROR_PATH_NOT_FOUND = 3,
+	ERROR_ACCESS_DENIED = 5,
+	ERROR_INVALID_HANDLE = 6,
+	ERROR_NOT_ENOUGH_MEMORY = 8,
+	ERROR_BAD_FORMAT = 11,
+	ERROR_NOT_SAME_DEVICE = 17,
+	ERROR_GEN_FAILURE = 31,
+	ERROR_SHARING_VIOLATION = 32,
+	ERROR_FILE_EXISTS = 80,
+	ERROR_INVALID_PARAMETER = 87,
+	ERROR_BROKEN_PIPE = 109,
+	ERROR_DISK_FULL = 112,
+	ERROR_INSUFFICIENT_BUFFER = 122,
+	ERROR_DIR_NOT_EMPTY = 145,
+	ERROR_ALREADY_EXISTS = 183,
+	ERROR_ENVVAR_NOT_FOUND = 203,
+	ERROR_CLASS_DOES_NOT_EXIST = 1411,
+	ERROR_CANNOT_FIND_WND_CLASS = 1407,
+};
+
+// File access, sharing, creation and attributes.
+enum : DWORD {
+	GENERIC_READ = 0x80000000u,
+	GENERIC_WRITE = 0x40000000u,
+	FILE_READ_ATTRIBUTES = 0x80,
+	FILE_SHARE_READ = 1,
+	FILE_SHARE_WRITE = 2,
+	FILE_SHARE_DELETE = 4,
+	CREATE_NEW = 1,
+	CREATE_ALWAYS = 2,
+	OPEN_EXISTING = 3,
+	OPEN_ALWAYS = 4,
+	TRUNCATE_EXISTING = 5,
+	FILE_ATTRIBUTE_READONLY = 0x1,
+	FILE_ATTRIBUTE_HIDDEN = 0x2,
+	FILE_ATTRIBUTE_DIRECTORY = 0x10,
+	FILE_ATTRIBUTE_NORMAL = 0x80,
+	FILE_ATTRIBUTE_REPARSE_POINT = 0x400,
+	FILE_FLAG_BACKUP_SEMANTICS = 0x02000000,
+	REPLACEFILE_IGNORE_MERGE_ERRORS = 0x2,
+	REPLACEFILE_IGNORE_ACL_ERRORS = 0x4,
+	SYMBOLIC_LINK_FLAG_DIRECTORY = 0x1,
+	SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE = 0x2,
+	FILE_TYPE_UNKNOWN = 0,
+	FILE_TYPE_DISK = 1,
+	FILE_TYPE_CHAR = 2,
+	FILE_TYPE_PIPE = 3,
+	FILE_TYPE_REMOTE = 0x8000,
+	HANDLE_FLAG_INHERIT = 1,
+};
+
+// C run time sharing modes of _wfsopen.
+enum : int {
+	_SH_DENYRW = 0x10,
+	_SH_DENYWR = 0x20,
+	_SH_DENYNO = 0x40,
+};
+
+union LARGE_INTEGER {
+	struct {
+		DWORD LowPart;
+		LONG HighPart;
+	} u;
+	LONGLONG QuadPart;
+};
+
+union ULARGE_INTEGER {
+	struct {
+		DWORD LowPart;
+		DWORD HighPart;
+	} u;
+	ULONGLONG QuadPart;
+};
+
+struct FILETIME {
+	DWORD dwLowDateTime;
+	DWORD dwHighDateTime;
+};
+
+struct SYSTEMTIME {
+	WORD wYear;
+	WORD wMonth;
+	WORD wDayOfWeek;
+	WORD wDay;
+	WORD wHour;
+	WORD wMinute;
+	WORD wSecond;
+	WORD wMilliseconds;
+};
+
+struct TIME_ZONE_INFORMATION {
+	LONG Bias;
+	WCHAR StandardName[32];
+	SYSTEMTIME StandardDate;
+	LONG StandardBias;
+	WCHAR DaylightName[32];
+	SYSTEMTIME DaylightDate;
+	LONG DaylightBias;
+};
+
+enum : DWORD {
+	TIME_ZONE_ID_INVALID = 0xFFFFFFFFu,
+	TIME_ZONE_ID_UNKNOWN = 0,
+	TIME_ZONE_ID_STANDARD = 1,
+	TIME_ZONE_ID_DAYLIGHT = 2,
+};
+
+struct WIN32_FIND_DATAW {
+	DWORD dwFileAttributes;
+	FILETIME ftCreationTime;
+	FILETIME ftLastAccessTime;
+	FILETIME ftLastWriteTime;
+	DWORD nFileSizeHigh;
+	DWORD nFileSizeLow;
+	DWORD dwReserved0;
+	DWORD dwReserved1;
+	WCHAR cFileName[MAX_PATH];
+	WCHAR cAlternateFileName[14];
+};
+
+enum FINDEX_INFO_LEVELS { FindExInfoStandard, FindExInfoBasic };
+enum FINDEX_SEARCH_OPS { FindExSearchNameMatch, FindExSearchLimitToDirectories };
+
+enum FILE_INFO_BY_HANDLE_CLASS {
+	FileStreamInfo = 7,
+	FileIdInfo = 18,
+};
+
+struct FILE_ID_INFO {
+	ULONGLONG VolumeSerialNumber;
+	BYTE FileId[16];
+};
+
+// Entries follow one another at NextEntryOffset; the name is
+// StreamNameLength bytes of UTF-16 without a terminator.
+struct FILE_STREAM_INFO {
+	DWORD NextEntryOffset;
+	DWORD StreamNameLength;
+	LARGE_INTEGER StreamSize;
+	LARGE_INTEGER StreamAllocationSize;
+	WCHAR StreamName[1];
+};
+
+struct SECURITY_ATTRIBUTES {
+	DWORD nLength;
+	void *lpSecurityDescriptor;
+	BOOL bInheritHandle;
+};
+
+struct IO_STATUS_BLOCK {
+	NTSTATUS Status;
+	uintptr_t Information;
+};
+
+enum { FileCaseSensitiveInformation = 71 };
+enum : DWORD { FILE_CS_FLAG_CASE_SENSITIVE_DIR = 1 };
+
+// --- Errors -------------------------------------------------------------------
+
+DWORD GetLastError();
+void SetLastError(DWORD p_code);
+enum : DWORD {
+	FORMAT_MESSAGE_ALLOCATE_BUFFER = 0x100,
+	FORMAT_MESSAGE_IGNORE_INSERTS = 0x200,
+	FORMAT_MESSAGE_FROM_SYSTEM = 0x1000,
+};
+// With FORMAT_MESSAGE_ALLOCATE_BUFFER, p_buffer is a LPWSTR* receiving a
+// block to free with LocalFree. Answers the character count, 0 when the
+// code has no text.
+DWORD FormatMessageW(DWORD p_flags, const void *p_source, DWORD p_code, DWORD p_language, LPWSTR p_buffer, DWORD p_size, void *p_arguments);
+HLOCAL LocalFree(HLOCAL p_mem);
+
+// --- Files and directories ----------------------------------------------------------
+
+HANDLE CreateFileW(LPCWSTR p_name, DWORD p_access, DWORD p_share, SECURITY_ATTRIBUTES *p_security, DWORD p_disposition, DWORD p_flags, HANDLE p_template);
+BOOL CloseHandle(HANDLE p_handle);
+BOOL ReadFile(HANDLE p_handle, void *p_buffer, DWORD p_to_read, DWORD *r_read, void *p_overlapped);
+BOOL WriteFile(HANDLE p_handle, const void *p_buffer, DWORD p_to_write, DWORD *r_written, void *p_overlapped);
+BOOL FlushFileBuffers(HANDLE p_handle);
+BOOL GetFileTime(HANDLE p_handle, FILETIME *r_creation, FILETIME *r_access, FILETIME *r_write);
+BOOL GetFileSizeEx(HANDLE p_handle, LARGE_INTEGER *r_size);
+BOOL GetFileInformationByHandleEx(HANDLE p_handle, FILE_INFO_BY_HANDLE_CLASS p_class, void *r_info, DWORD p_size);
+DWORD GetFinalPathNameByHandleW(HANDLE p_handle, LPWSTR r_path, DWORD p_size, DWORD p_flags);
+NTSTATUS NtQueryInformationFile(HANDLE p_handle, IO_STATUS_BLOCK *r_status, void *r_info, uint32_t p_length, int p_class);
+DWORD GetFileType(HANDLE p_handle);
+BOOL SetHandleInformation(HANDLE p_handle, DWORD p_mask, DWORD p_flags);
+
+DWORD GetFileAttributesW(LPCWSTR p_name);
+BOOL SetFileAttributesW(LPCWSTR p_name, DWORD p_attributes);
+BOOL DeleteFileW(LPCWSTR p_name);
+// Fails with ERROR_ALREADY_EXISTS when the destination exists.
+BOOL MoveFileW(LPCWSTR p_existing, LPCWSTR p_new);
+// The replaced file must exist; the replacement takes its name.
+BOOL ReplaceFileW(LPCWSTR p_replaced, LPCWSTR p_replacement, LPCWSTR p_backup, DWORD p_flags, void *p_exclude, void *p_reserved);
+BOOL CreateDirectoryW(LPCWSTR p_name, SECURITY_ATTRIBUTES *p_security);
+BOOL RemoveDirectoryW(LPCWSTR p_name);
+BOOL CreateSymbolicLinkW(LPCWSTR p_link, LPCWSTR p_target, DWORD p_flags);
+HANDLE FindFirstFileExW(LPCWSTR p_pattern, FINDEX_INFO_LEVELS p_level, WIN32_FIND_DATAW *r_data, FINDEX_SEARCH_OPS p_search, void *p_filter, DWORD p_flags);
+BOOL FindNextFileW(HANDLE p_find, WIN32_FIND_DATAW *r_data);
+BOOL FindClose(HANDLE p_find);
+DWORD GetLogicalDrives();
+BOOL GetDiskFreeSpaceExW(LPCWSTR p_dir, ULARGE_INTEGER *r_free_to_caller, ULARGE_INTEGER *r_total, ULARGE_INTEGER *r_free);
+BOOL GetVolumeInformationW(LPCWSTR p_root, LPWSTR r_volume, DWORD p_volume_size, DWORD *r_serial, DWORD *r_max_component, DWORD *r_flags, LPWSTR r_fs_name, DWORD p_fs_name_size);
+DWORD GetCurrentDirectoryW(DWORD p_size, LPWSTR r_buffer);
+BOOL SetCurrentDirectoryW(LPCWSTR p_dir);
+DWORD GetLongPathNameW(LPCWSTR p_short, LPWSTR r_long, DWORD p_size);
+DWORD GetTempPathW(DWORD p_size, LPWSTR r_buffer);
+
+// C run time.
+FILE *_wfsopen(LPCWSTR p_name, LPCWSTR p_mode, int p_share);
+int _wchdir(LPCWSTR p_dir);
+int _chsize_s(int p_fd, int64_t p_size);
+int _setmaxstdio(int p_max);
+int _getmaxstdio();
+
+// --- Time -------------------------------------------------------------------------
+
+BOOL QueryPerformanceCounter(LARGE_INTEGER *r_count);
+BOOL QueryPerformanceFrequency(LARGE_INTEGER *r_frequency);
+void Sleep(DWORD p_msec);
+void GetSystemTime(SYSTEMTIME *r_time);
+void GetLocalTime(SYSTEMTIME *r_time);
+DWORD GetTimeZoneInformation(TIME_ZONE_INFORMATION *r_info);
+BOOL SystemTimeToFileTime(const SYSTEMTIME *p_time, FILETIME *r_file_time);
+struct TIMECAPS {
+	UINT wPeriodMin;
+	UINT wPeriodMax;
+};
+enum : MMRESULT { TIMERR_NOERROR = 0, TIMERR_NOCANDO = 97 };
+MMRESULT timeGetDevCaps(TIMECAPS *r_caps, UINT p_size);
+MMRESULT timeBeginPeriod(UINT p_period);
+MMRESULT timeEndPeriod(UINT p_period);
+
+// --- Console and standard handles ---------------------------------------------------
+
+enum : DWORD {
+	STD_INPUT_HANDLE = (DWORD)-10,
+	STD_OUTPUT_HANDLE = (DWORD)-11,
+	STD_ERROR_HANDLE = (DWORD)-12,
+	ATTACH_PARENT_PROCESS = (DWORD)-1,
+	ENABLE_PROCESSED_OUTPUT = 0x1,
+	ENABLE_VIRTUAL_TERMINAL_PROCESSING = 0x4,
+	CP_UTF8 = 65001,
+	FOREGROUND_BLUE = 0x1,
+	FOREGROUND_GREEN = 0x2,
+	FOREGROUND_RED = 0x4,
+	FOREGROUND_INTENSITY = 0x8,
+	BACKGROUND_BLUE = 0x10,
+	BACKGROUND_GREEN = 0x20,
+	BACKGROUND_RED = 0x40,
+	BACKGROUND_INTENSITY = 0x80,
+};
+
+struct COORD {
+	int16_t X;
+	int16_t Y;
+};
+struct SMALL_RECT {
+	int16_t Left, Top, Right, Bottom;
+};
+struct CONSOLE_SCREEN_BUFFER_INFO {
+	COORD dwSize;
+	COORD dwCursorPosition;
+	WORD wAttributes;
+	SMALL_RECT srWindow;
+	COORD dwMaximumWindowSize;
+};
+
+HANDLE GetStdHandle(DWORD p_which);
+BOOL SetStdHandle(DWORD p_which, HANDLE p_handle);
+// The process always has its terminal already: fails with
+// ERROR_ACCESS_DENIED, as for a process attached to a console.
+BOOL AttachConsole(DWORD p_process);
+BOOL GetConsoleMode(HANDLE p_console, DWORD *r_mode);
+BOOL SetConsoleMode(HANDLE p_console, DWORD p_mode);
+BOOL SetConsoleCP(UINT p_code_page);
+BOOL SetConsoleOutputCP(UINT p_code_page);
+BOOL GetConsoleScreenBufferInfo(HANDLE p_console, CONSOLE_SCREEN_BUFFER_INFO *r_info);
+BOOL SetConsoleTextAttribute(HANDLE p_console, WORD p_attributes);
+enum : DWORD { CTRL_C_EVENT = 0 };
+typedef BOOL (*PHANDLER_ROUTINE)(DWORD p_event);
+// Ctrl+C (SIGINT) calls the handlers, newest first; when none handles it the
+// default action (ending the process) follows.
+BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE p_handler, BOOL p_add);
+
+// --- Process, environment, module ---------------------------------------------------
+
+DWORD GetCurrentProcessId();
+HANDLE GetCurrentProcess();
+// Whether a tracer is attached.
+BOOL IsDebuggerPresent();
+DWORD GetEnvironmentVariableW(LPCWSTR p_name, LPWSTR r_buffer, DWORD p_size);
+BOOL SetEnvironmentVariableW(LPCWSTR p_name, LPCWSTR p_value);
+DWORD GetModuleFileNameW(HMODULE p_module, LPWSTR r_buffer, DWORD p_size);
+enum : DWORD { BCRYPT_USE_SYSTEM_PREFERRED_RNG = 2 };
+NTSTATUS BCryptGenRandom(void *p_algorithm, BYTE *r_buffer, DWORD p_size, DWORD p_flags);
+enum : UINT { MB_OK = 0, MB_ICONEXCLAMATION = 0x30, MB_TASKMODAL = 0x2000 };
+// No desktop: the title and text go to standard error; answers IDOK (1).
+int MessageBoxW(HANDLE p_owner, LPCWSTR p_text, LPCWSTR p_caption, UINT p_type);
+
+// The process's command line, rebuilt from its arguments with the quoting
+// rules CommandLineToArgvW undoes.
+LPWSTR GetCommandLineW();
+// Splits by the Windows rules: blanks separate; "..." groups; 2n backslashes
+// before a quote give n and the quote delimits; 2n+1 give n and a literal
+// quote; other backslashes are literal. The block is freed with LocalFree.
+LPWSTR *CommandLineToArgvW(LPCWSTR p_command_line, int *r_count);
+
+// --- Child processes ----------------------------------------------------------------------
+
+struct STARTUPINFOW {
+	DWORD cb;
+	DWORD dwFlags;
+	HANDLE hStdInput;
+	HANDLE hStdOutput;
+	HANDLE hStdError;
+};
+
+struct PROCESS_INFORMATION {
+	HANDLE hProcess;
+	HANDLE hThread;
+	DWORD dwProcessId;
+	DWORD dwThreadId;
+};
+
+enum : DWORD {
+	STARTF_USESTDHANDLES = 0x100,
+	CREATE_NEW_CONSOLE = 0x10,
+	NORMAL_PRIORITY_CLASS = 0x20,
+	CREATE_NO_WINDOW = 0x08000000,
+	INFINITE = 0xFFFFFFFFu,
+	WAIT_OBJECT_0 = 0,
+	WAIT_TIMEOUT = 258,
+	WAIT_FAILED = 0xFFFFFFFFu,
+	STILL_ACTIVE = 259,
+	PROCESS_TERMINATE = 0x1,
+	PROCESS_QUERY_LIMITED_INFORMATION = 0x1000,
+	SYNCHRONIZE = 0x00100000,
+};
+
+// Both ends inheritable when p_security asks for it (a child gets only the
+// handles named in its STARTUPINFOW).
+BOOL CreatePipe(HANDLE *r_read, HANDLE *r_write, SECURITY_ATTRIBUTES *p_security, DWORD p_size);
+// Starts the program named by the first argument of p_command_line (split
+// by the rules of CommandLineToArgvW; searched on PATH when it has no
+// slash) with posix_spawn, in p_directory when given. With
+// STARTF_USESTDHANDLES the child's standard streams are the given handles,
+// the others stay the parent's. hThread is null.
+BOOL CreateProcessW(LPCWSTR p_application, LPWSTR p_command_line, SECURITY_ATTRIBUTES *p_process_security, SECURITY_ATTRIBUTES *p_thread_security, BOOL p_inherit, DWORD p_flags, void *p_environment, LPCWSTR p_directory, STARTUPINFOW *p_startup, PROCESS_INFORMATION *r_info);
+// Process handles: signalled once the process has ended.
+DWORD WaitForSingleObject(HANDLE p_handle, DWORD p_msec);
+BOOL GetExitCodeProcess(HANDLE p_process, DWORD *r_code);
+BOOL TerminateProcess(HANDLE p_process, UINT p_code);
+// A handle to any process by id (not only children: waiting on those polls
+// for their existence, and their exit code is unknown).
+HANDLE OpenProcess(DWORD p_access, BOOL p_inherit, DWORD p_pid);
+
+// --- Window classes -------------------------------------------------------------------------
+
+typedef uint16_t ATOM;
+typedef intptr_t LRESULT;
+typedef uintptr_t WPARAM;
+typedef intptr_t LPARAM;
+typedef HANDLE HWND;
+typedef LRESULT (*WNDPROC)(HWND p_hwnd, UINT p_message, WPARAM p_wparam, LPARAM p_lparam);
+
+enum : UINT {
+	CS_OWNDC = 0x20,
+	CS_DBLCLKS = 0x8,
+};
+
+struct WNDCLASSEXW {
+	UINT cbSize;
+	UINT style;
+	WNDPROC lpfnWndProc;
+	int cbClsExtra;
+	int cbWndExtra;
+	HINSTANCE hInstance;
+	HANDLE hIcon;
+	HANDLE hCursor;
+	HANDLE hbrBackground;
+	LPCWSTR lpszMenuName;
+	LPCWSTR lpszClassName;
+	HANDLE hIconSm;
+};
+
+// Window classes live on the X display named by DISPLAY: without one (or
+// when it cannot be opened) registration fails with ERROR_NOT_SUPPORTED.
+ATOM RegisterClassExW(const WNDCLASSEXW *p_class);
+BOOL UnregisterClassW(LPCWSTR p_class_name, HINSTANCE p_instance);
+enum : DWORD { ERROR_NOT_SUPPORTED = 50 };
+
+// --- Code pages -----------------------------------------------------------------------------
+
+enum : UINT {
+	CP_ACP = 0,
+	CP_OEMCP = 1,
+	CP_MACCP = 2,
+	CP_THREAD_ACP = 3,
+	CP_SYMBOL = 42,
+};
+
+// Conversions through iconv. The ANSI, OEM and thread code pages are the
+// locale's character set; the others map to iconv's names. Bytes that are
+// not valid in the code page become U+FFFD (flags 0). An unknown code page
+// fails with ERROR_INVALID_PARAMETER, as does an empty input. With no output
+// buffer (size 0) the needed count is answered.
+int MultiByteToWideChar(UINT p_code_page, DWORD p_flags, const char *p_bytes, int p_count, LPWSTR r_wide, int p_wide_count);
+int WideCharToMultiByte(UINT p_code_page, DWORD p_flags, LPCWSTR p_wide, int p_count, char *r_bytes, int p_byte_count, const char *p_default_char, BOOL *r_used_default);
+
+// --- System information ---------------------------------------------------------------------
+
+struct PERFORMANCE_INFORMATION {
+	DWORD cb;
+	size_t CommitTotal;
+	size_t CommitLimit;
+	size_t CommitPeak;
+	size_t PhysicalTotal;
+	size_t PhysicalAvailable;
+	size_t SystemCache;
+	size_t KernelTotal;
+	size_t KernelPaged;
+	size_t KernelNonpaged;
+	size_t PageSize;
+	DWORD HandleCount;
+	DWORD ProcessCount;
+	DWORD ThreadCount;
+};
+
+// From /proc/meminfo, in pages: PhysicalAvailable is MemAvailable,
+// CommitLimit and CommitTotal the kernel's commit figures.
+BOOL K32GetPerformanceInfo(PERFORMANCE_INFORMATION *r_info, DWORD p_size);
+// The calling thread's stack range.
+void GetCurrentThreadStackLimits(uintptr_t *r_low, uintptr_t *r_high);
+
+// --- Dynamic libraries ----------------------------------------------------------------------
+
+enum : DWORD {
+	LOAD_LIBRARY_SEARCH_DEFAULT_DIRS = 0x1000,
+	ERROR_MOD_NOT_FOUND = 126,
+	ERROR_PROC_NOT_FOUND = 127,
+};
+typedef void *DLL_DIRECTORY_COOKIE;
+typedef void (*FARPROC)();
+
+// dlopen with local symbols, resolved at once. Failure: ERROR_MOD_NOT_FOUND.
+// Library folders added with AddDllDirectory are not searched (the loader's
+// search path is fixed at process start; libraries find their neighbours
+// through their own run paths).
+HMODULE LoadLibraryExW(LPCWSTR p_path, HANDLE p_file, DWORD p_flags);
+BOOL FreeLibrary(HMODULE p_module);
+// dlsym; failure: ERROR_PROC_NOT_FOUND.
+FARPROC GetProcAddress(HMODULE p_module, const char *p_name);
+DLL_DIRECTORY_COOKIE AddDllDirectory(LPCWSTR p_dir);
+BOOL RemoveDllDirectory(DLL_DIRECTORY_COOKIE p_cookie);
+
+// --- Shell ------------------------------------------------------------------------------------
+
+enum : int { SW_SHOWNORMAL = 1 };
+// Opens p_file with the desktop's handler (xdg-open, started without a
+// shell). "explorer.exe" opens the folder in p_parameters ("/select,"
+// before a path opens its parent folder). Answers a value above 32 on
+// success; 2 when the file or the handler is missing.
+HINSTANCE ShellExecuteW(HWND p_hwnd, LPCWSTR p_verb, LPCWSTR p_file, LPCWSTR p_parameters, LPCWSTR p_directory, int p_show);
+
+struct GUID {
+	uint32_t Data1;
+	uint16_t Data2;
+	uint16_t Data3;
+	uint8_t Data4[8];
+};
+typedef GUID KNOWNFOLDERID;
+extern const KNOWNFOLDERID FOLDERID_Desktop;
+extern const KNOWNFOLDERID FOLDERID_Pictures;
+extern const KNOWNFOLDERID FOLDERID_Documents;
+extern const KNOWNFOLDERID FOLDERID_Downloads;
+extern const KNOWNFOLDERID FOLDERID_Videos;
+extern const KNOWNFOLDERID FOLDERID_Music;
+typedef long HRESULT;
+enum : DWORD { KF_FLAG_DEFAULT = 0 };
+#define S_OK ((HRESULT)0)
+#define E_FAIL ((HRESULT)0x80004005L)
+// The user's folders as the desktop names them ($XDG_*_DIR in
+// ~/.config/user-dirs.dirs, else $HOME/Desktop and the like). The path is
+// freed with CoTaskMemFree.
+HRESULT SHGetKnownFolderPath(const KNOWNFOLDERID &p_id, DWORD p_flags, HANDLE p_token, LPWSTR *r_path);
+void CoTaskMemFree(void *p_mem);
+
+// --- Certificates -----------------------------------------------------------------------------
+
+struct CERT_CONTEXT {
+	DWORD dwCertEncodingType;
+	BYTE *pbCertEncoded;
+	DWORD cbCertEncoded;
+	void *pCertInfo;
+	HANDLE hCertStore;
+};
+typedef const CERT_CONTEXT *PCCERT_CONTEXT;
+typedef HANDLE HCERTSTORE;
+enum : DWORD {
+	CERT_DISALLOWED_FILETIME_PROP_ID = 104,
+	CRYPT_STRING_BASE64HEADER = 0x0,
+	CRYPT_STRING_NOCR = 0x80000000u,
+};
+
+// "ROOT": the system's trusted certificates (the ca-certificates bundle);
+// other stores are empty. Null when the bundle cannot be read.
+HCERTSTORE CertOpenSystemStoreA(HANDLE p_provider, const char *p_store);
+// The next certificate after p_previous (null: the first); null at the end.
+PCCERT_CONTEXT CertEnumCertificatesInStore(HCERTSTORE p_store, PCCERT_CONTEXT p_previous);
+// No certificate of the bundle carries properties: always FALSE.
+BOOL CertGetCertificateContextProperty(PCCERT_CONTEXT p_cert, DWORD p_prop, void *r_data, DWORD *r_size);
+BOOL CertCloseStore(HCERTSTORE p_store, DWORD p_flags);
+// DER bytes as PEM ("-----BEGIN CERTIFICATE-----", Base64 lines of 64
+// characters, the END line; LF line ends with CRYPT_STRING_NOCR). With no
+// output buffer the size needed (with the terminating zero) is answered.
+BOOL CryptBinaryToStringA(const BYTE *p_binary, DWORD p_size, DWORD p_flags, char *r_string, DWORD *r_length);
+LONG CompareFileTime(const FILETIME *p_a, const FILETIME *p_b);
+void GetSystemTimeAsFileTime(FILETIME *r_time);
+
+// Debugger output: no debugger here listens on such a channel, so the text
+// is dropped.
+void OutputDebugStringW(LPCWSTR p_text);
+
+struct HW_PROFILE_INFOA {
+	DWORD dwDockInfo;
+	char szHwProfileGuid[39];
+	char szHwProfileName[80];
+};
+// The machine's identity (/etc/machine-id) as a braced GUID text.
+BOOL GetCurrentHwProfileA(HW_PROFILE_INFOA *r_info);
+
+typedef WORD LANGID;
+// The user's interface language from LC_ALL, LC_MESSAGES or LANG; English
+// (United States) when none names a known language.
+LANGID GetUserDefaultUILanguage();
+
+enum : UINT { FO_DELETE = 3 };
+enum : WORD { FOF_NOCONFIRMATION = 0x10, FOF_ALLOWUNDO = 0x40 };
+struct SHFILEOPSTRUCTW {
+	HWND hwnd;
+	UINT wFunc;
+	LPCWSTR pFrom; // A list: each path ends with a zero, the list with two.
+	LPCWSTR pTo;
+	WORD fFlags;
+	BOOL fAnyOperationsAborted;
+	void *hNameMappings;
+	LPCWSTR lpszProgressTitle;
+};
+// FO_DELETE with FOF_ALLOWUNDO moves each path into the desktop's trash
+// ($XDG_DATA_HOME/Trash, with its ".trashinfo" record); other operations
+// are not served. Answers 0, or the failing path's error code.
+int SHFileOperationW(SHFILEOPSTRUCTW *p_op);

@@ -1,0 +1,72 @@
+// Shared by the stand-in's sources: the handle table and the conversions
+// between its Win32 shapes and the host's.
+#pragma once
+
+#include "platform/windows/w32/w32.h"
+
+#include <dirent.h>
+#include <string>
+#include <vector>
+#include <sys/types.h>
+
+namespace w32 {
+
+enum class Kind {
+	FD, // A host descriptor: file, directory, pipe or standard stream.
+	FIND, // An open directory listing.
+	STREAM, // An alternate data stream held in memory until closed.
+	PROCESS, // A child (or other) process.
+};
+
+struct Object {
+	Kind kind = Kind::FD;
+	int fd = -1;
+	bool owns_fd = true;
+	// FIND
+	DIR *dir = nullptr;
+	std::string dir_path;
+	// STREAM
+	std::string file; // Host path of the file holding the stream.
+	std::string attribute; // "user." name.
+	std::string data;
+	size_t pos = 0;
+	bool write = false;
+	// PROCESS
+	pid_t pid = 0;
+	bool exited = false;
+	DWORD exit_code = 0;
+};
+
+// New handle owning p_object (allocated with new).
+HANDLE add(Object *p_object);
+// The object behind a handle (standard handles included), or null.
+Object *get(HANDLE p_handle);
+// Removes the handle; the caller deletes the object it answers.
+Object *take(HANDLE p_handle);
+
+std::string to_utf8(LPCWSTR p_text);
+std::u16string to_utf16(const std::string &p_text);
+// A Win32 path as a host path: "\\?\" gone, "\" as "/".
+std::string host_path(LPCWSTR p_path);
+// A host path in Win32 form ("/" as "\").
+std::u16string native_path(const std::string &p_host);
+// Copies p_text with its terminator into r_buffer of p_size characters.
+// Answers the length without terminator, or the size needed with it when
+// the buffer is too small.
+DWORD copy_out(const std::u16string &p_text, LPWSTR r_buffer, DWORD p_size);
+
+// GetLastError's code for a host errno; p_creating turns EEXIST into
+// ERROR_FILE_EXISTS (files) instead of ERROR_ALREADY_EXISTS.
+DWORD error_from_errno(int p_errno, bool p_creating = false);
+// Sets the last error from errno and answers FALSE.
+BOOL fail_errno(bool p_creating = false);
+BOOL fail(DWORD p_code);
+
+FILETIME to_filetime(int64_t p_sec, int64_t p_nsec);
+
+// One argument quoted so that split_command_line gives it back unchanged.
+std::u16string quote_argument(const std::u16string &p_arg);
+// The splitting rules of CommandLineToArgvW.
+std::vector<std::u16string> split_command_line(LPCWSTR p_line);
+
+} // namespace w32

@@ -1,0 +1,74 @@
+// The program entry, through a copy of the engine executable in a fresh
+// project folder (the executable looks for its project beside itself).
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProgramRun {
+	int code = -1;
+	std::string out;
+	std::string err;
+};
+
+class EntryTest : public ::testing::Test {
+protected:
+	fs::path root;
+	fs::path exe;
+
+	void SetUp() override {
+		char tmpl[] = "/tmp/orvex_entry_XXXXXX";
+		ASSERT_NE(mkdtemp(tmpl), nullptr);
+		root = tmpl;
+		exe = root / "game";
+		fs::copy_file(ORVEX_EXECUTABLE, exe);
+		std::ofstream(root / "project.orvex") << "config_version=5\n\n[application]\n\nconfig/name=\"Entry\"\nrun/main_scene=\"res://main.tscn\"\n";
+	}
+	void TearDown() override { fs::remove_all(root); }
+
+	// Runs the copy with p_args (shell-quoted by the caller), the display
+	// unset, capturing both streams.
+	ProgramRun run(const std::string &p_args) {
+		const std::string out = (root / "out.txt").string();
+		const std::string err = (root / "err.txt").string();
+		const std::string cmd = "cd '" + root.string() + "' && env -u DISPLAY '" + exe.string() + "' " + p_args + " >'" + out + "' 2>'" + err + "' </dev/null";
+		const int status = system(cmd.c_str());
+		ProgramRun r;
+		r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+		std::ifstream o(out), e(err);
+		r.out.assign(std::istreambuf_iterator<char>(o), {});
+		r.err.assign(std::istreambuf_iterator<char>(e), {});
+		return r;
+	}
+};
+
+} // namespace
+
+TEST_F(EntryTest, VersionHelpAndTestExitCodes) {
+	const ProgramRun version = run("--version");
+	EXPECT_EQ(version.code, 0);
+	EXPECT_EQ(version.out, "4.6.1.stable.official\r\n");
+	EXPECT_EQ(run("--help").code, 0);
+	const ProgramRun test = run("--test");
+	EXPECT_EQ(test.code, 1);
+	// Redirected, errors print plainly with CR LF line ends.
+	EXPECT_NE(test.err.find("ERROR: `--test` was specified on the command line"), std::string::npos) << test.err;
+	EXPECT_NE(test.err.find("\r\n   at: test_entrypoint ("), std::string::npos) << test.err;
+	EXPECT_EQ(test.err.find("\x1b["), std::string::npos);
+	// After the user-argument separator "--test" is the game's.
+	EXPECT_NE(run("-- --test").code, 0);
+}
+
+TEST_F(EntryTest, WithoutADisplayEveryDriverFails) {
+	const ProgramRun r = run("");
+	EXPECT_EQ(r.code, 1);
+	EXPECT_NE(r.err.find("Unable to initialize DisplayServer: Failed to register the window class."), std::string::npos) << r.err;
+	EXPECT_NE(r.err.find("Unable to create DisplayServer, all display drivers failed."), std::string::npos) << r.err;
+}
