@@ -16,7 +16,12 @@
 #include "servers/rendering/rendering_server.h"
 
 class RenderSceneBuffers;
-struct SceneRenderInfo;
+
+// The counters of one viewport draw: [type][info], type visible, shadow or
+// canvas, info objects, primitives or draw calls. Renderers add to them.
+struct SceneRenderInfo {
+	int32_t info[RenderingServer::VIEWPORT_RENDER_INFO_TYPE_MAX][RenderingServer::VIEWPORT_RENDER_INFO_MAX] = {};
+};
 
 class RenderingMethod {
 public:
