@@ -1,6 +1,8 @@
 #include "servers/rendering/renderer_scene_cull.h"
 
+#include "core/config/project_settings.h"
 #include "core/error_reporting/error_macros.h"
+#include "core/object/worker_thread_pool.h"
 #include "servers/rendering/renderer_geometry_instance.h"
 #include "servers/rendering/renderer_scene_render.h"
 #include "servers/rendering/rendering_server_globals.h"
@@ -1312,6 +1314,14 @@ RendererSceneCull *RendererSceneCull::singleton = nullptr;
 
 RendererSceneCull::RendererSceneCull() {
 	singleton = this;
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	if (settings != nullptr && settings->has_setting("rendering/limits/spatial_indexer/threaded_cull_minimum_instances")) {
+		parallel_cull_min_instances = uint32_t(int(GLOBAL_GET("rendering/limits/spatial_indexer/threaded_cull_minimum_instances")));
+	}
+	WorkerThreadPool *pool = WorkerThreadPool::get_singleton();
+	if (pool != nullptr) {
+		parallel_cull_min_instances = MAX(parallel_cull_min_instances, uint32_t(pool->get_thread_count()));
+	}
 	main_cull_lists.bind(&geometry_result_page_pool, &instance_result_page_pool, &rid_result_page_pool);
 }
 
@@ -1320,4 +1330,8 @@ RendererSceneCull::~RendererSceneCull() {
 		singleton = nullptr;
 	}
 	main_cull_lists.reset();
+	for (uint32_t i = 0; i < thread_cull_lists.size(); i++) {
+		thread_cull_lists[i]->reset();
+		memdelete(thread_cull_lists[i]);
+	}
 }

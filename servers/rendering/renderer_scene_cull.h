@@ -376,6 +376,21 @@ private:
 
 	CullFrame cull_frame;
 	CullResultLists main_cull_lists;
+	// One result record per worker thread for the threaded frame cull.
+	LocalVector<CullResultLists *> thread_cull_lists;
+	// A cull of at most this many instances stays on the calling thread.
+	uint32_t parallel_cull_min_instances = 1000;
+
+	struct CullSlices {
+		RendererSceneCull *cull = nullptr;
+		CullInput *input = nullptr;
+		uint64_t count = 0;
+		uint32_t slices = 0;
+	};
+	static void _scene_cull_slice(void *p_userdata, uint32_t p_slice);
+	// Culls the whole scenario of p_input into r_result, on the worker pool
+	// in disjoint slices when it is large enough.
+	void _scene_cull_all(CullInput &p_input, CullResultLists &r_result);
 	uint64_t scene_pass_serial = 0;
 	// Jitter offsets in [-1, 1], entry i for phase i; grown on demand.
 	LocalVector<Vector2> jitter_offsets;

@@ -2,6 +2,7 @@
 #include "servers/rendering/renderer_scene_cull.h"
 
 #include "core/error_reporting/error_macros.h"
+#include "core/object/worker_thread_pool.h"
 #include "servers/rendering/renderer_compositor.h"
 #include "servers/rendering/renderer_geometry_instance.h"
 #include "servers/rendering/renderer_scene_render.h"
@@ -100,7 +101,6 @@ void RendererSceneCull::_scene_cull(CullInput &p_input, CullResultLists &r_resul
 				if (entry.flags & ENTRY_SHADOWS_ONLY) {
 					break;
 				}
-				InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(entry.instance->base_record);
 				RenderGeometryInstance *ri = entry.geometry_object;
 				if (ri == nullptr) {
 					// A record whose renderer refused to create its instance is
@@ -108,6 +108,7 @@ void RendererSceneCull::_scene_cull(CullInput &p_input, CullResultLists &r_resul
 					ERR_CONTINUE(ri == nullptr);
 				}
 				if ((geometry_pairing_types & (1 << RenderingServer::INSTANCE_LIGHT)) && (entry.flags & ENTRY_LIGHT_LIST_STALE)) {
+					const InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(entry.instance->base_record);
 					RID rids[MAX_PAIRED_RIDS];
 					uint32_t count = 0;
 					for (Instance *light_instance : geom->lights) {
@@ -126,6 +127,7 @@ void RendererSceneCull::_scene_cull(CullInput &p_input, CullResultLists &r_resul
 					entry.flags &= ~uint32_t(ENTRY_LIGHT_LIST_STALE);
 				}
 				if (entry.flags & ENTRY_PROJECTOR_SOFT_SHADOW_STALE) {
+					const InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(entry.instance->base_record);
 					frame_state->shared_lock.lock();
 					ri->set_softshadow_projector_use(geom->softshadow_count > 0, geom->projector_count > 0);
 					frame_state->shared_lock.unlock();
@@ -153,7 +155,43 @@ void RendererSceneCull::cull_view(RID p_scenario, const Transform3D &p_camera_tr
 	input.camera_layers = p_layers;
 	input.camera_projection = &p_projection;
 	input.viewport_bit = p_viewport_bit;
-	_scene_cull(input, r_result, 0, scenario->cull_entries.size());
+	_scene_cull_all(input, r_result);
+}
+
+void RendererSceneCull::_scene_cull_slice(void *p_userdata, uint32_t p_slice) {
+	CullSlices *slices = static_cast<CullSlices *>(p_userdata);
+	const uint64_t from = slices->count * p_slice / slices->slices;
+	const uint64_t to = slices->count * (p_slice + 1) / slices->slices;
+	slices->cull->_scene_cull(*slices->input, *slices->cull->thread_cull_lists[p_slice], from, to);
+}
+
+void RendererSceneCull::_scene_cull_all(CullInput &p_input, CullResultLists &r_result) {
+	const uint64_t count = p_input.scenario->cull_entries.size();
+	WorkerThreadPool *pool = WorkerThreadPool::get_singleton();
+	const uint32_t threads = pool ? uint32_t(MAX(pool->get_thread_count(), 1)) : 1;
+	if (threads < 2 || count <= MAX(uint64_t(parallel_cull_min_instances), uint64_t(threads))) {
+		_scene_cull(p_input, r_result, 0, count);
+		return;
+	}
+	while (thread_cull_lists.size() < threads) {
+		CullResultLists *lists = memnew(CullResultLists);
+		bind_result_lists(*lists);
+		thread_cull_lists.push_back(lists);
+	}
+	CullSlices slices;
+	slices.cull = this;
+	slices.input = &p_input;
+	slices.count = count;
+	slices.slices = threads;
+	const WorkerThreadPool::GroupID group = pool->add_native_group_task(&RendererSceneCull::_scene_cull_slice, &slices, int(threads), -1, true, "RenderCullInstances");
+	pool->wait_for_group_task_completion(group);
+	for (uint32_t i = 0; i < threads; i++) {
+		CullResultLists &part = *thread_cull_lists[i];
+		r_result.visible_geometry.merge_unordered(part.visible_geometry);
+		r_result.visible_lights.merge_unordered(part.visible_lights);
+		r_result.visible_light_rids.merge_unordered(part.visible_light_rids);
+		r_result.mesh_updates.merge_unordered(part.mesh_updates);
+	}
 }
 
 namespace {
@@ -239,7 +277,7 @@ void RendererSceneCull::_render_scene(const ViewCamera *p_view, const Ref<Render
 	input.camera_layers = p_layers;
 	input.camera_projection = &p_view->main_projection;
 	input.viewport_bit = viewport_bit;
-	_scene_cull(input, main_cull_lists, 0, scenario->cull_entries.size());
+	_scene_cull_all(input, main_cull_lists);
 
 	const PagedArray<RID> none;
 	scene_renderer->render_scene(p_render_buffers, p_view, p_view, main_cull_lists.visible_geometry, main_cull_lists.visible_light_rids, none, none, none, none, none,

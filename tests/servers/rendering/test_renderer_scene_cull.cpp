@@ -1,6 +1,7 @@
 #include "servers/rendering/renderer_scene_cull.h"
 
 #include "core/math/random_pcg.h"
+#include "core/object/worker_thread_pool.h"
 #include "tests/support/scene_render_fakes.h"
 #include "tests/support/test_os.h"
 
@@ -323,6 +324,49 @@ TEST_F(SceneCullTest, RenderCameraListsExactlyWhatBruteForceSelects) {
 		EXPECT_EQ(paired, touching);
 	}
 	cull.free(camera);
+}
+
+// Above the threshold the cull runs in slices on the worker pool; the merged
+// result must be the same set a single pass finds.
+TEST_F(SceneCullTest, ThreadedCullFindsTheSameSetAsOnePass) {
+	WorkerThreadPool *pool = memnew(WorkerThreadPool(true));
+	pool->init(4);
+	RandomPCG rng(99);
+	for (int i = 0; i < 3000; i++) {
+		const Vector3 at(rng.random(-100.0f, 100.0f), rng.random(-100.0f, 100.0f), rng.random(-100.0f, 100.0f));
+		add_mesh(AABB(at, Vector3(1, 1, 1)));
+	}
+	cull.update();
+	Projection projection;
+	projection.set_perspective(60, 1.0f, 0.1f, 150, false);
+	const Transform3D eye(Basis(), Vector3(0, 0, 80));
+
+	Cull::Scenario *s = cull.get_scenario(scenario);
+	const Vector<Plane> planes = projection.get_projection_planes(eye);
+	std::multiset<RenderGeometryInstance *> expected;
+	for (uint64_t i = 0; i < s->cull_entries.size(); i++) {
+		const Cull::InstanceWorldBox &box = s->world_boxes[i];
+		bool outside = false;
+		for (int p = 0; p < planes.size() && !outside; p++) {
+			const Plane &plane = planes[p];
+			const Vector3 corner(box.bounds[plane.normal.x > 0 ? 0 : 3], box.bounds[plane.normal.y > 0 ? 1 : 4], box.bounds[plane.normal.z > 0 ? 2 : 5]);
+			outside = plane.distance_to(corner) >= 0;
+		}
+		if (!outside) {
+			expected.insert(s->cull_entries[i].geometry_object);
+		}
+	}
+	Cull::CullResultLists lists;
+	cull.bind_result_lists(lists);
+	cull.cull_view(scenario, eye, projection, 0xFFFFFFFF, 0, lists);
+	std::multiset<RenderGeometryInstance *> got;
+	for (uint64_t i = 0; i < lists.visible_geometry.size(); i++) {
+		got.insert(lists.visible_geometry[i]);
+	}
+	lists.reset();
+	EXPECT_GT(expected.size(), 100u);
+	EXPECT_EQ(got, expected);
+	memdelete(pool);
 }
 
 } // namespace
