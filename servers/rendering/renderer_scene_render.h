@@ -27,6 +27,10 @@ public:
 	virtual void geometry_instance_free(RenderGeometryInstance *p_geometry_instance) = 0;
 	// One bit per instance type (1 << type) the renderer wants paired with geometry.
 	virtual uint32_t get_geometry_pair_mask() const = 0;
+	// Whether the RID names an environment or a compositor of this renderer
+	// (allocated ones included); false until the storages of both exist.
+	virtual bool is_environment(RID p_rid) const { return false; }
+	virtual bool is_compositor(RID p_rid) const { return false; }
 	virtual void mesh_prepare_pipelines(RID p_mesh, bool p_background_compilation) = 0;
 	virtual uint32_t get_pipeline_compilation_count(RenderingServer::PipelineSource p_source) = 0;
 

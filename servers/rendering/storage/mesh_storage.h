@@ -22,6 +22,9 @@ public:
 	virtual int mesh_get_blend_shape_count(RID p_mesh) const = 0;
 	virtual void mesh_surface_set_material(RID p_mesh, int p_surface, RID p_material) = 0;
 	virtual AABB mesh_get_aabb(RID p_mesh, RID p_skeleton = RID()) = 0;
+	// The deform instance of a skinned or blend-shaped mesh (the scene culler
+	// frees it when the instance's base changes); no-op by default.
+	virtual void mesh_instance_free(RID p_mesh_instance) {}
 	// Once per physics tick and before each drawn frame while interpolation is on.
 	virtual void update_interpolation_tick(bool p_process = true) = 0;
 	virtual void update_interpolation_frame(bool p_process = true) = 0;

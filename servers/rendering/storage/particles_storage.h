@@ -13,6 +13,8 @@ public:
 	RENDERER_ROUTES_PARTICLES(RS_STORAGE_DECLARE_OP, RS_STORAGE_DECLARE_CREATE)
 
 	virtual void update_particles() = 0;
+	// The box the scene culler indexes a particle system with; empty by default.
+	virtual AABB particles_get_aabb(RID p_particles) const { return AABB(); }
 
 	RendererParticlesStorage() = default;
 	RendererParticlesStorage(const RendererParticlesStorage &) = delete;

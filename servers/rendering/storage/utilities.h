@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include "servers/rendering/storage/dependency.h"
 #include "servers/rendering/storage/renderer_storage_rows.h"
 
 class RendererUtilities {
@@ -22,6 +23,12 @@ public:
 	virtual bool free(RID p_rid) = 0;
 	// The instance type of a storage RID (INSTANCE_NONE when unknown).
 	virtual RenderingServer::InstanceType get_base_type(RID p_rid) const = 0;
+	// Declares the storage record of a base resource (of any kind) to a
+	// listener (see dependency.h); nothing for an RID no storage owns.
+	virtual void declare_base_dependency(RID p_base, DependencyListener *p_listener) {}
+	// Applies the storages' deferred resource updates; once per culler update.
+	virtual void flush_dirty_resources() {}
+	virtual AABB visibility_notifier_get_aabb(RID p_notifier) const { return AABB(); }
 
 	virtual void capture_timestamps_begin() = 0;
 	virtual void capture_timestamp(const String &p_name) = 0;

@@ -1,0 +1,85 @@
+// RenderingMethod: the rendering server's interface to its 3D scene manager
+// (cameras, scenarios, instances, the per-frame update and camera rendering).
+// RendererSceneCull is the one implementation; the server reaches it through
+// RenderingServerGlobals::scene and calls it on the thread executing its
+// commands, except the *_allocate operations (any thread).
+//
+// Operations keep the rendering server's names and parameters; an RID that
+// names no record is reported under the parameter's name and ignored.
+#pragma once
+
+#include "core/math/aabb.h"
+#include "core/math/plane.h"
+#include "core/math/transform_3d.h"
+#include "core/object/ref_counted.h"
+#include "core/templates/vector.h"
+#include "servers/rendering/rendering_server.h"
+
+class RenderSceneBuffers;
+struct SceneRenderInfo;
+
+class RenderingMethod {
+public:
+	virtual RID camera_allocate() = 0;
+	virtual void camera_initialize(RID p_rid) = 0;
+	virtual void camera_set_perspective(RID p_camera, float p_fovy_degrees, float p_z_near, float p_z_far) = 0;
+	virtual void camera_set_orthogonal(RID p_camera, float p_size, float p_z_near, float p_z_far) = 0;
+	virtual void camera_set_frustum(RID p_camera, float p_size, const Vector2 &p_offset, float p_z_near, float p_z_far) = 0;
+	virtual void camera_set_transform(RID p_camera, const Transform3D &p_transform) = 0;
+	virtual void camera_set_cull_mask(RID p_camera, uint32_t p_layers) = 0;
+	virtual void camera_set_environment(RID p_camera, RID p_env) = 0;
+	virtual void camera_set_camera_attributes(RID p_camera, RID p_effects) = 0;
+	virtual void camera_set_compositor(RID p_camera, RID p_compositor) = 0;
+	virtual void camera_set_use_vertical_aspect(RID p_camera, bool p_enable) = 0;
+	virtual bool owns_camera(RID p_camera) const = 0;
+
+	virtual RID scenario_allocate() = 0;
+	virtual void scenario_initialize(RID p_rid) = 0;
+	virtual void scenario_set_environment(RID p_scenario, RID p_environment) = 0;
+	virtual void scenario_set_camera_attributes(RID p_scenario, RID p_effects) = 0;
+	virtual void scenario_set_fallback_environment(RID p_scenario, RID p_environment) = 0;
+	virtual void scenario_set_compositor(RID p_scenario, RID p_compositor) = 0;
+	virtual bool owns_scenario(RID p_scenario) const = 0;
+	virtual RID scenario_get_environment(RID p_scenario) = 0;
+	virtual void scenario_add_viewport_visibility_mask(RID p_scenario, RID p_viewport) = 0;
+	virtual void scenario_remove_viewport_visibility_mask(RID p_scenario, RID p_viewport) = 0;
+
+	virtual RID instance_allocate() = 0;
+	virtual void instance_initialize(RID p_rid) = 0;
+	virtual void instance_set_base(RID p_instance, RID p_base) = 0;
+	virtual void instance_set_scenario(RID p_instance, RID p_scenario) = 0;
+	virtual void instance_set_layer_mask(RID p_instance, uint32_t p_mask) = 0;
+	virtual void instance_set_pivot_data(RID p_instance, float p_sorting_offset, bool p_use_aabb_center) = 0;
+	virtual void instance_set_transform(RID p_instance, const Transform3D &p_transform) = 0;
+	virtual void instance_attach_object_instance_id(RID p_instance, uint64_t p_id) = 0;
+	virtual void instance_set_surface_override_material(RID p_instance, int p_surface, RID p_material) = 0;
+	virtual void instance_set_visible(RID p_instance, bool p_visible) = 0;
+	virtual void instance_teleport(RID p_instance) = 0;
+	virtual void instance_set_custom_aabb(RID p_instance, AABB p_aabb) = 0;
+	virtual void instance_attach_skeleton(RID p_instance, RID p_skeleton) = 0;
+	virtual void instance_set_extra_visibility_margin(RID p_instance, float p_margin) = 0;
+	virtual void instance_set_ignore_culling(RID p_instance, bool p_enabled) = 0;
+	virtual Vector<ObjectID> instances_cull_aabb(const AABB &p_aabb, RID p_scenario) const = 0;
+	virtual Vector<ObjectID> instances_cull_ray(const Vector3 &p_from, const Vector3 &p_to, RID p_scenario) const = 0;
+	virtual Vector<ObjectID> instances_cull_convex(const Vector<Plane> &p_convex, RID p_scenario) const = 0;
+	virtual void instance_geometry_set_flag(RID p_instance, RenderingServer::InstanceFlags p_flag, bool p_enabled) = 0;
+	virtual void instance_geometry_set_cast_shadows_setting(RID p_instance, RenderingServer::ShadowCastingSetting p_shadow_casting_setting) = 0;
+	virtual void instance_geometry_set_material_override(RID p_instance, RID p_material) = 0;
+	virtual void instance_geometry_set_material_overlay(RID p_instance, RID p_material) = 0;
+	virtual void instance_geometry_set_lod_bias(RID p_instance, float p_lod_bias) = 0;
+	virtual void instance_geometry_set_transparency(RID p_instance, float p_transparency) = 0;
+
+	// Renders one camera of a viewport into its render buffers.
+	virtual void render_camera(const Ref<RenderSceneBuffers> &p_render_buffers, RID p_camera, RID p_scenario, RID p_viewport, const Vector2 &p_viewport_size, uint32_t p_jitter_phase_count, float p_screen_mesh_lod_threshold, RID p_shadow_atlas, SceneRenderInfo *r_render_info) = 0;
+	// Once per frame before any camera is rendered: applies queued changes.
+	virtual void update() = 0;
+	virtual void render_probes() = 0;
+	virtual void flush_visibility_notifiers() = 0;
+	// Frees a camera, scenario or instance; false for any other RID.
+	virtual bool free(RID p_rid) = 0;
+
+	RenderingMethod() = default;
+	RenderingMethod(const RenderingMethod &) = delete;
+	RenderingMethod &operator=(const RenderingMethod &) = delete;
+	virtual ~RenderingMethod() = default;
+};

@@ -1,0 +1,328 @@
+#include "servers/rendering/renderer_scene_cull.h"
+
+#include "core/math/random_pcg.h"
+#include "tests/support/scene_render_fakes.h"
+#include "tests/support/test_os.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+using RS = RenderingServer;
+using Cull = RendererSceneCull;
+
+class SceneCullTest : public ::testing::Test {
+protected:
+	scene_fakes::World world;
+	scene_fakes::SceneRender renderer;
+	Cull cull;
+	RID scenario;
+
+	void SetUp() override {
+		cull.attach_scene_renderer(&renderer);
+		scenario = cull.scenario_allocate();
+		cull.scenario_initialize(scenario);
+	}
+	void TearDown() override {
+		for (RID rid : made) {
+			cull.free(rid);
+		}
+		cull.free(scenario);
+	}
+
+	std::vector<RID> made;
+
+	RID add_instance(RID p_base, const Transform3D &p_transform = Transform3D()) {
+		RID instance = cull.instance_allocate();
+		cull.instance_initialize(instance);
+		cull.instance_set_base(instance, p_base);
+		cull.instance_set_scenario(instance, scenario);
+		cull.instance_set_transform(instance, p_transform);
+		made.push_back(instance);
+		return instance;
+	}
+	RID add_mesh(const AABB &p_box, const Transform3D &p_transform = Transform3D()) {
+		return add_instance(world.resources.add(RS::INSTANCE_MESH, p_box), p_transform);
+	}
+	RID add_light(const AABB &p_box, const Transform3D &p_transform = Transform3D()) {
+		return add_instance(world.resources.add(RS::INSTANCE_LIGHT, p_box), p_transform);
+	}
+	Cull::InstanceGeometryData *geom(RID p_instance) {
+		return static_cast<Cull::InstanceGeometryData *>(cull.get_instance(p_instance)->base_record);
+	}
+	Cull::InstanceLightData *light(RID p_instance) {
+		return static_cast<Cull::InstanceLightData *>(cull.get_instance(p_instance)->base_record);
+	}
+	uint32_t entry_flags(RID p_instance) {
+		Cull::Instance *instance = cull.get_instance(p_instance);
+		return cull.get_scenario(scenario)->cull_entries[instance->array_index].flags;
+	}
+};
+
+const AABB UNIT_BOX(Vector3(-0.5f, -0.5f, -0.5f), Vector3(1, 1, 1));
+
+TEST_F(SceneCullTest, NewCameraHasDefaultsAndOrthonormalTransform) {
+	RID camera = cull.camera_allocate();
+	cull.camera_initialize(camera);
+	const Cull::Camera *record = cull.get_camera(camera);
+	ASSERT_NE(record, nullptr);
+	EXPECT_EQ(record->type, Cull::Camera::PROJECTION_PERSPECTIVE);
+	EXPECT_FLOAT_EQ(record->fov, 75.0f);
+	EXPECT_FLOAT_EQ(record->znear, 0.05f);
+	EXPECT_FLOAT_EQ(record->zfar, 4000.0f);
+	EXPECT_EQ(record->layer_filter, 0xFFFFFFFFu);
+
+	Transform3D sheared(Basis(Vector3(2, 0, 0), Vector3(1, 3, 0), Vector3(0, 0, 0.5f)), Vector3(4, 5, 6));
+	cull.camera_set_transform(camera, sheared);
+	EXPECT_TRUE(record->transform.basis.is_orthonormal());
+	EXPECT_EQ(record->transform.origin, Vector3(4, 5, 6));
+	EXPECT_TRUE(cull.owns_camera(camera));
+	cull.free(camera);
+	EXPECT_FALSE(cull.owns_camera(camera));
+
+	ErrorCapture errors;
+	cull.camera_set_cull_mask(camera, 3);
+	EXPECT_TRUE(errors.contains("Parameter \"camera\" is null."));
+}
+
+TEST_F(SceneCullTest, ViewportBitsAreHandedOutLowestFirstAndNeverShared) {
+	std::vector<RID> viewports;
+	for (int i = 0; i < 64; i++) {
+		viewports.push_back(RID::from_uint64(100 + i));
+		cull.scenario_add_viewport_visibility_mask(scenario, viewports.back());
+		EXPECT_EQ(cull.scenario_get_viewport_visibility_bit(scenario, viewports.back()), uint64_t(1) << i);
+	}
+	{
+		ErrorCapture errors;
+		cull.scenario_add_viewport_visibility_mask(scenario, viewports[3]);
+		EXPECT_EQ(errors.count_reports(), 1u);
+	}
+	{
+		// The 65th viewport gets no bit instead of sharing bit 63; reported once.
+		ErrorCapture errors;
+		cull.scenario_add_viewport_visibility_mask(scenario, RID::from_uint64(500));
+		cull.scenario_add_viewport_visibility_mask(scenario, RID::from_uint64(501));
+		EXPECT_EQ(errors.count_reports(), 1u);
+		EXPECT_TRUE(errors.contains("Only 64 viewports per scenario allowed when using visibility ranges."));
+		EXPECT_EQ(cull.scenario_get_viewport_visibility_bit(scenario, RID::from_uint64(500)), 0u);
+		EXPECT_EQ(cull.scenario_get_viewport_visibility_bit(scenario, viewports[63]), uint64_t(1) << 63);
+	}
+	cull.scenario_remove_viewport_visibility_mask(scenario, viewports[5]);
+	cull.scenario_add_viewport_visibility_mask(scenario, RID::from_uint64(600));
+	EXPECT_EQ(cull.scenario_get_viewport_visibility_bit(scenario, RID::from_uint64(600)), uint64_t(1) << 5);
+}
+
+TEST_F(SceneCullTest, UpdateIndexesVisibleInstancesWithMarginAndDropsHiddenOnes) {
+	RID mesh = add_mesh(AABB(Vector3(), Vector3(1, 1, 1)));
+	cull.instance_set_extra_visibility_margin(mesh, 0.5f);
+	cull.update();
+	Cull::Instance *instance = cull.get_instance(mesh);
+	EXPECT_EQ(instance->aabb, AABB(Vector3(-0.5f, -0.5f, -0.5f), Vector3(2, 2, 2)));
+	EXPECT_EQ(instance->array_index, 0);
+	EXPECT_EQ(cull.get_scenario(scenario)->cull_entries.size(), 1u);
+	EXPECT_EQ(entry_flags(mesh) & Cull::ENTRY_BASE_TYPE_BITS, uint32_t(RS::INSTANCE_MESH));
+	EXPECT_GE(world.utilities.flushes, 1);
+
+	cull.instance_set_visible(mesh, false);
+	EXPECT_EQ(instance->array_index, -1);
+	EXPECT_EQ(cull.get_scenario(scenario)->cull_entries.size(), 0u);
+
+	// A zero-scaled basis is never indexed.
+	cull.instance_set_visible(mesh, true);
+	cull.instance_set_transform(mesh, Transform3D(Basis().scaled(Vector3(1, 0, 1)), Vector3()));
+	cull.update();
+	EXPECT_EQ(instance->array_index, -1);
+}
+
+TEST_F(SceneCullTest, RemovingAnInstanceMovesTheLastSlotIntoItsPlace) {
+	RID a = add_mesh(UNIT_BOX, Transform3D(Basis(), Vector3(0, 0, 0)));
+	RID b = add_mesh(UNIT_BOX, Transform3D(Basis(), Vector3(10, 0, 0)));
+	RID c = add_mesh(UNIT_BOX, Transform3D(Basis(), Vector3(20, 0, 0)));
+	cull.update();
+	Cull::Scenario *s = cull.get_scenario(scenario);
+	cull.instance_set_visible(a, false);
+	ASSERT_EQ(s->cull_entries.size(), 2u);
+	for (RID rid : { b, c }) {
+		Cull::Instance *instance = cull.get_instance(rid);
+		ASSERT_NE(instance->array_index, -1);
+		EXPECT_EQ(s->cull_entries[instance->array_index].instance, instance);
+		EXPECT_FLOAT_EQ(s->world_boxes[instance->array_index].bounds[0], instance->world_aabb.position.x);
+	}
+}
+
+TEST_F(SceneCullTest, MeshesPairWithTheLightsTheyTouch) {
+	RID lamp = add_light(AABB(Vector3(-2, -2, -2), Vector3(4, 4, 4)));
+	RID near = add_mesh(UNIT_BOX, Transform3D(Basis(), Vector3(1, 0, 0)));
+	RID far = add_mesh(UNIT_BOX, Transform3D(Basis(), Vector3(10, 0, 0)));
+	cull.update();
+	EXPECT_TRUE(geom(near)->lights.has(cull.get_instance(lamp)));
+	EXPECT_TRUE(geom(far)->lights.is_empty());
+	EXPECT_EQ(light(lamp)->geometries.size(), 1u);
+	EXPECT_TRUE(entry_flags(near) & Cull::ENTRY_LIGHT_LIST_STALE);
+
+	// Moving away unpairs, moving back pairs again.
+	cull.instance_set_transform(near, Transform3D(Basis(), Vector3(30, 0, 0)));
+	cull.update();
+	EXPECT_TRUE(geom(near)->lights.is_empty());
+	EXPECT_TRUE(light(lamp)->geometries.is_empty());
+	cull.instance_set_transform(near, Transform3D(Basis(), Vector3(0, 1, 0)));
+	cull.update();
+	EXPECT_TRUE(geom(near)->lights.has(cull.get_instance(lamp)));
+}
+
+TEST_F(SceneCullTest, MaskChangeUnpairsSoAFreedLightLeavesNoTrace) {
+	// A light whose cull mask rejects the mesh's new mask: unpairing after the
+	// change would skip it; the change must drop the pair first.
+	RID lamp_base = world.resources.add(RS::INSTANCE_LIGHT, AABB(Vector3(-2, -2, -2), Vector3(4, 4, 4)));
+	world.resources.get(lamp_base)->cull_mask = 1;
+	renderer.pair_mask = 0;
+	Cull local;
+	local.attach_scene_renderer(&renderer);
+	RID s = local.scenario_allocate();
+	local.scenario_initialize(s);
+	RID lamp = local.instance_allocate();
+	local.instance_initialize(lamp);
+	local.instance_set_base(lamp, lamp_base);
+	local.instance_set_scenario(lamp, s);
+	RID mesh = local.instance_allocate();
+	local.instance_initialize(mesh);
+	local.instance_set_base(mesh, world.resources.add(RS::INSTANCE_MESH, UNIT_BOX));
+	local.instance_set_scenario(mesh, s);
+	local.update();
+	Cull::Instance *mesh_record = local.get_instance(mesh);
+	auto *mesh_geom = static_cast<Cull::InstanceGeometryData *>(mesh_record->base_record);
+	ASSERT_EQ(mesh_geom->lights.size(), 1u);
+
+	local.instance_set_layer_mask(mesh, 2);
+	EXPECT_TRUE(mesh_geom->lights.is_empty());
+	local.update();
+	EXPECT_TRUE(mesh_geom->lights.is_empty());
+	local.free(lamp);
+	EXPECT_TRUE(mesh_geom->lights.is_empty());
+	local.free(mesh);
+	local.free(s);
+}
+
+TEST_F(SceneCullTest, FreedBaseResourceIsDroppedThroughItsDependency) {
+	RID base = world.resources.add(RS::INSTANCE_MESH, UNIT_BOX);
+	RID mesh = add_instance(base);
+	cull.update();
+	ASSERT_EQ(renderer.live_instances, 1);
+	world.resources.free(base);
+	Cull::Instance *instance = cull.get_instance(mesh);
+	EXPECT_EQ(instance->base_type, RS::INSTANCE_NONE);
+	EXPECT_EQ(renderer.live_instances, 0);
+	cull.update();
+	EXPECT_EQ(instance->array_index, -1);
+}
+
+TEST_F(SceneCullTest, ScriptInputIsCheckedBeforeItCanHurt) {
+	RID mesh = add_mesh(UNIT_BOX);
+	{
+		ErrorCapture errors;
+		cull.instance_set_surface_override_material(mesh, 1 << 30, RID());
+		EXPECT_EQ(errors.count_reports(), 1u);
+		EXPECT_EQ(cull.get_instance(mesh)->materials.size(), 0);
+	}
+	cull.update();
+	EXPECT_TRUE(cull.instances_cull_convex(Vector<Plane>(), scenario).is_empty());
+}
+
+TEST_F(SceneCullTest, QueriesFindAttachedObjects) {
+	RID mesh = add_mesh(UNIT_BOX, Transform3D(Basis(), Vector3(5, 0, 0)));
+	cull.instance_attach_object_instance_id(mesh, 77);
+	add_mesh(UNIT_BOX, Transform3D(Basis(), Vector3(-5, 0, 0)));
+	Vector<ObjectID> hits = cull.instances_cull_aabb(AABB(Vector3(4, -1, -1), Vector3(2, 2, 2)), scenario);
+	ASSERT_EQ(hits.size(), 1);
+	EXPECT_EQ(uint64_t(hits[0]), 77u);
+	EXPECT_EQ(cull.instances_cull_ray(Vector3(0, 0, 0), Vector3(10, 0, 0), scenario).size(), 1);
+	EXPECT_EQ(cull.instances_cull_ray(Vector3(0, 5, 0), Vector3(10, 5, 0), scenario).size(), 0);
+	Vector<Plane> half_space;
+	half_space.push_back(Plane(Vector3(-1, 0, 0), 0)); // Keeps x >= 0.
+	EXPECT_EQ(cull.instances_cull_convex(half_space, scenario).size(), 1);
+}
+
+// The camera's list must equal a brute-force frustum and layer test over the
+// same boxes, and each listed mesh must carry the lights that touch it.
+TEST_F(SceneCullTest, RenderCameraListsExactlyWhatBruteForceSelects) {
+	RandomPCG rng(12345);
+	struct Made {
+		RID instance;
+		AABB box;
+		uint32_t layers;
+	};
+	std::vector<Made> meshes;
+	for (int i = 0; i < 400; i++) {
+		const Vector3 at(rng.random(-60.0f, 60.0f), rng.random(-60.0f, 60.0f), rng.random(-60.0f, 60.0f));
+		const Vector3 size(rng.random(0.2f, 4.0f), rng.random(0.2f, 4.0f), rng.random(0.2f, 4.0f));
+		const AABB box(at, size);
+		RID instance = add_mesh(box);
+		const uint32_t layers = 1u << (i % 3);
+		cull.instance_set_layer_mask(instance, layers);
+		meshes.push_back({ instance, box, layers });
+	}
+	std::vector<RID> lamps;
+	for (int i = 0; i < 12; i++) {
+		const Vector3 at(rng.random(-50.0f, 50.0f), rng.random(-50.0f, 50.0f), rng.random(-50.0f, 50.0f));
+		lamps.push_back(add_light(AABB(at, Vector3(15, 15, 15))));
+	}
+	RID camera = cull.camera_allocate();
+	cull.camera_initialize(camera);
+	cull.camera_set_perspective(camera, 70, 0.1f, 80);
+	const Transform3D eye = Transform3D(Basis(), Vector3(3, 2, 40)).looking_at(Vector3(0, 0, 0), Vector3(0, 1, 0));
+	cull.camera_set_transform(camera, eye);
+	cull.camera_set_cull_mask(camera, 1 | 4);
+	cull.update();
+
+	cull.render_camera(Ref<RenderSceneBuffers>(), camera, scenario, RID(), Vector2(640, 480), 0, 1.0f, RID(), nullptr);
+	ASSERT_EQ(renderer.render_calls, 1);
+
+	Projection projection;
+	projection.set_perspective(70, 640.0f / 480.0f, 0.1f, 80, false);
+	const Vector<Plane> planes = projection.get_projection_planes(cull.get_camera(camera)->transform);
+	std::set<RenderGeometryInstance *> expected;
+	for (const Made &made : meshes) {
+		if (!(made.layers & (1 | 4))) {
+			continue;
+		}
+		bool outside = false;
+		for (int p = 0; p < planes.size() && !outside; p++) {
+			const Plane &plane = planes[p];
+			const Vector3 corner(plane.normal.x > 0 ? made.box.position.x : made.box.position.x + made.box.size.x,
+					plane.normal.y > 0 ? made.box.position.y : made.box.position.y + made.box.size.y,
+					plane.normal.z > 0 ? made.box.position.z : made.box.position.z + made.box.size.z);
+			outside = plane.distance_to(corner) >= 0;
+		}
+		if (!outside) {
+			expected.insert(geom(made.instance)->geometry_instance);
+		}
+	}
+	std::set<RenderGeometryInstance *> got(renderer.last_geometry.begin(), renderer.last_geometry.end());
+	EXPECT_EQ(got.size(), renderer.last_geometry.size());
+	EXPECT_EQ(got, expected);
+	EXPECT_GT(expected.size(), 10u);
+
+	for (const Made &made : meshes) {
+		auto *gi = static_cast<scene_fakes::GeometryInstance *>(geom(made.instance)->geometry_instance);
+		if (!got.count(gi)) {
+			continue;
+		}
+		std::set<uint64_t> touching;
+		for (RID lamp : lamps) {
+			if (cull.get_instance(lamp)->world_aabb.intersects(made.box)) {
+				touching.insert(light(lamp)->instance.get_id());
+			}
+		}
+		std::set<uint64_t> paired;
+		for (RID rid : gi->paired_lights) {
+			paired.insert(rid.get_id());
+		}
+		EXPECT_EQ(paired, touching);
+	}
+	cull.free(camera);
+}
+
+} // namespace
