@@ -9,6 +9,7 @@
 #include "core/string/print_string.h"
 #include "servers/display/display_server.h"
 #include "servers/rendering/renderer_canvas_render.h"
+#include "servers/rendering/renderer_scene_cull.h"
 
 std::atomic<int> RenderingServerDefault::changes = 0;
 
@@ -333,7 +334,9 @@ bool RenderingServerDefault::has_changed() const {
 void RenderingServerDefault::_init() {
 	RSG::threaded = create_thread;
 	RSG::canvas = memnew(RendererCanvasCull);
+	RendererSceneCull *scene = memnew(RendererSceneCull);
 	RSG::camera_attributes = memnew(RendererCameraAttributes);
+	RSG::scene = scene;
 	RSG::rasterizer = RendererCompositor::create();
 	ERR_FAIL_NULL(RSG::rasterizer);
 	RSG::utilities = RSG::rasterizer->get_utilities();
@@ -346,6 +349,7 @@ void RenderingServerDefault::_init() {
 	RSG::gi = RSG::rasterizer->get_gi();
 	RSG::fog = RSG::rasterizer->get_fog();
 	RSG::canvas_render = RSG::rasterizer->get_canvas();
+	scene->attach_scene_renderer(RSG::rasterizer->get_scene());
 }
 
 void RenderingServerDefault::_finish() {
@@ -358,6 +362,12 @@ void RenderingServerDefault::_finish() {
 		RSG::canvas->release_all_rids();
 		memdelete(RSG::canvas);
 		RSG::canvas = nullptr;
+	}
+	// The scene culler goes before the compositor: its records still refer
+	// to the compositor's storages and scene renderer.
+	if (RSG::scene != nullptr) {
+		memdelete(RSG::scene);
+		RSG::scene = nullptr;
 	}
 	if (RSG::rasterizer != nullptr) {
 		RSG::rasterizer->finalize();

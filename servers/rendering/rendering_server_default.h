@@ -24,6 +24,7 @@
 #include "servers/rendering/renderer_canvas_cull.h"
 #include "servers/rendering/renderer_compositor.h"
 #include "servers/rendering/renderer_routes.gen.h"
+#include "servers/rendering/rendering_method.h"
 #include "servers/rendering/rendering_server.h"
 #include "servers/rendering/rendering_server_globals.h"
 #include "servers/rendering/storage/camera_attributes_storage.h"
@@ -39,8 +40,8 @@
 #include <atomic>
 #include <type_traits>
 
-// Stands in for the scene culling object and the viewport manager until they
-// exist: their operations report once and answer zero values.
+// Stands in for the viewport manager until it exists: its operations report
+// once and answer zero values.
 struct RenderingServerPendingTarget {};
 
 #define RSD_TARGET_TEXTURE RSG::texture_storage
@@ -54,7 +55,7 @@ struct RenderingServerPendingTarget {};
 #define RSD_TARGET_CAMERA_ATTRIBUTES RSG::camera_attributes
 #define RSD_TARGET_CANVAS RSG::canvas
 #define RSD_TARGET_VIEWPORT static_cast<RenderingServerPendingTarget *>(nullptr)
-#define RSD_TARGET_SCENE static_cast<RenderingServerPendingTarget *>(nullptr)
+#define RSD_TARGET_SCENE RSG::scene
 
 #define RSD_UNPAREN(...) __VA_ARGS__
 

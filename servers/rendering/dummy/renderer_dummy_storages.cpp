@@ -62,6 +62,14 @@ RenderingServer::InstanceType Utilities::get_base_type(RID p_rid) const {
 	return RenderingServer::INSTANCE_NONE;
 }
 
+void Utilities::declare_base_dependency(RID p_base, DependencyListener *p_listener) {
+	MeshStorage *meshes = MeshStorage::get_singleton();
+	DummyMesh *mesh = meshes != nullptr ? meshes->get_mesh(p_base) : nullptr;
+	if (mesh != nullptr) {
+		p_listener->declare(&mesh->dependency);
+	}
+}
+
 bool Utilities::has_os_feature(const String &p_feature) const {
 	return p_feature == "rgtc" || p_feature == "bptc" || p_feature == "s3tc" || p_feature == "etc2";
 }
@@ -180,7 +188,9 @@ MeshStorage::~MeshStorage() {
 }
 
 void MeshStorage::mesh_free(RID p_rid) {
-	ERR_FAIL_NULL_MSG(mesh_owner.get_or_null(p_rid), "Parameter \"mesh\" is null.");
+	DummyMesh *mesh = mesh_owner.get_or_null(p_rid);
+	ERR_FAIL_NULL_MSG(mesh, "Parameter \"mesh\" is null.");
+	mesh->dependency.notify_deleted(p_rid);
 	mesh_owner.free(p_rid);
 }
 
@@ -230,6 +240,7 @@ RenderingServer::BlendShapeMode MeshStorage::mesh_get_blend_shape_mode(RID p_mes
 void MeshStorage::mesh_surface_remove(RID p_mesh, int p_surface) {
 	DummyMesh *m = mesh_owner.get_or_null(p_mesh);
 	ERR_FAIL_NULL_MSG(m, "Parameter \"m\" is null.");
+	m->dependency.notify_changed(CHANGE_MESH);
 	ERR_FAIL_INDEX(p_surface, m->surfaces.size());
 	m->surfaces.remove_at(p_surface);
 }

@@ -79,6 +79,8 @@ public:
 	bool free(RID p_rid) override;
 	// Mesh, multimesh or lightmap; INSTANCE_NONE for anything else.
 	RenderingServer::InstanceType get_base_type(RID p_rid) const override;
+	// Only initialised meshes have a dependency to declare.
+	void declare_base_dependency(RID p_base, DependencyListener *p_listener) override;
 
 	void capture_timestamps_begin() override {}
 	void capture_timestamp(const String &p_name) override {}
@@ -188,6 +190,8 @@ private:
 
 struct DummyMesh {
 	Vector<RenderingServer::SurfaceData> surfaces;
+	// The instances using the mesh, told of surface removal and deletion.
+	Dependency dependency;
 	int blend_shape_count = 0;
 	RenderingServer::BlendShapeMode blend_shape_mode = RenderingServer::BLEND_SHAPE_MODE_NORMALIZED;
 };
@@ -201,7 +205,7 @@ public:
 	static MeshStorage *get_singleton() { return singleton; }
 
 	RID mesh_allocate() override { return mesh_owner.allocate_rid(); }
-	void mesh_initialize(RID p_rid) override { mesh_owner.initialize_rid(p_rid, DummyMesh()); }
+	void mesh_initialize(RID p_rid) override { mesh_owner.initialize_rid(p_rid); }
 	void mesh_free(RID p_rid) override;
 	bool owns_mesh(RID p_rid) const override { return mesh_owner.owns(p_rid); }
 	void mesh_add_surface(RID p_mesh, const RenderingServer::SurfaceData &p_surface) override;
@@ -225,6 +229,8 @@ public:
 	bool owns_multimesh(RID p_rid) const override { return multimesh_owner.owns(p_rid); }
 	void multimesh_set_buffer(RID p_multimesh, const PackedFloat32Array &p_buffer) override;
 	PackedFloat32Array multimesh_get_buffer(RID p_multimesh) const override;
+
+	DummyMesh *get_mesh(RID p_mesh) const { return mesh_owner.get_or_null(p_mesh); }
 
 	MeshStorage();
 	~MeshStorage() override;

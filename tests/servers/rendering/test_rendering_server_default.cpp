@@ -102,6 +102,28 @@ TEST_P(RenderingServerDefaultTest, CanvasItemsDrawAndFreeWithoutLeaks) {
 	EXPECT_FALSE(errors->contains("leaked")) << errors->lines().size();
 }
 
+TEST_P(RenderingServerDefaultTest, SceneInstancesReachTheSceneCuller) {
+	const RID scenario = rs->scenario_create();
+	const RID mesh = rs->mesh_create();
+	const RID instance = rs->instance_create2(mesh, scenario);
+	Transform3D xform;
+	xform.origin = Vector3(1, 2, 3);
+	rs->instance_set_transform(instance, xform);
+	const RID camera = rs->camera_create();
+	rs->camera_set_transform(camera, xform);
+	frame();
+	// Freeing the mesh first detaches it from the instance that uses it.
+	rs->free(mesh);
+	frame();
+	rs->free(instance);
+	rs->free(camera);
+	rs->free(scenario);
+	rs->sync();
+	finish();
+	EXPECT_FALSE(errors->contains("leaked"));
+	EXPECT_FALSE(errors->contains("Pages in use"));
+}
+
 TEST_P(RenderingServerDefaultTest, LeakedCanvasItemIsReportedAtFinish) {
 	rs->canvas_item_create();
 	rs->sync();
