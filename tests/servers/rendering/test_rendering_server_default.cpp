@@ -1,0 +1,247 @@
+#include "servers/rendering/rendering_server_default.h"
+
+#include "core/config/project_settings.h"
+#include "core/object/callable_method_pointer.h"
+#include "core/object/message_queue.h"
+#include "core/object/worker_thread_pool.h"
+#include "core/os/thread.h"
+#include "servers/rendering/dummy/rasterizer_dummy.h"
+#include "tests/support/test_os.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using RS = RenderingServer;
+
+class CallbackLog : public Object {
+public:
+	std::vector<std::string> entries;
+	RenderingServer *server = nullptr;
+	void first() {
+		entries.push_back("first");
+		// Asked from inside a callback: runs in the same pass.
+		server->request_frame_drawn_callback(callable_mp(this, &CallbackLog::nested));
+	}
+	void nested() { entries.push_back("nested"); }
+	void second() { entries.push_back("second"); }
+};
+
+// One server over the dummy renderer, in the mode the parameter names, with
+// the project settings, message queue and (threaded) worker pool it needs.
+class RenderingServerDefaultTest : public ::testing::TestWithParam<bool> {
+protected:
+	ProjectSettings *settings = nullptr;
+	MessageQueue *messages = nullptr;
+	WorkerThreadPool *pool = nullptr;
+	RenderingServerDefault *rs = nullptr;
+	ErrorCapture *errors = nullptr;
+
+	void SetUp() override {
+		settings = memnew(ProjectSettings);
+		messages = memnew(MessageQueue);
+		pool = memnew(WorkerThreadPool(true));
+		pool->init(4, 0.3f);
+		RasterizerDummy::make_current();
+		errors = new ErrorCapture;
+		rs = memnew(RenderingServerDefault(GetParam()));
+		rs->init();
+	}
+
+	void TearDown() override {
+		if (rs != nullptr) {
+			finish();
+		}
+		pool->stop_threads();
+		memdelete(pool);
+		memdelete(messages);
+		memdelete(settings);
+		RendererCompositor::renderer_factory = nullptr;
+		delete errors;
+	}
+
+	void finish() {
+		rs->finish();
+		memdelete(rs);
+		rs = nullptr;
+	}
+
+	// One engine iteration's rendering: sync, draw, and the main thread's
+	// message flush (where threaded post-draw steps run).
+	void frame() {
+		rs->sync();
+		rs->draw(true, 1.0 / 60.0);
+		rs->sync();
+		messages->flush();
+	}
+};
+
+TEST_P(RenderingServerDefaultTest, CanvasItemsDrawAndFreeWithoutLeaks) {
+	const RID canvas = rs->canvas_create();
+	const RID parent = rs->canvas_item_create();
+	const RID child = rs->canvas_item_create();
+	rs->canvas_item_set_parent(parent, canvas);
+	rs->canvas_item_set_parent(child, parent);
+	rs->canvas_item_add_rect(child, Rect2(0, 0, 10, 10), Color(1, 0, 0, 1), false);
+	rs->canvas_item_set_z_index(child, 3);
+	const RID mesh = rs->mesh_create();
+	for (int i = 0; i < 3; i++) {
+		frame();
+	}
+	rs->free(child);
+	rs->free(parent);
+	rs->free(canvas);
+	rs->free(mesh);
+	rs->free(RID());
+	rs->sync();
+	finish();
+	EXPECT_FALSE(errors->contains("leaked")) << errors->lines().size();
+}
+
+TEST_P(RenderingServerDefaultTest, SceneInstancesReachTheSceneCuller) {
+	const RID scenario = rs->scenario_create();
+	const RID mesh = rs->mesh_create();
+	const RID instance = rs->instance_create2(mesh, scenario);
+	Transform3D xform;
+	xform.origin = Vector3(1, 2, 3);
+	rs->instance_set_transform(instance, xform);
+	const RID camera = rs->camera_create();
+	rs->camera_set_transform(camera, xform);
+	frame();
+	// Freeing the mesh first detaches it from the instance that uses it.
+	rs->free(mesh);
+	frame();
+	rs->free(instance);
+	rs->free(camera);
+	rs->free(scenario);
+	rs->sync();
+	finish();
+	EXPECT_FALSE(errors->contains("leaked"));
+	EXPECT_FALSE(errors->contains("Pages in use"));
+}
+
+TEST_P(RenderingServerDefaultTest, LeakedCanvasItemIsReportedAtFinish) {
+	rs->canvas_item_create();
+	rs->sync();
+	finish();
+	EXPECT_TRUE(errors->contains("leaked"));
+}
+
+TEST_P(RenderingServerDefaultTest, ChangesCountSettersNotGetters) {
+	const RID item = rs->canvas_item_create();
+	frame();
+	EXPECT_FALSE(rs->has_changed());
+	rs->mesh_get_blend_shape_count(RID());
+	rs->canvas_item_get_debug_redraw();
+	EXPECT_TRUE(rs->has_changed()); // A getter that counts as a change.
+	frame();
+	EXPECT_FALSE(rs->has_changed());
+	rs->canvas_item_set_visible(item, false);
+	EXPECT_TRUE(rs->has_changed());
+	rs->free(item);
+}
+
+TEST_P(RenderingServerDefaultTest, FrameDrawnCallbacksRunOnceInOrderWithNested) {
+	CallbackLog log;
+	log.server = rs;
+	rs->request_frame_drawn_callback(callable_mp(&log, &CallbackLog::first));
+	rs->request_frame_drawn_callback(callable_mp(&log, &CallbackLog::second));
+	frame();
+	EXPECT_EQ(log.entries, (std::vector<std::string>{ "first", "second", "nested" }));
+	frame();
+	EXPECT_EQ(log.entries.size(), 3u);
+}
+
+TEST_P(RenderingServerDefaultTest, InvalidCallbackIsReportedAndDropped) {
+	CallbackLog log;
+	log.server = rs;
+	{
+		CallbackLog *gone = memnew(CallbackLog);
+		rs->request_frame_drawn_callback(callable_mp(gone, &CallbackLog::second));
+		memdelete(gone);
+	}
+	rs->request_frame_drawn_callback(callable_mp(&log, &CallbackLog::second));
+	frame();
+	EXPECT_TRUE(errors->contains("Error calling frame drawn function: "));
+	EXPECT_EQ(log.entries, (std::vector<std::string>{ "second" }));
+}
+
+TEST_P(RenderingServerDefaultTest, DrawFromAWorkerIsRefused) {
+	const RID item = rs->canvas_item_create();
+	rs->canvas_item_set_visible(item, true);
+	std::thread worker([&]() { rs->draw(true, 0.0); });
+	worker.join();
+	EXPECT_TRUE(errors->contains("Manually triggering the draw function from the RenderingServer can only be done on the main thread."));
+	EXPECT_TRUE(rs->has_changed());
+	rs->free(item);
+}
+
+TEST_P(RenderingServerDefaultTest, MeshSurfacesReadBackThroughTheDummy) {
+	Array arrays;
+	arrays.resize(RS::ARRAY_MAX);
+	PackedVector3Array points;
+	points.push_back(Vector3(0, 0, 0));
+	points.push_back(Vector3(1, 0, 0));
+	points.push_back(Vector3(0, 1, 0));
+	arrays[RS::ARRAY_VERTEX] = points;
+	RS::SurfaceData surface;
+	ASSERT_EQ(rs->mesh_create_surface_data_from_arrays(&surface, RS::PRIMITIVE_TRIANGLES, arrays), OK);
+	Vector<RS::SurfaceData> surfaces;
+	surfaces.push_back(surface);
+	surfaces.push_back(surface);
+	const RID mesh = rs->mesh_create_from_surfaces(surfaces, 2);
+	EXPECT_EQ(rs->mesh_get_surface_count(mesh), 2);
+	EXPECT_EQ(rs->mesh_get_blend_shape_count(mesh), 2);
+	EXPECT_EQ(rs->mesh_get_surface(mesh, 1).vertex_count, 3);
+	rs->mesh_clear(mesh);
+	EXPECT_EQ(rs->mesh_get_surface_count(mesh), 0);
+	rs->free(mesh);
+	rs->sync();
+	finish();
+	EXPECT_FALSE(errors->contains("leaked"));
+}
+
+TEST_P(RenderingServerDefaultTest, RenderThreadCalls) {
+	EXPECT_EQ(rs->is_on_render_thread(), !GetParam());
+	rs->set_default_clear_color(Color(0.5, 0.25, 0, 1));
+	EXPECT_EQ(rs->get_default_clear_color(), Color(0.5, 0.25, 0, 1));
+	EXPECT_TRUE(rs->has_os_feature("s3tc"));
+	EXPECT_FALSE(rs->has_os_feature("astc"));
+	EXPECT_FALSE(rs->has_feature(RS::FEATURE_SHADERS));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, RenderingServerDefaultTest, ::testing::Values(false, true), [](const ::testing::TestParamInfo<bool> &p_info) { return p_info.param ? "Threaded" : "SingleThreaded"; });
+
+TEST(RenderingServerDefaultSingleThreaded, WorkerSetterWaitsForTheNextSync) {
+	ProjectSettings *settings = memnew(ProjectSettings);
+	RasterizerDummy::make_current();
+	{
+		RenderingServerDefault rs(false);
+		rs.init();
+		const RID item = rs.canvas_item_create();
+		rs.sync();
+		std::thread worker([&]() { rs.canvas_item_set_z_index(item, 7); });
+		worker.join();
+		EXPECT_EQ(RSG::canvas->canvas_item_owner.get_or_null(item)->z_index, 0);
+		rs.sync();
+		EXPECT_EQ(RSG::canvas->canvas_item_owner.get_or_null(item)->z_index, 7);
+		// A creator off the server thread: the RID at once, its set-up queued first.
+		RID made;
+		std::thread creator([&]() { made = rs.canvas_item_create(); });
+		creator.join();
+		EXPECT_TRUE(made.is_valid());
+		rs.sync();
+		EXPECT_NE(RSG::canvas->canvas_item_owner.get_or_null(made), nullptr);
+		rs.free(made);
+		rs.free(item);
+		rs.finish();
+	}
+	RendererCompositor::renderer_factory = nullptr;
+	memdelete(settings);
+}
+
+} // namespace
