@@ -3,6 +3,7 @@
 #include "core/config/project_settings.h"
 #include "core/error_reporting/error_macros.h"
 #include "core/object/worker_thread_pool.h"
+#include "servers/rendering/renderer_compositor.h"
 #include "servers/rendering/renderer_geometry_instance.h"
 #include "servers/rendering/renderer_scene_render.h"
 #include "servers/rendering/rendering_server_globals.h"
@@ -972,6 +973,16 @@ void RendererSceneCull::flush_pending_updates() {
 }
 
 void RendererSceneCull::update() {
+	// Rebalancing is spread over frames: a fixed number of passes per index.
+	const LocalVector<RID> scenarios = scenario_allocator.get_owned_list();
+	for (uint32_t i = 0; i < scenarios.size(); i++) {
+		Scenario *scenario = scenario_allocator.get_or_null(scenarios[i]);
+		if (scenario == nullptr || indexer_update_iterations == 0) {
+			continue;
+		}
+		scenario->spatial_indexes[SPATIAL_INDEX_GEOMETRY].refine_incremental(indexer_update_iterations);
+		scenario->spatial_indexes[SPATIAL_INDEX_VOLUMES].refine_incremental(indexer_update_iterations);
+	}
 	if (scene_renderer != nullptr) {
 		scene_renderer->update();
 	}
@@ -1268,12 +1279,19 @@ Vector<ObjectID> RendererSceneCull::instances_cull_convex(const Vector<Plane> &p
 }
 
 void RendererSceneCull::flush_visibility_notifiers() {
-	// Notifier calls arrive with the visibility changes; without a notifier
-	// storage the list is only emptied.
-	while (seen_notifier_list.first() != nullptr) {
-		InstanceVisibilityNotifierData *notifier = seen_notifier_list.first()->self();
-		notifier->newly_seen = false;
-		seen_notifier_list.remove(&notifier->seen_link);
+	const uint64_t frame = RSG::rasterizer ? RSG::rasterizer->get_frame_serial() : 0;
+	SelfList<InstanceVisibilityNotifierData> *element = seen_notifier_list.first();
+	while (element != nullptr) {
+		SelfList<InstanceVisibilityNotifierData> *next = element->next();
+		InstanceVisibilityNotifierData *notifier = element->self();
+		if (notifier->newly_seen) {
+			notifier->newly_seen = false;
+			RSG::utilities->visibility_notifier_call(notifier->base, true, RSG::threaded);
+		} else if (notifier->seen_frame != frame) {
+			seen_notifier_list.remove(element);
+			RSG::utilities->visibility_notifier_call(notifier->base, false, RSG::threaded);
+		}
+		element = next;
 	}
 }
 
@@ -1317,6 +1335,9 @@ RendererSceneCull::RendererSceneCull() {
 	ProjectSettings *settings = ProjectSettings::get_singleton();
 	if (settings != nullptr && settings->has_setting("rendering/limits/spatial_indexer/threaded_cull_minimum_instances")) {
 		parallel_cull_min_instances = uint32_t(int(GLOBAL_GET("rendering/limits/spatial_indexer/threaded_cull_minimum_instances")));
+	}
+	if (settings != nullptr && settings->has_setting("rendering/limits/spatial_indexer/update_iterations_per_frame")) {
+		indexer_update_iterations = int(GLOBAL_GET("rendering/limits/spatial_indexer/update_iterations_per_frame"));
 	}
 	WorkerThreadPool *pool = WorkerThreadPool::get_singleton();
 	if (pool != nullptr) {

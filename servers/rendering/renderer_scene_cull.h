@@ -380,6 +380,8 @@ private:
 	LocalVector<CullResultLists *> thread_cull_lists;
 	// A cull of at most this many instances stays on the calling thread.
 	uint32_t parallel_cull_min_instances = 1000;
+	// Incremental rebalancing passes per index and frame.
+	int indexer_update_iterations = 10;
 
 	struct CullSlices {
 		RendererSceneCull *cull = nullptr;

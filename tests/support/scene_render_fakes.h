@@ -213,6 +213,9 @@ public:
 		}
 	}
 	void flush_dirty_resources() override { flushes++; }
+	// (notifier id, entered) per call.
+	std::vector<std::pair<uint64_t, bool>> notifier_calls;
+	void visibility_notifier_call(RID p_notifier, bool p_enter, bool p_deferred) override { notifier_calls.push_back({ p_notifier.get_id(), p_enter }); }
 	AABB visibility_notifier_get_aabb(RID p_notifier) const override {
 		Resources::Base *base = resources->get(p_notifier);
 		return base ? base->aabb : AABB();

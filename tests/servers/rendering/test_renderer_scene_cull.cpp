@@ -326,6 +326,37 @@ TEST_F(SceneCullTest, RenderCameraListsExactlyWhatBruteForceSelects) {
 	cull.free(camera);
 }
 
+TEST_F(SceneCullTest, NotifiersHearWhenTheyEnterAndLeaveTheView) {
+	scene_fakes::Compositor compositor;
+	RSG::rasterizer = &compositor;
+	RID base = world.resources.add(RS::INSTANCE_VISIBLITY_NOTIFIER, UNIT_BOX);
+	RID notifier = add_instance(base);
+	cull.update();
+	Projection projection;
+	projection.set_perspective(60, 1.0f, 0.1f, 100, false);
+	const Transform3D looking(Basis(), Vector3(0, 0, 10));
+	const Transform3D away = looking.looking_at(Vector3(0, 0, 20), Vector3(0, 1, 0));
+	Cull::CullResultLists lists;
+	cull.bind_result_lists(lists);
+	auto frame = [&](const Transform3D &p_eye) {
+		compositor.frame++;
+		lists.clear();
+		cull.cull_view(scenario, p_eye, projection, 0xFFFFFFFF, 0, lists);
+		cull.flush_visibility_notifiers();
+	};
+	frame(looking);
+	frame(looking);
+	frame(away);
+	frame(away);
+	frame(looking);
+	using Call = std::pair<uint64_t, bool>;
+	EXPECT_EQ(world.utilities.notifier_calls, (std::vector<Call>{ { base.get_id(), true }, { base.get_id(), false }, { base.get_id(), true } }));
+	lists.reset();
+	cull.free(notifier);
+	made.clear();
+	RSG::rasterizer = nullptr;
+}
+
 // Above the threshold the cull runs in slices on the worker pool; the merged
 // result must be the same set a single pass finds.
 TEST_F(SceneCullTest, ThreadedCullFindsTheSameSetAsOnePass) {
