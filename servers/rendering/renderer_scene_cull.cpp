@@ -3,6 +3,7 @@
 #include "core/config/project_settings.h"
 #include "core/error_reporting/error_macros.h"
 #include "core/object/worker_thread_pool.h"
+#include "core/variant/array.h"
 #include "servers/rendering/renderer_compositor.h"
 #include "servers/rendering/renderer_geometry_instance.h"
 #include "servers/rendering/renderer_scene_render.h"
@@ -1198,6 +1199,48 @@ void RendererSceneCull::_unpair_instance(Instance *p_instance) {
 }
 
 // ---------------------------------------------------------------------------
+// Compositors
+// ---------------------------------------------------------------------------
+
+RID RendererSceneCull::compositor_effect_allocate() {
+	return scene_renderer->compositor_storage.compositor_effect_allocate();
+}
+
+void RendererSceneCull::compositor_effect_initialize(RID p_rid) {
+	scene_renderer->compositor_storage.compositor_effect_initialize(p_rid);
+}
+
+void RendererSceneCull::compositor_effect_set_enabled(RID p_effect, bool p_enabled) {
+	scene_renderer->compositor_storage.compositor_effect_set_enabled(p_effect, p_enabled);
+}
+
+void RendererSceneCull::compositor_effect_set_callback(RID p_effect, RenderingServer::CompositorEffectCallbackType p_callback_type, const Callable &p_callback) {
+	scene_renderer->compositor_storage.compositor_effect_set_callback(p_effect, p_callback_type, p_callback);
+}
+
+void RendererSceneCull::compositor_effect_set_flag(RID p_effect, RenderingServer::CompositorEffectFlags p_flag, bool p_set) {
+	scene_renderer->compositor_storage.compositor_effect_set_flag(p_effect, p_flag, p_set);
+}
+
+RID RendererSceneCull::compositor_allocate() {
+	return scene_renderer->compositor_storage.compositor_allocate();
+}
+
+void RendererSceneCull::compositor_initialize(RID p_rid) {
+	scene_renderer->compositor_storage.compositor_initialize(p_rid);
+}
+
+void RendererSceneCull::compositor_set_compositor_effects(RID p_compositor, const Array &p_effects) {
+	Vector<RID> effects;
+	for (int i = 0; i < p_effects.size(); i++) {
+		if (p_effects[i].get_type() == Variant::RID) {
+			effects.push_back(p_effects[i]);
+		}
+	}
+	scene_renderer->compositor_storage.compositor_set_compositor_effects(p_compositor, effects);
+}
+
+// ---------------------------------------------------------------------------
 // Queries, notifiers, freeing
 // ---------------------------------------------------------------------------
 
@@ -1311,6 +1354,14 @@ bool RendererSceneCull::free(RID p_rid) {
 			scenario->visibility_records.reset();
 		}
 		scenario_allocator.free(p_rid);
+		return true;
+	}
+	if (scene_renderer != nullptr && scene_renderer->is_compositor_effect(p_rid)) {
+		scene_renderer->compositor_storage.compositor_effect_free(p_rid);
+		return true;
+	}
+	if (scene_renderer != nullptr && scene_renderer->is_compositor(p_rid)) {
+		scene_renderer->compositor_storage.compositor_free(p_rid);
 		return true;
 	}
 	if (instance_allocator.owns(p_rid)) {

@@ -486,6 +486,17 @@ public:
 	Vector<ObjectID> instances_cull_ray(const Vector3 &p_from, const Vector3 &p_to, RID p_scenario) const override;
 	Vector<ObjectID> instances_cull_convex(const Vector<Plane> &p_convex, RID p_scenario) const override;
 
+	// Compositors and their effects live in the scene renderer's storage.
+	RID compositor_effect_allocate();
+	void compositor_effect_initialize(RID p_rid);
+	void compositor_effect_set_enabled(RID p_effect, bool p_enabled);
+	void compositor_effect_set_callback(RID p_effect, RenderingServer::CompositorEffectCallbackType p_callback_type, const Callable &p_callback);
+	void compositor_effect_set_flag(RID p_effect, RenderingServer::CompositorEffectFlags p_flag, bool p_set);
+	RID compositor_allocate();
+	void compositor_initialize(RID p_rid);
+	// Entries that are not RIDs or name no effect are dropped.
+	void compositor_set_compositor_effects(RID p_compositor, const Array &p_effects);
+
 	// Applies every queued instance change: boxes, index leaves, pairs.
 	void flush_pending_updates();
 	void update() override;

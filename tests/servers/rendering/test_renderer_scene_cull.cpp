@@ -326,6 +326,24 @@ TEST_F(SceneCullTest, RenderCameraListsExactlyWhatBruteForceSelects) {
 	cull.free(camera);
 }
 
+TEST_F(SceneCullTest, CameraCompositorWinsOverTheScenarioOnlyWhileItExists) {
+	RID camera = cull.camera_allocate();
+	cull.camera_initialize(camera);
+	RID own = cull.compositor_allocate();
+	cull.compositor_initialize(own);
+	RID shared = cull.compositor_allocate();
+	cull.compositor_initialize(shared);
+	cull.camera_set_compositor(camera, own);
+	cull.scenario_set_compositor(scenario, shared);
+	EXPECT_EQ(cull.resolve_camera_compositor(camera, scenario), own);
+	EXPECT_TRUE(cull.free(own));
+	EXPECT_EQ(cull.resolve_camera_compositor(camera, scenario), shared);
+	EXPECT_TRUE(cull.free(shared));
+	EXPECT_EQ(cull.resolve_camera_compositor(camera, scenario), RID());
+	EXPECT_EQ(cull.resolve_camera_environment(camera, RID::from_uint64(4242)), RID());
+	cull.free(camera);
+}
+
 TEST_F(SceneCullTest, NotifiersHearWhenTheyEnterAndLeaveTheView) {
 	scene_fakes::Compositor compositor;
 	RSG::rasterizer = &compositor;
