@@ -713,6 +713,137 @@ void RendererSceneCull::instance_geometry_set_material_overlay(RID p_instance, R
 }
 
 // ---------------------------------------------------------------------------
+// Visibility parents and ranges
+// ---------------------------------------------------------------------------
+
+void RendererSceneCull::VisibilityArray::_update_idx(InstanceVisibilityData &r_element, uint64_t p_idx) {
+	Instance *instance = r_element.instance;
+	instance->visibility_slot = int32_t(p_idx);
+	if (instance->scenario != nullptr && instance->array_index != -1) {
+		instance->scenario->cull_entries[instance->array_index].visibility_slot = int32_t(p_idx);
+	}
+}
+
+bool RendererSceneCull::_recompute_visibility_depth(Instance *p_instance) {
+	HashSet<Instance *> visited;
+	Instance *instance = p_instance;
+	while (instance != nullptr) {
+		uint32_t depth = 0;
+		for (Instance *child : instance->visibility_children) {
+			depth = MAX(depth, child->visibility_depth + 1);
+		}
+		instance->visibility_depth = depth;
+		if (instance->scenario != nullptr && instance->visibility_slot != -1) {
+			instance->scenario->visibility_records.move(uint64_t(instance->visibility_slot), depth);
+		}
+		visited.insert(instance);
+		instance = instance->visibility_parent;
+		if (instance != nullptr && visited.has(instance)) {
+			return true;
+		}
+	}
+	return false;
+}
+
+void RendererSceneCull::_refresh_visibility_state(Instance *p_instance) {
+	const bool geometry = is_geometry(p_instance->base_type) && p_instance->base_record != nullptr;
+	const bool ranged = p_instance->visibility_range_begin > 0.0f || p_instance->visibility_range_end > 0.0f;
+	const bool needs_record = geometry && ranged && p_instance->array_index != -1;
+	Scenario *scenario = p_instance->scenario;
+
+	if (!needs_record && p_instance->visibility_slot != -1) {
+		scenario->visibility_records.remove_at(uint64_t(p_instance->visibility_slot));
+		p_instance->visibility_slot = -1;
+	}
+	if (needs_record && p_instance->visibility_slot == -1) {
+		InstanceVisibilityData record;
+		record.array_index = p_instance->array_index;
+		record.fade_mode = p_instance->visibility_range_fade_mode;
+		record.position = p_instance->world_aabb.get_center();
+		record.instance = p_instance;
+		record.near_limit = p_instance->visibility_range_begin;
+		record.far_limit = p_instance->visibility_range_end;
+		record.near_margin = p_instance->visibility_range_begin_margin;
+		record.far_margin = p_instance->visibility_range_end_margin;
+		record.dependents_fade = 1.0f;
+		scenario->visibility_records.insert(record, p_instance->visibility_depth);
+	}
+	if (scenario == nullptr || p_instance->array_index == -1) {
+		return;
+	}
+	InstanceCullEntry &entry = scenario->cull_entries[p_instance->array_index];
+	entry.visibility_slot = p_instance->visibility_slot;
+	RenderGeometryInstance *gi = geometry ? static_cast<InstanceGeometryData *>(p_instance->base_record)->geometry_instance : nullptr;
+	if (gi != nullptr) {
+		if (ranged && p_instance->visibility_range_fade_mode == RenderingServer::VISIBILITY_RANGE_FADE_SELF) {
+			const float begin = p_instance->visibility_range_begin;
+			const float end = p_instance->visibility_range_end;
+			const float begin_margin = p_instance->visibility_range_begin_margin;
+			const float end_margin = p_instance->visibility_range_end_margin;
+			gi->set_visibility_fade(begin > 0.0f, begin - begin_margin, begin + begin_margin, end > 0.0f, end - end_margin, end + end_margin);
+		} else {
+			gi->set_visibility_fade(false, 0, 0, false, 0, 0);
+		}
+	}
+	entry.flags &= ~uint32_t(ENTRY_RANGE_UNDECIDED);
+	if ((ranged || p_instance->visibility_parent != nullptr) && (p_instance->visibility_slot == -1 || p_instance->visibility_depth == 0)) {
+		entry.flags |= ENTRY_RANGE_UNDECIDED;
+	}
+	if (p_instance->visibility_parent != nullptr) {
+		entry.parent_entry = p_instance->visibility_parent->array_index;
+	} else {
+		entry.parent_entry = -1;
+		if (gi != nullptr) {
+			gi->set_parent_fade(1.0f);
+		}
+	}
+}
+
+void RendererSceneCull::instance_set_visibility_parent(RID p_instance, RID p_parent) {
+	Instance *instance = instance_allocator.get_or_null(p_instance);
+	ERR_FAIL_NULL(instance);
+	if (instance->visibility_parent != nullptr) {
+		Instance *old_parent = instance->visibility_parent;
+		old_parent->visibility_children.erase(instance);
+		instance->visibility_parent = nullptr;
+		_recompute_visibility_depth(old_parent);
+	}
+	if (!p_parent.is_valid()) {
+		_refresh_visibility_state(instance);
+		return;
+	}
+	Instance *parent = instance_allocator.get_or_null(p_parent);
+	ERR_FAIL_COND(p_parent.is_valid() && !parent);
+	parent->visibility_children.insert(instance);
+	instance->visibility_parent = parent;
+	if (_recompute_visibility_depth(parent)) {
+		ERR_PRINT("Cycle detected in the visibility dependencies tree. The latest change to visibility_parent will have no effect.");
+		parent->visibility_children.erase(instance);
+		instance->visibility_parent = nullptr;
+	}
+	_refresh_visibility_state(instance);
+}
+
+void RendererSceneCull::instance_geometry_set_visibility_range(RID p_instance, float p_min, float p_max, float p_min_margin, float p_max_margin, RenderingServer::VisibilityRangeFadeMode p_fade_mode) {
+	Instance *instance = instance_allocator.get_or_null(p_instance);
+	ERR_FAIL_NULL(instance);
+	instance->visibility_range_begin = p_min;
+	instance->visibility_range_end = p_max;
+	instance->visibility_range_begin_margin = p_min_margin;
+	instance->visibility_range_end_margin = p_max_margin;
+	instance->visibility_range_fade_mode = p_fade_mode;
+	_refresh_visibility_state(instance);
+	if (instance->scenario != nullptr && instance->visibility_slot != -1) {
+		InstanceVisibilityData &record = instance->scenario->visibility_records[uint64_t(instance->visibility_slot)];
+		record.fade_mode = p_fade_mode;
+		record.near_limit = p_min;
+		record.far_limit = p_max;
+		record.near_margin = p_min_margin;
+		record.far_margin = p_max_margin;
+	}
+}
+
+// ---------------------------------------------------------------------------
 // Dependency callbacks
 // ---------------------------------------------------------------------------
 
@@ -962,6 +1093,15 @@ void RendererSceneCull::_index_instance(Instance *p_instance) {
 		entry.visibility_slot = p_instance->visibility_slot;
 		scenario->cull_entries.push_back(entry);
 		scenario->world_boxes.push_back(InstanceWorldBox(p_instance->world_aabb));
+		for (Instance *child : p_instance->visibility_children) {
+			if (child->array_index != -1) {
+				scenario->cull_entries[child->array_index].parent_entry = p_instance->array_index;
+			}
+		}
+		_refresh_visibility_state(p_instance);
+	}
+	if (p_instance->visibility_slot != -1) {
+		scenario->visibility_records[uint64_t(p_instance->visibility_slot)].position = p_instance->world_aabb.get_center();
 	}
 	_pair_instance(p_instance);
 }
@@ -1173,6 +1313,9 @@ void RendererSceneCull::_unpair_instance(Instance *p_instance) {
 		moved->array_index = int32_t(k);
 		scenario->cull_entries[k] = scenario->cull_entries[last];
 		scenario->world_boxes[k] = scenario->world_boxes[last];
+		if (moved->visibility_slot != -1) {
+			scenario->visibility_records[uint64_t(moved->visibility_slot)].array_index = int32_t(k);
+		}
 		for (Instance *child : moved->visibility_children) {
 			if (child != p_instance && child->array_index != -1) {
 				scenario->cull_entries[child->array_index].parent_entry = int32_t(k);
@@ -1194,8 +1337,15 @@ void RendererSceneCull::_unpair_instance(Instance *p_instance) {
 	for (Instance *child : p_instance->visibility_children) {
 		if (child->array_index != -1) {
 			scenario->cull_entries[child->array_index].parent_entry = -1;
+			if (is_geometry(child->base_type) && child->base_record != nullptr) {
+				RenderGeometryInstance *child_gi = static_cast<InstanceGeometryData *>(child->base_record)->geometry_instance;
+				if (child_gi != nullptr) {
+					child_gi->set_parent_fade(1.0f);
+				}
+			}
 		}
 	}
+	_refresh_visibility_state(p_instance);
 }
 
 // ---------------------------------------------------------------------------
@@ -1367,6 +1517,10 @@ bool RendererSceneCull::free(RID p_rid) {
 	if (instance_allocator.owns(p_rid)) {
 		Instance *instance = instance_allocator.get_or_null(p_rid);
 		if (instance != nullptr) {
+			instance_set_visibility_parent(p_rid, RID());
+			while (!instance->visibility_children.is_empty()) {
+				instance_set_visibility_parent((*instance->visibility_children.begin())->self, RID());
+			}
 			instance_set_scenario(p_rid, RID());
 			instance_set_base(p_rid, RID());
 			flush_pending_updates();

@@ -12,6 +12,8 @@
 #include "core/math/plane.h"
 #include "core/math/transform_3d.h"
 #include "core/object/ref_counted.h"
+#include "core/variant/array.h"
+#include "core/variant/callable.h"
 #include "core/templates/vector.h"
 #include "servers/rendering/rendering_server.h"
 
@@ -64,6 +66,8 @@ public:
 	virtual void instance_attach_skeleton(RID p_instance, RID p_skeleton) = 0;
 	virtual void instance_set_extra_visibility_margin(RID p_instance, float p_margin) = 0;
 	virtual void instance_set_ignore_culling(RID p_instance, bool p_enabled) = 0;
+	virtual void instance_set_visibility_parent(RID p_instance, RID p_parent) = 0;
+	virtual void instance_geometry_set_visibility_range(RID p_instance, float p_min, float p_max, float p_min_margin, float p_max_margin, RenderingServer::VisibilityRangeFadeMode p_fade_mode) = 0;
 	virtual Vector<ObjectID> instances_cull_aabb(const AABB &p_aabb, RID p_scenario) const = 0;
 	virtual Vector<ObjectID> instances_cull_ray(const Vector3 &p_from, const Vector3 &p_to, RID p_scenario) const = 0;
 	virtual Vector<ObjectID> instances_cull_convex(const Vector<Plane> &p_convex, RID p_scenario) const = 0;
@@ -73,6 +77,15 @@ public:
 	virtual void instance_geometry_set_material_overlay(RID p_instance, RID p_material) = 0;
 	virtual void instance_geometry_set_lod_bias(RID p_instance, float p_lod_bias) = 0;
 	virtual void instance_geometry_set_transparency(RID p_instance, float p_transparency) = 0;
+
+	virtual RID compositor_effect_allocate() = 0;
+	virtual void compositor_effect_initialize(RID p_rid) = 0;
+	virtual void compositor_effect_set_enabled(RID p_effect, bool p_enabled) = 0;
+	virtual void compositor_effect_set_callback(RID p_effect, RenderingServer::CompositorEffectCallbackType p_callback_type, const Callable &p_callback) = 0;
+	virtual void compositor_effect_set_flag(RID p_effect, RenderingServer::CompositorEffectFlags p_flag, bool p_set) = 0;
+	virtual RID compositor_allocate() = 0;
+	virtual void compositor_initialize(RID p_rid) = 0;
+	virtual void compositor_set_compositor_effects(RID p_compositor, const Array &p_effects) = 0;
 
 	// Renders one camera of a viewport into its render buffers.
 	virtual void render_camera(const Ref<RenderSceneBuffers> &p_render_buffers, RID p_camera, RID p_scenario, RID p_viewport, const Vector2 &p_viewport_size, uint32_t p_jitter_phase_count, float p_screen_mesh_lod_threshold, RID p_shadow_atlas, SceneRenderInfo *r_render_info) = 0;

@@ -344,6 +344,111 @@ TEST_F(SceneCullTest, CameraCompositorWinsOverTheScenarioOnlyWhileItExists) {
 	cull.free(camera);
 }
 
+// A camera on the z axis looking down -z at meshes on the axis: what it lists
+// at each distance shows the range limits and their hysteresis.
+class VisibilityRangeTest : public SceneCullTest {
+protected:
+	Projection projection;
+	Cull::CullResultLists lists;
+
+	void SetUp() override {
+		SceneCullTest::SetUp();
+		projection.set_perspective(60, 1.0f, 0.1f, 1000, false);
+		cull.bind_result_lists(lists);
+	}
+	void TearDown() override {
+		lists.reset();
+		SceneCullTest::TearDown();
+	}
+	std::set<RenderGeometryInstance *> seen_from(float p_distance, uint64_t p_viewport_bit = 1) {
+		lists.clear();
+		cull.cull_view(scenario, Transform3D(Basis(), Vector3(0, 0, p_distance)), projection, 0xFFFFFFFF, p_viewport_bit, lists);
+		std::set<RenderGeometryInstance *> seen;
+		for (uint64_t i = 0; i < lists.visible_geometry.size(); i++) {
+			seen.insert(lists.visible_geometry[i]);
+		}
+		return seen;
+	}
+};
+
+TEST_F(VisibilityRangeTest, RangeLimitsKeepHysteresisPerViewport) {
+	RID mesh = add_mesh(UNIT_BOX);
+	cull.instance_geometry_set_visibility_range(mesh, 10, 20, 1, 1, RS::VISIBILITY_RANGE_FADE_DISABLED);
+	cull.update();
+	RenderGeometryInstance *gi = geom(mesh)->geometry_instance;
+	ASSERT_NE(cull.get_instance(mesh)->visibility_slot, -1);
+	// Out of range last time: visible only between 11 and 19.
+	EXPECT_EQ(seen_from(10.5f).count(gi), 0u);
+	EXPECT_EQ(seen_from(19.5f).count(gi), 0u);
+	EXPECT_EQ(seen_from(15).count(gi), 1u);
+	// Once visible it stays so between 9 and 21.
+	EXPECT_EQ(seen_from(20.5f).count(gi), 1u);
+	EXPECT_EQ(seen_from(9.5f).count(gi), 1u);
+	EXPECT_EQ(seen_from(8.5f).count(gi), 0u);
+	// Another viewport keeps its own state.
+	EXPECT_EQ(seen_from(9.5f, 2).count(gi), 0u);
+
+	cull.instance_geometry_set_visibility_range(mesh, 0, 0, 0, 0, RS::VISIBILITY_RANGE_FADE_DISABLED);
+	EXPECT_EQ(cull.get_instance(mesh)->visibility_slot, -1);
+	EXPECT_EQ(seen_from(500).count(gi), 1u);
+}
+
+TEST_F(VisibilityRangeTest, DependencyFadeRisesAcrossTheEndMargin) {
+	RID mesh = add_mesh(UNIT_BOX);
+	cull.instance_geometry_set_visibility_range(mesh, 0, 20, 0, 2, RS::VISIBILITY_RANGE_FADE_DEPENDENCIES);
+	cull.update();
+	struct Case {
+		float distance;
+		float fade;
+		bool fading;
+		bool hidden;
+	};
+	const Case cases[] = {
+		{ 17.0f, 1.0f, false, false },
+		{ 20.0f, 0.5f, true, false },
+		{ 21.0f, 0.75f, true, false },
+		{ 23.0f, 0.75f, false, true },
+	};
+	Cull::Scenario *s = cull.get_scenario(scenario);
+	for (const Case &c : cases) {
+		seen_from(c.distance);
+		const Cull::Instance *instance = cull.get_instance(mesh);
+		const uint32_t flags = s->cull_entries[instance->array_index].flags;
+		EXPECT_NEAR(s->visibility_records[instance->visibility_slot].dependents_fade, c.fade, 1e-4) << c.distance;
+		EXPECT_EQ(bool(flags & Cull::ENTRY_RANGE_FADING_CHILDREN), c.fading) << c.distance;
+		EXPECT_EQ(bool(flags & Cull::ENTRY_RANGE_HIDDEN), c.hidden) << c.distance;
+	}
+}
+
+TEST_F(VisibilityRangeTest, DetailShowsOnlyWhileItsParentIsTooClose) {
+	RID proxy = add_mesh(UNIT_BOX);
+	RID detail = add_mesh(UNIT_BOX);
+	cull.instance_geometry_set_visibility_range(proxy, 30, 0, 0, 0, RS::VISIBILITY_RANGE_FADE_DISABLED);
+	cull.instance_set_visibility_parent(detail, proxy);
+	cull.update();
+	EXPECT_EQ(cull.get_instance(proxy)->visibility_depth, 1u);
+	RenderGeometryInstance *proxy_gi = geom(proxy)->geometry_instance;
+	RenderGeometryInstance *detail_gi = geom(detail)->geometry_instance;
+	std::set<RenderGeometryInstance *> near = seen_from(10);
+	EXPECT_EQ(near.count(proxy_gi), 0u);
+	EXPECT_EQ(near.count(detail_gi), 1u);
+	std::set<RenderGeometryInstance *> far = seen_from(50);
+	EXPECT_EQ(far.count(proxy_gi), 1u);
+	EXPECT_EQ(far.count(detail_gi), 0u);
+
+	// A cycle is refused and leaves no link.
+	ErrorCapture errors;
+	cull.instance_set_visibility_parent(proxy, detail);
+	EXPECT_TRUE(errors.contains("Cycle detected in the visibility dependencies tree."));
+	EXPECT_EQ(cull.get_instance(proxy)->visibility_parent, nullptr);
+
+	// Freeing the parent releases the child.
+	cull.free(proxy);
+	made.erase(std::find(made.begin(), made.end(), proxy));
+	EXPECT_EQ(cull.get_instance(detail)->visibility_parent, nullptr);
+	EXPECT_EQ(seen_from(50).count(detail_gi), 1u);
+}
+
 TEST_F(SceneCullTest, NotifiersHearWhenTheyEnterAndLeaveTheView) {
 	scene_fakes::Compositor compositor;
 	RSG::rasterizer = &compositor;
