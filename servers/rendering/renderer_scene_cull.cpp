@@ -1349,6 +1349,17 @@ void RendererSceneCull::_unpair_instance(Instance *p_instance) {
 }
 
 // ---------------------------------------------------------------------------
+// Scene renderer pass-through
+// ---------------------------------------------------------------------------
+
+#define RENDERER_SCENE_CULL_FORWARD(m_ret, m_name, m_params, m_args) \
+	m_ret RendererSceneCull::m_name m_params {                       \
+		return scene_renderer->m_name m_args;                        \
+	}
+RENDERING_METHOD_PASS_THROUGH(RENDERER_SCENE_CULL_FORWARD)
+#undef RENDERER_SCENE_CULL_FORWARD
+
+// ---------------------------------------------------------------------------
 // Compositors
 // ---------------------------------------------------------------------------
 
@@ -1504,6 +1515,9 @@ bool RendererSceneCull::free(RID p_rid) {
 			scenario->visibility_records.reset();
 		}
 		scenario_allocator.free(p_rid);
+		return true;
+	}
+	if (scene_renderer != nullptr && scene_renderer->free(p_rid)) {
 		return true;
 	}
 	if (scene_renderer != nullptr && scene_renderer->is_compositor_effect(p_rid)) {

@@ -508,6 +508,11 @@ public:
 	Vector<ObjectID> instances_cull_ray(const Vector3 &p_from, const Vector3 &p_to, RID p_scenario) const override;
 	Vector<ObjectID> instances_cull_convex(const Vector<Plane> &p_convex, RID p_scenario) const override;
 
+	// Passed to the scene renderer unchanged.
+#define RENDERER_SCENE_CULL_DECLARE(m_ret, m_name, m_params, m_args) m_ret m_name m_params override;
+	RENDERING_METHOD_PASS_THROUGH(RENDERER_SCENE_CULL_DECLARE)
+#undef RENDERER_SCENE_CULL_DECLARE
+
 	// Compositors and their effects live in the scene renderer's storage.
 	RID compositor_effect_allocate() override;
 	void compositor_effect_initialize(RID p_rid) override;

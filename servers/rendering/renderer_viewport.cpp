@@ -583,6 +583,9 @@ void RendererViewport::_draw_viewport(Viewport *p_viewport) {
 	const bool can_draw_2d = !p_viewport->disable_2d && p_viewport->view_count == 1;
 	p_viewport->render_info = SceneRenderInfo();
 	const bool can_draw_3d = RSG::scene->owns_camera(p_viewport->camera) && !p_viewport->disable_3d;
+	if (can_draw_3d && p_viewport->render_buffers.is_null()) {
+		p_viewport->render_buffers = RSG::scene->create_render_buffers();
+	}
 
 	const Color background = p_viewport->transparent_bg ? Color(0, 0, 0, 0) : RSG::texture_storage->default_clear_color;
 	if (p_viewport->clear_mode != RS::VIEWPORT_CLEAR_NEVER) {
@@ -666,6 +669,7 @@ void RendererViewport::draw_viewports(bool p_swap_buffers) {
 			RSG::utilities->capture_timestamp("> Render Viewport " + itos(i));
 		}
 		RSG::texture_storage->render_target_set_as_unused(viewport->render_target);
+		RSG::scene->set_debug_view(viewport->debug_draw);
 		_draw_viewport(viewport);
 		if (viewport->screen_window != -1 && !(viewport->render_direct_to_window && RendererCompositor::gl_compatibility_mode)) {
 			ScreenBlit blit;
@@ -694,6 +698,7 @@ void RendererViewport::draw_viewports(bool p_swap_buffers) {
 			draw_calls += viewport->render_info.info[type][RS::VIEWPORT_RENDER_INFO_DRAW_CALLS_IN_FRAME];
 		}
 	}
+	RSG::scene->set_debug_view(RS::VIEWPORT_DEBUG_DRAW_DISABLED);
 	frame_objects = objects;
 	frame_primitives = primitives;
 	frame_draw_calls = draw_calls;

@@ -83,6 +83,8 @@ public:
 	std::vector<RenderGeometryInstance *> last_geometry;
 	std::vector<RID> last_lights;
 	RID last_environment;
+	int32_t debug_view = -1;
+	void set_debug_view(int32_t p_debug_draw) override { debug_view = p_debug_draw; }
 
 	RenderGeometryInstance *geometry_instance_create(RID p_base) override {
 		instances.push_back(std::make_unique<GeometryInstance>());
@@ -143,7 +145,6 @@ public:
 	void render_particle_collider_heightfield(RID p_collider, const Transform3D &p_transform, const PagedArray<RenderGeometryInstance *> &p_instances) override {}
 	void set_scene_pass_serial(uint64_t p_pass) override {}
 	void set_frame_times(double p_time, double p_step) override {}
-	void set_debug_view(int32_t p_debug_draw) override {}
 	Ref<RenderSceneBuffers> create_render_buffers() override { return Ref<RenderSceneBuffers>(); }
 	void gi_set_use_half_resolution(bool p_enable) override {}
 	void screen_space_roughness_limiter_set_active(bool p_enable, float p_amount, float p_limit) override {}

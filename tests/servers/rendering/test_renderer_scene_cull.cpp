@@ -326,6 +326,12 @@ TEST_F(SceneCullTest, RenderCameraListsExactlyWhatBruteForceSelects) {
 	cull.free(camera);
 }
 
+TEST_F(SceneCullTest, RendererSettingsPassThroughTheInterface) {
+	RenderingMethod *method = &cull;
+	method->set_debug_view(RS::VIEWPORT_DEBUG_DRAW_OCCLUDERS);
+	EXPECT_EQ(renderer.debug_view, int32_t(RS::VIEWPORT_DEBUG_DRAW_OCCLUDERS));
+}
+
 TEST_F(SceneCullTest, CameraCompositorWinsOverTheScenarioOnlyWhileItExists) {
 	RID camera = cull.camera_allocate();
 	cull.camera_initialize(camera);
