@@ -431,6 +431,15 @@ void RendererSceneCull::instance_set_scenario(RID p_instance, RID p_scenario) {
 	}
 }
 
+RenderGeometryInstance *RendererSceneCull::_geometry_instance_of(Instance *p_instance) {
+	if (!is_geometry(p_instance->base_type) || p_instance->base_record == nullptr) {
+		return nullptr;
+	}
+	InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(p_instance->base_record);
+	ERR_FAIL_NULL_V(geom->geometry_instance, nullptr);
+	return geom->geometry_instance;
+}
+
 void RendererSceneCull::_mark_light_shadows_dirty(InstanceGeometryData *p_geom) {
 	for (Instance *light_instance : p_geom->lights) {
 		InstanceLightData *light = static_cast<InstanceLightData *>(light_instance->base_record);
@@ -482,10 +491,8 @@ void RendererSceneCull::instance_set_pivot_data(RID p_instance, float p_sorting_
 	ERR_FAIL_NULL(instance);
 	instance->sorting_offset = p_sorting_offset;
 	instance->use_aabb_center = p_use_aabb_center;
-	if (is_geometry(instance->base_type) && instance->base_record != nullptr) {
-		InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(instance->base_record);
-		ERR_FAIL_NULL(geom->geometry_instance);
-		geom->geometry_instance->set_pivot_data(p_sorting_offset, p_use_aabb_center);
+	if (RenderGeometryInstance *gi = _geometry_instance_of(instance)) {
+		gi->set_pivot_data(p_sorting_offset, p_use_aabb_center);
 	}
 }
 
@@ -571,14 +578,12 @@ void RendererSceneCull::instance_set_ignore_culling(RID p_instance, bool p_enabl
 void RendererSceneCull::instance_geometry_set_flag(RID p_instance, RenderingServer::InstanceFlags p_flags, bool p_enabled) {
 	Instance *instance = instance_allocator.get_or_null(p_instance);
 	ERR_FAIL_NULL(instance);
-	InstanceGeometryData *geom = is_geometry(instance->base_type) ? static_cast<InstanceGeometryData *>(instance->base_record) : nullptr;
 	switch (p_flags) {
 		case RenderingServer::INSTANCE_FLAG_USE_BAKED_LIGHT: {
 			instance->baked_light_on = p_enabled;
 			_set_entry_flag(instance, ENTRY_BAKED_LIGHT, p_enabled);
-			if (geom != nullptr) {
-				ERR_FAIL_NULL(geom->geometry_instance);
-				geom->geometry_instance->set_use_baked_light(p_enabled);
+			if (RenderGeometryInstance *gi = _geometry_instance_of(instance)) {
+				gi->set_use_baked_light(p_enabled);
 			}
 		} break;
 		case RenderingServer::INSTANCE_FLAG_USE_DYNAMIC_GI: {
@@ -590,9 +595,8 @@ void RendererSceneCull::instance_geometry_set_flag(RID p_instance, RenderingServ
 				_queue_instance_update(instance, true, true);
 			}
 			instance->dynamic_gi_on = p_enabled;
-			if (geom != nullptr) {
-				ERR_FAIL_NULL(geom->geometry_instance);
-				geom->geometry_instance->set_use_dynamic_gi(p_enabled);
+			if (RenderGeometryInstance *gi = _geometry_instance_of(instance)) {
+				gi->set_use_dynamic_gi(p_enabled);
 			}
 		} break;
 		case RenderingServer::INSTANCE_FLAG_DRAW_NEXT_FRAME_IF_VISIBLE: {
@@ -622,10 +626,8 @@ void RendererSceneCull::instance_geometry_set_cast_shadows_setting(RID p_instanc
 			entry.flags |= ENTRY_SHADOWS_ONLY;
 		}
 	}
-	if (is_geometry(instance->base_type) && instance->base_record != nullptr) {
-		InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(instance->base_record);
-		ERR_FAIL_NULL(geom->geometry_instance);
-		geom->geometry_instance->set_double_sided_shadows(p_shadow_casting_setting == RenderingServer::SHADOW_CASTING_SETTING_DOUBLE_SIDED);
+	if (RenderGeometryInstance *gi = _geometry_instance_of(instance)) {
+		gi->set_double_sided_shadows(p_shadow_casting_setting == RenderingServer::SHADOW_CASTING_SETTING_DOUBLE_SIDED);
 	}
 	_queue_instance_update(instance, false, true);
 }
@@ -634,10 +636,8 @@ void RendererSceneCull::instance_geometry_set_transparency(RID p_instance, float
 	Instance *instance = instance_allocator.get_or_null(p_instance);
 	ERR_FAIL_NULL(instance);
 	instance->transparency = p_transparency;
-	if (is_geometry(instance->base_type) && instance->base_record != nullptr) {
-		InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(instance->base_record);
-		ERR_FAIL_NULL(geom->geometry_instance);
-		geom->geometry_instance->set_transparency(p_transparency);
+	if (RenderGeometryInstance *gi = _geometry_instance_of(instance)) {
+		gi->set_transparency(p_transparency);
 	}
 }
 
@@ -645,10 +645,8 @@ void RendererSceneCull::instance_geometry_set_lod_bias(RID p_instance, float p_l
 	Instance *instance = instance_allocator.get_or_null(p_instance);
 	ERR_FAIL_NULL(instance);
 	instance->lod_bias = p_lod_bias;
-	if (is_geometry(instance->base_type) && instance->base_record != nullptr) {
-		InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(instance->base_record);
-		ERR_FAIL_NULL(geom->geometry_instance);
-		geom->geometry_instance->set_lod_bias(p_lod_bias);
+	if (RenderGeometryInstance *gi = _geometry_instance_of(instance)) {
+		gi->set_lod_bias(p_lod_bias);
 	}
 }
 
@@ -680,10 +678,8 @@ void RendererSceneCull::instance_attach_skeleton(RID p_instance, RID p_skeleton)
 		return;
 	}
 	instance->skeleton = p_skeleton;
-	if (is_geometry(instance->base_type) && instance->base_record != nullptr) {
-		InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(instance->base_record);
-		ERR_FAIL_NULL(geom->geometry_instance);
-		geom->geometry_instance->set_skeleton(p_skeleton);
+	if (RenderGeometryInstance *gi = _geometry_instance_of(instance)) {
+		gi->set_skeleton(p_skeleton);
 	}
 	_queue_instance_update(instance, true, true);
 }
@@ -693,10 +689,8 @@ void RendererSceneCull::instance_geometry_set_material_override(RID p_instance, 
 	ERR_FAIL_NULL(instance);
 	instance->material_override = p_material;
 	_queue_instance_update(instance, false, true);
-	if (is_geometry(instance->base_type) && instance->base_record != nullptr) {
-		InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(instance->base_record);
-		ERR_FAIL_NULL(geom->geometry_instance);
-		geom->geometry_instance->set_material_override(p_material);
+	if (RenderGeometryInstance *gi = _geometry_instance_of(instance)) {
+		gi->set_material_override(p_material);
 	}
 }
 
@@ -705,10 +699,8 @@ void RendererSceneCull::instance_geometry_set_material_overlay(RID p_instance, R
 	ERR_FAIL_NULL(instance);
 	instance->material_overlay = p_material;
 	_queue_instance_update(instance, false, true);
-	if (is_geometry(instance->base_type) && instance->base_record != nullptr) {
-		InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(instance->base_record);
-		ERR_FAIL_NULL(geom->geometry_instance);
-		geom->geometry_instance->set_material_overlay(p_material);
+	if (RenderGeometryInstance *gi = _geometry_instance_of(instance)) {
+		gi->set_material_overlay(p_material);
 	}
 }
 

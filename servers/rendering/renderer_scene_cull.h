@@ -426,6 +426,9 @@ private:
 	void _instance_pair(Instance *p_a, Instance *p_b, bool p_pair);
 	void _unpair_instance(Instance *p_instance);
 	void _mark_light_shadows_dirty(InstanceGeometryData *p_geom);
+	// The renderer's instance of a geometry instance; null for other bases
+	// (and, reported, for a geometry whose renderer refused to create one).
+	static RenderGeometryInstance *_geometry_instance_of(Instance *p_instance);
 	// True when walking up from p_instance meets an instance twice (a cycle).
 	bool _recompute_visibility_depth(Instance *p_instance);
 	void _refresh_visibility_state(Instance *p_instance);
