@@ -1547,6 +1547,9 @@ RendererSceneCull::RendererSceneCull() {
 	if (settings != nullptr && settings->has_setting("rendering/limits/spatial_indexer/threaded_cull_minimum_instances")) {
 		parallel_cull_min_instances = uint32_t(int(GLOBAL_GET("rendering/limits/spatial_indexer/threaded_cull_minimum_instances")));
 	}
+	if (settings != nullptr && settings->has_setting("rendering/occlusion_culling/jitter_projection")) {
+		occlusion_jitter = bool(GLOBAL_GET("rendering/occlusion_culling/jitter_projection"));
+	}
 	if (settings != nullptr && settings->has_setting("rendering/limits/spatial_indexer/update_iterations_per_frame")) {
 		indexer_update_iterations = int(GLOBAL_GET("rendering/limits/spatial_indexer/update_iterations_per_frame"));
 	}

@@ -455,6 +455,26 @@ TEST_F(VisibilityRangeTest, DetailShowsOnlyWhileItsParentIsTooClose) {
 	EXPECT_EQ(seen_from(50).count(detail_gi), 1u);
 }
 
+TEST_F(VisibilityRangeTest, OccludedGeometryIsLeftOutUnlessItSkipsTheTest) {
+	add_mesh(UNIT_BOX); // Behind the wall.
+	RID exempt = add_mesh(UNIT_BOX, Transform3D(Basis(), Vector3(0.5f, 0, 0)));
+	cull.instance_geometry_set_flag(exempt, RS::INSTANCE_FLAG_IGNORE_OCCLUSION_CULLING, true);
+	cull.update();
+	RendererSceneOcclusionCull::HZBuffer wall;
+	wall.resize(Vector2i(32, 32));
+	for (int i = 0; i < 32 * 32; i++) {
+		wall.get_level(0)[i] = 5.0f;
+	}
+	wall.rebuild_levels();
+	lists.clear();
+	cull.cull_view(scenario, Transform3D(Basis(), Vector3(0, 0, 20)), projection, 0xFFFFFFFF, 1, lists, &wall);
+	ASSERT_EQ(lists.visible_geometry.size(), 1u);
+	EXPECT_EQ(lists.visible_geometry[0], geom(exempt)->geometry_instance);
+	lists.clear();
+	cull.cull_view(scenario, Transform3D(Basis(), Vector3(0, 0, 4)), projection, 0xFFFFFFFF, 1, lists, &wall);
+	EXPECT_EQ(lists.visible_geometry.size(), 2u);
+}
+
 TEST_F(SceneCullTest, NotifiersHearWhenTheyEnterAndLeaveTheView) {
 	scene_fakes::Compositor compositor;
 	RSG::rasterizer = &compositor;
