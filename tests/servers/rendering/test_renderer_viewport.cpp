@@ -1,6 +1,8 @@
 #include "servers/rendering/renderer_viewport.h"
 
+#include "servers/rendering/render_scene_buffers.h"
 #include "servers/rendering/renderer_scene_cull.h"
+#include "servers/rendering/storage/render_scene_buffers_configuration.h"
 #include "tests/support/scene_render_fakes.h"
 #include "tests/support/test_os.h"
 
@@ -216,6 +218,114 @@ TEST_F(ViewportTest, DrawingRendersTheAttachedCameraThroughTheSceneCuller) {
 	scene.free(behind);
 	scene.free(camera);
 	scene.free(scenario);
+}
+
+// Render buffers that keep a copy of the last configuration they were given.
+class RecordingBuffers : public RenderSceneBuffers {
+public:
+	int configured = 0;
+	RID render_target;
+	Vector2i internal_size;
+	Vector2i target_size;
+	int mode = -1;
+	float bias = 0.0f;
+	bool taa = false;
+	RS::ViewportMSAA msaa = RS::VIEWPORT_MSAA_DISABLED;
+
+	void configure(const RenderSceneBuffersConfiguration *p_config) override {
+		configured++;
+		render_target = p_config->get_render_target();
+		internal_size = p_config->get_internal_size();
+		target_size = p_config->get_target_size();
+		mode = int(p_config->get_scaling_3d_mode());
+		bias = p_config->get_texture_mipmap_bias();
+		taa = p_config->get_use_taa();
+		msaa = p_config->get_msaa_3d();
+	}
+};
+
+class BufferConfigurationTest : public ViewportTest {
+protected:
+	RID rid;
+	Ref<RecordingBuffers> buffers;
+
+	void SetUp() override {
+		ViewportTest::SetUp();
+		RendererViewport::reset_configuration_warnings();
+		rid = add(1920, 1080);
+		buffers.instantiate();
+		get(rid)->render_buffers = buffers;
+	}
+	void TearDown() override {
+		RendererCompositor::gl_compatibility_mode = false;
+		ViewportTest::TearDown();
+	}
+};
+
+TEST_F(BufferConfigurationTest, BilinearScalesTheInternalSizeAndBias) {
+	viewports.viewport_set_scaling_3d_scale(rid, 0.5f);
+	EXPECT_EQ(buffers->internal_size, Vector2i(960, 540));
+	EXPECT_EQ(buffers->target_size, Vector2i(1920, 1080));
+	EXPECT_EQ(buffers->render_target, get(rid)->render_target);
+	EXPECT_EQ(buffers->mode, int(RS::VIEWPORT_SCALING_3D_MODE_BILINEAR));
+	EXPECT_FLOAT_EQ(buffers->bias, -1.0f);
+	EXPECT_EQ(get(rid)->jitter_phases, 0u);
+	viewports.viewport_set_use_taa(rid, true);
+	EXPECT_EQ(get(rid)->jitter_phases, 16u);
+	EXPECT_EQ(get(rid)->internal_size, Vector2i(960, 540));
+
+	viewports.viewport_set_scaling_3d_scale(rid, 1.0f);
+	EXPECT_EQ(buffers->mode, 255);
+	EXPECT_EQ(buffers->internal_size, Vector2i(1920, 1080));
+	EXPECT_FLOAT_EQ(buffers->bias, 0.0f);
+}
+
+TEST_F(BufferConfigurationTest, TemporalUpscalingTurnsTaaOffOnceWarned) {
+	viewports.viewport_set_use_taa(rid, true);
+	ErrorCapture errors;
+	viewports.viewport_set_scaling_3d_mode(rid, RS::VIEWPORT_SCALING_3D_MODE_FSR2);
+	EXPECT_EQ(buffers->mode, int(RS::VIEWPORT_SCALING_3D_MODE_FSR2));
+	EXPECT_EQ(buffers->internal_size, Vector2i(1920, 1080));
+	EXPECT_FALSE(buffers->taa);
+	EXPECT_EQ(get(rid)->jitter_phases, 8u);
+	EXPECT_TRUE(get(rid)->use_taa);
+	viewports.viewport_set_scaling_3d_scale(rid, 0.5f);
+	EXPECT_EQ(get(rid)->jitter_phases, 32u);
+	EXPECT_EQ(errors.count_reports(), 1u);
+	EXPECT_TRUE(errors.contains("FSR 2 or MetalFX Temporal is not compatible with TAA. Disabling TAA internally."));
+}
+
+TEST_F(BufferConfigurationTest, UnsupportedUpscalersFallBack) {
+	// No MetalFX anywhere: temporal falls back to FSR 2 and keeps MSAA.
+	viewports.viewport_set_msaa_3d(rid, RS::VIEWPORT_MSAA_4X);
+	viewports.viewport_set_scaling_3d_scale(rid, 0.5f);
+	viewports.viewport_set_scaling_3d_mode(rid, RS::VIEWPORT_SCALING_3D_MODE_METALFX_TEMPORAL);
+	EXPECT_EQ(buffers->mode, int(RS::VIEWPORT_SCALING_3D_MODE_FSR2));
+	EXPECT_EQ(buffers->msaa, RS::VIEWPORT_MSAA_4X);
+	// Downsampling with an upscaler is bilinear.
+	viewports.viewport_set_scaling_3d_mode(rid, RS::VIEWPORT_SCALING_3D_MODE_FSR);
+	viewports.viewport_set_scaling_3d_scale(rid, 1.5f);
+	EXPECT_EQ(buffers->mode, int(RS::VIEWPORT_SCALING_3D_MODE_BILINEAR));
+	EXPECT_EQ(buffers->internal_size, Vector2i(2880, 1620));
+	// An unknown mode renders at full size with the bias unchanged.
+	viewports.viewport_set_scaling_3d_scale(rid, 0.5f);
+	ErrorCapture errors;
+	viewports.viewport_set_scaling_3d_mode(rid, RS::ViewportScaling3DMode(7));
+	EXPECT_TRUE(errors.contains("Unknown scaling mode: 7. Disabling 3D resolution scaling."));
+	EXPECT_EQ(buffers->mode, 255);
+	EXPECT_EQ(buffers->internal_size, Vector2i(1920, 1080));
+	EXPECT_FLOAT_EQ(buffers->bias, 0.0f);
+	// The compatibility renderer has no upscalers at all.
+	RendererCompositor::gl_compatibility_mode = true;
+	viewports.viewport_set_scaling_3d_mode(rid, RS::VIEWPORT_SCALING_3D_MODE_FSR);
+	EXPECT_EQ(buffers->mode, int(RS::VIEWPORT_SCALING_3D_MODE_BILINEAR));
+	EXPECT_EQ(buffers->internal_size, Vector2i(960, 540));
+}
+
+TEST_F(BufferConfigurationTest, ZeroSizeReleasesTheBuffers) {
+	viewports.viewport_set_size(rid, 0, 600);
+	EXPECT_TRUE(get(rid)->render_buffers.is_null());
+	EXPECT_EQ(buffers->get_reference_count(), 1);
 }
 
 } // namespace
