@@ -35,6 +35,16 @@ void RenderingServerDefault::_notify_synced(const char *p_operation) const {
 	}
 }
 
+void RenderingServerDefault::_report_worker_wait(const char *p_operation) const {
+	if (create_thread) {
+		return;
+	}
+	static std::atomic<bool> reported = false;
+	if (!reported.exchange(true)) {
+		WARN_PRINT(vformat("%s called from a thread other than the main one waits for the main thread's next rendering server synchronization; the main thread must not wait for this thread in the meantime.", String(p_operation)));
+	}
+}
+
 // --- Composite creators and operations declared beside their helpers ---
 
 void RenderingServerDefault::_shader_create_from_code_steps(RID p_shader, const String &p_code, const String &p_path_hint, bool p_direct) {

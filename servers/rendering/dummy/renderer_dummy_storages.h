@@ -25,6 +25,8 @@ namespace RendererDummy {
 
 #define RS_DUMMY_DEFAULT_OP(m_owner, m_kind, m_changes, m_ret, m_name, m_const, m_params, m_args) \
 	m_ret m_name m_params m_const override { return m_ret(); }
+#define RS_DUMMY_DEFAULT_INIT(m_owner, m_name, m_params, m_args, m_init, m_init_params, m_init_args) \
+	void m_init m_init_params override {}
 #define RS_DUMMY_DEFAULT_CREATE(m_owner, m_base, m_params, m_args) \
 	RID m_base##_allocate() override { return RID(); }              \
 	void m_base##_initialize(RID p_rid) override {}                 \
@@ -51,6 +53,7 @@ public:
 class TextureStorageDefaults : public RendererTextureStorage {
 public:
 	RENDERER_ROUTES_TEXTURE(RS_DUMMY_DEFAULT_OP, RS_DUMMY_DEFAULT_CREATE)
+	RENDERER_ROUTES_TEXTURE_INIT(RS_DUMMY_DEFAULT_INIT)
 };
 class GIDefaults : public RendererGI {
 public:
@@ -67,6 +70,7 @@ public:
 
 #undef RS_DUMMY_DEFAULT_OP
 #undef RS_DUMMY_DEFAULT_CREATE
+#undef RS_DUMMY_DEFAULT_INIT
 
 // --- Utilities ---
 
@@ -269,6 +273,8 @@ public:
 	void texture_set_path(RID p_texture, const String &p_path) override {}
 	String texture_get_path(RID p_texture) const override { return String(); }
 	Vector2 texture_size_with_proxy(RID p_proxy) override { return Vector2(); }
+	// No format is known without an image kept.
+	Image::Format texture_get_format(RID p_texture) const override { return Image::FORMAT_MAX; }
 
 	RID render_target_create() override { return RID(); }
 	void render_target_free(RID p_rid) override {}

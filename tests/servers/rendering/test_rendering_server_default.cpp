@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -205,6 +206,26 @@ TEST_P(RenderingServerDefaultTest, MeshSurfacesReadBackThroughTheDummy) {
 	EXPECT_FALSE(errors->contains("leaked"));
 }
 
+TEST_P(RenderingServerDefaultTest, TextureImagesComeBack) {
+	Ref<Image> image = Image::create_empty(8, 4, false, Image::FORMAT_RGBA8);
+	image->set_pixel(1, 2, Color(1, 0, 0, 1));
+	const RID texture = rs->texture_2d_create(image);
+	const Ref<Image> back = rs->texture_2d_get(texture);
+	ASSERT_TRUE(back.is_valid());
+	EXPECT_EQ(back->get_width(), 8);
+	EXPECT_EQ(back->get_pixel(1, 2), Color(1, 0, 0, 1));
+	EXPECT_EQ(rs->texture_get_format(texture), Image::FORMAT_MAX);
+	EXPECT_TRUE(rs->_texture_list_usage_bind().is_empty());
+	const RID placeholder = rs->texture_2d_placeholder_create();
+	EXPECT_TRUE(placeholder.is_valid());
+	rs->texture_replace(texture, placeholder);
+	EXPECT_EQ(rs->texture_2d_get(texture)->get_width(), 8);
+	rs->free(texture);
+	rs->sync();
+	finish();
+	EXPECT_FALSE(errors->contains("leaked"));
+}
+
 TEST_P(RenderingServerDefaultTest, RenderThreadCalls) {
 	EXPECT_EQ(rs->is_on_render_thread(), !GetParam());
 	rs->set_default_clear_color(Color(0.5, 0.25, 0, 1));
@@ -215,6 +236,24 @@ TEST_P(RenderingServerDefaultTest, RenderThreadCalls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModes, RenderingServerDefaultTest, ::testing::Values(false, true), [](const ::testing::TestParamInfo<bool> &p_info) { return p_info.param ? "Threaded" : "SingleThreaded"; });
+
+TEST(RenderingServerImages, ArrayElementsThatAreNotLiveImagesBecomeNull) {
+	Ref<Image> image = Image::create_empty(1, 1, false, Image::FORMAT_L8);
+	Object *not_an_image = memnew(Object);
+	Array layers;
+	layers.push_back(Variant(image.ptr()));
+	layers.push_back(7);
+	layers.push_back(Variant(not_an_image));
+	const Vector<Ref<Image>> images = RenderingServer::_images_from_array(layers);
+	ASSERT_EQ(images.size(), 3);
+	EXPECT_EQ(images[0].ptr(), image.ptr());
+	EXPECT_TRUE(images[1].is_null());
+	EXPECT_TRUE(images[2].is_null());
+	EXPECT_TRUE(RenderingServer::_images_from_array(Array()).is_empty());
+	memdelete(not_an_image);
+	// Once the object is gone its slot stays null too.
+	EXPECT_TRUE(RenderingServer::_images_from_array(layers)[2].is_null());
+}
 
 TEST(RenderingServerDefaultSingleThreaded, WorkerSetterWaitsForTheNextSync) {
 	ProjectSettings *settings = memnew(ProjectSettings);
@@ -236,6 +275,21 @@ TEST(RenderingServerDefaultSingleThreaded, WorkerSetterWaitsForTheNextSync) {
 		EXPECT_TRUE(made.is_valid());
 		rs.sync();
 		EXPECT_NE(RSG::canvas->canvas_item_owner.get_or_null(made), nullptr);
+		// A worker's getter waits for the main thread's next flush, reported once.
+		ErrorCapture errors;
+		std::atomic<bool> done = false;
+		int count = -1;
+		std::thread reader([&]() {
+			count = rs.mesh_get_surface_count(RID());
+			done = true;
+		});
+		while (!done.load()) {
+			rs.sync();
+			std::this_thread::yield();
+		}
+		reader.join();
+		EXPECT_EQ(count, 0);
+		EXPECT_TRUE(errors.contains("mesh_get_surface_count called from a thread other than the main one waits"));
 		rs.free(made);
 		rs.free(item);
 		rs.finish();
