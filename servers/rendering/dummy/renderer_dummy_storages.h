@@ -150,10 +150,6 @@ public:
 		RID next_pass;
 		int render_priority = 0;
 	};
-	struct GlobalShaderParameter {
-		RenderingServer::GlobalShaderParameterType type = RenderingServer::GLOBAL_VAR_TYPE_BOOL;
-		Variant value;
-	};
 
 	static MaterialStorage *get_singleton() { return singleton; }
 
@@ -172,11 +168,17 @@ public:
 	void material_set_shader(RID p_material, RID p_shader) override;
 	void material_set_next_pass(RID p_material, RID p_next_material) override;
 
+	// Names and types only; values are never kept.
 	void global_shader_parameter_add(const StringName &p_name, RenderingServer::GlobalShaderParameterType p_type, const Variant &p_default_value) override;
 	void global_shader_parameter_remove(const StringName &p_name) override;
+	// Sorted by name.
 	Vector<StringName> global_shader_parameter_get_list() const override;
+	// GLOBAL_VAR_TYPE_MAX (with a printed line) for an unknown name.
 	RenderingServer::GlobalShaderParameterType global_shader_parameter_get_type(const StringName &p_name) const override;
-	void global_shader_parameters_clear() override { global_shader_parameters.clear(); }
+	// Adds each "shader_globals/<name>" project setting (a dictionary with
+	// "type" and "value") not declared yet; malformed ones are reported.
+	void global_shader_parameters_load_settings(bool p_load_textures) override;
+	void global_shader_parameters_clear() override { global_shader_variables.clear(); }
 
 	const DummyMaterial *get_material(RID p_material) const { return material_owner.get_or_null(p_material); }
 
@@ -185,7 +187,7 @@ public:
 
 private:
 	static MaterialStorage *singleton;
-	HashMap<StringName, GlobalShaderParameter> global_shader_parameters;
+	HashMap<StringName, RenderingServer::GlobalShaderParameterType> global_shader_variables;
 	mutable RID_Owner<DummyShader, true> shader_owner;
 	mutable RID_Owner<DummyMaterial, true> material_owner;
 };

@@ -22,6 +22,8 @@ using RS = RenderingServer;
 class CallbackLog : public Object {
 public:
 	std::vector<std::string> entries;
+	bool on_render_thread = false;
+	void check_thread() { on_render_thread = server->is_on_render_thread(); }
 	RenderingServer *server = nullptr;
 	void first() {
 		entries.push_back("first");
@@ -228,6 +230,11 @@ TEST_P(RenderingServerDefaultTest, TextureImagesComeBack) {
 
 TEST_P(RenderingServerDefaultTest, RenderThreadCalls) {
 	EXPECT_EQ(rs->is_on_render_thread(), !GetParam());
+	CallbackLog log;
+	log.server = rs;
+	rs->call_on_render_thread(callable_mp(&log, &CallbackLog::check_thread));
+	rs->sync();
+	EXPECT_TRUE(log.on_render_thread);
 	rs->set_default_clear_color(Color(0.5, 0.25, 0, 1));
 	EXPECT_EQ(rs->get_default_clear_color(), Color(0.5, 0.25, 0, 1));
 	EXPECT_TRUE(rs->has_os_feature("s3tc"));

@@ -200,3 +200,43 @@ TEST(RendererDummyStorages, LeakedTextureIsReported) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RendererDummyStorages, GlobalShaderParametersFromSettings) {
+	ProjectSettings *settings = memnew(ProjectSettings);
+	{
+		Dictionary tint;
+		tint["type"] = "color";
+		tint["value"] = Color(1, 0, 0, 1);
+		settings->set_setting("shader_globals/tint", tint);
+		Dictionary bad;
+		bad["type"] = "vec5";
+		bad["value"] = 1;
+		settings->set_setting("shader_globals/bad", bad);
+		Dictionary no_value;
+		no_value["type"] = "float";
+		settings->set_setting("shader_globals/no_value", no_value);
+	}
+	{
+		RasterizerDummy dummy;
+		RendererMaterialStorage *materials = dummy.get_material_storage();
+		ErrorCapture errors;
+		materials->global_shader_parameters_load_settings(true);
+		EXPECT_TRUE(errors.contains("Condition \"gvtype == RenderingServer::GLOBAL_VAR_TYPE_MAX\" is true. Continuing."));
+		EXPECT_TRUE(errors.contains("Condition \"!d.has(\"value\")\" is true. Continuing."));
+		EXPECT_EQ(materials->global_shader_parameter_get_type("tint"), RS::GLOBAL_VAR_TYPE_COLOR);
+		materials->global_shader_parameters_load_settings(true);
+		materials->global_shader_parameter_add("alpha", RS::GLOBAL_VAR_TYPE_FLOAT, 1.0);
+		const Vector<StringName> names = materials->global_shader_parameter_get_list();
+		ASSERT_EQ(names.size(), 2);
+		EXPECT_EQ(names[0], StringName("alpha"));
+		EXPECT_EQ(names[1], StringName("tint"));
+		materials->global_shader_parameter_add("tint", RS::GLOBAL_VAR_TYPE_FLOAT, 1.0);
+		EXPECT_TRUE(errors.contains("Condition \"global_shader_variables.has(p_name)\" is true."));
+		EXPECT_EQ(materials->global_shader_parameter_get_type("nothing"), RS::GLOBAL_VAR_TYPE_MAX);
+	}
+	memdelete(settings);
+}
+
+} // namespace
