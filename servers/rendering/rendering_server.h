@@ -1053,6 +1053,10 @@ public:
 	// A new sphere mesh of 6 x latitudes x longitudes vertices. The latitude
 	// step is a full turn, so the sphere is covered twice. Counts whose
 	// vertices would pass 2^24 are refused (reported, empty RID).
+	// Cached on first request: a 256 x 256 gradient with a 32-pixel grid,
+	// and a 4 x 4 white texture (RGB8 both).
+	virtual RID get_test_texture();
+	virtual RID get_white_texture();
 	virtual RID make_sphere_mesh(int p_lats, int p_lons, real_t p_radius);
 	// A flat-shaded surface fanned from every face of three or more corners;
 	// faces naming a vertex outside the list are skipped (reported).

@@ -845,6 +845,8 @@ void RenderingServer::_bind_methods() {
 	RS_BIND(get_video_adapter_api_version);
 	RS_BIND(make_sphere_mesh, "latitudes", "longitudes", "radius");
 	RS_BIND(get_test_cube);
+	RS_BIND(get_test_texture);
+	RS_BIND(get_white_texture);
 	RS_BIND(get_default_clear_color);
 	RS_BIND(set_default_clear_color, "color");
 	RS_BIND(has_os_feature, "feature");

@@ -228,6 +228,38 @@ TEST_P(RenderingServerDefaultTest, TextureImagesComeBack) {
 	EXPECT_FALSE(errors->contains("leaked"));
 }
 
+TEST_P(RenderingServerDefaultTest, CachedTestResources) {
+	const RID texture = rs->get_test_texture();
+	EXPECT_EQ(rs->get_test_texture(), texture);
+	const Ref<Image> image = rs->texture_2d_get(texture);
+	ASSERT_TRUE(image.is_valid());
+	ASSERT_EQ(image->get_data().size(), 196608);
+	const struct {
+		int x, y;
+		uint8_t r, g, b;
+	} pixels[] = { { 0, 0, 0, 255, 0 }, { 2, 2, 253, 2, 2 }, { 32, 5, 5, 237, 32 }, { 255, 255, 0, 255, 255 } };
+	const Vector<uint8_t> data = image->get_data();
+	for (const auto &p : pixels) {
+		const int i = 3 * (p.y * 256 + p.x);
+		EXPECT_EQ(data[i], p.r) << p.x << "," << p.y;
+		EXPECT_EQ(data[i + 1], p.g) << p.x << "," << p.y;
+		EXPECT_EQ(data[i + 2], p.b) << p.x << "," << p.y;
+	}
+	const RID white = rs->get_white_texture();
+	const Vector<uint8_t> white_data = rs->texture_2d_get(white)->get_data();
+	ASSERT_EQ(white_data.size(), 48);
+	for (int i = 0; i < 48; i++) {
+		EXPECT_EQ(white_data[i], 255);
+	}
+	const RID cube = rs->get_test_cube();
+	EXPECT_EQ(rs->get_test_cube(), cube);
+	EXPECT_EQ(rs->mesh_get_surface(cube, 0).vertex_count, 36);
+	// Finishing frees all three without a leak report.
+	rs->sync();
+	finish();
+	EXPECT_FALSE(errors->contains("leaked"));
+}
+
 TEST_P(RenderingServerDefaultTest, RenderThreadCalls) {
 	EXPECT_EQ(rs->is_on_render_thread(), !GetParam());
 	CallbackLog log;
