@@ -70,7 +70,9 @@ def route(name):
     if name in SCENE_SETTINGS:
         return "SCENE"
     prefixes = [
-        ("texture_", "TEXTURE"), ("decal_", "TEXTURE"),
+        # Canvas textures live in the texture storage, which sets them up
+        # and frees them with the other textures.
+        ("texture_", "TEXTURE"), ("decal_", "TEXTURE"), ("canvas_texture_", "TEXTURE"),
         ("shader_", "MATERIAL"), ("material_", "MATERIAL"), ("global_shader_parameter", "MATERIAL"),
         ("get_shader_parameter_list", "MATERIAL"),
         ("mesh_", "MESH"), ("multimesh_", "MESH"), ("skeleton_", "MESH"),

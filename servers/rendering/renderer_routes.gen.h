@@ -33,7 +33,12 @@
 	RS_ROUTE_OP(TEXTURE, SET, 1, void, decal_set_cull_mask, RS_NOCONST, (RID p_decal, uint32_t p_mask), (p_decal, p_mask)) \
 	RS_ROUTE_OP(TEXTURE, SET, 1, void, decal_set_distance_fade, RS_NOCONST, (RID p_decal, bool p_enabled, float p_begin, float p_length), (p_decal, p_enabled, p_begin, p_length)) \
 	RS_ROUTE_OP(TEXTURE, SET, 1, void, decal_set_fade, RS_NOCONST, (RID p_decal, float p_above, float p_below), (p_decal, p_above, p_below)) \
-	RS_ROUTE_OP(TEXTURE, SET, 1, void, decal_set_normal_fade, RS_NOCONST, (RID p_decal, float p_fade), (p_decal, p_fade))
+	RS_ROUTE_OP(TEXTURE, SET, 1, void, decal_set_normal_fade, RS_NOCONST, (RID p_decal, float p_fade), (p_decal, p_fade)) \
+	RS_ROUTE_CREATE(TEXTURE, canvas_texture, (), ()) \
+	RS_ROUTE_OP(TEXTURE, SET, 1, void, canvas_texture_set_channel, RS_NOCONST, (RID p_canvas_texture, RenderingServer::CanvasTextureChannel p_channel, RID p_texture), (p_canvas_texture, p_channel, p_texture)) \
+	RS_ROUTE_OP(TEXTURE, SET, 1, void, canvas_texture_set_shading_parameters, RS_NOCONST, (RID p_canvas_texture, const Color &p_base_color, float p_shininess), (p_canvas_texture, p_base_color, p_shininess)) \
+	RS_ROUTE_OP(TEXTURE, SET, 1, void, canvas_texture_set_texture_filter, RS_NOCONST, (RID p_canvas_texture, RenderingServer::CanvasItemTextureFilter p_filter), (p_canvas_texture, p_filter)) \
+	RS_ROUTE_OP(TEXTURE, SET, 1, void, canvas_texture_set_texture_repeat, RS_NOCONST, (RID p_canvas_texture, RenderingServer::CanvasItemTextureRepeat p_repeat), (p_canvas_texture, p_repeat))
 
 #define RENDERER_ROUTES_MATERIAL(RS_ROUTE_OP, RS_ROUTE_CREATE) \
 	RS_ROUTE_CREATE(MATERIAL, shader, (), ()) \
@@ -423,11 +428,6 @@
 	RS_ROUTE_OP(CANVAS, SET, 1, void, canvas_set_modulate, RS_NOCONST, (RID p_canvas, const Color &p_color), (p_canvas, p_color)) \
 	RS_ROUTE_OP(CANVAS, SET, 1, void, canvas_set_parent, RS_NOCONST, (RID p_canvas, RID p_parent, float p_scale), (p_canvas, p_parent, p_scale)) \
 	RS_ROUTE_OP(CANVAS, SET, 1, void, canvas_set_disable_scale, RS_NOCONST, (bool p_disable), (p_disable)) \
-	RS_ROUTE_CREATE(CANVAS, canvas_texture, (), ()) \
-	RS_ROUTE_OP(CANVAS, SET, 1, void, canvas_texture_set_channel, RS_NOCONST, (RID p_canvas_texture, RenderingServer::CanvasTextureChannel p_channel, RID p_texture), (p_canvas_texture, p_channel, p_texture)) \
-	RS_ROUTE_OP(CANVAS, SET, 1, void, canvas_texture_set_shading_parameters, RS_NOCONST, (RID p_canvas_texture, const Color &p_base_color, float p_shininess), (p_canvas_texture, p_base_color, p_shininess)) \
-	RS_ROUTE_OP(CANVAS, SET, 1, void, canvas_texture_set_texture_filter, RS_NOCONST, (RID p_canvas_texture, RenderingServer::CanvasItemTextureFilter p_filter), (p_canvas_texture, p_filter)) \
-	RS_ROUTE_OP(CANVAS, SET, 1, void, canvas_texture_set_texture_repeat, RS_NOCONST, (RID p_canvas_texture, RenderingServer::CanvasItemTextureRepeat p_repeat), (p_canvas_texture, p_repeat)) \
 	RS_ROUTE_CREATE(CANVAS, canvas_item, (), ()) \
 	RS_ROUTE_OP(CANVAS, SET, 1, void, canvas_item_set_parent, RS_NOCONST, (RID p_item, RID p_parent), (p_item, p_parent)) \
 	RS_ROUTE_OP(CANVAS, SET, 1, void, canvas_item_set_default_texture_filter, RS_NOCONST, (RID p_item, RenderingServer::CanvasItemTextureFilter p_filter), (p_item, p_filter)) \

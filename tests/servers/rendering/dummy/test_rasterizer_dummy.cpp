@@ -1,6 +1,7 @@
 #include "servers/rendering/dummy/rasterizer_dummy.h"
 
 #include "core/config/project_settings.h"
+#include "servers/display/display_server_headless.h"
 #include "servers/rendering/rendering_server_globals.h"
 #include "servers/rendering/storage/camera_attributes_storage.h"
 #include "tests/support/test_os.h"
@@ -49,6 +50,19 @@ TEST(RendererCompositor, BootImageScaleChoosesTheStretchMode) {
 	compositor.set_boot_image(Ref<Image>(), Color(0, 0, 0, 1), true, true);
 	compositor.set_boot_image(Ref<Image>(), Color(0, 0, 0, 1), false, true);
 	EXPECT_EQ(compositor.modes, (std::vector<int>{ RS::SPLASH_STRETCH_MODE_KEEP, RS::SPLASH_STRETCH_MODE_DISABLED }));
+}
+
+TEST(RasterizerDummy, HeadlessDisplayServerChoosesIt) {
+	RendererCompositor::renderer_factory = nullptr;
+	RendererCompositor::gl_compatibility_mode = true;
+	Error err = ERR_BUG;
+	DisplayServer *display = DisplayServerHeadless::create_function("dummy", DisplayServer::WINDOW_MODE_WINDOWED, DisplayServer::VSYNC_ENABLED, 0, nullptr, Vector2i(), 0, 0, 0, err);
+	ASSERT_NE(display, nullptr);
+	EXPECT_EQ(err, OK);
+	EXPECT_EQ(RendererCompositor::renderer_factory, &RasterizerDummy::create_dummy);
+	EXPECT_FALSE(RendererCompositor::gl_compatibility_mode);
+	memdelete(display);
+	RendererCompositor::renderer_factory = nullptr;
 }
 
 TEST(RasterizerDummy, FrameCounters) {
