@@ -1,6 +1,10 @@
 #include "servers/rendering/renderer_scene_cull.h"
 
+#include "core/config/project_settings.h"
 #include "core/error_reporting/error_macros.h"
+#include "core/object/worker_thread_pool.h"
+#include "core/variant/array.h"
+#include "servers/rendering/renderer_compositor.h"
 #include "servers/rendering/renderer_geometry_instance.h"
 #include "servers/rendering/renderer_scene_render.h"
 #include "servers/rendering/rendering_server_globals.h"
@@ -427,6 +431,15 @@ void RendererSceneCull::instance_set_scenario(RID p_instance, RID p_scenario) {
 	}
 }
 
+RenderGeometryInstance *RendererSceneCull::_geometry_instance_of(Instance *p_instance) {
+	if (!is_geometry(p_instance->base_type) || p_instance->base_record == nullptr) {
+		return nullptr;
+	}
+	InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(p_instance->base_record);
+	ERR_FAIL_NULL_V(geom->geometry_instance, nullptr);
+	return geom->geometry_instance;
+}
+
 void RendererSceneCull::_mark_light_shadows_dirty(InstanceGeometryData *p_geom) {
 	for (Instance *light_instance : p_geom->lights) {
 		InstanceLightData *light = static_cast<InstanceLightData *>(light_instance->base_record);
@@ -478,10 +491,8 @@ void RendererSceneCull::instance_set_pivot_data(RID p_instance, float p_sorting_
 	ERR_FAIL_NULL(instance);
 	instance->sorting_offset = p_sorting_offset;
 	instance->use_aabb_center = p_use_aabb_center;
-	if (is_geometry(instance->base_type) && instance->base_record != nullptr) {
-		InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(instance->base_record);
-		ERR_FAIL_NULL(geom->geometry_instance);
-		geom->geometry_instance->set_pivot_data(p_sorting_offset, p_use_aabb_center);
+	if (RenderGeometryInstance *gi = _geometry_instance_of(instance)) {
+		gi->set_pivot_data(p_sorting_offset, p_use_aabb_center);
 	}
 }
 
@@ -567,14 +578,12 @@ void RendererSceneCull::instance_set_ignore_culling(RID p_instance, bool p_enabl
 void RendererSceneCull::instance_geometry_set_flag(RID p_instance, RenderingServer::InstanceFlags p_flags, bool p_enabled) {
 	Instance *instance = instance_allocator.get_or_null(p_instance);
 	ERR_FAIL_NULL(instance);
-	InstanceGeometryData *geom = is_geometry(instance->base_type) ? static_cast<InstanceGeometryData *>(instance->base_record) : nullptr;
 	switch (p_flags) {
 		case RenderingServer::INSTANCE_FLAG_USE_BAKED_LIGHT: {
 			instance->baked_light_on = p_enabled;
 			_set_entry_flag(instance, ENTRY_BAKED_LIGHT, p_enabled);
-			if (geom != nullptr) {
-				ERR_FAIL_NULL(geom->geometry_instance);
-				geom->geometry_instance->set_use_baked_light(p_enabled);
+			if (RenderGeometryInstance *gi = _geometry_instance_of(instance)) {
+				gi->set_use_baked_light(p_enabled);
 			}
 		} break;
 		case RenderingServer::INSTANCE_FLAG_USE_DYNAMIC_GI: {
@@ -586,9 +595,8 @@ void RendererSceneCull::instance_geometry_set_flag(RID p_instance, RenderingServ
 				_queue_instance_update(instance, true, true);
 			}
 			instance->dynamic_gi_on = p_enabled;
-			if (geom != nullptr) {
-				ERR_FAIL_NULL(geom->geometry_instance);
-				geom->geometry_instance->set_use_dynamic_gi(p_enabled);
+			if (RenderGeometryInstance *gi = _geometry_instance_of(instance)) {
+				gi->set_use_dynamic_gi(p_enabled);
 			}
 		} break;
 		case RenderingServer::INSTANCE_FLAG_DRAW_NEXT_FRAME_IF_VISIBLE: {
@@ -618,10 +626,8 @@ void RendererSceneCull::instance_geometry_set_cast_shadows_setting(RID p_instanc
 			entry.flags |= ENTRY_SHADOWS_ONLY;
 		}
 	}
-	if (is_geometry(instance->base_type) && instance->base_record != nullptr) {
-		InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(instance->base_record);
-		ERR_FAIL_NULL(geom->geometry_instance);
-		geom->geometry_instance->set_double_sided_shadows(p_shadow_casting_setting == RenderingServer::SHADOW_CASTING_SETTING_DOUBLE_SIDED);
+	if (RenderGeometryInstance *gi = _geometry_instance_of(instance)) {
+		gi->set_double_sided_shadows(p_shadow_casting_setting == RenderingServer::SHADOW_CASTING_SETTING_DOUBLE_SIDED);
 	}
 	_queue_instance_update(instance, false, true);
 }
@@ -630,10 +636,8 @@ void RendererSceneCull::instance_geometry_set_transparency(RID p_instance, float
 	Instance *instance = instance_allocator.get_or_null(p_instance);
 	ERR_FAIL_NULL(instance);
 	instance->transparency = p_transparency;
-	if (is_geometry(instance->base_type) && instance->base_record != nullptr) {
-		InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(instance->base_record);
-		ERR_FAIL_NULL(geom->geometry_instance);
-		geom->geometry_instance->set_transparency(p_transparency);
+	if (RenderGeometryInstance *gi = _geometry_instance_of(instance)) {
+		gi->set_transparency(p_transparency);
 	}
 }
 
@@ -641,10 +645,8 @@ void RendererSceneCull::instance_geometry_set_lod_bias(RID p_instance, float p_l
 	Instance *instance = instance_allocator.get_or_null(p_instance);
 	ERR_FAIL_NULL(instance);
 	instance->lod_bias = p_lod_bias;
-	if (is_geometry(instance->base_type) && instance->base_record != nullptr) {
-		InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(instance->base_record);
-		ERR_FAIL_NULL(geom->geometry_instance);
-		geom->geometry_instance->set_lod_bias(p_lod_bias);
+	if (RenderGeometryInstance *gi = _geometry_instance_of(instance)) {
+		gi->set_lod_bias(p_lod_bias);
 	}
 }
 
@@ -676,10 +678,8 @@ void RendererSceneCull::instance_attach_skeleton(RID p_instance, RID p_skeleton)
 		return;
 	}
 	instance->skeleton = p_skeleton;
-	if (is_geometry(instance->base_type) && instance->base_record != nullptr) {
-		InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(instance->base_record);
-		ERR_FAIL_NULL(geom->geometry_instance);
-		geom->geometry_instance->set_skeleton(p_skeleton);
+	if (RenderGeometryInstance *gi = _geometry_instance_of(instance)) {
+		gi->set_skeleton(p_skeleton);
 	}
 	_queue_instance_update(instance, true, true);
 }
@@ -689,10 +689,8 @@ void RendererSceneCull::instance_geometry_set_material_override(RID p_instance, 
 	ERR_FAIL_NULL(instance);
 	instance->material_override = p_material;
 	_queue_instance_update(instance, false, true);
-	if (is_geometry(instance->base_type) && instance->base_record != nullptr) {
-		InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(instance->base_record);
-		ERR_FAIL_NULL(geom->geometry_instance);
-		geom->geometry_instance->set_material_override(p_material);
+	if (RenderGeometryInstance *gi = _geometry_instance_of(instance)) {
+		gi->set_material_override(p_material);
 	}
 }
 
@@ -701,10 +699,139 @@ void RendererSceneCull::instance_geometry_set_material_overlay(RID p_instance, R
 	ERR_FAIL_NULL(instance);
 	instance->material_overlay = p_material;
 	_queue_instance_update(instance, false, true);
-	if (is_geometry(instance->base_type) && instance->base_record != nullptr) {
-		InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(instance->base_record);
-		ERR_FAIL_NULL(geom->geometry_instance);
-		geom->geometry_instance->set_material_overlay(p_material);
+	if (RenderGeometryInstance *gi = _geometry_instance_of(instance)) {
+		gi->set_material_overlay(p_material);
+	}
+}
+
+// ---------------------------------------------------------------------------
+// Visibility parents and ranges
+// ---------------------------------------------------------------------------
+
+void RendererSceneCull::VisibilityArray::_update_idx(InstanceVisibilityData &r_element, uint64_t p_idx) {
+	Instance *instance = r_element.instance;
+	instance->visibility_slot = int32_t(p_idx);
+	if (instance->scenario != nullptr && instance->array_index != -1) {
+		instance->scenario->cull_entries[instance->array_index].visibility_slot = int32_t(p_idx);
+	}
+}
+
+bool RendererSceneCull::_recompute_visibility_depth(Instance *p_instance) {
+	HashSet<Instance *> visited;
+	Instance *instance = p_instance;
+	while (instance != nullptr) {
+		uint32_t depth = 0;
+		for (Instance *child : instance->visibility_children) {
+			depth = MAX(depth, child->visibility_depth + 1);
+		}
+		instance->visibility_depth = depth;
+		if (instance->scenario != nullptr && instance->visibility_slot != -1) {
+			instance->scenario->visibility_records.move(uint64_t(instance->visibility_slot), depth);
+		}
+		visited.insert(instance);
+		instance = instance->visibility_parent;
+		if (instance != nullptr && visited.has(instance)) {
+			return true;
+		}
+	}
+	return false;
+}
+
+void RendererSceneCull::_refresh_visibility_state(Instance *p_instance) {
+	const bool geometry = is_geometry(p_instance->base_type) && p_instance->base_record != nullptr;
+	const bool ranged = p_instance->visibility_range_begin > 0.0f || p_instance->visibility_range_end > 0.0f;
+	const bool needs_record = geometry && ranged && p_instance->array_index != -1;
+	Scenario *scenario = p_instance->scenario;
+
+	if (!needs_record && p_instance->visibility_slot != -1) {
+		scenario->visibility_records.remove_at(uint64_t(p_instance->visibility_slot));
+		p_instance->visibility_slot = -1;
+	}
+	if (needs_record && p_instance->visibility_slot == -1) {
+		InstanceVisibilityData record;
+		record.array_index = p_instance->array_index;
+		record.fade_mode = p_instance->visibility_range_fade_mode;
+		record.position = p_instance->world_aabb.get_center();
+		record.instance = p_instance;
+		record.near_limit = p_instance->visibility_range_begin;
+		record.far_limit = p_instance->visibility_range_end;
+		record.near_margin = p_instance->visibility_range_begin_margin;
+		record.far_margin = p_instance->visibility_range_end_margin;
+		record.dependents_fade = 1.0f;
+		scenario->visibility_records.insert(record, p_instance->visibility_depth);
+	}
+	if (scenario == nullptr || p_instance->array_index == -1) {
+		return;
+	}
+	InstanceCullEntry &entry = scenario->cull_entries[p_instance->array_index];
+	entry.visibility_slot = p_instance->visibility_slot;
+	RenderGeometryInstance *gi = geometry ? static_cast<InstanceGeometryData *>(p_instance->base_record)->geometry_instance : nullptr;
+	if (gi != nullptr) {
+		if (ranged && p_instance->visibility_range_fade_mode == RenderingServer::VISIBILITY_RANGE_FADE_SELF) {
+			const float begin = p_instance->visibility_range_begin;
+			const float end = p_instance->visibility_range_end;
+			const float begin_margin = p_instance->visibility_range_begin_margin;
+			const float end_margin = p_instance->visibility_range_end_margin;
+			gi->set_visibility_fade(begin > 0.0f, begin - begin_margin, begin + begin_margin, end > 0.0f, end - end_margin, end + end_margin);
+		} else {
+			gi->set_visibility_fade(false, 0, 0, false, 0, 0);
+		}
+	}
+	entry.flags &= ~uint32_t(ENTRY_RANGE_UNDECIDED);
+	if ((ranged || p_instance->visibility_parent != nullptr) && (p_instance->visibility_slot == -1 || p_instance->visibility_depth == 0)) {
+		entry.flags |= ENTRY_RANGE_UNDECIDED;
+	}
+	if (p_instance->visibility_parent != nullptr) {
+		entry.parent_entry = p_instance->visibility_parent->array_index;
+	} else {
+		entry.parent_entry = -1;
+		if (gi != nullptr) {
+			gi->set_parent_fade(1.0f);
+		}
+	}
+}
+
+void RendererSceneCull::instance_set_visibility_parent(RID p_instance, RID p_parent) {
+	Instance *instance = instance_allocator.get_or_null(p_instance);
+	ERR_FAIL_NULL(instance);
+	if (instance->visibility_parent != nullptr) {
+		Instance *old_parent = instance->visibility_parent;
+		old_parent->visibility_children.erase(instance);
+		instance->visibility_parent = nullptr;
+		_recompute_visibility_depth(old_parent);
+	}
+	if (!p_parent.is_valid()) {
+		_refresh_visibility_state(instance);
+		return;
+	}
+	Instance *parent = instance_allocator.get_or_null(p_parent);
+	ERR_FAIL_COND(p_parent.is_valid() && !parent);
+	parent->visibility_children.insert(instance);
+	instance->visibility_parent = parent;
+	if (_recompute_visibility_depth(parent)) {
+		ERR_PRINT("Cycle detected in the visibility dependencies tree. The latest change to visibility_parent will have no effect.");
+		parent->visibility_children.erase(instance);
+		instance->visibility_parent = nullptr;
+	}
+	_refresh_visibility_state(instance);
+}
+
+void RendererSceneCull::instance_geometry_set_visibility_range(RID p_instance, float p_min, float p_max, float p_min_margin, float p_max_margin, RenderingServer::VisibilityRangeFadeMode p_fade_mode) {
+	Instance *instance = instance_allocator.get_or_null(p_instance);
+	ERR_FAIL_NULL(instance);
+	instance->visibility_range_begin = p_min;
+	instance->visibility_range_end = p_max;
+	instance->visibility_range_begin_margin = p_min_margin;
+	instance->visibility_range_end_margin = p_max_margin;
+	instance->visibility_range_fade_mode = p_fade_mode;
+	_refresh_visibility_state(instance);
+	if (instance->scenario != nullptr && instance->visibility_slot != -1) {
+		InstanceVisibilityData &record = instance->scenario->visibility_records[uint64_t(instance->visibility_slot)];
+		record.fade_mode = p_fade_mode;
+		record.near_limit = p_min;
+		record.far_limit = p_max;
+		record.near_margin = p_min_margin;
+		record.far_margin = p_max_margin;
 	}
 }
 
@@ -958,6 +1085,15 @@ void RendererSceneCull::_index_instance(Instance *p_instance) {
 		entry.visibility_slot = p_instance->visibility_slot;
 		scenario->cull_entries.push_back(entry);
 		scenario->world_boxes.push_back(InstanceWorldBox(p_instance->world_aabb));
+		for (Instance *child : p_instance->visibility_children) {
+			if (child->array_index != -1) {
+				scenario->cull_entries[child->array_index].parent_entry = p_instance->array_index;
+			}
+		}
+		_refresh_visibility_state(p_instance);
+	}
+	if (p_instance->visibility_slot != -1) {
+		scenario->visibility_records[uint64_t(p_instance->visibility_slot)].position = p_instance->world_aabb.get_center();
 	}
 	_pair_instance(p_instance);
 }
@@ -970,6 +1106,16 @@ void RendererSceneCull::flush_pending_updates() {
 }
 
 void RendererSceneCull::update() {
+	// Rebalancing is spread over frames: a fixed number of passes per index.
+	const LocalVector<RID> scenarios = scenario_allocator.get_owned_list();
+	for (uint32_t i = 0; i < scenarios.size(); i++) {
+		Scenario *scenario = scenario_allocator.get_or_null(scenarios[i]);
+		if (scenario == nullptr || indexer_update_iterations == 0) {
+			continue;
+		}
+		scenario->spatial_indexes[SPATIAL_INDEX_GEOMETRY].refine_incremental(indexer_update_iterations);
+		scenario->spatial_indexes[SPATIAL_INDEX_VOLUMES].refine_incremental(indexer_update_iterations);
+	}
 	if (scene_renderer != nullptr) {
 		scene_renderer->update();
 	}
@@ -1159,6 +1305,9 @@ void RendererSceneCull::_unpair_instance(Instance *p_instance) {
 		moved->array_index = int32_t(k);
 		scenario->cull_entries[k] = scenario->cull_entries[last];
 		scenario->world_boxes[k] = scenario->world_boxes[last];
+		if (moved->visibility_slot != -1) {
+			scenario->visibility_records[uint64_t(moved->visibility_slot)].array_index = int32_t(k);
+		}
 		for (Instance *child : moved->visibility_children) {
 			if (child != p_instance && child->array_index != -1) {
 				scenario->cull_entries[child->array_index].parent_entry = int32_t(k);
@@ -1180,8 +1329,68 @@ void RendererSceneCull::_unpair_instance(Instance *p_instance) {
 	for (Instance *child : p_instance->visibility_children) {
 		if (child->array_index != -1) {
 			scenario->cull_entries[child->array_index].parent_entry = -1;
+			if (is_geometry(child->base_type) && child->base_record != nullptr) {
+				RenderGeometryInstance *child_gi = static_cast<InstanceGeometryData *>(child->base_record)->geometry_instance;
+				if (child_gi != nullptr) {
+					child_gi->set_parent_fade(1.0f);
+				}
+			}
 		}
 	}
+	_refresh_visibility_state(p_instance);
+}
+
+// ---------------------------------------------------------------------------
+// Scene renderer pass-through
+// ---------------------------------------------------------------------------
+
+#define RENDERER_SCENE_CULL_FORWARD(m_ret, m_name, m_params, m_args) \
+	m_ret RendererSceneCull::m_name m_params {                       \
+		return scene_renderer->m_name m_args;                        \
+	}
+RENDERING_METHOD_PASS_THROUGH(RENDERER_SCENE_CULL_FORWARD)
+#undef RENDERER_SCENE_CULL_FORWARD
+
+// ---------------------------------------------------------------------------
+// Compositors
+// ---------------------------------------------------------------------------
+
+RID RendererSceneCull::compositor_effect_allocate() {
+	return scene_renderer->compositor_storage.compositor_effect_allocate();
+}
+
+void RendererSceneCull::compositor_effect_initialize(RID p_rid) {
+	scene_renderer->compositor_storage.compositor_effect_initialize(p_rid);
+}
+
+void RendererSceneCull::compositor_effect_set_enabled(RID p_effect, bool p_enabled) {
+	scene_renderer->compositor_storage.compositor_effect_set_enabled(p_effect, p_enabled);
+}
+
+void RendererSceneCull::compositor_effect_set_callback(RID p_effect, RenderingServer::CompositorEffectCallbackType p_callback_type, const Callable &p_callback) {
+	scene_renderer->compositor_storage.compositor_effect_set_callback(p_effect, p_callback_type, p_callback);
+}
+
+void RendererSceneCull::compositor_effect_set_flag(RID p_effect, RenderingServer::CompositorEffectFlags p_flag, bool p_set) {
+	scene_renderer->compositor_storage.compositor_effect_set_flag(p_effect, p_flag, p_set);
+}
+
+RID RendererSceneCull::compositor_allocate() {
+	return scene_renderer->compositor_storage.compositor_allocate();
+}
+
+void RendererSceneCull::compositor_initialize(RID p_rid) {
+	scene_renderer->compositor_storage.compositor_initialize(p_rid);
+}
+
+void RendererSceneCull::compositor_set_compositor_effects(RID p_compositor, const Array &p_effects) {
+	Vector<RID> effects;
+	for (int i = 0; i < p_effects.size(); i++) {
+		if (p_effects[i].get_type() == Variant::RID) {
+			effects.push_back(p_effects[i]);
+		}
+	}
+	scene_renderer->compositor_storage.compositor_set_compositor_effects(p_compositor, effects);
 }
 
 // ---------------------------------------------------------------------------
@@ -1266,12 +1475,19 @@ Vector<ObjectID> RendererSceneCull::instances_cull_convex(const Vector<Plane> &p
 }
 
 void RendererSceneCull::flush_visibility_notifiers() {
-	// Notifier calls arrive with the visibility changes; without a notifier
-	// storage the list is only emptied.
-	while (seen_notifier_list.first() != nullptr) {
-		InstanceVisibilityNotifierData *notifier = seen_notifier_list.first()->self();
-		notifier->newly_seen = false;
-		seen_notifier_list.remove(&notifier->seen_link);
+	const uint64_t frame = RSG::rasterizer ? RSG::rasterizer->get_frame_serial() : 0;
+	SelfList<InstanceVisibilityNotifierData> *element = seen_notifier_list.first();
+	while (element != nullptr) {
+		SelfList<InstanceVisibilityNotifierData> *next = element->next();
+		InstanceVisibilityNotifierData *notifier = element->self();
+		if (notifier->newly_seen) {
+			notifier->newly_seen = false;
+			RSG::utilities->visibility_notifier_call(notifier->base, true, RSG::threaded);
+		} else if (notifier->seen_frame != frame) {
+			seen_notifier_list.remove(element);
+			RSG::utilities->visibility_notifier_call(notifier->base, false, RSG::threaded);
+		}
+		element = next;
 	}
 }
 
@@ -1293,9 +1509,24 @@ bool RendererSceneCull::free(RID p_rid) {
 		scenario_allocator.free(p_rid);
 		return true;
 	}
+	if (scene_renderer != nullptr && scene_renderer->free(p_rid)) {
+		return true;
+	}
+	if (scene_renderer != nullptr && scene_renderer->is_compositor_effect(p_rid)) {
+		scene_renderer->compositor_storage.compositor_effect_free(p_rid);
+		return true;
+	}
+	if (scene_renderer != nullptr && scene_renderer->is_compositor(p_rid)) {
+		scene_renderer->compositor_storage.compositor_free(p_rid);
+		return true;
+	}
 	if (instance_allocator.owns(p_rid)) {
 		Instance *instance = instance_allocator.get_or_null(p_rid);
 		if (instance != nullptr) {
+			instance_set_visibility_parent(p_rid, RID());
+			while (!instance->visibility_children.is_empty()) {
+				instance_set_visibility_parent((*instance->visibility_children.begin())->self, RID());
+			}
 			instance_set_scenario(p_rid, RID());
 			instance_set_base(p_rid, RID());
 			flush_pending_updates();
@@ -1312,6 +1543,17 @@ RendererSceneCull *RendererSceneCull::singleton = nullptr;
 
 RendererSceneCull::RendererSceneCull() {
 	singleton = this;
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	if (settings != nullptr && settings->has_setting("rendering/limits/spatial_indexer/threaded_cull_minimum_instances")) {
+		parallel_cull_min_instances = uint32_t(int(GLOBAL_GET("rendering/limits/spatial_indexer/threaded_cull_minimum_instances")));
+	}
+	if (settings != nullptr && settings->has_setting("rendering/limits/spatial_indexer/update_iterations_per_frame")) {
+		indexer_update_iterations = int(GLOBAL_GET("rendering/limits/spatial_indexer/update_iterations_per_frame"));
+	}
+	WorkerThreadPool *pool = WorkerThreadPool::get_singleton();
+	if (pool != nullptr) {
+		parallel_cull_min_instances = MAX(parallel_cull_min_instances, uint32_t(pool->get_thread_count()));
+	}
 	main_cull_lists.bind(&geometry_result_page_pool, &instance_result_page_pool, &rid_result_page_pool);
 }
 
@@ -1320,4 +1562,8 @@ RendererSceneCull::~RendererSceneCull() {
 		singleton = nullptr;
 	}
 	main_cull_lists.reset();
+	for (uint32_t i = 0; i < thread_cull_lists.size(); i++) {
+		thread_cull_lists[i]->reset();
+		memdelete(thread_cull_lists[i]);
+	}
 }

@@ -25,6 +25,7 @@
 #include "core/math/projection.h"
 #include "core/math/transform_3d.h"
 #include "core/os/spin_lock.h"
+#include "core/templates/bin_sorted_array.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/hash_set.h"
 #include "core/templates/list.h"
@@ -87,6 +88,7 @@ public:
 
 	struct Instance;
 	struct InstanceVisibilityNotifierData;
+	struct Scenario;
 
 	enum EntryFlags : uint32_t {
 		ENTRY_BASE_TYPE_BITS = 0xFF,
@@ -142,6 +144,17 @@ public:
 		float dependents_fade = 0.0f;
 	};
 
+	// The scenario's range-limited instances, grouped by dependency depth with
+	// the deepest bin first so parents come before their dependencies. Every
+	// move tells the instance and its cull entry the record's new index.
+	class VisibilityArray : public BinSortedArray<InstanceVisibilityData> {
+	protected:
+		void _update_idx(InstanceVisibilityData &r_element, uint64_t p_idx) override;
+
+	public:
+		Scenario *scenario = nullptr;
+	};
+
 	struct Scenario {
 		DynamicBVH spatial_indexes[SPATIAL_INDEX_MAX];
 		RID self;
@@ -160,9 +173,10 @@ public:
 		LocalVector<RID> dynamic_light_instances;
 		PagedArray<InstanceWorldBox> world_boxes;
 		PagedArray<InstanceCullEntry> cull_entries;
-		PagedArray<InstanceVisibilityData> visibility_records;
+		VisibilityArray visibility_records;
 
 		Scenario() {
+			visibility_records.scenario = this;
 			spatial_indexes[SPATIAL_INDEX_GEOMETRY].set_index(SPATIAL_INDEX_GEOMETRY);
 			spatial_indexes[SPATIAL_INDEX_VOLUMES].set_index(SPATIAL_INDEX_VOLUMES);
 		}
@@ -376,6 +390,23 @@ private:
 
 	CullFrame cull_frame;
 	CullResultLists main_cull_lists;
+	// One result record per worker thread for the threaded frame cull.
+	LocalVector<CullResultLists *> thread_cull_lists;
+	// A cull of at most this many instances stays on the calling thread.
+	uint32_t parallel_cull_min_instances = 1000;
+	// Incremental rebalancing passes per index and frame.
+	int indexer_update_iterations = 10;
+
+	struct CullSlices {
+		RendererSceneCull *cull = nullptr;
+		CullInput *input = nullptr;
+		uint64_t count = 0;
+		uint32_t slices = 0;
+	};
+	static void _scene_cull_slice(void *p_userdata, uint32_t p_slice);
+	// Culls the whole scenario of p_input into r_result, on the worker pool
+	// in disjoint slices when it is large enough.
+	void _scene_cull_all(CullInput &p_input, CullResultLists &r_result);
 	uint64_t scene_pass_serial = 0;
 	// Jitter offsets in [-1, 1], entry i for phase i; grown on demand.
 	LocalVector<Vector2> jitter_offsets;
@@ -395,6 +426,15 @@ private:
 	void _instance_pair(Instance *p_a, Instance *p_b, bool p_pair);
 	void _unpair_instance(Instance *p_instance);
 	void _mark_light_shadows_dirty(InstanceGeometryData *p_geom);
+	// The renderer's instance of a geometry instance; null for other bases
+	// (and, reported, for a geometry whose renderer refused to create one).
+	static RenderGeometryInstance *_geometry_instance_of(Instance *p_instance);
+	// True when walking up from p_instance meets an instance twice (a cycle).
+	bool _recompute_visibility_depth(Instance *p_instance);
+	void _refresh_visibility_state(Instance *p_instance);
+	// Tests records [p_from, p_to) of one bin by camera distance.
+	void _cull_visibility_ranges(Scenario *p_scenario, const Vector3 &p_eye, uint64_t p_viewport_bit, uint64_t p_from, uint64_t p_to);
+	void _cull_all_visibility_ranges(Scenario *p_scenario, const Vector3 &p_eye, uint64_t p_viewport_bit);
 	void _set_entry_flag(Instance *p_instance, uint32_t p_flag, bool p_enabled);
 	void _scene_cull(CullInput &p_input, CullResultLists &r_result, uint64_t p_from, uint64_t p_to);
 	void _render_scene(const ViewCamera *p_view, const Ref<RenderSceneBuffers> &p_render_buffers, RID p_environment, RID p_attributes, RID p_compositor, uint32_t p_layers, RID p_scenario, RID p_viewport, RID p_shadow_atlas, float p_screen_mesh_lod_threshold, SceneRenderInfo *r_render_info);
@@ -457,6 +497,8 @@ public:
 	void instance_attach_skeleton(RID p_instance, RID p_skeleton) override;
 	void instance_set_extra_visibility_margin(RID p_instance, float p_margin) override;
 	void instance_set_ignore_culling(RID p_instance, bool p_enabled) override;
+	void instance_set_visibility_parent(RID p_instance, RID p_parent) override;
+	void instance_geometry_set_visibility_range(RID p_instance, float p_min, float p_max, float p_min_margin, float p_max_margin, RenderingServer::VisibilityRangeFadeMode p_fade_mode) override;
 	void instance_geometry_set_flag(RID p_instance, RenderingServer::InstanceFlags p_flags, bool p_enabled) override;
 	void instance_geometry_set_cast_shadows_setting(RID p_instance, RenderingServer::ShadowCastingSetting p_shadow_casting_setting) override;
 	void instance_geometry_set_material_override(RID p_instance, RID p_material) override;
@@ -468,6 +510,22 @@ public:
 	Vector<ObjectID> instances_cull_aabb(const AABB &p_aabb, RID p_scenario) const override;
 	Vector<ObjectID> instances_cull_ray(const Vector3 &p_from, const Vector3 &p_to, RID p_scenario) const override;
 	Vector<ObjectID> instances_cull_convex(const Vector<Plane> &p_convex, RID p_scenario) const override;
+
+	// Passed to the scene renderer unchanged.
+#define RENDERER_SCENE_CULL_DECLARE(m_ret, m_name, m_params, m_args) m_ret m_name m_params override;
+	RENDERING_METHOD_PASS_THROUGH(RENDERER_SCENE_CULL_DECLARE)
+#undef RENDERER_SCENE_CULL_DECLARE
+
+	// Compositors and their effects live in the scene renderer's storage.
+	RID compositor_effect_allocate() override;
+	void compositor_effect_initialize(RID p_rid) override;
+	void compositor_effect_set_enabled(RID p_effect, bool p_enabled) override;
+	void compositor_effect_set_callback(RID p_effect, RenderingServer::CompositorEffectCallbackType p_callback_type, const Callable &p_callback) override;
+	void compositor_effect_set_flag(RID p_effect, RenderingServer::CompositorEffectFlags p_flag, bool p_set) override;
+	RID compositor_allocate() override;
+	void compositor_initialize(RID p_rid) override;
+	// Entries that are not RIDs or name no effect are dropped.
+	void compositor_set_compositor_effects(RID p_compositor, const Array &p_effects) override;
 
 	// Applies every queued instance change: boxes, index leaves, pairs.
 	void flush_pending_updates();

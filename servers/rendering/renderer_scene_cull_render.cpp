@@ -2,6 +2,7 @@
 #include "servers/rendering/renderer_scene_cull.h"
 
 #include "core/error_reporting/error_macros.h"
+#include "core/object/worker_thread_pool.h"
 #include "servers/rendering/renderer_compositor.h"
 #include "servers/rendering/renderer_geometry_instance.h"
 #include "servers/rendering/renderer_scene_render.h"
@@ -48,7 +49,90 @@ namespace {
 
 constexpr uint32_t MAX_PAIRED_RIDS = 32;
 
+// The hysteresis margins of a visibility range: widened while the record
+// fades or was in range for this viewport last time, narrowed otherwise.
+struct RangeLimits {
+	float end_margin;
+	float begin_margin;
+
+	RangeLimits(const RendererSceneCull::InstanceVisibilityData &p_record, uint64_t p_viewport_bit) {
+		const bool widen = p_record.fade_mode != RenderingServer::VISIBILITY_RANGE_FADE_DISABLED || (p_record.in_range_viewports & p_viewport_bit);
+		end_margin = widen ? p_record.far_margin : -p_record.far_margin;
+		begin_margin = widen ? -p_record.near_margin : p_record.near_margin;
+	}
+};
+
+// The frame cull's own range test (same limits as the range cull); updates
+// the viewport's in-range bit.
+bool test_visibility_range(RendererSceneCull::InstanceVisibilityData &r_record, const Vector3 &p_eye, uint64_t p_viewport_bit) {
+	const float distance = r_record.position.distance_to(p_eye);
+	const RangeLimits limits(r_record, p_viewport_bit);
+	const bool in_range = (r_record.far_limit <= 0.0f || distance <= r_record.far_limit + limits.end_margin) && (r_record.near_limit <= 0.0f || r_record.near_limit + limits.begin_margin <= distance);
+	if (in_range) {
+		r_record.in_range_viewports |= p_viewport_bit;
+	} else {
+		r_record.in_range_viewports &= ~p_viewport_bit;
+	}
+	return in_range;
+}
+
 } // namespace
+
+void RendererSceneCull::_cull_visibility_ranges(Scenario *p_scenario, const Vector3 &p_eye, uint64_t p_viewport_bit, uint64_t p_from, uint64_t p_to) {
+	for (uint64_t i = p_from; i < p_to; i++) {
+		InstanceVisibilityData &record = p_scenario->visibility_records[i];
+		InstanceCullEntry &entry = p_scenario->cull_entries[uint64_t(record.array_index)];
+		uint32_t flags = entry.flags;
+		if (entry.parent_entry >= 0) {
+			const uint32_t parent = p_scenario->cull_entries[uint64_t(entry.parent_entry)].flags;
+			if ((parent & ENTRY_RANGE_HIDDEN) || !(parent & (ENTRY_RANGE_TOO_CLOSE | ENTRY_RANGE_FADING_CHILDREN))) {
+				entry.flags = (flags & ~uint32_t(ENTRY_RANGE_TOO_CLOSE | ENTRY_RANGE_FADING_CHILDREN)) | ENTRY_RANGE_HIDDEN;
+				continue;
+			}
+		}
+		const uint32_t all = ENTRY_RANGE_UNDECIDED | ENTRY_RANGE_FADING_CHILDREN;
+		const float distance = record.position.distance_to(p_eye);
+		const RangeLimits limits(record, p_viewport_bit);
+		if (record.far_limit > 0.0f && distance > record.far_limit + limits.end_margin) {
+			record.in_range_viewports &= ~p_viewport_bit;
+			flags = (flags & ~all) | ENTRY_RANGE_HIDDEN;
+		} else if (record.near_limit > 0.0f && record.near_limit + limits.begin_margin > distance) {
+			record.in_range_viewports &= ~p_viewport_bit;
+			flags = (flags & ~all) | ENTRY_RANGE_TOO_CLOSE;
+		} else {
+			record.in_range_viewports |= p_viewport_bit;
+			flags &= ~all;
+			if (record.fade_mode != RenderingServer::VISIBILITY_RANGE_FADE_DISABLED) {
+				record.dependents_fade = 1.0f;
+				const bool dependencies = record.fade_mode == RenderingServer::VISIBILITY_RANGE_FADE_DEPENDENCIES;
+				if (record.far_limit > 0.0f && distance > record.far_limit - limits.end_margin) {
+					flags |= ENTRY_RANGE_FADING_CHILDREN;
+					if (dependencies) {
+						record.dependents_fade = MIN(1.0f, (distance - (record.far_limit - limits.end_margin)) / (2.0f * record.far_margin));
+					}
+				} else if (record.near_limit > 0.0f && record.near_limit - limits.begin_margin > distance) {
+					flags |= ENTRY_RANGE_FADING_CHILDREN;
+					if (dependencies) {
+						record.dependents_fade = float(MIN(1.0, 1.0 - double(distance - (record.near_limit + limits.begin_margin)) / double(2.0f * record.near_margin)));
+					}
+				}
+			}
+		}
+		entry.flags = flags;
+	}
+}
+
+void RendererSceneCull::_cull_all_visibility_ranges(Scenario *p_scenario, const Vector3 &p_eye, uint64_t p_viewport_bit) {
+	VisibilityArray &records = p_scenario->visibility_records;
+	if (records.size() == 0) {
+		return;
+	}
+	// Highest bin first: parents are decided before their dependencies.
+	for (int64_t bin = int64_t(records.get_bin_count()) - 1; bin >= 0; bin--) {
+		const uint64_t start = records.get_bin_start(uint64_t(bin));
+		_cull_visibility_ranges(p_scenario, p_eye, p_viewport_bit, start, start + records.get_bin_size(uint64_t(bin)));
+	}
+}
 
 void RendererSceneCull::_scene_cull(CullInput &p_input, CullResultLists &r_result, uint64_t p_from, uint64_t p_to) {
 	if (p_from >= p_to) {
@@ -66,6 +150,9 @@ void RendererSceneCull::_scene_cull(CullInput &p_input, CullResultLists &r_resul
 			continue;
 		}
 		bool visible = (p_input.camera_layers & entry.layer_mask) != 0 && !frame_state->view_frustum.rejects(box);
+		if (visible && dep == ENTRY_RANGE_UNDECIDED && entry.visibility_slot != -1) {
+			visible = test_visibility_range(scenario->visibility_records[uint64_t(entry.visibility_slot)], p_input.camera_transform.origin, p_input.viewport_bit);
+		}
 		if (visible && entry.parent_entry != -1) {
 			const uint32_t parent_flags = scenario->cull_entries[entry.parent_entry].flags;
 			visible = (parent_flags & ENTRY_RANGE_UNDECIDED) == ENTRY_RANGE_TOO_CLOSE || (parent_flags & ENTRY_RANGE_FADING_CHILDREN);
@@ -100,14 +187,22 @@ void RendererSceneCull::_scene_cull(CullInput &p_input, CullResultLists &r_resul
 				if (entry.flags & ENTRY_SHADOWS_ONLY) {
 					break;
 				}
-				InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(entry.instance->base_record);
 				RenderGeometryInstance *ri = entry.geometry_object;
 				if (ri == nullptr) {
 					// A record whose renderer refused to create its instance is
 					// skipped alone; the rest of the slice is still culled.
 					ERR_CONTINUE(ri == nullptr);
 				}
+				if (entry.parent_entry != -1) {
+					const InstanceCullEntry &parent = scenario->cull_entries[uint64_t(entry.parent_entry)];
+					float fade = 1.0f;
+					if ((parent.flags & ENTRY_RANGE_FADING_CHILDREN) && parent.visibility_slot != -1) {
+						fade = scenario->visibility_records[uint64_t(parent.visibility_slot)].dependents_fade;
+					}
+					ri->set_parent_fade(fade);
+				}
 				if ((geometry_pairing_types & (1 << RenderingServer::INSTANCE_LIGHT)) && (entry.flags & ENTRY_LIGHT_LIST_STALE)) {
+					const InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(entry.instance->base_record);
 					RID rids[MAX_PAIRED_RIDS];
 					uint32_t count = 0;
 					for (Instance *light_instance : geom->lights) {
@@ -126,6 +221,7 @@ void RendererSceneCull::_scene_cull(CullInput &p_input, CullResultLists &r_resul
 					entry.flags &= ~uint32_t(ENTRY_LIGHT_LIST_STALE);
 				}
 				if (entry.flags & ENTRY_PROJECTOR_SOFT_SHADOW_STALE) {
+					const InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(entry.instance->base_record);
 					frame_state->shared_lock.lock();
 					ri->set_softshadow_projector_use(geom->softshadow_count > 0, geom->projector_count > 0);
 					frame_state->shared_lock.unlock();
@@ -153,7 +249,44 @@ void RendererSceneCull::cull_view(RID p_scenario, const Transform3D &p_camera_tr
 	input.camera_layers = p_layers;
 	input.camera_projection = &p_projection;
 	input.viewport_bit = p_viewport_bit;
-	_scene_cull(input, r_result, 0, scenario->cull_entries.size());
+	_cull_all_visibility_ranges(scenario, p_camera_transform.origin, p_viewport_bit);
+	_scene_cull_all(input, r_result);
+}
+
+void RendererSceneCull::_scene_cull_slice(void *p_userdata, uint32_t p_slice) {
+	CullSlices *slices = static_cast<CullSlices *>(p_userdata);
+	const uint64_t from = slices->count * p_slice / slices->slices;
+	const uint64_t to = slices->count * (p_slice + 1) / slices->slices;
+	slices->cull->_scene_cull(*slices->input, *slices->cull->thread_cull_lists[p_slice], from, to);
+}
+
+void RendererSceneCull::_scene_cull_all(CullInput &p_input, CullResultLists &r_result) {
+	const uint64_t count = p_input.scenario->cull_entries.size();
+	WorkerThreadPool *pool = WorkerThreadPool::get_singleton();
+	const uint32_t threads = pool ? uint32_t(MAX(pool->get_thread_count(), 1)) : 1;
+	if (threads < 2 || count <= MAX(uint64_t(parallel_cull_min_instances), uint64_t(threads))) {
+		_scene_cull(p_input, r_result, 0, count);
+		return;
+	}
+	while (thread_cull_lists.size() < threads) {
+		CullResultLists *lists = memnew(CullResultLists);
+		bind_result_lists(*lists);
+		thread_cull_lists.push_back(lists);
+	}
+	CullSlices slices;
+	slices.cull = this;
+	slices.input = &p_input;
+	slices.count = count;
+	slices.slices = threads;
+	const WorkerThreadPool::GroupID group = pool->add_native_group_task(&RendererSceneCull::_scene_cull_slice, &slices, int(threads), -1, true, "RenderCullInstances");
+	pool->wait_for_group_task_completion(group);
+	for (uint32_t i = 0; i < threads; i++) {
+		CullResultLists &part = *thread_cull_lists[i];
+		r_result.visible_geometry.merge_unordered(part.visible_geometry);
+		r_result.visible_lights.merge_unordered(part.visible_lights);
+		r_result.visible_light_rids.merge_unordered(part.visible_light_rids);
+		r_result.mesh_updates.merge_unordered(part.mesh_updates);
+	}
 }
 
 namespace {
@@ -227,7 +360,11 @@ void RendererSceneCull::_render_scene(const ViewCamera *p_view, const Ref<Render
 	if (!p_attributes.is_valid()) {
 		p_attributes = scenario->camera_attributes;
 	}
+	if (scenario->visibility_records.size() > 0 && p_viewport.is_valid() && !scenario->viewport_visibility_masks.has(p_viewport)) {
+		scenario_add_viewport_visibility_mask(p_scenario, p_viewport);
+	}
 	const uint64_t viewport_bit = scenario_get_viewport_visibility_bit(p_scenario, p_viewport);
+	_cull_all_visibility_ranges(scenario, p_view->main_transform.origin, viewport_bit);
 
 	main_cull_lists.clear();
 	cull_frame.view_frustum.set(p_view->main_projection.get_projection_planes(p_view->main_transform));
@@ -239,7 +376,7 @@ void RendererSceneCull::_render_scene(const ViewCamera *p_view, const Ref<Render
 	input.camera_layers = p_layers;
 	input.camera_projection = &p_view->main_projection;
 	input.viewport_bit = viewport_bit;
-	_scene_cull(input, main_cull_lists, 0, scenario->cull_entries.size());
+	_scene_cull_all(input, main_cull_lists);
 
 	const PagedArray<RID> none;
 	scene_renderer->render_scene(p_render_buffers, p_view, p_view, main_cull_lists.visible_geometry, main_cull_lists.visible_light_rids, none, none, none, none, none,

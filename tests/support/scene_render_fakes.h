@@ -11,6 +11,8 @@
 #include "servers/rendering/storage/light_storage.h"
 #include "servers/rendering/storage/mesh_storage.h"
 #include "servers/rendering/storage/particles_storage.h"
+#include "servers/rendering/storage/texture_storage.h"
+#include "servers/rendering/renderer_compositor.h"
 #include "servers/rendering/storage/utilities.h"
 
 #include <map>
@@ -81,6 +83,8 @@ public:
 	std::vector<RenderGeometryInstance *> last_geometry;
 	std::vector<RID> last_lights;
 	RID last_environment;
+	int32_t debug_view = -1;
+	void set_debug_view(int32_t p_debug_draw) override { debug_view = p_debug_draw; }
 
 	RenderGeometryInstance *geometry_instance_create(RID p_base) override {
 		instances.push_back(std::make_unique<GeometryInstance>());
@@ -141,7 +145,6 @@ public:
 	void render_particle_collider_heightfield(RID p_collider, const Transform3D &p_transform, const PagedArray<RenderGeometryInstance *> &p_instances) override {}
 	void set_scene_pass_serial(uint64_t p_pass) override {}
 	void set_frame_times(double p_time, double p_step) override {}
-	void set_debug_view(int32_t p_debug_draw) override {}
 	Ref<RenderSceneBuffers> create_render_buffers() override { return Ref<RenderSceneBuffers>(); }
 	void gi_set_use_half_resolution(bool p_enable) override {}
 	void screen_space_roughness_limiter_set_active(bool p_enable, float p_amount, float p_limit) override {}
@@ -211,6 +214,9 @@ public:
 		}
 	}
 	void flush_dirty_resources() override { flushes++; }
+	// (notifier id, entered) per call.
+	std::vector<std::pair<uint64_t, bool>> notifier_calls;
+	void visibility_notifier_call(RID p_notifier, bool p_enter, bool p_deferred) override { notifier_calls.push_back({ p_notifier.get_id(), p_enter }); }
 	AABB visibility_notifier_get_aabb(RID p_notifier) const override {
 		Resources::Base *base = resources->get(p_notifier);
 		return base ? base->aabb : AABB();
@@ -293,6 +299,97 @@ public:
 	void update_particles() override {}
 };
 
+
+class TextureStorage : public RendererTextureStorage {
+public:
+	uint64_t next_id = 1;
+	int live_targets = 0;
+	// Render targets the storage reports as used (sampled) this frame.
+	std::map<uint64_t, bool> used;
+	std::map<uint64_t, Vector2i> sizes;
+	std::map<uint64_t, bool> clear_requested;
+	int clears_done = 0;
+
+	RID render_target_create() override {
+		live_targets++;
+		return RID::from_uint64(next_id++);
+	}
+	void render_target_free(RID p_rid) override { live_targets--; }
+	bool render_target_was_used(RID p_render_target) const override {
+		auto it = used.find(p_render_target.get_id());
+		return it != used.end() && it->second;
+	}
+	void render_target_set_size(RID p_render_target, int p_width, int p_height, uint32_t p_view_count) override { sizes[p_render_target.get_id()] = Vector2i(p_width, p_height); }
+	void render_target_request_clear(RID p_render_target, const Color &p_clear_color) override { clear_requested[p_render_target.get_id()] = true; }
+	bool render_target_is_clear_requested(RID p_render_target) override { return clear_requested[p_render_target.get_id()]; }
+	void render_target_do_clear_request(RID p_render_target) override {
+		clear_requested[p_render_target.get_id()] = false;
+		clears_done++;
+	}
+	RENDERER_ROUTES_TEXTURE(SCENE_FAKE_OP, SCENE_FAKE_CREATE)
+	RID texture_allocate() override { return RID(); }
+	void texture_free(RID p_texture) override {}
+	bool owns_texture(RID p_rid) const override { return bool(); }
+	void texture_2d_initialize(RID p_texture, const Ref<Image> &p_image) override {}
+	void texture_2d_placeholder_initialize(RID p_texture) override {}
+	Ref<Image> texture_2d_get(RID p_texture) const override { return Ref<Image>(); }
+	void texture_replace(RID p_texture, RID p_by_texture) override {}
+	void texture_set_path(RID p_texture, const String &p_path) override {}
+	String texture_get_path(RID p_texture) const override { return String(); }
+	Vector2 texture_size_with_proxy(RID p_proxy) override { return Vector2(); }
+	void render_target_set_position(RID p_render_target, int p_x, int p_y) override {}
+	Vector2i render_target_get_position(RID p_render_target) const override { return Vector2i(); }
+	Vector2i render_target_get_size(RID p_render_target) const override { return Vector2i(); }
+	RID render_target_get_texture(RID p_render_target) override { return RID(); }
+	void render_target_set_transparent(RID p_render_target, bool p_is_transparent) override {}
+	bool render_target_get_transparent(RID p_render_target) const override { return bool(); }
+	void render_target_set_direct_to_screen(RID p_render_target, bool p_direct_to_screen) override {}
+	bool render_target_get_direct_to_screen(RID p_render_target) const override { return bool(); }
+	void render_target_set_as_unused(RID p_render_target) override {}
+	Color render_target_get_clear_request_color(RID p_render_target) override { return Color(); }
+	void render_target_disable_clear_request(RID p_render_target) override {}
+	Rect2i render_target_get_sdf_rect(RID p_render_target) const override { return Rect2i(); }
+	void render_target_mark_sdf_enabled(RID p_render_target, bool p_enabled) override {}
+};
+
+// A compositor that records the blits to each window.
+class Compositor : public RendererCompositor {
+public:
+	bool opengl = false;
+	uint64_t frame = 1;
+	struct Blit {
+		int window;
+		std::vector<ScreenBlit> records;
+	};
+	std::vector<Blit> blits;
+	int gl_finishes = 0;
+
+	void blit_render_targets_to_screen(int p_screen, const ScreenBlit *p_render_targets, int p_amount) override {
+		blits.push_back({ p_screen, std::vector<ScreenBlit>(p_render_targets, p_render_targets + p_amount) });
+	}
+	bool runs_on_opengl() const override { return opengl; }
+	void finish_gl_frame(bool p_swap_buffers) override { gl_finishes++; }
+	uint64_t get_frame_serial() const override { return frame; }
+	RendererUtilities * get_utilities() override { return nullptr; }
+	RendererLightStorage * get_light_storage() override { return nullptr; }
+	RendererMaterialStorage * get_material_storage() override { return nullptr; }
+	RendererMeshStorage * get_mesh_storage() override { return nullptr; }
+	RendererParticlesStorage * get_particles_storage() override { return nullptr; }
+	RendererTextureStorage * get_texture_storage() override { return nullptr; }
+	RendererGI * get_gi() override { return nullptr; }
+	RendererFog * get_fog() override { return nullptr; }
+	RendererCanvasRender * get_canvas() override { return nullptr; }
+	RendererSceneRender * get_scene() override { return nullptr; }
+	void set_boot_image_with_stretch(const Ref<Image> &p_image, const Color &p_color, RenderingServer::SplashStretchMode p_stretch_mode, bool p_use_filter) override {}
+	void initialize() override {}
+	void begin_frame(double p_frame_step) override {}
+	void end_frame(bool p_present) override {}
+	void finalize() override {}
+	double get_frame_step() const override { return double(); }
+	double get_elapsed_time() const override { return double(); }
+	bool allows_async_resource_setup() const override { return bool(); }
+};
+
 #undef SCENE_FAKE_OP
 #undef SCENE_FAKE_CREATE
 
@@ -303,6 +400,7 @@ struct World {
 	MeshStorage meshes;
 	LightStorage lights;
 	ParticlesStorage particles;
+	TextureStorage textures;
 
 	World() {
 		utilities.resources = &resources;
@@ -312,12 +410,14 @@ struct World {
 		RSG::mesh_storage = &meshes;
 		RSG::light_storage = &lights;
 		RSG::particles_storage = &particles;
+		RSG::texture_storage = &textures;
 	}
 	~World() {
 		RSG::utilities = nullptr;
 		RSG::mesh_storage = nullptr;
 		RSG::light_storage = nullptr;
 		RSG::particles_storage = nullptr;
+		RSG::texture_storage = nullptr;
 	}
 };
 

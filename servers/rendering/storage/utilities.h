@@ -29,6 +29,9 @@ public:
 	// Applies the storages' deferred resource updates; once per culler update.
 	virtual void flush_dirty_resources() {}
 	virtual AABB visibility_notifier_get_aabb(RID p_notifier) const { return AABB(); }
+	// Runs the notifier's enter or exit callable (deferred: queued for the
+	// main thread); nothing by default.
+	virtual void visibility_notifier_call(RID p_notifier, bool p_enter, bool p_deferred) {}
 
 	virtual void capture_timestamps_begin() = 0;
 	virtual void capture_timestamp(const String &p_name) = 0;

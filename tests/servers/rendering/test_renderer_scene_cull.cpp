@@ -1,6 +1,7 @@
 #include "servers/rendering/renderer_scene_cull.h"
 
 #include "core/math/random_pcg.h"
+#include "core/object/worker_thread_pool.h"
 #include "tests/support/scene_render_fakes.h"
 #include "tests/support/test_os.h"
 
@@ -323,6 +324,209 @@ TEST_F(SceneCullTest, RenderCameraListsExactlyWhatBruteForceSelects) {
 		EXPECT_EQ(paired, touching);
 	}
 	cull.free(camera);
+}
+
+TEST_F(SceneCullTest, RendererSettingsPassThroughTheInterface) {
+	RenderingMethod *method = &cull;
+	method->set_debug_view(RS::VIEWPORT_DEBUG_DRAW_OCCLUDERS);
+	EXPECT_EQ(renderer.debug_view, int32_t(RS::VIEWPORT_DEBUG_DRAW_OCCLUDERS));
+}
+
+TEST_F(SceneCullTest, CameraCompositorWinsOverTheScenarioOnlyWhileItExists) {
+	RID camera = cull.camera_allocate();
+	cull.camera_initialize(camera);
+	RID own = cull.compositor_allocate();
+	cull.compositor_initialize(own);
+	RID shared = cull.compositor_allocate();
+	cull.compositor_initialize(shared);
+	cull.camera_set_compositor(camera, own);
+	cull.scenario_set_compositor(scenario, shared);
+	EXPECT_EQ(cull.resolve_camera_compositor(camera, scenario), own);
+	EXPECT_TRUE(cull.free(own));
+	EXPECT_EQ(cull.resolve_camera_compositor(camera, scenario), shared);
+	EXPECT_TRUE(cull.free(shared));
+	EXPECT_EQ(cull.resolve_camera_compositor(camera, scenario), RID());
+	EXPECT_EQ(cull.resolve_camera_environment(camera, RID::from_uint64(4242)), RID());
+	cull.free(camera);
+}
+
+// A camera on the z axis looking down -z at meshes on the axis: what it lists
+// at each distance shows the range limits and their hysteresis.
+class VisibilityRangeTest : public SceneCullTest {
+protected:
+	Projection projection;
+	Cull::CullResultLists lists;
+
+	void SetUp() override {
+		SceneCullTest::SetUp();
+		projection.set_perspective(60, 1.0f, 0.1f, 1000, false);
+		cull.bind_result_lists(lists);
+	}
+	void TearDown() override {
+		lists.reset();
+		SceneCullTest::TearDown();
+	}
+	std::set<RenderGeometryInstance *> seen_from(float p_distance, uint64_t p_viewport_bit = 1) {
+		lists.clear();
+		cull.cull_view(scenario, Transform3D(Basis(), Vector3(0, 0, p_distance)), projection, 0xFFFFFFFF, p_viewport_bit, lists);
+		std::set<RenderGeometryInstance *> seen;
+		for (uint64_t i = 0; i < lists.visible_geometry.size(); i++) {
+			seen.insert(lists.visible_geometry[i]);
+		}
+		return seen;
+	}
+};
+
+TEST_F(VisibilityRangeTest, RangeLimitsKeepHysteresisPerViewport) {
+	RID mesh = add_mesh(UNIT_BOX);
+	cull.instance_geometry_set_visibility_range(mesh, 10, 20, 1, 1, RS::VISIBILITY_RANGE_FADE_DISABLED);
+	cull.update();
+	RenderGeometryInstance *gi = geom(mesh)->geometry_instance;
+	ASSERT_NE(cull.get_instance(mesh)->visibility_slot, -1);
+	// Out of range last time: visible only between 11 and 19.
+	EXPECT_EQ(seen_from(10.5f).count(gi), 0u);
+	EXPECT_EQ(seen_from(19.5f).count(gi), 0u);
+	EXPECT_EQ(seen_from(15).count(gi), 1u);
+	// Once visible it stays so between 9 and 21.
+	EXPECT_EQ(seen_from(20.5f).count(gi), 1u);
+	EXPECT_EQ(seen_from(9.5f).count(gi), 1u);
+	EXPECT_EQ(seen_from(8.5f).count(gi), 0u);
+	// Another viewport keeps its own state.
+	EXPECT_EQ(seen_from(9.5f, 2).count(gi), 0u);
+
+	cull.instance_geometry_set_visibility_range(mesh, 0, 0, 0, 0, RS::VISIBILITY_RANGE_FADE_DISABLED);
+	EXPECT_EQ(cull.get_instance(mesh)->visibility_slot, -1);
+	EXPECT_EQ(seen_from(500).count(gi), 1u);
+}
+
+TEST_F(VisibilityRangeTest, DependencyFadeRisesAcrossTheEndMargin) {
+	RID mesh = add_mesh(UNIT_BOX);
+	cull.instance_geometry_set_visibility_range(mesh, 0, 20, 0, 2, RS::VISIBILITY_RANGE_FADE_DEPENDENCIES);
+	cull.update();
+	struct Case {
+		float distance;
+		float fade;
+		bool fading;
+		bool hidden;
+	};
+	const Case cases[] = {
+		{ 17.0f, 1.0f, false, false },
+		{ 20.0f, 0.5f, true, false },
+		{ 21.0f, 0.75f, true, false },
+		{ 23.0f, 0.75f, false, true },
+	};
+	Cull::Scenario *s = cull.get_scenario(scenario);
+	for (const Case &c : cases) {
+		seen_from(c.distance);
+		const Cull::Instance *instance = cull.get_instance(mesh);
+		const uint32_t flags = s->cull_entries[instance->array_index].flags;
+		EXPECT_NEAR(s->visibility_records[instance->visibility_slot].dependents_fade, c.fade, 1e-4) << c.distance;
+		EXPECT_EQ(bool(flags & Cull::ENTRY_RANGE_FADING_CHILDREN), c.fading) << c.distance;
+		EXPECT_EQ(bool(flags & Cull::ENTRY_RANGE_HIDDEN), c.hidden) << c.distance;
+	}
+}
+
+TEST_F(VisibilityRangeTest, DetailShowsOnlyWhileItsParentIsTooClose) {
+	RID proxy = add_mesh(UNIT_BOX);
+	RID detail = add_mesh(UNIT_BOX);
+	cull.instance_geometry_set_visibility_range(proxy, 30, 0, 0, 0, RS::VISIBILITY_RANGE_FADE_DISABLED);
+	cull.instance_set_visibility_parent(detail, proxy);
+	cull.update();
+	EXPECT_EQ(cull.get_instance(proxy)->visibility_depth, 1u);
+	RenderGeometryInstance *proxy_gi = geom(proxy)->geometry_instance;
+	RenderGeometryInstance *detail_gi = geom(detail)->geometry_instance;
+	std::set<RenderGeometryInstance *> near = seen_from(10);
+	EXPECT_EQ(near.count(proxy_gi), 0u);
+	EXPECT_EQ(near.count(detail_gi), 1u);
+	std::set<RenderGeometryInstance *> far = seen_from(50);
+	EXPECT_EQ(far.count(proxy_gi), 1u);
+	EXPECT_EQ(far.count(detail_gi), 0u);
+
+	// A cycle is refused and leaves no link.
+	ErrorCapture errors;
+	cull.instance_set_visibility_parent(proxy, detail);
+	EXPECT_TRUE(errors.contains("Cycle detected in the visibility dependencies tree."));
+	EXPECT_EQ(cull.get_instance(proxy)->visibility_parent, nullptr);
+
+	// Freeing the parent releases the child.
+	cull.free(proxy);
+	made.erase(std::find(made.begin(), made.end(), proxy));
+	EXPECT_EQ(cull.get_instance(detail)->visibility_parent, nullptr);
+	EXPECT_EQ(seen_from(50).count(detail_gi), 1u);
+}
+
+TEST_F(SceneCullTest, NotifiersHearWhenTheyEnterAndLeaveTheView) {
+	scene_fakes::Compositor compositor;
+	RSG::rasterizer = &compositor;
+	RID base = world.resources.add(RS::INSTANCE_VISIBLITY_NOTIFIER, UNIT_BOX);
+	RID notifier = add_instance(base);
+	cull.update();
+	Projection projection;
+	projection.set_perspective(60, 1.0f, 0.1f, 100, false);
+	const Transform3D looking(Basis(), Vector3(0, 0, 10));
+	const Transform3D away = looking.looking_at(Vector3(0, 0, 20), Vector3(0, 1, 0));
+	Cull::CullResultLists lists;
+	cull.bind_result_lists(lists);
+	auto frame = [&](const Transform3D &p_eye) {
+		compositor.frame++;
+		lists.clear();
+		cull.cull_view(scenario, p_eye, projection, 0xFFFFFFFF, 0, lists);
+		cull.flush_visibility_notifiers();
+	};
+	frame(looking);
+	frame(looking);
+	frame(away);
+	frame(away);
+	frame(looking);
+	using Call = std::pair<uint64_t, bool>;
+	EXPECT_EQ(world.utilities.notifier_calls, (std::vector<Call>{ { base.get_id(), true }, { base.get_id(), false }, { base.get_id(), true } }));
+	lists.reset();
+	cull.free(notifier);
+	made.clear();
+	RSG::rasterizer = nullptr;
+}
+
+// Above the threshold the cull runs in slices on the worker pool; the merged
+// result must be the same set a single pass finds.
+TEST_F(SceneCullTest, ThreadedCullFindsTheSameSetAsOnePass) {
+	WorkerThreadPool *pool = memnew(WorkerThreadPool(true));
+	pool->init(4);
+	RandomPCG rng(99);
+	for (int i = 0; i < 3000; i++) {
+		const Vector3 at(rng.random(-100.0f, 100.0f), rng.random(-100.0f, 100.0f), rng.random(-100.0f, 100.0f));
+		add_mesh(AABB(at, Vector3(1, 1, 1)));
+	}
+	cull.update();
+	Projection projection;
+	projection.set_perspective(60, 1.0f, 0.1f, 150, false);
+	const Transform3D eye(Basis(), Vector3(0, 0, 80));
+
+	Cull::Scenario *s = cull.get_scenario(scenario);
+	const Vector<Plane> planes = projection.get_projection_planes(eye);
+	std::multiset<RenderGeometryInstance *> expected;
+	for (uint64_t i = 0; i < s->cull_entries.size(); i++) {
+		const Cull::InstanceWorldBox &box = s->world_boxes[i];
+		bool outside = false;
+		for (int p = 0; p < planes.size() && !outside; p++) {
+			const Plane &plane = planes[p];
+			const Vector3 corner(box.bounds[plane.normal.x > 0 ? 0 : 3], box.bounds[plane.normal.y > 0 ? 1 : 4], box.bounds[plane.normal.z > 0 ? 2 : 5]);
+			outside = plane.distance_to(corner) >= 0;
+		}
+		if (!outside) {
+			expected.insert(s->cull_entries[i].geometry_object);
+		}
+	}
+	Cull::CullResultLists lists;
+	cull.bind_result_lists(lists);
+	cull.cull_view(scenario, eye, projection, 0xFFFFFFFF, 0, lists);
+	std::multiset<RenderGeometryInstance *> got;
+	for (uint64_t i = 0; i < lists.visible_geometry.size(); i++) {
+		got.insert(lists.visible_geometry[i]);
+	}
+	lists.reset();
+	EXPECT_GT(expected.size(), 100u);
+	EXPECT_EQ(got, expected);
+	memdelete(pool);
 }
 
 } // namespace
