@@ -247,11 +247,11 @@ uint64_t RenderingServerDefault::get_rendering_info(RenderingInfo p_info) {
 		};
 		const auto viewport_count = [&](int p_which) -> uint64_t {
 			return [&]<typename T>(T *p_target) -> uint64_t {
-				if constexpr (requires { p_target->get_total_objects_drawn(); p_target->get_total_primitives_drawn(); p_target->get_total_draw_calls_used(); }) {
+				if constexpr (requires { p_target->get_frame_objects(); p_target->get_frame_primitives(); p_target->get_frame_draw_calls(); }) {
 					if (p_target == nullptr) {
 						return 0;
 					}
-					const int value = p_which == 0 ? p_target->get_total_objects_drawn() : (p_which == 1 ? p_target->get_total_primitives_drawn() : p_target->get_total_draw_calls_used());
+					const int32_t value = p_which == 0 ? p_target->get_frame_objects() : (p_which == 1 ? p_target->get_frame_primitives() : p_target->get_frame_draw_calls());
 					return uint64_t(int64_t(value));
 				} else {
 					return 0;
@@ -344,6 +344,7 @@ bool RenderingServerDefault::has_changed() const {
 void RenderingServerDefault::_init() {
 	RSG::threaded = create_thread;
 	RSG::canvas = memnew(RendererCanvasCull);
+	RSG::viewport = memnew(RendererViewport);
 	RendererSceneCull *scene = memnew(RendererSceneCull);
 	RSG::camera_attributes = memnew(RendererCameraAttributes);
 	RSG::scene = scene;
@@ -381,6 +382,12 @@ void RenderingServerDefault::_finish() {
 	}
 	if (RSG::rasterizer != nullptr) {
 		RSG::rasterizer->finalize();
+	}
+	if (RSG::viewport != nullptr) {
+		memdelete(RSG::viewport);
+		RSG::viewport = nullptr;
+	}
+	if (RSG::rasterizer != nullptr) {
 		memdelete(RSG::rasterizer);
 		RSG::rasterizer = nullptr;
 	}

@@ -25,6 +25,7 @@
 #include "servers/rendering/renderer_canvas_cull.h"
 #include "servers/rendering/renderer_compositor.h"
 #include "servers/rendering/renderer_routes.gen.h"
+#include "servers/rendering/renderer_viewport.h"
 #include "servers/rendering/rendering_method.h"
 #include "servers/rendering/rendering_server.h"
 #include "servers/rendering/rendering_server_globals.h"
@@ -41,10 +42,6 @@
 #include <atomic>
 #include <type_traits>
 
-// Stands in for the viewport manager until it exists: its operations report
-// once and answer zero values.
-struct RenderingServerPendingTarget {};
-
 #define RSD_TARGET_TEXTURE RSG::texture_storage
 #define RSD_TARGET_MATERIAL RSG::material_storage
 #define RSD_TARGET_MESH RSG::mesh_storage
@@ -55,7 +52,7 @@ struct RenderingServerPendingTarget {};
 #define RSD_TARGET_UTILITIES RSG::utilities
 #define RSD_TARGET_CAMERA_ATTRIBUTES RSG::camera_attributes
 #define RSD_TARGET_CANVAS RSG::canvas
-#define RSD_TARGET_VIEWPORT static_cast<RenderingServerPendingTarget *>(nullptr)
+#define RSD_TARGET_VIEWPORT RSG::viewport
 #define RSD_TARGET_SCENE RSG::scene
 
 #define RSD_UNPAREN(...) __VA_ARGS__

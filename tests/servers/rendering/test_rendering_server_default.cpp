@@ -83,26 +83,39 @@ protected:
 	}
 };
 
-TEST_P(RenderingServerDefaultTest, CanvasItemsDrawAndFreeWithoutLeaks) {
+TEST_P(RenderingServerDefaultTest, ViewportAndCanvasItemsDrawAndFreeWithoutLeaks) {
+	const RID viewport = rs->viewport_create();
+	rs->viewport_set_size(viewport, 320, 240);
+	rs->viewport_set_active(viewport, true);
+	rs->viewport_set_update_mode(viewport, RS::VIEWPORT_UPDATE_ALWAYS);
 	const RID canvas = rs->canvas_create();
+	rs->viewport_attach_canvas(viewport, canvas);
 	const RID parent = rs->canvas_item_create();
 	const RID child = rs->canvas_item_create();
 	rs->canvas_item_set_parent(parent, canvas);
 	rs->canvas_item_set_parent(child, parent);
 	rs->canvas_item_add_rect(child, Rect2(0, 0, 10, 10), Color(1, 0, 0, 1), false);
 	rs->canvas_item_set_z_index(child, 3);
-	const RID mesh = rs->mesh_create();
+	const RID scenario = rs->scenario_create();
+	rs->viewport_set_scenario(viewport, scenario);
+	const RID camera = rs->camera_create();
+	rs->viewport_attach_camera(viewport, camera);
 	for (int i = 0; i < 3; i++) {
 		frame();
 	}
+	EXPECT_EQ(rs->viewport_get_update_mode(viewport), RS::VIEWPORT_UPDATE_ALWAYS);
 	rs->free(child);
 	rs->free(parent);
+	rs->viewport_remove_canvas(viewport, canvas);
 	rs->free(canvas);
-	rs->free(mesh);
+	rs->free(camera);
+	rs->free(viewport);
+	rs->free(scenario);
 	rs->free(RID());
 	rs->sync();
 	finish();
-	EXPECT_FALSE(errors->contains("leaked")) << errors->lines().size();
+	EXPECT_FALSE(errors->contains("leaked"));
+	EXPECT_FALSE(errors->contains("has no render-side owner"));
 }
 
 TEST_P(RenderingServerDefaultTest, SceneInstancesReachTheSceneCuller) {
