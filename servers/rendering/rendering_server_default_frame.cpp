@@ -44,6 +44,8 @@ void RenderingServerDefault::draw(bool p_swap_buffers, double p_frame_step) {
 }
 
 void RenderingServerDefault::_draw(bool p_swap_buffers, double p_frame_step) {
+	// Without a renderer back end (start-up reported it) there is nothing to draw.
+	ERR_FAIL_NULL(RSG::rasterizer);
 	RendererUtilities *utilities = RSG::utilities;
 	RSG::rasterizer->begin_frame(p_frame_step);
 	const bool capturing = utilities->capturing_timestamps.load();

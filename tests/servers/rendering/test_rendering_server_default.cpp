@@ -351,3 +351,100 @@ TEST(RenderingServerDefaultSingleThreaded, WorkerSetterWaitsForTheNextSync) {
 }
 
 } // namespace
+
+namespace {
+
+// The dummy back end with storages that log the calls the composite creators make.
+class LoggingMaterialStorage : public RendererDummy::MaterialStorage {
+public:
+	std::vector<std::string> *log = nullptr;
+	void shader_initialize(RID p_rid) override {
+		log->push_back("shader_initialize");
+		RendererDummy::MaterialStorage::shader_initialize(p_rid);
+	}
+	void shader_set_code(RID p_shader, const String &p_code) override { log->push_back("shader_set_code"); }
+	void shader_set_path_hint(RID p_shader, const String &p_path) override { log->push_back("shader_set_path_hint"); }
+	void material_set_next_pass(RID p_material, RID p_next) override { log->push_back("material_set_next_pass"); }
+	void material_set_render_priority(RID p_material, int p_priority) override { log->push_back("material_set_render_priority"); }
+	void material_set_shader(RID p_material, RID p_shader) override { log->push_back("material_set_shader"); }
+};
+
+class LoggingMeshStorage : public RendererDummy::MeshStorage {
+public:
+	std::vector<std::string> *log = nullptr;
+	void mesh_initialize(RID p_rid) override {
+		log->push_back("mesh_initialize");
+		RendererDummy::MeshStorage::mesh_initialize(p_rid);
+	}
+	void mesh_set_blend_shape_count(RID p_mesh, int p_count) override { log->push_back("mesh_set_blend_shape_count"); }
+	void mesh_add_surface(RID p_mesh, const RenderingServer::SurfaceData &p_surface) override { log->push_back("mesh_add_surface"); }
+};
+
+std::vector<std::string> composite_log;
+
+class LoggingRasterizer : public RasterizerDummy {
+public:
+	LoggingMaterialStorage materials;
+	LoggingMeshStorage meshes;
+	LoggingRasterizer() {
+		materials.log = &composite_log;
+		meshes.log = &composite_log;
+	}
+	RendererMaterialStorage *get_material_storage() override { return &materials; }
+	RendererMeshStorage *get_mesh_storage() override { return &meshes; }
+	static RendererCompositor *create() { return memnew(LoggingRasterizer); }
+};
+
+TEST(RenderingServerDefaultSingleThreaded, CompositeCreatorsRunTheirStepsInOrder) {
+	ProjectSettings *settings = memnew(ProjectSettings);
+	RendererCompositor::renderer_factory = &LoggingRasterizer::create;
+	{
+		RenderingServerDefault rs(false);
+		rs.init();
+		composite_log.clear();
+		RID shader = rs.shader_create_from_code("shader_type canvas_item;", "res://a.gdshader");
+		EXPECT_EQ(composite_log, (std::vector<std::string>{ "shader_initialize", "shader_set_path_hint", "shader_set_code" }));
+		EXPECT_FALSE(rs.has_changed());
+		rs.free(shader);
+
+		composite_log.clear();
+		std::thread worker([&]() { shader = rs.shader_create_from_code("shader_type canvas_item;", "res://a.gdshader"); });
+		worker.join();
+		EXPECT_TRUE(composite_log.empty());
+		rs.sync();
+		EXPECT_EQ(composite_log, (std::vector<std::string>{ "shader_initialize", "shader_set_code", "shader_set_path_hint" }));
+		rs.free(shader);
+
+		composite_log.clear();
+		const RID material = rs.material_create_from_shader(RID(), 3, RID());
+		EXPECT_EQ(composite_log, (std::vector<std::string>{ "material_set_next_pass", "material_set_render_priority", "material_set_shader" }));
+		rs.free(material);
+
+		composite_log.clear();
+		RS::SurfaceData surface;
+		Array arrays;
+		arrays.resize(RS::ARRAY_MAX);
+		PackedVector3Array points;
+		points.push_back(Vector3());
+		points.push_back(Vector3(1, 0, 0));
+		points.push_back(Vector3(0, 1, 0));
+		arrays[RS::ARRAY_VERTEX] = points;
+		ASSERT_EQ(rs.mesh_create_surface_data_from_arrays(&surface, RS::PRIMITIVE_TRIANGLES, arrays), OK);
+		Vector<RS::SurfaceData> surfaces;
+		surfaces.push_back(surface);
+		surfaces.push_back(surface);
+		RID mesh;
+		std::thread mesh_worker([&]() { mesh = rs.mesh_create_from_surfaces(surfaces, 1); });
+		mesh_worker.join();
+		EXPECT_TRUE(mesh.is_valid());
+		rs.sync();
+		EXPECT_EQ(composite_log, (std::vector<std::string>{ "mesh_initialize", "mesh_set_blend_shape_count", "mesh_add_surface", "mesh_add_surface" }));
+		rs.free(mesh);
+		rs.sync();
+		rs.finish();
+	}
+	RendererCompositor::renderer_factory = nullptr;
+	memdelete(settings);
+}
+
+} // namespace
