@@ -12,9 +12,16 @@ operation:
       `base_initialize(RID p_rid, parameters...)`.
   RS_ROUTE_OP(OWNER, KIND, CHANGES, return type, name, const-ness,
               (parameters), (argument names))
-      KIND is SET (returns nothing: queued), GET (returns a value: waits)
-      or WAIT (returns nothing but fills the caller's data: waits);
+      KIND is SET (returns nothing: queued), GET (returns a value: waits),
+      WAIT (returns nothing but fills the caller's data: waits) or DIRECT
+      (called on the calling thread in every mode);
       CHANGES is 1 when the call counts as a change of rendering state.
+  RS_ROUTE_INIT(OWNER, name, (parameters), (argument names),
+                init_name, (init parameters), (init argument names))
+      a texture creator (RENDERER_ROUTES_TEXTURE_INIT): every texture RID
+      comes from `texture_allocate()`; `init_name(RID p_rid, ...)` sets it
+      up, on the calling thread when the compositor allows asynchronous
+      set-up, else on the server thread.
 
 Types declared in RenderingServer are written qualified so the rows can
 be expanded outside that class. Operations the server implements itself
@@ -47,8 +54,12 @@ COUNTING_GETTERS = {
     "_debug_canvas_item_get_rect", "global_shader_parameter_get_list",
 }
 # Return nothing but must finish before the caller goes on.
-WAITING = {"get_shader_parameter_list", "instance_geometry_get_shader_parameter_list",
+WAITING = {"texture_list_usage", "mesh_list_usage", "get_shader_parameter_list", "instance_geometry_get_shader_parameter_list",
            "canvas_item_get_instance_shader_parameter_list"}
+# Waiting operations that still count as a change of rendering state.
+COUNTING_WAITS = {"texture_list_usage", "mesh_list_usage"}
+# Called on the calling thread in every mode.
+DIRECT = {"texture_create_from_native_handle"}
 # Built by the default server from several storage calls.
 COMPOSITE = {"shader_create_from_code", "material_create_from_shader"}
 # Answered like getters although they create.
@@ -59,7 +70,9 @@ def route(name):
     if name in SCENE_SETTINGS:
         return "SCENE"
     prefixes = [
-        ("texture_", "TEXTURE"), ("decal_", "TEXTURE"),
+        # Canvas textures live in the texture storage, which sets them up
+        # and frees them with the other textures.
+        ("texture_", "TEXTURE"), ("decal_", "TEXTURE"), ("canvas_texture_", "TEXTURE"),
         ("shader_", "MATERIAL"), ("material_", "MATERIAL"), ("global_shader_parameter", "MATERIAL"),
         ("get_shader_parameter_list", "MATERIAL"),
         ("mesh_", "MESH"), ("multimesh_", "MESH"), ("skeleton_", "MESH"),
@@ -111,7 +124,7 @@ def main():
     server_wide = text[text.index("#define RENDERING_SERVER_SERVER_WIDE_OPERATIONS"):]
     server_wide = server_wide[:server_wide.index("#define RENDERING_SERVER_OPERATIONS(")]
     skip = {r[1] for r in split_rows(server_wide)}
-    nested = set(re.findall(r"^\s*(?:enum|struct) (\w+)", SERVER.read_text(), re.M))
+    nested = set(re.findall(r"^\s*(?:enum|struct) (\w+)", SERVER.read_text(), re.M)) | set(re.findall(r"^\s*typedef [^(]*\(\*(\w+)\)", SERVER.read_text(), re.M))
     nested -= {"RenderingServer"}
     qual = re.compile(r"(?<![\w:])(" + "|".join(sorted(nested, key=len, reverse=True)) + r")\b")
 
@@ -119,16 +132,30 @@ def main():
         return qual.sub(r"RenderingServer::\1", s)
 
     rows = {o: [] for o in OWNERS}
+    texture_inits = []
     for ret, name, const, params, args in split_rows(text[:text.index("#define RENDERING_SERVER_SERVER_WIDE_OPERATIONS")]):
         if name in skip or name in COMPOSITE:
             continue
         owner = route(name)
+        if name in DIRECT:
+            rows[owner].append(f"RS_ROUTE_OP({owner}, DIRECT, 0, {q(ret)}, {name}, {const}, {q(params)}, {args})")
+            continue
+        if owner == "TEXTURE" and name.startswith("texture_") and ret == "RID" and name.endswith("_create"):
+            init = name[:-len("_create")] + "_initialize"
+            inner = params[1:-1].strip()
+            init_params = "(RID p_rid" + (", " + q(inner) if inner else "") + ")"
+            inner_args = args[1:-1].strip()
+            init_args = "(p_rid" + (", " + inner_args if inner_args else "") + ")"
+            texture_inits.append(f"RS_ROUTE_INIT({owner}, {name}, {q(params)}, {args}, {init}, {init_params}, {init_args})")
+            continue
         if ret == "RID" and name.endswith("_create") and name not in CREATE_AS_GETTER:
+            if params != "()":
+                sys.exit(f"creator {name} takes parameters; give it an initialisation row")
             base = name[:-len("_create")]
             rows[owner].append(f"RS_ROUTE_CREATE({owner}, {base}, {q(params)}, {args})")
             continue
         if ret == "void":
-            kind, changes = ("WAIT", 0) if name in WAITING else ("SET", 1)
+            kind, changes = ("WAIT", int(name in COUNTING_WAITS)) if name in WAITING else ("SET", 1)
         else:
             kind, changes = "GET", int(name in COUNTING_GETTERS)
         rows[owner].append(f"RS_ROUTE_OP({owner}, {kind}, {changes}, {q(ret)}, {name}, {const}, {q(params)}, {args})")
@@ -145,6 +172,10 @@ def main():
         if not body:
             out.append("\t/* none */")
         out.append("")
+    out.append("#define RENDERER_ROUTES_TEXTURE_INIT(RS_ROUTE_INIT) \\")
+    for k, row in enumerate(texture_inits):
+        out.append("\t" + row + (" \\" if k + 1 < len(texture_inits) else ""))
+    out.append("")
     out.append("#define RENDERER_ROUTES(RS_ROUTE_OP, RS_ROUTE_CREATE) \\")
     for k, owner in enumerate(OWNERS):
         out.append(f"\tRENDERER_ROUTES_{owner}(RS_ROUTE_OP, RS_ROUTE_CREATE)" + (" \\" if k + 1 < len(OWNERS) else ""))

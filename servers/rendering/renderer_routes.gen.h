@@ -4,6 +4,26 @@
 #pragma once
 
 #define RENDERER_ROUTES_TEXTURE(RS_ROUTE_OP, RS_ROUTE_CREATE) \
+	RS_ROUTE_OP(TEXTURE, DIRECT, 0, RID, texture_create_from_native_handle, RS_NOCONST, (RenderingServer::TextureType p_type, Image::Format p_format, uint64_t p_native_handle, int p_width, int p_height, int p_depth, int p_layers, RenderingServer::TextureLayeredType p_layered_type), (p_type, p_format, p_native_handle, p_width, p_height, p_depth, p_layers, p_layered_type)) \
+	RS_ROUTE_OP(TEXTURE, SET, 1, void, texture_2d_update, RS_NOCONST, (RID p_texture, const Ref<Image> &p_image, int p_layer), (p_texture, p_image, p_layer)) \
+	RS_ROUTE_OP(TEXTURE, SET, 1, void, texture_3d_update, RS_NOCONST, (RID p_texture, const Vector<Ref<Image>> &p_data), (p_texture, p_data)) \
+	RS_ROUTE_OP(TEXTURE, SET, 1, void, texture_external_update, RS_NOCONST, (RID p_texture, int p_width, int p_height, uint64_t p_external_buffer), (p_texture, p_width, p_height, p_external_buffer)) \
+	RS_ROUTE_OP(TEXTURE, SET, 1, void, texture_proxy_update, RS_NOCONST, (RID p_texture, RID p_proxy_to), (p_texture, p_proxy_to)) \
+	RS_ROUTE_OP(TEXTURE, GET, 0, Ref<Image>, texture_2d_get, RS_CONST, (RID p_texture), (p_texture)) \
+	RS_ROUTE_OP(TEXTURE, GET, 0, Ref<Image>, texture_2d_layer_get, RS_CONST, (RID p_texture, int p_layer), (p_texture, p_layer)) \
+	RS_ROUTE_OP(TEXTURE, GET, 0, Vector<Ref<Image>>, texture_3d_get, RS_CONST, (RID p_texture), (p_texture)) \
+	RS_ROUTE_OP(TEXTURE, SET, 1, void, texture_replace, RS_NOCONST, (RID p_texture, RID p_by_texture), (p_texture, p_by_texture)) \
+	RS_ROUTE_OP(TEXTURE, SET, 1, void, texture_set_size_override, RS_NOCONST, (RID p_texture, int p_width, int p_height), (p_texture, p_width, p_height)) \
+	RS_ROUTE_OP(TEXTURE, SET, 1, void, texture_set_path, RS_NOCONST, (RID p_texture, const String &p_path), (p_texture, p_path)) \
+	RS_ROUTE_OP(TEXTURE, GET, 0, String, texture_get_path, RS_CONST, (RID p_texture), (p_texture)) \
+	RS_ROUTE_OP(TEXTURE, GET, 0, Image::Format, texture_get_format, RS_CONST, (RID p_texture), (p_texture)) \
+	RS_ROUTE_OP(TEXTURE, SET, 1, void, texture_set_detect_3d_callback, RS_NOCONST, (RID p_texture, RenderingServer::TextureDetectCallback p_callback, void *p_userdata), (p_texture, p_callback, p_userdata)) \
+	RS_ROUTE_OP(TEXTURE, SET, 1, void, texture_set_detect_normal_callback, RS_NOCONST, (RID p_texture, RenderingServer::TextureDetectCallback p_callback, void *p_userdata), (p_texture, p_callback, p_userdata)) \
+	RS_ROUTE_OP(TEXTURE, SET, 1, void, texture_set_detect_roughness_callback, RS_NOCONST, (RID p_texture, RenderingServer::TextureDetectRoughnessCallback p_callback, void *p_userdata), (p_texture, p_callback, p_userdata)) \
+	RS_ROUTE_OP(TEXTURE, WAIT, 1, void, texture_list_usage, RS_NOCONST, (List<RenderingServer::TextureInfo> *r_info), (r_info)) \
+	RS_ROUTE_OP(TEXTURE, SET, 1, void, texture_set_force_redraw_if_visible, RS_NOCONST, (RID p_texture, bool p_enable), (p_texture, p_enable)) \
+	RS_ROUTE_OP(TEXTURE, GET, 0, RID, texture_get_rd_texture, RS_CONST, (RID p_texture, bool p_srgb), (p_texture, p_srgb)) \
+	RS_ROUTE_OP(TEXTURE, GET, 0, uint64_t, texture_get_native_handle, RS_CONST, (RID p_texture, bool p_srgb), (p_texture, p_srgb)) \
 	RS_ROUTE_CREATE(TEXTURE, decal, (), ()) \
 	RS_ROUTE_OP(TEXTURE, SET, 1, void, decal_set_size, RS_NOCONST, (RID p_decal, const Vector3 &p_size), (p_decal, p_size)) \
 	RS_ROUTE_OP(TEXTURE, SET, 1, void, decal_set_texture, RS_NOCONST, (RID p_decal, RenderingServer::DecalTexture p_type, RID p_texture), (p_decal, p_type, p_texture)) \
@@ -13,7 +33,12 @@
 	RS_ROUTE_OP(TEXTURE, SET, 1, void, decal_set_cull_mask, RS_NOCONST, (RID p_decal, uint32_t p_mask), (p_decal, p_mask)) \
 	RS_ROUTE_OP(TEXTURE, SET, 1, void, decal_set_distance_fade, RS_NOCONST, (RID p_decal, bool p_enabled, float p_begin, float p_length), (p_decal, p_enabled, p_begin, p_length)) \
 	RS_ROUTE_OP(TEXTURE, SET, 1, void, decal_set_fade, RS_NOCONST, (RID p_decal, float p_above, float p_below), (p_decal, p_above, p_below)) \
-	RS_ROUTE_OP(TEXTURE, SET, 1, void, decal_set_normal_fade, RS_NOCONST, (RID p_decal, float p_fade), (p_decal, p_fade))
+	RS_ROUTE_OP(TEXTURE, SET, 1, void, decal_set_normal_fade, RS_NOCONST, (RID p_decal, float p_fade), (p_decal, p_fade)) \
+	RS_ROUTE_CREATE(TEXTURE, canvas_texture, (), ()) \
+	RS_ROUTE_OP(TEXTURE, SET, 1, void, canvas_texture_set_channel, RS_NOCONST, (RID p_canvas_texture, RenderingServer::CanvasTextureChannel p_channel, RID p_texture), (p_canvas_texture, p_channel, p_texture)) \
+	RS_ROUTE_OP(TEXTURE, SET, 1, void, canvas_texture_set_shading_parameters, RS_NOCONST, (RID p_canvas_texture, const Color &p_base_color, float p_shininess), (p_canvas_texture, p_base_color, p_shininess)) \
+	RS_ROUTE_OP(TEXTURE, SET, 1, void, canvas_texture_set_texture_filter, RS_NOCONST, (RID p_canvas_texture, RenderingServer::CanvasItemTextureFilter p_filter), (p_canvas_texture, p_filter)) \
+	RS_ROUTE_OP(TEXTURE, SET, 1, void, canvas_texture_set_texture_repeat, RS_NOCONST, (RID p_canvas_texture, RenderingServer::CanvasItemTextureRepeat p_repeat), (p_canvas_texture, p_repeat))
 
 #define RENDERER_ROUTES_MATERIAL(RS_ROUTE_OP, RS_ROUTE_CREATE) \
 	RS_ROUTE_CREATE(MATERIAL, shader, (), ()) \
@@ -58,6 +83,7 @@
 	RS_ROUTE_OP(MESH, SET, 1, void, mesh_set_shadow_mesh, RS_NOCONST, (RID p_mesh, RID p_shadow_mesh), (p_mesh, p_shadow_mesh)) \
 	RS_ROUTE_OP(MESH, SET, 1, void, mesh_surface_remove, RS_NOCONST, (RID p_mesh, int p_surface), (p_mesh, p_surface)) \
 	RS_ROUTE_OP(MESH, SET, 1, void, mesh_clear, RS_NOCONST, (RID p_mesh), (p_mesh)) \
+	RS_ROUTE_OP(MESH, WAIT, 1, void, mesh_list_usage, RS_NOCONST, (List<RenderingServer::MeshInfo> *r_info), (r_info)) \
 	RS_ROUTE_CREATE(MESH, multimesh, (), ()) \
 	RS_ROUTE_OP(MESH, SET, 1, void, multimesh_allocate_data, RS_NOCONST, (RID p_multimesh, int p_instances, RenderingServer::MultimeshTransformFormat p_transform_format, bool p_color_format, bool p_custom_data_format, bool p_use_indirect), (p_multimesh, p_instances, p_transform_format, p_color_format, p_custom_data_format, p_use_indirect)) \
 	RS_ROUTE_OP(MESH, GET, 0, int, multimesh_get_instance_count, RS_CONST, (RID p_multimesh), (p_multimesh)) \
@@ -402,11 +428,6 @@
 	RS_ROUTE_OP(CANVAS, SET, 1, void, canvas_set_modulate, RS_NOCONST, (RID p_canvas, const Color &p_color), (p_canvas, p_color)) \
 	RS_ROUTE_OP(CANVAS, SET, 1, void, canvas_set_parent, RS_NOCONST, (RID p_canvas, RID p_parent, float p_scale), (p_canvas, p_parent, p_scale)) \
 	RS_ROUTE_OP(CANVAS, SET, 1, void, canvas_set_disable_scale, RS_NOCONST, (bool p_disable), (p_disable)) \
-	RS_ROUTE_CREATE(CANVAS, canvas_texture, (), ()) \
-	RS_ROUTE_OP(CANVAS, SET, 1, void, canvas_texture_set_channel, RS_NOCONST, (RID p_canvas_texture, RenderingServer::CanvasTextureChannel p_channel, RID p_texture), (p_canvas_texture, p_channel, p_texture)) \
-	RS_ROUTE_OP(CANVAS, SET, 1, void, canvas_texture_set_shading_parameters, RS_NOCONST, (RID p_canvas_texture, const Color &p_base_color, float p_shininess), (p_canvas_texture, p_base_color, p_shininess)) \
-	RS_ROUTE_OP(CANVAS, SET, 1, void, canvas_texture_set_texture_filter, RS_NOCONST, (RID p_canvas_texture, RenderingServer::CanvasItemTextureFilter p_filter), (p_canvas_texture, p_filter)) \
-	RS_ROUTE_OP(CANVAS, SET, 1, void, canvas_texture_set_texture_repeat, RS_NOCONST, (RID p_canvas_texture, RenderingServer::CanvasItemTextureRepeat p_repeat), (p_canvas_texture, p_repeat)) \
 	RS_ROUTE_CREATE(CANVAS, canvas_item, (), ()) \
 	RS_ROUTE_OP(CANVAS, SET, 1, void, canvas_item_set_parent, RS_NOCONST, (RID p_item, RID p_parent), (p_item, p_parent)) \
 	RS_ROUTE_OP(CANVAS, SET, 1, void, canvas_item_set_default_texture_filter, RS_NOCONST, (RID p_item, RenderingServer::CanvasItemTextureFilter p_filter), (p_item, p_filter)) \
@@ -503,6 +524,17 @@
 	RS_ROUTE_OP(CANVAS, SET, 1, void, canvas_occluder_polygon_set_cull_mode, RS_NOCONST, (RID p_occluder_polygon, RenderingServer::CanvasOccluderPolygonCullMode p_mode), (p_occluder_polygon, p_mode)) \
 	RS_ROUTE_OP(CANVAS, SET, 1, void, canvas_set_shadow_texture_size, RS_NOCONST, (int p_size), (p_size)) \
 	RS_ROUTE_OP(CANVAS, GET, 1, Rect2, _debug_canvas_item_get_rect, RS_NOCONST, (RID p_item), (p_item))
+
+#define RENDERER_ROUTES_TEXTURE_INIT(RS_ROUTE_INIT) \
+	RS_ROUTE_INIT(TEXTURE, texture_2d_create, (const Ref<Image> &p_image), (p_image), texture_2d_initialize, (RID p_rid, const Ref<Image> &p_image), (p_rid, p_image)) \
+	RS_ROUTE_INIT(TEXTURE, texture_2d_layered_create, (const Vector<Ref<Image>> &p_layers, RenderingServer::TextureLayeredType p_layered_type), (p_layers, p_layered_type), texture_2d_layered_initialize, (RID p_rid, const Vector<Ref<Image>> &p_layers, RenderingServer::TextureLayeredType p_layered_type), (p_rid, p_layers, p_layered_type)) \
+	RS_ROUTE_INIT(TEXTURE, texture_3d_create, (Image::Format p_format, int p_width, int p_height, int p_depth, bool p_mipmaps, const Vector<Ref<Image>> &p_data), (p_format, p_width, p_height, p_depth, p_mipmaps, p_data), texture_3d_initialize, (RID p_rid, Image::Format p_format, int p_width, int p_height, int p_depth, bool p_mipmaps, const Vector<Ref<Image>> &p_data), (p_rid, p_format, p_width, p_height, p_depth, p_mipmaps, p_data)) \
+	RS_ROUTE_INIT(TEXTURE, texture_external_create, (int p_width, int p_height, uint64_t p_external_buffer), (p_width, p_height, p_external_buffer), texture_external_initialize, (RID p_rid, int p_width, int p_height, uint64_t p_external_buffer), (p_rid, p_width, p_height, p_external_buffer)) \
+	RS_ROUTE_INIT(TEXTURE, texture_proxy_create, (RID p_base), (p_base), texture_proxy_initialize, (RID p_rid, RID p_base), (p_rid, p_base)) \
+	RS_ROUTE_INIT(TEXTURE, texture_2d_placeholder_create, (), (), texture_2d_placeholder_initialize, (RID p_rid), (p_rid)) \
+	RS_ROUTE_INIT(TEXTURE, texture_2d_layered_placeholder_create, (RenderingServer::TextureLayeredType p_layered_type), (p_layered_type), texture_2d_layered_placeholder_initialize, (RID p_rid, RenderingServer::TextureLayeredType p_layered_type), (p_rid, p_layered_type)) \
+	RS_ROUTE_INIT(TEXTURE, texture_3d_placeholder_create, (), (), texture_3d_placeholder_initialize, (RID p_rid), (p_rid)) \
+	RS_ROUTE_INIT(TEXTURE, texture_rd_create, (RID p_rd_texture, RenderingServer::TextureLayeredType p_layer_type), (p_rd_texture, p_layer_type), texture_rd_initialize, (RID p_rid, RID p_rd_texture, RenderingServer::TextureLayeredType p_layer_type), (p_rid, p_rd_texture, p_layer_type))
 
 #define RENDERER_ROUTES(RS_ROUTE_OP, RS_ROUTE_CREATE) \
 	RENDERER_ROUTES_TEXTURE(RS_ROUTE_OP, RS_ROUTE_CREATE) \

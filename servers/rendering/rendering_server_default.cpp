@@ -35,6 +35,16 @@ void RenderingServerDefault::_notify_synced(const char *p_operation) const {
 	}
 }
 
+void RenderingServerDefault::_report_worker_wait(const char *p_operation) const {
+	if (create_thread) {
+		return;
+	}
+	static std::atomic<bool> reported = false;
+	if (!reported.exchange(true)) {
+		WARN_PRINT(vformat("%s called from a thread other than the main one waits for the main thread's next rendering server synchronization; the main thread must not wait for this thread in the meantime.", String(p_operation)));
+	}
+}
+
 // --- Composite creators and operations declared beside their helpers ---
 
 void RenderingServerDefault::_shader_create_from_code_steps(RID p_shader, const String &p_code, const String &p_path_hint, bool p_direct) {
@@ -237,11 +247,11 @@ uint64_t RenderingServerDefault::get_rendering_info(RenderingInfo p_info) {
 		};
 		const auto viewport_count = [&](int p_which) -> uint64_t {
 			return [&]<typename T>(T *p_target) -> uint64_t {
-				if constexpr (requires { p_target->get_total_objects_drawn(); p_target->get_total_primitives_drawn(); p_target->get_total_draw_calls_used(); }) {
+				if constexpr (requires { p_target->get_frame_objects(); p_target->get_frame_primitives(); p_target->get_frame_draw_calls(); }) {
 					if (p_target == nullptr) {
 						return 0;
 					}
-					const int value = p_which == 0 ? p_target->get_total_objects_drawn() : (p_which == 1 ? p_target->get_total_primitives_drawn() : p_target->get_total_draw_calls_used());
+					const int32_t value = p_which == 0 ? p_target->get_frame_objects() : (p_which == 1 ? p_target->get_frame_primitives() : p_target->get_frame_draw_calls());
 					return uint64_t(int64_t(value));
 				} else {
 					return 0;
@@ -334,6 +344,7 @@ bool RenderingServerDefault::has_changed() const {
 void RenderingServerDefault::_init() {
 	RSG::threaded = create_thread;
 	RSG::canvas = memnew(RendererCanvasCull);
+	RSG::viewport = memnew(RendererViewport);
 	RendererSceneCull *scene = memnew(RendererSceneCull);
 	RSG::camera_attributes = memnew(RendererCameraAttributes);
 	RSG::scene = scene;
@@ -371,6 +382,12 @@ void RenderingServerDefault::_finish() {
 	}
 	if (RSG::rasterizer != nullptr) {
 		RSG::rasterizer->finalize();
+	}
+	if (RSG::viewport != nullptr) {
+		memdelete(RSG::viewport);
+		RSG::viewport = nullptr;
+	}
+	if (RSG::rasterizer != nullptr) {
 		memdelete(RSG::rasterizer);
 		RSG::rasterizer = nullptr;
 	}

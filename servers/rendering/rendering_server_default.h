@@ -14,7 +14,8 @@
 // initialisation. The forwarders are generated from renderer_routes.gen.h.
 //
 // A worker's getter in single-threaded mode waits for the main thread's next
-// flush: the main thread must not wait for that worker in the meantime.
+// flush: the main thread must not wait for that worker in the meantime (the
+// first such wait of a run is reported, naming the operation).
 #pragma once
 
 #include "core/os/mutex.h"
@@ -24,6 +25,7 @@
 #include "servers/rendering/renderer_canvas_cull.h"
 #include "servers/rendering/renderer_compositor.h"
 #include "servers/rendering/renderer_routes.gen.h"
+#include "servers/rendering/renderer_viewport.h"
 #include "servers/rendering/rendering_method.h"
 #include "servers/rendering/rendering_server.h"
 #include "servers/rendering/rendering_server_globals.h"
@@ -40,10 +42,6 @@
 #include <atomic>
 #include <type_traits>
 
-// Stands in for the viewport manager until it exists: its operations report
-// once and answer zero values.
-struct RenderingServerPendingTarget {};
-
 #define RSD_TARGET_TEXTURE RSG::texture_storage
 #define RSD_TARGET_MATERIAL RSG::material_storage
 #define RSD_TARGET_MESH RSG::mesh_storage
@@ -54,7 +52,7 @@ struct RenderingServerPendingTarget {};
 #define RSD_TARGET_UTILITIES RSG::utilities
 #define RSD_TARGET_CAMERA_ATTRIBUTES RSG::camera_attributes
 #define RSD_TARGET_CANVAS RSG::canvas
-#define RSD_TARGET_VIEWPORT static_cast<RenderingServerPendingTarget *>(nullptr)
+#define RSD_TARGET_VIEWPORT RSG::viewport
 #define RSD_TARGET_SCENE RSG::scene
 
 #define RSD_UNPAREN(...) __VA_ARGS__
@@ -101,6 +99,9 @@ class RenderingServerDefault : public RenderingServer {
 	// After a caller waited for the server thread: the engine's per-frame
 	// synchronisation count, with its warning.
 	void _notify_synced(const char *p_operation) const;
+	// Before a worker waits in single-threaded mode: reports once that the
+	// wait lasts until the main thread's next flush.
+	void _report_worker_wait(const char *p_operation) const;
 
 	// The three forwarding kinds of the route table: SET queues and returns,
 	// GET and WAIT wait for their command when off the server thread.
@@ -119,10 +120,15 @@ class RenderingServerDefault : public RenderingServer {
 			command_queue.flush_if_pending();
 			return p_fn();
 		}
+		_report_worker_wait(p_operation);
 		R ret{};
 		command_queue.push_and_ret(this, &RenderingServerDefault::_run_ret<R, std::decay_t<F>>, &ret, std::forward<F>(p_fn));
 		_notify_synced(p_operation);
 		return ret;
+	}
+	template <typename R, typename F>
+	R _forward_DIRECT(const char *p_operation, F &&p_fn) {
+		return p_fn();
 	}
 	template <typename R, typename F>
 	R _forward_WAIT(const char *p_operation, F &&p_fn) {
@@ -131,6 +137,7 @@ class RenderingServerDefault : public RenderingServer {
 			p_fn();
 			return;
 		}
+		_report_worker_wait(p_operation);
 		command_queue.push_and_sync(this, &RenderingServerDefault::_run_call<std::decay_t<F>>, std::forward<F>(p_fn));
 		_notify_synced(p_operation);
 	}
@@ -197,7 +204,16 @@ public:
 		}(RSD_TARGET_##m_owner);                                                                                   \
 	}
 
+#define RSD_FORWARD_INIT(m_owner, m_name, m_params, m_args, m_init, m_init_params, m_init_args)                   \
+	RID m_name m_params override {                                                                               \
+		RendererTextureStorage *storage = RSD_TARGET_##m_owner;                                                  \
+		const RID p_rid = storage->texture_allocate();                                                           \
+		_forward_init([=]() { storage->m_init m_init_args; }, true);                                             \
+		return p_rid;                                                                                            \
+	}
+
 	RENDERER_ROUTES(RSD_FORWARD_OP, RSD_FORWARD_CREATE)
+	RENDERER_ROUTES_TEXTURE_INIT(RSD_FORWARD_INIT)
 
 	// --- Operations declared beside their helpers in RenderingServer ---
 

@@ -44,6 +44,8 @@ void RenderingServerDefault::draw(bool p_swap_buffers, double p_frame_step) {
 }
 
 void RenderingServerDefault::_draw(bool p_swap_buffers, double p_frame_step) {
+	// Without a renderer back end (start-up reported it) there is nothing to draw.
+	ERR_FAIL_NULL(RSG::rasterizer);
 	RendererUtilities *utilities = RSG::utilities;
 	RSG::rasterizer->begin_frame(p_frame_step);
 	const bool capturing = utilities->capturing_timestamps.load();
@@ -98,7 +100,7 @@ void RenderingServerDefault::_build_frame_profile() {
 		const int64_t gpu_time = int64_t(utilities->get_captured_timestamp_gpu_time(i));
 		const String name = utilities->get_captured_timestamp_name(i);
 		if (name.begins_with("vp_")) {
-			RSD_FRAME_STEP(VIEWPORT, handle_timestamp(name, cpu_time, uint64_t(gpu_time)));
+			RSD_FRAME_STEP(VIEWPORT, take_timestamp(name, cpu_time, uint64_t(gpu_time)));
 		}
 		if (capturing && int(i) < areas.size()) {
 			FrameProfileArea &area = areas.write[int(i)];

@@ -330,12 +330,10 @@ public:
 	RID texture_allocate() override { return RID(); }
 	void texture_free(RID p_texture) override {}
 	bool owns_texture(RID p_rid) const override { return bool(); }
-	void texture_2d_initialize(RID p_texture, const Ref<Image> &p_image) override {}
-	void texture_2d_placeholder_initialize(RID p_texture) override {}
-	Ref<Image> texture_2d_get(RID p_texture) const override { return Ref<Image>(); }
-	void texture_replace(RID p_texture, RID p_by_texture) override {}
-	void texture_set_path(RID p_texture, const String &p_path) override {}
-	String texture_get_path(RID p_texture) const override { return String(); }
+#define SCENE_FAKE_INIT(m_owner, m_name, m_params, m_args, m_init, m_init_params, m_init_args) \
+	void m_init m_init_params override {}
+	RENDERER_ROUTES_TEXTURE_INIT(SCENE_FAKE_INIT)
+#undef SCENE_FAKE_INIT
 	Vector2 texture_size_with_proxy(RID p_proxy) override { return Vector2(); }
 	void render_target_set_position(RID p_render_target, int p_x, int p_y) override {}
 	Vector2i render_target_get_position(RID p_render_target) const override { return Vector2i(); }

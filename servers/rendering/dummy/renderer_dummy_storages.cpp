@@ -1,5 +1,8 @@
 #include "servers/rendering/dummy/renderer_dummy_storages.h"
 
+#include "core/config/project_settings.h"
+#include "core/string/print_string.h"
+
 namespace RendererDummy {
 
 // --- Utilities ---
@@ -147,28 +150,69 @@ void MaterialStorage::material_set_next_pass(RID p_material, RID p_next_material
 }
 
 void MaterialStorage::global_shader_parameter_add(const StringName &p_name, RenderingServer::GlobalShaderParameterType p_type, const Variant &p_default_value) {
-	ERR_FAIL_COND(global_shader_parameters.has(p_name));
-	GlobalShaderParameter parameter;
-	parameter.type = p_type;
-	parameter.value = p_default_value;
-	global_shader_parameters.insert(p_name, parameter);
+	ERR_FAIL_COND(global_shader_variables.has(p_name));
+	global_shader_variables.insert(p_name, p_type);
 }
 
 void MaterialStorage::global_shader_parameter_remove(const StringName &p_name) {
-	global_shader_parameters.erase(p_name);
+	global_shader_variables.erase(p_name);
 }
 
 Vector<StringName> MaterialStorage::global_shader_parameter_get_list() const {
-	Vector<StringName> names;
-	for (const KeyValuePair<StringName, GlobalShaderParameter> &entry : global_shader_parameters) {
-		names.push_back(entry.key);
+	Vector<String> names;
+	for (const KeyValuePair<StringName, RenderingServer::GlobalShaderParameterType> &entry : global_shader_variables) {
+		names.push_back(String(entry.key));
 	}
-	return names;
+	names.sort();
+	Vector<StringName> result;
+	result.resize(names.size());
+	for (int i = 0; i < names.size(); i++) {
+		result.write[i] = StringName(names[i]);
+	}
+	return result;
 }
 
 RenderingServer::GlobalShaderParameterType MaterialStorage::global_shader_parameter_get_type(const StringName &p_name) const {
-	const GlobalShaderParameter *parameter = global_shader_parameters.getptr(p_name);
-	return parameter != nullptr ? parameter->type : RenderingServer::GLOBAL_VAR_TYPE_MAX;
+	const RenderingServer::GlobalShaderParameterType *type = global_shader_variables.getptr(p_name);
+	if (type == nullptr) {
+		print_line("don't have name, sorry");
+		return RenderingServer::GLOBAL_VAR_TYPE_MAX;
+	}
+	return *type;
+}
+
+void MaterialStorage::global_shader_parameters_load_settings(bool p_load_textures) {
+	static const char *const type_names[RenderingServer::GLOBAL_VAR_TYPE_MAX] = {
+		"bool", "bvec2", "bvec3", "bvec4", "int", "ivec2", "ivec3", "ivec4", "rect2i", "uint", "uvec2", "uvec3", "uvec4",
+		"float", "vec2", "vec3", "vec4", "color", "rect2", "mat2", "mat3", "mat4", "transform_2d", "transform",
+		"sampler2D", "sampler2DArray", "sampler3D", "samplerCube", "samplerExternalOES"
+	};
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	ERR_FAIL_NULL(settings);
+	List<PropertyInfo> properties;
+	settings->get_property_list(&properties);
+	for (const List<PropertyInfo>::Element *it = properties.front(); it; it = it->next()) {
+		const String setting = it->get().name;
+		if (!setting.begins_with("shader_globals/")) {
+			continue;
+		}
+		const StringName name = setting.get_slicec('/', 1);
+		const Dictionary d = settings->get_setting_with_override(setting);
+		ERR_CONTINUE(!d.has("type"));
+		ERR_CONTINUE(!d.has("value"));
+		const String type = d["type"];
+		RenderingServer::GlobalShaderParameterType gvtype = RenderingServer::GLOBAL_VAR_TYPE_MAX;
+		for (int i = 0; i < RenderingServer::GLOBAL_VAR_TYPE_MAX; i++) {
+			if (type == type_names[i]) {
+				gvtype = RenderingServer::GlobalShaderParameterType(i);
+				break;
+			}
+		}
+		ERR_CONTINUE(gvtype == RenderingServer::GLOBAL_VAR_TYPE_MAX);
+		if (!global_shader_variables.has(name)) {
+			global_shader_parameter_add(name, gvtype, Variant());
+		}
+	}
 }
 
 // --- MeshStorage ---

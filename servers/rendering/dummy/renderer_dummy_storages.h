@@ -25,6 +25,8 @@ namespace RendererDummy {
 
 #define RS_DUMMY_DEFAULT_OP(m_owner, m_kind, m_changes, m_ret, m_name, m_const, m_params, m_args) \
 	m_ret m_name m_params m_const override { return m_ret(); }
+#define RS_DUMMY_DEFAULT_INIT(m_owner, m_name, m_params, m_args, m_init, m_init_params, m_init_args) \
+	void m_init m_init_params override {}
 #define RS_DUMMY_DEFAULT_CREATE(m_owner, m_base, m_params, m_args) \
 	RID m_base##_allocate() override { return RID(); }              \
 	void m_base##_initialize(RID p_rid) override {}                 \
@@ -51,6 +53,7 @@ public:
 class TextureStorageDefaults : public RendererTextureStorage {
 public:
 	RENDERER_ROUTES_TEXTURE(RS_DUMMY_DEFAULT_OP, RS_DUMMY_DEFAULT_CREATE)
+	RENDERER_ROUTES_TEXTURE_INIT(RS_DUMMY_DEFAULT_INIT)
 };
 class GIDefaults : public RendererGI {
 public:
@@ -67,6 +70,7 @@ public:
 
 #undef RS_DUMMY_DEFAULT_OP
 #undef RS_DUMMY_DEFAULT_CREATE
+#undef RS_DUMMY_DEFAULT_INIT
 
 // --- Utilities ---
 
@@ -146,10 +150,6 @@ public:
 		RID next_pass;
 		int render_priority = 0;
 	};
-	struct GlobalShaderParameter {
-		RenderingServer::GlobalShaderParameterType type = RenderingServer::GLOBAL_VAR_TYPE_BOOL;
-		Variant value;
-	};
 
 	static MaterialStorage *get_singleton() { return singleton; }
 
@@ -168,11 +168,17 @@ public:
 	void material_set_shader(RID p_material, RID p_shader) override;
 	void material_set_next_pass(RID p_material, RID p_next_material) override;
 
+	// Names and types only; values are never kept.
 	void global_shader_parameter_add(const StringName &p_name, RenderingServer::GlobalShaderParameterType p_type, const Variant &p_default_value) override;
 	void global_shader_parameter_remove(const StringName &p_name) override;
+	// Sorted by name.
 	Vector<StringName> global_shader_parameter_get_list() const override;
+	// GLOBAL_VAR_TYPE_MAX (with a printed line) for an unknown name.
 	RenderingServer::GlobalShaderParameterType global_shader_parameter_get_type(const StringName &p_name) const override;
-	void global_shader_parameters_clear() override { global_shader_parameters.clear(); }
+	// Adds each "shader_globals/<name>" project setting (a dictionary with
+	// "type" and "value") not declared yet; malformed ones are reported.
+	void global_shader_parameters_load_settings(bool p_load_textures) override;
+	void global_shader_parameters_clear() override { global_shader_variables.clear(); }
 
 	const DummyMaterial *get_material(RID p_material) const { return material_owner.get_or_null(p_material); }
 
@@ -181,7 +187,7 @@ public:
 
 private:
 	static MaterialStorage *singleton;
-	HashMap<StringName, GlobalShaderParameter> global_shader_parameters;
+	HashMap<StringName, RenderingServer::GlobalShaderParameterType> global_shader_variables;
 	mutable RID_Owner<DummyShader, true> shader_owner;
 	mutable RID_Owner<DummyMaterial, true> material_owner;
 };
@@ -269,6 +275,8 @@ public:
 	void texture_set_path(RID p_texture, const String &p_path) override {}
 	String texture_get_path(RID p_texture) const override { return String(); }
 	Vector2 texture_size_with_proxy(RID p_proxy) override { return Vector2(); }
+	// No format is known without an image kept.
+	Image::Format texture_get_format(RID p_texture) const override { return Image::FORMAT_MAX; }
 
 	RID render_target_create() override { return RID(); }
 	void render_target_free(RID p_rid) override {}

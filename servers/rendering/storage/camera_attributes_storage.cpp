@@ -1,6 +1,17 @@
 #include "servers/rendering/storage/camera_attributes_storage.h"
 
 RendererCameraAttributes *RendererCameraAttributes::singleton = nullptr;
+uint64_t RendererCameraAttributes::auto_exposure_version_counter = 2;
+
+float RendererCameraAttributes::camera_attributes_get_exposure_normalization_factor(RID p_camera_attributes) const {
+	const CameraAttributes *cam_attributes = camera_attributes_owner.get_or_null(p_camera_attributes);
+	return cam_attributes != nullptr ? cam_attributes->exposure_multiplier * cam_attributes->exposure_normalization : 1.0f;
+}
+
+bool RendererCameraAttributes::camera_attributes_get_auto_exposure_enabled(RID p_camera_attributes) const {
+	const CameraAttributes *cam_attributes = camera_attributes_owner.get_or_null(p_camera_attributes);
+	return cam_attributes != nullptr && cam_attributes->use_auto_exposure;
+}
 
 RendererCameraAttributes::RendererCameraAttributes() {
 	if (singleton == nullptr) {
@@ -62,7 +73,7 @@ void RendererCameraAttributes::camera_attributes_set_auto_exposure(RID p_camera_
 	CameraAttributes *cam_attributes = camera_attributes_owner.get_or_null(p_camera_attributes);
 	ERR_FAIL_NULL(cam_attributes);
 	if (!cam_attributes->use_auto_exposure && p_enable) {
-		cam_attributes->auto_exposure_version++;
+		cam_attributes->auto_exposure_version = ++auto_exposure_version_counter;
 	}
 	cam_attributes->use_auto_exposure = p_enable;
 	cam_attributes->auto_exposure_min_sensitivity = p_min_sensitivity;

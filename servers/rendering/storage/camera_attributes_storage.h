@@ -21,9 +21,9 @@ public:
 		float exposure_multiplier = 1.0f;
 		float exposure_normalization = 1.0f;
 		bool use_auto_exposure = false;
-		float auto_exposure_min_sensitivity = 0.0f;
-		float auto_exposure_max_sensitivity = 0.0f;
-		float auto_exposure_adjust_speed = 0.0f;
+		float auto_exposure_min_sensitivity = 50.0f;
+		float auto_exposure_max_sensitivity = 800.0f;
+		float auto_exposure_adjust_speed = 1.0f;
 		float auto_exposure_scale = 1.0f;
 		uint64_t auto_exposure_version = 0;
 	};
@@ -31,6 +31,10 @@ public:
 	RenderingServer::DOFBlurQuality dof_blur_quality = RenderingServer::DOF_BLUR_QUALITY_MEDIUM;
 	bool dof_blur_use_jitter = false;
 	RenderingServer::DOFBokehShape dof_blur_bokeh_shape = RenderingServer::DOF_BOKEH_HEXAGON;
+
+	// Multiplier times normalisation; 1.0 for a RID that names no set.
+	float camera_attributes_get_exposure_normalization_factor(RID p_camera_attributes) const;
+	bool camera_attributes_get_auto_exposure_enabled(RID p_camera_attributes) const;
 
 	// Null for a RID that names no camera attributes.
 	CameraAttributes *get_camera_attributes(RID p_rid) const { return camera_attributes_owner.get_or_null(p_rid); }
@@ -55,5 +59,7 @@ public:
 
 private:
 	static RendererCameraAttributes *singleton;
+	// Each switch-on of auto exposure takes the next value (the first is 3).
+	static uint64_t auto_exposure_version_counter;
 	mutable RID_Owner<CameraAttributes, true> camera_attributes_owner;
 };

@@ -20,3 +20,6 @@
 	virtual void m_base##_initialize(RID p_rid) = 0;                  \
 	virtual void m_base##_free(RID p_rid) = 0;                        \
 	virtual bool owns_##m_base(RID p_rid) const = 0;
+
+#define RS_STORAGE_DECLARE_INIT(m_owner, m_name, m_params, m_args, m_init, m_init_params, m_init_args) \
+	virtual void m_init m_init_params = 0;

@@ -14,6 +14,8 @@
 class RendererTextureStorage {
 public:
 	RENDERER_ROUTES_TEXTURE(RS_STORAGE_DECLARE_OP, RS_STORAGE_DECLARE_CREATE)
+	// The set-up of each kind of texture, after texture_allocate.
+	RENDERER_ROUTES_TEXTURE_INIT(RS_STORAGE_DECLARE_INIT)
 
 	// Cleared to by render targets that ask for no colour of their own.
 	Color default_clear_color = Color(0, 0, 0, 1);
@@ -21,14 +23,6 @@ public:
 	virtual RID texture_allocate() = 0;
 	virtual void texture_free(RID p_texture) = 0;
 	virtual bool owns_texture(RID p_rid) const = 0;
-	virtual void texture_2d_initialize(RID p_texture, const Ref<Image> &p_image) = 0;
-	virtual void texture_2d_placeholder_initialize(RID p_texture) = 0;
-	// The stored image itself, not a copy; empty when none is kept.
-	virtual Ref<Image> texture_2d_get(RID p_texture) const = 0;
-	// `p_texture` takes over `p_by_texture`, which is freed.
-	virtual void texture_replace(RID p_texture, RID p_by_texture) = 0;
-	virtual void texture_set_path(RID p_texture, const String &p_path) = 0;
-	virtual String texture_get_path(RID p_texture) const = 0;
 	virtual Vector2 texture_size_with_proxy(RID p_proxy) = 0;
 
 	virtual RID render_target_create() = 0;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,8 @@ using RS = RenderingServer;
 class CallbackLog : public Object {
 public:
 	std::vector<std::string> entries;
+	bool on_render_thread = false;
+	void check_thread() { on_render_thread = server->is_on_render_thread(); }
 	RenderingServer *server = nullptr;
 	void first() {
 		entries.push_back("first");
@@ -80,26 +83,39 @@ protected:
 	}
 };
 
-TEST_P(RenderingServerDefaultTest, CanvasItemsDrawAndFreeWithoutLeaks) {
+TEST_P(RenderingServerDefaultTest, ViewportAndCanvasItemsDrawAndFreeWithoutLeaks) {
+	const RID viewport = rs->viewport_create();
+	rs->viewport_set_size(viewport, 320, 240);
+	rs->viewport_set_active(viewport, true);
+	rs->viewport_set_update_mode(viewport, RS::VIEWPORT_UPDATE_ALWAYS);
 	const RID canvas = rs->canvas_create();
+	rs->viewport_attach_canvas(viewport, canvas);
 	const RID parent = rs->canvas_item_create();
 	const RID child = rs->canvas_item_create();
 	rs->canvas_item_set_parent(parent, canvas);
 	rs->canvas_item_set_parent(child, parent);
 	rs->canvas_item_add_rect(child, Rect2(0, 0, 10, 10), Color(1, 0, 0, 1), false);
 	rs->canvas_item_set_z_index(child, 3);
-	const RID mesh = rs->mesh_create();
+	const RID scenario = rs->scenario_create();
+	rs->viewport_set_scenario(viewport, scenario);
+	const RID camera = rs->camera_create();
+	rs->viewport_attach_camera(viewport, camera);
 	for (int i = 0; i < 3; i++) {
 		frame();
 	}
+	EXPECT_EQ(rs->viewport_get_update_mode(viewport), RS::VIEWPORT_UPDATE_ALWAYS);
 	rs->free(child);
 	rs->free(parent);
+	rs->viewport_remove_canvas(viewport, canvas);
 	rs->free(canvas);
-	rs->free(mesh);
+	rs->free(camera);
+	rs->free(viewport);
+	rs->free(scenario);
 	rs->free(RID());
 	rs->sync();
 	finish();
-	EXPECT_FALSE(errors->contains("leaked")) << errors->lines().size();
+	EXPECT_FALSE(errors->contains("leaked"));
+	EXPECT_FALSE(errors->contains("has no render-side owner"));
 }
 
 TEST_P(RenderingServerDefaultTest, SceneInstancesReachTheSceneCuller) {
@@ -205,8 +221,65 @@ TEST_P(RenderingServerDefaultTest, MeshSurfacesReadBackThroughTheDummy) {
 	EXPECT_FALSE(errors->contains("leaked"));
 }
 
+TEST_P(RenderingServerDefaultTest, TextureImagesComeBack) {
+	Ref<Image> image = Image::create_empty(8, 4, false, Image::FORMAT_RGBA8);
+	image->set_pixel(1, 2, Color(1, 0, 0, 1));
+	const RID texture = rs->texture_2d_create(image);
+	const Ref<Image> back = rs->texture_2d_get(texture);
+	ASSERT_TRUE(back.is_valid());
+	EXPECT_EQ(back->get_width(), 8);
+	EXPECT_EQ(back->get_pixel(1, 2), Color(1, 0, 0, 1));
+	EXPECT_EQ(rs->texture_get_format(texture), Image::FORMAT_MAX);
+	EXPECT_TRUE(rs->_texture_list_usage_bind().is_empty());
+	const RID placeholder = rs->texture_2d_placeholder_create();
+	EXPECT_TRUE(placeholder.is_valid());
+	rs->texture_replace(texture, placeholder);
+	EXPECT_EQ(rs->texture_2d_get(texture)->get_width(), 8);
+	rs->free(texture);
+	rs->sync();
+	finish();
+	EXPECT_FALSE(errors->contains("leaked"));
+}
+
+TEST_P(RenderingServerDefaultTest, CachedTestResources) {
+	const RID texture = rs->get_test_texture();
+	EXPECT_EQ(rs->get_test_texture(), texture);
+	const Ref<Image> image = rs->texture_2d_get(texture);
+	ASSERT_TRUE(image.is_valid());
+	ASSERT_EQ(image->get_data().size(), 196608);
+	const struct {
+		int x, y;
+		uint8_t r, g, b;
+	} pixels[] = { { 0, 0, 0, 255, 0 }, { 2, 2, 253, 2, 2 }, { 32, 5, 5, 237, 32 }, { 255, 255, 0, 255, 255 } };
+	const Vector<uint8_t> data = image->get_data();
+	for (const auto &p : pixels) {
+		const int i = 3 * (p.y * 256 + p.x);
+		EXPECT_EQ(data[i], p.r) << p.x << "," << p.y;
+		EXPECT_EQ(data[i + 1], p.g) << p.x << "," << p.y;
+		EXPECT_EQ(data[i + 2], p.b) << p.x << "," << p.y;
+	}
+	const RID white = rs->get_white_texture();
+	const Vector<uint8_t> white_data = rs->texture_2d_get(white)->get_data();
+	ASSERT_EQ(white_data.size(), 48);
+	for (int i = 0; i < 48; i++) {
+		EXPECT_EQ(white_data[i], 255);
+	}
+	const RID cube = rs->get_test_cube();
+	EXPECT_EQ(rs->get_test_cube(), cube);
+	EXPECT_EQ(rs->mesh_get_surface(cube, 0).vertex_count, 36);
+	// Finishing frees all three without a leak report.
+	rs->sync();
+	finish();
+	EXPECT_FALSE(errors->contains("leaked"));
+}
+
 TEST_P(RenderingServerDefaultTest, RenderThreadCalls) {
 	EXPECT_EQ(rs->is_on_render_thread(), !GetParam());
+	CallbackLog log;
+	log.server = rs;
+	rs->call_on_render_thread(callable_mp(&log, &CallbackLog::check_thread));
+	rs->sync();
+	EXPECT_TRUE(log.on_render_thread);
 	rs->set_default_clear_color(Color(0.5, 0.25, 0, 1));
 	EXPECT_EQ(rs->get_default_clear_color(), Color(0.5, 0.25, 0, 1));
 	EXPECT_TRUE(rs->has_os_feature("s3tc"));
@@ -215,6 +288,24 @@ TEST_P(RenderingServerDefaultTest, RenderThreadCalls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModes, RenderingServerDefaultTest, ::testing::Values(false, true), [](const ::testing::TestParamInfo<bool> &p_info) { return p_info.param ? "Threaded" : "SingleThreaded"; });
+
+TEST(RenderingServerImages, ArrayElementsThatAreNotLiveImagesBecomeNull) {
+	Ref<Image> image = Image::create_empty(1, 1, false, Image::FORMAT_L8);
+	Object *not_an_image = memnew(Object);
+	Array layers;
+	layers.push_back(Variant(image.ptr()));
+	layers.push_back(7);
+	layers.push_back(Variant(not_an_image));
+	const Vector<Ref<Image>> images = RenderingServer::_images_from_array(layers);
+	ASSERT_EQ(images.size(), 3);
+	EXPECT_EQ(images[0].ptr(), image.ptr());
+	EXPECT_TRUE(images[1].is_null());
+	EXPECT_TRUE(images[2].is_null());
+	EXPECT_TRUE(RenderingServer::_images_from_array(Array()).is_empty());
+	memdelete(not_an_image);
+	// Once the object is gone its slot stays null too.
+	EXPECT_TRUE(RenderingServer::_images_from_array(layers)[2].is_null());
+}
 
 TEST(RenderingServerDefaultSingleThreaded, WorkerSetterWaitsForTheNextSync) {
 	ProjectSettings *settings = memnew(ProjectSettings);
@@ -236,8 +327,120 @@ TEST(RenderingServerDefaultSingleThreaded, WorkerSetterWaitsForTheNextSync) {
 		EXPECT_TRUE(made.is_valid());
 		rs.sync();
 		EXPECT_NE(RSG::canvas->canvas_item_owner.get_or_null(made), nullptr);
+		// A worker's getter waits for the main thread's next flush, reported once.
+		ErrorCapture errors;
+		std::atomic<bool> done = false;
+		int count = -1;
+		std::thread reader([&]() {
+			count = rs.mesh_get_surface_count(RID());
+			done = true;
+		});
+		while (!done.load()) {
+			rs.sync();
+			std::this_thread::yield();
+		}
+		reader.join();
+		EXPECT_EQ(count, 0);
+		EXPECT_TRUE(errors.contains("mesh_get_surface_count called from a thread other than the main one waits"));
 		rs.free(made);
 		rs.free(item);
+		rs.finish();
+	}
+	RendererCompositor::renderer_factory = nullptr;
+	memdelete(settings);
+}
+
+} // namespace
+
+namespace {
+
+// The dummy back end with storages that log the calls the composite creators make.
+class LoggingMaterialStorage : public RendererDummy::MaterialStorage {
+public:
+	std::vector<std::string> *log = nullptr;
+	void shader_initialize(RID p_rid) override {
+		log->push_back("shader_initialize");
+		RendererDummy::MaterialStorage::shader_initialize(p_rid);
+	}
+	void shader_set_code(RID p_shader, const String &p_code) override { log->push_back("shader_set_code"); }
+	void shader_set_path_hint(RID p_shader, const String &p_path) override { log->push_back("shader_set_path_hint"); }
+	void material_set_next_pass(RID p_material, RID p_next) override { log->push_back("material_set_next_pass"); }
+	void material_set_render_priority(RID p_material, int p_priority) override { log->push_back("material_set_render_priority"); }
+	void material_set_shader(RID p_material, RID p_shader) override { log->push_back("material_set_shader"); }
+};
+
+class LoggingMeshStorage : public RendererDummy::MeshStorage {
+public:
+	std::vector<std::string> *log = nullptr;
+	void mesh_initialize(RID p_rid) override {
+		log->push_back("mesh_initialize");
+		RendererDummy::MeshStorage::mesh_initialize(p_rid);
+	}
+	void mesh_set_blend_shape_count(RID p_mesh, int p_count) override { log->push_back("mesh_set_blend_shape_count"); }
+	void mesh_add_surface(RID p_mesh, const RenderingServer::SurfaceData &p_surface) override { log->push_back("mesh_add_surface"); }
+};
+
+std::vector<std::string> composite_log;
+
+class LoggingRasterizer : public RasterizerDummy {
+public:
+	LoggingMaterialStorage materials;
+	LoggingMeshStorage meshes;
+	LoggingRasterizer() {
+		materials.log = &composite_log;
+		meshes.log = &composite_log;
+	}
+	RendererMaterialStorage *get_material_storage() override { return &materials; }
+	RendererMeshStorage *get_mesh_storage() override { return &meshes; }
+	static RendererCompositor *create() { return memnew(LoggingRasterizer); }
+};
+
+TEST(RenderingServerDefaultSingleThreaded, CompositeCreatorsRunTheirStepsInOrder) {
+	ProjectSettings *settings = memnew(ProjectSettings);
+	RendererCompositor::renderer_factory = &LoggingRasterizer::create;
+	{
+		RenderingServerDefault rs(false);
+		rs.init();
+		composite_log.clear();
+		RID shader = rs.shader_create_from_code("shader_type canvas_item;", "res://a.gdshader");
+		EXPECT_EQ(composite_log, (std::vector<std::string>{ "shader_initialize", "shader_set_path_hint", "shader_set_code" }));
+		EXPECT_FALSE(rs.has_changed());
+		rs.free(shader);
+
+		composite_log.clear();
+		std::thread worker([&]() { shader = rs.shader_create_from_code("shader_type canvas_item;", "res://a.gdshader"); });
+		worker.join();
+		EXPECT_TRUE(composite_log.empty());
+		rs.sync();
+		EXPECT_EQ(composite_log, (std::vector<std::string>{ "shader_initialize", "shader_set_code", "shader_set_path_hint" }));
+		rs.free(shader);
+
+		composite_log.clear();
+		const RID material = rs.material_create_from_shader(RID(), 3, RID());
+		EXPECT_EQ(composite_log, (std::vector<std::string>{ "material_set_next_pass", "material_set_render_priority", "material_set_shader" }));
+		rs.free(material);
+
+		composite_log.clear();
+		RS::SurfaceData surface;
+		Array arrays;
+		arrays.resize(RS::ARRAY_MAX);
+		PackedVector3Array points;
+		points.push_back(Vector3());
+		points.push_back(Vector3(1, 0, 0));
+		points.push_back(Vector3(0, 1, 0));
+		arrays[RS::ARRAY_VERTEX] = points;
+		ASSERT_EQ(rs.mesh_create_surface_data_from_arrays(&surface, RS::PRIMITIVE_TRIANGLES, arrays), OK);
+		Vector<RS::SurfaceData> surfaces;
+		surfaces.push_back(surface);
+		surfaces.push_back(surface);
+		RID mesh;
+		std::thread mesh_worker([&]() { mesh = rs.mesh_create_from_surfaces(surfaces, 1); });
+		mesh_worker.join();
+		EXPECT_TRUE(mesh.is_valid());
+		rs.sync();
+		EXPECT_EQ(composite_log, (std::vector<std::string>{ "mesh_initialize", "mesh_set_blend_shape_count", "mesh_add_surface", "mesh_add_surface" }));
+		rs.free(mesh);
+		rs.sync();
 		rs.finish();
 	}
 	RendererCompositor::renderer_factory = nullptr;

@@ -1,6 +1,7 @@
 #include "servers/rendering/dummy/rasterizer_dummy.h"
 
 #include "core/config/project_settings.h"
+#include "servers/display/display_server_headless.h"
 #include "servers/rendering/rendering_server_globals.h"
 #include "servers/rendering/storage/camera_attributes_storage.h"
 #include "tests/support/test_os.h"
@@ -49,6 +50,19 @@ TEST(RendererCompositor, BootImageScaleChoosesTheStretchMode) {
 	compositor.set_boot_image(Ref<Image>(), Color(0, 0, 0, 1), true, true);
 	compositor.set_boot_image(Ref<Image>(), Color(0, 0, 0, 1), false, true);
 	EXPECT_EQ(compositor.modes, (std::vector<int>{ RS::SPLASH_STRETCH_MODE_KEEP, RS::SPLASH_STRETCH_MODE_DISABLED }));
+}
+
+TEST(RasterizerDummy, HeadlessDisplayServerChoosesIt) {
+	RendererCompositor::renderer_factory = nullptr;
+	RendererCompositor::gl_compatibility_mode = true;
+	Error err = ERR_BUG;
+	DisplayServer *display = DisplayServerHeadless::create_function("dummy", DisplayServer::WINDOW_MODE_WINDOWED, DisplayServer::VSYNC_ENABLED, 0, nullptr, Vector2i(), 0, 0, 0, err);
+	ASSERT_NE(display, nullptr);
+	EXPECT_EQ(err, OK);
+	EXPECT_EQ(RendererCompositor::renderer_factory, &RasterizerDummy::create_dummy);
+	EXPECT_FALSE(RendererCompositor::gl_compatibility_mode);
+	memdelete(display);
+	RendererCompositor::renderer_factory = nullptr;
 }
 
 TEST(RasterizerDummy, FrameCounters) {
@@ -197,6 +211,46 @@ TEST(RendererDummyStorages, LeakedTextureIsReported) {
 		dummy.get_texture_storage()->texture_allocate();
 	}
 	EXPECT_TRUE(errors.contains("leaked"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(RendererDummyStorages, GlobalShaderParametersFromSettings) {
+	ProjectSettings *settings = memnew(ProjectSettings);
+	{
+		Dictionary tint;
+		tint["type"] = "color";
+		tint["value"] = Color(1, 0, 0, 1);
+		settings->set_setting("shader_globals/tint", tint);
+		Dictionary bad;
+		bad["type"] = "vec5";
+		bad["value"] = 1;
+		settings->set_setting("shader_globals/bad", bad);
+		Dictionary no_value;
+		no_value["type"] = "float";
+		settings->set_setting("shader_globals/no_value", no_value);
+	}
+	{
+		RasterizerDummy dummy;
+		RendererMaterialStorage *materials = dummy.get_material_storage();
+		ErrorCapture errors;
+		materials->global_shader_parameters_load_settings(true);
+		EXPECT_TRUE(errors.contains("Condition \"gvtype == RenderingServer::GLOBAL_VAR_TYPE_MAX\" is true. Continuing."));
+		EXPECT_TRUE(errors.contains("Condition \"!d.has(\"value\")\" is true. Continuing."));
+		EXPECT_EQ(materials->global_shader_parameter_get_type("tint"), RS::GLOBAL_VAR_TYPE_COLOR);
+		materials->global_shader_parameters_load_settings(true);
+		materials->global_shader_parameter_add("alpha", RS::GLOBAL_VAR_TYPE_FLOAT, 1.0);
+		const Vector<StringName> names = materials->global_shader_parameter_get_list();
+		ASSERT_EQ(names.size(), 2);
+		EXPECT_EQ(names[0], StringName("alpha"));
+		EXPECT_EQ(names[1], StringName("tint"));
+		materials->global_shader_parameter_add("tint", RS::GLOBAL_VAR_TYPE_FLOAT, 1.0);
+		EXPECT_TRUE(errors.contains("Condition \"global_shader_variables.has(p_name)\" is true."));
+		EXPECT_EQ(materials->global_shader_parameter_get_type("nothing"), RS::GLOBAL_VAR_TYPE_MAX);
+	}
+	memdelete(settings);
 }
 
 } // namespace
