@@ -520,6 +520,9 @@ public:
 	// Passed to the scene renderer unchanged.
 #define RENDERER_SCENE_CULL_DECLARE(m_ret, m_name, m_params, m_args) m_ret m_name m_params override;
 	RENDERING_METHOD_PASS_THROUGH(RENDERER_SCENE_CULL_DECLARE)
+	RENDERING_METHOD_ENVIRONMENT(RENDERER_SCENE_CULL_DECLARE)
+	void environment_set_camera_id(RID p_env, int p_id) override;
+	bool is_environment(RID p_rid) const override;
 #undef RENDERER_SCENE_CULL_DECLARE
 
 	// Compositors and their effects live in the scene renderer's storage.

@@ -750,24 +750,44 @@ void RendererViewport::_render_3d_scene(Viewport *p_viewport) {
 	RSG::scene->render_camera(p_viewport->render_buffers, p_viewport->camera, p_viewport->scenario, p_viewport->self, Vector2(p_viewport->internal_size), p_viewport->jitter_phases, lod_threshold, p_viewport->shadow_atlas, &p_viewport->render_info);
 }
 
-void RendererViewport::_draw_canvases(Viewport *p_viewport) {
+void RendererViewport::_draw_canvases(Viewport *p_viewport, bool p_canvas_background, int p_canvas_max_layer, bool p_can_draw_3d) {
 	struct Entry {
+		int64_t stack_order;
 		RID rid;
 		const Viewport::AttachedCanvas *attached;
 	};
 	Vector<Entry> entries;
 	for (const KeyValuePair<RID, Viewport::AttachedCanvas> &E : p_viewport->canvas_map) {
-		entries.push_back({ E.key, &E.value });
+		entries.push_back({ int64_t(E.value.layer) * (int64_t(1) << 32) + int64_t(E.value.sublayer), E.key, &E.value });
 	}
-	// Layer, then sublayer; equal keys keep their attachment order.
-	std::stable_sort(entries.ptrw(), entries.ptrw() + entries.size(), [](const Entry &a, const Entry &b) {
-		return a.attached->layer != b.attached->layer ? a.attached->layer < b.attached->layer : a.attached->sublayer < b.attached->sublayer;
+	// Layer then sublayer, ties by canvas id.
+	std::sort(entries.ptrw(), entries.ptrw() + entries.size(), [](const Entry &a, const Entry &b) {
+		return a.stack_order != b.stack_order ? a.stack_order < b.stack_order : a.rid.get_id() < b.rid.get_id();
 	});
+	bool background_pending = p_canvas_background;
+	auto draw_background = [&]() {
+		RSG::texture_storage->render_target_do_clear_request(p_viewport->render_target);
+		if (p_can_draw_3d) {
+			_render_3d_scene(p_viewport);
+		}
+		background_pending = false;
+	};
+	// The layer a canvas counts as: a negative sublayer puts it below.
+	auto layer_of = [](const Entry &p_entry) { return int(p_entry.stack_order >> 32); };
+	if (background_pending && (entries.is_empty() || layer_of(entries[0]) > p_canvas_max_layer)) {
+		draw_background();
+	}
 	const Rect2 clip(Vector2(), Vector2(p_viewport->size));
 	for (int i = 0; i < entries.size(); i++) {
 		RendererCanvasCull::Canvas *canvas = static_cast<RendererCanvasCull::Canvas *>(entries[i].attached->canvas);
 		const Transform2D xform = p_viewport->global_transform * entries[i].attached->transform;
 		RSG::canvas->render_canvas(p_viewport->render_target, canvas, xform, nullptr, nullptr, clip, p_viewport->texture_filter, p_viewport->texture_repeat, p_viewport->snap_2d_transforms_to_pixel, p_viewport->snap_2d_vertices_to_pixel, p_viewport->canvas_cull_mask);
+		if (background_pending && layer_of(entries[i]) >= p_canvas_max_layer) {
+			draw_background();
+		}
+	}
+	if (background_pending) {
+		draw_background();
 	}
 }
 
@@ -779,8 +799,23 @@ void RendererViewport::_draw_viewport(Viewport *p_viewport) {
 	}
 	const bool can_draw_2d = !p_viewport->disable_2d && p_viewport->view_count == 1;
 	p_viewport->render_info = SceneRenderInfo();
+	bool canvas_background = false;
+	int canvas_max_layer = 0;
+	bool force_clear = false;
+	if (RSG::scene->owns_scenario(p_viewport->scenario)) {
+		const RID environment = RSG::scene->scenario_get_environment(p_viewport->scenario);
+		if (RSG::scene->is_environment(environment)) {
+			const bool canvas_bg_mode = RSG::scene->environment_get_background(environment) == RS::ENV_BG_CANVAS;
+			if (can_draw_2d && !viewport_is_environment_disabled(p_viewport)) {
+				canvas_background = canvas_bg_mode;
+				canvas_max_layer = RSG::scene->environment_get_canvas_max_layer(environment);
+			} else {
+				force_clear = canvas_bg_mode;
+			}
+		}
+	}
 	const bool can_draw_3d = RSG::scene->owns_camera(p_viewport->camera) && !p_viewport->disable_3d;
-	if (can_draw_3d && p_viewport->render_buffers.is_null()) {
+	if ((canvas_background || can_draw_3d) && p_viewport->render_buffers.is_null()) {
 		p_viewport->render_buffers = RSG::scene->create_render_buffers();
 		_configure_3d_render_buffers(p_viewport);
 	}
@@ -792,11 +827,14 @@ void RendererViewport::_draw_viewport(Viewport *p_viewport) {
 			p_viewport->clear_mode = RS::VIEWPORT_CLEAR_NEVER;
 		}
 	}
-	if (can_draw_3d) {
+	if (can_draw_3d && !canvas_background) {
+		if (force_clear) {
+			RSG::texture_storage->render_target_do_clear_request(p_viewport->render_target);
+		}
 		_render_3d_scene(p_viewport);
 	}
 	if (can_draw_2d) {
-		_draw_canvases(p_viewport);
+		_draw_canvases(p_viewport, canvas_background, canvas_max_layer, can_draw_3d);
 	}
 	if (RSG::texture_storage->render_target_is_clear_requested(p_viewport->render_target)) {
 		RSG::texture_storage->render_target_do_clear_request(p_viewport->render_target);

@@ -121,7 +121,9 @@ private:
 	// buffers their configuration; a zero size releases them.
 	void _configure_3d_render_buffers(Viewport *p_viewport);
 	void _draw_viewport(Viewport *p_viewport);
-	void _draw_canvases(Viewport *p_viewport);
+	// Canvases in layer order; with a canvas background the 3D scene goes in
+	// after the last canvas at or below the background's max layer.
+	void _draw_canvases(Viewport *p_viewport, bool p_canvas_background, int p_canvas_max_layer, bool p_can_draw_3d);
 	void _render_3d_scene(Viewport *p_viewport);
 
 public:

@@ -332,6 +332,25 @@ TEST_F(SceneCullTest, RendererSettingsPassThroughTheInterface) {
 	EXPECT_EQ(renderer.debug_view, int32_t(RS::VIEWPORT_DEBUG_DRAW_OCCLUDERS));
 }
 
+TEST_F(SceneCullTest, CameraEnvironmentFallsBackThroughTheScenario) {
+	RID camera = cull.camera_allocate();
+	cull.camera_initialize(camera);
+	RID envs[3];
+	for (RID &env : envs) {
+		env = cull.environment_allocate();
+		cull.environment_initialize(env);
+	}
+	cull.camera_set_environment(camera, envs[0]);
+	cull.scenario_set_environment(scenario, envs[1]);
+	cull.scenario_set_fallback_environment(scenario, envs[2]);
+	for (int i = 0; i < 3; i++) {
+		EXPECT_EQ(cull.resolve_camera_environment(camera, scenario), envs[i]);
+		EXPECT_TRUE(cull.free(envs[i]));
+	}
+	EXPECT_EQ(cull.resolve_camera_environment(camera, scenario), RID());
+	cull.free(camera);
+}
+
 TEST_F(SceneCullTest, CameraCompositorWinsOverTheScenarioOnlyWhileItExists) {
 	RID camera = cull.camera_allocate();
 	cull.camera_initialize(camera);
