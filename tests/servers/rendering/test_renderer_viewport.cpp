@@ -1,6 +1,7 @@
 #include "servers/rendering/renderer_viewport.h"
 
 #include "servers/rendering/render_scene_buffers.h"
+#include "servers/rendering/renderer_canvas_cull.h"
 #include "servers/rendering/renderer_scene_cull.h"
 #include "servers/rendering/storage/render_scene_buffers_configuration.h"
 #include "tests/support/scene_render_fakes.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -218,6 +220,114 @@ TEST_F(ViewportTest, DrawingRendersTheAttachedCameraThroughTheSceneCuller) {
 	scene.free(behind);
 	scene.free(camera);
 	scene.free(scenario);
+}
+
+// Logs each canvas drawn by the x offset of its transform, and each 3D render.
+std::vector<std::string> draw_log;
+
+class LoggingCanvasRender : public RendererCanvasRender {
+public:
+	RID request_polygon(const Vector<int> &, const Vector<Vector2> &, const Vector<Color> &, const Vector<Vector2> &, const Vector<int> &, const Vector<float> &, int) override { return RID(); }
+	void free_polygon(RID) override {}
+	void canvas_render_items(RID, Item *, const Color &, Light *, Light *, const Transform2D &p_transform, RenderingServer::CanvasItemTextureFilter, RenderingServer::CanvasItemTextureRepeat, bool, bool &, RenderStats *) override {
+		draw_log.push_back("canvas " + std::to_string(int(p_transform.columns[2].x)));
+	}
+	RID light_create() override { return RID(); }
+	void light_set_texture(RID, RID) override {}
+	void light_set_use_shadow(RID, bool) override {}
+	RID occluder_polygon_create() override { return RID(); }
+	void occluder_polygon_set_shape(RID, const Vector<Vector2> &, bool) override {}
+	void occluder_polygon_set_cull_mode(RID, RenderingServer::CanvasOccluderPolygonCullMode) override {}
+	void set_shadow_texture_size(int) override {}
+	void set_debug_redraw(bool, double, const Color &) override {}
+	bool free(RID) override { return true; }
+};
+
+class LoggingSceneRender : public scene_fakes::SceneRender {
+public:
+	void render_scene(const Ref<RenderSceneBuffers> &, const ViewCamera *, const ViewCamera *, const PagedArray<RenderGeometryInstance *> &, const PagedArray<RID> &, const PagedArray<RID> &, const PagedArray<RID> &, const PagedArray<RID> &, const PagedArray<RID> &, const PagedArray<RID> &, RID, RID, RID, RID, RID, RID, RID, int, float, const ShadowPassRecord *, uint32_t, const GIRegionRecord *, uint32_t, const GILightUpdate *, SceneRenderInfo *) override {
+		draw_log.push_back("3d");
+	}
+};
+
+// With a canvas background the 3D scene goes in after the last canvas at or
+// below the environment's max layer, or first when every canvas is above it.
+TEST(ViewportCanvasBackground, SceneIsDrawnBetweenCanvasesByLayer) {
+	scene_fakes::World world;
+	LoggingSceneRender renderer;
+	scene_fakes::Compositor compositor;
+	LoggingCanvasRender canvas_render;
+	RendererCanvasCull canvases;
+	RendererSceneCull scene;
+	RendererViewport viewports;
+	scene.attach_scene_renderer(&renderer);
+	RSG::scene = &scene;
+	RSG::rasterizer = &compositor;
+	RSG::canvas = &canvases;
+
+	RID scenario = scene.scenario_allocate();
+	scene.scenario_initialize(scenario);
+	RID env = scene.environment_allocate();
+	scene.environment_initialize(env);
+	scene.environment_set_background(env, RS::ENV_BG_CANVAS);
+	scene.environment_set_canvas_max_layer(env, 0);
+	scene.scenario_set_environment(scenario, env);
+	RID camera = scene.camera_allocate();
+	scene.camera_initialize(camera);
+
+	RID viewport = viewports.viewport_allocate();
+	viewports.viewport_initialize(viewport);
+	viewports.viewport_set_size(viewport, 64, 64);
+	viewports.viewport_set_update_mode(viewport, RS::VIEWPORT_UPDATE_ALWAYS);
+	viewports.viewport_set_active(viewport, true);
+	viewports.viewport_set_scenario(viewport, scenario);
+	viewports.viewport_attach_camera(viewport, camera);
+
+	struct Layered {
+		RID canvas;
+		RID item;
+	};
+	std::vector<Layered> made;
+	auto attach = [&](int p_layer) {
+		Layered layered;
+		layered.canvas = canvases.canvas_allocate();
+		canvases.canvas_initialize(layered.canvas);
+		layered.item = canvases.canvas_item_allocate();
+		canvases.canvas_item_initialize(layered.item);
+		canvases.canvas_item_set_parent(layered.item, layered.canvas);
+		canvases.canvas_item_add_rect(layered.item, Rect2(0, 0, 10, 10), Color(1, 1, 1, 1));
+		viewports.viewport_attach_canvas(viewport, layered.canvas);
+		viewports.viewport_set_canvas_transform(viewport, layered.canvas, Transform2D(0, Vector2(p_layer, 0)));
+		viewports.viewport_set_canvas_stacking(viewport, layered.canvas, p_layer, 0);
+		made.push_back(layered);
+	};
+
+	draw_log.clear();
+	viewports.draw_viewports(true);
+	EXPECT_EQ(draw_log, (std::vector<std::string>{ "3d" }));
+
+	attach(1);
+	attach(-1);
+	draw_log.clear();
+	viewports.draw_viewports(true);
+	EXPECT_EQ(draw_log, (std::vector<std::string>{ "canvas -1", "canvas 1", "3d" }));
+
+	viewports.viewport_set_canvas_stacking(viewport, made[1].canvas, 2, 0);
+	draw_log.clear();
+	viewports.draw_viewports(true);
+	EXPECT_EQ(draw_log, (std::vector<std::string>{ "3d", "canvas 1", "canvas -1" }));
+
+	viewports.free(viewport);
+	{
+		ErrorCapture quiet;
+		canvases.release_all_rids();
+	}
+	scene.free(camera);
+	scene.free(env);
+	scene.free(scenario);
+	RSG::scene = nullptr;
+	RSG::rasterizer = nullptr;
+	RSG::canvas = nullptr;
 }
 
 // Render buffers that keep a copy of the last configuration they were given.
