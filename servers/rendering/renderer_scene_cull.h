@@ -540,6 +540,7 @@ public:
 	void flush_pending_updates();
 	void update() override;
 	void render_probes() override;
+	void draw_empty_scene(const Ref<RenderSceneBuffers> &p_render_buffers, RID p_scenario, RID p_shadow_atlas) override;
 
 	// Culls one camera view of a scenario into r_result (one thread).
 	void cull_view(RID p_scenario, const Transform3D &p_camera_transform, const Projection &p_projection, uint32_t p_layers, uint64_t p_viewport_bit, CullResultLists &r_result, const RendererSceneOcclusionCull::HZBuffer *p_depth_pyramid = nullptr);

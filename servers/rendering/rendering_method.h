@@ -161,6 +161,9 @@ public:
 
 	// Renders one camera of a viewport into its render buffers.
 	virtual void render_camera(const Ref<RenderSceneBuffers> &p_render_buffers, RID p_camera, RID p_scenario, RID p_viewport, const Vector2 &p_viewport_size, uint32_t p_jitter_phase_count, float p_screen_mesh_lod_threshold, RID p_shadow_atlas, SceneRenderInfo *r_render_info) = 0;
+	// Draws the scenario's environment alone (a canvas background without a
+	// camera); nothing for an RID that names no scenario.
+	virtual void draw_empty_scene(const Ref<RenderSceneBuffers> &p_render_buffers, RID p_scenario, RID p_shadow_atlas) = 0;
 	// Once per frame before any camera is rendered: applies queued changes.
 	virtual void update() = 0;
 	virtual void render_probes() = 0;
