@@ -549,6 +549,10 @@ public:
 	void render_camera(const Ref<RenderSceneBuffers> &p_render_buffers, RID p_camera, RID p_scenario, RID p_viewport, const Vector2 &p_viewport_size, uint32_t p_jitter_phase_count, float p_screen_mesh_lod_threshold, RID p_shadow_atlas, SceneRenderInfo *r_render_info) override;
 
 	void flush_visibility_notifiers() override;
+	void interpolation_tick(bool p_process) override;
+	void set_physics_interpolation_enabled(bool p_enabled) override { interpolation_active = p_enabled; }
+	void tick() override;
+	void before_draw(bool p_will_draw) override;
 	bool free(RID p_rid) override;
 
 	// For tests: the record behind an instance RID, or null.

@@ -168,6 +168,13 @@ public:
 	virtual void update() = 0;
 	virtual void render_probes() = 0;
 	virtual void flush_visibility_notifiers() = 0;
+	// Physics interpolation: ticks and frames of the multimesh interpolation;
+	// tick and before_draw act only while interpolation is enabled.
+	virtual void interpolation_tick(bool p_process) = 0;
+	virtual void set_physics_interpolation_enabled(bool p_enabled) = 0;
+	virtual void tick() = 0;
+	virtual void before_draw(bool p_will_draw) = 0;
+
 	// Frees a camera, scenario or instance; false for any other RID.
 	virtual bool free(RID p_rid) = 0;
 
