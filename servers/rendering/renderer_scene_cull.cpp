@@ -9,6 +9,7 @@
 #include "servers/rendering/renderer_scene_render.h"
 #include "servers/rendering/rendering_server_globals.h"
 #include "servers/rendering/storage/light_storage.h"
+#include "servers/rendering/storage/material_storage.h"
 #include "servers/rendering/storage/mesh_storage.h"
 #include "servers/rendering/storage/particles_storage.h"
 #include "servers/rendering/storage/utilities.h"
@@ -835,6 +836,31 @@ void RendererSceneCull::instance_geometry_set_visibility_range(RID p_instance, f
 	}
 }
 
+void RendererSceneCull::instance_geometry_set_shader_parameter(RID p_instance, const StringName &p_parameter, const Variant &p_value) {
+	Instance *instance = instance_allocator.get_or_null(p_instance);
+	ERR_FAIL_NULL(instance);
+	instance->shader_uniforms.set(instance->self, p_parameter, p_value);
+}
+
+Variant RendererSceneCull::instance_geometry_get_shader_parameter(RID p_instance, const StringName &p_parameter) const {
+	const Instance *instance = instance_allocator.get_or_null(p_instance);
+	ERR_FAIL_NULL_V(instance, Variant());
+	return instance->shader_uniforms.get(p_parameter);
+}
+
+Variant RendererSceneCull::instance_geometry_get_shader_parameter_default_value(RID p_instance, const StringName &p_parameter) const {
+	const Instance *instance = instance_allocator.get_or_null(p_instance);
+	ERR_FAIL_NULL_V(instance, Variant());
+	return instance->shader_uniforms.get_default_value(p_parameter);
+}
+
+void RendererSceneCull::instance_geometry_get_shader_parameter_list(RID p_instance, List<PropertyInfo> *p_parameters) const {
+	const Instance *instance = instance_allocator.get_or_null(p_instance);
+	ERR_FAIL_NULL(instance);
+	const_cast<RendererSceneCull *>(this)->flush_pending_updates();
+	instance->shader_uniforms.get_property_list(p_parameters);
+}
+
 // ---------------------------------------------------------------------------
 // Dependency callbacks
 // ---------------------------------------------------------------------------
@@ -941,6 +967,25 @@ void RendererSceneCull::_update_dirty_instance(Instance *p_instance) {
 		listener.update_end();
 		if (is_geometry(p_instance->base_type)) {
 			InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(p_instance->base_record);
+			// The per-instance uniforms the instance's materials export.
+			InstanceUniforms &uniforms = p_instance->shader_uniforms;
+			uniforms.materials_begin();
+			if (p_instance->material_override.is_valid()) {
+				uniforms.materials_append(p_instance->material_override);
+			} else if (p_instance->base_type == RenderingServer::INSTANCE_MESH && p_instance->base.is_valid()) {
+				for (int i = 0; i < p_instance->materials.size(); i++) {
+					const RID material = p_instance->materials[i].is_valid() ? p_instance->materials[i] : RSG::mesh_storage->mesh_surface_get_material(p_instance->base, i);
+					if (material.is_valid()) {
+						uniforms.materials_append(material);
+					}
+				}
+			}
+			if (p_instance->material_overlay.is_valid()) {
+				uniforms.materials_append(p_instance->material_overlay);
+			}
+			if (uniforms.materials_finish(p_instance->self) && geom->geometry_instance != nullptr) {
+				geom->geometry_instance->set_instance_uniform_offset(uniforms.get_location());
+			}
 			const bool can_cast = p_instance->shadow_casting != RenderingServer::SHADOW_CASTING_SETTING_OFF;
 			if (can_cast != geom->casts_shadows) {
 				_mark_light_shadows_dirty(geom);
@@ -1564,6 +1609,7 @@ bool RendererSceneCull::free(RID p_rid) {
 			}
 			instance_set_scenario(p_rid, RID());
 			instance_set_base(p_rid, RID());
+			instance->shader_uniforms.free(p_rid);
 			flush_pending_updates();
 			instance->resource_listener.begin_pass();
 			instance->resource_listener.update_end();

@@ -34,6 +34,7 @@
 #include "core/templates/paged_array.h"
 #include "core/templates/rid_owner.h"
 #include "core/templates/self_list.h"
+#include "servers/rendering/instance_uniforms.h"
 #include "servers/rendering/renderer_scene_occlusion_cull.h"
 #include "servers/rendering/rendering_method.h"
 #include "servers/rendering/rendering_server.h"
@@ -269,6 +270,7 @@ public:
 		AABB aabb;
 		AABB world_aabb;
 		AABB previous_world_aabb;
+		InstanceUniforms shader_uniforms;
 		RID self;
 		DynamicBVH::LeafID index_leaf;
 		int32_t array_index = -1;
@@ -511,6 +513,11 @@ public:
 	void instance_geometry_set_material_overlay(RID p_instance, RID p_material) override;
 	void instance_geometry_set_transparency(RID p_instance, float p_transparency) override;
 	void instance_geometry_set_lod_bias(RID p_instance, float p_lod_bias) override;
+	void instance_geometry_set_shader_parameter(RID p_instance, const StringName &p_parameter, const Variant &p_value) override;
+	Variant instance_geometry_get_shader_parameter(RID p_instance, const StringName &p_parameter) const override;
+	Variant instance_geometry_get_shader_parameter_default_value(RID p_instance, const StringName &p_parameter) const override;
+	// Applies queued changes first, so newly set materials are listed.
+	void instance_geometry_get_shader_parameter_list(RID p_instance, List<PropertyInfo> *p_parameters) const override;
 
 	// Queries apply the queued changes first. An empty convex gives nothing.
 	Vector<ObjectID> instances_cull_aabb(const AABB &p_aabb, RID p_scenario) const override;

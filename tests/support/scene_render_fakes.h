@@ -9,6 +9,7 @@
 #include "servers/rendering/renderer_scene_render.h"
 #include "servers/rendering/rendering_server_globals.h"
 #include "servers/rendering/storage/light_storage.h"
+#include "servers/rendering/storage/material_storage.h"
 #include "servers/rendering/storage/mesh_storage.h"
 #include "servers/rendering/storage/particles_storage.h"
 #include "servers/rendering/storage/texture_storage.h"
@@ -295,6 +296,35 @@ public:
 	RENDERER_ROUTES_LIGHT(SCENE_FAKE_OP, SCENE_FAKE_CREATE)
 };
 
+// Materials export the instance uniforms the test gives them; locations and
+// uploads are recorded.
+class MaterialStorage : public RendererMaterialStorage {
+public:
+	std::map<uint64_t, std::vector<InstanceShaderParam>> exported;
+	int32_t next_location = 0;
+	std::vector<uint64_t> freed;
+	// (instance id, index, value, flags) per upload.
+	struct Upload {
+		uint64_t instance;
+		int index;
+		Variant value;
+		int flags;
+	};
+	std::vector<Upload> uploads;
+
+	void material_get_instance_shader_parameters(RID p_material, List<InstanceShaderParam> *r_parameters) override {
+		for (const InstanceShaderParam &param : exported[p_material.get_id()]) {
+			r_parameters->push_back(param);
+		}
+	}
+	int32_t global_shader_parameters_instance_allocate(RID p_instance) override { return next_location++; }
+	void global_shader_parameters_instance_free(RID p_instance) override { freed.push_back(p_instance.get_id()); }
+	void global_shader_parameters_instance_update(RID p_instance, int p_index, const Variant &p_value, int p_flags_count) override {
+		uploads.push_back({ p_instance.get_id(), p_index, p_value, p_flags_count });
+	}
+	RENDERER_ROUTES_MATERIAL(SCENE_FAKE_OP, SCENE_FAKE_CREATE)
+};
+
 class ParticlesStorage : public RendererParticlesStorage {
 public:
 	RENDERER_ROUTES_PARTICLES(SCENE_FAKE_OP, SCENE_FAKE_CREATE)
@@ -401,6 +431,7 @@ struct World {
 	LightStorage lights;
 	ParticlesStorage particles;
 	TextureStorage textures;
+	MaterialStorage materials;
 
 	World() {
 		utilities.resources = &resources;
@@ -411,6 +442,7 @@ struct World {
 		RSG::light_storage = &lights;
 		RSG::particles_storage = &particles;
 		RSG::texture_storage = &textures;
+		RSG::material_storage = &materials;
 	}
 	~World() {
 		RSG::utilities = nullptr;
@@ -418,6 +450,7 @@ struct World {
 		RSG::light_storage = nullptr;
 		RSG::particles_storage = nullptr;
 		RSG::texture_storage = nullptr;
+		RSG::material_storage = nullptr;
 	}
 };
 

@@ -332,6 +332,27 @@ TEST_F(SceneCullTest, RendererSettingsPassThroughTheInterface) {
 	EXPECT_EQ(renderer.debug_view, int32_t(RS::VIEWPORT_DEBUG_DRAW_OCCLUDERS));
 }
 
+TEST_F(SceneCullTest, MaterialsDecideTheInstanceUniforms) {
+	const RID material = RID::from_uint64(900);
+	RendererMaterialStorage::InstanceShaderParam tint;
+	tint.info = PropertyInfo(Variant::COLOR, "tint");
+	tint.index = 3;
+	world.materials.exported[material.get_id()] = { tint };
+	RID mesh = add_mesh(UNIT_BOX);
+	cull.instance_geometry_set_material_override(mesh, material);
+	cull.instance_geometry_set_shader_parameter(mesh, "tint", Color(0, 1, 0, 1));
+	List<PropertyInfo> listed;
+	cull.instance_geometry_get_shader_parameter_list(mesh, &listed);
+	ASSERT_EQ(listed.size(), 1);
+	EXPECT_EQ(String(listed.front()->get().name), "tint");
+	EXPECT_EQ(cull.instance_geometry_get_shader_parameter(mesh, "tint"), Variant(Color(0, 1, 0, 1)));
+	ASSERT_FALSE(world.materials.uploads.empty());
+	EXPECT_EQ(world.materials.uploads.back().index, 3);
+	cull.free(mesh);
+	made.clear();
+	EXPECT_EQ(world.materials.freed.size(), 1u);
+}
+
 TEST_F(SceneCullTest, InterpolationHooksRunOnlyWhileEnabled) {
 	cull.tick();
 	cull.before_draw(true);
