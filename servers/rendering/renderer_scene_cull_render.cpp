@@ -6,6 +6,7 @@
 #include "servers/rendering/renderer_compositor.h"
 #include "servers/rendering/renderer_geometry_instance.h"
 #include "servers/rendering/renderer_scene_render.h"
+#include "servers/rendering/renderer_viewport.h"
 #include "servers/rendering/rendering_server_globals.h"
 #include "servers/rendering/storage/light_storage.h"
 #include "servers/rendering/storage/utilities.h"
@@ -398,10 +399,18 @@ void RendererSceneCull::_render_scene(const ViewCamera *p_view, const Ref<Render
 	input.viewport_bit = viewport_bit;
 	_scene_cull_all(input, main_cull_lists);
 
+	// The viewport's camera of the previous frame, for motion vectors.
+	const ViewCamera *previous = p_view;
+	if (RSG::viewport != nullptr && p_viewport.is_valid() && RSG::viewport->get_viewport(p_viewport) != nullptr) {
+		previous = RSG::viewport->viewport_get_prev_camera_data(p_viewport);
+	}
 	const PagedArray<RID> none;
-	scene_renderer->render_scene(p_render_buffers, p_view, p_view, main_cull_lists.visible_geometry, main_cull_lists.visible_light_rids, none, none, none, none, none,
+	scene_renderer->render_scene(p_render_buffers, p_view, previous, main_cull_lists.visible_geometry, main_cull_lists.visible_light_rids, none, none, none, none, none,
 			p_environment, p_attributes, p_compositor, p_shadow_atlas, RID(), scenario->probe_reflection_atlas, RID(), -1, p_screen_mesh_lod_threshold,
 			nullptr, 0, nullptr, 0, nullptr, r_render_info);
+	if (previous != p_view) {
+		RSG::viewport->viewport_set_prev_camera_data(p_viewport, p_view);
+	}
 	main_cull_lists.clear();
 }
 

@@ -208,6 +208,9 @@ TEST_F(ViewportTest, DrawingRendersTheAttachedCameraThroughTheSceneCuller) {
 	ASSERT_EQ(renderer.last_geometry.size(), 1u);
 	EXPECT_EQ(static_cast<scene_fakes::GeometryInstance *>(renderer.last_geometry[0])->transform.origin, Vector3());
 	EXPECT_GE(world.textures.clears_done, 1);
+	// The camera is kept as the viewport's previous one, once per frame.
+	EXPECT_EQ(get(rid)->previous_camera.main_transform.origin, Vector3(0, 0, 10));
+	EXPECT_EQ(get(rid)->previous_camera_frame, compositor.frame);
 
 	// Without 3D the scene is not rendered.
 	viewports.viewport_set_disable_3d(rid, true);
