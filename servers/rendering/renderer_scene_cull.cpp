@@ -1568,6 +1568,9 @@ void RendererSceneCull::before_draw(bool p_will_draw) {
 }
 
 bool RendererSceneCull::free(RID p_rid) {
+	if (!p_rid.is_valid()) {
+		return true;
+	}
 	if (camera_allocator.owns(p_rid)) {
 		camera_allocator.free(p_rid);
 		return true;
@@ -1603,12 +1606,16 @@ bool RendererSceneCull::free(RID p_rid) {
 	if (instance_allocator.owns(p_rid)) {
 		Instance *instance = instance_allocator.get_or_null(p_rid);
 		if (instance != nullptr) {
+			flush_pending_updates();
 			instance_set_visibility_parent(p_rid, RID());
 			while (!instance->visibility_children.is_empty()) {
 				instance_set_visibility_parent((*instance->visibility_children.begin())->self, RID());
 			}
 			instance_set_scenario(p_rid, RID());
 			instance_set_base(p_rid, RID());
+			instance_geometry_set_material_override(p_rid, RID());
+			instance_geometry_set_material_overlay(p_rid, RID());
+			instance_attach_skeleton(p_rid, RID());
 			instance->shader_uniforms.free(p_rid);
 			flush_pending_updates();
 			instance->resource_listener.begin_pass();
