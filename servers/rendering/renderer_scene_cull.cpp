@@ -264,6 +264,7 @@ void RendererSceneCull::instance_initialize(RID p_rid) {
 	Instance *instance = instance_allocator.get_or_null(p_rid);
 	ERR_FAIL_NULL(instance);
 	instance->self = p_rid;
+	instance->culler = this;
 }
 
 void RendererSceneCull::_queue_instance_update(Instance *p_instance, bool p_bounds_changed, bool p_dependencies_changed) {
@@ -867,7 +868,7 @@ void RendererSceneCull::instance_geometry_get_shader_parameter_list(RID p_instan
 
 void RendererSceneCull::_dependency_changed(DependencyChange p_change, DependencyListener *p_listener) {
 	Instance *instance = static_cast<Instance *>(p_listener->owner);
-	RendererSceneCull *self = singleton;
+	RendererSceneCull *self = instance->culler;
 	switch (p_change) {
 		case CHANGE_BOUNDS:
 		case CHANGE_SKELETON_ALLOCATION:
@@ -896,7 +897,7 @@ void RendererSceneCull::_dependency_changed(DependencyChange p_change, Dependenc
 
 void RendererSceneCull::_dependency_deleted(const RID &p_rid, DependencyListener *p_listener) {
 	Instance *instance = static_cast<Instance *>(p_listener->owner);
-	RendererSceneCull *self = singleton;
+	RendererSceneCull *self = instance->culler;
 	if (p_rid == instance->base) {
 		self->instance_set_base(instance->self, RID());
 		return;

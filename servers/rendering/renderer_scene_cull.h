@@ -301,6 +301,8 @@ public:
 		SelfList<PairRecord>::List pairs;
 		uint64_t pair_mark = 0;
 		DependencyListener resource_listener;
+		// The culler owning the instance, reached by the listener callbacks.
+		RendererSceneCull *culler = nullptr;
 
 		Instance() :
 				scenario_link(this), update_link(this) {
@@ -369,9 +371,6 @@ public:
 	};
 
 private:
-	// The live culler, reached by the instances' dependency callbacks.
-	static RendererSceneCull *singleton;
-
 	RendererSceneRender *scene_renderer = nullptr;
 	uint32_t geometry_pairing_types = 0;
 	bool interpolation_active = false;
@@ -448,6 +447,9 @@ private:
 	void _render_scene(const ViewCamera *p_view, const Ref<RenderSceneBuffers> &p_render_buffers, RID p_environment, RID p_attributes, RID p_compositor, uint32_t p_layers, RID p_scenario, RID p_viewport, RID p_shadow_atlas, float p_screen_mesh_lod_threshold, SceneRenderInfo *r_render_info);
 
 public:
+	// The culler the rendering server created (the last one constructed).
+	static RendererSceneCull *singleton;
+
 	// Once, before any instance exists.
 	void attach_scene_renderer(RendererSceneRender *p_scene_renderer);
 	RendererSceneRender *get_scene_renderer() const { return scene_renderer; }
