@@ -397,6 +397,7 @@ void RendererSceneCull::instance_set_base(RID p_instance, RID p_base) {
 			}
 		}
 		instance->base = p_base;
+		_update_mesh_instance(instance);
 		RSG::utilities->declare_base_dependency(p_base, &instance->resource_listener);
 	}
 	_queue_instance_update(instance, true, true);
@@ -952,6 +953,41 @@ void RendererSceneCull::_update_instance_aabb(Instance *p_instance) {
 	p_instance->aabb = new_aabb;
 }
 
+void RendererSceneCull::_update_mesh_instance(Instance *p_instance) {
+	if (p_instance->base_type != RenderingServer::INSTANCE_MESH) {
+		return;
+	}
+	const bool needs = RSG::mesh_storage->mesh_needs_instance(p_instance->base, p_instance->skeleton.is_valid());
+	if (needs != p_instance->deform_mesh_instance.is_valid()) {
+		if (needs) {
+			p_instance->deform_mesh_instance = RSG::mesh_storage->mesh_instance_create(p_instance->base);
+		} else {
+			RSG::mesh_storage->mesh_instance_free(p_instance->deform_mesh_instance);
+			p_instance->deform_mesh_instance = RID();
+		}
+		if (RenderGeometryInstance *gi = _geometry_instance_of(p_instance)) {
+			gi->bind_mesh_instance(p_instance->deform_mesh_instance);
+		}
+		_set_entry_flag(p_instance, ENTRY_HAS_MESH_INSTANCE, p_instance->deform_mesh_instance.is_valid());
+	}
+	if (p_instance->deform_mesh_instance.is_valid()) {
+		RSG::mesh_storage->mesh_instance_set_skeleton(p_instance->deform_mesh_instance, p_instance->skeleton);
+	}
+}
+
+void RendererSceneCull::instance_set_blend_shape_weight(RID p_instance, int p_shape, float p_weight) {
+	Instance *instance = instance_allocator.get_or_null(p_instance);
+	ERR_FAIL_NULL(instance);
+	if (instance->update_link.in_list()) {
+		// A newly set mesh gets its deform instance first.
+		_update_dirty_instance(instance);
+	}
+	if (instance->deform_mesh_instance.is_valid()) {
+		RSG::mesh_storage->mesh_instance_set_blend_shape_weight(instance->deform_mesh_instance, p_shape, p_weight);
+	}
+	_queue_instance_update(instance, false, false);
+}
+
 void RendererSceneCull::_update_dirty_instance(Instance *p_instance) {
 	if (p_instance->aabb_dirty) {
 		_update_instance_aabb(p_instance);
@@ -964,6 +1000,7 @@ void RendererSceneCull::_update_dirty_instance(Instance *p_instance) {
 		}
 		if (p_instance->base_type == RenderingServer::INSTANCE_MESH && p_instance->base.is_valid()) {
 			p_instance->materials.resize(RSG::mesh_storage->mesh_get_surface_count(p_instance->base));
+			_update_mesh_instance(p_instance);
 		}
 		listener.update_end();
 		if (is_geometry(p_instance->base_type)) {

@@ -427,6 +427,8 @@ private:
 	void _light_leave_scenario(Instance *p_instance);
 	void _update_dirty_instance(Instance *p_instance);
 	void _update_instance_aabb(Instance *p_instance);
+	// Creates or frees the deform instance a skinned or blend-shaped mesh needs.
+	void _update_mesh_instance(Instance *p_instance);
 	void _update_instance(Instance *p_instance);
 	void _index_instance(Instance *p_instance);
 	void _pair_instance(Instance *p_instance);
@@ -502,6 +504,7 @@ public:
 	// The index is checked before the list grows: a bad one changes nothing.
 	void instance_set_surface_override_material(RID p_instance, int p_surface, RID p_material) override;
 	void instance_set_visible(RID p_instance, bool p_visible) override;
+	void instance_set_blend_shape_weight(RID p_instance, int p_shape, float p_weight) override;
 	void instance_teleport(RID p_instance) override;
 	void instance_set_custom_aabb(RID p_instance, AABB p_aabb) override;
 	void instance_attach_skeleton(RID p_instance, RID p_skeleton) override;

@@ -133,6 +133,7 @@ public:
 	virtual void instance_attach_object_instance_id(RID p_instance, uint64_t p_id) = 0;
 	virtual void instance_set_surface_override_material(RID p_instance, int p_surface, RID p_material) = 0;
 	virtual void instance_set_visible(RID p_instance, bool p_visible) = 0;
+	virtual void instance_set_blend_shape_weight(RID p_instance, int p_shape, float p_weight) = 0;
 	virtual void instance_teleport(RID p_instance) = 0;
 	virtual void instance_set_custom_aabb(RID p_instance, AABB p_aabb) = 0;
 	virtual void instance_attach_skeleton(RID p_instance, RID p_skeleton) = 0;

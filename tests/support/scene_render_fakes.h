@@ -249,6 +249,17 @@ public:
 
 	int ticks = 0;
 	int frames = 0;
+	// Meshes need a deform instance while skinned or while this is set.
+	bool blend_shapes = false;
+	int live_mesh_instances = 0;
+	std::vector<std::pair<int, float>> weights;
+	bool mesh_needs_instance(RID p_mesh, bool p_has_skeleton) override { return blend_shapes || p_has_skeleton; }
+	RID mesh_instance_create(RID p_mesh) override {
+		live_mesh_instances++;
+		return RID::from_uint64(resources->next_id++);
+	}
+	void mesh_instance_free(RID p_mesh_instance) override { live_mesh_instances--; }
+	void mesh_instance_set_blend_shape_weight(RID p_mesh_instance, int p_shape, float p_weight) override { weights.push_back({ p_shape, p_weight }); }
 	void update_interpolation_tick(bool p_process) override { ticks++; }
 	void update_interpolation_frame(bool p_process) override { frames++; }
 	AABB mesh_get_aabb(RID p_mesh, RID p_skeleton) override {

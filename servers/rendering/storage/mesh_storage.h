@@ -25,6 +25,12 @@ public:
 	// The deform instance of a skinned or blend-shaped mesh (the scene culler
 	// frees it when the instance's base changes); no-op by default.
 	virtual void mesh_instance_free(RID p_mesh_instance) {}
+	// Whether a mesh needs a deform instance (skinning or blend shapes), and
+	// that instance's settings; by default no mesh needs one.
+	virtual bool mesh_needs_instance(RID p_mesh, bool p_has_skeleton) { return false; }
+	virtual RID mesh_instance_create(RID p_mesh) { return RID(); }
+	virtual void mesh_instance_set_skeleton(RID p_mesh_instance, RID p_skeleton) {}
+	virtual void mesh_instance_set_blend_shape_weight(RID p_mesh_instance, int p_shape, float p_weight) {}
 	// Once per physics tick and before each drawn frame while interpolation is on.
 	virtual void update_interpolation_tick(bool p_process = true) = 0;
 	virtual void update_interpolation_frame(bool p_process = true) = 0;

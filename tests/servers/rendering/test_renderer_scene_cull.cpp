@@ -353,6 +353,32 @@ TEST_F(SceneCullTest, MaterialsDecideTheInstanceUniforms) {
 	EXPECT_EQ(world.materials.freed.size(), 1u);
 }
 
+TEST_F(SceneCullTest, SkinnedMeshesGetADeformInstanceThatUpdatesWhenSeen) {
+	RID mesh = add_mesh(UNIT_BOX);
+	cull.update();
+	EXPECT_FALSE(cull.get_instance(mesh)->deform_mesh_instance.is_valid());
+	cull.instance_attach_skeleton(mesh, RID::from_uint64(4444));
+	cull.update();
+	EXPECT_EQ(world.meshes.live_mesh_instances, 1);
+	EXPECT_TRUE(entry_flags(mesh) & Cull::ENTRY_HAS_MESH_INSTANCE);
+	cull.instance_set_blend_shape_weight(mesh, 2, 0.5f);
+	EXPECT_EQ(world.meshes.weights, (std::vector<std::pair<int, float>>{ { 2, 0.5f } }));
+
+	Cull::CullResultLists lists;
+	cull.bind_result_lists(lists);
+	Projection projection;
+	projection.set_perspective(60, 1.0f, 0.1f, 100, false);
+	cull.cull_view(scenario, Transform3D(Basis(), Vector3(0, 0, 5)), projection, 0xFFFFFFFF, 0, lists);
+	ASSERT_EQ(lists.mesh_updates.size(), 1u);
+	EXPECT_EQ(lists.mesh_updates[0], cull.get_instance(mesh)->deform_mesh_instance);
+	lists.reset();
+
+	cull.instance_attach_skeleton(mesh, RID());
+	cull.update();
+	EXPECT_EQ(world.meshes.live_mesh_instances, 0);
+	EXPECT_FALSE(entry_flags(mesh) & Cull::ENTRY_HAS_MESH_INSTANCE);
+}
+
 TEST_F(SceneCullTest, InterpolationHooksRunOnlyWhileEnabled) {
 	cull.tick();
 	cull.before_draw(true);
