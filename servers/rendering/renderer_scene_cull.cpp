@@ -139,6 +139,9 @@ void RendererSceneCull::scenario_initialize(RID p_rid) {
 	scenario->world_boxes.set_page_pool(&world_box_page_pool);
 	scenario->cull_entries.set_page_pool(&cull_entry_page_pool);
 	scenario->visibility_records.set_page_pool(&visibility_record_page_pool);
+	if (RendererSceneOcclusionCull::get_singleton() != default_occlusion_culler && RendererSceneOcclusionCull::get_singleton() != nullptr) {
+		RendererSceneOcclusionCull::get_singleton()->add_scenario(p_rid);
+	}
 }
 
 void RendererSceneCull::scenario_set_environment(RID p_scenario, RID p_environment) {
@@ -1624,6 +1627,9 @@ bool RendererSceneCull::free(RID p_rid) {
 			scenario->visibility_records.reset();
 		}
 		scenario_allocator.free(p_rid);
+		if (RendererSceneOcclusionCull::get_singleton() != nullptr) {
+			RendererSceneOcclusionCull::get_singleton()->remove_scenario(p_rid);
+		}
 		return true;
 	}
 	if (scene_renderer != nullptr && scene_renderer->free(p_rid)) {
@@ -1669,6 +1675,7 @@ RendererSceneCull *RendererSceneCull::singleton = nullptr;
 
 RendererSceneCull::RendererSceneCull() {
 	singleton = this;
+	default_occlusion_culler = memnew(RendererSceneOcclusionCull);
 	ProjectSettings *settings = ProjectSettings::get_singleton();
 	if (settings != nullptr && settings->has_setting("rendering/limits/spatial_indexer/threaded_cull_minimum_instances")) {
 		parallel_cull_min_instances = uint32_t(int(GLOBAL_GET("rendering/limits/spatial_indexer/threaded_cull_minimum_instances")));
@@ -1691,6 +1698,7 @@ RendererSceneCull::~RendererSceneCull() {
 		singleton = nullptr;
 	}
 	main_cull_lists.reset();
+	memdelete(default_occlusion_culler);
 	for (uint32_t i = 0; i < thread_cull_lists.size(); i++) {
 		thread_cull_lists[i]->reset();
 		memdelete(thread_cull_lists[i]);

@@ -398,6 +398,8 @@ private:
 	LocalVector<CullResultLists *> thread_cull_lists;
 	// A cull of at most this many instances stays on the calling thread.
 	uint32_t parallel_cull_min_instances = 1000;
+	// Answers no occluder and warns once; installed as the occlusion culler.
+	RendererSceneOcclusionCull *default_occlusion_culler = nullptr;
 	// Occluded instances stay listed for a few buffer updates after they were
 	// last seen, so a jittered buffer does not make them flicker.
 	bool occlusion_jitter = false;

@@ -368,6 +368,12 @@ void RendererSceneCull::render_camera(const Ref<RenderSceneBuffers> &p_render_bu
 
 	const RID environment = resolve_camera_environment(p_camera, p_scenario);
 	const RID compositor = resolve_camera_compositor(p_camera, p_scenario);
+	if (RSG::utilities != nullptr && RSG::utilities->capturing_timestamps) {
+		RSG::utilities->capture_timestamp("Update Occlusion Buffer");
+	}
+	if (RendererSceneOcclusionCull::get_singleton() != nullptr) {
+		RendererSceneOcclusionCull::get_singleton()->buffer_refresh(p_viewport, view.main_transform, view.main_projection, view.is_orthogonal);
+	}
 	_render_scene(&view, p_render_buffers, environment, camera->attributes, compositor, camera->layer_filter, p_scenario, p_viewport, p_shadow_atlas, p_screen_mesh_lod_threshold, r_render_info);
 }
 
@@ -397,6 +403,9 @@ void RendererSceneCull::_render_scene(const ViewCamera *p_view, const Ref<Render
 	input.camera_layers = p_layers;
 	input.camera_projection = &p_view->main_projection;
 	input.viewport_bit = viewport_bit;
+	if (RendererSceneOcclusionCull::get_singleton() != nullptr && p_viewport.is_valid()) {
+		input.depth_pyramid = RendererSceneOcclusionCull::get_singleton()->buffer_get_hzb(p_viewport);
+	}
 	_scene_cull_all(input, main_cull_lists);
 
 	// The viewport's camera of the previous frame, for motion vectors.

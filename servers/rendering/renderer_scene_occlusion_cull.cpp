@@ -1,6 +1,7 @@
 #include "servers/rendering/renderer_scene_occlusion_cull.h"
 
 #include "core/config/engine.h"
+#include "core/error_reporting/error_macros.h"
 #include "core/math/vector4.h"
 
 #include <cmath>
@@ -169,5 +170,71 @@ bool RendererSceneOcclusionCull::HZBuffer::is_occluded(const float p_bounds[6], 
 			return false;
 		}
 		level--;
+	}
+}
+
+RendererSceneOcclusionCull *RendererSceneOcclusionCull::singleton = nullptr;
+
+namespace {
+
+bool occlusion_warned = false;
+
+void warn_disabled() {
+	if (!occlusion_warned) {
+		occlusion_warned = true;
+		WARN_PRINT("Occlusion culling is disabled at build-time.");
+	}
+}
+
+} // namespace
+
+void RendererSceneOcclusionCull::reset_warning() {
+	occlusion_warned = false;
+}
+
+void RendererSceneOcclusionCull::add_buffer(RID p_buffer) {
+	warn_disabled();
+}
+
+void RendererSceneOcclusionCull::remove_buffer(RID p_buffer) {
+	warn_disabled();
+}
+
+void RendererSceneOcclusionCull::buffer_set_scenario(RID p_buffer, RID p_scenario) {
+	warn_disabled();
+}
+
+void RendererSceneOcclusionCull::buffer_set_size(RID p_buffer, const Vector2i &p_size) {
+	warn_disabled();
+}
+
+RID RendererSceneOcclusionCull::buffer_get_debug_texture(RID p_buffer) {
+	warn_disabled();
+	return RID();
+}
+
+void RendererSceneOcclusionCull::set_occlusion_build_quality(RenderingServer::ViewportOcclusionCullingBuildQuality p_quality) {
+	warn_disabled();
+}
+
+void RendererSceneOcclusionCull::scenario_set_instance(RID p_scenario, RID p_instance, RID p_occluder, const Transform3D &p_transform, bool p_enabled) {
+	warn_disabled();
+}
+
+void RendererSceneOcclusionCull::scenario_remove_instance(RID p_scenario, RID p_instance) {
+	warn_disabled();
+}
+
+void RendererSceneOcclusionCull::free_occluder(RID p_occluder) {
+	warn_disabled();
+}
+
+RendererSceneOcclusionCull::RendererSceneOcclusionCull() {
+	singleton = this;
+}
+
+RendererSceneOcclusionCull::~RendererSceneOcclusionCull() {
+	if (singleton == this) {
+		singleton = nullptr;
 	}
 }

@@ -1,6 +1,7 @@
-// RendererSceneOcclusionCull: per-viewport occlusion buffers. This default
-// form has no occluder rasteriser: its buffer and scenario operations do
-// nothing but warn once that occlusion culling is not available.
+// RendererSceneOcclusionCull: per-viewport occlusion buffers and scenario
+// occluders. This default form has no occluder rasteriser: its buffer and
+// occluder operations do nothing but warn once per run that occlusion
+// culling is not available, and it knows no occluder.
 //
 // HZBuffer: the hierarchical depth buffer one viewport's occlusion culling
 // tests boxes against. Mip 0 holds, per cell of a reduced screen grid, the
@@ -17,6 +18,7 @@
 #include "core/math/vector2i.h"
 #include "core/templates/local_vector.h"
 #include "core/templates/vector.h"
+#include "servers/rendering/rendering_server.h"
 
 class RendererSceneOcclusionCull {
 public:
@@ -63,6 +65,33 @@ public:
 		virtual ~HZBuffer() = default;
 	};
 
-	RendererSceneOcclusionCull() = default;
-	virtual ~RendererSceneOcclusionCull() = default;
+	// The installed occlusion culler: the default one unless a module put
+	// another in its place.
+	static RendererSceneOcclusionCull *get_singleton() { return singleton; }
+	// The shared warning of the default operations is printed once per run;
+	// tests start over.
+	static void reset_warning();
+
+	virtual void add_buffer(RID p_buffer);
+	virtual void remove_buffer(RID p_buffer);
+	virtual void buffer_set_scenario(RID p_buffer, RID p_scenario);
+	virtual void buffer_set_size(RID p_buffer, const Vector2i &p_size);
+	virtual RID buffer_get_debug_texture(RID p_buffer);
+	virtual void set_occlusion_build_quality(RenderingServer::ViewportOcclusionCullingBuildQuality p_quality);
+	virtual void scenario_set_instance(RID p_scenario, RID p_instance, RID p_occluder, const Transform3D &p_transform, bool p_enabled);
+	virtual void scenario_remove_instance(RID p_scenario, RID p_instance);
+	virtual void free_occluder(RID p_occluder);
+	virtual bool is_occluder(RID p_rid) { return false; }
+	virtual void add_scenario(RID p_scenario) {}
+	virtual void remove_scenario(RID p_scenario) {}
+	// The viewport's depth buffer; null when no culler fills one.
+	virtual HZBuffer *buffer_get_hzb(RID p_buffer) { return nullptr; }
+	// Brings the viewport's depth buffer up to date for a camera.
+	virtual void buffer_refresh(RID p_buffer, const Transform3D &p_camera_transform, const Projection &p_camera_projection, bool p_orthogonal) {}
+
+	RendererSceneOcclusionCull();
+	virtual ~RendererSceneOcclusionCull();
+
+protected:
+	static RendererSceneOcclusionCull *singleton;
 };

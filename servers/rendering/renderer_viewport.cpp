@@ -2,11 +2,13 @@
 
 #include "core/config/project_settings.h"
 #include "core/error_reporting/error_macros.h"
+#include "core/object/worker_thread_pool.h"
 #include "core/templates/local_vector.h"
 #include "core/variant/variant_glue.h"
 #include "servers/rendering/render_scene_buffers.h"
 #include "servers/rendering/renderer_canvas_cull.h"
 #include "servers/rendering/renderer_compositor.h"
+#include "servers/rendering/renderer_scene_occlusion_cull.h"
 #include "servers/rendering/rendering_server_globals.h"
 #include "servers/rendering/storage/light_storage.h"
 #include "servers/rendering/storage/render_scene_buffers_configuration.h"
@@ -60,6 +62,9 @@ bool RendererViewport::free(RID p_rid) {
 		draw_order_stale = true;
 		if (_needs_motion_vectors(viewport)) {
 			motion_vector_viewports--;
+		}
+		if (viewport->use_occlusion_culling && RendererSceneOcclusionCull::get_singleton() != nullptr) {
+			RendererSceneOcclusionCull::get_singleton()->remove_buffer(p_rid);
 		}
 	}
 	viewport_records.free(p_rid);
@@ -410,7 +415,9 @@ RID RendererViewport::viewport_get_texture(RID p_viewport) const {
 RID RendererViewport::viewport_get_occluder_debug_texture(RID p_viewport) const {
 	Viewport *viewport = viewport_records.get_or_null(p_viewport);
 	ERR_FAIL_NULL_V(viewport, RID());
-	// Occlusion buffers come with the occlusion culler; none exists yet.
+	if (viewport->use_occlusion_culling && viewport->debug_draw == RS::VIEWPORT_DEBUG_DRAW_OCCLUDERS && RendererSceneOcclusionCull::get_singleton() != nullptr) {
+		return RendererSceneOcclusionCull::get_singleton()->buffer_get_debug_texture(viewport->self);
+	}
 	return RID();
 }
 
@@ -465,6 +472,9 @@ void RendererViewport::viewport_set_scenario(RID p_viewport, RID p_scenario) {
 		RSG::scene->scenario_remove_viewport_visibility_mask(viewport->scenario, viewport->self);
 	}
 	viewport->scenario = p_scenario;
+	if (viewport->use_occlusion_culling && RendererSceneOcclusionCull::get_singleton() != nullptr) {
+		RendererSceneOcclusionCull::get_singleton()->buffer_set_scenario(viewport->self, p_scenario);
+	}
 }
 
 void RendererViewport::viewport_attach_canvas(RID p_viewport, RID p_canvas) {
@@ -623,6 +633,15 @@ void RendererViewport::viewport_set_use_occlusion_culling(RID p_viewport, bool p
 		return;
 	}
 	viewport->use_occlusion_culling = p_enable;
+	RendererSceneOcclusionCull *occlusion = RendererSceneOcclusionCull::get_singleton();
+	if (occlusion != nullptr) {
+		if (p_enable) {
+			occlusion->add_buffer(viewport->self);
+			occlusion->buffer_set_scenario(viewport->self, viewport->scenario);
+		} else {
+			occlusion->remove_buffer(viewport->self);
+		}
+	}
 	viewport->occlusion_buffer_stale = true;
 }
 
@@ -637,6 +656,9 @@ void RendererViewport::viewport_set_occlusion_rays_per_thread(int p_rays_per_thr
 }
 
 void RendererViewport::viewport_set_occlusion_culling_build_quality(RS::ViewportOcclusionCullingBuildQuality p_quality) {
+	if (RendererSceneOcclusionCull::get_singleton() != nullptr) {
+		RendererSceneOcclusionCull::get_singleton()->set_occlusion_build_quality(p_quality);
+	}
 }
 
 int RendererViewport::viewport_get_render_info(RID p_viewport, RS::ViewportRenderInfoType p_type, RS::ViewportRenderInfo p_info) {
@@ -746,8 +768,33 @@ Vector<RendererViewport::Viewport *> RendererViewport::_build_draw_order() {
 }
 
 void RendererViewport::_render_3d_scene(Viewport *p_viewport) {
+	if (RSG::utilities->capturing_timestamps) {
+		RSG::utilities->capture_timestamp("> Render 3D Scene");
+	}
+	if (p_viewport->use_occlusion_culling && p_viewport->occlusion_buffer_stale) {
+		// Enough rays per worker thread, within a 1/1024 to 1/4 share of the pixels.
+		const float aspect = float(p_viewport->size.x) / float(p_viewport->size.y);
+		const int32_t pixels = p_viewport->size.x * p_viewport->size.y;
+		WorkerThreadPool *pool = WorkerThreadPool::get_singleton();
+		int32_t rays = (pool ? pool->get_thread_count() : 1) * occlusion_rays_per_thread;
+		const int32_t lower = pixels / 1024;
+		const int32_t upper = pixels / 4;
+		rays = lower > rays ? lower : MIN(rays, upper);
+		const float height = std::sqrt(float(rays) / aspect);
+		const Vector2i buffer_size(int(aspect * height), int(height));
+		if (RendererSceneOcclusionCull::get_singleton() != nullptr) {
+			RendererSceneOcclusionCull::get_singleton()->buffer_set_size(p_viewport->self, buffer_size);
+		}
+		p_viewport->occlusion_buffer_stale = false;
+	}
 	const float lod_threshold = p_viewport->mesh_lod_threshold / float(p_viewport->size.x);
-	RSG::scene->render_camera(p_viewport->render_buffers, p_viewport->camera, p_viewport->scenario, p_viewport->self, Vector2(p_viewport->internal_size), p_viewport->jitter_phases, lod_threshold, p_viewport->shadow_atlas, &p_viewport->render_info);
+	// Buffers that were never configured (a renderer without 3D buffers) leave
+	// no internal size: the camera then uses the viewport's own size.
+	const Vector2i internal_size = p_viewport->internal_size == Vector2i() ? p_viewport->size : p_viewport->internal_size;
+	RSG::scene->render_camera(p_viewport->render_buffers, p_viewport->camera, p_viewport->scenario, p_viewport->self, Vector2(internal_size), p_viewport->jitter_phases, lod_threshold, p_viewport->shadow_atlas, &p_viewport->render_info);
+	if (RSG::utilities->capturing_timestamps) {
+		RSG::utilities->capture_timestamp("< Render 3D Scene");
+	}
 }
 
 void RendererViewport::_draw_canvases(Viewport *p_viewport, bool p_canvas_background, int p_canvas_max_layer, bool p_can_draw_3d) {

@@ -3,6 +3,7 @@
 #include "servers/rendering/render_scene_buffers.h"
 #include "servers/rendering/renderer_canvas_cull.h"
 #include "servers/rendering/renderer_scene_cull.h"
+#include "servers/rendering/renderer_scene_occlusion_cull.h"
 #include "servers/rendering/storage/render_scene_buffers_configuration.h"
 #include "tests/support/scene_render_fakes.h"
 #include "tests/support/test_os.h"
@@ -167,6 +168,19 @@ TEST_F(ViewportTest, MotionVectorCountFollowsEachViewportsNeeds) {
 	made.clear();
 	EXPECT_EQ(viewports.get_motion_vector_viewports(), 0);
 	EXPECT_EQ(world.textures.live_targets, 0);
+}
+
+TEST_F(ViewportTest, OcclusionCullingWithoutACullerWarnsOnce) {
+	RendererSceneOcclusionCull::reset_warning();
+	RID a = add();
+	RID b = add();
+	ErrorCapture errors;
+	viewports.viewport_set_use_occlusion_culling(a, true);
+	viewports.viewport_set_use_occlusion_culling(b, true);
+	viewports.viewport_set_use_occlusion_culling(a, false);
+	EXPECT_EQ(errors.count_reports(), 1u);
+	EXPECT_TRUE(errors.contains("Occlusion culling is disabled at build-time."));
+	EXPECT_EQ(viewports.viewport_get_occluder_debug_texture(b), RID());
 }
 
 TEST_F(ViewportTest, EnvironmentInheritanceFollowsTheParentChain) {
