@@ -841,6 +841,23 @@ void RendererSceneCull::instance_geometry_set_visibility_range(RID p_instance, f
 	}
 }
 
+void RendererSceneCull::instance_geometry_set_lightmap(RID p_instance, RID p_lightmap, const Rect2 &p_lightmap_uv_scale, int p_lightmap_slice) {
+	Instance *instance = instance_allocator.get_or_null(p_instance);
+	ERR_FAIL_NULL(instance);
+	Instance *lightmap = nullptr;
+	if (p_lightmap.is_valid()) {
+		// Reading another kind of instance as a lightmap would misread its record.
+		lightmap = instance_allocator.get_or_null(p_lightmap);
+		ERR_FAIL_COND_MSG(lightmap == nullptr || lightmap->base_type != RenderingServer::INSTANCE_LIGHTMAP, "The lightmap must be a lightmap instance.");
+	}
+	instance->lightmap = lightmap;
+	instance->lightmap_uv_scale = p_lightmap_uv_scale;
+	instance->lightmap_layer = p_lightmap_slice;
+	if (RenderGeometryInstance *gi = _geometry_instance_of(instance)) {
+		gi->set_lightmap(RID(), p_lightmap_uv_scale, p_lightmap_slice);
+	}
+}
+
 void RendererSceneCull::instance_geometry_set_shader_parameter(RID p_instance, const StringName &p_parameter, const Variant &p_value) {
 	Instance *instance = instance_allocator.get_or_null(p_instance);
 	ERR_FAIL_NULL(instance);

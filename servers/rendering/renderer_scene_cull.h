@@ -520,6 +520,8 @@ public:
 	void instance_geometry_set_material_overlay(RID p_instance, RID p_material) override;
 	void instance_geometry_set_transparency(RID p_instance, float p_transparency) override;
 	void instance_geometry_set_lod_bias(RID p_instance, float p_lod_bias) override;
+	// Only a lightmap instance is accepted as lightmap (or a null RID).
+	void instance_geometry_set_lightmap(RID p_instance, RID p_lightmap, const Rect2 &p_lightmap_uv_scale, int p_lightmap_slice) override;
 	void instance_geometry_set_shader_parameter(RID p_instance, const StringName &p_parameter, const Variant &p_value) override;
 	Variant instance_geometry_get_shader_parameter(RID p_instance, const StringName &p_parameter) const override;
 	Variant instance_geometry_get_shader_parameter_default_value(RID p_instance, const StringName &p_parameter) const override;

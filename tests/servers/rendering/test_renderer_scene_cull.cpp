@@ -228,6 +228,15 @@ TEST_F(SceneCullTest, ScriptInputIsCheckedBeforeItCanHurt) {
 		EXPECT_EQ(errors.count_reports(), 1u);
 		EXPECT_EQ(cull.get_instance(mesh)->materials.size(), 0);
 	}
+	{
+		// A mesh instance is no lightmap: refused, nothing read from it.
+		RID other = add_mesh(UNIT_BOX);
+		ErrorCapture errors;
+		cull.instance_geometry_set_lightmap(mesh, other, Rect2(0, 0, 1, 1), 2);
+		EXPECT_EQ(errors.count_reports(), 1u);
+		EXPECT_EQ(cull.get_instance(mesh)->lightmap, nullptr);
+		EXPECT_EQ(cull.get_instance(mesh)->lightmap_layer, 0);
+	}
 	cull.update();
 	EXPECT_TRUE(cull.instances_cull_convex(Vector<Plane>(), scenario).is_empty());
 }
