@@ -401,6 +401,7 @@ TEST(RenderingServerDefaultSingleThreaded, CompositeCreatorsRunTheirStepsInOrder
 	{
 		RenderingServerDefault rs(false);
 		rs.init();
+		rs.draw(false, 0.0); // The change count is class-wide: start from a drawn frame.
 		composite_log.clear();
 		RID shader = rs.shader_create_from_code("shader_type canvas_item;", "res://a.gdshader");
 		EXPECT_EQ(composite_log, (std::vector<std::string>{ "shader_initialize", "shader_set_path_hint", "shader_set_code" }));
