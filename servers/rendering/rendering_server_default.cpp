@@ -12,6 +12,7 @@
 #include "servers/rendering/renderer_scene_cull.h"
 
 std::atomic<int> RenderingServerDefault::changes = 0;
+std::atomic<bool> RenderingServerDefault::worker_wait_reported = false;
 
 void RenderingServerDefault::_report_unsupported(const char *p_operation) {
 	// Once per operation and process: the owner of this operation is not built.
@@ -39,8 +40,7 @@ void RenderingServerDefault::_report_worker_wait(const char *p_operation) const 
 	if (create_thread) {
 		return;
 	}
-	static std::atomic<bool> reported = false;
-	if (!reported.exchange(true)) {
+	if (!worker_wait_reported.exchange(true)) {
 		WARN_PRINT(vformat("%s called from a thread other than the main one waits for the main thread's next rendering server synchronization; the main thread must not wait for this thread in the meantime.", String(p_operation)));
 	}
 }

@@ -31,6 +31,8 @@ public:
 		server->request_frame_drawn_callback(callable_mp(this, &CallbackLog::nested));
 	}
 	void nested() { entries.push_back("nested"); }
+	void pre_draw() { entries.push_back("frame_pre_draw"); }
+	void post_draw() { entries.push_back("frame_post_draw"); }
 	void second() { entries.push_back("second"); }
 };
 
@@ -172,6 +174,23 @@ TEST_P(RenderingServerDefaultTest, FrameDrawnCallbacksRunOnceInOrderWithNested) 
 	EXPECT_EQ(log.entries.size(), 3u);
 }
 
+TEST_P(RenderingServerDefaultTest, FrameSignalsBracketTheCallbacks) {
+	for (const char *signal : { "frame_pre_draw", "frame_post_draw" }) {
+		if (!rs->has_signal(signal)) {
+			rs->add_user_signal(MethodInfo(signal));
+		}
+	}
+	CallbackLog log;
+	log.server = rs;
+	rs->connect("frame_pre_draw", callable_mp(&log, &CallbackLog::pre_draw));
+	rs->connect("frame_post_draw", callable_mp(&log, &CallbackLog::post_draw));
+	rs->request_frame_drawn_callback(callable_mp(&log, &CallbackLog::second));
+	frame();
+	EXPECT_EQ(log.entries, (std::vector<std::string>{ "frame_pre_draw", "second", "frame_post_draw" }));
+	rs->disconnect("frame_pre_draw", callable_mp(&log, &CallbackLog::pre_draw));
+	rs->disconnect("frame_post_draw", callable_mp(&log, &CallbackLog::post_draw));
+}
+
 TEST_P(RenderingServerDefaultTest, InvalidCallbackIsReportedAndDropped) {
 	CallbackLog log;
 	log.server = rs;
@@ -273,6 +292,89 @@ TEST_P(RenderingServerDefaultTest, CachedTestResources) {
 	EXPECT_FALSE(errors->contains("leaked"));
 }
 
+// Compressed normals and tangents, two blend shapes and two LODs through the
+// server and the dummy mesh storage, read back within quantisation.
+TEST_P(RenderingServerDefaultTest, CompressedSurfaceRoundTripsThroughTheDummy) {
+	Array arrays;
+	arrays.resize(RS::ARRAY_MAX);
+	PackedVector3Array pos, nrm;
+	PackedFloat32Array tan;
+	PackedInt32Array idx;
+	for (int y = 0; y < 3; y++) {
+		for (int x = 0; x < 3; x++) {
+			pos.push_back(Vector3(float(x), float(y) * 0.5f, 1.0f - 0.1f * float(x * y)));
+			const Vector3 n = Vector3(float(x) - 1.0f, 1.0f, float(y) - 1.0f).normalized();
+			nrm.push_back(n);
+			const Vector3 t = n.cross(Vector3(0, 0, 1)).normalized();
+			for (float f : { float(t.x), float(t.y), float(t.z), (x + y) % 2 ? 1.0f : -1.0f }) {
+				tan.push_back(f);
+			}
+		}
+	}
+	for (int v : { 0, 1, 3, 1, 4, 3, 4, 5, 7, 5, 8, 7 }) {
+		idx.push_back(v);
+	}
+	arrays[RS::ARRAY_VERTEX] = pos;
+	arrays[RS::ARRAY_NORMAL] = nrm;
+	arrays[RS::ARRAY_TANGENT] = tan;
+	arrays[RS::ARRAY_INDEX] = idx;
+	Array shapes;
+	for (const Vector3 &shift : { Vector3(0, 1, 0), Vector3(0, 0, -2) }) {
+		PackedVector3Array moved = pos;
+		for (int i = 0; i < moved.size(); i++) {
+			moved.set(i, moved[i] + shift);
+		}
+		Array shape;
+		shape.resize(RS::ARRAY_MAX);
+		shape[RS::ARRAY_VERTEX] = moved;
+		shape[RS::ARRAY_NORMAL] = nrm;
+		shape[RS::ARRAY_TANGENT] = tan;
+		shapes.push_back(shape);
+	}
+	PackedInt32Array lod1, lod2;
+	for (int v : { 0, 2, 6, 2, 8, 6 }) {
+		lod1.push_back(v);
+	}
+	for (int v : { 0, 8, 6 }) {
+		lod2.push_back(v);
+	}
+	Dictionary lods;
+	lods[0.5] = lod1;
+	lods[2.0] = lod2;
+
+	const RID mesh = rs->mesh_create();
+	rs->mesh_set_blend_shape_count(mesh, 2);
+	rs->mesh_add_surface_from_arrays(mesh, RS::PRIMITIVE_TRIANGLES, arrays, shapes, lods, RS::ARRAY_FLAG_COMPRESS_ATTRIBUTES);
+	const Array back = rs->mesh_surface_get_arrays(mesh, 0);
+	ASSERT_EQ(back.size(), RS::ARRAY_MAX);
+	const PackedVector3Array back_pos = back[RS::ARRAY_VERTEX];
+	const PackedVector3Array back_nrm = back[RS::ARRAY_NORMAL];
+	const PackedFloat32Array back_tan = back[RS::ARRAY_TANGENT];
+	ASSERT_EQ(back_pos.size(), pos.size());
+	ASSERT_EQ(back_tan.size(), tan.size());
+	for (int i = 0; i < pos.size(); i++) {
+		EXPECT_LE(float(back_pos[i].distance_to(pos[i])), 1e-3f) << i;
+		EXPECT_LE(float(back_nrm[i].distance_to(nrm[i])), 1e-2f) << i;
+	}
+	for (int i = 0; i < tan.size(); i++) {
+		EXPECT_NEAR(back_tan[i], tan[i], 1e-2f) << i;
+	}
+	EXPECT_EQ(PackedInt32Array(back[RS::ARRAY_INDEX]), idx);
+	const Array back_shapes = rs->mesh_surface_get_blend_shape_arrays(mesh, 0);
+	ASSERT_EQ(back_shapes.size(), 2);
+	const PackedVector3Array shape1 = Array(back_shapes[1])[RS::ARRAY_VERTEX];
+	ASSERT_EQ(shape1.size(), pos.size());
+	EXPECT_LE(float(shape1[4].distance_to(pos[4] + Vector3(0, 0, -2))), 1e-3f);
+	const Dictionary back_lods = rs->mesh_surface_get_lods(mesh, 0);
+	ASSERT_EQ(back_lods.size(), 2);
+	EXPECT_EQ(PackedInt32Array(back_lods[0.5f]), lod1);
+	EXPECT_EQ(PackedInt32Array(back_lods[2.0f]), lod2);
+	rs->free(mesh);
+	rs->sync();
+	finish();
+	EXPECT_FALSE(errors->contains("leaked"));
+}
+
 TEST_P(RenderingServerDefaultTest, RenderThreadCalls) {
 	EXPECT_EQ(rs->is_on_render_thread(), !GetParam());
 	CallbackLog log;
@@ -328,6 +430,7 @@ TEST(RenderingServerDefaultSingleThreaded, WorkerSetterWaitsForTheNextSync) {
 		rs.sync();
 		EXPECT_NE(RSG::canvas->canvas_item_owner.get_or_null(made), nullptr);
 		// A worker's getter waits for the main thread's next flush, reported once.
+		RenderingServerDefault::reset_worker_wait_report();
 		ErrorCapture errors;
 		std::atomic<bool> done = false;
 		int count = -1;
