@@ -116,6 +116,21 @@ TEST(RasterizerDummy, GeometryInstancesOnlyForMeshesAndMultimeshes) {
 	EXPECT_TRUE(dummy.get_utilities()->free(multimesh));
 }
 
+TEST(RasterizerDummy, LiveGeometryInstancesAreReportedAtDestruction) {
+	ErrorCapture errors;
+	{
+		RasterizerDummy dummy;
+		RendererMeshStorage *meshes = dummy.get_mesh_storage();
+		const RID mesh = meshes->mesh_allocate();
+		meshes->mesh_initialize(mesh);
+		for (int i = 0; i < 4097; i++) {
+			dummy.get_scene()->geometry_instance_create(mesh);
+		}
+		meshes->mesh_free(mesh);
+	}
+	EXPECT_TRUE(errors.contains("Pages in use exist at exit in PagedAllocator: "));
+}
+
 TEST(RendererDummyStorages, TextureKeepsACopyOfItsImage) {
 	RasterizerDummy dummy;
 	RendererTextureStorage *textures = dummy.get_texture_storage();
