@@ -5,10 +5,16 @@
 
 #include "core/object/ref_counted.h"
 
+class RenderSceneBuffersConfiguration;
+
 class RenderSceneBuffers : public RefCounted {
 	VXCLASS(RenderSceneBuffers, RefCounted);
 
 public:
+	// Rebuilds the buffers from the viewport's settings; the configuration is
+	// only valid during the call.
+	virtual void configure(const RenderSceneBuffersConfiguration *p_config) {}
+
 	RenderSceneBuffers() = default;
 	~RenderSceneBuffers() override = default;
 };

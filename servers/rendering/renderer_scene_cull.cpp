@@ -1351,6 +1351,21 @@ void RendererSceneCull::_unpair_instance(Instance *p_instance) {
 RENDERING_METHOD_PASS_THROUGH(RENDERER_SCENE_CULL_FORWARD)
 #undef RENDERER_SCENE_CULL_FORWARD
 
+#define RENDERER_SCENE_CULL_ENVIRONMENT(m_ret, m_name, m_params, m_args) \
+	m_ret RendererSceneCull::m_name m_params {                           \
+		return scene_renderer->environment_storage.m_name m_args;        \
+	}
+RENDERING_METHOD_ENVIRONMENT(RENDERER_SCENE_CULL_ENVIRONMENT)
+#undef RENDERER_SCENE_CULL_ENVIRONMENT
+
+bool RendererSceneCull::is_environment(RID p_rid) const {
+	return scene_renderer != nullptr && scene_renderer->is_environment(p_rid);
+}
+
+void RendererSceneCull::environment_set_camera_id(RID p_env, int p_id) {
+	scene_renderer->environment_storage.environment_set_camera_feed_id(p_env, p_id);
+}
+
 // ---------------------------------------------------------------------------
 // Compositors
 // ---------------------------------------------------------------------------
@@ -1512,6 +1527,10 @@ bool RendererSceneCull::free(RID p_rid) {
 	if (scene_renderer != nullptr && scene_renderer->free(p_rid)) {
 		return true;
 	}
+	if (scene_renderer != nullptr && scene_renderer->is_environment(p_rid)) {
+		scene_renderer->environment_storage.environment_free(p_rid);
+		return true;
+	}
 	if (scene_renderer != nullptr && scene_renderer->is_compositor_effect(p_rid)) {
 		scene_renderer->compositor_storage.compositor_effect_free(p_rid);
 		return true;
@@ -1546,6 +1565,9 @@ RendererSceneCull::RendererSceneCull() {
 	ProjectSettings *settings = ProjectSettings::get_singleton();
 	if (settings != nullptr && settings->has_setting("rendering/limits/spatial_indexer/threaded_cull_minimum_instances")) {
 		parallel_cull_min_instances = uint32_t(int(GLOBAL_GET("rendering/limits/spatial_indexer/threaded_cull_minimum_instances")));
+	}
+	if (settings != nullptr && settings->has_setting("rendering/occlusion_culling/jitter_projection")) {
+		occlusion_jitter = bool(GLOBAL_GET("rendering/occlusion_culling/jitter_projection"));
 	}
 	if (settings != nullptr && settings->has_setting("rendering/limits/spatial_indexer/update_iterations_per_frame")) {
 		indexer_update_iterations = int(GLOBAL_GET("rendering/limits/spatial_indexer/update_iterations_per_frame"));

@@ -34,6 +34,7 @@
 #include "core/templates/paged_array.h"
 #include "core/templates/rid_owner.h"
 #include "core/templates/self_list.h"
+#include "servers/rendering/renderer_scene_occlusion_cull.h"
 #include "servers/rendering/rendering_method.h"
 #include "servers/rendering/rendering_server.h"
 #include "servers/rendering/storage/dependency.h"
@@ -350,6 +351,8 @@ public:
 		Instance *probe_being_rendered = nullptr;
 		const Projection *camera_projection = nullptr;
 		uint64_t viewport_bit = 0;
+		// Null: no occlusion test.
+		const RendererSceneOcclusionCull::HZBuffer *depth_pyramid = nullptr;
 	};
 
 	struct CullResultLists {
@@ -394,6 +397,9 @@ private:
 	LocalVector<CullResultLists *> thread_cull_lists;
 	// A cull of at most this many instances stays on the calling thread.
 	uint32_t parallel_cull_min_instances = 1000;
+	// Occluded instances stay listed for a few buffer updates after they were
+	// last seen, so a jittered buffer does not make them flicker.
+	bool occlusion_jitter = false;
 	// Incremental rebalancing passes per index and frame.
 	int indexer_update_iterations = 10;
 
@@ -514,6 +520,9 @@ public:
 	// Passed to the scene renderer unchanged.
 #define RENDERER_SCENE_CULL_DECLARE(m_ret, m_name, m_params, m_args) m_ret m_name m_params override;
 	RENDERING_METHOD_PASS_THROUGH(RENDERER_SCENE_CULL_DECLARE)
+	RENDERING_METHOD_ENVIRONMENT(RENDERER_SCENE_CULL_DECLARE)
+	void environment_set_camera_id(RID p_env, int p_id) override;
+	bool is_environment(RID p_rid) const override;
 #undef RENDERER_SCENE_CULL_DECLARE
 
 	// Compositors and their effects live in the scene renderer's storage.
@@ -533,7 +542,7 @@ public:
 	void render_probes() override;
 
 	// Culls one camera view of a scenario into r_result (one thread).
-	void cull_view(RID p_scenario, const Transform3D &p_camera_transform, const Projection &p_projection, uint32_t p_layers, uint64_t p_viewport_bit, CullResultLists &r_result);
+	void cull_view(RID p_scenario, const Transform3D &p_camera_transform, const Projection &p_projection, uint32_t p_layers, uint64_t p_viewport_bit, CullResultLists &r_result, const RendererSceneOcclusionCull::HZBuffer *p_depth_pyramid = nullptr);
 	// Binds a caller's result record to the culler's page pools.
 	void bind_result_lists(CullResultLists &r_lists);
 	void render_camera(const Ref<RenderSceneBuffers> &p_render_buffers, RID p_camera, RID p_scenario, RID p_viewport, const Vector2 &p_viewport_size, uint32_t p_jitter_phase_count, float p_screen_mesh_lod_threshold, RID p_shadow_atlas, SceneRenderInfo *r_render_info) override;

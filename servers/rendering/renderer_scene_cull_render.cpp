@@ -141,6 +141,13 @@ void RendererSceneCull::_scene_cull(CullInput &p_input, CullResultLists &r_resul
 	const uint64_t frame = RSG::rasterizer ? RSG::rasterizer->get_frame_serial() : 0;
 	Scenario *scenario = p_input.scenario;
 	CullFrame *frame_state = p_input.frame_state;
+	const Transform3D inverse_camera = p_input.camera_transform.affine_inverse();
+	const float camera_near = p_input.camera_projection ? p_input.camera_projection->get_z_near() : 0.0f;
+	const bool orthogonal = p_input.camera_projection ? p_input.camera_projection->is_orthogonal() : false;
+	const RendererSceneOcclusionCull::HZBuffer *pyramid = p_input.depth_pyramid;
+	if (pyramid != nullptr && pyramid->get_level_count() == 0) {
+		pyramid = nullptr;
+	}
 
 	for (uint64_t i = p_from; i < p_to; i++) {
 		InstanceCullEntry &entry = scenario->cull_entries[i];
@@ -156,6 +163,17 @@ void RendererSceneCull::_scene_cull(CullInput &p_input, CullResultLists &r_resul
 		if (visible && entry.parent_entry != -1) {
 			const uint32_t parent_flags = scenario->cull_entries[entry.parent_entry].flags;
 			visible = (parent_flags & ENTRY_RANGE_UNDECIDED) == ENTRY_RANGE_TOO_CLOSE || (parent_flags & ENTRY_RANGE_FADING_CHILDREN);
+		}
+		if (visible && pyramid != nullptr && !(entry.flags & ENTRY_SKIP_OCCLUSION_TEST)) {
+			const bool occluded = pyramid->is_occluded(box.bounds, p_input.camera_transform.origin, inverse_camera, *p_input.camera_projection, camera_near, orthogonal);
+			if (!occlusion_jitter) {
+				visible = !occluded;
+			} else if (!occluded) {
+				entry.occlusion_hold_frame = pyramid->update_frame + 9;
+			} else if (entry.occlusion_hold_frame == 0 || pyramid->update_frame >= entry.occlusion_hold_frame) {
+				entry.occlusion_hold_frame = 0;
+				visible = false;
+			}
 		}
 		if (!visible && !(entry.flags & ENTRY_SKIP_ALL_CULLING)) {
 			continue;
@@ -238,7 +256,7 @@ void RendererSceneCull::_scene_cull(CullInput &p_input, CullResultLists &r_resul
 	}
 }
 
-void RendererSceneCull::cull_view(RID p_scenario, const Transform3D &p_camera_transform, const Projection &p_projection, uint32_t p_layers, uint64_t p_viewport_bit, CullResultLists &r_result) {
+void RendererSceneCull::cull_view(RID p_scenario, const Transform3D &p_camera_transform, const Projection &p_projection, uint32_t p_layers, uint64_t p_viewport_bit, CullResultLists &r_result, const RendererSceneOcclusionCull::HZBuffer *p_depth_pyramid) {
 	Scenario *scenario = scenario_allocator.get_or_null(p_scenario);
 	ERR_FAIL_NULL(scenario);
 	cull_frame.view_frustum.set(p_projection.get_projection_planes(p_camera_transform));
@@ -249,6 +267,7 @@ void RendererSceneCull::cull_view(RID p_scenario, const Transform3D &p_camera_tr
 	input.camera_layers = p_layers;
 	input.camera_projection = &p_projection;
 	input.viewport_bit = p_viewport_bit;
+	input.depth_pyramid = p_depth_pyramid;
 	_cull_all_visibility_ranges(scenario, p_camera_transform.origin, p_viewport_bit);
 	_scene_cull_all(input, r_result);
 }

@@ -13,6 +13,7 @@
 #include "servers/rendering/renderer_view_camera.h"
 #include "servers/rendering/rendering_server.h"
 #include "servers/rendering/storage/compositor_storage.h"
+#include "servers/rendering/storage/environment_storage.h"
 
 // Per-pass records of render_scene, filled by the scene culler.
 struct ShadowPassRecord;
@@ -29,12 +30,14 @@ public:
 	// One bit per instance type (1 << type) the renderer wants paired with geometry.
 	virtual uint32_t get_geometry_pair_mask() const = 0;
 	// Whether the RID names an environment, compositor or compositor effect
-	// of this renderer (allocated ones included); no environment storage yet.
-	virtual bool is_environment(RID p_rid) const { return false; }
+	// of this renderer (allocated ones included).
+	bool is_environment(RID p_rid) const { return environment_storage.is_environment(p_rid); }
 	bool is_compositor(RID p_rid) const { return compositor_storage.is_compositor(p_rid); }
 	bool is_compositor_effect(RID p_rid) const { return compositor_storage.is_compositor_effect(p_rid); }
 
-	// The compositors and their effects, shared by every back end.
+	// The environments, compositors and compositor effects, shared by every
+	// back end.
+	RendererEnvironmentStorage environment_storage;
 	RendererCompositorStorage compositor_storage;
 	virtual void mesh_prepare_pipelines(RID p_mesh, bool p_background_compilation) = 0;
 	virtual uint32_t get_pipeline_compilation_count(RenderingServer::PipelineSource p_source) = 0;

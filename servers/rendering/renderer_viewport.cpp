@@ -3,15 +3,18 @@
 #include "core/config/project_settings.h"
 #include "core/error_reporting/error_macros.h"
 #include "core/templates/local_vector.h"
+#include "core/variant/variant_glue.h"
 #include "servers/rendering/render_scene_buffers.h"
 #include "servers/rendering/renderer_canvas_cull.h"
 #include "servers/rendering/renderer_compositor.h"
 #include "servers/rendering/rendering_server_globals.h"
 #include "servers/rendering/storage/light_storage.h"
+#include "servers/rendering/storage/render_scene_buffers_configuration.h"
 #include "servers/rendering/storage/texture_storage.h"
 #include "servers/rendering/storage/utilities.h"
 
 #include <algorithm>
+#include <cmath>
 
 // Every setter looks its viewport up the same way.
 #define VIEWPORT_OR_RETURN(m_rid)                              \
@@ -85,9 +88,180 @@ void RendererViewport::_apply_size(Viewport *p_viewport, int p_width, int p_heig
 	}
 	p_viewport->size = Vector2i(p_width, p_height);
 	p_viewport->view_count = p_view_count;
-	p_viewport->internal_size = p_viewport->size;
 	RSG::texture_storage->render_target_set_size(p_viewport->render_target, p_width, p_height, p_view_count);
+	_configure_3d_render_buffers(p_viewport);
 	p_viewport->occlusion_buffer_stale = true;
+}
+
+namespace {
+
+// One flag per configuration warning: each is printed once per process.
+enum ConfigurationWarning {
+	WARN_TAA_WITH_TEMPORAL,
+	WARN_UPSCALER_ON_COMPATIBILITY,
+	WARN_METALFX_TEMPORAL_UNSUPPORTED,
+	WARN_METALFX_UNSUPPORTED,
+	WARN_METALFX_SPATIAL_UNSUPPORTED,
+	WARN_FSR_DOWNSAMPLING,
+	WARN_FSR_NOT_AVAILABLE,
+	WARN_UNKNOWN_MODE,
+	WARN_MAX,
+};
+bool configuration_warned[WARN_MAX] = {};
+
+void warn_once(ConfigurationWarning p_warning, const String &p_message) {
+	if (configuration_warned[p_warning]) {
+		return;
+	}
+	configuration_warned[p_warning] = true;
+	_err_print_error("_configure_3d_render_buffers", __FILE__, __LINE__, p_message, false, ERROR_TYPE_WARNING);
+}
+
+constexpr int NO_SCALING = 255;
+
+enum ScalingType {
+	SCALING_TYPE_NONE,
+	SCALING_TYPE_SPATIAL,
+	SCALING_TYPE_TEMPORAL,
+};
+
+} // namespace
+
+void RendererViewport::reset_configuration_warnings() {
+	for (bool &warned : configuration_warned) {
+		warned = false;
+	}
+}
+
+void RendererViewport::_configure_3d_render_buffers(Viewport *p_viewport) {
+	if (p_viewport->render_buffers.is_null()) {
+		return;
+	}
+	if (p_viewport->size.x == 0 || p_viewport->size.y == 0) {
+		p_viewport->render_buffers.unref();
+		return;
+	}
+	int mode = int(p_viewport->scaling_3d_mode);
+	float scale = p_viewport->scaling_3d_scale;
+	RS::ViewportMSAA msaa = p_viewport->msaa_3d;
+	bool taa = p_viewport->use_taa;
+	const bool no_upscaler = !p_viewport->upscaler_allowed;
+	ScalingType type = SCALING_TYPE_NONE;
+	Vector2i internal = p_viewport->size;
+	// The compatibility renderer has no upscalers; no rendering device, and
+	// so no MetalFX, exists yet.
+	const bool compatibility = RendererCompositor::gl_compatibility_mode;
+	const bool has_metalfx_temporal = false;
+	const bool has_metalfx_spatial = false;
+
+	auto bilinear = [&]() {
+		for (int axis = 0; axis < 2; axis++) {
+			const float product = scale * float(p_viewport->size[axis]);
+			internal[axis] = product < 1.0f ? 1 : int(MIN(product, 16384.0f));
+		}
+		mode = RS::VIEWPORT_SCALING_3D_MODE_BILINEAR;
+	};
+	auto drop_taa_for_temporal = [&]() {
+		if (type == SCALING_TYPE_TEMPORAL && taa) {
+			taa = false;
+			warn_once(WARN_TAA_WITH_TEMPORAL, "FSR 2 or MetalFX Temporal is not compatible with TAA. Disabling TAA internally.");
+		}
+	};
+
+	bool decided = false;
+	bool check_unit_scale = true;
+	if (mode == 0 || mode == 1 || mode == 3) {
+		type = SCALING_TYPE_SPATIAL;
+	} else {
+		type = (mode == 2 || mode == 4) ? SCALING_TYPE_TEMPORAL : SCALING_TYPE_NONE;
+		check_unit_scale = !p_viewport->upscaler_allowed;
+	}
+	if (check_unit_scale && scale >= 0.9999f && scale <= 1.0001f) {
+		scale = 1.0f;
+		drop_taa_for_temporal();
+		mode = NO_SCALING;
+		decided = true;
+	}
+	if (!decided) {
+		if (mode == NO_SCALING) {
+			decided = true;
+		} else if (mode == RS::VIEWPORT_SCALING_3D_MODE_BILINEAR) {
+			bilinear();
+			decided = true;
+		} else if (compatibility) {
+			warn_once(WARN_UPSCALER_ON_COMPATIBILITY, "MetalFX and FSR upscaling are not supported in the Compatibility renderer. Falling back to bilinear scaling.");
+			type = SCALING_TYPE_SPATIAL;
+			bilinear();
+			decided = true;
+		} else {
+			if (mode == RS::VIEWPORT_SCALING_3D_MODE_METALFX_TEMPORAL) {
+				if (has_metalfx_temporal) {
+					if (msaa != RS::VIEWPORT_MSAA_DISABLED) {
+						msaa = RS::VIEWPORT_MSAA_DISABLED;
+					}
+				} else if (has_metalfx_spatial) {
+					warn_once(WARN_METALFX_TEMPORAL_UNSUPPORTED, "MetalFX temporal upscaling is not supported by the current renderer or hardware. Falling back to MetalFX Spatial scaling.");
+					type = SCALING_TYPE_SPATIAL;
+					mode = RS::VIEWPORT_SCALING_3D_MODE_METALFX_SPATIAL;
+				} else {
+					warn_once(WARN_METALFX_UNSUPPORTED, "MetalFX upscaling is not supported by the current renderer or hardware. Falling back to FSR 2 scaling.");
+					mode = RS::VIEWPORT_SCALING_3D_MODE_FSR2;
+					type = SCALING_TYPE_TEMPORAL;
+				}
+			}
+			if (mode == RS::VIEWPORT_SCALING_3D_MODE_METALFX_SPATIAL && !has_metalfx_spatial) {
+				warn_once(WARN_METALFX_SPATIAL_UNSUPPORTED, "MetalFX spatial upscaling is not supported by the current renderer or hardware. Falling back to FSR scaling.");
+				mode = RS::VIEWPORT_SCALING_3D_MODE_FSR;
+			}
+			if (scale >= 1.0001f || no_upscaler) {
+				if (scale >= 1.0001f) {
+					warn_once(WARN_FSR_DOWNSAMPLING, "FSR 3D resolution scaling is not designed for downsampling. Falling back to bilinear 3D resolution scaling.");
+				}
+				if (no_upscaler) {
+					warn_once(WARN_FSR_NOT_AVAILABLE, "FSR 3D resolution scaling is not available. Falling back to bilinear 3D resolution scaling.");
+				}
+				type = SCALING_TYPE_SPATIAL;
+				bilinear();
+				decided = true;
+			}
+		}
+	}
+	if (!decided) {
+		drop_taa_for_temporal();
+		if (mode >= 1 && mode <= 4) {
+			internal = Vector2i(int(MAX(scale * float(p_viewport->size.x), 1.0f)), int(MAX(scale * float(p_viewport->size.y), 1.0f)));
+		} else {
+			warn_once(WARN_UNKNOWN_MODE, vformat("Unknown scaling mode: %d. Disabling 3D resolution scaling.", mode));
+			scale = 1.0f;
+			mode = NO_SCALING;
+			internal = p_viewport->size;
+		}
+	}
+
+	if (type == SCALING_TYPE_TEMPORAL) {
+		const float ratio = float(p_viewport->size.x) / float(internal.x);
+		p_viewport->jitter_phases = uint32_t(ratio * ratio * 8.0f);
+	} else {
+		p_viewport->jitter_phases = taa ? 16 : 0;
+	}
+	const float bias = scale < 1.0f ? p_viewport->texture_mipmap_bias + std::log2(scale) : p_viewport->texture_mipmap_bias;
+	p_viewport->internal_size = internal;
+
+	Ref<RenderSceneBuffersConfiguration> config;
+	config.instantiate();
+	config->set_render_target(p_viewport->render_target);
+	config->set_internal_size(internal);
+	config->set_target_size(p_viewport->size);
+	config->set_view_count(p_viewport->view_count);
+	config->set_scaling_3d_mode(RS::ViewportScaling3DMode(mode));
+	config->set_msaa_3d(msaa);
+	config->set_screen_space_aa(p_viewport->screen_space_aa);
+	config->set_anisotropic_filtering_level(p_viewport->anisotropic_filtering_level);
+	config->set_fsr_sharpness(p_viewport->fsr_sharpness);
+	config->set_texture_mipmap_bias(bias);
+	config->set_use_taa(taa);
+	config->set_use_debanding(p_viewport->use_debanding);
+	p_viewport->render_buffers->configure(config.ptr());
 }
 
 void RendererViewport::viewport_set_use_xr(RID p_viewport, bool p_use_xr) {
@@ -98,6 +272,7 @@ void RendererViewport::viewport_set_use_xr(RID p_viewport, bool p_use_xr) {
 	viewport->use_xr = p_use_xr;
 	if (!p_use_xr) {
 		viewport->view_count = 1;
+		_configure_3d_render_buffers(viewport);
 	}
 }
 
@@ -173,27 +348,35 @@ void RendererViewport::viewport_set_scaling_3d_mode(RID p_viewport, RS::Viewport
 		return;
 	}
 	_change_motion_vector_input(viewport, [&]() { viewport->scaling_3d_mode = p_scaling_3d_mode; });
+	_configure_3d_render_buffers(viewport);
 }
 
 void RendererViewport::viewport_set_scaling_3d_scale(RID p_viewport, float p_scale) {
 	VIEWPORT_OR_RETURN(p_viewport);
 	const float scale = CLAMP(p_scale, 0.1f, 2.0f);
+	if (viewport->scaling_3d_scale == scale) {
+		return;
+	}
 	viewport->scaling_3d_scale = scale;
+	_configure_3d_render_buffers(viewport);
 }
 
 void RendererViewport::viewport_set_fsr_sharpness(RID p_viewport, float p_sharpness) {
 	VIEWPORT_OR_RETURN(p_viewport);
 	viewport->fsr_sharpness = p_sharpness;
+	_configure_3d_render_buffers(viewport);
 }
 
 void RendererViewport::viewport_set_texture_mipmap_bias(RID p_viewport, float p_mipmap_bias) {
 	VIEWPORT_OR_RETURN(p_viewport);
 	viewport->texture_mipmap_bias = p_mipmap_bias;
+	_configure_3d_render_buffers(viewport);
 }
 
 void RendererViewport::viewport_set_anisotropic_filtering_level(RID p_viewport, RS::ViewportAnisotropicFiltering p_anisotropic_filtering_level) {
 	VIEWPORT_OR_RETURN(p_viewport);
 	viewport->anisotropic_filtering_level = p_anisotropic_filtering_level;
+	_configure_3d_render_buffers(viewport);
 }
 
 void RendererViewport::viewport_set_update_mode(RID p_viewport, RS::ViewportUpdateMode p_update_mode) {
@@ -381,7 +564,11 @@ void RendererViewport::viewport_set_positional_shadow_atlas_quadrant_subdivision
 
 void RendererViewport::viewport_set_msaa_3d(RID p_viewport, RS::ViewportMSAA p_msaa) {
 	VIEWPORT_OR_RETURN(p_viewport);
+	if (viewport->msaa_3d == p_msaa) {
+		return;
+	}
 	viewport->msaa_3d = p_msaa;
+	_configure_3d_render_buffers(viewport);
 }
 
 void RendererViewport::viewport_set_msaa_2d(RID p_viewport, RS::ViewportMSAA p_msaa) {
@@ -391,7 +578,11 @@ void RendererViewport::viewport_set_msaa_2d(RID p_viewport, RS::ViewportMSAA p_m
 
 void RendererViewport::viewport_set_screen_space_aa(RID p_viewport, RS::ViewportScreenSpaceAA p_mode) {
 	VIEWPORT_OR_RETURN(p_viewport);
+	if (viewport->screen_space_aa == p_mode) {
+		return;
+	}
 	viewport->screen_space_aa = p_mode;
+	_configure_3d_render_buffers(viewport);
 }
 
 void RendererViewport::viewport_set_use_taa(RID p_viewport, bool p_enable) {
@@ -400,11 +591,16 @@ void RendererViewport::viewport_set_use_taa(RID p_viewport, bool p_enable) {
 		return;
 	}
 	_change_motion_vector_input(viewport, [&]() { viewport->use_taa = p_enable; });
+	_configure_3d_render_buffers(viewport);
 }
 
 void RendererViewport::viewport_set_use_debanding(RID p_viewport, bool p_enable) {
 	VIEWPORT_OR_RETURN(p_viewport);
+	if (viewport->use_debanding == p_enable) {
+		return;
+	}
 	viewport->use_debanding = p_enable;
+	_configure_3d_render_buffers(viewport);
 }
 
 void RendererViewport::viewport_set_force_motion_vectors(RID p_viewport, bool p_enable) {
@@ -413,6 +609,7 @@ void RendererViewport::viewport_set_force_motion_vectors(RID p_viewport, bool p_
 		return;
 	}
 	_change_motion_vector_input(viewport, [&]() { viewport->force_motion_vectors = p_enable; });
+	_configure_3d_render_buffers(viewport);
 }
 
 void RendererViewport::viewport_set_mesh_lod_threshold(RID p_viewport, float p_pixels) {
@@ -553,24 +750,44 @@ void RendererViewport::_render_3d_scene(Viewport *p_viewport) {
 	RSG::scene->render_camera(p_viewport->render_buffers, p_viewport->camera, p_viewport->scenario, p_viewport->self, Vector2(p_viewport->internal_size), p_viewport->jitter_phases, lod_threshold, p_viewport->shadow_atlas, &p_viewport->render_info);
 }
 
-void RendererViewport::_draw_canvases(Viewport *p_viewport) {
+void RendererViewport::_draw_canvases(Viewport *p_viewport, bool p_canvas_background, int p_canvas_max_layer, bool p_can_draw_3d) {
 	struct Entry {
+		int64_t stack_order;
 		RID rid;
 		const Viewport::AttachedCanvas *attached;
 	};
 	Vector<Entry> entries;
 	for (const KeyValuePair<RID, Viewport::AttachedCanvas> &E : p_viewport->canvas_map) {
-		entries.push_back({ E.key, &E.value });
+		entries.push_back({ int64_t(E.value.layer) * (int64_t(1) << 32) + int64_t(E.value.sublayer), E.key, &E.value });
 	}
-	// Layer, then sublayer; equal keys keep their attachment order.
-	std::stable_sort(entries.ptrw(), entries.ptrw() + entries.size(), [](const Entry &a, const Entry &b) {
-		return a.attached->layer != b.attached->layer ? a.attached->layer < b.attached->layer : a.attached->sublayer < b.attached->sublayer;
+	// Layer then sublayer, ties by canvas id.
+	std::sort(entries.ptrw(), entries.ptrw() + entries.size(), [](const Entry &a, const Entry &b) {
+		return a.stack_order != b.stack_order ? a.stack_order < b.stack_order : a.rid.get_id() < b.rid.get_id();
 	});
+	bool background_pending = p_canvas_background;
+	auto draw_background = [&]() {
+		RSG::texture_storage->render_target_do_clear_request(p_viewport->render_target);
+		if (p_can_draw_3d) {
+			_render_3d_scene(p_viewport);
+		}
+		background_pending = false;
+	};
+	// The layer a canvas counts as: a negative sublayer puts it below.
+	auto layer_of = [](const Entry &p_entry) { return int(p_entry.stack_order >> 32); };
+	if (background_pending && (entries.is_empty() || layer_of(entries[0]) > p_canvas_max_layer)) {
+		draw_background();
+	}
 	const Rect2 clip(Vector2(), Vector2(p_viewport->size));
 	for (int i = 0; i < entries.size(); i++) {
 		RendererCanvasCull::Canvas *canvas = static_cast<RendererCanvasCull::Canvas *>(entries[i].attached->canvas);
 		const Transform2D xform = p_viewport->global_transform * entries[i].attached->transform;
 		RSG::canvas->render_canvas(p_viewport->render_target, canvas, xform, nullptr, nullptr, clip, p_viewport->texture_filter, p_viewport->texture_repeat, p_viewport->snap_2d_transforms_to_pixel, p_viewport->snap_2d_vertices_to_pixel, p_viewport->canvas_cull_mask);
+		if (background_pending && layer_of(entries[i]) >= p_canvas_max_layer) {
+			draw_background();
+		}
+	}
+	if (background_pending) {
+		draw_background();
 	}
 }
 
@@ -582,9 +799,25 @@ void RendererViewport::_draw_viewport(Viewport *p_viewport) {
 	}
 	const bool can_draw_2d = !p_viewport->disable_2d && p_viewport->view_count == 1;
 	p_viewport->render_info = SceneRenderInfo();
+	bool canvas_background = false;
+	int canvas_max_layer = 0;
+	bool force_clear = false;
+	if (RSG::scene->owns_scenario(p_viewport->scenario)) {
+		const RID environment = RSG::scene->scenario_get_environment(p_viewport->scenario);
+		if (RSG::scene->is_environment(environment)) {
+			const bool canvas_bg_mode = RSG::scene->environment_get_background(environment) == RS::ENV_BG_CANVAS;
+			if (can_draw_2d && !viewport_is_environment_disabled(p_viewport)) {
+				canvas_background = canvas_bg_mode;
+				canvas_max_layer = RSG::scene->environment_get_canvas_max_layer(environment);
+			} else {
+				force_clear = canvas_bg_mode;
+			}
+		}
+	}
 	const bool can_draw_3d = RSG::scene->owns_camera(p_viewport->camera) && !p_viewport->disable_3d;
-	if (can_draw_3d && p_viewport->render_buffers.is_null()) {
+	if ((canvas_background || can_draw_3d) && p_viewport->render_buffers.is_null()) {
 		p_viewport->render_buffers = RSG::scene->create_render_buffers();
+		_configure_3d_render_buffers(p_viewport);
 	}
 
 	const Color background = p_viewport->transparent_bg ? Color(0, 0, 0, 0) : RSG::texture_storage->default_clear_color;
@@ -594,11 +827,14 @@ void RendererViewport::_draw_viewport(Viewport *p_viewport) {
 			p_viewport->clear_mode = RS::VIEWPORT_CLEAR_NEVER;
 		}
 	}
-	if (can_draw_3d) {
+	if (can_draw_3d && !canvas_background) {
+		if (force_clear) {
+			RSG::texture_storage->render_target_do_clear_request(p_viewport->render_target);
+		}
 		_render_3d_scene(p_viewport);
 	}
 	if (can_draw_2d) {
-		_draw_canvases(p_viewport);
+		_draw_canvases(p_viewport, canvas_background, canvas_max_layer, can_draw_3d);
 	}
 	if (RSG::texture_storage->render_target_is_clear_requested(p_viewport->render_target)) {
 		RSG::texture_storage->render_target_do_clear_request(p_viewport->render_target);

@@ -117,8 +117,13 @@ private:
 	template <typename F>
 	void _change_motion_vector_input(Viewport *p_viewport, F &&p_change);
 	void _apply_size(Viewport *p_viewport, int p_width, int p_height, uint32_t p_view_count);
+	// Decides the effective scaling, internal size and jitter and hands the
+	// buffers their configuration; a zero size releases them.
+	void _configure_3d_render_buffers(Viewport *p_viewport);
 	void _draw_viewport(Viewport *p_viewport);
-	void _draw_canvases(Viewport *p_viewport);
+	// Canvases in layer order; with a canvas background the 3D scene goes in
+	// after the last canvas at or below the background's max layer.
+	void _draw_canvases(Viewport *p_viewport, bool p_canvas_background, int p_canvas_max_layer, bool p_can_draw_3d);
 	void _render_3d_scene(Viewport *p_viewport);
 
 public:
@@ -153,6 +158,9 @@ public:
 	int32_t get_frame_primitives() const { return frame_primitives; }
 	int32_t get_frame_draw_calls() const { return frame_draw_calls; }
 	int32_t get_motion_vector_viewports() const { return motion_vector_viewports; }
+
+	// The configuration fall-backs warn once per process; tests start over.
+	static void reset_configuration_warnings();
 
 	// False, silently, for an RID that is not a viewport.
 	bool free(RID p_rid);

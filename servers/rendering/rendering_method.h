@@ -63,10 +63,40 @@ struct SceneRenderInfo {
 	X(Vector<Ref<Image>>, bake_render_uv2, (RID p_base, const Vector<RID> &p_material_overrides, const Vector2i &p_image_size), (p_base, p_material_overrides, p_image_size)) \
 	X(void, set_reference_vectors, (const Vector3 &p_position, const Vector3 &p_direction), (p_position, p_direction))
 
+// The environment operations, kept in the scene renderer's environment
+// storage: X(return type, name, (parameters), (arguments)).
+#define RENDERING_METHOD_ENVIRONMENT(X) \
+	X(void, environment_set_background, (RID p_env, RenderingServer::EnvironmentBG p_bg), (p_env, p_bg)) \
+	X(void, environment_set_sky, (RID p_env, RID p_sky), (p_env, p_sky)) \
+	X(void, environment_set_sky_custom_fov, (RID p_env, float p_scale), (p_env, p_scale)) \
+	X(void, environment_set_sky_orientation, (RID p_env, const Basis &p_orientation), (p_env, p_orientation)) \
+	X(void, environment_set_bg_color, (RID p_env, const Color &p_color), (p_env, p_color)) \
+	X(void, environment_set_bg_energy, (RID p_env, float p_multiplier, float p_exposure_value), (p_env, p_multiplier, p_exposure_value)) \
+	X(void, environment_set_canvas_max_layer, (RID p_env, int p_max_layer), (p_env, p_max_layer)) \
+	X(void, environment_set_ambient_light, (RID p_env, const Color &p_color, RenderingServer::EnvironmentAmbientSource p_ambient, float p_energy, float p_sky_contribution, RenderingServer::EnvironmentReflectionSource p_reflection_source), (p_env, p_color, p_ambient, p_energy, p_sky_contribution, p_reflection_source)) \
+	X(void, environment_set_glow, (RID p_env, bool p_enable, const PackedFloat32Array &p_levels, float p_intensity, float p_strength, float p_mix, float p_bloom_threshold, RenderingServer::EnvironmentGlowBlendMode p_blend_mode, float p_hdr_bleed_threshold, float p_hdr_bleed_scale, float p_hdr_luminance_cap, float p_glow_map_strength, RID p_glow_map), (p_env, p_enable, p_levels, p_intensity, p_strength, p_mix, p_bloom_threshold, p_blend_mode, p_hdr_bleed_threshold, p_hdr_bleed_scale, p_hdr_luminance_cap, p_glow_map_strength, p_glow_map)) \
+	X(void, environment_set_tonemap, (RID p_env, RenderingServer::EnvironmentToneMapper p_tone_mapper, float p_exposure, float p_white), (p_env, p_tone_mapper, p_exposure, p_white)) \
+	X(void, environment_set_tonemap_agx_contrast, (RID p_env, float p_agx_contrast), (p_env, p_agx_contrast)) \
+	X(void, environment_set_adjustment, (RID p_env, bool p_enable, float p_brightness, float p_contrast, float p_saturation, bool p_use_1d_color_correction, RID p_color_correction), (p_env, p_enable, p_brightness, p_contrast, p_saturation, p_use_1d_color_correction, p_color_correction)) \
+	X(void, environment_set_ssr, (RID p_env, bool p_enable, int p_max_steps, float p_fade_in, float p_fade_out, float p_depth_tolerance), (p_env, p_enable, p_max_steps, p_fade_in, p_fade_out, p_depth_tolerance)) \
+	X(void, environment_set_ssao, (RID p_env, bool p_enable, float p_radius, float p_intensity, float p_power, float p_detail, float p_horizon, float p_sharpness, float p_light_affect, float p_ao_channel_affect), (p_env, p_enable, p_radius, p_intensity, p_power, p_detail, p_horizon, p_sharpness, p_light_affect, p_ao_channel_affect)) \
+	X(void, environment_set_ssil, (RID p_env, bool p_enable, float p_radius, float p_intensity, float p_sharpness, float p_normal_rejection), (p_env, p_enable, p_radius, p_intensity, p_sharpness, p_normal_rejection)) \
+	X(void, environment_set_sdfgi, (RID p_env, bool p_enable, int p_cascades, float p_min_cell_size, RenderingServer::EnvironmentSDFGIYScale p_y_scale, bool p_use_occlusion, float p_bounce_feedback, bool p_read_sky, float p_energy, float p_normal_bias, float p_probe_bias), (p_env, p_enable, p_cascades, p_min_cell_size, p_y_scale, p_use_occlusion, p_bounce_feedback, p_read_sky, p_energy, p_normal_bias, p_probe_bias)) \
+	X(void, environment_set_fog, (RID p_env, bool p_enable, const Color &p_light_color, float p_light_energy, float p_sun_scatter, float p_density, float p_height, float p_height_density, float p_aerial_perspective, float p_sky_affect, RenderingServer::EnvironmentFogMode p_fog_mode), (p_env, p_enable, p_light_color, p_light_energy, p_sun_scatter, p_density, p_height, p_height_density, p_aerial_perspective, p_sky_affect, p_fog_mode)) \
+	X(void, environment_set_fog_depth, (RID p_env, float p_curve, float p_begin, float p_end), (p_env, p_curve, p_begin, p_end)) \
+	X(void, environment_set_volumetric_fog, (RID p_env, bool p_enable, float p_density, const Color &p_albedo, const Color &p_emission, float p_emission_energy, float p_anisotropy, float p_length, float p_p_detail_spread, float p_gi_inject, bool p_temporal_reprojection, float p_temporal_reprojection_amount, float p_ambient_inject, float p_sky_affect), (p_env, p_enable, p_density, p_albedo, p_emission, p_emission_energy, p_anisotropy, p_length, p_p_detail_spread, p_gi_inject, p_temporal_reprojection, p_temporal_reprojection_amount, p_ambient_inject, p_sky_affect)) \
+	X(RID, environment_allocate, (), ()) \
+	X(void, environment_initialize, (RID p_rid), (p_rid)) \
+	X(RenderingServer::EnvironmentBG, environment_get_background, (RID p_env), (p_env)) \
+	X(int32_t, environment_get_canvas_max_layer, (RID p_env), (p_env))
+
 class RenderingMethod {
 public:
 #define RENDERING_METHOD_DECLARE(m_ret, m_name, m_params, m_args) virtual m_ret m_name m_params = 0;
 	RENDERING_METHOD_PASS_THROUGH(RENDERING_METHOD_DECLARE)
+	RENDERING_METHOD_ENVIRONMENT(RENDERING_METHOD_DECLARE)
+	virtual void environment_set_camera_id(RID p_env, int p_id) = 0;
+	virtual bool is_environment(RID p_rid) const = 0;
 #undef RENDERING_METHOD_DECLARE
 
 	virtual RID camera_allocate() = 0;

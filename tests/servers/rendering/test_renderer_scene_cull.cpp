@@ -332,6 +332,25 @@ TEST_F(SceneCullTest, RendererSettingsPassThroughTheInterface) {
 	EXPECT_EQ(renderer.debug_view, int32_t(RS::VIEWPORT_DEBUG_DRAW_OCCLUDERS));
 }
 
+TEST_F(SceneCullTest, CameraEnvironmentFallsBackThroughTheScenario) {
+	RID camera = cull.camera_allocate();
+	cull.camera_initialize(camera);
+	RID envs[3];
+	for (RID &env : envs) {
+		env = cull.environment_allocate();
+		cull.environment_initialize(env);
+	}
+	cull.camera_set_environment(camera, envs[0]);
+	cull.scenario_set_environment(scenario, envs[1]);
+	cull.scenario_set_fallback_environment(scenario, envs[2]);
+	for (int i = 0; i < 3; i++) {
+		EXPECT_EQ(cull.resolve_camera_environment(camera, scenario), envs[i]);
+		EXPECT_TRUE(cull.free(envs[i]));
+	}
+	EXPECT_EQ(cull.resolve_camera_environment(camera, scenario), RID());
+	cull.free(camera);
+}
+
 TEST_F(SceneCullTest, CameraCompositorWinsOverTheScenarioOnlyWhileItExists) {
 	RID camera = cull.camera_allocate();
 	cull.camera_initialize(camera);
@@ -453,6 +472,26 @@ TEST_F(VisibilityRangeTest, DetailShowsOnlyWhileItsParentIsTooClose) {
 	made.erase(std::find(made.begin(), made.end(), proxy));
 	EXPECT_EQ(cull.get_instance(detail)->visibility_parent, nullptr);
 	EXPECT_EQ(seen_from(50).count(detail_gi), 1u);
+}
+
+TEST_F(VisibilityRangeTest, OccludedGeometryIsLeftOutUnlessItSkipsTheTest) {
+	add_mesh(UNIT_BOX); // Behind the wall.
+	RID exempt = add_mesh(UNIT_BOX, Transform3D(Basis(), Vector3(0.5f, 0, 0)));
+	cull.instance_geometry_set_flag(exempt, RS::INSTANCE_FLAG_IGNORE_OCCLUSION_CULLING, true);
+	cull.update();
+	RendererSceneOcclusionCull::HZBuffer wall;
+	wall.resize(Vector2i(32, 32));
+	for (int i = 0; i < 32 * 32; i++) {
+		wall.get_level(0)[i] = 5.0f;
+	}
+	wall.rebuild_levels();
+	lists.clear();
+	cull.cull_view(scenario, Transform3D(Basis(), Vector3(0, 0, 20)), projection, 0xFFFFFFFF, 1, lists, &wall);
+	ASSERT_EQ(lists.visible_geometry.size(), 1u);
+	EXPECT_EQ(lists.visible_geometry[0], geom(exempt)->geometry_instance);
+	lists.clear();
+	cull.cull_view(scenario, Transform3D(Basis(), Vector3(0, 0, 4)), projection, 0xFFFFFFFF, 1, lists, &wall);
+	EXPECT_EQ(lists.visible_geometry.size(), 2u);
 }
 
 TEST_F(SceneCullTest, NotifiersHearWhenTheyEnterAndLeaveTheView) {

@@ -1,11 +1,15 @@
 #include "servers/rendering/renderer_viewport.h"
 
+#include "servers/rendering/render_scene_buffers.h"
+#include "servers/rendering/renderer_canvas_cull.h"
 #include "servers/rendering/renderer_scene_cull.h"
+#include "servers/rendering/storage/render_scene_buffers_configuration.h"
 #include "tests/support/scene_render_fakes.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -216,6 +220,222 @@ TEST_F(ViewportTest, DrawingRendersTheAttachedCameraThroughTheSceneCuller) {
 	scene.free(behind);
 	scene.free(camera);
 	scene.free(scenario);
+}
+
+// Logs each canvas drawn by the x offset of its transform, and each 3D render.
+std::vector<std::string> draw_log;
+
+class LoggingCanvasRender : public RendererCanvasRender {
+public:
+	RID request_polygon(const Vector<int> &, const Vector<Vector2> &, const Vector<Color> &, const Vector<Vector2> &, const Vector<int> &, const Vector<float> &, int) override { return RID(); }
+	void free_polygon(RID) override {}
+	void canvas_render_items(RID, Item *, const Color &, Light *, Light *, const Transform2D &p_transform, RenderingServer::CanvasItemTextureFilter, RenderingServer::CanvasItemTextureRepeat, bool, bool &, RenderStats *) override {
+		draw_log.push_back("canvas " + std::to_string(int(p_transform.columns[2].x)));
+	}
+	RID light_create() override { return RID(); }
+	void light_set_texture(RID, RID) override {}
+	void light_set_use_shadow(RID, bool) override {}
+	RID occluder_polygon_create() override { return RID(); }
+	void occluder_polygon_set_shape(RID, const Vector<Vector2> &, bool) override {}
+	void occluder_polygon_set_cull_mode(RID, RenderingServer::CanvasOccluderPolygonCullMode) override {}
+	void set_shadow_texture_size(int) override {}
+	void set_debug_redraw(bool, double, const Color &) override {}
+	bool free(RID) override { return true; }
+};
+
+class LoggingSceneRender : public scene_fakes::SceneRender {
+public:
+	void render_scene(const Ref<RenderSceneBuffers> &, const ViewCamera *, const ViewCamera *, const PagedArray<RenderGeometryInstance *> &, const PagedArray<RID> &, const PagedArray<RID> &, const PagedArray<RID> &, const PagedArray<RID> &, const PagedArray<RID> &, const PagedArray<RID> &, RID, RID, RID, RID, RID, RID, RID, int, float, const ShadowPassRecord *, uint32_t, const GIRegionRecord *, uint32_t, const GILightUpdate *, SceneRenderInfo *) override {
+		draw_log.push_back("3d");
+	}
+};
+
+// With a canvas background the 3D scene goes in after the last canvas at or
+// below the environment's max layer, or first when every canvas is above it.
+TEST(ViewportCanvasBackground, SceneIsDrawnBetweenCanvasesByLayer) {
+	scene_fakes::World world;
+	LoggingSceneRender renderer;
+	scene_fakes::Compositor compositor;
+	LoggingCanvasRender canvas_render;
+	RendererCanvasCull canvases;
+	RendererSceneCull scene;
+	RendererViewport viewports;
+	scene.attach_scene_renderer(&renderer);
+	RSG::scene = &scene;
+	RSG::rasterizer = &compositor;
+	RSG::canvas = &canvases;
+
+	RID scenario = scene.scenario_allocate();
+	scene.scenario_initialize(scenario);
+	RID env = scene.environment_allocate();
+	scene.environment_initialize(env);
+	scene.environment_set_background(env, RS::ENV_BG_CANVAS);
+	scene.environment_set_canvas_max_layer(env, 0);
+	scene.scenario_set_environment(scenario, env);
+	RID camera = scene.camera_allocate();
+	scene.camera_initialize(camera);
+
+	RID viewport = viewports.viewport_allocate();
+	viewports.viewport_initialize(viewport);
+	viewports.viewport_set_size(viewport, 64, 64);
+	viewports.viewport_set_update_mode(viewport, RS::VIEWPORT_UPDATE_ALWAYS);
+	viewports.viewport_set_active(viewport, true);
+	viewports.viewport_set_scenario(viewport, scenario);
+	viewports.viewport_attach_camera(viewport, camera);
+
+	struct Layered {
+		RID canvas;
+		RID item;
+	};
+	std::vector<Layered> made;
+	auto attach = [&](int p_layer) {
+		Layered layered;
+		layered.canvas = canvases.canvas_allocate();
+		canvases.canvas_initialize(layered.canvas);
+		layered.item = canvases.canvas_item_allocate();
+		canvases.canvas_item_initialize(layered.item);
+		canvases.canvas_item_set_parent(layered.item, layered.canvas);
+		canvases.canvas_item_add_rect(layered.item, Rect2(0, 0, 10, 10), Color(1, 1, 1, 1));
+		viewports.viewport_attach_canvas(viewport, layered.canvas);
+		viewports.viewport_set_canvas_transform(viewport, layered.canvas, Transform2D(0, Vector2(p_layer, 0)));
+		viewports.viewport_set_canvas_stacking(viewport, layered.canvas, p_layer, 0);
+		made.push_back(layered);
+	};
+
+	draw_log.clear();
+	viewports.draw_viewports(true);
+	EXPECT_EQ(draw_log, (std::vector<std::string>{ "3d" }));
+
+	attach(1);
+	attach(-1);
+	draw_log.clear();
+	viewports.draw_viewports(true);
+	EXPECT_EQ(draw_log, (std::vector<std::string>{ "canvas -1", "canvas 1", "3d" }));
+
+	viewports.viewport_set_canvas_stacking(viewport, made[1].canvas, 2, 0);
+	draw_log.clear();
+	viewports.draw_viewports(true);
+	EXPECT_EQ(draw_log, (std::vector<std::string>{ "3d", "canvas 1", "canvas -1" }));
+
+	viewports.free(viewport);
+	{
+		ErrorCapture quiet;
+		canvases.release_all_rids();
+	}
+	scene.free(camera);
+	scene.free(env);
+	scene.free(scenario);
+	RSG::scene = nullptr;
+	RSG::rasterizer = nullptr;
+	RSG::canvas = nullptr;
+}
+
+// Render buffers that keep a copy of the last configuration they were given.
+class RecordingBuffers : public RenderSceneBuffers {
+public:
+	int configured = 0;
+	RID render_target;
+	Vector2i internal_size;
+	Vector2i target_size;
+	int mode = -1;
+	float bias = 0.0f;
+	bool taa = false;
+	RS::ViewportMSAA msaa = RS::VIEWPORT_MSAA_DISABLED;
+
+	void configure(const RenderSceneBuffersConfiguration *p_config) override {
+		configured++;
+		render_target = p_config->get_render_target();
+		internal_size = p_config->get_internal_size();
+		target_size = p_config->get_target_size();
+		mode = int(p_config->get_scaling_3d_mode());
+		bias = p_config->get_texture_mipmap_bias();
+		taa = p_config->get_use_taa();
+		msaa = p_config->get_msaa_3d();
+	}
+};
+
+class BufferConfigurationTest : public ViewportTest {
+protected:
+	RID rid;
+	Ref<RecordingBuffers> buffers;
+
+	void SetUp() override {
+		ViewportTest::SetUp();
+		RendererViewport::reset_configuration_warnings();
+		rid = add(1920, 1080);
+		buffers.instantiate();
+		get(rid)->render_buffers = buffers;
+	}
+	void TearDown() override {
+		RendererCompositor::gl_compatibility_mode = false;
+		ViewportTest::TearDown();
+	}
+};
+
+TEST_F(BufferConfigurationTest, BilinearScalesTheInternalSizeAndBias) {
+	viewports.viewport_set_scaling_3d_scale(rid, 0.5f);
+	EXPECT_EQ(buffers->internal_size, Vector2i(960, 540));
+	EXPECT_EQ(buffers->target_size, Vector2i(1920, 1080));
+	EXPECT_EQ(buffers->render_target, get(rid)->render_target);
+	EXPECT_EQ(buffers->mode, int(RS::VIEWPORT_SCALING_3D_MODE_BILINEAR));
+	EXPECT_FLOAT_EQ(buffers->bias, -1.0f);
+	EXPECT_EQ(get(rid)->jitter_phases, 0u);
+	viewports.viewport_set_use_taa(rid, true);
+	EXPECT_EQ(get(rid)->jitter_phases, 16u);
+	EXPECT_EQ(get(rid)->internal_size, Vector2i(960, 540));
+
+	viewports.viewport_set_scaling_3d_scale(rid, 1.0f);
+	EXPECT_EQ(buffers->mode, 255);
+	EXPECT_EQ(buffers->internal_size, Vector2i(1920, 1080));
+	EXPECT_FLOAT_EQ(buffers->bias, 0.0f);
+}
+
+TEST_F(BufferConfigurationTest, TemporalUpscalingTurnsTaaOffOnceWarned) {
+	viewports.viewport_set_use_taa(rid, true);
+	ErrorCapture errors;
+	viewports.viewport_set_scaling_3d_mode(rid, RS::VIEWPORT_SCALING_3D_MODE_FSR2);
+	EXPECT_EQ(buffers->mode, int(RS::VIEWPORT_SCALING_3D_MODE_FSR2));
+	EXPECT_EQ(buffers->internal_size, Vector2i(1920, 1080));
+	EXPECT_FALSE(buffers->taa);
+	EXPECT_EQ(get(rid)->jitter_phases, 8u);
+	EXPECT_TRUE(get(rid)->use_taa);
+	viewports.viewport_set_scaling_3d_scale(rid, 0.5f);
+	EXPECT_EQ(get(rid)->jitter_phases, 32u);
+	EXPECT_EQ(errors.count_reports(), 1u);
+	EXPECT_TRUE(errors.contains("FSR 2 or MetalFX Temporal is not compatible with TAA. Disabling TAA internally."));
+}
+
+TEST_F(BufferConfigurationTest, UnsupportedUpscalersFallBack) {
+	// No MetalFX anywhere: temporal falls back to FSR 2 and keeps MSAA.
+	viewports.viewport_set_msaa_3d(rid, RS::VIEWPORT_MSAA_4X);
+	viewports.viewport_set_scaling_3d_scale(rid, 0.5f);
+	viewports.viewport_set_scaling_3d_mode(rid, RS::VIEWPORT_SCALING_3D_MODE_METALFX_TEMPORAL);
+	EXPECT_EQ(buffers->mode, int(RS::VIEWPORT_SCALING_3D_MODE_FSR2));
+	EXPECT_EQ(buffers->msaa, RS::VIEWPORT_MSAA_4X);
+	// Downsampling with an upscaler is bilinear.
+	viewports.viewport_set_scaling_3d_mode(rid, RS::VIEWPORT_SCALING_3D_MODE_FSR);
+	viewports.viewport_set_scaling_3d_scale(rid, 1.5f);
+	EXPECT_EQ(buffers->mode, int(RS::VIEWPORT_SCALING_3D_MODE_BILINEAR));
+	EXPECT_EQ(buffers->internal_size, Vector2i(2880, 1620));
+	// An unknown mode renders at full size with the bias unchanged.
+	viewports.viewport_set_scaling_3d_scale(rid, 0.5f);
+	ErrorCapture errors;
+	viewports.viewport_set_scaling_3d_mode(rid, RS::ViewportScaling3DMode(7));
+	EXPECT_TRUE(errors.contains("Unknown scaling mode: 7. Disabling 3D resolution scaling."));
+	EXPECT_EQ(buffers->mode, 255);
+	EXPECT_EQ(buffers->internal_size, Vector2i(1920, 1080));
+	EXPECT_FLOAT_EQ(buffers->bias, 0.0f);
+	// The compatibility renderer has no upscalers at all.
+	RendererCompositor::gl_compatibility_mode = true;
+	viewports.viewport_set_scaling_3d_mode(rid, RS::VIEWPORT_SCALING_3D_MODE_FSR);
+	EXPECT_EQ(buffers->mode, int(RS::VIEWPORT_SCALING_3D_MODE_BILINEAR));
+	EXPECT_EQ(buffers->internal_size, Vector2i(960, 540));
+}
+
+TEST_F(BufferConfigurationTest, ZeroSizeReleasesTheBuffers) {
+	viewports.viewport_set_size(rid, 0, 600);
+	EXPECT_TRUE(get(rid)->render_buffers.is_null());
+	EXPECT_EQ(buffers->get_reference_count(), 1);
 }
 
 } // namespace
