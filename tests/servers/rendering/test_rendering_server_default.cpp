@@ -102,6 +102,9 @@ TEST_P(RenderingServerDefaultTest, ViewportAndCanvasItemsDrawAndFreeWithoutLeaks
 	rs->viewport_set_scenario(viewport, scenario);
 	const RID camera = rs->camera_create();
 	rs->viewport_attach_camera(viewport, camera);
+	const RID environment = rs->environment_create();
+	rs->environment_set_background(environment, RS::ENV_BG_COLOR);
+	rs->scenario_set_environment(scenario, environment);
 	for (int i = 0; i < 3; i++) {
 		frame();
 	}
@@ -113,6 +116,7 @@ TEST_P(RenderingServerDefaultTest, ViewportAndCanvasItemsDrawAndFreeWithoutLeaks
 	rs->free(camera);
 	rs->free(viewport);
 	rs->free(scenario);
+	rs->free(environment);
 	rs->free(RID());
 	rs->sync();
 	finish();
