@@ -556,3 +556,72 @@ TEST(RenderingServerDefaultSingleThreaded, CompositeCreatorsRunTheirStepsInOrder
 }
 
 } // namespace
+
+namespace {
+
+// Utilities reporting three captured timestamps per frame while capturing.
+class TimestampUtilities : public RendererDummy::Utilities {
+public:
+	uint64_t frame = 40;
+	uint32_t get_captured_timestamps_count() const override { return capturing_timestamps ? 3 : 0; }
+	uint64_t get_captured_timestamps_frame() const override { return frame; }
+	// GPU nanoseconds, CPU microseconds.
+	uint64_t get_captured_timestamp_gpu_time(uint32_t p_index) const override { return 1000000 + uint64_t(p_index) * 2500999; }
+	uint64_t get_captured_timestamp_cpu_time(uint32_t p_index) const override { return 500 + uint64_t(p_index) * 1500; }
+	String get_captured_timestamp_name(uint32_t p_index) const override {
+		static const char *const names[] = { "Prepare Render Frame", "<Canvas", "Frame End" };
+		return names[p_index];
+	}
+};
+
+class TimestampRasterizer : public RasterizerDummy {
+public:
+	TimestampUtilities timestamps;
+	RendererUtilities *get_utilities() override { return &timestamps; }
+	static RendererCompositor *create() { return memnew(TimestampRasterizer); }
+};
+
+TEST(RenderingServerDefaultFrameProfile, AreasFromCapturedTimestampsAndTheGpuPrintout) {
+	ProjectSettings *settings = memnew(ProjectSettings);
+	RendererCompositor::renderer_factory = &TimestampRasterizer::create;
+	{
+		RenderingServerDefault rs(false);
+		rs.init();
+		rs.draw(false, 0.0);
+		EXPECT_TRUE(rs.get_frame_profile().is_empty());
+		EXPECT_EQ(rs.get_frame_profile_frame(), 40u);
+
+		rs.set_frame_profiling_enabled(true);
+		rs.draw(false, 0.0);
+		const Vector<RS::FrameProfileArea> areas = rs.get_frame_profile();
+		ASSERT_EQ(areas.size(), 3);
+		EXPECT_EQ(areas[0].name, "Prepare Render Frame");
+		EXPECT_DOUBLE_EQ(areas[0].gpu_msec, 0.0);
+		// (2500999 ns / 1000, in integers) / 1000.0.
+		EXPECT_DOUBLE_EQ(areas[1].gpu_msec, 2.5);
+		EXPECT_DOUBLE_EQ(areas[2].gpu_msec, 5.001);
+		EXPECT_DOUBLE_EQ(areas[2].cpu_msec, 3.0);
+
+		// Once a second the averages of the areas are printed; "<" areas are not.
+		rs.set_print_gpu_profile(true);
+		TestOS::get()->clear();
+		rs.draw(false, 0.0);
+		TestOS::get()->advance_ticks(1000001);
+		rs.draw(false, 0.0);
+		const std::vector<std::string> lines = TestOS::get()->take_out();
+		ASSERT_EQ(lines.size(), 2u);
+		EXPECT_EQ(lines[0], "GPU PROFILE (total 5.001ms): ");
+		EXPECT_EQ(lines[1], "\t-Prepare Render Frame: 2.5ms");
+		rs.set_print_gpu_profile(false);
+
+		// With capture off and no timestamps, the last profile stays.
+		static_cast<TimestampRasterizer *>(RSG::rasterizer)->timestamps.capturing_timestamps = false;
+		rs.draw(false, 0.0);
+		EXPECT_EQ(rs.get_frame_profile().size(), 3);
+		rs.finish();
+	}
+	RendererCompositor::renderer_factory = nullptr;
+	memdelete(settings);
+}
+
+} // namespace
