@@ -393,6 +393,24 @@ TEST_P(RenderingServerDefaultTest, RenderThreadCalls) {
 	EXPECT_FALSE(rs->has_feature(RS::FEATURE_SHADERS));
 }
 
+// A single-threaded server over the back end the factory makes, with the
+// project settings it needs; finished and unregistered when it goes.
+struct SingleThreadedServer {
+	ProjectSettings *settings = memnew(ProjectSettings);
+	RenderingServerDefault *rs = nullptr;
+	explicit SingleThreadedServer(RendererCompositor *(*p_factory)()) {
+		RendererCompositor::renderer_factory = p_factory;
+		rs = memnew(RenderingServerDefault(false));
+		rs->init();
+	}
+	~SingleThreadedServer() {
+		rs->finish();
+		memdelete(rs);
+		RendererCompositor::renderer_factory = nullptr;
+		memdelete(settings);
+	}
+};
+
 INSTANTIATE_TEST_SUITE_P(BothModes, RenderingServerDefaultTest, ::testing::Values(false, true), [](const ::testing::TestParamInfo<bool> &p_info) { return p_info.param ? "Threaded" : "SingleThreaded"; });
 
 TEST(RenderingServerImages, ArrayElementsThatAreNotLiveImagesBecomeNull) {
@@ -414,11 +432,9 @@ TEST(RenderingServerImages, ArrayElementsThatAreNotLiveImagesBecomeNull) {
 }
 
 TEST(RenderingServerDefaultSingleThreaded, WorkerSetterWaitsForTheNextSync) {
-	ProjectSettings *settings = memnew(ProjectSettings);
-	RasterizerDummy::make_current();
 	{
-		RenderingServerDefault rs(false);
-		rs.init();
+		SingleThreadedServer server(&RasterizerDummy::create_dummy);
+		RenderingServerDefault &rs = *server.rs;
 		const RID item = rs.canvas_item_create();
 		rs.sync();
 		std::thread worker([&]() { rs.canvas_item_set_z_index(item, 7); });
@@ -451,10 +467,7 @@ TEST(RenderingServerDefaultSingleThreaded, WorkerSetterWaitsForTheNextSync) {
 		EXPECT_TRUE(errors.contains("mesh_get_surface_count called from a thread other than the main one waits"));
 		rs.free(made);
 		rs.free(item);
-		rs.finish();
 	}
-	RendererCompositor::renderer_factory = nullptr;
-	memdelete(settings);
 }
 
 } // namespace
@@ -503,11 +516,9 @@ public:
 };
 
 TEST(RenderingServerDefaultSingleThreaded, CompositeCreatorsRunTheirStepsInOrder) {
-	ProjectSettings *settings = memnew(ProjectSettings);
-	RendererCompositor::renderer_factory = &LoggingRasterizer::create;
 	{
-		RenderingServerDefault rs(false);
-		rs.init();
+		SingleThreadedServer server(&LoggingRasterizer::create);
+		RenderingServerDefault &rs = *server.rs;
 		rs.draw(false, 0.0); // The change count is class-wide: start from a drawn frame.
 		composite_log.clear();
 		RID shader = rs.shader_create_from_code("shader_type canvas_item;", "res://a.gdshader");
@@ -549,10 +560,7 @@ TEST(RenderingServerDefaultSingleThreaded, CompositeCreatorsRunTheirStepsInOrder
 		EXPECT_EQ(composite_log, (std::vector<std::string>{ "mesh_initialize", "mesh_set_blend_shape_count", "mesh_add_surface", "mesh_add_surface" }));
 		rs.free(mesh);
 		rs.sync();
-		rs.finish();
 	}
-	RendererCompositor::renderer_factory = nullptr;
-	memdelete(settings);
 }
 
 } // namespace
@@ -582,11 +590,9 @@ public:
 };
 
 TEST(RenderingServerDefaultFrameProfile, AreasFromCapturedTimestampsAndTheGpuPrintout) {
-	ProjectSettings *settings = memnew(ProjectSettings);
-	RendererCompositor::renderer_factory = &TimestampRasterizer::create;
 	{
-		RenderingServerDefault rs(false);
-		rs.init();
+		SingleThreadedServer server(&TimestampRasterizer::create);
+		RenderingServerDefault &rs = *server.rs;
 		rs.draw(false, 0.0);
 		EXPECT_TRUE(rs.get_frame_profile().is_empty());
 		EXPECT_EQ(rs.get_frame_profile_frame(), 40u);
@@ -618,10 +624,7 @@ TEST(RenderingServerDefaultFrameProfile, AreasFromCapturedTimestampsAndTheGpuPri
 		static_cast<TimestampRasterizer *>(RSG::rasterizer)->timestamps.capturing_timestamps = false;
 		rs.draw(false, 0.0);
 		EXPECT_EQ(rs.get_frame_profile().size(), 3);
-		rs.finish();
 	}
-	RendererCompositor::renderer_factory = nullptr;
-	memdelete(settings);
 }
 
 } // namespace
