@@ -116,6 +116,20 @@ TEST(RasterizerDummy, GeometryInstancesOnlyForMeshesAndMultimeshes) {
 	EXPECT_TRUE(dummy.get_utilities()->free(multimesh));
 }
 
+TEST(RasterizerDummy, SceneRendererFreesItsSharedRecords) {
+	RasterizerDummy dummy;
+	RendererSceneRender *scene = dummy.get_scene();
+	const RID environment = scene->environment_storage.environment_allocate();
+	scene->environment_storage.environment_initialize(environment);
+	const RID compositor = scene->compositor_storage.compositor_allocate();
+	scene->compositor_storage.compositor_initialize(compositor);
+	for (const RID rid : { environment, compositor }) {
+		EXPECT_TRUE(scene->free(rid));
+		EXPECT_FALSE(scene->free(rid));
+	}
+	EXPECT_FALSE(scene->free(RID()));
+}
+
 TEST(RasterizerDummy, LiveGeometryInstancesAreReportedAtDestruction) {
 	ErrorCapture errors;
 	{
