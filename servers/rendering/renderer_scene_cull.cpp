@@ -1506,6 +1506,22 @@ void RendererSceneCull::flush_visibility_notifiers() {
 	}
 }
 
+void RendererSceneCull::interpolation_tick(bool p_process) {
+	RSG::mesh_storage->update_interpolation_tick(p_process);
+}
+
+void RendererSceneCull::tick() {
+	if (interpolation_active) {
+		interpolation_tick(true);
+	}
+}
+
+void RendererSceneCull::before_draw(bool p_will_draw) {
+	if (interpolation_active) {
+		RSG::mesh_storage->update_interpolation_frame(p_will_draw);
+	}
+}
+
 bool RendererSceneCull::free(RID p_rid) {
 	if (camera_allocator.owns(p_rid)) {
 		camera_allocator.free(p_rid);

@@ -540,6 +540,7 @@ public:
 	void flush_pending_updates();
 	void update() override;
 	void render_probes() override;
+	void draw_empty_scene(const Ref<RenderSceneBuffers> &p_render_buffers, RID p_scenario, RID p_shadow_atlas) override;
 
 	// Culls one camera view of a scenario into r_result (one thread).
 	void cull_view(RID p_scenario, const Transform3D &p_camera_transform, const Projection &p_projection, uint32_t p_layers, uint64_t p_viewport_bit, CullResultLists &r_result, const RendererSceneOcclusionCull::HZBuffer *p_depth_pyramid = nullptr);
@@ -548,6 +549,10 @@ public:
 	void render_camera(const Ref<RenderSceneBuffers> &p_render_buffers, RID p_camera, RID p_scenario, RID p_viewport, const Vector2 &p_viewport_size, uint32_t p_jitter_phase_count, float p_screen_mesh_lod_threshold, RID p_shadow_atlas, SceneRenderInfo *r_render_info) override;
 
 	void flush_visibility_notifiers() override;
+	void interpolation_tick(bool p_process) override;
+	void set_physics_interpolation_enabled(bool p_enabled) override { interpolation_active = p_enabled; }
+	void tick() override;
+	void before_draw(bool p_will_draw) override;
 	bool free(RID p_rid) override;
 
 	// For tests: the record behind an instance RID, or null.

@@ -8,6 +8,7 @@
 #include "servers/rendering/renderer_scene_render.h"
 #include "servers/rendering/rendering_server_globals.h"
 #include "servers/rendering/storage/light_storage.h"
+#include "servers/rendering/storage/utilities.h"
 
 void RendererSceneCull::Frustum::set(const Vector<Plane> &p_planes) {
 	count = MIN(uint32_t(p_planes.size()), 6u);
@@ -402,6 +403,24 @@ void RendererSceneCull::_render_scene(const ViewCamera *p_view, const Ref<Render
 			p_environment, p_attributes, p_compositor, p_shadow_atlas, RID(), scenario->probe_reflection_atlas, RID(), -1, p_screen_mesh_lod_threshold,
 			nullptr, 0, nullptr, 0, nullptr, r_render_info);
 	main_cull_lists.clear();
+}
+
+void RendererSceneCull::draw_empty_scene(const Ref<RenderSceneBuffers> &p_render_buffers, RID p_scenario, RID p_shadow_atlas) {
+	Scenario *scenario = scenario_allocator.get_or_null(p_scenario);
+	if (scenario == nullptr) {
+		return;
+	}
+	const RID environment = scenario->environment.is_valid() ? scenario->environment : scenario->fallback_environment;
+	if (RSG::utilities != nullptr && RSG::utilities->capturing_timestamps) {
+		RSG::utilities->capture_timestamp("Render Empty 3D Scene");
+	}
+	ViewCamera view;
+	view.setup_single_view(Transform3D(), Projection(), true, false, false, Vector2(), 0.0f, 0xFFFFFFFF);
+	const PagedArray<RenderGeometryInstance *> no_geometry;
+	const PagedArray<RID> none;
+	scene_renderer->render_scene(p_render_buffers, &view, &view, no_geometry, none, none, none, none, none, none,
+			environment, RID(), scenario->compositor, p_shadow_atlas, RID(), scenario->probe_reflection_atlas, RID(), 0, 0.0f,
+			nullptr, 0, nullptr, 0, nullptr, nullptr);
 }
 
 void RendererSceneCull::render_probes() {

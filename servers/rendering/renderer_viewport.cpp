@@ -769,6 +769,8 @@ void RendererViewport::_draw_canvases(Viewport *p_viewport, bool p_canvas_backgr
 		RSG::texture_storage->render_target_do_clear_request(p_viewport->render_target);
 		if (p_can_draw_3d) {
 			_render_3d_scene(p_viewport);
+		} else {
+			RSG::scene->draw_empty_scene(p_viewport->render_buffers, p_viewport->scenario, p_viewport->shadow_atlas);
 		}
 		background_pending = false;
 	};

@@ -161,10 +161,20 @@ public:
 
 	// Renders one camera of a viewport into its render buffers.
 	virtual void render_camera(const Ref<RenderSceneBuffers> &p_render_buffers, RID p_camera, RID p_scenario, RID p_viewport, const Vector2 &p_viewport_size, uint32_t p_jitter_phase_count, float p_screen_mesh_lod_threshold, RID p_shadow_atlas, SceneRenderInfo *r_render_info) = 0;
+	// Draws the scenario's environment alone (a canvas background without a
+	// camera); nothing for an RID that names no scenario.
+	virtual void draw_empty_scene(const Ref<RenderSceneBuffers> &p_render_buffers, RID p_scenario, RID p_shadow_atlas) = 0;
 	// Once per frame before any camera is rendered: applies queued changes.
 	virtual void update() = 0;
 	virtual void render_probes() = 0;
 	virtual void flush_visibility_notifiers() = 0;
+	// Physics interpolation: ticks and frames of the multimesh interpolation;
+	// tick and before_draw act only while interpolation is enabled.
+	virtual void interpolation_tick(bool p_process) = 0;
+	virtual void set_physics_interpolation_enabled(bool p_enabled) = 0;
+	virtual void tick() = 0;
+	virtual void before_draw(bool p_will_draw) = 0;
+
 	// Frees a camera, scenario or instance; false for any other RID.
 	virtual bool free(RID p_rid) = 0;
 

@@ -246,6 +246,10 @@ class MeshStorage : public RendererMeshStorage {
 public:
 	Resources *resources = nullptr;
 
+	int ticks = 0;
+	int frames = 0;
+	void update_interpolation_tick(bool p_process) override { ticks++; }
+	void update_interpolation_frame(bool p_process) override { frames++; }
 	AABB mesh_get_aabb(RID p_mesh, RID p_skeleton) override {
 		Resources::Base *base = resources->get(p_mesh);
 		return base ? base->aabb : AABB();
@@ -259,8 +263,6 @@ public:
 	RenderingServer::SurfaceData mesh_get_surface(RID p_mesh, int p_surface) const override { return RenderingServer::SurfaceData(); }
 	int mesh_get_blend_shape_count(RID p_mesh) const override { return int(); }
 	void mesh_surface_set_material(RID p_mesh, int p_surface, RID p_material) override {}
-	void update_interpolation_tick(bool p_process) override {}
-	void update_interpolation_frame(bool p_process) override {}
 };
 
 class LightStorage : public RendererLightStorage {

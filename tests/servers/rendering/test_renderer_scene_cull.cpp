@@ -332,6 +332,19 @@ TEST_F(SceneCullTest, RendererSettingsPassThroughTheInterface) {
 	EXPECT_EQ(renderer.debug_view, int32_t(RS::VIEWPORT_DEBUG_DRAW_OCCLUDERS));
 }
 
+TEST_F(SceneCullTest, InterpolationHooksRunOnlyWhileEnabled) {
+	cull.tick();
+	cull.before_draw(true);
+	cull.interpolation_tick(true);
+	EXPECT_EQ(world.meshes.ticks, 1);
+	EXPECT_EQ(world.meshes.frames, 0);
+	cull.set_physics_interpolation_enabled(true);
+	cull.tick();
+	cull.before_draw(true);
+	EXPECT_EQ(world.meshes.ticks, 2);
+	EXPECT_EQ(world.meshes.frames, 1);
+}
+
 TEST_F(SceneCullTest, CameraEnvironmentFallsBackThroughTheScenario) {
 	RID camera = cull.camera_allocate();
 	cull.camera_initialize(camera);

@@ -245,9 +245,11 @@ public:
 
 class LoggingSceneRender : public scene_fakes::SceneRender {
 public:
-	void render_scene(const Ref<RenderSceneBuffers> &, const ViewCamera *, const ViewCamera *, const PagedArray<RenderGeometryInstance *> &, const PagedArray<RID> &, const PagedArray<RID> &, const PagedArray<RID> &, const PagedArray<RID> &, const PagedArray<RID> &, const PagedArray<RID> &, RID, RID, RID, RID, RID, RID, RID, int, float, const ShadowPassRecord *, uint32_t, const GIRegionRecord *, uint32_t, const GILightUpdate *, SceneRenderInfo *) override {
+	void render_scene(const Ref<RenderSceneBuffers> &, const ViewCamera *, const ViewCamera *, const PagedArray<RenderGeometryInstance *> &, const PagedArray<RID> &, const PagedArray<RID> &, const PagedArray<RID> &, const PagedArray<RID> &, const PagedArray<RID> &, const PagedArray<RID> &, RID p_environment, RID, RID, RID, RID, RID, RID, int, float, const ShadowPassRecord *, uint32_t, const GIRegionRecord *, uint32_t, const GILightUpdate *, SceneRenderInfo *) override {
 		draw_log.push_back("3d");
+		last_environment_seen = p_environment;
 	}
+	RID last_environment_seen;
 };
 
 // With a canvas background the 3D scene goes in after the last canvas at or
@@ -316,6 +318,13 @@ TEST(ViewportCanvasBackground, SceneIsDrawnBetweenCanvasesByLayer) {
 	draw_log.clear();
 	viewports.draw_viewports(true);
 	EXPECT_EQ(draw_log, (std::vector<std::string>{ "3d", "canvas 1", "canvas -1" }));
+
+	// Without a camera the background slot draws the empty scene.
+	viewports.viewport_attach_camera(viewport, RID());
+	draw_log.clear();
+	viewports.draw_viewports(true);
+	EXPECT_EQ(draw_log, (std::vector<std::string>{ "3d", "canvas 1", "canvas -1" }));
+	EXPECT_EQ(renderer.last_environment_seen, env);
 
 	viewports.free(viewport);
 	{
