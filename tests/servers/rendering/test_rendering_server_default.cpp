@@ -105,6 +105,9 @@ TEST_P(RenderingServerDefaultTest, ViewportAndCanvasItemsDrawAndFreeWithoutLeaks
 	const RID environment = rs->environment_create();
 	rs->environment_set_background(environment, RS::ENV_BG_COLOR);
 	rs->scenario_set_environment(scenario, environment);
+	const RID attributes = rs->camera_attributes_create();
+	rs->camera_attributes_set_exposure(attributes, 2.0f, 0.5f);
+	rs->camera_set_camera_attributes(camera, attributes);
 	for (int i = 0; i < 3; i++) {
 		frame();
 	}
@@ -117,6 +120,7 @@ TEST_P(RenderingServerDefaultTest, ViewportAndCanvasItemsDrawAndFreeWithoutLeaks
 	rs->free(viewport);
 	rs->free(scenario);
 	rs->free(environment);
+	rs->free(attributes);
 	rs->free(RID());
 	rs->sync();
 	finish();
