@@ -12,6 +12,7 @@
 #include "servers/rendering/renderer_scene_cull.h"
 
 std::atomic<int> RenderingServerDefault::changes = 0;
+std::atomic<bool> RenderingServerDefault::worker_wait_reported = false;
 
 void RenderingServerDefault::_report_unsupported(const char *p_operation) {
 	// Once per operation and process: the owner of this operation is not built.
@@ -39,8 +40,7 @@ void RenderingServerDefault::_report_worker_wait(const char *p_operation) const 
 	if (create_thread) {
 		return;
 	}
-	static std::atomic<bool> reported = false;
-	if (!reported.exchange(true)) {
+	if (!worker_wait_reported.exchange(true)) {
 		WARN_PRINT(vformat("%s called from a thread other than the main one waits for the main thread's next rendering server synchronization; the main thread must not wait for this thread in the meantime.", String(p_operation)));
 	}
 }
@@ -132,11 +132,9 @@ RID RenderingServerDefault::mesh_create_from_surfaces(const Vector<SurfaceData> 
 }
 
 void RenderingServerDefault::_forward_prepare_mesh_pipelines(RID p_mesh, bool p_on_server_thread) {
-	[&]<typename T>(T *p_target) {
-		if constexpr (requires { p_target->prepare_mesh_pipelines(p_mesh, p_on_server_thread); }) {
-			p_target->prepare_mesh_pipelines(p_mesh, p_on_server_thread);
-		}
-	}(RSD_TARGET_SCENE);
+	if (RSG::scene != nullptr) {
+		RSG::scene->mesh_prepare_pipelines(p_mesh, p_on_server_thread);
+	}
 }
 
 
@@ -192,22 +190,18 @@ void RenderingServerDefault::physics_interpolation_set_enabled(bool p_enabled) {
 	if (RSG::canvas != nullptr) {
 		RSG::canvas->interpolation_enabled = p_enabled;
 	}
-	[&]<typename T>(T *p_target) {
-		if constexpr (requires { p_target->set_physics_interpolation_enabled(p_enabled); }) {
-			p_target->set_physics_interpolation_enabled(p_enabled);
-		}
-	}(RSD_TARGET_SCENE);
+	if (RSG::scene != nullptr) {
+		RSG::scene->set_physics_interpolation_enabled(p_enabled);
+	}
 }
 
 void RenderingServerDefault::_physics_interpolation_tick() {
 	if (RSG::canvas != nullptr) {
 		RSG::canvas->tick();
 	}
-	[&]<typename T>(T *p_target) {
-		if constexpr (requires { p_target->tick(); }) {
-			p_target->tick();
-		}
-	}(RSD_TARGET_SCENE);
+	if (RSG::scene != nullptr) {
+		RSG::scene->tick();
+	}
 }
 
 void RenderingServerDefault::physics_interpolation_tick() {
@@ -222,24 +216,16 @@ void RenderingServerDefault::physics_interpolation_tick() {
 }
 
 void RenderingServerDefault::physics_interpolation_pre_draw(bool p_will_draw) {
-	[&]<typename T>(T *p_target) {
-		if constexpr (requires { p_target->pre_draw(p_will_draw); }) {
-			p_target->pre_draw(p_will_draw);
-		}
-	}(RSD_TARGET_SCENE);
+	if (RSG::scene != nullptr) {
+		RSG::scene->before_draw(p_will_draw);
+	}
 }
 
 uint64_t RenderingServerDefault::get_rendering_info(RenderingInfo p_info) {
 	// Read on the server thread, so a running frame never races the counts.
 	return _forward_GET<uint64_t>("get_rendering_info", [=]() -> uint64_t {
 		const auto scene_count = [&](PipelineSource p_source) -> uint64_t {
-			return [&]<typename T>(T *p_target) -> uint64_t {
-				if constexpr (requires { p_target->get_pipeline_compilation_count(p_source); }) {
-					return p_target != nullptr ? uint64_t(p_target->get_pipeline_compilation_count(p_source)) : 0;
-				} else {
-					return 0;
-				}
-			}(RSD_TARGET_SCENE);
+			return RSG::scene != nullptr ? uint64_t(RSG::scene->get_pipeline_compilation_count(p_source)) : 0;
 		};
 		const auto canvas_count = [&](PipelineSource p_source) -> uint64_t {
 			(void)p_source;
@@ -289,11 +275,9 @@ RID RenderingServerDefault::get_test_cube() {
 }
 
 void RenderingServerDefault::set_sdfgi_debug_probe_ray(const Vector3 &p_position, const Vector3 &p_direction) {
-	[&]<typename T>(T *p_target) {
-		if constexpr (requires { p_target->set_scene_render_reference_vectors(p_position, p_direction); }) {
-			p_target->set_scene_render_reference_vectors(p_position, p_direction);
-		}
-	}(RSD_TARGET_SCENE);
+	if (RSG::scene != nullptr) {
+		RSG::scene->set_reference_vectors(p_position, p_direction);
+	}
 }
 
 Color RenderingServerDefault::get_default_clear_color() {

@@ -102,6 +102,7 @@ class RenderingServerDefault : public RenderingServer {
 	// Before a worker waits in single-threaded mode: reports once that the
 	// wait lasts until the main thread's next flush.
 	void _report_worker_wait(const char *p_operation) const;
+	static std::atomic<bool> worker_wait_reported;
 
 	// The three forwarding kinds of the route table: SET queues and returns,
 	// GET and WAIT wait for their command when off the server thread.
@@ -264,6 +265,9 @@ public:
 	Vector2i get_maximum_viewport_size() override;
 	bool is_on_render_thread() override { return _on_server_thread(); }
 	void call_on_render_thread(const Callable &p_callable) override;
+
+	// Lets the next blocking worker call be reported again (tests).
+	static void reset_worker_wait_report() { worker_wait_reported = false; }
 
 	// Starts the render-side objects (and the render task when threaded).
 	void init() override;

@@ -68,7 +68,7 @@ void RenderingServerDefault::_draw(bool p_swap_buffers, double p_frame_step) {
 	RSD_FRAME_STEP(CANVAS, update_visibility_notifiers());
 	RSD_FRAME_STEP(SCENE, flush_visibility_notifiers());
 
-	if (create_thread) {
+	if (create_thread && MessageQueue::get_singleton() != nullptr) {
 		MessageQueue::get_singleton()->push_callable(callable_mp(this, &RenderingServerDefault::_run_post_draw_steps));
 	} else {
 		_run_post_draw_steps();

@@ -20,6 +20,18 @@ void RasterizerSceneDummy::geometry_instance_free(RenderGeometryInstance *p_geom
 }
 
 bool RasterizerSceneDummy::free(RID p_rid) {
+	if (is_environment(p_rid)) {
+		environment_storage.environment_free(p_rid);
+		return true;
+	}
+	if (is_compositor(p_rid)) {
+		compositor_storage.compositor_free(p_rid);
+		return true;
+	}
+	if (is_compositor_effect(p_rid)) {
+		compositor_storage.compositor_effect_free(p_rid);
+		return true;
+	}
 	RendererCameraAttributes *camera_attributes = RSG::camera_attributes;
 	if (camera_attributes != nullptr && camera_attributes->owns_camera_attributes(p_rid)) {
 		camera_attributes->camera_attributes_free(p_rid);

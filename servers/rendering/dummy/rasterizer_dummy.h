@@ -124,7 +124,8 @@ public:
 	void sub_surface_scattering_set_quality(RenderingServer::SubSurfaceScatteringQuality p_quality) override {}
 	void sub_surface_scattering_set_scale(float p_scale, float p_depth_scale) override {}
 	Vector<Ref<Image>> bake_render_uv2(RID p_base, const Vector<RID> &p_material_overrides, const Vector2i &p_image_size) override { return Vector<Ref<Image>>(); }
-	// Frees a camera attributes RID; false for any other.
+	// Frees an environment, compositor, compositor effect or camera
+	// attributes RID, tried in that order; false for any other.
 	bool free(RID p_rid) override;
 	void set_reference_vectors(const Vector3 &p_position, const Vector3 &p_direction) override {}
 	void decals_set_filter(RenderingServer::DecalFilter p_filter) override {}

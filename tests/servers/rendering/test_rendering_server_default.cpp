@@ -31,6 +31,8 @@ public:
 		server->request_frame_drawn_callback(callable_mp(this, &CallbackLog::nested));
 	}
 	void nested() { entries.push_back("nested"); }
+	void pre_draw() { entries.push_back("frame_pre_draw"); }
+	void post_draw() { entries.push_back("frame_post_draw"); }
 	void second() { entries.push_back("second"); }
 };
 
@@ -100,6 +102,12 @@ TEST_P(RenderingServerDefaultTest, ViewportAndCanvasItemsDrawAndFreeWithoutLeaks
 	rs->viewport_set_scenario(viewport, scenario);
 	const RID camera = rs->camera_create();
 	rs->viewport_attach_camera(viewport, camera);
+	const RID environment = rs->environment_create();
+	rs->environment_set_background(environment, RS::ENV_BG_COLOR);
+	rs->scenario_set_environment(scenario, environment);
+	const RID attributes = rs->camera_attributes_create();
+	rs->camera_attributes_set_exposure(attributes, 2.0f, 0.5f);
+	rs->camera_set_camera_attributes(camera, attributes);
 	for (int i = 0; i < 3; i++) {
 		frame();
 	}
@@ -111,6 +119,8 @@ TEST_P(RenderingServerDefaultTest, ViewportAndCanvasItemsDrawAndFreeWithoutLeaks
 	rs->free(camera);
 	rs->free(viewport);
 	rs->free(scenario);
+	rs->free(environment);
+	rs->free(attributes);
 	rs->free(RID());
 	rs->sync();
 	finish();
@@ -170,6 +180,23 @@ TEST_P(RenderingServerDefaultTest, FrameDrawnCallbacksRunOnceInOrderWithNested) 
 	EXPECT_EQ(log.entries, (std::vector<std::string>{ "first", "second", "nested" }));
 	frame();
 	EXPECT_EQ(log.entries.size(), 3u);
+}
+
+TEST_P(RenderingServerDefaultTest, FrameSignalsBracketTheCallbacks) {
+	for (const char *signal : { "frame_pre_draw", "frame_post_draw" }) {
+		if (!rs->has_signal(signal)) {
+			rs->add_user_signal(MethodInfo(signal));
+		}
+	}
+	CallbackLog log;
+	log.server = rs;
+	rs->connect("frame_pre_draw", callable_mp(&log, &CallbackLog::pre_draw));
+	rs->connect("frame_post_draw", callable_mp(&log, &CallbackLog::post_draw));
+	rs->request_frame_drawn_callback(callable_mp(&log, &CallbackLog::second));
+	frame();
+	EXPECT_EQ(log.entries, (std::vector<std::string>{ "frame_pre_draw", "second", "frame_post_draw" }));
+	rs->disconnect("frame_pre_draw", callable_mp(&log, &CallbackLog::pre_draw));
+	rs->disconnect("frame_post_draw", callable_mp(&log, &CallbackLog::post_draw));
 }
 
 TEST_P(RenderingServerDefaultTest, InvalidCallbackIsReportedAndDropped) {
@@ -273,6 +300,89 @@ TEST_P(RenderingServerDefaultTest, CachedTestResources) {
 	EXPECT_FALSE(errors->contains("leaked"));
 }
 
+// Compressed normals and tangents, two blend shapes and two LODs through the
+// server and the dummy mesh storage, read back within quantisation.
+TEST_P(RenderingServerDefaultTest, CompressedSurfaceRoundTripsThroughTheDummy) {
+	Array arrays;
+	arrays.resize(RS::ARRAY_MAX);
+	PackedVector3Array pos, nrm;
+	PackedFloat32Array tan;
+	PackedInt32Array idx;
+	for (int y = 0; y < 3; y++) {
+		for (int x = 0; x < 3; x++) {
+			pos.push_back(Vector3(float(x), float(y) * 0.5f, 1.0f - 0.1f * float(x * y)));
+			const Vector3 n = Vector3(float(x) - 1.0f, 1.0f, float(y) - 1.0f).normalized();
+			nrm.push_back(n);
+			const Vector3 t = n.cross(Vector3(0, 0, 1)).normalized();
+			for (float f : { float(t.x), float(t.y), float(t.z), (x + y) % 2 ? 1.0f : -1.0f }) {
+				tan.push_back(f);
+			}
+		}
+	}
+	for (int v : { 0, 1, 3, 1, 4, 3, 4, 5, 7, 5, 8, 7 }) {
+		idx.push_back(v);
+	}
+	arrays[RS::ARRAY_VERTEX] = pos;
+	arrays[RS::ARRAY_NORMAL] = nrm;
+	arrays[RS::ARRAY_TANGENT] = tan;
+	arrays[RS::ARRAY_INDEX] = idx;
+	Array shapes;
+	for (const Vector3 &shift : { Vector3(0, 1, 0), Vector3(0, 0, -2) }) {
+		PackedVector3Array moved = pos;
+		for (int i = 0; i < moved.size(); i++) {
+			moved.set(i, moved[i] + shift);
+		}
+		Array shape;
+		shape.resize(RS::ARRAY_MAX);
+		shape[RS::ARRAY_VERTEX] = moved;
+		shape[RS::ARRAY_NORMAL] = nrm;
+		shape[RS::ARRAY_TANGENT] = tan;
+		shapes.push_back(shape);
+	}
+	PackedInt32Array lod1, lod2;
+	for (int v : { 0, 2, 6, 2, 8, 6 }) {
+		lod1.push_back(v);
+	}
+	for (int v : { 0, 8, 6 }) {
+		lod2.push_back(v);
+	}
+	Dictionary lods;
+	lods[0.5] = lod1;
+	lods[2.0] = lod2;
+
+	const RID mesh = rs->mesh_create();
+	rs->mesh_set_blend_shape_count(mesh, 2);
+	rs->mesh_add_surface_from_arrays(mesh, RS::PRIMITIVE_TRIANGLES, arrays, shapes, lods, RS::ARRAY_FLAG_COMPRESS_ATTRIBUTES);
+	const Array back = rs->mesh_surface_get_arrays(mesh, 0);
+	ASSERT_EQ(back.size(), RS::ARRAY_MAX);
+	const PackedVector3Array back_pos = back[RS::ARRAY_VERTEX];
+	const PackedVector3Array back_nrm = back[RS::ARRAY_NORMAL];
+	const PackedFloat32Array back_tan = back[RS::ARRAY_TANGENT];
+	ASSERT_EQ(back_pos.size(), pos.size());
+	ASSERT_EQ(back_tan.size(), tan.size());
+	for (int i = 0; i < pos.size(); i++) {
+		EXPECT_LE(float(back_pos[i].distance_to(pos[i])), 1e-3f) << i;
+		EXPECT_LE(float(back_nrm[i].distance_to(nrm[i])), 1e-2f) << i;
+	}
+	for (int i = 0; i < tan.size(); i++) {
+		EXPECT_NEAR(back_tan[i], tan[i], 1e-2f) << i;
+	}
+	EXPECT_EQ(PackedInt32Array(back[RS::ARRAY_INDEX]), idx);
+	const Array back_shapes = rs->mesh_surface_get_blend_shape_arrays(mesh, 0);
+	ASSERT_EQ(back_shapes.size(), 2);
+	const PackedVector3Array shape1 = Array(back_shapes[1])[RS::ARRAY_VERTEX];
+	ASSERT_EQ(shape1.size(), pos.size());
+	EXPECT_LE(float(shape1[4].distance_to(pos[4] + Vector3(0, 0, -2))), 1e-3f);
+	const Dictionary back_lods = rs->mesh_surface_get_lods(mesh, 0);
+	ASSERT_EQ(back_lods.size(), 2);
+	EXPECT_EQ(PackedInt32Array(back_lods[0.5f]), lod1);
+	EXPECT_EQ(PackedInt32Array(back_lods[2.0f]), lod2);
+	rs->free(mesh);
+	rs->sync();
+	finish();
+	EXPECT_FALSE(errors->contains("leaked"));
+}
+
 TEST_P(RenderingServerDefaultTest, RenderThreadCalls) {
 	EXPECT_EQ(rs->is_on_render_thread(), !GetParam());
 	CallbackLog log;
@@ -286,6 +396,24 @@ TEST_P(RenderingServerDefaultTest, RenderThreadCalls) {
 	EXPECT_FALSE(rs->has_os_feature("astc"));
 	EXPECT_FALSE(rs->has_feature(RS::FEATURE_SHADERS));
 }
+
+// A single-threaded server over the back end the factory makes, with the
+// project settings it needs; finished and unregistered when it goes.
+struct SingleThreadedServer {
+	ProjectSettings *settings = memnew(ProjectSettings);
+	RenderingServerDefault *rs = nullptr;
+	explicit SingleThreadedServer(RendererCompositor *(*p_factory)()) {
+		RendererCompositor::renderer_factory = p_factory;
+		rs = memnew(RenderingServerDefault(false));
+		rs->init();
+	}
+	~SingleThreadedServer() {
+		rs->finish();
+		memdelete(rs);
+		RendererCompositor::renderer_factory = nullptr;
+		memdelete(settings);
+	}
+};
 
 INSTANTIATE_TEST_SUITE_P(BothModes, RenderingServerDefaultTest, ::testing::Values(false, true), [](const ::testing::TestParamInfo<bool> &p_info) { return p_info.param ? "Threaded" : "SingleThreaded"; });
 
@@ -308,11 +436,9 @@ TEST(RenderingServerImages, ArrayElementsThatAreNotLiveImagesBecomeNull) {
 }
 
 TEST(RenderingServerDefaultSingleThreaded, WorkerSetterWaitsForTheNextSync) {
-	ProjectSettings *settings = memnew(ProjectSettings);
-	RasterizerDummy::make_current();
 	{
-		RenderingServerDefault rs(false);
-		rs.init();
+		SingleThreadedServer server(&RasterizerDummy::create_dummy);
+		RenderingServerDefault &rs = *server.rs;
 		const RID item = rs.canvas_item_create();
 		rs.sync();
 		std::thread worker([&]() { rs.canvas_item_set_z_index(item, 7); });
@@ -328,6 +454,7 @@ TEST(RenderingServerDefaultSingleThreaded, WorkerSetterWaitsForTheNextSync) {
 		rs.sync();
 		EXPECT_NE(RSG::canvas->canvas_item_owner.get_or_null(made), nullptr);
 		// A worker's getter waits for the main thread's next flush, reported once.
+		RenderingServerDefault::reset_worker_wait_report();
 		ErrorCapture errors;
 		std::atomic<bool> done = false;
 		int count = -1;
@@ -344,10 +471,7 @@ TEST(RenderingServerDefaultSingleThreaded, WorkerSetterWaitsForTheNextSync) {
 		EXPECT_TRUE(errors.contains("mesh_get_surface_count called from a thread other than the main one waits"));
 		rs.free(made);
 		rs.free(item);
-		rs.finish();
 	}
-	RendererCompositor::renderer_factory = nullptr;
-	memdelete(settings);
 }
 
 } // namespace
@@ -396,11 +520,10 @@ public:
 };
 
 TEST(RenderingServerDefaultSingleThreaded, CompositeCreatorsRunTheirStepsInOrder) {
-	ProjectSettings *settings = memnew(ProjectSettings);
-	RendererCompositor::renderer_factory = &LoggingRasterizer::create;
 	{
-		RenderingServerDefault rs(false);
-		rs.init();
+		SingleThreadedServer server(&LoggingRasterizer::create);
+		RenderingServerDefault &rs = *server.rs;
+		rs.draw(false, 0.0); // The change count is class-wide: start from a drawn frame.
 		composite_log.clear();
 		RID shader = rs.shader_create_from_code("shader_type canvas_item;", "res://a.gdshader");
 		EXPECT_EQ(composite_log, (std::vector<std::string>{ "shader_initialize", "shader_set_path_hint", "shader_set_code" }));
@@ -441,10 +564,71 @@ TEST(RenderingServerDefaultSingleThreaded, CompositeCreatorsRunTheirStepsInOrder
 		EXPECT_EQ(composite_log, (std::vector<std::string>{ "mesh_initialize", "mesh_set_blend_shape_count", "mesh_add_surface", "mesh_add_surface" }));
 		rs.free(mesh);
 		rs.sync();
-		rs.finish();
 	}
-	RendererCompositor::renderer_factory = nullptr;
-	memdelete(settings);
+}
+
+} // namespace
+
+namespace {
+
+// Utilities reporting three captured timestamps per frame while capturing.
+class TimestampUtilities : public RendererDummy::Utilities {
+public:
+	uint64_t frame = 40;
+	uint32_t get_captured_timestamps_count() const override { return capturing_timestamps ? 3 : 0; }
+	uint64_t get_captured_timestamps_frame() const override { return frame; }
+	// GPU nanoseconds, CPU microseconds.
+	uint64_t get_captured_timestamp_gpu_time(uint32_t p_index) const override { return 1000000 + uint64_t(p_index) * 2500999; }
+	uint64_t get_captured_timestamp_cpu_time(uint32_t p_index) const override { return 500 + uint64_t(p_index) * 1500; }
+	String get_captured_timestamp_name(uint32_t p_index) const override {
+		static const char *const names[] = { "Prepare Render Frame", "<Canvas", "Frame End" };
+		return names[p_index];
+	}
+};
+
+class TimestampRasterizer : public RasterizerDummy {
+public:
+	TimestampUtilities timestamps;
+	RendererUtilities *get_utilities() override { return &timestamps; }
+	static RendererCompositor *create() { return memnew(TimestampRasterizer); }
+};
+
+TEST(RenderingServerDefaultFrameProfile, AreasFromCapturedTimestampsAndTheGpuPrintout) {
+	{
+		SingleThreadedServer server(&TimestampRasterizer::create);
+		RenderingServerDefault &rs = *server.rs;
+		rs.draw(false, 0.0);
+		EXPECT_TRUE(rs.get_frame_profile().is_empty());
+		EXPECT_EQ(rs.get_frame_profile_frame(), 40u);
+
+		rs.set_frame_profiling_enabled(true);
+		rs.draw(false, 0.0);
+		const Vector<RS::FrameProfileArea> areas = rs.get_frame_profile();
+		ASSERT_EQ(areas.size(), 3);
+		EXPECT_EQ(areas[0].name, "Prepare Render Frame");
+		EXPECT_DOUBLE_EQ(areas[0].gpu_msec, 0.0);
+		// (2500999 ns / 1000, in integers) / 1000.0.
+		EXPECT_DOUBLE_EQ(areas[1].gpu_msec, 2.5);
+		EXPECT_DOUBLE_EQ(areas[2].gpu_msec, 5.001);
+		EXPECT_DOUBLE_EQ(areas[2].cpu_msec, 3.0);
+
+		// Once a second the averages of the areas are printed; "<" areas are not.
+		rs.set_print_gpu_profile(true);
+		TestOS::get()->clear();
+		rs.draw(false, 0.0);
+		TestOS::get()->advance_ticks(1000001);
+		rs.draw(false, 0.0);
+		const std::vector<std::string> lines = TestOS::get()->take_out();
+		ASSERT_EQ(lines.size(), 2u);
+		EXPECT_EQ(lines[0], "GPU PROFILE (total 5.001ms): ");
+		EXPECT_EQ(lines[1], "\t-Prepare Render Frame: 2.5ms");
+		rs.set_print_gpu_profile(false);
+
+		// With capture off and no timestamps, the last profile stays.
+		static_cast<TimestampRasterizer *>(RSG::rasterizer)->timestamps.capturing_timestamps = false;
+		rs.draw(false, 0.0);
+		EXPECT_EQ(rs.get_frame_profile().size(), 3);
+	}
 }
 
 } // namespace

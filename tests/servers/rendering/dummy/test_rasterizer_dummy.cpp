@@ -116,6 +116,35 @@ TEST(RasterizerDummy, GeometryInstancesOnlyForMeshesAndMultimeshes) {
 	EXPECT_TRUE(dummy.get_utilities()->free(multimesh));
 }
 
+TEST(RasterizerDummy, SceneRendererFreesItsSharedRecords) {
+	RasterizerDummy dummy;
+	RendererSceneRender *scene = dummy.get_scene();
+	const RID environment = scene->environment_storage.environment_allocate();
+	scene->environment_storage.environment_initialize(environment);
+	const RID compositor = scene->compositor_storage.compositor_allocate();
+	scene->compositor_storage.compositor_initialize(compositor);
+	for (const RID rid : { environment, compositor }) {
+		EXPECT_TRUE(scene->free(rid));
+		EXPECT_FALSE(scene->free(rid));
+	}
+	EXPECT_FALSE(scene->free(RID()));
+}
+
+TEST(RasterizerDummy, LiveGeometryInstancesAreReportedAtDestruction) {
+	ErrorCapture errors;
+	{
+		RasterizerDummy dummy;
+		RendererMeshStorage *meshes = dummy.get_mesh_storage();
+		const RID mesh = meshes->mesh_allocate();
+		meshes->mesh_initialize(mesh);
+		for (int i = 0; i < 4097; i++) {
+			dummy.get_scene()->geometry_instance_create(mesh);
+		}
+		meshes->mesh_free(mesh);
+	}
+	EXPECT_TRUE(errors.contains("Pages in use exist at exit in PagedAllocator: "));
+}
+
 TEST(RendererDummyStorages, TextureKeepsACopyOfItsImage) {
 	RasterizerDummy dummy;
 	RendererTextureStorage *textures = dummy.get_texture_storage();
