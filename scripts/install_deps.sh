@@ -21,6 +21,7 @@ packages=(
 	libminizip-dev
 	libdw-dev libx11-dev xvfb xdotool
 	libmeshoptimizer-dev
+	libbullet-dev
 )
 
 missing=()

@@ -13,6 +13,8 @@
 #include "servers/physics_2d/physics_query_parameters_2d.h"
 #include "servers/physics_2d/physics_server_2d.h"
 #include "servers/rendering/rendering_server.h"
+#include "servers/rendering/storage/render_data.h"
+#include "servers/rendering/storage/render_scene_buffers_configuration.h"
 #include "servers/text/text_server.h"
 #include "servers/text/text_server_dummy.h"
 #include "servers/text/text_server_extension.h"
@@ -39,6 +41,13 @@ const ClassRow server_classes[] = {
 	{ [] { ClassDB::register_abstract_class<DisplayServer>(); } },
 	{ [] { ClassDB::register_class<NativeMenu>(); } },
 	{ [] { ClassDB::register_abstract_class<RenderingServer>(); } },
+	{ [] { ClassDB::register_class<RenderSceneBuffersConfiguration>(); } },
+	{ [] { ClassDB::register_abstract_class<RenderSceneBuffers>(); } },
+	{ [] { ClassDB::register_class<RenderSceneBuffersExtension>(); } },
+	{ [] { ClassDB::register_abstract_class<RenderData>(); } },
+	{ [] { ClassDB::register_class<RenderDataExtension>(); } },
+	{ [] { ClassDB::register_abstract_class<RenderSceneData>(); } },
+	{ [] { ClassDB::register_class<RenderSceneDataExtension>(); } },
 	{ register_audio_server_types },
 	{ [] { ClassDB::register_abstract_class<PhysicsDirectBodyState2D>(); } },
 	{ [] { ClassDB::register_abstract_class<PhysicsDirectSpaceState2D>(); } },
