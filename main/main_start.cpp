@@ -49,7 +49,15 @@
 #include "servers/physics_2d/physics_server_2d.h"
 #include "servers/register_server_types.h"
 #include "servers/rendering/rendering_server.h"
+#include "servers/rendering/rendering_server_default.h"
 #include "servers/text/text_server.h"
+#include "servers/text/text_server_dummy.h"
+#include "scene/main/window.h"
+#include "scene/register_scene_types.h"
+#include "scene/resources/packed_scene.h"
+#include "scene/theme/theme_db.h"
+
+#include "core/variant/variant_glue.h"
 
 #include "main/splash.gen.h"
 
@@ -57,49 +65,120 @@ namespace {
 
 // --- Services of other areas, wired here once they exist ----------------------
 
-// The dummy text server (the text server area) joins the manager here.
-void add_dummy_text_server(TextServerManager * /*p_manager*/) {
+// The dummy text server: the engine always has one text server.
+void add_dummy_text_server(TextServerManager *p_manager) {
+	Ref<TextServerDummy> dummy;
+	dummy.instantiate();
+	p_manager->add_interface(dummy);
 }
 
-// The default rendering server (the rendering server area): created with the
-// separate-thread flag, post-initialised and initialised. Null until then.
-RenderingServer *create_rendering_server(bool /*p_separate_thread*/) {
-	return nullptr;
+// The default rendering server, over the renderer the display server chose.
+RenderingServer *create_rendering_server(bool p_separate_thread) {
+	RenderingServerDefault *rs = memnew(RenderingServerDefault(p_separate_thread));
+	rs->init();
+	return rs;
 }
 
-// The rendering server draws the splash at once and presents it.
+// The renderer draws the splash at once and presents it; headless and dummy
+// renderers draw nothing.
 void set_boot_image(const Ref<Image> & /*p_image*/, const Color & /*p_color*/, int /*p_stretch_mode*/, bool /*p_use_filter*/) {
 }
 
-// Every text server interface runs its cleanup here (the text server area).
-void cleanup_text_servers(TextServerManager * /*p_manager*/) {
+void cleanup_text_servers(TextServerManager *p_manager) {
+	for (int i = 0; i < p_manager->get_interface_count(); i++) {
+		p_manager->get_interface(i)->cleanup();
+	}
 }
 
-// The text server's support data (the text server area) loads here.
-void load_text_server_support_data(const Ref<TextServer> & /*p_server*/) {
+void load_text_server_support_data(const Ref<TextServer> &p_server) {
+	if (p_server->has_feature(TextServer::FEATURE_USE_SUPPORT_DATA)) {
+		p_server->load_support_data("res://" + p_server->get_support_data_filename());
+	}
 }
 
-// Scene class registration and the scene singletons (the window area), and
-// the theme database made, initialised and freed with them.
+// The theme database lives from scene registration to scene unregistration.
+ThemeDB *theme_db = nullptr;
+
 void register_scene_types_and_singletons() {
+	theme_db = memnew(ThemeDB);
+	register_scene_types();
+	register_scene_singletons();
 }
 
 void initialize_theme_db() {
+	theme_db->initialize_theme_without_project();
 }
 
 void unregister_scene_types_and_theme_db() {
+	unregister_scene_types();
+	if (theme_db) {
+		theme_db->finalize_theme();
+		memdelete(theme_db);
+		theme_db = nullptr;
+	}
 }
 
-// Configures a scene tree's root window for the project: content scale,
-// title-independent viewport settings and sub-window embedding (the viewport
-// and window areas).
-void configure_root_window(SceneTree * /*p_tree*/, bool /*p_embed_subwindows*/) {
+Window *root_window(SceneTree *p_tree) {
+	return Object::cast_to<Window>(p_tree->get_root());
 }
 
-// Instantiates a packed scene resource (the packed scene area); null when
-// the resource is not a packed scene or does not instantiate.
-Node *instantiate_packed_scene(const Ref<Resource> & /*p_resource*/) {
-	return nullptr;
+// The project's content scale and root viewport settings for the root
+// window.
+void configure_root_window(SceneTree *p_tree) {
+	Window *root = root_window(p_tree);
+	if (!root) {
+		return;
+	}
+	const String stretch_mode = GLOBAL_GET("display/window/stretch/mode");
+	const String stretch_aspect = GLOBAL_GET("display/window/stretch/aspect");
+	const String scale_mode = GLOBAL_GET("display/window/stretch/scale_mode");
+	Window::ContentScaleMode mode = Window::CONTENT_SCALE_MODE_DISABLED;
+	if (stretch_mode == "canvas_items") {
+		mode = Window::CONTENT_SCALE_MODE_CANVAS_ITEMS;
+	} else if (stretch_mode == "viewport") {
+		mode = Window::CONTENT_SCALE_MODE_VIEWPORT;
+	}
+	Window::ContentScaleAspect aspect = Window::CONTENT_SCALE_ASPECT_IGNORE;
+	if (stretch_aspect == "keep") {
+		aspect = Window::CONTENT_SCALE_ASPECT_KEEP;
+	} else if (stretch_aspect == "keep_width") {
+		aspect = Window::CONTENT_SCALE_ASPECT_KEEP_WIDTH;
+	} else if (stretch_aspect == "keep_height") {
+		aspect = Window::CONTENT_SCALE_ASPECT_KEEP_HEIGHT;
+	} else if (stretch_aspect == "expand") {
+		aspect = Window::CONTENT_SCALE_ASPECT_EXPAND;
+	}
+	root->set_content_scale_mode(mode);
+	root->set_content_scale_aspect(aspect);
+	root->set_content_scale_stretch(scale_mode == "integer" ? Window::CONTENT_SCALE_STRETCH_INTEGER : Window::CONTENT_SCALE_STRETCH_FRACTIONAL);
+	root->set_content_scale_size(Vector2i(int(GLOBAL_GET("display/window/size/viewport_width")), int(GLOBAL_GET("display/window/size/viewport_height"))));
+	root->set_content_scale_factor(float(GLOBAL_GET("display/window/stretch/scale")));
+
+	root->set_snap_controls_to_pixels(bool(GLOBAL_GET("gui/common/snap_controls_to_pixels")));
+	root->set_drag_threshold(int(GLOBAL_GET("gui/common/drag_threshold")));
+	root->set_use_oversampling(bool(GLOBAL_GET("gui/fonts/dynamic_fonts/use_oversampling")));
+	// Stored numbers outside the enumerations are reported, never cast.
+	const int64_t filter = GLOBAL_GET("rendering/textures/canvas_textures/default_texture_filter");
+	const int64_t repeat = GLOBAL_GET("rendering/textures/canvas_textures/default_texture_repeat");
+	if (filter >= 0 && filter < Viewport::DEFAULT_CANVAS_ITEM_TEXTURE_FILTER_MAX) {
+		root->set_default_canvas_item_texture_filter(Viewport::DefaultCanvasItemTextureFilter(filter));
+	} else {
+		ERR_PRINT(vformat("Index p_filter = %d is out of bounds (DEFAULT_CANVAS_ITEM_TEXTURE_FILTER_MAX = %d).", filter, int(Viewport::DEFAULT_CANVAS_ITEM_TEXTURE_FILTER_MAX)));
+	}
+	if (repeat >= 0 && repeat < Viewport::DEFAULT_CANVAS_ITEM_TEXTURE_REPEAT_MAX) {
+		root->set_default_canvas_item_texture_repeat(Viewport::DefaultCanvasItemTextureRepeat(repeat));
+	} else {
+		ERR_PRINT(vformat("Index p_repeat = %d is out of bounds (DEFAULT_CANVAS_ITEM_TEXTURE_REPEAT_MAX = %d).", repeat, int(Viewport::DEFAULT_CANVAS_ITEM_TEXTURE_REPEAT_MAX)));
+	}
+}
+
+// Null when the resource is not a packed scene or does not instantiate.
+Node *instantiate_packed_scene(const Ref<Resource> &p_resource) {
+	Ref<PackedScene> scene = p_resource;
+	if (scene.is_null()) {
+		return nullptr;
+	}
+	return scene->instantiate();
 }
 
 // --- Local helpers ---------------------------------------------------------------
@@ -764,6 +843,9 @@ int Main::start() {
 			AudioServer::get_singleton()->set_debug_mute(true);
 		}
 		const bool embed_subwindows = state.single_window || bool(GLOBAL_GET("display/window/subwindows/embed_subwindows")) || (ds && !ds->has_feature(DisplayServer::FEATURE_SUBWINDOWS));
+		if (embed_subwindows && root_window(tree)) {
+			root_window(tree)->set_embedding_subwindows(true);
+		}
 
 		// 14-16: script loaders and savers, autoloads, quit behaviour.
 		ResourceLoader::register_script_loaders();
@@ -775,7 +857,7 @@ int Main::start() {
 		tree->set_quit_on_go_back(bool(GLOBAL_GET("application/config/quit_on_go_back")));
 
 		// 17-19: root window, title.
-		configure_root_window(tree, embed_subwindows);
+		configure_root_window(tree);
 		if (ds) {
 			const String name = GLOBAL_GET("application/config/name");
 			ds->window_set_title(String(TranslationServer::get_singleton()->translate(name)) + " (DEBUG)", DisplayServer::MAIN_WINDOW_ID);
