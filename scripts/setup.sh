@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the build needs (only what is missing), configures build/ with
 # Ninja and builds. Then, by the first argument:
-#   run   (default) runs the engine
+#   run   (default) runs the engine on the demo project (tests/data/demo),
+#         as a player would: the executable beside the project's files in
+#         build/demo, headless for 120 frames unless other options are given
 #   test  runs the whole test suite through CTest
 #   build only builds
 # Extra environment: BUILD_DIR (default build), CMAKE_ARGS (extra configure flags),
@@ -26,7 +28,14 @@ fi
 cmake --build "$build_dir" -j"$(nproc)"
 
 case "$mode" in
-	run) "$build_dir/main/orvex" "${@:2}" ;;
+	run)
+		cmake --build "$build_dir" --target demo >/dev/null
+		cd "$build_dir/demo"
+		if [ $# -gt 1 ]; then
+			exec ./orvex "${@:2}"
+		fi
+		exec ./orvex --headless --quit-after 120
+		;;
 	test) ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j"$(nproc)" ;;
 	build) ;;
 	*) echo "usage: $0 [run|test|build]" >&2; exit 2 ;;

@@ -29,6 +29,7 @@ namespace {
 [[noreturn]] void run_entry(const std::string &p_exec, std::vector<std::string> p_args) {
 	test_engine_shutdown();
 	TestOS *os = TestOS::get();
+	os->owns_main_loop = true;
 	os->set_cmdline(p_exec.c_str(), List<String>(), List<String>());
 	// "user://" (and so the default log file) lies beside the executable.
 	os->user_data_root = String();
@@ -181,13 +182,11 @@ TEST_F(StartupTest, LogFileOptionWinsOverTheProject) {
 	EXPECT_FALSE(std::filesystem::exists(root / "appdata" / "orvex" / "app_userdata" / "Empty" / "logs" / "orvex.log"));
 }
 
-// An empty game under "--headless --quit": whichever way the run ends (the
-// second phase still fails while some servers are missing), everything made
-// is freed and the extension levels come down in order.
+// An empty game under "--headless --quit" runs to a clean exit: everything
+// made is freed and the extension levels come down in order.
 TEST_F(StartupTest, HeadlessRunLeavesNothingBehind) {
 	write_pack(PROJECT_NO_MAIN_SCENE);
-	auto exited_zero_or_one = [](int p_status) { return WIFEXITED(p_status) && WEXITSTATUS(p_status) <= 1; };
-	EXPECT_EXIT(run_entry(exec, { "--headless", "--quit", "run" }), exited_zero_or_one, "CLEAN EXIT");
+	EXPECT_EXIT(run_entry(exec, { "--headless", "--quit", "run" }), testing::ExitedWithCode(0), "CLEAN EXIT");
 }
 
 // A refused remote file system connection names the host and port and

@@ -1,5 +1,7 @@
 #include "tests/support/test_os.h"
 
+#include "core/os/main_loop.h"
+
 #include "core/variant/variant_glue.h"
 
 #include <dlfcn.h>
@@ -179,4 +181,11 @@ String TestOS::get_environment(const String &p_var) const {
 		value.append_utf8(it->second.c_str());
 	}
 	return value;
+}
+
+void TestOS::delete_main_loop() {
+	if (owns_main_loop && main_loop) {
+		memdelete(main_loop);
+	}
+	main_loop = nullptr;
 }

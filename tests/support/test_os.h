@@ -52,7 +52,10 @@ public:
 	void initialize() override {}
 	void input_created() override {}
 	void set_main_loop(MainLoop *p_main_loop) override { main_loop = p_main_loop; }
-	void delete_main_loop() override { main_loop = nullptr; }
+	// Set by tests that run start-up, which leaves the main loop to the OS
+	// layer to free, as the platform layer does.
+	bool owns_main_loop = false;
+	void delete_main_loop() override;
 	void finalize() override {}
 	void finalize_core() override {}
 	// As the platform layer answers it.

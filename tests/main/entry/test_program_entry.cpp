@@ -84,7 +84,8 @@ protected:
 	// The demo project under tests/data/demo, with its main scene.
 	void write_demo_pack() {
 		const fs::path demo = fs::path(ORVEX_SOURCE_DIR) / "tests" / "data" / "demo";
-		write_pack({ { "project.orvex", read(demo / "project.orvex") }, { "main.tscn", read(demo / "main.tscn") } });
+		write_pack({ { "project.orvex", read(demo / "project.orvex") }, { "main.tscn", read(demo / "main.tscn") },
+				{ ".orvex/global_script_class_cache.cfg", read(demo / ".orvex" / "global_script_class_cache.cfg") } });
 	}
 
 	RunResult run(const std::vector<std::string> &p_args, const fs::path &p_cwd = fs::path()) {
@@ -259,6 +260,7 @@ TEST_F(ProgramEntryTest, EmptyGameRunsHeadless) {
 		EXPECT_EQ(r.exit_code, 0) << r.out;
 		EXPECT_TRUE(has(r, "Orvex Engine v4.6.1.stable.official - https://orvex.example\n")) << r.out;
 		EXPECT_FALSE(has(r, "leaked")) << r.out;
+		EXPECT_FALSE(has(r, "ERROR:")) << r.out;
 		for (const fs::directory_entry &e : fs::recursive_directory_iterator(appdata)) {
 			EXPECT_NE(e.path().filename(), ".recovery_mode_lock");
 		}
