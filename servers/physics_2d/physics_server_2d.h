@@ -405,8 +405,6 @@ class PhysicsServer2DManager : public Object {
 	static PhysicsServer2DManager *singleton;
 	PhysicsServerRegistry registry;
 
-	PhysicsServer2D *_create(int p_id, const char *p_caller);
-
 protected:
 	static void _bind_methods();
 

@@ -39,6 +39,9 @@ void setup_and_check() {
 	CHILD_CHECK(ClassDB::get_integer_constant("TextServer", "GRAPHEME_IS_SOFT_HYPHEN") == 8192);
 	CHILD_CHECK(!OS::get_singleton()->has_feature("server_feature_that_nobody_offers"));
 	CHILD_CHECK(String(GLOBAL_GET("physics/3d/physics_engine")) == "DEFAULT");
+	CHILD_CHECK(ClassDB::class_exists("PhysicsServer3D") && !ClassDB::can_instantiate("PhysicsServer3D"));
+	CHILD_CHECK(ClassDB::can_instantiate("PhysicsServer3DRenderingServerHandler") && ClassDB::can_instantiate("PhysicsRayQueryParameters3D"));
+	CHILD_CHECK(ClassDB::get_parent_class("PhysicsServer3DDummy") == StringName("PhysicsServer3D"));
 	CHILD_CHECK(String(GLOBAL_GET("navigation/2d/navigation_engine")) == "DEFAULT");
 
 	// Movie recording: the settings exist and ".png" paths find the PNG+WAV writer.
