@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Turns a physics server's operation table into its generated header.
 
-Usage: gen_physics_server_ops.py <table.txt> <MACRO_PREFIX> <out.gen.h> <ServerClass>
+Usage: gen_physics_server_ops.py <table.txt> <MACRO_PREFIX> <out.gen.h> <ServerClass> [<extension order.txt>]
 
 The header defines two macros:
   <PREFIX>_DECLARE     the pure virtual declarations, in slot order;
@@ -17,6 +17,14 @@ The header defines two macros:
                        the frame-control ones, each through the wrapper's
                        helper of its kind (_creator, _setter, _getter, _main, _main_state,
                        _pass), called with the operation's member pointer.
+With an extension order file also:
+  <PREFIX>_EXTENSION   per operation (but the "custom" ones) its required
+                       overridable "_<name>" and the override that calls it
+                       and answers its result (the empty value when nothing
+                       implements it);
+  <PREFIX>_EXTENSION_BIND  the overridables' registrations, in the file's
+                       order; "@ordinary" expands to
+                       PHYSICS_SERVER_EXTENSION_BIND_ORDINARY.
 """
 import re
 import sys
@@ -123,6 +131,43 @@ def pname(n, t):
     return ("r_" if t in ("int &", "MotionResult *") else "p_") + n
 
 
+def extension_macros(order_file, prefix, ops, kinds):
+    by_name = {o[0]: o for o in ops}
+    decl = ["#define %s_EXTENSION \\" % prefix]
+    bind = ["#define %s_EXTENSION_BIND \\" % prefix]
+    for line in open(order_file, encoding="utf-8"):
+        line = line.strip()
+        if not line or line.startswith("#"):
+            continue
+        if line == "@ordinary":
+            bind.append("\tPHYSICS_SERVER_EXTENSION_BIND_ORDINARY; \\")
+            continue
+        cols = [c.strip() for c in line.split("|")]
+        name = cols[0]
+        custom = len(cols) > 2 and cols[2] == "custom"
+        name_, params, res, is_const, _ = by_name[name]
+        names = [n for n, _, _ in params]
+        if len(cols) > 1 and cols[1]:
+            names = [n.strip() for n in cols[1].split(",")]
+        bind.append("\tVXVIRTUAL_BIND(_%s%s); \\" % (name, "".join(', "%s"' % n for n in names)))
+        if custom:
+            continue
+        types = ", ".join(t for _, t, _ in params)
+        macro = "VXVIRTUAL_REQUIRED_CONST" if is_const else "VXVIRTUAL_REQUIRED"
+        decl.append("\t%s(%s, _%s%s) \\" % (macro, res, name, ", " + types if types else ""))
+        args = ", ".join("%s%s" % (t if t.endswith(("*", "&")) else t + " ", pname(n, t)) for n, t, _ in params)
+        call = ", ".join(pname(n, t) for n, t, _ in params)
+        if res == "void":
+            body = "{ _vxvirtual__%s_call(%s); }" % (name, call)
+        else:
+            body = "{ %s ret{}; _vxvirtual__%s_call(%sret); return ret; }" % (res, name, call + ", " if call else "")
+        decl.append("public: \\")
+        decl.append("\t%s %s(%s)%s override %s \\" % (res, name, args, " const" if is_const else "", body))
+    decl.append("\tstatic_assert(true)")
+    bind.append("\tstatic_assert(true)")
+    return decl + [""] + bind + [""]
+
+
 def main():
     table, prefix, out, base = sys.argv[1:5]
     DIMENSION[0] = base[-2:]
@@ -169,6 +214,8 @@ def main():
         lines.append("\t%s %s(%s)%s override { return %s<%s>(&%s::%s%s); } \\" % (res, name, decl, " const" if is_const else "", helper[kinds[name]], res, base, name, call))
     lines.append("\tstatic_assert(true)")
     lines.append("")
+    if len(sys.argv) > 5:
+        lines.extend(extension_macros(sys.argv[5], prefix, ops, kinds))
     lines.append("#define %s_BIND(m_class) \\" % prefix)
     rows = [(o[4], o) for o in ops if o[4]] + [(pos, name) for name, pos in enums]
     for _, row in sorted(rows, key=lambda r: r[0]):

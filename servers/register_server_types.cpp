@@ -17,6 +17,7 @@
 #include "servers/physics_3d/physics_query_parameters_3d.h"
 #include "servers/physics_3d/physics_server_3d.h"
 #include "servers/physics_3d/physics_server_3d_dummy.h"
+#include "servers/physics_3d/physics_server_3d_extension.h"
 #include "servers/rendering/rendering_server.h"
 #include "servers/text/text_server.h"
 
@@ -62,6 +63,9 @@ const ClassRow server_classes[] = {
 	{ [] { ClassDB::register_class<PhysicsTestMotionParameters3D>(); } },
 	{ [] { ClassDB::register_class<PhysicsTestMotionResult3D>(); } },
 	{ [] { ClassDB::register_abstract_class<PhysicsServer3DManager>(); } },
+	{ [] { ClassDB::register_class<PhysicsDirectBodyState3DExtension>(true); } },
+	{ [] { ClassDB::register_class<PhysicsDirectSpaceState3DExtension>(true); } },
+	{ [] { ClassDB::register_class<PhysicsServer3DExtension>(true); } },
 	{ [] { ClassDB::register_abstract_class<PhysicsServer2DDummy>(); } },
 	{ [] { ClassDB::register_abstract_class<PhysicsDirectSpaceState2DDummy>(); } },
 	{ [] { ClassDB::register_abstract_class<PhysicsDirectBodyState2DDummy>(); } },

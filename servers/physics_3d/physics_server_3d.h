@@ -390,6 +390,28 @@ VARIANT_ENUM_CAST(PhysicsServer3D::ProcessInfo);
 VARIANT_ENUM_CAST(PhysicsServer3D::SpaceParameter);
 VARIANT_ENUM_CAST(PhysicsServer3D::BodyAxis);
 
+// The same names for the overridable methods' type descriptions.
+VX_ENUM_TYPE_NAME(PhysicsServer3D::JointType)
+VX_ENUM_TYPE_NAME(PhysicsServer3D::PinJointParam)
+VX_ENUM_TYPE_NAME(PhysicsServer3D::HingeJointParam)
+VX_ENUM_TYPE_NAME(PhysicsServer3D::HingeJointFlag)
+VX_ENUM_TYPE_NAME(PhysicsServer3D::SliderJointParam)
+VX_ENUM_TYPE_NAME(PhysicsServer3D::ConeTwistJointParam)
+VX_ENUM_TYPE_NAME(PhysicsServer3D::G6DOFJointAxisParam)
+VX_ENUM_TYPE_NAME(PhysicsServer3D::G6DOFJointAxisFlag)
+VX_ENUM_TYPE_NAME(PhysicsServer3D::ShapeType)
+VX_ENUM_TYPE_NAME(PhysicsServer3D::AreaParameter)
+VX_ENUM_TYPE_NAME(PhysicsServer3D::AreaSpaceOverrideMode)
+VX_ENUM_TYPE_NAME(PhysicsServer3D::BodyMode)
+VX_ENUM_TYPE_NAME(PhysicsServer3D::BodyParameter)
+VX_ENUM_TYPE_NAME(PhysicsServer3D::BodyDampMode)
+VX_ENUM_TYPE_NAME(PhysicsServer3D::BodyState)
+VX_ENUM_TYPE_NAME(PhysicsServer3D::AreaBodyStatus)
+VX_ENUM_TYPE_NAME(PhysicsServer3D::ProcessInfo)
+VX_ENUM_TYPE_NAME(PhysicsServer3D::SpaceParameter)
+VX_ENUM_TYPE_NAME(PhysicsServer3D::BodyAxis)
+VX_ENUM_TYPE_NAME(Vector3::Axis)
+
 // Picks the 3D physics engine at start-up: engines register a name and a
 // creator; the engine-choice setting or the default decides. The servers it
 // creates belong to the caller. Main thread only.
