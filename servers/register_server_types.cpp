@@ -14,6 +14,7 @@
 #include "servers/physics_2d/physics_query_parameters_2d.h"
 #include "servers/physics_2d/physics_server_2d.h"
 #include "servers/physics_2d/physics_server_2d_dummy.h"
+#include "servers/physics_2d/physics_server_2d_extension.h"
 #include "servers/physics_3d/physics_query_parameters_3d.h"
 #include "servers/physics_3d/physics_server_3d.h"
 #include "servers/physics_3d/physics_server_3d_dummy.h"
@@ -53,6 +54,9 @@ const ClassRow server_classes[] = {
 	{ [] { ClassDB::register_class<PhysicsTestMotionParameters2D>(); } },
 	{ [] { ClassDB::register_class<PhysicsTestMotionResult2D>(); } },
 	{ [] { ClassDB::register_abstract_class<PhysicsServer2DManager>(); } },
+	{ [] { ClassDB::register_class<PhysicsDirectBodyState2DExtension>(true); } },
+	{ [] { ClassDB::register_class<PhysicsDirectSpaceState2DExtension>(true); } },
+	{ [] { ClassDB::register_class<PhysicsServer2DExtension>(true); } },
 	{ [] { ClassDB::register_abstract_class<PhysicsDirectBodyState3D>(); } },
 	{ [] { ClassDB::register_abstract_class<PhysicsDirectSpaceState3D>(); } },
 	{ [] { ClassDB::register_class<PhysicsServer3DRenderingServerHandler>(); } },

@@ -1,63 +1,41 @@
 #include "servers/physics_3d/physics_server_3d_extension.h"
 
-namespace {
-
-// Points a thread's exclusion pointer at a set for one call and puts the
-// previous value back afterwards, so nested calls keep the outer set.
-template <typename T>
-class ScopedExclusion {
-	const T *&slot;
-	const T *saved;
-
-public:
-	ScopedExclusion(const T *&r_slot, const T *p_set) :
-			slot(r_slot), saved(r_slot) { slot = p_set; }
-	~ScopedExclusion() { slot = saved; }
-};
-
-template <typename TSet, typename TValue>
-bool excluded_by(const TSet *p_set, const TValue &p_value) {
-	return p_set && !p_set->is_empty() && p_set->has(p_value);
-}
-
-} // namespace
-
 thread_local const HashSet<RID> *PhysicsDirectSpaceState3DExtension::current_exclude = nullptr;
 
 bool PhysicsDirectSpaceState3DExtension::is_body_excluded_from_query(const RID &p_body) const {
-	return excluded_by(current_exclude, p_body);
+	return physics_excluded_by(current_exclude, p_body);
 }
 
 bool PhysicsDirectSpaceState3DExtension::intersect_ray(const RayParameters &p_parameters, RayResult &r_result) {
-	ScopedExclusion<HashSet<RID>> exclusion(current_exclude, &p_parameters.exclude);
+	PhysicsScopedExclusion<HashSet<RID>> exclusion(current_exclude, &p_parameters.exclude);
 	bool ret = false;
 	_vxvirtual__intersect_ray_call(p_parameters.from, p_parameters.to, p_parameters.collision_mask, p_parameters.collide_with_bodies, p_parameters.collide_with_areas, p_parameters.hit_from_inside, p_parameters.hit_back_faces, p_parameters.pick_ray, &r_result, ret);
 	return ret;
 }
 
 int PhysicsDirectSpaceState3DExtension::intersect_point(const PointParameters &p_parameters, ShapeResult *r_results, int p_max_results) {
-	ScopedExclusion<HashSet<RID>> exclusion(current_exclude, &p_parameters.exclude);
+	PhysicsScopedExclusion<HashSet<RID>> exclusion(current_exclude, &p_parameters.exclude);
 	int ret = 0;
 	_vxvirtual__intersect_point_call(p_parameters.position, p_parameters.collision_mask, p_parameters.collide_with_bodies, p_parameters.collide_with_areas, r_results, p_max_results, ret);
 	return ret;
 }
 
 int PhysicsDirectSpaceState3DExtension::intersect_shape(const ShapeParameters &p_parameters, ShapeResult *r_results, int p_max_results) {
-	ScopedExclusion<HashSet<RID>> exclusion(current_exclude, &p_parameters.exclude);
+	PhysicsScopedExclusion<HashSet<RID>> exclusion(current_exclude, &p_parameters.exclude);
 	int ret = 0;
 	_vxvirtual__intersect_shape_call(p_parameters.shape_rid, p_parameters.transform, p_parameters.motion, p_parameters.margin, p_parameters.collision_mask, p_parameters.collide_with_bodies, p_parameters.collide_with_areas, r_results, p_max_results, ret);
 	return ret;
 }
 
 bool PhysicsDirectSpaceState3DExtension::cast_motion(const ShapeParameters &p_parameters, real_t &r_closest_safe, real_t &r_closest_unsafe, ShapeRestInfo *r_info) {
-	ScopedExclusion<HashSet<RID>> exclusion(current_exclude, &p_parameters.exclude);
+	PhysicsScopedExclusion<HashSet<RID>> exclusion(current_exclude, &p_parameters.exclude);
 	bool ret = false;
 	_vxvirtual__cast_motion_call(p_parameters.shape_rid, p_parameters.transform, p_parameters.motion, p_parameters.margin, p_parameters.collision_mask, p_parameters.collide_with_bodies, p_parameters.collide_with_areas, &r_closest_safe, &r_closest_unsafe, r_info, ret);
 	return ret;
 }
 
 bool PhysicsDirectSpaceState3DExtension::collide_shape(const ShapeParameters &p_parameters, Vector3 *r_results, int p_max_results, int &r_result_count) {
-	ScopedExclusion<HashSet<RID>> exclusion(current_exclude, &p_parameters.exclude);
+	PhysicsScopedExclusion<HashSet<RID>> exclusion(current_exclude, &p_parameters.exclude);
 	bool ret = false;
 	int32_t count = r_result_count;
 	_vxvirtual__collide_shape_call(p_parameters.shape_rid, p_parameters.transform, p_parameters.motion, p_parameters.margin, p_parameters.collision_mask, p_parameters.collide_with_bodies, p_parameters.collide_with_areas, static_cast<void *>(r_results), p_max_results, &count, ret);
@@ -68,7 +46,7 @@ bool PhysicsDirectSpaceState3DExtension::collide_shape(const ShapeParameters &p_
 }
 
 bool PhysicsDirectSpaceState3DExtension::rest_info(const ShapeParameters &p_parameters, ShapeRestInfo *r_info) {
-	ScopedExclusion<HashSet<RID>> exclusion(current_exclude, &p_parameters.exclude);
+	PhysicsScopedExclusion<HashSet<RID>> exclusion(current_exclude, &p_parameters.exclude);
 	bool ret = false;
 	_vxvirtual__rest_info_call(p_parameters.shape_rid, p_parameters.transform, p_parameters.motion, p_parameters.margin, p_parameters.collision_mask, p_parameters.collide_with_bodies, p_parameters.collide_with_areas, r_info, ret);
 	return ret;
@@ -111,34 +89,9 @@ void PhysicsDirectBodyState3DExtension::_bind_methods() {
 	VXVIRTUAL_BIND(_apply_central_impulse, "impulse");
 	VXVIRTUAL_BIND(_apply_impulse, "impulse", "position");
 	VXVIRTUAL_BIND(_apply_torque_impulse, "impulse");
-	VXVIRTUAL_BIND(_apply_central_force, "force");
-	VXVIRTUAL_BIND(_apply_force, "force", "position");
-	VXVIRTUAL_BIND(_apply_torque, "torque");
-	VXVIRTUAL_BIND(_add_constant_central_force, "force");
-	VXVIRTUAL_BIND(_add_constant_force, "force", "position");
-	VXVIRTUAL_BIND(_add_constant_torque, "torque");
-	VXVIRTUAL_BIND(_set_constant_force, "force");
-	VXVIRTUAL_BIND(_get_constant_force);
-	VXVIRTUAL_BIND(_set_constant_torque, "torque");
-	VXVIRTUAL_BIND(_get_constant_torque);
-	VXVIRTUAL_BIND(_set_sleep_state, "enabled");
-	VXVIRTUAL_BIND(_is_sleeping);
-	VXVIRTUAL_BIND(_set_collision_layer, "layer");
-	VXVIRTUAL_BIND(_get_collision_layer);
-	VXVIRTUAL_BIND(_set_collision_mask, "mask");
-	VXVIRTUAL_BIND(_get_collision_mask);
-	VXVIRTUAL_BIND(_get_contact_count);
-	VXVIRTUAL_BIND(_get_contact_local_position, "contact_idx");
-	VXVIRTUAL_BIND(_get_contact_local_normal, "contact_idx");
+	PHYSICS_BODY_EXT_BIND_FORCES;
 	VXVIRTUAL_BIND(_get_contact_impulse, "contact_idx");
-	VXVIRTUAL_BIND(_get_contact_local_shape, "contact_idx");
-	VXVIRTUAL_BIND(_get_contact_local_velocity_at_position, "contact_idx");
-	VXVIRTUAL_BIND(_get_contact_collider, "contact_idx");
-	VXVIRTUAL_BIND(_get_contact_collider_position, "contact_idx");
-	VXVIRTUAL_BIND(_get_contact_collider_id, "contact_idx");
-	VXVIRTUAL_BIND(_get_contact_collider_object, "contact_idx");
-	VXVIRTUAL_BIND(_get_contact_collider_shape, "contact_idx");
-	VXVIRTUAL_BIND(_get_contact_collider_velocity_at_position, "contact_idx");
+	PHYSICS_BODY_EXT_BIND_CONTACTS;
 	VXVIRTUAL_BIND(_get_step);
 	VXVIRTUAL_BIND(_integrate_forces);
 	VXVIRTUAL_BIND(_get_space_state);
@@ -148,42 +101,31 @@ thread_local const HashSet<RID> *PhysicsServer3DExtension::current_exclude_bodie
 thread_local const HashSet<ObjectID, PhysicsObjectIDHasher> *PhysicsServer3DExtension::current_exclude_objects = nullptr;
 
 bool PhysicsServer3DExtension::body_test_motion_is_excluding_body(RID p_body) const {
-	return excluded_by(current_exclude_bodies, p_body);
+	return physics_excluded_by(current_exclude_bodies, p_body);
 }
 
 bool PhysicsServer3DExtension::body_test_motion_is_excluding_object(ObjectID p_object) const {
-	return excluded_by(current_exclude_objects, p_object);
+	return physics_excluded_by(current_exclude_objects, p_object);
 }
 
 bool PhysicsServer3DExtension::body_test_motion(RID p_body, const MotionParameters &p_parameters, MotionResult *r_result) {
-	ScopedExclusion<HashSet<RID>> bodies(current_exclude_bodies, &p_parameters.exclude_bodies);
-	ScopedExclusion<HashSet<ObjectID, PhysicsObjectIDHasher>> objects(current_exclude_objects, &p_parameters.exclude_objects);
+	PhysicsScopedExclusion<HashSet<RID>> bodies(current_exclude_bodies, &p_parameters.exclude_bodies);
+	PhysicsScopedExclusion<HashSet<ObjectID, PhysicsObjectIDHasher>> objects(current_exclude_objects, &p_parameters.exclude_objects);
 	bool ret = false;
 	_vxvirtual__body_test_motion_call(p_body, p_parameters.from, p_parameters.motion, p_parameters.margin, p_parameters.max_collisions, p_parameters.collide_separation_ray, p_parameters.recovery_as_collision, r_result, ret);
 	return ret;
 }
 
-namespace {
-
-void append_rids(const Array &p_array, List<RID> *r_list) {
-	ERR_FAIL_NULL(r_list);
-	for (int i = 0; i < p_array.size(); i++) {
-		r_list->push_back(p_array[i]);
-	}
-}
-
-} // namespace
-
 void PhysicsServer3DExtension::body_get_collision_exceptions(RID p_body, List<RID> *r_list) {
 	VXTypedArray<RID> ret;
 	_vxvirtual__body_get_collision_exceptions_call(p_body, ret);
-	append_rids(ret, r_list);
+	physics_append_rids(ret, r_list);
 }
 
 void PhysicsServer3DExtension::soft_body_get_collision_exceptions(RID p_body, List<RID> *r_list) {
 	VXTypedArray<RID> ret;
 	_vxvirtual__soft_body_get_collision_exceptions_call(p_body, ret);
-	append_rids(ret, r_list);
+	physics_append_rids(ret, r_list);
 }
 
 void PhysicsServer3DExtension::_bind_methods() {

@@ -5,7 +5,6 @@
 // An overridable nobody supplies is reported once per process and the
 // operation answers the empty value of its result (queries find nothing;
 // output records stay as they were).
-//
 //   PhysicsDirectSpaceState3DExtension  the seven space queries; the query's
 //                                       exclusion set is not an argument, an
 //                                       implementation asks
@@ -112,17 +111,18 @@
 //
 //
 //
+//
+//
 #pragma once
 
 #include "core/object/vx_virtual_method.h"
+#include "servers/physics_extension_common.h"
 #include "servers/physics_3d/physics_server_3d.h"
 
 VX_EXTENSION_PTR_NAME(PhysicsDirectSpaceState3D::RayResult, "PhysicsServer3DExtensionRayResult")
 VX_EXTENSION_PTR_NAME(PhysicsDirectSpaceState3D::ShapeResult, "PhysicsServer3DExtensionShapeResult")
 VX_EXTENSION_PTR_NAME(PhysicsDirectSpaceState3D::ShapeRestInfo, "PhysicsServer3DExtensionShapeRestInfo")
 VX_EXTENSION_PTR_NAME(PhysicsServer3D::MotionResult, "PhysicsServer3DExtensionMotionResult")
-VX_EXTENSION_PTR_NAME(real_t, "float")
-VX_EXTENSION_PTR_NAME(int32_t, "int32_t")
 
 class PhysicsDirectSpaceState3DExtension : public PhysicsDirectSpaceState3D {
 	VXCLASS(PhysicsDirectSpaceState3DExtension, PhysicsDirectSpaceState3D);
@@ -155,55 +155,27 @@ public:
 	Vector3 get_closest_point_to_object_volume(RID p_object, const Vector3 p_point) const override;
 };
 
-// One body-state operation and its required overridable: a const getter
-// without arguments, a getter taking a contact index, and a setter taking
-// one or two values.
-#define PS3D_BODY_EXT_GET(m_type, m_name)          \
-	VXVIRTUAL_REQUIRED_CONST(m_type, _##m_name)    \
-public:                                            \
-	m_type m_name() const override {               \
-		m_type ret{};                              \
-		_vxvirtual__##m_name##_call(ret);          \
-		return ret;                                \
-	}
-#define PS3D_BODY_EXT_CONTACT(m_type, m_name)           \
-	VXVIRTUAL_REQUIRED_CONST(m_type, _##m_name, int)    \
-public:                                                 \
-	m_type m_name(int p_contact_idx) const override {   \
-		m_type ret{};                                   \
-		_vxvirtual__##m_name##_call(p_contact_idx, ret); \
-		return ret;                                     \
-	}
-#define PS3D_BODY_EXT_SET(m_type, m_name)                                             \
-	VXVIRTUAL_REQUIRED(void, _##m_name, m_type)                                       \
-public:                                                                               \
-	void m_name(m_type p_value) override { _vxvirtual__##m_name##_call(p_value); }
-#define PS3D_BODY_EXT_SET_AT(m_name)                                                                                     \
-	VXVIRTUAL_REQUIRED(void, _##m_name, const Vector3 &, const Vector3 &)                                                \
-public:                                                                                                                  \
-	void m_name(const Vector3 &p_value, const Vector3 &p_position) override { _vxvirtual__##m_name##_call(p_value, p_position); }
-
 class PhysicsDirectBodyState3DExtension : public PhysicsDirectBodyState3D {
 	VXCLASS(PhysicsDirectBodyState3DExtension, PhysicsDirectBodyState3D);
 
 protected:
 	static void _bind_methods();
 
-	PS3D_BODY_EXT_GET(Vector3, get_total_gravity)
-	PS3D_BODY_EXT_GET(real_t, get_total_angular_damp)
-	PS3D_BODY_EXT_GET(real_t, get_total_linear_damp)
-	PS3D_BODY_EXT_GET(Vector3, get_center_of_mass)
-	PS3D_BODY_EXT_GET(Vector3, get_center_of_mass_local)
-	PS3D_BODY_EXT_GET(Basis, get_principal_inertia_axes)
-	PS3D_BODY_EXT_GET(real_t, get_inverse_mass)
-	PS3D_BODY_EXT_GET(Vector3, get_inverse_inertia)
-	PS3D_BODY_EXT_GET(Basis, get_inverse_inertia_tensor)
-	PS3D_BODY_EXT_SET(const Vector3 &, set_linear_velocity)
-	PS3D_BODY_EXT_GET(Vector3, get_linear_velocity)
-	PS3D_BODY_EXT_SET(const Vector3 &, set_angular_velocity)
-	PS3D_BODY_EXT_GET(Vector3, get_angular_velocity)
-	PS3D_BODY_EXT_SET(const Transform3D &, set_transform)
-	PS3D_BODY_EXT_GET(Transform3D, get_transform)
+	PHYSICS_BODY_EXT_GET(Vector3, get_total_gravity)
+	PHYSICS_BODY_EXT_GET(real_t, get_total_angular_damp)
+	PHYSICS_BODY_EXT_GET(real_t, get_total_linear_damp)
+	PHYSICS_BODY_EXT_GET(Vector3, get_center_of_mass)
+	PHYSICS_BODY_EXT_GET(Vector3, get_center_of_mass_local)
+	PHYSICS_BODY_EXT_GET(Basis, get_principal_inertia_axes)
+	PHYSICS_BODY_EXT_GET(real_t, get_inverse_mass)
+	PHYSICS_BODY_EXT_GET(Vector3, get_inverse_inertia)
+	PHYSICS_BODY_EXT_GET(Basis, get_inverse_inertia_tensor)
+	PHYSICS_BODY_EXT_SET(const Vector3 &, set_linear_velocity)
+	PHYSICS_BODY_EXT_GET(Vector3, get_linear_velocity)
+	PHYSICS_BODY_EXT_SET(const Vector3 &, set_angular_velocity)
+	PHYSICS_BODY_EXT_GET(Vector3, get_angular_velocity)
+	PHYSICS_BODY_EXT_SET(const Transform3D &, set_transform)
+	PHYSICS_BODY_EXT_GET(Transform3D, get_transform)
 	VXVIRTUAL_REQUIRED_CONST(Vector3, _get_velocity_at_local_position, const Vector3 &)
 
 public:
@@ -212,38 +184,38 @@ public:
 		_vxvirtual__get_velocity_at_local_position_call(p_local_position, ret);
 		return ret;
 	}
-	PS3D_BODY_EXT_SET(const Vector3 &, apply_central_impulse)
-	PS3D_BODY_EXT_SET_AT(apply_impulse)
-	PS3D_BODY_EXT_SET(const Vector3 &, apply_torque_impulse)
-	PS3D_BODY_EXT_SET(const Vector3 &, apply_central_force)
-	PS3D_BODY_EXT_SET_AT(apply_force)
-	PS3D_BODY_EXT_SET(const Vector3 &, apply_torque)
-	PS3D_BODY_EXT_SET(const Vector3 &, add_constant_central_force)
-	PS3D_BODY_EXT_SET_AT(add_constant_force)
-	PS3D_BODY_EXT_SET(const Vector3 &, add_constant_torque)
-	PS3D_BODY_EXT_SET(const Vector3 &, set_constant_force)
-	PS3D_BODY_EXT_GET(Vector3, get_constant_force)
-	PS3D_BODY_EXT_SET(const Vector3 &, set_constant_torque)
-	PS3D_BODY_EXT_GET(Vector3, get_constant_torque)
-	PS3D_BODY_EXT_SET(bool, set_sleep_state)
-	PS3D_BODY_EXT_GET(bool, is_sleeping)
-	PS3D_BODY_EXT_SET(uint32_t, set_collision_layer)
-	PS3D_BODY_EXT_GET(uint32_t, get_collision_layer)
-	PS3D_BODY_EXT_SET(uint32_t, set_collision_mask)
-	PS3D_BODY_EXT_GET(uint32_t, get_collision_mask)
-	PS3D_BODY_EXT_GET(int, get_contact_count)
-	PS3D_BODY_EXT_CONTACT(Vector3, get_contact_local_position)
-	PS3D_BODY_EXT_CONTACT(Vector3, get_contact_local_normal)
-	PS3D_BODY_EXT_CONTACT(Vector3, get_contact_impulse)
-	PS3D_BODY_EXT_CONTACT(int, get_contact_local_shape)
-	PS3D_BODY_EXT_CONTACT(Vector3, get_contact_local_velocity_at_position)
-	PS3D_BODY_EXT_CONTACT(RID, get_contact_collider)
-	PS3D_BODY_EXT_CONTACT(Vector3, get_contact_collider_position)
-	PS3D_BODY_EXT_CONTACT(ObjectID, get_contact_collider_id)
-	PS3D_BODY_EXT_CONTACT(Object *, get_contact_collider_object)
-	PS3D_BODY_EXT_CONTACT(int, get_contact_collider_shape)
-	PS3D_BODY_EXT_CONTACT(Vector3, get_contact_collider_velocity_at_position)
-	PS3D_BODY_EXT_GET(real_t, get_step)
+	PHYSICS_BODY_EXT_SET(const Vector3 &, apply_central_impulse)
+	PHYSICS_BODY_EXT_SET_AT(const Vector3 &, apply_impulse)
+	PHYSICS_BODY_EXT_SET(const Vector3 &, apply_torque_impulse)
+	PHYSICS_BODY_EXT_SET(const Vector3 &, apply_central_force)
+	PHYSICS_BODY_EXT_SET_AT(const Vector3 &, apply_force)
+	PHYSICS_BODY_EXT_SET(const Vector3 &, apply_torque)
+	PHYSICS_BODY_EXT_SET(const Vector3 &, add_constant_central_force)
+	PHYSICS_BODY_EXT_SET_AT(const Vector3 &, add_constant_force)
+	PHYSICS_BODY_EXT_SET(const Vector3 &, add_constant_torque)
+	PHYSICS_BODY_EXT_SET(const Vector3 &, set_constant_force)
+	PHYSICS_BODY_EXT_GET(Vector3, get_constant_force)
+	PHYSICS_BODY_EXT_SET(const Vector3 &, set_constant_torque)
+	PHYSICS_BODY_EXT_GET(Vector3, get_constant_torque)
+	PHYSICS_BODY_EXT_SET(bool, set_sleep_state)
+	PHYSICS_BODY_EXT_GET(bool, is_sleeping)
+	PHYSICS_BODY_EXT_SET(uint32_t, set_collision_layer)
+	PHYSICS_BODY_EXT_GET(uint32_t, get_collision_layer)
+	PHYSICS_BODY_EXT_SET(uint32_t, set_collision_mask)
+	PHYSICS_BODY_EXT_GET(uint32_t, get_collision_mask)
+	PHYSICS_BODY_EXT_GET(int, get_contact_count)
+	PHYSICS_BODY_EXT_CONTACT(Vector3, get_contact_local_position)
+	PHYSICS_BODY_EXT_CONTACT(Vector3, get_contact_local_normal)
+	PHYSICS_BODY_EXT_CONTACT(Vector3, get_contact_impulse)
+	PHYSICS_BODY_EXT_CONTACT(int, get_contact_local_shape)
+	PHYSICS_BODY_EXT_CONTACT(Vector3, get_contact_local_velocity_at_position)
+	PHYSICS_BODY_EXT_CONTACT(RID, get_contact_collider)
+	PHYSICS_BODY_EXT_CONTACT(Vector3, get_contact_collider_position)
+	PHYSICS_BODY_EXT_CONTACT(ObjectID, get_contact_collider_id)
+	PHYSICS_BODY_EXT_CONTACT(Object *, get_contact_collider_object)
+	PHYSICS_BODY_EXT_CONTACT(int, get_contact_collider_shape)
+	PHYSICS_BODY_EXT_CONTACT(Vector3, get_contact_collider_velocity_at_position)
+	PHYSICS_BODY_EXT_GET(real_t, get_step)
 	VXVIRTUAL_REQUIRED(void, _integrate_forces)
 	VXVIRTUAL_REQUIRED(PhysicsDirectSpaceState3D *, _get_space_state)
 
@@ -256,10 +228,6 @@ public:
 	}
 };
 
-#undef PS3D_BODY_EXT_GET
-#undef PS3D_BODY_EXT_CONTACT
-#undef PS3D_BODY_EXT_SET
-#undef PS3D_BODY_EXT_SET_AT
 
 class PhysicsServer3DExtension : public PhysicsServer3D {
 	VXCLASS(PhysicsServer3DExtension, PhysicsServer3D);

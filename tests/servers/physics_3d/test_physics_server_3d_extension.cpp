@@ -120,6 +120,10 @@ TEST_F(PhysicsServer3DExtensionTest, OverridablesAreRegisteredInTheirFamiliesOrd
 	EXPECT_EQ(index_of("_joint_get_type"), index_of("_generic_6dof_joint_get_flag") + 1);
 	EXPECT_EQ(names.back(), "_get_process_info");
 	EXPECT_TRUE(ClassDB::has_method("PhysicsServer3DExtension", "body_test_motion_is_excluding_object"));
+	List<MethodInfo> body_methods;
+	ClassDB::get_virtual_methods("PhysicsDirectBodyState3DExtension", &body_methods, true);
+	ASSERT_EQ(body_methods.size(), 50);
+	EXPECT_EQ(body_methods.front()->next()->get().name, "_get_total_linear_damp");
 
 	for (const List<MethodInfo>::Element *e = methods.front(); e; e = e->next()) {
 		if (e->get().name == "_body_test_motion") {
