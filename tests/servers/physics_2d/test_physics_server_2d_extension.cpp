@@ -97,6 +97,12 @@ TEST_F(PhysicsServer2DExtensionTest, OverridablesAreRegisteredInTheirOrder) {
 	EXPECT_EQ(index_of("_pin_joint_get_flag") + 1, index_of("_pin_joint_set_param"));
 	EXPECT_EQ(names.front(), "_world_boundary_shape_create");
 	EXPECT_EQ(names.back(), "_get_process_info");
+	for (const List<MethodInfo>::Element *e = methods.front(); e; e = e->next()) {
+		if (e->get().name == "_shape_get_type") {
+			EXPECT_EQ(e->get().flags, METHOD_FLAG_VIRTUAL | METHOD_FLAG_VIRTUAL_REQUIRED | METHOD_FLAG_CONST);
+			EXPECT_EQ(String(e->get().return_info.class_name), "PhysicsServer2D.ShapeType");
+		}
+	}
 
 	List<MethodInfo> space_methods;
 	ClassDB::get_virtual_methods("PhysicsDirectSpaceState2DExtension", &space_methods, true);
