@@ -16,7 +16,9 @@ The header defines two macros:
   <PREFIX>_WRAP_MT     the thread wrapper's forwarders: every operation but
                        the frame-control ones, each through the wrapper's
                        helper of its kind (_creator, _setter, _getter, _main, _main_state,
-                       _pass), called with the operation's member pointer.
+                       _pass), called with the operation's member pointer
+                       (main-thread-only kinds first get the operation's name
+                       and the forwarder's file and line, for their report).
 With an extension order file also:
   <PREFIX>_EXTENSION   per operation (but the "custom" ones) its required
                        overridable "_<name>" and the override that calls it
@@ -211,7 +213,10 @@ def main():
             continue
         decl = ", ".join("%s%s" % (t if t.endswith(("*", "&")) else t + " ", pname(n, t)) for n, t, _ in params)
         call = "".join(", " + pname(n, t) for n, t, _ in params)
-        lines.append("\t%s %s(%s)%s override { return %s<%s>(&%s::%s%s); } \\" % (res, name, decl, " const" if is_const else "", helper[kinds[name]], res, base, name, call))
+        # Main-thread-only forwarders name the operation and the wrapper's
+        # header in their refusal.
+        site = '"%s", __FILE__, __LINE__, ' % name if kinds[name] in ("main", "state") else ""
+        lines.append("\t%s %s(%s)%s override { return %s<%s>(%s&%s::%s%s); } \\" % (res, name, decl, " const" if is_const else "", helper[kinds[name]], res, site, base, name, call))
     lines.append("\tstatic_assert(true)")
     lines.append("")
     if len(sys.argv) > 5:

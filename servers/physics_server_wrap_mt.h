@@ -109,16 +109,36 @@ protected:
 			return ret;
 		}
 	}
+	// The text a refusal gives for the answer it returns instead.
+	template <typename R>
+	static const char *_refused_answer() {
+		if constexpr (std::is_pointer_v<R>) {
+			return "Returning: nullptr";
+		} else if constexpr (std::is_same_v<R, bool>) {
+			return "Returning: false";
+		} else if constexpr (std::is_arithmetic_v<R>) {
+			return "Returning: 0";
+		} else if constexpr (std::is_same_v<R, Vector<Vector2>>) {
+			return "Returning: Vector<Vector2>()";
+		} else {
+			return "Returning: Vector<Vector3>()";
+		}
+	}
 	template <typename R, typename M, typename... Args>
-	R _main(M p_method, Args &&...p_args) const {
-		ERR_FAIL_COND_V(!Thread::is_main_thread(), R{});
+	R _main(const char *p_function, const char *p_file, int p_line, M p_method, Args &&...p_args) const {
+		if (!Thread::is_main_thread()) {
+			_err_print_error(p_function, p_file, p_line, String("Condition \"!Thread::is_main_thread()\" is true. ") + _refused_answer<R>());
+			return R{};
+		}
 		return (wrapped_server->*p_method)(std::forward<Args>(p_args)...);
 	}
 	template <typename R, typename M, typename... Args>
-	R _main_state(M p_method, Args &&...p_args) const {
-		ERR_FAIL_COND_V(!Thread::is_main_thread(), R{});
-		ERR_FAIL_COND_V_MSG(create_thread && !doing_sync.load(), R{}, "Direct physics state is only available between sync and end_sync while physics runs on its own thread.");
-		return (wrapped_server->*p_method)(std::forward<Args>(p_args)...);
+	R _main_state(const char *p_function, const char *p_file, int p_line, M p_method, Args &&...p_args) const {
+		if (create_thread && !doing_sync.load() && Thread::is_main_thread()) {
+			_err_print_error(p_function, p_file, p_line, "Direct physics state is only available between sync and end_sync while physics runs on its own thread.");
+			return R{};
+		}
+		return _main<R>(p_function, p_file, p_line, p_method, std::forward<Args>(p_args)...);
 	}
 
 public:

@@ -297,16 +297,16 @@
 	ShapeType shape_get_type(RID p_shape) const override { return _getter<ShapeType>(&PhysicsServer2D::shape_get_type, p_shape); } \
 	Variant shape_get_data(RID p_shape) const override { return _getter<Variant>(&PhysicsServer2D::shape_get_data, p_shape); } \
 	real_t shape_get_custom_solver_bias(RID p_shape) const override { return _getter<real_t>(&PhysicsServer2D::shape_get_custom_solver_bias, p_shape); } \
-	bool shape_collide(RID p_shape_A, const Transform2D &p_xform_A, const Vector2 &p_motion_A, RID p_shape_B, const Transform2D &p_xform_B, const Vector2 &p_motion_B, Vector2 *p_results, int p_result_max, int &r_result_count) override { return _main<bool>(&PhysicsServer2D::shape_collide, p_shape_A, p_xform_A, p_motion_A, p_shape_B, p_xform_B, p_motion_B, p_results, p_result_max, r_result_count); } \
+	bool shape_collide(RID p_shape_A, const Transform2D &p_xform_A, const Vector2 &p_motion_A, RID p_shape_B, const Transform2D &p_xform_B, const Vector2 &p_motion_B, Vector2 *p_results, int p_result_max, int &r_result_count) override { return _main<bool>("shape_collide", __FILE__, __LINE__, &PhysicsServer2D::shape_collide, p_shape_A, p_xform_A, p_motion_A, p_shape_B, p_xform_B, p_motion_B, p_results, p_result_max, r_result_count); } \
 	RID space_create() override { return _creator<RID>(&PhysicsServer2D::space_create); } \
 	void space_set_active(RID p_space, bool p_active) override { return _setter<void>(&PhysicsServer2D::space_set_active, p_space, p_active); } \
 	bool space_is_active(RID p_space) const override { return _getter<bool>(&PhysicsServer2D::space_is_active, p_space); } \
 	void space_set_param(RID p_space, SpaceParameter p_param, real_t p_value) override { return _setter<void>(&PhysicsServer2D::space_set_param, p_space, p_param, p_value); } \
 	real_t space_get_param(RID p_space, SpaceParameter p_param) const override { return _getter<real_t>(&PhysicsServer2D::space_get_param, p_space, p_param); } \
-	PhysicsDirectSpaceState2D * space_get_direct_state(RID p_space) override { return _main_state<PhysicsDirectSpaceState2D *>(&PhysicsServer2D::space_get_direct_state, p_space); } \
+	PhysicsDirectSpaceState2D * space_get_direct_state(RID p_space) override { return _main_state<PhysicsDirectSpaceState2D *>("space_get_direct_state", __FILE__, __LINE__, &PhysicsServer2D::space_get_direct_state, p_space); } \
 	void space_set_debug_contacts(RID p_space, int p_max_contacts) override { return _setter<void>(&PhysicsServer2D::space_set_debug_contacts, p_space, p_max_contacts); } \
-	Vector<Vector2> space_get_contacts(RID p_space) const override { return _main<Vector<Vector2>>(&PhysicsServer2D::space_get_contacts, p_space); } \
-	int space_get_contact_count(RID p_space) const override { return _main<int>(&PhysicsServer2D::space_get_contact_count, p_space); } \
+	Vector<Vector2> space_get_contacts(RID p_space) const override { return _main<Vector<Vector2>>("space_get_contacts", __FILE__, __LINE__, &PhysicsServer2D::space_get_contacts, p_space); } \
+	int space_get_contact_count(RID p_space) const override { return _main<int>("space_get_contact_count", __FILE__, __LINE__, &PhysicsServer2D::space_get_contact_count, p_space); } \
 	RID area_create() override { return _creator<RID>(&PhysicsServer2D::area_create); } \
 	void area_set_space(RID p_area, RID p_space) override { return _setter<void>(&PhysicsServer2D::area_set_space, p_area, p_space); } \
 	RID area_get_space(RID p_area) const override { return _getter<RID>(&PhysicsServer2D::area_get_space, p_area); } \
@@ -394,8 +394,8 @@
 	void body_set_force_integration_callback(RID p_body, const Callable &p_callable, const Variant &p_userdata) override { return _setter<void>(&PhysicsServer2D::body_set_force_integration_callback, p_body, p_callable, p_userdata); } \
 	bool body_collide_shape(RID p_body, int p_body_shape, RID p_shape, const Transform2D &p_shape_xform, const Vector2 &p_motion, Vector2 *p_results, int p_result_max, int &r_result_count) override { return _pass<bool>(&PhysicsServer2D::body_collide_shape, p_body, p_body_shape, p_shape, p_shape_xform, p_motion, p_results, p_result_max, r_result_count); } \
 	void body_set_pickable(RID p_body, bool p_pickable) override { return _setter<void>(&PhysicsServer2D::body_set_pickable, p_body, p_pickable); } \
-	PhysicsDirectBodyState2D * body_get_direct_state(RID p_body) override { return _main_state<PhysicsDirectBodyState2D *>(&PhysicsServer2D::body_get_direct_state, p_body); } \
-	bool body_test_motion(RID p_body, const MotionParameters &p_parameters, MotionResult *r_result) const override { return _main<bool>(&PhysicsServer2D::body_test_motion, p_body, p_parameters, r_result); } \
+	PhysicsDirectBodyState2D * body_get_direct_state(RID p_body) override { return _main_state<PhysicsDirectBodyState2D *>("body_get_direct_state", __FILE__, __LINE__, &PhysicsServer2D::body_get_direct_state, p_body); } \
+	bool body_test_motion(RID p_body, const MotionParameters &p_parameters, MotionResult *r_result) const override { return _main<bool>("body_test_motion", __FILE__, __LINE__, &PhysicsServer2D::body_test_motion, p_body, p_parameters, r_result); } \
 	RID joint_create() override { return _creator<RID>(&PhysicsServer2D::joint_create); } \
 	void joint_clear(RID p_joint) override { return _setter<void>(&PhysicsServer2D::joint_clear, p_joint); } \
 	void joint_set_param(RID p_joint, JointParam p_param, real_t p_value) override { return _setter<void>(&PhysicsServer2D::joint_set_param, p_joint, p_param, p_value); } \

@@ -418,10 +418,10 @@
 	bool space_is_active(RID p_space) const override { return _getter<bool>(&PhysicsServer3D::space_is_active, p_space); } \
 	void space_set_param(RID p_space, SpaceParameter p_param, real_t p_value) override { return _setter<void>(&PhysicsServer3D::space_set_param, p_space, p_param, p_value); } \
 	real_t space_get_param(RID p_space, SpaceParameter p_param) const override { return _getter<real_t>(&PhysicsServer3D::space_get_param, p_space, p_param); } \
-	PhysicsDirectSpaceState3D * space_get_direct_state(RID p_space) override { return _main_state<PhysicsDirectSpaceState3D *>(&PhysicsServer3D::space_get_direct_state, p_space); } \
+	PhysicsDirectSpaceState3D * space_get_direct_state(RID p_space) override { return _main_state<PhysicsDirectSpaceState3D *>("space_get_direct_state", __FILE__, __LINE__, &PhysicsServer3D::space_get_direct_state, p_space); } \
 	void space_set_debug_contacts(RID p_space, int p_max_contacts) override { return _setter<void>(&PhysicsServer3D::space_set_debug_contacts, p_space, p_max_contacts); } \
-	Vector<Vector3> space_get_contacts(RID p_space) const override { return _main<Vector<Vector3>>(&PhysicsServer3D::space_get_contacts, p_space); } \
-	int space_get_contact_count(RID p_space) const override { return _main<int>(&PhysicsServer3D::space_get_contact_count, p_space); } \
+	Vector<Vector3> space_get_contacts(RID p_space) const override { return _main<Vector<Vector3>>("space_get_contacts", __FILE__, __LINE__, &PhysicsServer3D::space_get_contacts, p_space); } \
+	int space_get_contact_count(RID p_space) const override { return _main<int>("space_get_contact_count", __FILE__, __LINE__, &PhysicsServer3D::space_get_contact_count, p_space); } \
 	RID area_create() override { return _creator<RID>(&PhysicsServer3D::area_create); } \
 	void area_set_space(RID p_area, RID p_space) override { return _setter<void>(&PhysicsServer3D::area_set_space, p_area, p_space); } \
 	RID area_get_space(RID p_area) const override { return _getter<RID>(&PhysicsServer3D::area_get_space, p_area); } \
@@ -507,8 +507,8 @@
 	void body_set_state_sync_callback(RID p_body, const Callable &p_callable) override { return _setter<void>(&PhysicsServer3D::body_set_state_sync_callback, p_body, p_callable); } \
 	void body_set_force_integration_callback(RID p_body, const Callable &p_callable, const Variant &p_userdata) override { return _setter<void>(&PhysicsServer3D::body_set_force_integration_callback, p_body, p_callable, p_userdata); } \
 	void body_set_ray_pickable(RID p_body, bool p_enable) override { return _setter<void>(&PhysicsServer3D::body_set_ray_pickable, p_body, p_enable); } \
-	PhysicsDirectBodyState3D * body_get_direct_state(RID p_body) override { return _main_state<PhysicsDirectBodyState3D *>(&PhysicsServer3D::body_get_direct_state, p_body); } \
-	bool body_test_motion(RID p_body, const MotionParameters &p_parameters, MotionResult *r_result) override { return _main<bool>(&PhysicsServer3D::body_test_motion, p_body, p_parameters, r_result); } \
+	PhysicsDirectBodyState3D * body_get_direct_state(RID p_body) override { return _main_state<PhysicsDirectBodyState3D *>("body_get_direct_state", __FILE__, __LINE__, &PhysicsServer3D::body_get_direct_state, p_body); } \
+	bool body_test_motion(RID p_body, const MotionParameters &p_parameters, MotionResult *r_result) override { return _main<bool>("body_test_motion", __FILE__, __LINE__, &PhysicsServer3D::body_test_motion, p_body, p_parameters, r_result); } \
 	RID soft_body_create() override { return _creator<RID>(&PhysicsServer3D::soft_body_create); } \
 	void soft_body_update_rendering_server(RID p_body, PhysicsServer3DRenderingServerHandler *p_rendering_server_handler) override { return _getter<void>(&PhysicsServer3D::soft_body_update_rendering_server, p_body, p_rendering_server_handler); } \
 	void soft_body_set_space(RID p_body, RID p_space) override { return _setter<void>(&PhysicsServer3D::soft_body_set_space, p_body, p_space); } \

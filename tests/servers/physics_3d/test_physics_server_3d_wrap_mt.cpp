@@ -119,6 +119,9 @@ TEST_P(PhysicsServer3DWrapMTTest, MainThreadOnlyOperationsRefuseWorkers) {
 		EXPECT_EQ(wrapper->space_get_contact_count(RID::from_uint64(1)), 0);
 	}).join();
 	EXPECT_EQ(errors.count_reports(), 3u);
+	EXPECT_TRUE(errors.contains("Condition \"!Thread::is_main_thread()\" is true. Returning: nullptr"));
+	EXPECT_TRUE(errors.contains("at: space_get_direct_state (servers/physics_3d/physics_server_3d_wrap_mt.h:"));
+	EXPECT_TRUE(errors.contains("Condition \"!Thread::is_main_thread()\" is true. Returning: false"));
 	EXPECT_EQ(fake->take_log(), Log());
 	wrapper->sync();
 	wrapper->body_get_direct_state(RID::from_uint64(1));
