@@ -52,6 +52,11 @@ Object *PhysicsServerRegistry::create(int p_id, const char *p_caller) const {
 	return object;
 }
 
+Object *PhysicsServerRegistry::create_named(const String &p_name, const char *p_caller) const {
+	const int id = find_server_id(p_name);
+	return id == -1 ? nullptr : create(id, p_caller);
+}
+
 void PhysicsServerRegistry::refresh_setting_hint() {
 	ProjectSettings *settings = ProjectSettings::get_singleton();
 	if (!settings) {
@@ -69,4 +74,28 @@ void PhysicsServerRegistry::refresh_setting_hint() {
 void physics_server_discard(Object *p_object, const StringName &p_expected_class) {
 	ERR_PRINT("The physics server creator returned a " + p_object->get_class() + ", not a " + String(p_expected_class) + "; it is freed.");
 	memdelete(p_object);
+}
+
+void physics_define_settings(const PhysicsSettingDef *p_settings, size_t p_count) {
+	for (size_t i = 0; i < p_count; i++) {
+		const PhysicsSettingDef &def = p_settings[i];
+		Variant value;
+		switch (def.type) {
+			case Variant::VECTOR2:
+				value = Vector2(0, real_t(def.value));
+				break;
+			case Variant::VECTOR3:
+				value = Vector3(0, real_t(def.value), 0);
+				break;
+			case Variant::INT:
+				value = int64_t(def.value);
+				break;
+			default:
+				value = def.value;
+				break;
+		}
+		String hint;
+		hint.append_utf8(def.hint);
+		_GLOBAL_DEF(PropertyInfo(def.type, def.key, PROPERTY_HINT_RANGE, hint, PROPERTY_USAGE_DEFAULT), value, false, false, def.basic);
+	}
 }

@@ -42,6 +42,10 @@ public:
 	// no live object, or gives a reference-counted one (reported; released).
 	// p_caller names the operation in the report.
 	Object *create(int p_id, const char *p_caller) const;
+	// create() for the default engine, or for the engine of that name; null
+	// without a report when there is none.
+	Object *create_default(const char *p_caller) const { return default_id == -1 ? nullptr : create(default_id, p_caller); }
+	Object *create_named(const String &p_name, const char *p_caller) const;
 	// "DEFAULT" and then the names, most recently registered first.
 	void refresh_setting_hint();
 
@@ -50,6 +54,20 @@ public:
 };
 
 void physics_server_discard(Object *p_object, const StringName &p_expected_class);
+
+// One physics setting a server's constructor defines: a range hint, default
+// usage, basic or not. Vector settings take (0, value) or (0, value, 0).
+struct PhysicsSettingDef {
+	const char *key;
+	Variant::Type type;
+	double value;
+	const char *hint;
+	bool basic;
+};
+
+// Defines each setting that is absent (a value already set is kept, so a
+// second server changes nothing).
+void physics_define_settings(const PhysicsSettingDef *p_settings, size_t p_count);
 
 // The creator's object as the manager's server type. An object of another
 // class is reported and freed, so nothing leaks (create() already let go of

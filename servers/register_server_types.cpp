@@ -5,13 +5,14 @@
 #include "core/object/class_db.h"
 #include "core/os/os.h"
 #include "servers/display/display_server.h"
+#include "servers/physics_2d/physics_server_2d.h"
+#include "servers/physics_3d/physics_server_3d.h"
 #include "servers/audio/register_audio_types.h"
 #include "servers/debugger/servers_debugger.h"
 #include "servers/display/native_menu.h"
 #include "servers/movie_writer/movie_writer.h"
 #include "servers/movie_writer/movie_writer_pngwav.h"
-#include "servers/physics_2d/physics_query_parameters_2d.h"
-#include "servers/physics_2d/physics_server_2d.h"
+#include "servers/register_physics_types.h"
 #include "servers/rendering/rendering_server.h"
 #include "servers/rendering/storage/render_data.h"
 #include "servers/rendering/storage/render_scene_buffers_configuration.h"
@@ -49,28 +50,20 @@ const ClassRow server_classes[] = {
 	{ [] { ClassDB::register_abstract_class<RenderSceneData>(); } },
 	{ [] { ClassDB::register_class<RenderSceneDataExtension>(); } },
 	{ register_audio_server_types },
-	{ [] { ClassDB::register_abstract_class<PhysicsDirectBodyState2D>(); } },
-	{ [] { ClassDB::register_abstract_class<PhysicsDirectSpaceState2D>(); } },
-	{ [] { ClassDB::register_abstract_class<PhysicsServer2D>(); } },
-	{ [] { ClassDB::register_class<PhysicsRayQueryParameters2D>(); } },
-	{ [] { ClassDB::register_class<PhysicsPointQueryParameters2D>(); } },
-	{ [] { ClassDB::register_class<PhysicsShapeQueryParameters2D>(); } },
-	{ [] { ClassDB::register_class<PhysicsTestMotionParameters2D>(); } },
-	{ [] { ClassDB::register_class<PhysicsTestMotionResult2D>(); } },
-	{ [] { ClassDB::register_abstract_class<PhysicsServer2DManager>(); } },
+	{ register_physics_server_2d_types },
+	{ register_physics_server_3d_types },
 	{ [] { ClassDB::register_abstract_class<TextServerManager>(); } },
 	{ [] { ClassDB::register_abstract_class<TextServer>(); } },
 	{ [] { ClassDB::register_class<TextServerExtension>(); } },
 	{ [] { ClassDB::register_class<TextServerDummy>(); } },
 };
 
-// Engine-selection settings, one per server manager: "DEFAULT" until a
-// manager adds its servers to the hint.
+// Engine-selection settings of the navigation managers (the physics ones
+// come with the physics types): "DEFAULT" until a manager adds its servers
+// to the hint.
 const char *const engine_settings[] = {
 	"navigation/2d/navigation_engine",
-	"physics/2d/physics_engine",
 	"navigation/3d/navigation_engine",
-	"physics/3d/physics_engine",
 };
 
 struct SingletonRow {
@@ -82,6 +75,8 @@ struct SingletonRow {
 const SingletonRow server_singletons[] = {
 	{ "DisplayServer", [] { return static_cast<Object *>(DisplayServer::get_singleton()); } },
 	{ "NativeMenu", [] { return static_cast<Object *>(NativeMenu::get_singleton()); } },
+	{ "PhysicsServer2D", [] { return static_cast<Object *>(PhysicsServer2D::get_singleton()); } },
+	{ "PhysicsServer3D", [] { return static_cast<Object *>(PhysicsServer3D::get_singleton()); } },
 };
 
 // Created at registration, deleted at unregistration (after the recording ended).

@@ -1,40 +1,8 @@
 #include "servers/physics_2d/physics_query_parameters_2d.h"
 
 #include "core/io/resource.h"
+#include "servers/physics_query_common.h"
 
-namespace {
-
-Array rid_array_of(const HashSet<RID> &p_set) {
-	Array out;
-	out.set_typed(Variant::RID, StringName(), Variant());
-	for (const RID &rid : p_set) {
-		out.push_back(rid);
-	}
-	return out;
-}
-
-void fill_rid_set(HashSet<RID> &r_set, const Array &p_array) {
-	r_set.clear();
-	for (int i = 0; i < p_array.size(); i++) {
-		r_set.insert(p_array[i]);
-	}
-}
-
-Array shape_results_to_array(const PhysicsDirectSpaceState2D::ShapeResult *p_results, int p_count) {
-	Array out;
-	out.set_typed(Variant::DICTIONARY, StringName(), Variant());
-	for (int i = 0; i < p_count; i++) {
-		Dictionary d;
-		d["rid"] = p_results[i].rid;
-		d["collider_id"] = int64_t(uint64_t(p_results[i].collider_id));
-		d["collider"] = ObjectDB::get_instance(p_results[i].collider_id);
-		d["shape"] = p_results[i].shape;
-		out.push_back(d);
-	}
-	return out;
-}
-
-} // namespace
 
 Ref<PhysicsRayQueryParameters2D> PhysicsRayQueryParameters2D::create(Vector2 p_from, Vector2 p_to, uint32_t p_mask, const Array &p_exclude) {
 	Ref<PhysicsRayQueryParameters2D> params;
@@ -47,11 +15,11 @@ Ref<PhysicsRayQueryParameters2D> PhysicsRayQueryParameters2D::create(Vector2 p_f
 }
 
 void PhysicsRayQueryParameters2D::set_exclude(const Array &p_exclude) {
-	fill_rid_set(parameters.exclude, p_exclude);
+	physics_fill_rid_set(parameters.exclude, p_exclude);
 }
 
 Array PhysicsRayQueryParameters2D::get_exclude() const {
-	return rid_array_of(parameters.exclude);
+	return physics_rid_array_of(parameters.exclude);
 }
 
 void PhysicsRayQueryParameters2D::_bind_methods() {
@@ -115,11 +83,11 @@ void PhysicsShapeQueryParameters2D::set_shape_rid(RID p_shape) {
 }
 
 void PhysicsShapeQueryParameters2D::set_exclude(const Array &p_exclude) {
-	fill_rid_set(parameters.exclude, p_exclude);
+	physics_fill_rid_set(parameters.exclude, p_exclude);
 }
 
 Array PhysicsShapeQueryParameters2D::get_exclude() const {
-	return rid_array_of(parameters.exclude);
+	return physics_rid_array_of(parameters.exclude);
 }
 
 void PhysicsShapeQueryParameters2D::_bind_methods() {
@@ -155,28 +123,25 @@ void PhysicsShapeQueryParameters2D::_bind_methods() {
 }
 
 Array PhysicsDirectSpaceState2D::_intersect_shape(const Ref<PhysicsShapeQueryParameters2D> &p_shape_query, int p_max_results) {
-	ERR_FAIL_COND_V_MSG(p_shape_query.is_null(), shape_results_to_array(nullptr, 0), "Required object \"rp_shape_query\" is null.");
-	Vector<ShapeResult> results;
-	results.resize(p_max_results);
-	const int count = intersect_shape(p_shape_query->get_parameters(), results.ptrw(), int(results.size()));
-	// Never trust the engine's count beyond the buffer it was given.
-	return shape_results_to_array(results.ptr(), CLAMP(count, 0, int(results.size())));
+	ERR_FAIL_COND_V_MSG(p_shape_query.is_null(), physics_shape_results_to_array<ShapeResult>(nullptr, 0), "Required object \"rp_shape_query\" is null.");
+	return physics_script_shape_query<ShapeResult>(p_max_results, [&](ShapeResult *r_results, int p_capacity) {
+		return intersect_shape(p_shape_query->get_parameters(), r_results, p_capacity);
+	});
 }
 
 Array PhysicsDirectSpaceState2D::_intersect_point(const Ref<PhysicsPointQueryParameters2D> &p_point_query, int p_max_results) {
-	ERR_FAIL_COND_V_MSG(p_point_query.is_null(), shape_results_to_array(nullptr, 0), "Required object \"rp_point_query\" is null.");
-	Vector<ShapeResult> results;
-	results.resize(p_max_results);
-	const int count = intersect_point(p_point_query->get_parameters(), results.ptrw(), int(results.size()));
-	return shape_results_to_array(results.ptr(), CLAMP(count, 0, int(results.size())));
+	ERR_FAIL_COND_V_MSG(p_point_query.is_null(), physics_shape_results_to_array<ShapeResult>(nullptr, 0), "Required object \"rp_point_query\" is null.");
+	return physics_script_shape_query<ShapeResult>(p_max_results, [&](ShapeResult *r_results, int p_capacity) {
+		return intersect_point(p_point_query->get_parameters(), r_results, p_capacity);
+	});
 }
 
 void PhysicsPointQueryParameters2D::set_exclude(const Array &p_exclude) {
-	fill_rid_set(parameters.exclude, p_exclude);
+	physics_fill_rid_set(parameters.exclude, p_exclude);
 }
 
 Array PhysicsPointQueryParameters2D::get_exclude() const {
-	return rid_array_of(parameters.exclude);
+	return physics_rid_array_of(parameters.exclude);
 }
 
 void PhysicsPointQueryParameters2D::_bind_methods() {
@@ -218,20 +183,9 @@ Array PhysicsDirectSpaceState2D::_collide_shape(const Ref<PhysicsShapeQueryParam
 	Array out;
 	out.set_typed(Variant::VECTOR2, StringName(), Variant());
 	ERR_FAIL_COND_V_MSG(p_shape_query.is_null(), out, "Required object \"rp_shape_query\" is null.");
-	ERR_FAIL_COND_V(p_max_results < 0 || p_max_results > INT32_MAX / 2, out);
-	Vector<Vector2> points;
-	points.resize(p_max_results * 2);
-	int count = 0;
-	// The engine gets the pairs the buffer really holds, and its count is
-	// clamped to them, so a failed or short buffer is never overrun.
-	if (!collide_shape(p_shape_query->get_parameters(), points.ptrw(), int(points.size() / 2), count)) {
-		return out;
-	}
-	count = CLAMP(count, 0, int(points.size() / 2));
-	for (int i = 0; i < count * 2; i++) {
-		out.push_back(points[i]);
-	}
-	return out;
+	return physics_script_collide_shape<Vector2>(out, p_max_results, [&](Vector2 *r_points, int p_pairs, int &r_count) {
+		return collide_shape(p_shape_query->get_parameters(), r_points, p_pairs, r_count);
+	});
 }
 
 Dictionary PhysicsDirectSpaceState2D::_get_rest_info(const Ref<PhysicsShapeQueryParameters2D> &p_shape_query) {
@@ -240,22 +194,15 @@ Dictionary PhysicsDirectSpaceState2D::_get_rest_info(const Ref<PhysicsShapeQuery
 	if (!rest_info(p_shape_query->get_parameters(), &info)) {
 		return Dictionary();
 	}
-	Dictionary d;
-	d["point"] = info.point;
-	d["normal"] = info.normal;
-	d["rid"] = info.rid;
-	d["collider_id"] = int64_t(uint64_t(info.collider_id));
-	d["shape"] = info.shape;
-	d["linear_velocity"] = info.linear_velocity;
-	return d;
+	return physics_rest_info_to_dictionary(info);
 }
 
 Array PhysicsTestMotionParameters2D::get_exclude_bodies() const {
-	return rid_array_of(parameters.exclude_bodies);
+	return physics_rid_array_of(parameters.exclude_bodies);
 }
 
 void PhysicsTestMotionParameters2D::set_exclude_bodies(const Array &p_exclude) {
-	fill_rid_set(parameters.exclude_bodies, p_exclude);
+	physics_fill_rid_set(parameters.exclude_bodies, p_exclude);
 }
 
 Array PhysicsTestMotionParameters2D::get_exclude_objects() const {

@@ -215,17 +215,9 @@ void PhysicsServer2D::_bind_methods() {
 
 namespace {
 
-struct SettingDef {
-	const char *key;
-	Variant::Type type;
-	double value; // Vector2 settings take (0, value)
-	const char *hint;
-	bool basic;
-};
-
 // The engine's 2D physics settings, defined by every server's constructor.
 // A value already set is kept, so a second server changes nothing.
-const SettingDef SETTINGS_2D[] = {
+const PhysicsSettingDef SETTINGS_2D[] = {
 	{ "physics/2d/default_gravity", Variant::FLOAT, 980.0, "-4096,4096,0.001,or_less,or_greater,suffix:px/s\u00b2", true },
 	{ "physics/2d/default_gravity_vector", Variant::VECTOR2, 1.0, "-10,10,0.001,or_less,or_greater", true },
 	{ "physics/2d/default_linear_damp", Variant::FLOAT, 0.1, "-1,100,0.001,or_greater", false },
@@ -245,23 +237,7 @@ const SettingDef SETTINGS_2D[] = {
 
 PhysicsServer2D::PhysicsServer2D() {
 	singleton = this;
-	for (const SettingDef &def : SETTINGS_2D) {
-		Variant value;
-		switch (def.type) {
-			case Variant::VECTOR2:
-				value = Vector2(0, real_t(def.value));
-				break;
-			case Variant::INT:
-				value = int64_t(def.value);
-				break;
-			default:
-				value = def.value;
-				break;
-		}
-		String hint;
-		hint.append_utf8(def.hint);
-		_GLOBAL_DEF(PropertyInfo(def.type, def.key, PROPERTY_HINT_RANGE, hint, PROPERTY_USAGE_DEFAULT), value, false, false, def.basic);
-	}
+	physics_define_settings(SETTINGS_2D, std::size(SETTINGS_2D));
 }
 
 PhysicsServer2D::~PhysicsServer2D() {
@@ -278,23 +254,12 @@ void PhysicsServer2DManager::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("set_default_server", "name", "priority"), &PhysicsServer2DManager::set_default_server);
 }
 
-PhysicsServer2D *PhysicsServer2DManager::_create(int p_id, const char *p_caller) {
-	return physics_server_cast<PhysicsServer2D>(registry.create(p_id, p_caller));
-}
-
 PhysicsServer2D *PhysicsServer2DManager::new_default_server() {
-	if (registry.get_default_id() == -1) {
-		return nullptr;
-	}
-	return _create(registry.get_default_id(), FUNCTION_STR);
+	return physics_server_cast<PhysicsServer2D>(registry.create_default(FUNCTION_STR));
 }
 
 PhysicsServer2D *PhysicsServer2DManager::new_server(const String &p_name) {
-	const int id = registry.find_server_id(p_name);
-	if (id == -1) {
-		return nullptr;
-	}
-	return _create(id, FUNCTION_STR);
+	return physics_server_cast<PhysicsServer2D>(registry.create_named(p_name, FUNCTION_STR));
 }
 
 PhysicsServer2DManager::PhysicsServer2DManager() :

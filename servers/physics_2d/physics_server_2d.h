@@ -22,6 +22,7 @@
 
 #include "core/object/class_db.h"
 #include "core/object/object.h"
+#include "core/object/vx_virtual_method.h"
 #include "core/math/transform_2d.h"
 #include "core/templates/hash_set.h"
 #include "core/templates/list.h"
@@ -396,6 +397,24 @@ VARIANT_ENUM_CAST(PhysicsServer2D::CCDMode);
 VARIANT_ENUM_CAST(PhysicsServer2D::AreaBodyStatus);
 VARIANT_ENUM_CAST(PhysicsServer2D::ProcessInfo);
 
+// The same names for the overridable methods' type descriptions.
+VX_ENUM_TYPE_NAME(PhysicsServer2D::ShapeType)
+VX_ENUM_TYPE_NAME(PhysicsServer2D::SpaceParameter)
+VX_ENUM_TYPE_NAME(PhysicsServer2D::AreaParameter)
+VX_ENUM_TYPE_NAME(PhysicsServer2D::AreaSpaceOverrideMode)
+VX_ENUM_TYPE_NAME(PhysicsServer2D::BodyMode)
+VX_ENUM_TYPE_NAME(PhysicsServer2D::BodyParameter)
+VX_ENUM_TYPE_NAME(PhysicsServer2D::BodyDampMode)
+VX_ENUM_TYPE_NAME(PhysicsServer2D::BodyState)
+VX_ENUM_TYPE_NAME(PhysicsServer2D::JointType)
+VX_ENUM_TYPE_NAME(PhysicsServer2D::JointParam)
+VX_ENUM_TYPE_NAME(PhysicsServer2D::PinJointParam)
+VX_ENUM_TYPE_NAME(PhysicsServer2D::PinJointFlag)
+VX_ENUM_TYPE_NAME(PhysicsServer2D::DampedSpringParam)
+VX_ENUM_TYPE_NAME(PhysicsServer2D::CCDMode)
+VX_ENUM_TYPE_NAME(PhysicsServer2D::AreaBodyStatus)
+VX_ENUM_TYPE_NAME(PhysicsServer2D::ProcessInfo)
+
 // Picks the 2D physics engine at start-up: engines register a name and a
 // creator; the engine-choice setting or the default decides. The servers it
 // creates belong to the caller. Main thread only.
@@ -404,8 +423,6 @@ class PhysicsServer2DManager : public Object {
 
 	static PhysicsServer2DManager *singleton;
 	PhysicsServerRegistry registry;
-
-	PhysicsServer2D *_create(int p_id, const char *p_caller);
 
 protected:
 	static void _bind_methods();

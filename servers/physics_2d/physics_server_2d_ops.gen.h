@@ -297,16 +297,16 @@
 	ShapeType shape_get_type(RID p_shape) const override { return _getter<ShapeType>(&PhysicsServer2D::shape_get_type, p_shape); } \
 	Variant shape_get_data(RID p_shape) const override { return _getter<Variant>(&PhysicsServer2D::shape_get_data, p_shape); } \
 	real_t shape_get_custom_solver_bias(RID p_shape) const override { return _getter<real_t>(&PhysicsServer2D::shape_get_custom_solver_bias, p_shape); } \
-	bool shape_collide(RID p_shape_A, const Transform2D &p_xform_A, const Vector2 &p_motion_A, RID p_shape_B, const Transform2D &p_xform_B, const Vector2 &p_motion_B, Vector2 *p_results, int p_result_max, int &r_result_count) override { return _main<bool>(&PhysicsServer2D::shape_collide, p_shape_A, p_xform_A, p_motion_A, p_shape_B, p_xform_B, p_motion_B, p_results, p_result_max, r_result_count); } \
+	bool shape_collide(RID p_shape_A, const Transform2D &p_xform_A, const Vector2 &p_motion_A, RID p_shape_B, const Transform2D &p_xform_B, const Vector2 &p_motion_B, Vector2 *p_results, int p_result_max, int &r_result_count) override { return _main<bool>("shape_collide", __FILE__, __LINE__, &PhysicsServer2D::shape_collide, p_shape_A, p_xform_A, p_motion_A, p_shape_B, p_xform_B, p_motion_B, p_results, p_result_max, r_result_count); } \
 	RID space_create() override { return _creator<RID>(&PhysicsServer2D::space_create); } \
 	void space_set_active(RID p_space, bool p_active) override { return _setter<void>(&PhysicsServer2D::space_set_active, p_space, p_active); } \
 	bool space_is_active(RID p_space) const override { return _getter<bool>(&PhysicsServer2D::space_is_active, p_space); } \
 	void space_set_param(RID p_space, SpaceParameter p_param, real_t p_value) override { return _setter<void>(&PhysicsServer2D::space_set_param, p_space, p_param, p_value); } \
 	real_t space_get_param(RID p_space, SpaceParameter p_param) const override { return _getter<real_t>(&PhysicsServer2D::space_get_param, p_space, p_param); } \
-	PhysicsDirectSpaceState2D * space_get_direct_state(RID p_space) override { return _main_state<PhysicsDirectSpaceState2D *>(&PhysicsServer2D::space_get_direct_state, p_space); } \
+	PhysicsDirectSpaceState2D * space_get_direct_state(RID p_space) override { return _main_state<PhysicsDirectSpaceState2D *>("space_get_direct_state", __FILE__, __LINE__, &PhysicsServer2D::space_get_direct_state, p_space); } \
 	void space_set_debug_contacts(RID p_space, int p_max_contacts) override { return _setter<void>(&PhysicsServer2D::space_set_debug_contacts, p_space, p_max_contacts); } \
-	Vector<Vector2> space_get_contacts(RID p_space) const override { return _main<Vector<Vector2>>(&PhysicsServer2D::space_get_contacts, p_space); } \
-	int space_get_contact_count(RID p_space) const override { return _main<int>(&PhysicsServer2D::space_get_contact_count, p_space); } \
+	Vector<Vector2> space_get_contacts(RID p_space) const override { return _main<Vector<Vector2>>("space_get_contacts", __FILE__, __LINE__, &PhysicsServer2D::space_get_contacts, p_space); } \
+	int space_get_contact_count(RID p_space) const override { return _main<int>("space_get_contact_count", __FILE__, __LINE__, &PhysicsServer2D::space_get_contact_count, p_space); } \
 	RID area_create() override { return _creator<RID>(&PhysicsServer2D::area_create); } \
 	void area_set_space(RID p_area, RID p_space) override { return _setter<void>(&PhysicsServer2D::area_set_space, p_area, p_space); } \
 	RID area_get_space(RID p_area) const override { return _getter<RID>(&PhysicsServer2D::area_get_space, p_area); } \
@@ -394,8 +394,8 @@
 	void body_set_force_integration_callback(RID p_body, const Callable &p_callable, const Variant &p_userdata) override { return _setter<void>(&PhysicsServer2D::body_set_force_integration_callback, p_body, p_callable, p_userdata); } \
 	bool body_collide_shape(RID p_body, int p_body_shape, RID p_shape, const Transform2D &p_shape_xform, const Vector2 &p_motion, Vector2 *p_results, int p_result_max, int &r_result_count) override { return _pass<bool>(&PhysicsServer2D::body_collide_shape, p_body, p_body_shape, p_shape, p_shape_xform, p_motion, p_results, p_result_max, r_result_count); } \
 	void body_set_pickable(RID p_body, bool p_pickable) override { return _setter<void>(&PhysicsServer2D::body_set_pickable, p_body, p_pickable); } \
-	PhysicsDirectBodyState2D * body_get_direct_state(RID p_body) override { return _main_state<PhysicsDirectBodyState2D *>(&PhysicsServer2D::body_get_direct_state, p_body); } \
-	bool body_test_motion(RID p_body, const MotionParameters &p_parameters, MotionResult *r_result) const override { return _main<bool>(&PhysicsServer2D::body_test_motion, p_body, p_parameters, r_result); } \
+	PhysicsDirectBodyState2D * body_get_direct_state(RID p_body) override { return _main_state<PhysicsDirectBodyState2D *>("body_get_direct_state", __FILE__, __LINE__, &PhysicsServer2D::body_get_direct_state, p_body); } \
+	bool body_test_motion(RID p_body, const MotionParameters &p_parameters, MotionResult *r_result) const override { return _main<bool>("body_test_motion", __FILE__, __LINE__, &PhysicsServer2D::body_test_motion, p_body, p_parameters, r_result); } \
 	RID joint_create() override { return _creator<RID>(&PhysicsServer2D::joint_create); } \
 	void joint_clear(RID p_joint) override { return _setter<void>(&PhysicsServer2D::joint_clear, p_joint); } \
 	void joint_set_param(RID p_joint, JointParam p_param, real_t p_value) override { return _setter<void>(&PhysicsServer2D::joint_set_param, p_joint, p_param, p_value); } \
@@ -416,6 +416,553 @@
 	void set_active(bool p_active) override { return _setter<void>(&PhysicsServer2D::set_active, p_active); } \
 	bool is_flushing_queries() const override { return _pass<bool>(&PhysicsServer2D::is_flushing_queries); } \
 	int get_process_info(ProcessInfo p_process_info) override { return _pass<int>(&PhysicsServer2D::get_process_info, p_process_info); } \
+	static_assert(true)
+
+#define PHYSICS_SERVER_2D_EXTENSION \
+	VXVIRTUAL_REQUIRED(RID, _world_boundary_shape_create) \
+public: \
+	RID world_boundary_shape_create() override { RID ret{}; _vxvirtual__world_boundary_shape_create_call(ret); return ret; } \
+	VXVIRTUAL_REQUIRED(RID, _separation_ray_shape_create) \
+public: \
+	RID separation_ray_shape_create() override { RID ret{}; _vxvirtual__separation_ray_shape_create_call(ret); return ret; } \
+	VXVIRTUAL_REQUIRED(RID, _segment_shape_create) \
+public: \
+	RID segment_shape_create() override { RID ret{}; _vxvirtual__segment_shape_create_call(ret); return ret; } \
+	VXVIRTUAL_REQUIRED(RID, _circle_shape_create) \
+public: \
+	RID circle_shape_create() override { RID ret{}; _vxvirtual__circle_shape_create_call(ret); return ret; } \
+	VXVIRTUAL_REQUIRED(RID, _rectangle_shape_create) \
+public: \
+	RID rectangle_shape_create() override { RID ret{}; _vxvirtual__rectangle_shape_create_call(ret); return ret; } \
+	VXVIRTUAL_REQUIRED(RID, _capsule_shape_create) \
+public: \
+	RID capsule_shape_create() override { RID ret{}; _vxvirtual__capsule_shape_create_call(ret); return ret; } \
+	VXVIRTUAL_REQUIRED(RID, _convex_polygon_shape_create) \
+public: \
+	RID convex_polygon_shape_create() override { RID ret{}; _vxvirtual__convex_polygon_shape_create_call(ret); return ret; } \
+	VXVIRTUAL_REQUIRED(RID, _concave_polygon_shape_create) \
+public: \
+	RID concave_polygon_shape_create() override { RID ret{}; _vxvirtual__concave_polygon_shape_create_call(ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _shape_set_data, RID, const Variant &) \
+public: \
+	void shape_set_data(RID p_shape, const Variant &p_data) override { _vxvirtual__shape_set_data_call(p_shape, p_data); } \
+	VXVIRTUAL_REQUIRED(void, _shape_set_custom_solver_bias, RID, real_t) \
+public: \
+	void shape_set_custom_solver_bias(RID p_shape, real_t p_bias) override { _vxvirtual__shape_set_custom_solver_bias_call(p_shape, p_bias); } \
+	VXVIRTUAL_REQUIRED_CONST(ShapeType, _shape_get_type, RID) \
+public: \
+	ShapeType shape_get_type(RID p_shape) const override { ShapeType ret{}; _vxvirtual__shape_get_type_call(p_shape, ret); return ret; } \
+	VXVIRTUAL_REQUIRED_CONST(Variant, _shape_get_data, RID) \
+public: \
+	Variant shape_get_data(RID p_shape) const override { Variant ret{}; _vxvirtual__shape_get_data_call(p_shape, ret); return ret; } \
+	VXVIRTUAL_REQUIRED_CONST(real_t, _shape_get_custom_solver_bias, RID) \
+public: \
+	real_t shape_get_custom_solver_bias(RID p_shape) const override { real_t ret{}; _vxvirtual__shape_get_custom_solver_bias_call(p_shape, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(RID, _space_create) \
+public: \
+	RID space_create() override { RID ret{}; _vxvirtual__space_create_call(ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _space_set_active, RID, bool) \
+public: \
+	void space_set_active(RID p_space, bool p_active) override { _vxvirtual__space_set_active_call(p_space, p_active); } \
+	VXVIRTUAL_REQUIRED_CONST(bool, _space_is_active, RID) \
+public: \
+	bool space_is_active(RID p_space) const override { bool ret{}; _vxvirtual__space_is_active_call(p_space, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _space_set_param, RID, SpaceParameter, real_t) \
+public: \
+	void space_set_param(RID p_space, SpaceParameter p_param, real_t p_value) override { _vxvirtual__space_set_param_call(p_space, p_param, p_value); } \
+	VXVIRTUAL_REQUIRED_CONST(real_t, _space_get_param, RID, SpaceParameter) \
+public: \
+	real_t space_get_param(RID p_space, SpaceParameter p_param) const override { real_t ret{}; _vxvirtual__space_get_param_call(p_space, p_param, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(PhysicsDirectSpaceState2D *, _space_get_direct_state, RID) \
+public: \
+	PhysicsDirectSpaceState2D * space_get_direct_state(RID p_space) override { PhysicsDirectSpaceState2D * ret{}; _vxvirtual__space_get_direct_state_call(p_space, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _space_set_debug_contacts, RID, int) \
+public: \
+	void space_set_debug_contacts(RID p_space, int p_max_contacts) override { _vxvirtual__space_set_debug_contacts_call(p_space, p_max_contacts); } \
+	VXVIRTUAL_REQUIRED_CONST(Vector<Vector2>, _space_get_contacts, RID) \
+public: \
+	Vector<Vector2> space_get_contacts(RID p_space) const override { Vector<Vector2> ret{}; _vxvirtual__space_get_contacts_call(p_space, ret); return ret; } \
+	VXVIRTUAL_REQUIRED_CONST(int, _space_get_contact_count, RID) \
+public: \
+	int space_get_contact_count(RID p_space) const override { int ret{}; _vxvirtual__space_get_contact_count_call(p_space, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(RID, _area_create) \
+public: \
+	RID area_create() override { RID ret{}; _vxvirtual__area_create_call(ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _area_set_space, RID, RID) \
+public: \
+	void area_set_space(RID p_area, RID p_space) override { _vxvirtual__area_set_space_call(p_area, p_space); } \
+	VXVIRTUAL_REQUIRED_CONST(RID, _area_get_space, RID) \
+public: \
+	RID area_get_space(RID p_area) const override { RID ret{}; _vxvirtual__area_get_space_call(p_area, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _area_add_shape, RID, RID, const Transform2D &, bool) \
+public: \
+	void area_add_shape(RID p_area, RID p_shape, const Transform2D &p_transform, bool p_disabled) override { _vxvirtual__area_add_shape_call(p_area, p_shape, p_transform, p_disabled); } \
+	VXVIRTUAL_REQUIRED(void, _area_set_shape, RID, int, RID) \
+public: \
+	void area_set_shape(RID p_area, int p_shape_idx, RID p_shape) override { _vxvirtual__area_set_shape_call(p_area, p_shape_idx, p_shape); } \
+	VXVIRTUAL_REQUIRED(void, _area_set_shape_transform, RID, int, const Transform2D &) \
+public: \
+	void area_set_shape_transform(RID p_area, int p_shape_idx, const Transform2D &p_transform) override { _vxvirtual__area_set_shape_transform_call(p_area, p_shape_idx, p_transform); } \
+	VXVIRTUAL_REQUIRED(void, _area_set_shape_disabled, RID, int, bool) \
+public: \
+	void area_set_shape_disabled(RID p_area, int p_shape_idx, bool p_disabled) override { _vxvirtual__area_set_shape_disabled_call(p_area, p_shape_idx, p_disabled); } \
+	VXVIRTUAL_REQUIRED_CONST(int, _area_get_shape_count, RID) \
+public: \
+	int area_get_shape_count(RID p_area) const override { int ret{}; _vxvirtual__area_get_shape_count_call(p_area, ret); return ret; } \
+	VXVIRTUAL_REQUIRED_CONST(RID, _area_get_shape, RID, int) \
+public: \
+	RID area_get_shape(RID p_area, int p_shape_idx) const override { RID ret{}; _vxvirtual__area_get_shape_call(p_area, p_shape_idx, ret); return ret; } \
+	VXVIRTUAL_REQUIRED_CONST(Transform2D, _area_get_shape_transform, RID, int) \
+public: \
+	Transform2D area_get_shape_transform(RID p_area, int p_shape_idx) const override { Transform2D ret{}; _vxvirtual__area_get_shape_transform_call(p_area, p_shape_idx, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _area_remove_shape, RID, int) \
+public: \
+	void area_remove_shape(RID p_area, int p_shape_idx) override { _vxvirtual__area_remove_shape_call(p_area, p_shape_idx); } \
+	VXVIRTUAL_REQUIRED(void, _area_clear_shapes, RID) \
+public: \
+	void area_clear_shapes(RID p_area) override { _vxvirtual__area_clear_shapes_call(p_area); } \
+	VXVIRTUAL_REQUIRED(void, _area_attach_object_instance_id, RID, ObjectID) \
+public: \
+	void area_attach_object_instance_id(RID p_area, ObjectID p_id) override { _vxvirtual__area_attach_object_instance_id_call(p_area, p_id); } \
+	VXVIRTUAL_REQUIRED_CONST(ObjectID, _area_get_object_instance_id, RID) \
+public: \
+	ObjectID area_get_object_instance_id(RID p_area) const override { ObjectID ret{}; _vxvirtual__area_get_object_instance_id_call(p_area, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _area_attach_canvas_instance_id, RID, ObjectID) \
+public: \
+	void area_attach_canvas_instance_id(RID p_area, ObjectID p_id) override { _vxvirtual__area_attach_canvas_instance_id_call(p_area, p_id); } \
+	VXVIRTUAL_REQUIRED_CONST(ObjectID, _area_get_canvas_instance_id, RID) \
+public: \
+	ObjectID area_get_canvas_instance_id(RID p_area) const override { ObjectID ret{}; _vxvirtual__area_get_canvas_instance_id_call(p_area, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _area_set_param, RID, AreaParameter, const Variant &) \
+public: \
+	void area_set_param(RID p_area, AreaParameter p_param, const Variant &p_value) override { _vxvirtual__area_set_param_call(p_area, p_param, p_value); } \
+	VXVIRTUAL_REQUIRED(void, _area_set_transform, RID, const Transform2D &) \
+public: \
+	void area_set_transform(RID p_area, const Transform2D &p_transform) override { _vxvirtual__area_set_transform_call(p_area, p_transform); } \
+	VXVIRTUAL_REQUIRED_CONST(Variant, _area_get_param, RID, AreaParameter) \
+public: \
+	Variant area_get_param(RID p_area, AreaParameter p_param) const override { Variant ret{}; _vxvirtual__area_get_param_call(p_area, p_param, ret); return ret; } \
+	VXVIRTUAL_REQUIRED_CONST(Transform2D, _area_get_transform, RID) \
+public: \
+	Transform2D area_get_transform(RID p_area) const override { Transform2D ret{}; _vxvirtual__area_get_transform_call(p_area, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _area_set_collision_layer, RID, uint32_t) \
+public: \
+	void area_set_collision_layer(RID p_area, uint32_t p_layer) override { _vxvirtual__area_set_collision_layer_call(p_area, p_layer); } \
+	VXVIRTUAL_REQUIRED_CONST(uint32_t, _area_get_collision_layer, RID) \
+public: \
+	uint32_t area_get_collision_layer(RID p_area) const override { uint32_t ret{}; _vxvirtual__area_get_collision_layer_call(p_area, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _area_set_collision_mask, RID, uint32_t) \
+public: \
+	void area_set_collision_mask(RID p_area, uint32_t p_mask) override { _vxvirtual__area_set_collision_mask_call(p_area, p_mask); } \
+	VXVIRTUAL_REQUIRED_CONST(uint32_t, _area_get_collision_mask, RID) \
+public: \
+	uint32_t area_get_collision_mask(RID p_area) const override { uint32_t ret{}; _vxvirtual__area_get_collision_mask_call(p_area, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _area_set_monitorable, RID, bool) \
+public: \
+	void area_set_monitorable(RID p_area, bool p_monitorable) override { _vxvirtual__area_set_monitorable_call(p_area, p_monitorable); } \
+	VXVIRTUAL_REQUIRED(void, _area_set_pickable, RID, bool) \
+public: \
+	void area_set_pickable(RID p_area, bool p_pickable) override { _vxvirtual__area_set_pickable_call(p_area, p_pickable); } \
+	VXVIRTUAL_REQUIRED(void, _area_set_monitor_callback, RID, const Callable &) \
+public: \
+	void area_set_monitor_callback(RID p_area, const Callable &p_callback) override { _vxvirtual__area_set_monitor_callback_call(p_area, p_callback); } \
+	VXVIRTUAL_REQUIRED(void, _area_set_area_monitor_callback, RID, const Callable &) \
+public: \
+	void area_set_area_monitor_callback(RID p_area, const Callable &p_callback) override { _vxvirtual__area_set_area_monitor_callback_call(p_area, p_callback); } \
+	VXVIRTUAL_REQUIRED(RID, _body_create) \
+public: \
+	RID body_create() override { RID ret{}; _vxvirtual__body_create_call(ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _body_set_space, RID, RID) \
+public: \
+	void body_set_space(RID p_body, RID p_space) override { _vxvirtual__body_set_space_call(p_body, p_space); } \
+	VXVIRTUAL_REQUIRED_CONST(RID, _body_get_space, RID) \
+public: \
+	RID body_get_space(RID p_body) const override { RID ret{}; _vxvirtual__body_get_space_call(p_body, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _body_set_mode, RID, BodyMode) \
+public: \
+	void body_set_mode(RID p_body, BodyMode p_mode) override { _vxvirtual__body_set_mode_call(p_body, p_mode); } \
+	VXVIRTUAL_REQUIRED_CONST(BodyMode, _body_get_mode, RID) \
+public: \
+	BodyMode body_get_mode(RID p_body) const override { BodyMode ret{}; _vxvirtual__body_get_mode_call(p_body, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _body_add_shape, RID, RID, const Transform2D &, bool) \
+public: \
+	void body_add_shape(RID p_body, RID p_shape, const Transform2D &p_transform, bool p_disabled) override { _vxvirtual__body_add_shape_call(p_body, p_shape, p_transform, p_disabled); } \
+	VXVIRTUAL_REQUIRED(void, _body_set_shape, RID, int, RID) \
+public: \
+	void body_set_shape(RID p_body, int p_shape_idx, RID p_shape) override { _vxvirtual__body_set_shape_call(p_body, p_shape_idx, p_shape); } \
+	VXVIRTUAL_REQUIRED(void, _body_set_shape_transform, RID, int, const Transform2D &) \
+public: \
+	void body_set_shape_transform(RID p_body, int p_shape_idx, const Transform2D &p_transform) override { _vxvirtual__body_set_shape_transform_call(p_body, p_shape_idx, p_transform); } \
+	VXVIRTUAL_REQUIRED_CONST(int, _body_get_shape_count, RID) \
+public: \
+	int body_get_shape_count(RID p_body) const override { int ret{}; _vxvirtual__body_get_shape_count_call(p_body, ret); return ret; } \
+	VXVIRTUAL_REQUIRED_CONST(RID, _body_get_shape, RID, int) \
+public: \
+	RID body_get_shape(RID p_body, int p_shape_idx) const override { RID ret{}; _vxvirtual__body_get_shape_call(p_body, p_shape_idx, ret); return ret; } \
+	VXVIRTUAL_REQUIRED_CONST(Transform2D, _body_get_shape_transform, RID, int) \
+public: \
+	Transform2D body_get_shape_transform(RID p_body, int p_shape_idx) const override { Transform2D ret{}; _vxvirtual__body_get_shape_transform_call(p_body, p_shape_idx, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _body_set_shape_disabled, RID, int, bool) \
+public: \
+	void body_set_shape_disabled(RID p_body, int p_shape_idx, bool p_disabled) override { _vxvirtual__body_set_shape_disabled_call(p_body, p_shape_idx, p_disabled); } \
+	VXVIRTUAL_REQUIRED(void, _body_set_shape_as_one_way_collision, RID, int, bool, real_t) \
+public: \
+	void body_set_shape_as_one_way_collision(RID p_body, int p_shape_idx, bool p_enable, real_t p_margin) override { _vxvirtual__body_set_shape_as_one_way_collision_call(p_body, p_shape_idx, p_enable, p_margin); } \
+	VXVIRTUAL_REQUIRED(void, _body_remove_shape, RID, int) \
+public: \
+	void body_remove_shape(RID p_body, int p_shape_idx) override { _vxvirtual__body_remove_shape_call(p_body, p_shape_idx); } \
+	VXVIRTUAL_REQUIRED(void, _body_clear_shapes, RID) \
+public: \
+	void body_clear_shapes(RID p_body) override { _vxvirtual__body_clear_shapes_call(p_body); } \
+	VXVIRTUAL_REQUIRED(void, _body_attach_object_instance_id, RID, ObjectID) \
+public: \
+	void body_attach_object_instance_id(RID p_body, ObjectID p_id) override { _vxvirtual__body_attach_object_instance_id_call(p_body, p_id); } \
+	VXVIRTUAL_REQUIRED_CONST(ObjectID, _body_get_object_instance_id, RID) \
+public: \
+	ObjectID body_get_object_instance_id(RID p_body) const override { ObjectID ret{}; _vxvirtual__body_get_object_instance_id_call(p_body, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _body_attach_canvas_instance_id, RID, ObjectID) \
+public: \
+	void body_attach_canvas_instance_id(RID p_body, ObjectID p_id) override { _vxvirtual__body_attach_canvas_instance_id_call(p_body, p_id); } \
+	VXVIRTUAL_REQUIRED_CONST(ObjectID, _body_get_canvas_instance_id, RID) \
+public: \
+	ObjectID body_get_canvas_instance_id(RID p_body) const override { ObjectID ret{}; _vxvirtual__body_get_canvas_instance_id_call(p_body, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _body_set_continuous_collision_detection_mode, RID, CCDMode) \
+public: \
+	void body_set_continuous_collision_detection_mode(RID p_body, CCDMode p_mode) override { _vxvirtual__body_set_continuous_collision_detection_mode_call(p_body, p_mode); } \
+	VXVIRTUAL_REQUIRED_CONST(CCDMode, _body_get_continuous_collision_detection_mode, RID) \
+public: \
+	CCDMode body_get_continuous_collision_detection_mode(RID p_body) const override { CCDMode ret{}; _vxvirtual__body_get_continuous_collision_detection_mode_call(p_body, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _body_set_collision_layer, RID, uint32_t) \
+public: \
+	void body_set_collision_layer(RID p_body, uint32_t p_layer) override { _vxvirtual__body_set_collision_layer_call(p_body, p_layer); } \
+	VXVIRTUAL_REQUIRED_CONST(uint32_t, _body_get_collision_layer, RID) \
+public: \
+	uint32_t body_get_collision_layer(RID p_body) const override { uint32_t ret{}; _vxvirtual__body_get_collision_layer_call(p_body, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _body_set_collision_mask, RID, uint32_t) \
+public: \
+	void body_set_collision_mask(RID p_body, uint32_t p_mask) override { _vxvirtual__body_set_collision_mask_call(p_body, p_mask); } \
+	VXVIRTUAL_REQUIRED_CONST(uint32_t, _body_get_collision_mask, RID) \
+public: \
+	uint32_t body_get_collision_mask(RID p_body) const override { uint32_t ret{}; _vxvirtual__body_get_collision_mask_call(p_body, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _body_set_collision_priority, RID, real_t) \
+public: \
+	void body_set_collision_priority(RID p_body, real_t p_priority) override { _vxvirtual__body_set_collision_priority_call(p_body, p_priority); } \
+	VXVIRTUAL_REQUIRED_CONST(real_t, _body_get_collision_priority, RID) \
+public: \
+	real_t body_get_collision_priority(RID p_body) const override { real_t ret{}; _vxvirtual__body_get_collision_priority_call(p_body, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _body_set_param, RID, BodyParameter, const Variant &) \
+public: \
+	void body_set_param(RID p_body, BodyParameter p_param, const Variant &p_value) override { _vxvirtual__body_set_param_call(p_body, p_param, p_value); } \
+	VXVIRTUAL_REQUIRED_CONST(Variant, _body_get_param, RID, BodyParameter) \
+public: \
+	Variant body_get_param(RID p_body, BodyParameter p_param) const override { Variant ret{}; _vxvirtual__body_get_param_call(p_body, p_param, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _body_reset_mass_properties, RID) \
+public: \
+	void body_reset_mass_properties(RID p_body) override { _vxvirtual__body_reset_mass_properties_call(p_body); } \
+	VXVIRTUAL_REQUIRED(void, _body_set_state, RID, BodyState, const Variant &) \
+public: \
+	void body_set_state(RID p_body, BodyState p_state, const Variant &p_value) override { _vxvirtual__body_set_state_call(p_body, p_state, p_value); } \
+	VXVIRTUAL_REQUIRED_CONST(Variant, _body_get_state, RID, BodyState) \
+public: \
+	Variant body_get_state(RID p_body, BodyState p_state) const override { Variant ret{}; _vxvirtual__body_get_state_call(p_body, p_state, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _body_apply_central_impulse, RID, const Vector2 &) \
+public: \
+	void body_apply_central_impulse(RID p_body, const Vector2 &p_impulse) override { _vxvirtual__body_apply_central_impulse_call(p_body, p_impulse); } \
+	VXVIRTUAL_REQUIRED(void, _body_apply_torque_impulse, RID, real_t) \
+public: \
+	void body_apply_torque_impulse(RID p_body, real_t p_impulse) override { _vxvirtual__body_apply_torque_impulse_call(p_body, p_impulse); } \
+	VXVIRTUAL_REQUIRED(void, _body_apply_impulse, RID, const Vector2 &, const Vector2 &) \
+public: \
+	void body_apply_impulse(RID p_body, const Vector2 &p_impulse, const Vector2 &p_position) override { _vxvirtual__body_apply_impulse_call(p_body, p_impulse, p_position); } \
+	VXVIRTUAL_REQUIRED(void, _body_apply_central_force, RID, const Vector2 &) \
+public: \
+	void body_apply_central_force(RID p_body, const Vector2 &p_force) override { _vxvirtual__body_apply_central_force_call(p_body, p_force); } \
+	VXVIRTUAL_REQUIRED(void, _body_apply_force, RID, const Vector2 &, const Vector2 &) \
+public: \
+	void body_apply_force(RID p_body, const Vector2 &p_force, const Vector2 &p_position) override { _vxvirtual__body_apply_force_call(p_body, p_force, p_position); } \
+	VXVIRTUAL_REQUIRED(void, _body_apply_torque, RID, real_t) \
+public: \
+	void body_apply_torque(RID p_body, real_t p_torque) override { _vxvirtual__body_apply_torque_call(p_body, p_torque); } \
+	VXVIRTUAL_REQUIRED(void, _body_add_constant_central_force, RID, const Vector2 &) \
+public: \
+	void body_add_constant_central_force(RID p_body, const Vector2 &p_force) override { _vxvirtual__body_add_constant_central_force_call(p_body, p_force); } \
+	VXVIRTUAL_REQUIRED(void, _body_add_constant_force, RID, const Vector2 &, const Vector2 &) \
+public: \
+	void body_add_constant_force(RID p_body, const Vector2 &p_force, const Vector2 &p_position) override { _vxvirtual__body_add_constant_force_call(p_body, p_force, p_position); } \
+	VXVIRTUAL_REQUIRED(void, _body_add_constant_torque, RID, real_t) \
+public: \
+	void body_add_constant_torque(RID p_body, real_t p_torque) override { _vxvirtual__body_add_constant_torque_call(p_body, p_torque); } \
+	VXVIRTUAL_REQUIRED(void, _body_set_constant_force, RID, const Vector2 &) \
+public: \
+	void body_set_constant_force(RID p_body, const Vector2 &p_force) override { _vxvirtual__body_set_constant_force_call(p_body, p_force); } \
+	VXVIRTUAL_REQUIRED_CONST(Vector2, _body_get_constant_force, RID) \
+public: \
+	Vector2 body_get_constant_force(RID p_body) const override { Vector2 ret{}; _vxvirtual__body_get_constant_force_call(p_body, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _body_set_constant_torque, RID, real_t) \
+public: \
+	void body_set_constant_torque(RID p_body, real_t p_torque) override { _vxvirtual__body_set_constant_torque_call(p_body, p_torque); } \
+	VXVIRTUAL_REQUIRED_CONST(real_t, _body_get_constant_torque, RID) \
+public: \
+	real_t body_get_constant_torque(RID p_body) const override { real_t ret{}; _vxvirtual__body_get_constant_torque_call(p_body, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _body_set_axis_velocity, RID, const Vector2 &) \
+public: \
+	void body_set_axis_velocity(RID p_body, const Vector2 &p_axis_velocity) override { _vxvirtual__body_set_axis_velocity_call(p_body, p_axis_velocity); } \
+	VXVIRTUAL_REQUIRED(void, _body_add_collision_exception, RID, RID) \
+public: \
+	void body_add_collision_exception(RID p_body, RID p_excepted_body) override { _vxvirtual__body_add_collision_exception_call(p_body, p_excepted_body); } \
+	VXVIRTUAL_REQUIRED(void, _body_remove_collision_exception, RID, RID) \
+public: \
+	void body_remove_collision_exception(RID p_body, RID p_excepted_body) override { _vxvirtual__body_remove_collision_exception_call(p_body, p_excepted_body); } \
+	VXVIRTUAL_REQUIRED(void, _body_set_max_contacts_reported, RID, int) \
+public: \
+	void body_set_max_contacts_reported(RID p_body, int p_amount) override { _vxvirtual__body_set_max_contacts_reported_call(p_body, p_amount); } \
+	VXVIRTUAL_REQUIRED_CONST(int, _body_get_max_contacts_reported, RID) \
+public: \
+	int body_get_max_contacts_reported(RID p_body) const override { int ret{}; _vxvirtual__body_get_max_contacts_reported_call(p_body, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _body_set_contacts_reported_depth_threshold, RID, real_t) \
+public: \
+	void body_set_contacts_reported_depth_threshold(RID p_body, real_t p_threshold) override { _vxvirtual__body_set_contacts_reported_depth_threshold_call(p_body, p_threshold); } \
+	VXVIRTUAL_REQUIRED_CONST(real_t, _body_get_contacts_reported_depth_threshold, RID) \
+public: \
+	real_t body_get_contacts_reported_depth_threshold(RID p_body) const override { real_t ret{}; _vxvirtual__body_get_contacts_reported_depth_threshold_call(p_body, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _body_set_omit_force_integration, RID, bool) \
+public: \
+	void body_set_omit_force_integration(RID p_body, bool p_enable) override { _vxvirtual__body_set_omit_force_integration_call(p_body, p_enable); } \
+	VXVIRTUAL_REQUIRED_CONST(bool, _body_is_omitting_force_integration, RID) \
+public: \
+	bool body_is_omitting_force_integration(RID p_body) const override { bool ret{}; _vxvirtual__body_is_omitting_force_integration_call(p_body, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _body_set_state_sync_callback, RID, const Callable &) \
+public: \
+	void body_set_state_sync_callback(RID p_body, const Callable &p_callable) override { _vxvirtual__body_set_state_sync_callback_call(p_body, p_callable); } \
+	VXVIRTUAL_REQUIRED(void, _body_set_force_integration_callback, RID, const Callable &, const Variant &) \
+public: \
+	void body_set_force_integration_callback(RID p_body, const Callable &p_callable, const Variant &p_userdata) override { _vxvirtual__body_set_force_integration_callback_call(p_body, p_callable, p_userdata); } \
+	VXVIRTUAL_REQUIRED(void, _body_set_pickable, RID, bool) \
+public: \
+	void body_set_pickable(RID p_body, bool p_pickable) override { _vxvirtual__body_set_pickable_call(p_body, p_pickable); } \
+	VXVIRTUAL_REQUIRED(PhysicsDirectBodyState2D *, _body_get_direct_state, RID) \
+public: \
+	PhysicsDirectBodyState2D * body_get_direct_state(RID p_body) override { PhysicsDirectBodyState2D * ret{}; _vxvirtual__body_get_direct_state_call(p_body, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(RID, _joint_create) \
+public: \
+	RID joint_create() override { RID ret{}; _vxvirtual__joint_create_call(ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _joint_clear, RID) \
+public: \
+	void joint_clear(RID p_joint) override { _vxvirtual__joint_clear_call(p_joint); } \
+	VXVIRTUAL_REQUIRED(void, _joint_set_param, RID, JointParam, real_t) \
+public: \
+	void joint_set_param(RID p_joint, JointParam p_param, real_t p_value) override { _vxvirtual__joint_set_param_call(p_joint, p_param, p_value); } \
+	VXVIRTUAL_REQUIRED_CONST(real_t, _joint_get_param, RID, JointParam) \
+public: \
+	real_t joint_get_param(RID p_joint, JointParam p_param) const override { real_t ret{}; _vxvirtual__joint_get_param_call(p_joint, p_param, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _joint_disable_collisions_between_bodies, RID, bool) \
+public: \
+	void joint_disable_collisions_between_bodies(RID p_joint, bool p_disable) override { _vxvirtual__joint_disable_collisions_between_bodies_call(p_joint, p_disable); } \
+	VXVIRTUAL_REQUIRED_CONST(bool, _joint_is_disabled_collisions_between_bodies, RID) \
+public: \
+	bool joint_is_disabled_collisions_between_bodies(RID p_joint) const override { bool ret{}; _vxvirtual__joint_is_disabled_collisions_between_bodies_call(p_joint, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _joint_make_pin, RID, const Vector2 &, RID, RID) \
+public: \
+	void joint_make_pin(RID p_joint, const Vector2 &p_anchor, RID p_body_a, RID p_body_b) override { _vxvirtual__joint_make_pin_call(p_joint, p_anchor, p_body_a, p_body_b); } \
+	VXVIRTUAL_REQUIRED(void, _joint_make_groove, RID, const Vector2 &, const Vector2 &, const Vector2 &, RID, RID) \
+public: \
+	void joint_make_groove(RID p_joint, const Vector2 &p_groove1_a, const Vector2 &p_groove2_a, const Vector2 &p_anchor_b, RID p_body_a, RID p_body_b) override { _vxvirtual__joint_make_groove_call(p_joint, p_groove1_a, p_groove2_a, p_anchor_b, p_body_a, p_body_b); } \
+	VXVIRTUAL_REQUIRED(void, _joint_make_damped_spring, RID, const Vector2 &, const Vector2 &, RID, RID) \
+public: \
+	void joint_make_damped_spring(RID p_joint, const Vector2 &p_anchor_a, const Vector2 &p_anchor_b, RID p_body_a, RID p_body_b) override { _vxvirtual__joint_make_damped_spring_call(p_joint, p_anchor_a, p_anchor_b, p_body_a, p_body_b); } \
+	VXVIRTUAL_REQUIRED(void, _pin_joint_set_flag, RID, PinJointFlag, bool) \
+public: \
+	void pin_joint_set_flag(RID p_joint, PinJointFlag p_flag, bool p_enabled) override { _vxvirtual__pin_joint_set_flag_call(p_joint, p_flag, p_enabled); } \
+	VXVIRTUAL_REQUIRED_CONST(bool, _pin_joint_get_flag, RID, PinJointFlag) \
+public: \
+	bool pin_joint_get_flag(RID p_joint, PinJointFlag p_flag) const override { bool ret{}; _vxvirtual__pin_joint_get_flag_call(p_joint, p_flag, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _pin_joint_set_param, RID, PinJointParam, real_t) \
+public: \
+	void pin_joint_set_param(RID p_joint, PinJointParam p_param, real_t p_value) override { _vxvirtual__pin_joint_set_param_call(p_joint, p_param, p_value); } \
+	VXVIRTUAL_REQUIRED_CONST(real_t, _pin_joint_get_param, RID, PinJointParam) \
+public: \
+	real_t pin_joint_get_param(RID p_joint, PinJointParam p_param) const override { real_t ret{}; _vxvirtual__pin_joint_get_param_call(p_joint, p_param, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _damped_spring_joint_set_param, RID, DampedSpringParam, real_t) \
+public: \
+	void damped_spring_joint_set_param(RID p_joint, DampedSpringParam p_param, real_t p_value) override { _vxvirtual__damped_spring_joint_set_param_call(p_joint, p_param, p_value); } \
+	VXVIRTUAL_REQUIRED_CONST(real_t, _damped_spring_joint_get_param, RID, DampedSpringParam) \
+public: \
+	real_t damped_spring_joint_get_param(RID p_joint, DampedSpringParam p_param) const override { real_t ret{}; _vxvirtual__damped_spring_joint_get_param_call(p_joint, p_param, ret); return ret; } \
+	VXVIRTUAL_REQUIRED_CONST(JointType, _joint_get_type, RID) \
+public: \
+	JointType joint_get_type(RID p_joint) const override { JointType ret{}; _vxvirtual__joint_get_type_call(p_joint, ret); return ret; } \
+	VXVIRTUAL_REQUIRED(void, _free_rid, RID) \
+public: \
+	void free_rid(RID p_rid) override { _vxvirtual__free_rid_call(p_rid); } \
+	VXVIRTUAL_REQUIRED(void, _set_active, bool) \
+public: \
+	void set_active(bool p_active) override { _vxvirtual__set_active_call(p_active); } \
+	VXVIRTUAL_REQUIRED(void, _init) \
+public: \
+	void init() override { _vxvirtual__init_call(); } \
+	VXVIRTUAL_REQUIRED(void, _step, real_t) \
+public: \
+	void step(real_t p_step) override { _vxvirtual__step_call(p_step); } \
+	VXVIRTUAL_REQUIRED(void, _sync) \
+public: \
+	void sync() override { _vxvirtual__sync_call(); } \
+	VXVIRTUAL_REQUIRED(void, _flush_queries) \
+public: \
+	void flush_queries() override { _vxvirtual__flush_queries_call(); } \
+	VXVIRTUAL_REQUIRED(void, _end_sync) \
+public: \
+	void end_sync() override { _vxvirtual__end_sync_call(); } \
+	VXVIRTUAL_REQUIRED(void, _finish) \
+public: \
+	void finish() override { _vxvirtual__finish_call(); } \
+	VXVIRTUAL_REQUIRED_CONST(bool, _is_flushing_queries) \
+public: \
+	bool is_flushing_queries() const override { bool ret{}; _vxvirtual__is_flushing_queries_call(ret); return ret; } \
+	VXVIRTUAL_REQUIRED(int, _get_process_info, ProcessInfo) \
+public: \
+	int get_process_info(ProcessInfo p_process_info) override { int ret{}; _vxvirtual__get_process_info_call(p_process_info, ret); return ret; } \
+	static_assert(true)
+
+#define PHYSICS_SERVER_2D_EXTENSION_BIND \
+	VXVIRTUAL_BIND(_world_boundary_shape_create); \
+	VXVIRTUAL_BIND(_separation_ray_shape_create); \
+	VXVIRTUAL_BIND(_segment_shape_create); \
+	VXVIRTUAL_BIND(_circle_shape_create); \
+	VXVIRTUAL_BIND(_rectangle_shape_create); \
+	VXVIRTUAL_BIND(_capsule_shape_create); \
+	VXVIRTUAL_BIND(_convex_polygon_shape_create); \
+	VXVIRTUAL_BIND(_concave_polygon_shape_create); \
+	VXVIRTUAL_BIND(_shape_set_data, "shape", "data"); \
+	VXVIRTUAL_BIND(_shape_set_custom_solver_bias, "shape", "bias"); \
+	VXVIRTUAL_BIND(_shape_get_type, "shape"); \
+	VXVIRTUAL_BIND(_shape_get_data, "shape"); \
+	VXVIRTUAL_BIND(_shape_get_custom_solver_bias, "shape"); \
+	VXVIRTUAL_BIND(_shape_collide, "shape_A", "xform_A", "motion_A", "shape_B", "xform_B", "motion_B", "results", "result_max", "result_count"); \
+	VXVIRTUAL_BIND(_space_create); \
+	VXVIRTUAL_BIND(_space_set_active, "space", "active"); \
+	VXVIRTUAL_BIND(_space_is_active, "space"); \
+	VXVIRTUAL_BIND(_space_set_param, "space", "param", "value"); \
+	VXVIRTUAL_BIND(_space_get_param, "space", "param"); \
+	VXVIRTUAL_BIND(_space_get_direct_state, "space"); \
+	VXVIRTUAL_BIND(_space_set_debug_contacts, "space", "max_contacts"); \
+	VXVIRTUAL_BIND(_space_get_contacts, "space"); \
+	VXVIRTUAL_BIND(_space_get_contact_count, "space"); \
+	VXVIRTUAL_BIND(_area_create); \
+	VXVIRTUAL_BIND(_area_set_space, "area", "space"); \
+	VXVIRTUAL_BIND(_area_get_space, "area"); \
+	VXVIRTUAL_BIND(_area_add_shape, "area", "shape", "transform", "disabled"); \
+	VXVIRTUAL_BIND(_area_set_shape, "area", "shape_idx", "shape"); \
+	VXVIRTUAL_BIND(_area_set_shape_transform, "area", "shape_idx", "transform"); \
+	VXVIRTUAL_BIND(_area_set_shape_disabled, "area", "shape_idx", "disabled"); \
+	VXVIRTUAL_BIND(_area_get_shape_count, "area"); \
+	VXVIRTUAL_BIND(_area_get_shape, "area", "shape_idx"); \
+	VXVIRTUAL_BIND(_area_get_shape_transform, "area", "shape_idx"); \
+	VXVIRTUAL_BIND(_area_remove_shape, "area", "shape_idx"); \
+	VXVIRTUAL_BIND(_area_clear_shapes, "area"); \
+	VXVIRTUAL_BIND(_area_attach_object_instance_id, "area", "id"); \
+	VXVIRTUAL_BIND(_area_get_object_instance_id, "area"); \
+	VXVIRTUAL_BIND(_area_attach_canvas_instance_id, "area", "id"); \
+	VXVIRTUAL_BIND(_area_get_canvas_instance_id, "area"); \
+	VXVIRTUAL_BIND(_area_set_param, "area", "param", "value"); \
+	VXVIRTUAL_BIND(_area_set_transform, "area", "transform"); \
+	VXVIRTUAL_BIND(_area_get_param, "area", "param"); \
+	VXVIRTUAL_BIND(_area_get_transform, "area"); \
+	VXVIRTUAL_BIND(_area_set_collision_layer, "area", "layer"); \
+	VXVIRTUAL_BIND(_area_get_collision_layer, "area"); \
+	VXVIRTUAL_BIND(_area_set_collision_mask, "area", "mask"); \
+	VXVIRTUAL_BIND(_area_get_collision_mask, "area"); \
+	VXVIRTUAL_BIND(_area_set_monitorable, "area", "monitorable"); \
+	VXVIRTUAL_BIND(_area_set_pickable, "area", "pickable"); \
+	VXVIRTUAL_BIND(_area_set_monitor_callback, "area", "callback"); \
+	VXVIRTUAL_BIND(_area_set_area_monitor_callback, "area", "callback"); \
+	PHYSICS_SERVER_EXTENSION_BIND_ORDINARY; \
+	VXVIRTUAL_BIND(_body_create); \
+	VXVIRTUAL_BIND(_body_set_space, "body", "space"); \
+	VXVIRTUAL_BIND(_body_get_space, "body"); \
+	VXVIRTUAL_BIND(_body_set_mode, "body", "mode"); \
+	VXVIRTUAL_BIND(_body_get_mode, "body"); \
+	VXVIRTUAL_BIND(_body_add_shape, "body", "shape", "transform", "disabled"); \
+	VXVIRTUAL_BIND(_body_set_shape, "body", "shape_idx", "shape"); \
+	VXVIRTUAL_BIND(_body_set_shape_transform, "body", "shape_idx", "transform"); \
+	VXVIRTUAL_BIND(_body_get_shape_count, "body"); \
+	VXVIRTUAL_BIND(_body_get_shape, "body", "shape_idx"); \
+	VXVIRTUAL_BIND(_body_get_shape_transform, "body", "shape_idx"); \
+	VXVIRTUAL_BIND(_body_set_shape_disabled, "body", "shape_idx", "disabled"); \
+	VXVIRTUAL_BIND(_body_set_shape_as_one_way_collision, "body", "shape_idx", "enable", "margin"); \
+	VXVIRTUAL_BIND(_body_remove_shape, "body", "shape_idx"); \
+	VXVIRTUAL_BIND(_body_clear_shapes, "body"); \
+	VXVIRTUAL_BIND(_body_attach_object_instance_id, "body", "id"); \
+	VXVIRTUAL_BIND(_body_get_object_instance_id, "body"); \
+	VXVIRTUAL_BIND(_body_attach_canvas_instance_id, "body", "id"); \
+	VXVIRTUAL_BIND(_body_get_canvas_instance_id, "body"); \
+	VXVIRTUAL_BIND(_body_set_continuous_collision_detection_mode, "body", "mode"); \
+	VXVIRTUAL_BIND(_body_get_continuous_collision_detection_mode, "body"); \
+	VXVIRTUAL_BIND(_body_set_collision_layer, "body", "layer"); \
+	VXVIRTUAL_BIND(_body_get_collision_layer, "body"); \
+	VXVIRTUAL_BIND(_body_set_collision_mask, "body", "mask"); \
+	VXVIRTUAL_BIND(_body_get_collision_mask, "body"); \
+	VXVIRTUAL_BIND(_body_set_collision_priority, "body", "priority"); \
+	VXVIRTUAL_BIND(_body_get_collision_priority, "body"); \
+	VXVIRTUAL_BIND(_body_set_param, "body", "param", "value"); \
+	VXVIRTUAL_BIND(_body_get_param, "body", "param"); \
+	VXVIRTUAL_BIND(_body_reset_mass_properties, "body"); \
+	VXVIRTUAL_BIND(_body_set_state, "body", "state", "value"); \
+	VXVIRTUAL_BIND(_body_get_state, "body", "state"); \
+	VXVIRTUAL_BIND(_body_apply_central_impulse, "body", "impulse"); \
+	VXVIRTUAL_BIND(_body_apply_torque_impulse, "body", "impulse"); \
+	VXVIRTUAL_BIND(_body_apply_impulse, "body", "impulse", "position"); \
+	VXVIRTUAL_BIND(_body_apply_central_force, "body", "force"); \
+	VXVIRTUAL_BIND(_body_apply_force, "body", "force", "position"); \
+	VXVIRTUAL_BIND(_body_apply_torque, "body", "torque"); \
+	VXVIRTUAL_BIND(_body_add_constant_central_force, "body", "force"); \
+	VXVIRTUAL_BIND(_body_add_constant_force, "body", "force", "position"); \
+	VXVIRTUAL_BIND(_body_add_constant_torque, "body", "torque"); \
+	VXVIRTUAL_BIND(_body_set_constant_force, "body", "force"); \
+	VXVIRTUAL_BIND(_body_get_constant_force, "body"); \
+	VXVIRTUAL_BIND(_body_set_constant_torque, "body", "torque"); \
+	VXVIRTUAL_BIND(_body_get_constant_torque, "body"); \
+	VXVIRTUAL_BIND(_body_set_axis_velocity, "body", "axis_velocity"); \
+	VXVIRTUAL_BIND(_body_add_collision_exception, "body", "excepted_body"); \
+	VXVIRTUAL_BIND(_body_remove_collision_exception, "body", "excepted_body"); \
+	VXVIRTUAL_BIND(_body_get_collision_exceptions, "body"); \
+	VXVIRTUAL_BIND(_body_set_max_contacts_reported, "body", "amount"); \
+	VXVIRTUAL_BIND(_body_get_max_contacts_reported, "body"); \
+	VXVIRTUAL_BIND(_body_set_contacts_reported_depth_threshold, "body", "threshold"); \
+	VXVIRTUAL_BIND(_body_get_contacts_reported_depth_threshold, "body"); \
+	VXVIRTUAL_BIND(_body_set_omit_force_integration, "body", "enable"); \
+	VXVIRTUAL_BIND(_body_is_omitting_force_integration, "body"); \
+	VXVIRTUAL_BIND(_body_set_state_sync_callback, "body", "callable"); \
+	VXVIRTUAL_BIND(_body_set_force_integration_callback, "body", "callable", "userdata"); \
+	VXVIRTUAL_BIND(_body_collide_shape, "body", "body_shape", "shape", "shape_xform", "motion", "results", "result_max", "result_count"); \
+	VXVIRTUAL_BIND(_body_set_pickable, "body", "pickable"); \
+	VXVIRTUAL_BIND(_body_get_direct_state, "body"); \
+	VXVIRTUAL_BIND(_body_test_motion, "body", "from", "motion", "margin", "collide_separation_ray", "recovery_as_collision", "result"); \
+	VXVIRTUAL_BIND(_joint_create); \
+	VXVIRTUAL_BIND(_joint_clear, "joint"); \
+	VXVIRTUAL_BIND(_joint_set_param, "joint", "param", "value"); \
+	VXVIRTUAL_BIND(_joint_get_param, "joint", "param"); \
+	VXVIRTUAL_BIND(_joint_disable_collisions_between_bodies, "joint", "disable"); \
+	VXVIRTUAL_BIND(_joint_is_disabled_collisions_between_bodies, "joint"); \
+	VXVIRTUAL_BIND(_joint_make_pin, "joint", "anchor", "body_a", "body_b"); \
+	VXVIRTUAL_BIND(_joint_make_groove, "joint", "a_groove1", "a_groove2", "b_anchor", "body_a", "body_b"); \
+	VXVIRTUAL_BIND(_joint_make_damped_spring, "joint", "anchor_a", "anchor_b", "body_a", "body_b"); \
+	VXVIRTUAL_BIND(_pin_joint_set_flag, "joint", "flag", "enabled"); \
+	VXVIRTUAL_BIND(_pin_joint_get_flag, "joint", "flag"); \
+	VXVIRTUAL_BIND(_pin_joint_set_param, "joint", "param", "value"); \
+	VXVIRTUAL_BIND(_pin_joint_get_param, "joint", "param"); \
+	VXVIRTUAL_BIND(_damped_spring_joint_set_param, "joint", "param", "value"); \
+	VXVIRTUAL_BIND(_damped_spring_joint_get_param, "joint", "param"); \
+	VXVIRTUAL_BIND(_joint_get_type, "joint"); \
+	VXVIRTUAL_BIND(_free_rid, "rid"); \
+	VXVIRTUAL_BIND(_set_active, "active"); \
+	VXVIRTUAL_BIND(_init); \
+	VXVIRTUAL_BIND(_step, "step"); \
+	VXVIRTUAL_BIND(_sync); \
+	VXVIRTUAL_BIND(_flush_queries); \
+	VXVIRTUAL_BIND(_end_sync); \
+	VXVIRTUAL_BIND(_finish); \
+	VXVIRTUAL_BIND(_is_flushing_queries); \
+	VXVIRTUAL_BIND(_get_process_info, "process_info"); \
 	static_assert(true)
 
 #define PHYSICS_SERVER_2D_BIND(m_class) \

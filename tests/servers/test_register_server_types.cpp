@@ -12,6 +12,8 @@
 #include "core/register_core_types.h"
 #include "servers/display/display_server.h"
 #include "servers/display/native_menu.h"
+#include "servers/physics_2d/physics_server_2d.h"
+#include "servers/physics_3d/physics_server_3d_dummy.h"
 #include "tests/support/child_check.h"
 #include "tests/support/test_os.h"
 
@@ -40,6 +42,10 @@ void setup_and_check() {
 	CHILD_CHECK(ClassDB::get_integer_constant("TextServer", "GRAPHEME_IS_SOFT_HYPHEN") == 8192);
 	CHILD_CHECK(!OS::get_singleton()->has_feature("server_feature_that_nobody_offers"));
 	CHILD_CHECK(String(GLOBAL_GET("physics/3d/physics_engine")) == "DEFAULT");
+	CHILD_CHECK(ClassDB::class_exists("PhysicsServer3D") && !ClassDB::can_instantiate("PhysicsServer3D"));
+	CHILD_CHECK(ClassDB::can_instantiate("PhysicsServer3DRenderingServerHandler") && ClassDB::can_instantiate("PhysicsRayQueryParameters3D"));
+	CHILD_CHECK(ClassDB::get_parent_class("PhysicsServer3DExtension") == StringName("PhysicsServer3D"));
+	CHILD_CHECK(ClassDB::can_instantiate("PhysicsServer2DManager"));
 	CHILD_CHECK(String(GLOBAL_GET("navigation/2d/navigation_engine")) == "DEFAULT");
 
 	// Movie recording: the settings exist and ".png" paths find the PNG+WAV writer.
@@ -179,6 +185,44 @@ void headless_road() {
 
 TEST(RegisterServerTypes, KeyParsedThroughInputReachesTheHeadlessMainWindow) {
 	EXPECT_EXIT(headless_road(), testing::ExitedWithCode(0), "");
+}
+
+} // namespace
+
+namespace {
+
+// Start-up makes the physics managers before the server types: each gets
+// the "Dummy" engine and is published as an engine singleton; the dummy it
+// creates becomes the published physics server.
+void physics_managers_road() {
+	Engine engine;
+	register_core_types();
+	ProjectSettings *settings = memnew(ProjectSettings);
+	register_core_settings();
+	PhysicsServer3DManager *manager_3d = memnew(PhysicsServer3DManager);
+	PhysicsServer2DManager *manager_2d = memnew(PhysicsServer2DManager);
+	register_server_types();
+	CHILD_CHECK(engine.get_singleton_object("PhysicsServer3DManager") == manager_3d);
+	CHILD_CHECK(engine.get_singleton_object("PhysicsServer2DManager") == manager_2d);
+	CHILD_CHECK(manager_3d->get_servers_count() == 1 && manager_2d->find_server_id("Dummy") == 0);
+	CHILD_CHECK(settings->get_custom_property_info()["physics/3d/physics_engine"].hint_string == "DEFAULT,Dummy");
+	CHILD_CHECK(manager_3d->new_default_server() == nullptr); // the dummy is never the default
+
+	PhysicsServer3D *server_3d = manager_3d->new_server(String(GLOBAL_GET("physics/3d/physics_engine")));
+	CHILD_CHECK(server_3d == nullptr);
+	server_3d = manager_3d->new_server("Dummy");
+	CHILD_CHECK(PhysicsServer3DDummy::is_dummy(server_3d));
+	server_3d->init();
+	register_server_singletons();
+	CHILD_CHECK(engine.get_singleton_object("PhysicsServer3D") == server_3d);
+	CHILD_CHECK(engine.get_singleton_object("PhysicsServer2D") == nullptr);
+	server_3d->finish();
+	memdelete(server_3d);
+	std::_Exit(0);
+}
+
+TEST(RegisterServerTypes, PhysicsManagersGetTheDummyEngineAndArePublished) {
+	EXPECT_EXIT(physics_managers_road(), testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/templates/hash_map.h"
+#include "tests/support/physics_server_fake_log.h"
 #include "core/templates/rid_owner.h"
 #include "servers/physics_2d/physics_server_2d.h"
 
@@ -20,29 +21,13 @@ public:
 	PHYSICS_SERVER_2D_DEFAULTS;
 };
 
-class FakePhysicsServer2D : public FakePhysicsServer2DBase {
+class FakePhysicsServer2D : public FakePhysicsServer2DBase, public FakePhysicsLog {
 	VXCLASS(FakePhysicsServer2D, FakePhysicsServer2DBase);
 
 public:
 	uint64_t next_rid = 1;
 	HashMap<RID, Variant> body_states; // BODY_STATE_TRANSFORM only
 	HashMap<RID, uint32_t> body_layers;
-	mutable std::mutex log_lock;
-	std::vector<std::string> log;
-	std::vector<std::thread::id> threads; // the thread of each logged call
-
-	void note(const char *p_what) const {
-		std::lock_guard<std::mutex> guard(log_lock);
-		const_cast<FakePhysicsServer2D *>(this)->log.push_back(p_what);
-		const_cast<FakePhysicsServer2D *>(this)->threads.push_back(std::this_thread::get_id());
-	}
-	std::vector<std::string> take_log() {
-		std::lock_guard<std::mutex> guard(log_lock);
-		std::vector<std::string> out;
-		out.swap(log);
-		threads.clear();
-		return out;
-	}
 
 	RID body_create() override {
 		note("body_create");
