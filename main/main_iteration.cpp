@@ -22,6 +22,7 @@
 #include "servers/display/display_server.h"
 #include "servers/movie_writer/movie_writer.h"
 #include "servers/physics_2d/physics_server_2d.h"
+#include "servers/physics_3d/physics_server_3d.h"
 #include "servers/rendering/rendering_server.h"
 
 MainIterationState &main_iteration_state() {
@@ -48,9 +49,12 @@ void flush_agile_input() {
 void process_xr_interfaces() {
 }
 
-// The 3D physics server joins the 2D one at each of these meeting points once
-// it exists (it goes first at every point).
+// The 3D physics server goes first at each of these meeting points.
 void physics_sync_and_flush() {
+	if (PhysicsServer3D *ps3d = PhysicsServer3D::get_singleton()) {
+		ps3d->sync();
+		ps3d->flush_queries();
+	}
 	if (PhysicsServer2D *ps2d = PhysicsServer2D::get_singleton()) {
 		ps2d->sync();
 		ps2d->flush_queries();
@@ -58,12 +62,19 @@ void physics_sync_and_flush() {
 }
 
 void physics_end_sync() {
+	if (PhysicsServer3D *ps3d = PhysicsServer3D::get_singleton()) {
+		ps3d->end_sync();
+	}
 	if (PhysicsServer2D *ps2d = PhysicsServer2D::get_singleton()) {
 		ps2d->end_sync();
 	}
 }
 
 void physics_end_sync_and_step(double p_step) {
+	if (PhysicsServer3D *ps3d = PhysicsServer3D::get_singleton()) {
+		ps3d->end_sync();
+		ps3d->step(float(p_step));
+	}
 	if (PhysicsServer2D *ps2d = PhysicsServer2D::get_singleton()) {
 		ps2d->end_sync();
 		ps2d->step(float(p_step));

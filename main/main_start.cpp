@@ -47,6 +47,9 @@
 #include "servers/display/display_server.h"
 #include "servers/movie_writer/movie_writer.h"
 #include "servers/physics_2d/physics_server_2d.h"
+#include "servers/physics_2d/physics_server_2d_dummy.h"
+#include "servers/physics_3d/physics_server_3d.h"
+#include "servers/physics_3d/physics_server_3d_dummy.h"
 #include "servers/register_server_types.h"
 #include "servers/rendering/rendering_server.h"
 #include "servers/rendering/rendering_server_default.h"
@@ -237,29 +240,41 @@ void setup_boot_logo() {
 	}
 }
 
-void initialize_physics() {
-	MainStartupState &state = main_startup_state();
-	PhysicsServer2DManager *manager = state.physics_server_2d_manager;
-	if (!manager) {
-		return;
-	}
-	const String setting = PhysicsServer2DManager::engine_setting_key;
-	PhysicsServer2D *server = manager->new_server(GLOBAL_GET(setting));
-	if (!server) {
-		server = manager->new_default_server();
+// Creates and initialises one dimension's server: the one the project
+// names, else the manager's default, else the dummy with a warning.
+template <typename Server, typename Dummy, typename Manager>
+Server *create_physics_server(Manager *p_manager, const char *p_dimension) {
+	const String setting = Manager::engine_setting_key;
+	Server *server = nullptr;
+	if (p_manager) {
+		server = p_manager->new_server(GLOBAL_GET(setting));
+		if (!server) {
+			server = p_manager->new_default_server();
+		}
 	}
 	if (!server) {
 		_err_print_error("initialize_physics", MAIN_FILE, __LINE__,
-				"Falling back to dummy PhysicsServer2D; 2D physics functionality will be disabled. If this is intended, set the " + setting + " project setting to Dummy.",
+				vformat("Falling back to dummy PhysicsServer%s; %s physics functionality will be disabled. If this is intended, set the %s project setting to Dummy.", p_dimension, p_dimension, setting),
 				false, ERROR_TYPE_WARNING);
-		return;
+		server = memnew(Dummy);
 	}
-	state.physics_server_2d = server;
 	server->init();
+	return server;
+}
+
+void initialize_physics() {
+	MainStartupState &state = main_startup_state();
+	state.physics_server_3d = create_physics_server<PhysicsServer3D, PhysicsServer3DDummy>(state.physics_server_3d_manager, "3D");
+	state.physics_server_2d = create_physics_server<PhysicsServer2D, PhysicsServer2DDummy>(state.physics_server_2d_manager, "2D");
 }
 
 void finalize_physics() {
 	MainStartupState &state = main_startup_state();
+	if (state.physics_server_3d) {
+		state.physics_server_3d->finish();
+		memdelete(state.physics_server_3d);
+		state.physics_server_3d = nullptr;
+	}
 	if (state.physics_server_2d) {
 		state.physics_server_2d->finish();
 		memdelete(state.physics_server_2d);
@@ -276,6 +291,7 @@ static void setup2_undo_servers(MainStartupState &p_state) {
 	unregister_server_types();
 	main_delete(p_state.input);
 	main_delete(p_state.text_server_manager);
+	main_delete(p_state.physics_server_3d_manager);
 	main_delete(p_state.physics_server_2d_manager);
 }
 
@@ -308,6 +324,7 @@ Error Main::setup2(bool p_show_boot_logo) {
 	os->benchmark_begin_measure("Startup", "Servers");
 	state.text_server_manager = memnew(TextServerManager);
 	add_dummy_text_server(state.text_server_manager);
+	state.physics_server_3d_manager = memnew(PhysicsServer3DManager);
 	state.physics_server_2d_manager = memnew(PhysicsServer2DManager);
 	register_server_types();
 	initialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
@@ -1006,6 +1023,7 @@ void Main::cleanup(bool p_force) {
 	main_delete(state.input_map);
 	main_delete(state.translation_server);
 	main_delete(state.text_server_manager);
+	main_delete(state.physics_server_3d_manager);
 	main_delete(state.physics_server_2d_manager);
 	main_delete(state.project_settings);
 

@@ -24,6 +24,8 @@ class MessageQueue;
 class MovieWriter;
 class TextServerManager;
 class PhysicsServer2DManager;
+class PhysicsServer3D;
+class PhysicsServer3DManager;
 class PhysicsServer2D;
 class Input;
 class DisplayServer;
@@ -93,7 +95,9 @@ struct MainStartupState {
 	// Made by the second setup phase and freed by the shutdown.
 	int32_t text_driver_index = -1;
 	TextServerManager *text_server_manager = nullptr;
+	PhysicsServer3DManager *physics_server_3d_manager = nullptr;
 	PhysicsServer2DManager *physics_server_2d_manager = nullptr;
+	PhysicsServer3D *physics_server_3d = nullptr;
 	PhysicsServer2D *physics_server_2d = nullptr;
 	Input *input = nullptr;
 	DisplayServer *display_server = nullptr;

@@ -1,6 +1,8 @@
 // Pieces of the second setup phase that stand alone: the physics server
 // choice and the boot splash's reports.
 #include "main/main_startup_state.h"
+#include "servers/physics_2d/physics_server_2d_dummy.h"
+#include "servers/physics_3d/physics_server_3d_dummy.h"
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
@@ -49,7 +51,7 @@ TEST_F(PhysicsChoiceTest, NamedServerThenDefaultThenWarning) {
 	{
 		ErrorCapture errors;
 		initialize_physics();
-		EXPECT_EQ(errors.count_reports(), 0u);
+		EXPECT_FALSE(errors.contains("PhysicsServer2D;"));
 	}
 	FakePhysicsServer2D *server = Object::cast_to<FakePhysicsServer2D>(main_startup_state().physics_server_2d);
 	ASSERT_NE(server, nullptr);
@@ -63,17 +65,24 @@ TEST_F(PhysicsChoiceTest, NamedServerThenDefaultThenWarning) {
 	{
 		ErrorCapture errors;
 		initialize_physics();
-		EXPECT_EQ(errors.count_reports(), 0u);
+		EXPECT_FALSE(errors.contains("PhysicsServer2D;"));
 	}
 	EXPECT_NE(main_startup_state().physics_server_2d, nullptr);
 	EXPECT_EQ(maker->calls, 2);
 }
 
-TEST_F(PhysicsChoiceTest, NothingRegisteredWarnsOnce) {
+// With no server to make in either dimension, each falls back to its dummy
+// with one warning, 3D first.
+TEST_F(PhysicsChoiceTest, NothingRegisteredWarnsOnceEachAndUsesTheDummies) {
 	ErrorCapture errors;
 	initialize_physics();
-	EXPECT_EQ(errors.count_reports(), 1u);
+	EXPECT_EQ(errors.count_reports(), 2u);
+	EXPECT_TRUE(errors.contains("Falling back to dummy PhysicsServer3D; 3D physics functionality will be disabled. If this is intended, set the physics/3d/physics_engine project setting to Dummy."));
 	EXPECT_TRUE(errors.contains("Falling back to dummy PhysicsServer2D; 2D physics functionality will be disabled. If this is intended, set the physics/2d/physics_engine project setting to Dummy."));
+	ASSERT_NE(main_startup_state().physics_server_3d, nullptr);
+	ASSERT_NE(main_startup_state().physics_server_2d, nullptr);
+	EXPECT_TRUE(PhysicsServer3DDummy::is_dummy(main_startup_state().physics_server_3d));
+	EXPECT_TRUE(PhysicsServer2DDummy::is_dummy(main_startup_state().physics_server_2d));
 }
 
 TEST(MainBootSplash, UnloadableSplashIsReportedThenReplaced) {
