@@ -8,6 +8,11 @@
 #include "core/os/memory.h"
 #include "drivers/windows/dir_access_windows.h"
 #include "drivers/windows/file_access_windows.h"
+#include "drivers/windows/file_access_windows_pipe.h"
+#include "drivers/windows/ip_windows.h"
+#include "drivers/windows/net_socket_winsock.h"
+#include "drivers/windows/thread_windows.h"
+#include "servers/audio/audio_driver.h"
 #include "drivers/windows/windows_paths.h"
 #include "main/main.h"
 #include "platform/windows/display_server_windows.h"
@@ -112,6 +117,7 @@ OS_Windows::OS_Windows(HINSTANCE p_hInstance) :
 	SetConsoleOutputCP(CP_UTF8);
 	SetConsoleCP(CP_UTF8);
 
+	AudioDriverManager::add_driver(&driver_wasapi);
 	DisplayServerWindows::register_windows_driver();
 
 	HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -139,7 +145,10 @@ void OS_Windows::initialize() {
 	error_handlers.userdata = this;
 	add_error_handler(&error_handlers);
 
+	install_thread_hooks();
 	register_windows_file_access();
+	FileAccess::make_default<FileAccessWindowsPipe>(FileAccess::ACCESS_PIPE);
+	NetSocketWinSock::make_default();
 
 	LARGE_INTEGER value;
 	QueryPerformanceFrequency(&value);
@@ -163,6 +172,7 @@ void OS_Windows::initialize() {
 	self.process_id = GetCurrentProcessId();
 	process_table->insert(int64_t(self.process_id), self);
 
+	IPWindows::make_default();
 	main_loop = nullptr;
 
 	FileAccessWindows::initialize();
@@ -176,6 +186,7 @@ void OS_Windows::delete_main_loop() {
 }
 
 void OS_Windows::finalize() {
+	driver_midi.close();
 	delete_main_loop();
 }
 
@@ -196,6 +207,7 @@ void OS_Windows::finalize_core() {
 		memdelete(process_table);
 		process_table = nullptr;
 	}
+	NetSocketWinSock::cleanup();
 	remove_error_handler(&error_handlers);
 }
 

@@ -21,6 +21,8 @@
 #include "core/os/mutex.h"
 #include "core/os/os.h"
 #include "core/templates/hash_map.h"
+#include "drivers/wasapi/audio_driver_wasapi.h"
+#include "drivers/winmidi/midi_driver_winmidi.h"
 #include "platform/windows/crash_handler_windows.h"
 #include "platform/windows/w32/w32.h"
 
@@ -42,6 +44,8 @@ class OS_Windows : public OS {
 	uint64_t delay_resolution = 1000;
 	HINSTANCE hInstance = nullptr;
 	MainLoop *main_loop = nullptr;
+	AudioDriverWASAPI driver_wasapi;
+	MIDIDriverWinMidi driver_midi;
 	CrashHandler crash_handler;
 	// Encoding name (upper case) to Windows code page.
 	HashMap<String, uint32_t> code_page_table;
