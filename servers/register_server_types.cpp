@@ -2,6 +2,7 @@
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
+#include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
 #include "core/os/os.h"
 #include "servers/display/display_server.h"
@@ -10,6 +11,7 @@
 #include "servers/display/native_menu.h"
 #include "servers/movie_writer/movie_writer.h"
 #include "servers/movie_writer/movie_writer_pngwav.h"
+#include "servers/navigation/navigation_server_manager.h"
 #include "servers/physics_2d/physics_query_parameters_2d.h"
 #include "servers/physics_2d/physics_server_2d.h"
 #include "servers/rendering/rendering_server.h"
@@ -47,6 +49,16 @@ const ClassRow server_classes[] = {
 	{ [] { ClassDB::register_class<PhysicsTestMotionParameters2D>(); } },
 	{ [] { ClassDB::register_class<PhysicsTestMotionResult2D>(); } },
 	{ [] { ClassDB::register_abstract_class<PhysicsServer2DManager>(); } },
+	{ [] { ClassDB::register_class<NavigationPathQueryParameters2D>(); } },
+	{ [] { ClassDB::register_class<NavigationPathQueryResult2D>(); } },
+	{ [] { ClassDB::register_class<NavigationPathQueryParameters3D>(); } },
+	{ [] { ClassDB::register_class<NavigationPathQueryResult3D>(); } },
+	{ [] { ClassDB::register_abstract_class<NavigationServer2D>(); } },
+	{ [] { ClassDB::register_class<NavigationServer2DDummy>(); } },
+	{ [] { ClassDB::register_class<NavigationServer2DManager>(); } },
+	{ [] { ClassDB::register_abstract_class<NavigationServer3D>(); } },
+	{ [] { ClassDB::register_class<NavigationServer3DDummy>(); } },
+	{ [] { ClassDB::register_class<NavigationServer3DManager>(); } },
 	{ [] { ClassDB::register_abstract_class<TextServerManager>(); } },
 	{ [] { ClassDB::register_abstract_class<TextServer>(); } },
 };
@@ -91,6 +103,15 @@ void register_server_types() {
 
 	for (const char *setting : engine_settings) {
 		_GLOBAL_DEF(PropertyInfo(Variant::STRING, setting, PROPERTY_HINT_ENUM, "DEFAULT"), "DEFAULT");
+	}
+
+	// The do-nothing navigation servers, the managers' last resort, under
+	// "Dummy" once main control has created the managers.
+	if (NavigationServer2DManager::get_singleton()) {
+		NavigationServer2DManager::get_singleton()->register_server("Dummy", callable_static_fp(&NavigationServer2DManager::create_dummy_server_callback));
+	}
+	if (NavigationServer3DManager::get_singleton()) {
+		NavigationServer3DManager::get_singleton()->register_server("Dummy", callable_static_fp(&NavigationServer3DManager::create_dummy_server_callback));
 	}
 
 	// Registering the class defines the movie settings the writer reads.

@@ -40,6 +40,8 @@ void setup_and_check() {
 	CHILD_CHECK(!OS::get_singleton()->has_feature("server_feature_that_nobody_offers"));
 	CHILD_CHECK(String(GLOBAL_GET("physics/3d/physics_engine")) == "DEFAULT");
 	CHILD_CHECK(String(GLOBAL_GET("navigation/2d/navigation_engine")) == "DEFAULT");
+	CHILD_CHECK(ClassDB::can_instantiate("NavigationPathQueryResult3D") && !ClassDB::can_instantiate("NavigationServer3D"));
+	CHILD_CHECK(ClassDB::is_parent_class("NavigationServer2DDummy", "NavigationServer2D"));
 
 	// Movie recording: the settings exist and ".png" paths find the PNG+WAV writer.
 	CHILD_CHECK(int(GLOBAL_GET("editor/movie_writer/mix_rate")) == 48000);
