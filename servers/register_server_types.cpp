@@ -16,6 +16,9 @@
 #include "servers/physics_2d/physics_server_2d.h"
 #include "servers/rendering/rendering_server.h"
 #include "servers/text/text_server.h"
+#include "servers/xr/xr_body_tracker.h"
+#include "servers/xr/xr_face_tracker.h"
+#include "servers/xr/xr_hand_tracker.h"
 
 #include <iterator>
 
@@ -59,6 +62,15 @@ const ClassRow server_classes[] = {
 	{ [] { ClassDB::register_abstract_class<NavigationServer3D>(); } },
 	{ [] { ClassDB::register_class<NavigationServer3DDummy>(); } },
 	{ [] { ClassDB::register_class<NavigationServer3DManager>(); } },
+	{ [] { ClassDB::register_abstract_class<XRInterface>(); } },
+	{ [] { ClassDB::register_class<XRPose>(); } },
+	{ [] { ClassDB::register_class<XRTracker>(); } },
+	{ [] { ClassDB::register_class<XRPositionalTracker>(); } },
+	{ [] { ClassDB::register_class<XRControllerTracker>(); } },
+	{ [] { ClassDB::register_class<XRBodyTracker>(); } },
+	{ [] { ClassDB::register_class<XRHandTracker>(); } },
+	{ [] { ClassDB::register_class<XRFaceTracker>(); } },
+	{ [] { ClassDB::register_class<XRServer>(); } },
 	{ [] { ClassDB::register_abstract_class<TextServerManager>(); } },
 	{ [] { ClassDB::register_abstract_class<TextServer>(); } },
 };

@@ -42,6 +42,7 @@ void setup_and_check() {
 	CHILD_CHECK(String(GLOBAL_GET("navigation/2d/navigation_engine")) == "DEFAULT");
 	CHILD_CHECK(ClassDB::can_instantiate("NavigationPathQueryResult3D") && !ClassDB::can_instantiate("NavigationServer3D"));
 	CHILD_CHECK(ClassDB::is_parent_class("NavigationServer2DDummy", "NavigationServer2D"));
+	CHILD_CHECK(ClassDB::is_parent_class("XRBodyTracker", "XRPositionalTracker") && !ClassDB::can_instantiate("XRInterface"));
 
 	// Movie recording: the settings exist and ".png" paths find the PNG+WAV writer.
 	CHILD_CHECK(int(GLOBAL_GET("editor/movie_writer/mix_rate")) == 48000);
