@@ -19,6 +19,7 @@
 #include "servers/xr/xr_body_tracker.h"
 #include "servers/xr/xr_face_tracker.h"
 #include "servers/xr/xr_hand_tracker.h"
+#include "servers/xr/xr_interface_extension.h"
 
 #include <iterator>
 
@@ -63,6 +64,7 @@ const ClassRow server_classes[] = {
 	{ [] { ClassDB::register_class<NavigationServer3DDummy>(); } },
 	{ [] { ClassDB::register_class<NavigationServer3DManager>(); } },
 	{ [] { ClassDB::register_abstract_class<XRInterface>(); } },
+	{ [] { ClassDB::register_class<XRInterfaceExtension>(); } },
 	{ [] { ClassDB::register_class<XRPose>(); } },
 	{ [] { ClassDB::register_class<XRTracker>(); } },
 	{ [] { ClassDB::register_class<XRPositionalTracker>(); } },
