@@ -20,6 +20,7 @@
 #include "servers/xr/xr_face_tracker.h"
 #include "servers/xr/xr_hand_tracker.h"
 #include "servers/xr/xr_interface_extension.h"
+#include "servers/xr/xr_vrs.h"
 
 #include <iterator>
 
@@ -73,6 +74,7 @@ const ClassRow server_classes[] = {
 	{ [] { ClassDB::register_class<XRHandTracker>(); } },
 	{ [] { ClassDB::register_class<XRFaceTracker>(); } },
 	{ [] { ClassDB::register_class<XRServer>(); } },
+	{ [] { ClassDB::register_class<XRVRS>(); } },
 	{ [] { ClassDB::register_abstract_class<TextServerManager>(); } },
 	{ [] { ClassDB::register_abstract_class<TextServer>(); } },
 };
