@@ -43,6 +43,8 @@ NavigationServer2D::NavigationServer2D() {
 #define NAVIGATION_2D_LOAD(m_type, m_group, m_name, m_default) \
 	debug_##m_group##_##m_name = m_type(define_setting("debug/shapes/" #m_group "/2d/" #m_name, m_default));
 	NAVIGATION_2D_NAVIGATION_DEBUG_VALUES(NAVIGATION_2D_LOAD)
+	debug_navigation_enable_link_connections = bool(define_setting("debug/shapes/navigation/2d/enable_link_connections", true));
+	NAVIGATION_2D_AGENT_PATH_DEBUG_VALUES(NAVIGATION_2D_LOAD)
 	debug_navigation_agent_path_point_size = float(define_setting("debug/shapes/navigation/2d/agent_path_point_size", 4.0, "0.01,10,0.001,or_greater"));
 	NAVIGATION_2D_AVOIDANCE_DEBUG_VALUES(NAVIGATION_2D_LOAD)
 #undef NAVIGATION_2D_LOAD

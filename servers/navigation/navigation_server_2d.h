@@ -28,8 +28,8 @@ struct NavMeshGeometryParser2D {
 };
 
 // The debug values read from "debug/shapes/<group>/2d/<name>", in the order
-// the constructor registers them (the point size comes between the two
-// groups). Setters only store.
+// the constructor registers them (the link-connections switch and the point
+// size come between these lists). Setters only store.
 #define NAVIGATION_2D_NAVIGATION_DEBUG_VALUES(X)                                  \
 	X(Color, navigation, edge_connection_color, Color(1, 0, 1, 1))                \
 	X(Color, navigation, geometry_edge_color, Color(0.5, 1, 1, 1))                \
@@ -41,8 +41,10 @@ struct NavMeshGeometryParser2D {
 	X(Color, navigation, agent_path_color, Color(1, 0, 0, 1))                     \
 	X(bool, navigation, enable_edge_connections, true)                            \
 	X(bool, navigation, enable_edge_lines, true)                                  \
-	X(bool, navigation, enable_geometry_face_random_color, true)                  \
-	X(bool, navigation, enable_link_connections, true)                            \
+	X(bool, navigation, enable_geometry_face_random_color, true)
+
+// Registered after "enable_link_connections", which has no accessors.
+#define NAVIGATION_2D_AGENT_PATH_DEBUG_VALUES(X) \
 	X(bool, navigation, enable_agent_paths, true)
 
 #define NAVIGATION_2D_AVOIDANCE_DEBUG_VALUES(X)                                     \
@@ -83,10 +85,17 @@ public:
 
 #define NAVIGATION_2D_DEBUG_VALUE(m_type, m_group, m_name, m_default) NAVIGATION_DEBUG_VALUE(m_type, m_group##_##m_name, m_default, )
 	NAVIGATION_2D_NAVIGATION_DEBUG_VALUES(NAVIGATION_2D_DEBUG_VALUE)
+	NAVIGATION_2D_AGENT_PATH_DEBUG_VALUES(NAVIGATION_2D_DEBUG_VALUE)
 	NAVIGATION_2D_AVOIDANCE_DEBUG_VALUES(NAVIGATION_2D_DEBUG_VALUE)
 	NAVIGATION_DEBUG_VALUE(float, navigation_agent_path_point_size, 4.0f, )
 #undef NAVIGATION_2D_DEBUG_VALUE
 
+private:
+	// Loaded from its setting but, unlike the other values, without
+	// accessors: the 2D drawings do not read it.
+	bool debug_navigation_enable_link_connections = true;
+
+public:
 protected:
 	static void _bind_methods();
 

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace {
 
 class SignalCounter : public Object {
@@ -216,6 +219,70 @@ TEST_F(NavigationServer3DTest, TheDummyAnswersEmpty) {
 	EXPECT_EQ(server->get_process_info(NavigationServer3D::INFO_AGENT_COUNT), 0);
 	EXPECT_EQ(server->get_baking_navigation_mesh_step_text(Ref<Resource>()), String());
 	memdelete(server);
+}
+
+// A server that records what its path operations received.
+class QueryRecorder : public NavigationServer3DDummy {
+public:
+	int queries = 0;
+	bool callback_was_null = false;
+	uint32_t layers_seen = 0;
+	void query_path(const Ref<NavigationPathQueryParameters3D> &, const Ref<NavigationPathQueryResult3D> &, const Callable &p_callback) override {
+		queries++;
+		callback_was_null = p_callback.is_null();
+	}
+	Vector<Vector3> map_get_path(RID, const Vector3 &, const Vector3 &, bool, uint32_t p_navigation_layers) override {
+		layers_seen = p_navigation_layers;
+		return Vector<Vector3>();
+	}
+};
+
+TEST_F(NavigationServer3DTest, OlderSignaturesReachTheCurrentOperations) {
+	QueryRecorder *server = memnew(QueryRecorder);
+	const Vector<uint32_t> hashes = ClassDB::get_method_compatibility_hashes("NavigationServer3D", "query_path");
+	ASSERT_EQ(hashes.size(), 1);
+	MethodBind *old_query = ClassDB::get_method_with_compatibility("NavigationServer3D", "query_path", hashes[0]);
+	ASSERT_NE(old_query, nullptr);
+	Ref<NavigationPathQueryParameters3D> parameters;
+	parameters.instantiate();
+	Ref<NavigationPathQueryResult3D> result;
+	result.instantiate();
+	const Variant a0(parameters.ptr()), a1(result.ptr());
+	const Variant *args[] = { &a0, &a1 };
+	Callable::CallError ce;
+	old_query->call(server, args, 2, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(server->queries, 1);
+	EXPECT_TRUE(server->callback_was_null);
+
+	// Four arguments from a script: the layers default to 1.
+	server->call("map_get_path", RID(), Vector3(), Vector3(1, 0, 0), true);
+	EXPECT_EQ(server->layers_seen, 1u);
+	memdelete(server);
+}
+
+TEST_F(NavigationServer3DTest, ParsersCreatedAndFreedFromManyThreadsStayListedOnce) {
+	auto &registry = NavigationServer3D::get_geometry_parsers();
+	std::vector<std::thread> threads;
+	for (int t = 0; t < 4; t++) {
+		threads.emplace_back([&registry] {
+			for (int i = 0; i < 200; i++) {
+				const RID parser = registry.create();
+				if (i % 2) {
+					registry.free(parser);
+				}
+			}
+		});
+	}
+	for (std::thread &thread : threads) {
+		thread.join();
+	}
+	EXPECT_EQ(registry.count(), 400u);
+	for (uint32_t i = 0; i < registry.parsers.size(); i++) {
+		ASSERT_TRUE(registry.owner.owns(registry.parsers[i]->self));
+	}
+	registry.clear();
+	EXPECT_EQ(registry.count(), 0u);
 }
 
 TEST_F(NavigationServer3DTest, ScriptsReachTheInterfaceInItsOrder) {
