@@ -18,9 +18,14 @@ Array new_rid_array() {
 
 Array rid_list_to_array(const LocalVector<RID> &p_list) {
 	Array out = new_rid_array();
+	if (p_list.size() == 0) {
+		return out;
+	}
 	out.resize(int(p_list.size()));
-	for (uint32_t i = 0; i < p_list.size(); i++) {
-		out[int(i)] = p_list[i];
+	// One write pass over the new (unshared) storage.
+	Array::Iterator it = out.ptrw();
+	for (uint32_t i = 0; i < p_list.size(); i++, ++it) {
+		*it = p_list[i];
 	}
 	return out;
 }

@@ -157,7 +157,6 @@ inline float non_negative(float p_value) {
 		/* Replaces the four arrays with copies of the lists, leaving the length alone. */                        \
 		void store_path_data(const LocalVector<m_vector> &p_path_points, const LocalVector<int32_t> &p_path_types, \
 				const LocalVector<RID> &p_path_rids, const LocalVector<int64_t> &p_path_owner_ids) {              \
-			reset();                                                                                              \
 			navigation_query_detail::copy_into(path, p_path_points);                                              \
 			navigation_query_detail::copy_into(path_types, p_path_types);                                         \
 			path_rids = navigation_query_detail::rid_list_to_array(p_path_rids);                                  \
@@ -166,14 +165,16 @@ inline float non_negative(float p_value) {
 	};
 
 namespace navigation_query_detail {
+// Replaces r_out with a new vector holding the list (never writing storage
+// that a caller may share).
 template <typename T>
 void copy_into(Vector<T> &r_out, const LocalVector<T> &p_list) {
-	if (p_list.size() == 0) {
-		return;
+	Vector<T> fresh;
+	if (p_list.size() != 0) {
+		fresh.resize(int64_t(p_list.size()));
+		std::copy(p_list.ptr(), p_list.ptr() + p_list.size(), fresh.ptrw());
 	}
-	r_out.resize(int64_t(p_list.size()));
-	T *w = r_out.ptrw();
-	std::copy(p_list.ptr(), p_list.ptr() + p_list.size(), w);
+	r_out = fresh;
 }
 } // namespace navigation_query_detail
 

@@ -11,6 +11,17 @@ namespace {
 
 constexpr int POINTS = 1000;
 
+void ensure_setup() {
+	static const bool ready = [] {
+		if (!StringName::is_configured()) {
+			StringName::setup();
+		}
+		ClassDB::register_class<NavigationPathQueryResult3D>();
+		return true;
+	}();
+	(void)ready;
+}
+
 struct PathLists {
 	LocalVector<Vector3> points;
 	LocalVector<int32_t> types;
@@ -28,6 +39,7 @@ struct PathLists {
 };
 
 void BM_StorePathData_Engine(benchmark::State &state) {
+	ensure_setup();
 	const PathLists lists;
 	Ref<NavigationPathQueryResult3D> result;
 	result.instantiate();
