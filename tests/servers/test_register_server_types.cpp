@@ -12,6 +12,7 @@
 #include "core/register_core_types.h"
 #include "servers/display/display_server.h"
 #include "servers/display/native_menu.h"
+#include "servers/navigation/navigation_server_manager.h"
 #include "tests/support/child_check.h"
 #include "tests/support/test_os.h"
 
@@ -31,7 +32,17 @@ void setup_and_check() {
 	ProjectSettings *settings = memnew(ProjectSettings);
 	register_core_settings();
 
+	// Main control creates the navigation managers before the server types.
+	NavigationServer2DManager::initialize_server_manager();
+	NavigationServer3DManager::initialize_server_manager();
 	register_server_types();
+	CHILD_CHECK(NavigationServer3DManager::get_singleton()->find_server_id("Dummy") == 0);
+	CHILD_CHECK(NavigationServer2DManager::get_singleton()->find_server_id("Dummy") == 0);
+	NavigationServer3DManager::initialize_server();
+	CHILD_CHECK(NavigationServer3D::get_singleton() && NavigationServer3D::get_singleton()->get_class() == "NavigationServer3DDummy");
+	NavigationServer3DManager::finalize_server();
+	NavigationServer2DManager::finalize_server_manager();
+	NavigationServer3DManager::finalize_server_manager();
 	CHILD_CHECK(ClassDB::class_exists("DisplayServer"));
 	CHILD_CHECK(!ClassDB::can_instantiate("DisplayServer"));
 	CHILD_CHECK(ClassDB::can_instantiate("NativeMenu"));
