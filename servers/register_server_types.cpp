@@ -2,6 +2,7 @@
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
+#include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
 #include "core/os/os.h"
 #include "servers/display/display_server.h"
@@ -13,12 +14,18 @@
 #include "servers/movie_writer/movie_writer.h"
 #include "servers/movie_writer/movie_writer_pngwav.h"
 #include "servers/register_physics_types.h"
+#include "servers/navigation/navigation_server_manager.h"
 #include "servers/rendering/rendering_server.h"
 #include "servers/rendering/storage/render_data.h"
 #include "servers/rendering/storage/render_scene_buffers_configuration.h"
 #include "servers/text/text_server.h"
 #include "servers/text/text_server_dummy.h"
 #include "servers/text/text_server_extension.h"
+#include "servers/xr/xr_body_tracker.h"
+#include "servers/xr/xr_face_tracker.h"
+#include "servers/xr/xr_hand_tracker.h"
+#include "servers/xr/xr_interface_extension.h"
+#include "servers/xr/xr_vrs.h"
 
 #include <iterator>
 
@@ -52,6 +59,27 @@ const ClassRow server_classes[] = {
 	{ register_audio_server_types },
 	{ register_physics_server_2d_types },
 	{ register_physics_server_3d_types },
+	{ [] { ClassDB::register_class<NavigationPathQueryParameters2D>(); } },
+	{ [] { ClassDB::register_class<NavigationPathQueryResult2D>(); } },
+	{ [] { ClassDB::register_class<NavigationPathQueryParameters3D>(); } },
+	{ [] { ClassDB::register_class<NavigationPathQueryResult3D>(); } },
+	{ [] { ClassDB::register_abstract_class<NavigationServer2D>(); } },
+	{ [] { ClassDB::register_class<NavigationServer2DDummy>(); } },
+	{ [] { ClassDB::register_class<NavigationServer2DManager>(); } },
+	{ [] { ClassDB::register_abstract_class<NavigationServer3D>(); } },
+	{ [] { ClassDB::register_class<NavigationServer3DDummy>(); } },
+	{ [] { ClassDB::register_class<NavigationServer3DManager>(); } },
+	{ [] { ClassDB::register_abstract_class<XRInterface>(); } },
+	{ [] { ClassDB::register_class<XRInterfaceExtension>(); } },
+	{ [] { ClassDB::register_class<XRPose>(); } },
+	{ [] { ClassDB::register_class<XRTracker>(); } },
+	{ [] { ClassDB::register_class<XRPositionalTracker>(); } },
+	{ [] { ClassDB::register_class<XRControllerTracker>(); } },
+	{ [] { ClassDB::register_class<XRBodyTracker>(); } },
+	{ [] { ClassDB::register_class<XRHandTracker>(); } },
+	{ [] { ClassDB::register_class<XRFaceTracker>(); } },
+	{ [] { ClassDB::register_class<XRServer>(); } },
+	{ [] { ClassDB::register_class<XRVRS>(); } },
 	{ [] { ClassDB::register_abstract_class<TextServerManager>(); } },
 	{ [] { ClassDB::register_abstract_class<TextServer>(); } },
 	{ [] { ClassDB::register_class<TextServerExtension>(); } },
@@ -99,6 +127,15 @@ void register_server_types() {
 
 	for (const char *setting : engine_settings) {
 		_GLOBAL_DEF(PropertyInfo(Variant::STRING, setting, PROPERTY_HINT_ENUM, "DEFAULT"), "DEFAULT");
+	}
+
+	// The do-nothing navigation servers, the managers' last resort, under
+	// "Dummy" once main control has created the managers.
+	if (NavigationServer2DManager::get_singleton()) {
+		NavigationServer2DManager::get_singleton()->register_server("Dummy", callable_static_fp(&NavigationServer2DManager::create_dummy_server_callback));
+	}
+	if (NavigationServer3DManager::get_singleton()) {
+		NavigationServer3DManager::get_singleton()->register_server("Dummy", callable_static_fp(&NavigationServer3DManager::create_dummy_server_callback));
 	}
 
 	// Registering the class defines the movie settings the writer reads.

@@ -4,4 +4,4 @@
 
 #include "core/string/string_name.h"
 
-#define SCENE_SNAME(m_text) ([]() -> const StringName & { static const LazyStringName name(m_text); return name; }())
+#define SCENE_SNAME(m_text) ([]() -> const StringName & { static const LazyStringName lazy_scene_name(m_text); return lazy_scene_name; }())

@@ -18,4 +18,8 @@ ConstRange<T> each(const Vector<T> &p_vector) {
 	return ConstRange<T>{ p_vector };
 }
 
+// A temporary would be gone before the loop reads it: name it first.
+template <typename T>
+ConstRange<T> each(const Vector<T> &&p_vector) = delete;
+
 } // namespace packed_scene_internal

@@ -155,11 +155,12 @@ Vector<StringName> SceneState::get_node_groups(int p_idx) const {
 }
 
 Vector<String> SceneState::_get_node_groups_bind(int p_idx) const {
-	Vector<String> groups;
-	for (const StringName &g : each(get_node_groups(p_idx))) {
-		groups.push_back(g);
+	Vector<String> names_out;
+	const Vector<StringName> groups = get_node_groups(p_idx);
+	for (const StringName &g : each(groups)) {
+		names_out.push_back(g);
 	}
-	return groups;
+	return names_out;
 }
 
 int SceneState::get_node_property_count(int p_idx) const {

@@ -127,7 +127,7 @@ bool Theme::has_theme_item(DataType p_type, const StringName &p_name, const Stri
 	if (!value) {
 		return false;
 	}
-	return !_is_resource_type(p_type) || value->get_type() == Variant::OBJECT && value->operator Object *() != nullptr;
+	return !_is_resource_type(p_type) || (value->get_type() == Variant::OBJECT && value->operator Object *() != nullptr);
 }
 
 bool Theme::has_theme_item_entry(DataType p_type, const StringName &p_name, const StringName &p_theme_type) const {

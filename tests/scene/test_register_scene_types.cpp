@@ -57,6 +57,7 @@ void register_and_check() {
 	unregister_scene_types();
 	CHILD_CHECK(!Engine::get_singleton()->has_singleton("ThemeDB"));
 	memdelete(theme_db);
+	memdelete(settings);
 	// The child keeps registrations a run cannot undo; it ends without the
 	// process teardown.
 	std::_Exit(0);

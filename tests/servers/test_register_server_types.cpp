@@ -14,6 +14,7 @@
 #include "servers/display/native_menu.h"
 #include "servers/physics_2d/physics_server_2d.h"
 #include "servers/physics_3d/physics_server_3d_dummy.h"
+#include "servers/navigation/navigation_server_manager.h"
 #include "tests/support/child_check.h"
 #include "tests/support/test_os.h"
 
@@ -33,7 +34,17 @@ void setup_and_check() {
 	ProjectSettings *settings = memnew(ProjectSettings);
 	register_core_settings();
 
+	// Main control creates the navigation managers before the server types.
+	NavigationServer2DManager::initialize_server_manager();
+	NavigationServer3DManager::initialize_server_manager();
 	register_server_types();
+	CHILD_CHECK(NavigationServer3DManager::get_singleton()->find_server_id("Dummy") == 0);
+	CHILD_CHECK(NavigationServer2DManager::get_singleton()->find_server_id("Dummy") == 0);
+	NavigationServer3DManager::initialize_server();
+	CHILD_CHECK(NavigationServer3D::get_singleton() && NavigationServer3D::get_singleton()->get_class() == "NavigationServer3DDummy");
+	NavigationServer3DManager::finalize_server();
+	NavigationServer2DManager::finalize_server_manager();
+	NavigationServer3DManager::finalize_server_manager();
 	CHILD_CHECK(ClassDB::class_exists("DisplayServer"));
 	CHILD_CHECK(!ClassDB::can_instantiate("DisplayServer"));
 	CHILD_CHECK(ClassDB::can_instantiate("NativeMenu"));
@@ -47,6 +58,9 @@ void setup_and_check() {
 	CHILD_CHECK(ClassDB::get_parent_class("PhysicsServer3DExtension") == StringName("PhysicsServer3D"));
 	CHILD_CHECK(ClassDB::can_instantiate("PhysicsServer2DManager"));
 	CHILD_CHECK(String(GLOBAL_GET("navigation/2d/navigation_engine")) == "DEFAULT");
+	CHILD_CHECK(ClassDB::can_instantiate("NavigationPathQueryResult3D") && !ClassDB::can_instantiate("NavigationServer3D"));
+	CHILD_CHECK(ClassDB::is_parent_class("NavigationServer2DDummy", "NavigationServer2D"));
+	CHILD_CHECK(ClassDB::is_parent_class("XRBodyTracker", "XRPositionalTracker") && !ClassDB::can_instantiate("XRInterface"));
 
 	// Movie recording: the settings exist and ".png" paths find the PNG+WAV writer.
 	CHILD_CHECK(int(GLOBAL_GET("editor/movie_writer/mix_rate")) == 48000);

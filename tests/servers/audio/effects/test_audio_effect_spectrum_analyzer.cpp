@@ -42,7 +42,7 @@ TEST_F(AudioServerTest, SpectrumHistoryAlwaysHasASlot) {
 	Ref<AudioEffectSpectrumAnalyzerInstance> ins = fx->instantiate();
 	std::vector<AudioFrame> in(2048, AudioFrame(0.5f, 0.5f)), out(2048);
 	ins->process(in.data(), out.data(), 2048);
-	ins->get_magnitude_for_frequency_range(0, 100);
+	(void)ins->get_magnitude_for_frequency_range(0, 100);
 
 	ErrorCapture errors;
 	fx->set_fft_size(AudioEffectSpectrumAnalyzer::FFT_SIZE_MAX);
