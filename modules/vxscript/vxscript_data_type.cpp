@@ -1,0 +1,115 @@
+#include "modules/vxscript/vxscript_parser.h"
+
+#include "core/error_reporting/error_macros.h"
+#include "core/object/script_language.h"
+#include "core/variant/variant_glue.h"
+
+using DataType = VXScriptParser::DataType;
+
+DataType DataType::get_variant_type() {
+	DataType variant;
+	variant.kind = VARIANT;
+	variant.type_source = INFERRED;
+	return variant;
+}
+
+DataType DataType::get_container_element_type(int p_index) const {
+	ERR_FAIL_INDEX_V(p_index, container_element_types.size(), get_variant_type());
+	return container_element_types[p_index];
+}
+
+DataType DataType::get_container_element_type_or_variant(int p_index) const {
+	if (p_index < 0 || p_index >= container_element_types.size()) {
+		return get_variant_type();
+	}
+	return container_element_types[p_index];
+}
+
+void DataType::set_container_element_type(int p_index, const DataType &p_type) {
+	ERR_FAIL_COND(p_index < 0);
+	while (p_index >= container_element_types.size()) {
+		container_element_types.push_back(get_variant_type());
+	}
+	container_element_types.set(p_index, p_type);
+}
+
+bool DataType::operator==(const DataType &p_other) const {
+	// Soft types match anything.
+	if (type_source == UNDETECTED || type_source == INFERRED || p_other.type_source == UNDETECTED || p_other.type_source == INFERRED) {
+		return true;
+	}
+	if (kind != p_other.kind) {
+		return false;
+	}
+	switch (kind) {
+		case BUILTIN:
+			return builtin_type == p_other.builtin_type;
+		case NATIVE:
+		case ENUM:
+			return native_type == p_other.native_type;
+		case SCRIPT:
+			return script_type == p_other.script_type;
+		case CLASS:
+			// Two parses of one script give equal class types.
+			return class_type == p_other.class_type || (class_type != nullptr && p_other.class_type != nullptr && class_type->qualified_name == p_other.class_type->qualified_name);
+		case VARIANT:
+			return true;
+		case RESOLVING:
+		case UNRESOLVED:
+			return false;
+	}
+	return false;
+}
+
+String DataType::to_string() const {
+	switch (kind) {
+		case VARIANT:
+			return "Variant";
+		case BUILTIN:
+			if (builtin_type == Variant::NIL) {
+				return "null";
+			}
+			if (builtin_type == Variant::ARRAY && has_container_element_types()) {
+				return vformat("Array[%s]", get_container_element_type(0).to_string());
+			}
+			if (builtin_type == Variant::DICTIONARY && has_container_element_types()) {
+				return vformat("Dictionary[%s, %s]", get_container_element_type_or_variant(0).to_string(), get_container_element_type_or_variant(1).to_string());
+			}
+			return Variant::get_type_name(builtin_type);
+		case NATIVE:
+			if (is_meta_type) {
+				return "VXScriptNativeClass";
+			}
+			return native_type;
+		case SCRIPT: {
+			if (is_meta_type) {
+				return script_type.is_valid() ? String(script_type->get_class()) : String();
+			}
+			if (script_type.is_valid() && !script_type->get_name().is_empty()) {
+				return script_type->get_name();
+			}
+			if (!script_path.is_empty()) {
+				return script_path;
+			}
+			return native_type;
+		}
+		case CLASS:
+			if (class_type == nullptr) {
+				return native_type;
+			}
+			if (class_type->identifier != nullptr) {
+				return class_type->identifier->name;
+			}
+			return class_type->qualified_name;
+		case ENUM: {
+			// An enumeration owned by a script shows without its directory.
+			const String name = native_type;
+			const int slash = MAX(name.rfind("/"), name.rfind("\\"));
+			return slash >= 0 ? name.substr(slash + 1) : name;
+		}
+		case RESOLVING:
+		case UNRESOLVED:
+			return "<unresolved type>";
+	}
+	ERR_FAIL_V_MSG("<unresolved type>", "Kind set outside the enum range.");
+}
