@@ -1,6 +1,7 @@
 #include "modules/vxscript/vxscript_parser.h"
 
 #include "modules/vxscript/vxscript_tokenizer_buffer.h"
+#include "core/config/project_settings.h"
 #include "tests/modules/vxscript/vxscript_test_support.h"
 #include "tests/support/test_os.h"
 
@@ -194,4 +195,306 @@ TEST(VXScriptParser, ErrorTable) {
 	}
 }
 
+std::string tree_of(const VXScriptParser &p_parser) {
+	VXScriptParser::TreePrinter printer;
+	return str(printer.get_tree_text(p_parser));
+}
+
+TEST(VXScriptParser, NestingPastTheLimitIsAParseError) {
+	// 255 brackets inside a statement are 256 expression levels: allowed.
+	const std::string fine = "var a = " + std::string(255, '(') + "1" + std::string(255, ')') + "\n";
+	EXPECT_EQ(parse(fine.c_str()).errors, "");
+
+	const std::string deep = "var a = " + std::string(100000, '(') + "1" + std::string(100000, ')') + "\n";
+	const Parsed expression = parse(deep.c_str());
+	EXPECT_EQ(expression.err, ERR_PARSE_ERROR);
+	EXPECT_EQ(expression.errors.substr(0, expression.errors.find('\n')), "1:264 Expression is nested too deeply.");
+
+	std::string blocks = "func f():\n";
+	for (int i = 0; i < 300; i++) {
+		blocks += std::string(i + 1, '\t') + "if a:\n";
+	}
+	blocks += std::string(301, '\t') + "pass\n";
+	const Parsed block = parse(blocks.c_str());
+	EXPECT_EQ(block.err, ERR_PARSE_ERROR);
+	EXPECT_NE(block.errors.find("Block is nested too deeply."), std::string::npos);
+}
+
+TEST(VXScriptParser, BinaryTokensGiveTheSameTree) {
+	std::vector<const char *> sources(std::begin(VXSCRIPT_SAMPLE_SOURCES), std::end(VXSCRIPT_SAMPLE_SOURCES));
+	for (const char *source : sources) {
+		VXScriptParser text_parser;
+		const Error text_err = text_parser.parse(from_utf8(source), "res://a.vx", false);
+		VXScriptParser binary_parser;
+		const Vector<uint8_t> buffer = VXScriptTokenizerBuffer::parse_code_string(from_utf8(source), VXScriptTokenizerBuffer::COMPRESS_ZSTD);
+		const Error binary_err = binary_parser.parse_binary(buffer, "res://a.vxc");
+		EXPECT_EQ(text_err, OK) << source << error_text(text_parser);
+		EXPECT_EQ(binary_err, OK) << source << error_text(binary_parser);
+		EXPECT_EQ(tree_of(binary_parser), tree_of(text_parser)) << source;
+	}
+}
+
+TEST(VXScriptParser, BinaryEntryClearsAndRefusesBadBuffers) {
+	VXScriptParser parser;
+	ASSERT_EQ(parser.parse_binary(VXScriptTokenizerBuffer::parse_code_string("var a\nvar b\n", VXScriptTokenizerBuffer::COMPRESS_NONE), "res://a.vxc"), OK);
+	// The main class of a compiled script is named by its source path.
+	EXPECT_EQ(str(parser.get_tree()->qualified_name), "res://a.vx");
+	ASSERT_EQ(parser.parse_binary(VXScriptTokenizerBuffer::parse_code_string("var c\n", VXScriptTokenizerBuffer::COMPRESS_NONE), "res://b.vxc"), OK);
+	EXPECT_EQ(parser.get_tree()->members.size(), 1);
+
+	ASSERT_EQ(parser.parse_binary(VXScriptTokenizerBuffer::parse_code_string("var c = \"open\n", VXScriptTokenizerBuffer::COMPRESS_NONE), "res://b.vxc"), ERR_PARSE_ERROR);
+	EXPECT_EQ(str(parser.get_errors()[0].message), "Unterminated string.");
+
+	ErrorCapture errors;
+	Vector<uint8_t> bad;
+	bad.resize(11);
+	EXPECT_EQ(parser.parse_binary(bad, "res://c.vxc"), ERR_INVALID_DATA);
+	EXPECT_EQ(parser.get_tree(), nullptr);
+	VXScriptParser::TreePrinter printer;
+	EXPECT_EQ(str(printer.get_tree_text(parser)), "");
+	EXPECT_TRUE(errors.contains("Parse the code before printing the parse tree."));
+}
+
+TEST(VXScriptParser, FindsClassesByQualifiedName) {
+	VXScriptParser parser;
+	ASSERT_EQ(parser.parse(from_utf8("class A:\n    class B:\n        pass\nconst K = 1\n"), "res://s.vx", false), OK);
+	const VXScriptParser::ClassNode *head = parser.get_tree();
+	const VXScriptParser::ClassNode *a = parser.find_class("res://s.vx::A");
+	ASSERT_NE(a, nullptr);
+	EXPECT_EQ(str(a->qualified_name), "res://s.vx::A");
+	const VXScriptParser::ClassNode *b = parser.find_class("res://s.vx::A::B");
+	ASSERT_NE(b, nullptr);
+	EXPECT_EQ(str(b->qualified_name), "res://s.vx::A::B");
+	EXPECT_EQ(parser.find_class(""), head);
+	EXPECT_EQ(parser.find_class("A::B"), b);
+	EXPECT_EQ(parser.find_class("::"), nullptr);
+	EXPECT_EQ(parser.find_class("res://s.vx::C"), nullptr);
+	EXPECT_EQ(parser.find_class("K"), nullptr);
+	EXPECT_TRUE(parser.has_class(b));
+	EXPECT_TRUE(parser.has_class(head));
+
+	VXScriptParser other;
+	ASSERT_EQ(other.parse(from_utf8("class A:\n    pass\n"), "res://t.vx", false), OK);
+	EXPECT_FALSE(parser.has_class(other.find_class("res://t.vx::A")));
+
+	VXScriptParser named;
+	ASSERT_EQ(named.parse(from_utf8("class_name Hero\n"), "res://h.vx", false), OK);
+	EXPECT_EQ(named.find_class("Hero"), named.get_tree());
+	EXPECT_EQ(str(named.get_tree()->get_global_name()), "Hero");
+}
+
+TEST(VXScriptParser, BuiltinTypeNames) {
+	EXPECT_EQ(VXScriptParser::get_builtin_type("int"), Variant::INT);
+	EXPECT_EQ(VXScriptParser::get_builtin_type("PackedVector4Array"), Variant::PACKED_VECTOR4_ARRAY);
+	EXPECT_EQ(VXScriptParser::get_builtin_type("Object"), Variant::VARIANT_MAX);
+	EXPECT_EQ(VXScriptParser::get_builtin_type("Nil"), Variant::VARIANT_MAX);
+	EXPECT_EQ(VXScriptParser::get_builtin_type("Node"), Variant::VARIANT_MAX);
+}
+
+TEST(VXScriptParser, LocalsResolveToTheInnermostDeclaration) {
+	VXScriptParser parser;
+	ASSERT_EQ(parser.parse(from_utf8("func f(p):\n    var v = p\n    if v:\n        var w = v\n        w = 1\n    for i in v:\n        print(i)\n"), "res://l.vx", false), OK);
+	const VXScriptParser::FunctionNode *f = static_cast<const VXScriptParser::FunctionNode *>(parser.get_tree()->members[0].node);
+	const VXScriptParser::VariableNode *v = static_cast<const VXScriptParser::VariableNode *>(f->body->statements[0]);
+	EXPECT_EQ(f->parameters[0]->usages, 1);
+	EXPECT_EQ(v->usages, 3);
+	const VXScriptParser::IfNode *n_if = static_cast<const VXScriptParser::IfNode *>(f->body->statements[1]);
+	const VXScriptParser::VariableNode *w = static_cast<const VXScriptParser::VariableNode *>(n_if->true_block->statements[0]);
+	// Writing a local is not a use of it.
+	EXPECT_EQ(w->usages, 0);
+	const VXScriptParser::IdentifierNode *initial = static_cast<const VXScriptParser::IdentifierNode *>(w->initializer);
+	EXPECT_EQ(initial->source, VXScriptParser::IdentifierNode::LOCAL_VARIABLE);
+	EXPECT_EQ(initial->source_node, v);
+	const VXScriptParser::ForNode *n_for = static_cast<const VXScriptParser::ForNode *>(f->body->statements[2]);
+	EXPECT_EQ(n_for->variable->usages, 1);
+	EXPECT_TRUE(n_for->loop->is_in_loop);
+}
+
+TEST(VXScriptParser, DataTypeEqualityAndText) {
+	using DataType = VXScriptParser::DataType;
+	auto builtin = [](Variant::Type p_type, DataType::TypeSource p_source) {
+		DataType type;
+		type.kind = DataType::BUILTIN;
+		type.builtin_type = p_type;
+		type.type_source = p_source;
+		return type;
+	};
+	const DataType hard_int = builtin(Variant::INT, DataType::ANNOTATED_EXPLICIT);
+	const DataType hard_string = builtin(Variant::STRING, DataType::ANNOTATED_EXPLICIT);
+	const DataType soft_int = builtin(Variant::INT, DataType::INFERRED);
+	EXPECT_TRUE(DataType() == hard_int);
+	EXPECT_TRUE(hard_int == DataType());
+	EXPECT_TRUE(soft_int == hard_string);
+	EXPECT_FALSE(hard_int == hard_string);
+	DataType resolving;
+	resolving.kind = DataType::RESOLVING;
+	resolving.type_source = DataType::ANNOTATED_EXPLICIT;
+	EXPECT_FALSE(resolving == resolving);
+
+	DataType int_array = builtin(Variant::ARRAY, DataType::ANNOTATED_EXPLICIT);
+	int_array.set_container_element_type(0, hard_int);
+	DataType string_array = builtin(Variant::ARRAY, DataType::ANNOTATED_EXPLICIT);
+	string_array.set_container_element_type(0, hard_string);
+	EXPECT_TRUE(int_array == string_array);
+
+	VXScriptParser first, second;
+	ASSERT_EQ(first.parse("class A:\n    pass\nclass B:\n    pass\n", "res://c.vx", false), OK);
+	ASSERT_EQ(second.parse("class A:\n    pass\n", "res://c.vx", false), OK);
+	DataType class_a, other_a, class_b;
+	class_a.kind = other_a.kind = class_b.kind = DataType::CLASS;
+	class_a.type_source = other_a.type_source = class_b.type_source = DataType::ANNOTATED_EXPLICIT;
+	class_a.class_type = first.find_class("A");
+	other_a.class_type = second.find_class("A");
+	class_b.class_type = first.find_class("B");
+	EXPECT_TRUE(class_a == other_a);
+	EXPECT_FALSE(class_a == class_b);
+
+	DataType key_only = builtin(Variant::DICTIONARY, DataType::ANNOTATED_EXPLICIT);
+	key_only.set_container_element_type(0, hard_string);
+	DataType enum_type;
+	enum_type.kind = DataType::ENUM;
+	enum_type.native_type = "res://ui/menu.vx::Mode";
+	const struct {
+		DataType type;
+		const char *text;
+	} texts[] = {
+		{ DataType(), "<unresolved type>" },
+		{ DataType::get_variant_type(), "Variant" },
+		{ builtin(Variant::NIL, DataType::ANNOTATED_EXPLICIT), "null" },
+		{ builtin(Variant::ARRAY, DataType::ANNOTATED_EXPLICIT), "Array" },
+		{ int_array, "Array[int]" },
+		{ key_only, "Dictionary[String, Variant]" },
+		{ enum_type, "menu.vx::Mode" },
+		{ class_a, "A" },
+	};
+	for (const auto &row : texts) {
+		EXPECT_EQ(str(row.type.to_string()), row.text);
+	}
+
+	ErrorCapture errors;
+	const DataType missing = int_array.get_container_element_type(1);
+	EXPECT_EQ(missing.kind, DataType::VARIANT);
+	EXPECT_EQ(missing.type_source, DataType::INFERRED);
+	EXPECT_EQ(errors.count_reports(), 1u);
+}
+
 } // namespace
+
+// Reaches the warning flush, which the analyzer runs after the class bodies.
+class VXScriptParserTest : public ::testing::Test {
+protected:
+	ProjectSettings *settings = nullptr;
+
+	void SetUp() override {
+		settings = memnew(ProjectSettings);
+		settings->set_setting("debug/vxscript/warnings/enable", true);
+		VXScriptParser::update_project_settings();
+	}
+	void TearDown() override {
+		memdelete(settings);
+	}
+
+	static void flush_warnings(VXScriptParser &r_parser) { r_parser.apply_pending_warnings(); }
+
+	// Warnings as "line CODE" after the flush, then the errors.
+	std::string warnings_of(const char *p_source, const char *p_path = "res://w.vx") {
+		VXScriptParser parser;
+		parser.parse(from_utf8(p_source), p_path, false);
+		flush_warnings(parser);
+		std::string out;
+		for (uint32_t i = 0; i < parser.get_warnings().size(); i++) {
+			const VXScriptWarning &warning = parser.get_warnings()[i];
+			out += std::to_string(warning.start_line) + " " + str(warning.get_name()) + "\n";
+		}
+		return out + error_text(parser);
+	}
+};
+
+TEST_F(VXScriptParserTest, WarningsAreFilteredAndOrdered) {
+	EXPECT_EQ(warnings_of(""), "1 EMPTY_FILE\n");
+	EXPECT_EQ(warnings_of("func f():\n    1\n    \"comment\"\n    return\n    x\n"), "2 STANDALONE_EXPRESSION\n5 STANDALONE_EXPRESSION\n5 UNREACHABLE_CODE\n");
+	EXPECT_EQ(warnings_of("func f():\n    @warning_ignore_start(\"standalone_expression\")\n    1\n    @warning_ignore_restore(\"standalone_expression\")\n    2\n"), "5 STANDALONE_EXPRESSION\n");
+	// A region never restored runs to the end.
+	EXPECT_EQ(warnings_of("func f():\n    1\n    @warning_ignore_start(\"standalone_expression\")\n    2\n    3\n"), "2 STANDALONE_EXPRESSION\n");
+	EXPECT_EQ(warnings_of("func f():\n    @warning_ignore_start(\"standalone_expression\")\n    @warning_ignore_start(\"standalone_expression\")\n"),
+			"3:5 Warning \"STANDALONE_EXPRESSION\" is already being ignored by \"@warning_ignore_start\" at line 2.\n");
+	EXPECT_EQ(warnings_of("func f():\n    @warning_ignore_restore(\"unused_variable\")\n"),
+			"2:5 Warning \"UNUSED_VARIABLE\" is not being ignored by \"@warning_ignore_start\".\n");
+}
+
+TEST_F(VXScriptParserTest, WarningIgnoreCoversTheTargetsHeader) {
+	VXScriptParser parser;
+	ASSERT_EQ(parser.parse(from_utf8("func f():\n    @warning_ignore(\"standalone_expression\", \"nope\")\n    1\n    2\n"), "res://w.vx", false), OK);
+	VXScriptParser::FunctionNode *f = static_cast<VXScriptParser::FunctionNode *>(parser.get_tree()->members[0].node);
+	VXScriptParser::Node *statement = f->body->statements[0];
+	ASSERT_EQ(statement->annotations.size(), 1);
+	// The analyzer resolves the arguments and applies the annotation.
+	VXScriptParser::AnnotationNode *annotation = statement->annotations[0];
+	annotation->resolved_arguments.push_back("standalone_expression");
+	annotation->resolved_arguments.push_back("nope");
+	EXPECT_FALSE(annotation->apply(&parser, statement, parser.get_tree()));
+	flush_warnings(parser);
+	ASSERT_EQ(parser.get_warnings().size(), 1u);
+	EXPECT_EQ(parser.get_warnings()[0].start_line, 4);
+	EXPECT_EQ(error_text(parser), "2:5 Invalid warning name: \"nope\".\n");
+}
+
+TEST_F(VXScriptParserTest, SettingsDecideLevelsAndDirectories) {
+	settings->set_setting(VXScriptWarning::get_setting_path(VXScriptWarning::STANDALONE_EXPRESSION), VXScriptWarning::ERROR);
+	Dictionary rules;
+	rules["res://addons"] = 0;
+	rules["res://a"] = 1;
+	rules["res://a/b"] = 0;
+	rules["user://x"] = 0;
+	settings->set_setting("debug/vxscript/warnings/directory_rules", rules);
+	{
+		ErrorCapture errors;
+		VXScriptParser::update_project_settings();
+		EXPECT_TRUE(errors.contains("must start with the \"res://\" prefix"));
+	}
+	EXPECT_EQ(warnings_of("func f():\n    1\n"), "2:5 Standalone expression (the line may have no effect). (Warning treated as error.)\n");
+	EXPECT_EQ(warnings_of("func f():\n    1\n", "res://addons/tool/a.vx"), "");
+	EXPECT_EQ(warnings_of("func f():\n    1\n", "res://a/b/c.vx"), "");
+	EXPECT_NE(warnings_of("func f():\n    1\n", "res://a/c/c.vx"), "");
+	EXPECT_NE(warnings_of("func f():\n    1\n", "res://addons_extra/b.vx"), "");
+
+	settings->set_setting("debug/vxscript/warnings/enable", false);
+	VXScriptParser::update_project_settings();
+	EXPECT_EQ(warnings_of("func f():\n    1\n"), "");
+
+	// The older single setting becomes a directory rule.
+	settings->set_setting("debug/vxscript/warnings/exclude_addons", true);
+	VXScriptParser::update_project_settings();
+	EXPECT_FALSE(settings->has_setting("debug/vxscript/warnings/exclude_addons"));
+	const Dictionary converted = settings->get_setting("debug/vxscript/warnings/directory_rules");
+	EXPECT_EQ(int(converted["res://addons"]), 0);
+}
+
+TEST(VXScriptWarning, Table) {
+	EXPECT_EQ(VXScriptWarning::get_code_from_name("UNUSED_VARIABLE"), VXScriptWarning::UNUSED_VARIABLE);
+	EXPECT_EQ(VXScriptWarning::get_code_from_name("unused_variable"), VXScriptWarning::WARNING_MAX);
+	EXPECT_EQ(str(VXScriptWarning::get_setting_path(VXScriptWarning::UNUSED_VARIABLE)), "debug/vxscript/warnings/unused_variable");
+	EXPECT_EQ(VXScriptWarning::get_default_value(VXScriptWarning::INFERENCE_ON_VARIANT), VXScriptWarning::ERROR);
+
+	auto message = [](VXScriptWarning::Code p_code, std::initializer_list<const char *> p_symbols) {
+		VXScriptWarning warning;
+		warning.code = p_code;
+		for (const char *symbol : p_symbols) {
+			warning.symbols.push_back(symbol);
+		}
+		return str(warning.get_message());
+	};
+	EXPECT_EQ(message(VXScriptWarning::UNUSED_PARAMETER, { "f", "p" }), "The parameter \"p\" is never used in the function \"f()\". If this is intended, prefix it with an underscore: \"_p\".");
+	EXPECT_EQ(message(VXScriptWarning::STATIC_CALLED_ON_INSTANCE, { "f", "T" }), "The function \"f()\" is a static function but was called from an instance. Instead, it should be directly called from the type: \"T.f()\".");
+	EXPECT_EQ(message(VXScriptWarning::SHADOWED_VARIABLE_BASE_CLASS, { "variable", "a", "variable", "Base" }), "The local variable \"a\" is shadowing an already-declared variable in the base class \"Base\".");
+	EXPECT_EQ(message(VXScriptWarning::SHADOWED_VARIABLE_BASE_CLASS, { "variable", "a", "variable", "3", "Base" }), "The local variable \"a\" is shadowing an already-declared variable at line 3 in the base class \"Base\".");
+	EXPECT_EQ(message(VXScriptWarning::UNTYPED_DECLARATION, { "Function", "f" }), "Function \"f()\" has no static return type.");
+	EXPECT_EQ(message(VXScriptWarning::UNTYPED_DECLARATION, { "Variable", "v" }), "Variable \"v\" has no static type.");
+	{
+		ErrorCapture errors;
+		EXPECT_EQ(message(VXScriptWarning::UNUSED_VARIABLE, {}), "");
+		EXPECT_EQ(message(VXScriptWarning::PROPERTY_USED_AS_FUNCTION, {}), "");
+		EXPECT_TRUE(errors.contains("Invalid VXScript warning \"PROPERTY_USED_AS_FUNCTION\"."));
+		EXPECT_EQ(VXScriptWarning::get_default_value(VXScriptWarning::WARNING_MAX), 0);
+	}
+}

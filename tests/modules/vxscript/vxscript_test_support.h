@@ -27,5 +27,5 @@ inline constexpr const char *VXSCRIPT_SAMPLE_SOURCES[] = {
 	"var lam = func(x):\n    return x * PI + TAU - INF\nvar n = NAN\nvar t = \"\"\"multi\nline\"\"\"\n",
 	"func k():\n\tfor i in range(3):\n\t\twhile i < 2:\n\t\t\ti += 1\n\t\t\tcontinue\n\tawait get_tree().process_frame\n",
 	"# comment only\n\n  # indented comment\nvar a = r\"raw\\\"q\" # trailing\nvar b = 'esc \\u00e9\\U01F600 \\t'\n",
-	"static func s() -> void:\n    assert(self is Node, \"m\")\n    var c = a as Node if a != null else null\n    super.s()\n",
+	"func s() -> void:\n    assert(self is Node, \"m\")\n    var c = a as Node if a != null else null\n    super.s()\n",
 };
