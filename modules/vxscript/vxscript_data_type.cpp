@@ -113,3 +113,104 @@ String DataType::to_string() const {
 	}
 	ERR_FAIL_V_MSG("<unresolved type>", "Kind set outside the enum range.");
 }
+
+namespace {
+
+// How a property hint names the class of an element type.
+String element_class_text(const DataType &p_element) {
+	switch (p_element.kind) {
+		case DataType::BUILTIN:
+			return Variant::get_type_name(p_element.builtin_type);
+		case DataType::SCRIPT:
+			if (p_element.script_type.is_valid() && p_element.script_type->get_global_name() != StringName()) {
+				return p_element.script_type->get_global_name();
+			}
+			return p_element.native_type;
+		case DataType::CLASS:
+			if (p_element.class_type != nullptr && p_element.class_type->get_global_name() != StringName()) {
+				return p_element.class_type->get_global_name();
+			}
+			return p_element.native_type;
+		case DataType::ENUM:
+			return String(p_element.native_type).replace("::", ".");
+		default:
+			return p_element.native_type;
+	}
+}
+
+bool is_unresolved(const DataType &p_type) {
+	return p_type.kind == DataType::RESOLVING || p_type.kind == DataType::UNRESOLVED;
+}
+
+} // namespace
+
+PropertyInfo DataType::to_property_info(const String &p_name) const {
+	PropertyInfo result;
+	result.name = p_name;
+	result.usage = PROPERTY_USAGE_NONE;
+
+	if (!is_hard_type()) {
+		result.usage |= PROPERTY_USAGE_NIL_IS_VARIANT;
+		return result;
+	}
+
+	switch (kind) {
+		case BUILTIN:
+			result.type = builtin_type;
+			if (builtin_type == Variant::ARRAY && has_container_element_types()) {
+				const DataType element = get_container_element_type(0);
+				if (element.kind <= ENUM) {
+					result.hint = PROPERTY_HINT_ARRAY_TYPE;
+					result.hint_string = element_class_text(element);
+				}
+			} else if (builtin_type == Variant::DICTIONARY && has_container_element_types()) {
+				const DataType key = get_container_element_type_or_variant(0);
+				const DataType value = get_container_element_type_or_variant(1);
+				if (is_unresolved(key) || is_unresolved(value) || (key.kind == VARIANT && value.kind == VARIANT)) {
+					break;
+				}
+				result.hint = PROPERTY_HINT_DICTIONARY_TYPE;
+				result.hint_string = (key.kind == VARIANT ? String("Variant") : element_class_text(key)) + ";" + (value.kind == VARIANT ? String("Variant") : element_class_text(value));
+			}
+			break;
+		case NATIVE:
+			result.type = Variant::OBJECT;
+			result.class_name = is_meta_type ? StringName("VXScriptNativeClass") : native_type;
+			break;
+		case SCRIPT:
+			result.type = Variant::OBJECT;
+			if (is_meta_type) {
+				result.class_name = script_type.is_valid() ? script_type->get_class() : String("Script");
+			} else if (script_type.is_valid() && script_type->get_global_name() != StringName()) {
+				result.class_name = script_type->get_global_name();
+			} else {
+				result.class_name = native_type;
+			}
+			break;
+		case CLASS:
+			result.type = Variant::OBJECT;
+			if (is_meta_type) {
+				result.class_name = "VXScript";
+			} else if (class_type != nullptr && class_type->get_global_name() != StringName()) {
+				result.class_name = class_type->get_global_name();
+			} else {
+				result.class_name = native_type;
+			}
+			break;
+		case ENUM:
+			if (is_meta_type) {
+				result.type = Variant::DICTIONARY;
+			} else {
+				result.type = Variant::INT;
+				result.usage |= PROPERTY_USAGE_CLASS_IS_ENUM;
+				result.class_name = String(native_type).replace("::", ".");
+			}
+			break;
+		case VARIANT:
+		case RESOLVING:
+		case UNRESOLVED:
+			result.usage |= PROPERTY_USAGE_NIL_IS_VARIANT;
+			break;
+	}
+	return result;
+}

@@ -110,6 +110,8 @@ public:
 		void set_container_element_type(int p_index, const DataType &p_type);
 		static DataType get_variant_type();
 		String to_string() const;
+		// The property that describes a value of this type under p_name.
+		PropertyInfo to_property_info(const String &p_name) const;
 
 		// Soft types equal everything; see the implementation for the rest.
 		bool operator==(const DataType &p_other) const;
@@ -887,6 +889,12 @@ private:
 	bool static_unload_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
 	bool abstract_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
 	bool onready_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
+	template <PropertyHint t_hint, Variant::Type t_type>
+	bool export_annotations(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
+	bool export_storage_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
+	bool export_custom_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
+	// Rejects static and already exported variables (false after the error).
+	bool _check_exportable(AnnotationNode *p_annotation, VariableNode *p_variable);
 	bool warning_ignore_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
 	bool warning_ignore_region_annotations(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
 	bool rpc_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
@@ -968,6 +976,10 @@ public:
 
 	// VARIANT_MAX when p_type is no built-in type name ("Object" and "Nil" are none).
 	static Variant::Type get_builtin_type(const StringName &p_type);
+
+	// The export family's message for a variable whose type holds none of
+	// p_expected_types (each also as a typed Array and its packed arrays).
+	static String get_annotation_error_string(const StringName &p_annotation_name, const Vector<Variant::Type> &p_expected_types, const DataType &p_provided_type);
 
 	// Re-reads the warning settings; parses started afterwards see the change.
 	static void update_project_settings();

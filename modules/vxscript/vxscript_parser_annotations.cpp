@@ -3,6 +3,7 @@
 #include "modules/vxscript/vxscript_parser.h"
 
 #include "core/error_reporting/error_macros.h"
+#include "core/object/class_db.h"
 #include "core/os/mutex.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_glue.h"
@@ -55,31 +56,31 @@ void VXScriptParser::_register_annotations() {
 	register_annotation(MethodInfo("@icon", argument(S, "icon_path")), A::SCRIPT, &VXScriptParser::icon_annotation);
 	register_annotation(MethodInfo("@static_unload"), A::SCRIPT, &VXScriptParser::static_unload_annotation);
 	register_annotation(MethodInfo("@abstract"), A::SCRIPT | A::CLASS | A::FUNCTION, &VXScriptParser::abstract_annotation);
-	// Variables: applied by the analyzer.
+	// Variables: applied by the analyzer once their types are known.
 	register_annotation(MethodInfo("@onready"), A::VARIABLE, &VXScriptParser::onready_annotation);
-	register_annotation(MethodInfo("@export"), A::VARIABLE, nullptr);
-	register_annotation(MethodInfo("@export_enum", argument(S, "names")), A::VARIABLE, nullptr, Vector<Variant>(), true);
-	register_annotation(MethodInfo("@export_file", argument(S, "filter")), A::VARIABLE, nullptr, { "" }, true);
-	register_annotation(MethodInfo("@export_file_path", argument(S, "filter")), A::VARIABLE, nullptr, { "" }, true);
-	register_annotation(MethodInfo("@export_dir"), A::VARIABLE, nullptr);
-	register_annotation(MethodInfo("@export_global_file", argument(S, "filter")), A::VARIABLE, nullptr, { "" }, true);
-	register_annotation(MethodInfo("@export_global_dir"), A::VARIABLE, nullptr);
-	register_annotation(MethodInfo("@export_multiline", argument(S, "hint")), A::VARIABLE, nullptr, { "" }, true);
-	register_annotation(MethodInfo("@export_placeholder", argument(S, "placeholder")), A::VARIABLE, nullptr);
-	register_annotation(MethodInfo("@export_range", argument(Variant::FLOAT, "min"), argument(Variant::FLOAT, "max"), argument(Variant::FLOAT, "step"), argument(S, "extra_hints")), A::VARIABLE, nullptr, { 1.0, "" }, true);
-	register_annotation(MethodInfo("@export_exp_easing", argument(S, "hints")), A::VARIABLE, nullptr, { "" }, true);
-	register_annotation(MethodInfo("@export_color_no_alpha"), A::VARIABLE, nullptr);
-	register_annotation(MethodInfo("@export_node_path", argument(S, "type")), A::VARIABLE, nullptr, { "" }, true);
-	register_annotation(MethodInfo("@export_flags", argument(S, "names")), A::VARIABLE, nullptr, Vector<Variant>(), true);
-	register_annotation(MethodInfo("@export_flags_2d_render"), A::VARIABLE, nullptr);
-	register_annotation(MethodInfo("@export_flags_2d_physics"), A::VARIABLE, nullptr);
-	register_annotation(MethodInfo("@export_flags_2d_navigation"), A::VARIABLE, nullptr);
-	register_annotation(MethodInfo("@export_flags_3d_render"), A::VARIABLE, nullptr);
-	register_annotation(MethodInfo("@export_flags_3d_physics"), A::VARIABLE, nullptr);
-	register_annotation(MethodInfo("@export_flags_3d_navigation"), A::VARIABLE, nullptr);
-	register_annotation(MethodInfo("@export_flags_avoidance"), A::VARIABLE, nullptr);
-	register_annotation(MethodInfo("@export_storage"), A::VARIABLE, nullptr);
-	register_annotation(MethodInfo("@export_custom", argument(Variant::INT, "hint"), argument(S, "hint_string"), argument(Variant::INT, "usage")), A::VARIABLE, nullptr, { PROPERTY_USAGE_DEFAULT });
+	register_annotation(MethodInfo("@export"), A::VARIABLE, &VXScriptParser::export_annotations<PROPERTY_HINT_NONE, Variant::NIL>);
+	register_annotation(MethodInfo("@export_enum", argument(S, "names")), A::VARIABLE, &VXScriptParser::export_annotations<PROPERTY_HINT_ENUM, Variant::NIL>, Vector<Variant>(), true);
+	register_annotation(MethodInfo("@export_file", argument(S, "filter")), A::VARIABLE, &VXScriptParser::export_annotations<PROPERTY_HINT_FILE, Variant::STRING>, { "" }, true);
+	register_annotation(MethodInfo("@export_file_path", argument(S, "filter")), A::VARIABLE, &VXScriptParser::export_annotations<PROPERTY_HINT_FILE_PATH, Variant::STRING>, { "" }, true);
+	register_annotation(MethodInfo("@export_dir"), A::VARIABLE, &VXScriptParser::export_annotations<PROPERTY_HINT_DIR, Variant::STRING>);
+	register_annotation(MethodInfo("@export_global_file", argument(S, "filter")), A::VARIABLE, &VXScriptParser::export_annotations<PROPERTY_HINT_GLOBAL_FILE, Variant::STRING>, { "" }, true);
+	register_annotation(MethodInfo("@export_global_dir"), A::VARIABLE, &VXScriptParser::export_annotations<PROPERTY_HINT_GLOBAL_DIR, Variant::STRING>);
+	register_annotation(MethodInfo("@export_multiline", argument(S, "hint")), A::VARIABLE, &VXScriptParser::export_annotations<PROPERTY_HINT_MULTILINE_TEXT, Variant::STRING>, { "" }, true);
+	register_annotation(MethodInfo("@export_placeholder", argument(S, "placeholder")), A::VARIABLE, &VXScriptParser::export_annotations<PROPERTY_HINT_PLACEHOLDER_TEXT, Variant::STRING>);
+	register_annotation(MethodInfo("@export_range", argument(Variant::FLOAT, "min"), argument(Variant::FLOAT, "max"), argument(Variant::FLOAT, "step"), argument(S, "extra_hints")), A::VARIABLE, &VXScriptParser::export_annotations<PROPERTY_HINT_RANGE, Variant::FLOAT>, { 1.0, "" }, true);
+	register_annotation(MethodInfo("@export_exp_easing", argument(S, "hints")), A::VARIABLE, &VXScriptParser::export_annotations<PROPERTY_HINT_EXP_EASING, Variant::FLOAT>, { "" }, true);
+	register_annotation(MethodInfo("@export_color_no_alpha"), A::VARIABLE, &VXScriptParser::export_annotations<PROPERTY_HINT_COLOR_NO_ALPHA, Variant::COLOR>);
+	register_annotation(MethodInfo("@export_node_path", argument(S, "type")), A::VARIABLE, &VXScriptParser::export_annotations<PROPERTY_HINT_NODE_PATH_VALID_TYPES, Variant::NODE_PATH>, { "" }, true);
+	register_annotation(MethodInfo("@export_flags", argument(S, "names")), A::VARIABLE, &VXScriptParser::export_annotations<PROPERTY_HINT_FLAGS, Variant::INT>, Vector<Variant>(), true);
+	register_annotation(MethodInfo("@export_flags_2d_render"), A::VARIABLE, &VXScriptParser::export_annotations<PROPERTY_HINT_LAYERS_2D_RENDER, Variant::INT>);
+	register_annotation(MethodInfo("@export_flags_2d_physics"), A::VARIABLE, &VXScriptParser::export_annotations<PROPERTY_HINT_LAYERS_2D_PHYSICS, Variant::INT>);
+	register_annotation(MethodInfo("@export_flags_2d_navigation"), A::VARIABLE, &VXScriptParser::export_annotations<PROPERTY_HINT_LAYERS_2D_NAVIGATION, Variant::INT>);
+	register_annotation(MethodInfo("@export_flags_3d_render"), A::VARIABLE, &VXScriptParser::export_annotations<PROPERTY_HINT_LAYERS_3D_RENDER, Variant::INT>);
+	register_annotation(MethodInfo("@export_flags_3d_physics"), A::VARIABLE, &VXScriptParser::export_annotations<PROPERTY_HINT_LAYERS_3D_PHYSICS, Variant::INT>);
+	register_annotation(MethodInfo("@export_flags_3d_navigation"), A::VARIABLE, &VXScriptParser::export_annotations<PROPERTY_HINT_LAYERS_3D_NAVIGATION, Variant::INT>);
+	register_annotation(MethodInfo("@export_flags_avoidance"), A::VARIABLE, &VXScriptParser::export_annotations<PROPERTY_HINT_LAYERS_AVOIDANCE, Variant::INT>);
+	register_annotation(MethodInfo("@export_storage"), A::VARIABLE, &VXScriptParser::export_storage_annotation);
+	register_annotation(MethodInfo("@export_custom", argument(Variant::INT, "hint"), argument(S, "hint_string"), argument(Variant::INT, "usage")), A::VARIABLE, &VXScriptParser::export_custom_annotation, { PROPERTY_USAGE_DEFAULT });
 	register_annotation(MethodInfo("@export_tool_button", argument(S, "text"), argument(S, "icon")), A::VARIABLE, nullptr, { "" });
 	// Export grouping.
 	register_annotation(MethodInfo("@export_category", argument(S, "name")), A::STANDALONE, nullptr);
@@ -104,8 +105,8 @@ bool VXScriptParser::AnnotationNode::apply(VXScriptParser *p_this, Node *p_targe
 	is_applied = true;
 	const AnnotationInfo *registered = _valid_annotations().getptr(name);
 	ERR_FAIL_NULL_V(registered, false);
-	// The export family is applied with the analyzer, which resolves the arguments.
-	ERR_FAIL_NULL_V_MSG(registered->apply, false, vformat(R"(Annotation "%s" is applied by the analyzer.)", name));
+	// The tool button and the export groups are applied by the script runtime.
+	ERR_FAIL_NULL_V_MSG(registered->apply, false, vformat(R"(Annotation "%s" is applied by the script runtime.)", name));
 	return (p_this->*(registered->apply))(this, p_target, p_class);
 }
 
@@ -293,9 +294,17 @@ bool VXScriptParser::abstract_annotation(AnnotationNode *p_annotation, Node *p_t
 
 bool VXScriptParser::onready_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class) {
 	ERR_FAIL_COND_V_MSG(p_target == nullptr || p_target->type != Node::VARIABLE, false, R"("@onready" annotation can only be applied to class variables.)");
+	if (p_class != nullptr) {
+		// Checked once the class's base is resolved.
+		const DataType class_type = p_class->get_datatype();
+		if (class_type.is_set() && !ClassDB::is_parent_class(class_type.native_type, "Node")) {
+			push_error(R"("@onready" can only be used in classes that inherit "Node".)", p_annotation);
+			return false;
+		}
+	}
 	VariableNode *variable = static_cast<VariableNode *>(p_target);
 	if (variable->is_static) {
-		push_error(vformat(R"(Annotation "%s" cannot be applied to a static variable.)", p_annotation->name), p_annotation);
+		push_error(R"("@onready" annotation cannot be applied to a static variable.)", p_annotation);
 		return false;
 	}
 	if (variable->onready) {
@@ -303,8 +312,124 @@ bool VXScriptParser::onready_annotation(AnnotationNode *p_annotation, Node *p_ta
 		return false;
 	}
 	variable->onready = true;
-	if (p_class) {
+	if (p_class != nullptr) {
 		p_class->onready_used = true;
+	}
+	return true;
+}
+
+bool VXScriptParser::_check_exportable(AnnotationNode *p_annotation, VariableNode *p_variable) {
+	if (p_variable->is_static) {
+		push_error(vformat(R"(Annotation "%s" cannot be applied to a static variable.)", p_annotation->name), p_annotation);
+		return false;
+	}
+	if (p_variable->exported) {
+		push_error(vformat(R"(Annotation "%s" cannot be used with another "@export" annotation.)", p_annotation->name), p_annotation);
+		return false;
+	}
+	return true;
+}
+
+namespace {
+
+// The packed arrays that hold values of p_type.
+Vector<Variant::Type> packed_arrays_of(Variant::Type p_type) {
+	switch (p_type) {
+		case Variant::INT:
+			return { Variant::PACKED_BYTE_ARRAY, Variant::PACKED_INT32_ARRAY, Variant::PACKED_INT64_ARRAY };
+		case Variant::FLOAT:
+			return { Variant::PACKED_FLOAT32_ARRAY, Variant::PACKED_FLOAT64_ARRAY };
+		case Variant::STRING:
+			return { Variant::PACKED_STRING_ARRAY };
+		case Variant::VECTOR2:
+			return { Variant::PACKED_VECTOR2_ARRAY };
+		case Variant::VECTOR3:
+			return { Variant::PACKED_VECTOR3_ARRAY };
+		case Variant::VECTOR4:
+			return { Variant::PACKED_VECTOR4_ARRAY };
+		case Variant::COLOR:
+			return { Variant::PACKED_COLOR_ARRAY };
+		default:
+			return {};
+	}
+}
+
+} // namespace
+
+String VXScriptParser::get_annotation_error_string(const StringName &p_annotation_name, const Vector<Variant::Type> &p_expected_types, const DataType &p_provided_type) {
+	Vector<String> types;
+	for (int i = 0; i < p_expected_types.size(); i++) {
+		const String name = Variant::get_type_name(p_expected_types[i]);
+		types.push_back(name);
+		types.push_back("Array[" + name + "]");
+		const Vector<Variant::Type> packed = packed_arrays_of(p_expected_types[i]);
+		for (int j = 0; j < packed.size(); j++) {
+			types.push_back(Variant::get_type_name(packed[j]));
+		}
+	}
+	String joined;
+	for (int i = 0; i < types.size(); i++) {
+		if (i > 0) {
+			joined += types.size() == 2 ? " or " : (i == types.size() - 1 ? ", or " : ", ");
+		}
+		joined += "\"" + types[i] + "\"";
+	}
+	return vformat(R"("%s" annotation requires a variable of type %s, but type "%s" was given instead.)", p_annotation_name, joined, p_provided_type.to_string());
+}
+
+template <PropertyHint t_hint, Variant::Type t_type>
+bool VXScriptParser::export_annotations(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class) {
+	ERR_FAIL_COND_V_MSG(p_target == nullptr || p_target->type != Node::VARIABLE, false, vformat(R"("%s" annotation can only be applied to variables.)", p_annotation->name));
+	ERR_FAIL_NULL_V(p_class, false);
+	VariableNode *variable = static_cast<VariableNode *>(p_target);
+	if (!_check_exportable(p_annotation, variable)) {
+		return false;
+	}
+	variable->exported = true;
+	variable->export_info.type = t_type;
+	variable->export_info.hint = t_hint;
+
+	// A written type must hold values of the annotation's type.
+	const DataType type = variable->get_datatype();
+	if (t_type != Variant::NIL && type.is_hard_type() && type.kind == DataType::BUILTIN) {
+		bool fits = type.builtin_type == t_type || packed_arrays_of(t_type).has(type.builtin_type);
+		if (type.builtin_type == Variant::ARRAY && type.has_container_element_types()) {
+			const DataType element = type.get_container_element_type(0);
+			fits = element.kind == DataType::BUILTIN && element.builtin_type == t_type;
+		}
+		if (!fits) {
+			push_error(get_annotation_error_string(p_annotation->name, { t_type }, type), p_annotation);
+			return false;
+		}
+	}
+	return true;
+}
+
+bool VXScriptParser::export_storage_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class) {
+	ERR_FAIL_COND_V_MSG(p_target == nullptr || p_target->type != Node::VARIABLE, false, vformat(R"("%s" annotation can only be applied to variables.)", p_annotation->name));
+	VariableNode *variable = static_cast<VariableNode *>(p_target);
+	if (!_check_exportable(p_annotation, variable)) {
+		return false;
+	}
+	variable->exported = true;
+	variable->export_info = variable->get_datatype().to_property_info(variable->identifier->name);
+	variable->export_info.usage |= PROPERTY_USAGE_STORAGE;
+	return true;
+}
+
+bool VXScriptParser::export_custom_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class) {
+	ERR_FAIL_COND_V_MSG(p_target == nullptr || p_target->type != Node::VARIABLE, false, vformat(R"("%s" annotation can only be applied to variables.)", p_annotation->name));
+	ERR_FAIL_COND_V(p_annotation->resolved_arguments.size() < 2, false);
+	VariableNode *variable = static_cast<VariableNode *>(p_target);
+	if (!_check_exportable(p_annotation, variable)) {
+		return false;
+	}
+	variable->exported = true;
+	variable->export_info.type = variable->get_datatype().builtin_type;
+	variable->export_info.hint = PropertyHint(int(p_annotation->resolved_arguments[0]));
+	variable->export_info.hint_string = p_annotation->resolved_arguments[1];
+	if (p_annotation->resolved_arguments.size() >= 3) {
+		variable->export_info.usage = int(p_annotation->resolved_arguments[2]);
 	}
 	return true;
 }

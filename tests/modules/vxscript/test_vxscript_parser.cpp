@@ -439,6 +439,123 @@ TEST_F(VXScriptParserTest, WarningIgnoreCoversTheTargetsHeader) {
 	EXPECT_EQ(error_text(parser), "2:5 Invalid warning name: \"nope\".\n");
 }
 
+// Applies the first annotation of each member variable, as the analyzer does
+// once the types are known; returns the errors.
+class VXScriptVariableAnnotations : public ::testing::Test {
+protected:
+	VXScriptParser parser;
+
+	VXScriptParser::VariableNode *variable(int p_member) {
+		return static_cast<VXScriptParser::VariableNode *>(parser.get_tree()->members[p_member].node);
+	}
+	bool apply(int p_member, int p_annotation = 0) {
+		VXScriptParser::VariableNode *target = variable(p_member);
+		return target->annotations[p_annotation]->apply(&parser, target, parser.get_tree());
+	}
+	static VXScriptParser::DataType builtin(Variant::Type p_type) {
+		VXScriptParser::DataType type;
+		type.kind = VXScriptParser::DataType::BUILTIN;
+		type.builtin_type = p_type;
+		type.type_source = VXScriptParser::DataType::ANNOTATED_EXPLICIT;
+		return type;
+	}
+};
+
+TEST_F(VXScriptVariableAnnotations, ExportFamilyChecksTypes) {
+	ASSERT_EQ(parser.parse(from_utf8("@export_multiline var a: int\n@export_range(0, 1) var b: float\n@export_file var c: PackedStringArray\n@export_node_path var d\n@export @export_storage var e\n@export_storage var f: int\n@export_custom(1, \"h\") var g: int\n@export_custom(1, \"h\", 0) var h: int\n@export static var i\n"), "res://e.vx", false), OK);
+	variable(0)->set_datatype(builtin(Variant::INT));
+	EXPECT_FALSE(apply(0));
+	EXPECT_EQ(str(parser.get_errors()[0].message), "\"@export_multiline\" annotation requires a variable of type \"String\", \"Array[String]\", or \"PackedStringArray\", but type \"int\" was given instead.");
+
+	variable(1)->set_datatype(builtin(Variant::FLOAT));
+	EXPECT_TRUE(apply(1));
+	EXPECT_TRUE(variable(1)->exported);
+	EXPECT_EQ(variable(1)->export_info.hint, PROPERTY_HINT_RANGE);
+	EXPECT_EQ(variable(1)->export_info.type, Variant::FLOAT);
+
+	variable(2)->set_datatype(builtin(Variant::PACKED_STRING_ARRAY));
+	EXPECT_TRUE(apply(2));
+
+	EXPECT_EQ(str(VXScriptParser::get_annotation_error_string("@export_node_path", { Variant::NODE_PATH }, builtin(Variant::INT))),
+			"\"@export_node_path\" annotation requires a variable of type \"NodePath\" or \"Array[NodePath]\", but type \"int\" was given instead.");
+
+	EXPECT_TRUE(apply(4, 0));
+	EXPECT_FALSE(apply(4, 1));
+	EXPECT_EQ(str(parser.get_errors()[1].message), "Annotation \"@export_storage\" cannot be used with another \"@export\" annotation.");
+
+	variable(5)->set_datatype(builtin(Variant::INT));
+	EXPECT_TRUE(apply(5));
+	EXPECT_EQ(variable(5)->export_info.type, Variant::INT);
+	EXPECT_EQ(variable(5)->export_info.usage, uint32_t(PROPERTY_USAGE_STORAGE));
+
+	for (int member : { 6, 7 }) {
+		VXScriptParser::AnnotationNode *custom = variable(member)->annotations[0];
+		for (int i = 0; i < custom->arguments.size(); i++) {
+			custom->resolved_arguments.push_back(static_cast<VXScriptParser::LiteralNode *>(custom->arguments[i])->value);
+		}
+		EXPECT_TRUE(apply(member));
+	}
+	EXPECT_EQ(variable(6)->export_info.usage, uint32_t(PROPERTY_USAGE_DEFAULT));
+	EXPECT_EQ(str(variable(6)->export_info.hint_string), "h");
+	EXPECT_EQ(variable(7)->export_info.usage, 0u);
+
+	EXPECT_FALSE(apply(8));
+	EXPECT_EQ(str(parser.get_errors()[2].message), "Annotation \"@export\" cannot be applied to a static variable.");
+}
+
+TEST_F(VXScriptVariableAnnotations, OnreadyOncePerVariableInNodes) {
+	ASSERT_EQ(parser.parse(from_utf8("@onready @onready var a\n@onready static var b\n"), "res://o.vx", false), OK);
+	EXPECT_TRUE(apply(0, 0));
+	EXPECT_TRUE(parser.get_tree()->onready_used);
+	EXPECT_FALSE(apply(0, 1));
+	EXPECT_FALSE(apply(1));
+	EXPECT_EQ(error_text(parser), "1:10 \"@onready\" annotation can only be used once per variable.\n2:1 \"@onready\" annotation cannot be applied to a static variable.\n");
+
+	VXScriptParser::DataType ref_counted;
+	ref_counted.kind = VXScriptParser::DataType::NATIVE;
+	ref_counted.native_type = "RefCounted";
+	ref_counted.type_source = VXScriptParser::DataType::ANNOTATED_EXPLICIT;
+	ASSERT_EQ(parser.parse(from_utf8("@onready var a\n"), "res://o.vx", false), OK);
+	parser.get_tree()->set_datatype(ref_counted);
+	EXPECT_FALSE(apply(0));
+	EXPECT_EQ(error_text(parser), "1:1 \"@onready\" can only be used in classes that inherit \"Node\".\n");
+}
+
+TEST(VXScriptDataType, PropertyInfo) {
+	using DataType = VXScriptParser::DataType;
+	DataType soft;
+	soft.kind = DataType::BUILTIN;
+	soft.builtin_type = Variant::INT;
+	soft.type_source = DataType::INFERRED;
+	const PropertyInfo soft_info = soft.to_property_info("s");
+	EXPECT_EQ(soft_info.type, Variant::NIL);
+	EXPECT_EQ(soft_info.usage, uint32_t(PROPERTY_USAGE_NIL_IS_VARIANT));
+
+	DataType string_type = soft;
+	string_type.builtin_type = Variant::STRING;
+	string_type.type_source = DataType::ANNOTATED_EXPLICIT;
+	DataType dictionary = string_type;
+	dictionary.builtin_type = Variant::DICTIONARY;
+	dictionary.set_container_element_type(0, string_type);
+	const PropertyInfo dictionary_info = dictionary.to_property_info("d");
+	EXPECT_EQ(dictionary_info.hint, PROPERTY_HINT_DICTIONARY_TYPE);
+	EXPECT_EQ(str(dictionary_info.hint_string), "String;Variant");
+
+	DataType unresolved_array = string_type;
+	unresolved_array.builtin_type = Variant::ARRAY;
+	unresolved_array.set_container_element_type(0, DataType());
+	EXPECT_EQ(unresolved_array.to_property_info("a").hint, PROPERTY_HINT_NONE);
+
+	DataType enum_type;
+	enum_type.kind = DataType::ENUM;
+	enum_type.type_source = DataType::ANNOTATED_EXPLICIT;
+	enum_type.native_type = "res://ui/menu.vx::Mode";
+	const PropertyInfo enum_info = enum_type.to_property_info("e");
+	EXPECT_EQ(enum_info.type, Variant::INT);
+	EXPECT_EQ(str(enum_info.class_name), "res://ui/menu.vx.Mode");
+	EXPECT_EQ(enum_info.usage, uint32_t(PROPERTY_USAGE_CLASS_IS_ENUM));
+}
+
 TEST_F(VXScriptParserTest, SettingsDecideLevelsAndDirectories) {
 	settings->set_setting(VXScriptWarning::get_setting_path(VXScriptWarning::STANDALONE_EXPRESSION), VXScriptWarning::ERROR);
 	Dictionary rules;
