@@ -110,7 +110,6 @@ void VXScriptParser::clear() {
 	can_break = false;
 	can_continue = false;
 	multiline_stack.clear();
-	depended_parsers.clear();
 	errors.clear();
 	if (tokenizer) {
 		memdelete(tokenizer);
@@ -134,7 +133,6 @@ void VXScriptParser::clear() {
 		warning_ignored_lines[i].clear();
 		warning_ignore_start_lines[i] = INT_MAX;
 	}
-	unsafe_lines.clear();
 }
 
 // --- Entry points ----------------------------------------------------------------
@@ -164,8 +162,35 @@ Error VXScriptParser::parse(const String &p_source_code, const String &p_script_
 	for_completion = p_for_completion;
 	parse_body = p_parse_body;
 
+	String source = p_source_code;
+	int cursor_line = -1;
+	int cursor_column = -1;
+	if (for_completion) {
+		// The first U+FFFF marks the completion cursor; a tab counts 4 columns.
+		cursor_line = 1;
+		cursor_column = 1;
+		bool found = false;
+		for (int i = 0; i < source.length() && !found; i++) {
+			const char32_t c = source[i];
+			if (c == 0xFFFF) {
+				source = source.substr(0, i) + source.substr(i + 1);
+				found = true;
+			} else if (c == '\n') {
+				cursor_line++;
+				cursor_column = 1;
+			} else {
+				cursor_column += c == '\t' ? 4 : 1;
+			}
+		}
+		if (!found) {
+			cursor_line = source.count("\n") + 2;
+			cursor_column = 1;
+		}
+	}
+
 	VXScriptTokenizerText *text_tokenizer = memnew(VXScriptTokenizerText);
-	text_tokenizer->set_source(p_source_code);
+	text_tokenizer->set_source(source);
+	text_tokenizer->set_cursor_position(cursor_line, cursor_column);
 	tokenizer = text_tokenizer;
 	script_path = p_script_path.simplify_path();
 	_read_first_token();
@@ -614,7 +639,6 @@ void VXScriptParser::parse_program() {
 		reset_extents(head, current);
 	}
 
-	bool has_early_abstract = false;
 	while (can_have_class_or_extends) {
 		switch (current.type) {
 			case Token::TK_CLASS_NAME:
@@ -662,11 +686,9 @@ void VXScriptParser::parse_program() {
 	for (int64_t i654 = 0; i654 < int64_t(head->annotations.size()); i654++) {
 		AnnotationNode * annotation = head->annotations[i654];
 		if (annotation->name == StringName("@abstract")) {
-			has_early_abstract = true;
 			annotation->apply(this, head, nullptr);
 		}
 	}
-	(void)has_early_abstract;
 
 	if (!parse_body) {
 		return;
@@ -751,7 +773,6 @@ void VXScriptParser::parse_class_name() {
 void VXScriptParser::parse_extends() {
 	current_class->extends_used = true;
 
-	int chain_index = 0;
 	if (match(Token::TK_LITERAL)) {
 		if (previous.literal.get_type() != Variant::STRING) {
 			push_error(vformat("Only strings or identifiers can be used after \"extends\", found \"%s\" instead.", Variant::get_type_name(previous.literal.get_type())));
@@ -762,15 +783,12 @@ void VXScriptParser::parse_extends() {
 		}
 	}
 
-	make_completion_context(0, current_class, chain_index++);
-
 	if (!consume(Token::TK_IDENTIFIER, "Expected superclass name after \"extends\".")) {
 		return;
 	}
 	current_class->extends.push_back(parse_declaration_identifier());
 
 	while (match(Token::TK_PERIOD)) {
-		make_completion_context(0, current_class, chain_index++);
 		if (!consume(Token::TK_IDENTIFIER, "Expected superclass name after \".\".")) {
 			return;
 		}

@@ -787,7 +787,6 @@ private:
 	bool can_break = false;
 	bool can_continue = false;
 	LocalVector<bool> multiline_stack;
-	HashMap<String, Ref<RefCounted>> depended_parsers;
 
 	ClassNode *head = nullptr;
 	Node *list = nullptr;
@@ -815,7 +814,6 @@ private:
 	LocalVector<VXScriptWarning> warnings;
 	HashSet<int> warning_ignored_lines[VXScriptWarning::WARNING_MAX];
 	int warning_ignore_start_lines[VXScriptWarning::WARNING_MAX];
-	HashSet<int> unsafe_lines;
 
 	// --- Frame (vxscript_parser.cpp) ---
 	template <typename T>
@@ -839,10 +837,6 @@ private:
 	void push_error(const String &p_message, const Node *p_origin = nullptr);
 	void push_warning(const Node *p_source, VXScriptWarning::Code p_code, const Vector<String> &p_symbols = Vector<String>());
 	void apply_pending_warnings();
-	void make_completion_context(int p_kind, Node *p_node, int p_argument = -1, bool p_force = false) {}
-	void push_completion_call(Node *p_call) {}
-	void pop_completion_call() {}
-	void set_last_completion_call_arg(int p_argument) {}
 
 	VXScriptTokenizer::Token advance();
 	bool match(VXScriptTokenizer::Token::Type p_token_type);

@@ -202,12 +202,10 @@ VXScriptParser::Node *VXScriptParser::parse_statement() {
 		default: {
 			// Expression statement.
 			ExpressionNode *expression = parse_expression(true); // Allow assignment here.
-			bool has_ended_lambda = false;
 			if (expression == nullptr) {
 				if (in_lambda) {
 					// The token may continue the expression that holds the lambda.
 					lambda_ended = true;
-					has_ended_lambda = true;
 				} else {
 					advance();
 					push_error(vformat(R"(Expected statement, found "%s" instead.)", previous.get_name()));
@@ -244,7 +242,6 @@ VXScriptParser::Node *VXScriptParser::parse_statement() {
 						push_warning(expression, VXScriptWarning::STANDALONE_EXPRESSION);
 				}
 			}
-			(void)has_ended_lambda;
 			break;
 		}
 	}

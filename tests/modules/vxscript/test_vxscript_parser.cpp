@@ -283,6 +283,18 @@ TEST(VXScriptParser, FindsClassesByQualifiedName) {
 	EXPECT_EQ(str(named.get_tree()->get_global_name()), "Hero");
 }
 
+TEST(VXScriptParser, CompletionMarkerIsRemoved) {
+	String source = "var a = 1\nvar b";
+	source += char32_t(0xFFFF);
+	source += " = 2\n";
+	VXScriptParser parser;
+	EXPECT_EQ(parser.parse(source, "res://m.vx", true), OK);
+	EXPECT_EQ(parser.get_tree()->members.size(), 2);
+	// Without completion the marker is an ordinary character.
+	EXPECT_EQ(parser.parse(source, "res://m.vx", false), ERR_PARSE_ERROR);
+	EXPECT_EQ(str(parser.get_errors()[0].message), "Invalid character \"\xef\xbf\xbf\" (U+FFFF).");
+}
+
 TEST(VXScriptParser, BuiltinTypeNames) {
 	EXPECT_EQ(VXScriptParser::get_builtin_type("int"), Variant::INT);
 	EXPECT_EQ(VXScriptParser::get_builtin_type("PackedVector4Array"), Variant::PACKED_VECTOR4_ARRAY);
