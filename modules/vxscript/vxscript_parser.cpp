@@ -301,12 +301,12 @@ void VXScriptParser::apply_pending_warnings() {
 
 // --- Token cursor ----------------------------------------------------------------
 
-Token VXScriptParser::advance() {
-	lambda_ended = false;
+const Token &VXScriptParser::advance() {
 	if (current.type == Token::TK_EOF) {
 		ERR_FAIL_V_MSG(current, "VXScript parser bug: Trying to advance past the end of stream.");
 	}
-	previous = current;
+	lambda_ended = false;
+	previous = std::move(current);
 	current = tokenizer->scan();
 	while (current.type == Token::TK_ERROR) {
 		push_error(current.literal);
@@ -337,6 +337,14 @@ bool VXScriptParser::check(Token::Type p_token_type) const {
 }
 
 bool VXScriptParser::consume(Token::Type p_token_type, const String &p_error_message) {
+	if (match(p_token_type)) {
+		return true;
+	}
+	push_error(p_error_message);
+	return false;
+}
+
+bool VXScriptParser::consume(Token::Type p_token_type, const char *p_error_message) {
 	if (match(p_token_type)) {
 		return true;
 	}
@@ -605,7 +613,7 @@ void VXScriptParser::parse_program() {
 				annotation_stack.push_back(annotation);
 			} else if (annotation->applies_to(AnnotationInfo::SCRIPT)) {
 				_move_pending_annotations_to_head();
-				if (annotation->name == StringName("@tool") || annotation->name == StringName("@icon") || annotation->name == StringName("@static_unload")) {
+				if (annotation->name == "@tool" || annotation->name == "@icon" || annotation->name == "@static_unload") {
 					annotation->apply(this, head, nullptr);
 				} else {
 					head->annotations.push_back(annotation);
@@ -685,7 +693,7 @@ void VXScriptParser::parse_program() {
 
 	for (int64_t i654 = 0; i654 < int64_t(head->annotations.size()); i654++) {
 		AnnotationNode * annotation = head->annotations[i654];
-		if (annotation->name == StringName("@abstract")) {
+		if (annotation->name == "@abstract") {
 			annotation->apply(this, head, nullptr);
 		}
 	}
@@ -1113,6 +1121,10 @@ const VXScriptParser::SuiteNode::Local &VXScriptParser::SuiteNode::get_local(con
 			return suite->locals[*index];
 		}
 	}
+	return Local::undefined();
+}
+
+const VXScriptParser::SuiteNode::Local &VXScriptParser::SuiteNode::Local::undefined() {
 	static const Local empty;
 	return empty;
 }

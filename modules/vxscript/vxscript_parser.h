@@ -616,6 +616,9 @@ public:
 			String get_name() const;
 			DataType get_datatype() const;
 
+			// The record of a name no block declares.
+			static const Local &undefined();
+
 			Local() {}
 			Local(Type p_type, Node *p_node, const StringName &p_name, FunctionNode *p_source_function);
 		};
@@ -838,10 +841,13 @@ private:
 	void push_warning(const Node *p_source, VXScriptWarning::Code p_code, const Vector<String> &p_symbols = Vector<String>());
 	void apply_pending_warnings();
 
-	VXScriptTokenizer::Token advance();
+	// The token consumed (previous), valid until the next advance.
+	const VXScriptTokenizer::Token &advance();
 	bool match(VXScriptTokenizer::Token::Type p_token_type);
 	bool check(VXScriptTokenizer::Token::Type p_token_type) const;
 	bool consume(VXScriptTokenizer::Token::Type p_token_type, const String &p_error_message);
+	// The message becomes a String only when it is reported.
+	bool consume(VXScriptTokenizer::Token::Type p_token_type, const char *p_error_message);
 	bool is_at_end() const;
 	bool is_statement_end_token() const;
 	bool is_statement_end() const;

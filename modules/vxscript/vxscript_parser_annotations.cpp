@@ -558,7 +558,7 @@ bool VXScriptParser::warning_ignore_annotation(AnnotationNode *p_annotation, Nod
 
 bool VXScriptParser::warning_ignore_region_annotations(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class) {
 	bool has_error = false;
-	const bool is_start = p_annotation->name == StringName("@warning_ignore_start");
+	const bool is_start = p_annotation->name == "@warning_ignore_start";
 	for (int64_t i430 = 0; i430 < int64_t(p_annotation->resolved_arguments.size()); i430++) {
 		const Variant &warning_name = p_annotation->resolved_arguments[i430];
 		const String upper = String(warning_name).to_upper();

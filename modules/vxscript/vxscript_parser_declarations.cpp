@@ -40,7 +40,7 @@ VXScriptParser::VariableNode *VXScriptParser::parse_variable(bool p_is_static, b
 		} else {
 			if (p_allow_property && check(Token::TK_IDENTIFIER)) {
 				const StringName name = current.literal;
-				if (name == StringName("get") || name == StringName("set")) {
+				if (name == "get" || name == "set") {
 					return parse_property(variable, false);
 				}
 			}
@@ -96,14 +96,14 @@ VXScriptParser::VariableNode *VXScriptParser::parse_property(VariableNode *p_var
 
 	// At most one getter and one setter.
 	for (int i = 0; i < 2; i++) {
-		if (function->name == StringName("set")) {
+		if (function->name == "set") {
 			if (setter_used) {
 				push_error(R"(Properties can only have one setter.)");
 			} else {
 				parse_property_setter(property);
 				setter_used = true;
 			}
-		} else if (function->name == StringName("get")) {
+		} else if (function->name == "get") {
 			if (getter_used) {
 				push_error(R"(Properties can only have one getter.)");
 			} else {
@@ -341,7 +341,9 @@ VXScriptParser::EnumNode *VXScriptParser::parse_enum(bool p_is_static) {
 	}
 
 	push_multiline(true);
-	consume(Token::TK_BRACE_OPEN, vformat(R"(Expected "{" after %s.)", named ? "enum name" : R"("enum")"));
+	if (!match(Token::TK_BRACE_OPEN)) {
+		push_error(vformat(R"(Expected "{" after %s.)", named ? "enum name" : R"("enum")"));
+	}
 
 	// Key name to the line that declared it.
 	HashMap<StringName, int> elements;
@@ -439,7 +441,9 @@ bool VXScriptParser::parse_function_signature(FunctionNode *p_function, SuiteNod
 	}
 
 	pop_multiline();
-	consume(Token::TK_PARENTHESIS_CLOSE, vformat(R"*(Expected closing ")" after %s parameters.)*", p_type));
+	if (!match(Token::TK_PARENTHESIS_CLOSE)) {
+		push_error(vformat(R"*(Expected closing ")" after %s parameters.)*", p_type));
+	}
 
 	if (match(Token::TK_FORWARD_ARROW)) {
 		p_function->return_type = parse_type(true);
@@ -448,7 +452,7 @@ bool VXScriptParser::parse_function_signature(FunctionNode *p_function, SuiteNod
 		}
 	}
 
-	if (p_function->source_lambda == nullptr && p_function->identifier && p_function->identifier->name == StringName("_static_init")) {
+	if (p_function->source_lambda == nullptr && p_function->identifier && p_function->identifier->name == "_static_init") {
 		if (!p_function->is_static) {
 			push_error(R"(Static constructor must be declared static.)");
 		}

@@ -193,8 +193,8 @@ VXScriptParser::IdentifierNode *VXScriptParser::parse_identifier() {
 	}
 	identifier->suite = current_suite;
 
-	if (current_suite != nullptr && current_suite->has_local(identifier->name)) {
-		const SuiteNode::Local &declaration = current_suite->get_local(identifier->name);
+	const SuiteNode::Local &declaration = current_suite != nullptr ? current_suite->get_local(identifier->name) : SuiteNode::Local::undefined();
+	if (declaration.type != SuiteNode::Local::UNDEFINED) {
 		identifier->source_function = declaration.source_function;
 		identifier->source_node = declaration.node;
 		switch (declaration.type) {
@@ -219,7 +219,7 @@ VXScriptParser::IdentifierNode *VXScriptParser::parse_identifier() {
 				static_cast<IdentifierNode *>(declaration.node)->usages++;
 				break;
 			case SuiteNode::Local::UNDEFINED:
-				ERR_FAIL_V_MSG(nullptr, "Undefined local found.");
+				break;
 		}
 	}
 	return identifier;

@@ -39,7 +39,8 @@ VXScriptParser::SuiteNode *VXScriptParser::parse_suite(const String &p_context, 
 	}
 
 	if (multiline) {
-		if (!consume(Token::TK_INDENT, vformat(R"(Expected indented block after %s.)", p_context))) {
+		if (!match(Token::TK_INDENT)) {
+			push_error(vformat(R"(Expected indented block after %s.)", p_context));
 			current_suite = suite->parent_block;
 			complete_extents(suite);
 			return suite;
@@ -86,12 +87,14 @@ VXScriptParser::SuiteNode *VXScriptParser::parse_suite(const String &p_context, 
 
 	if (multiline) {
 		if (!lambda_ended) {
-			consume(Token::TK_DEDENT, vformat(R"(Missing unindent at the end of %s.)", p_context));
+			if (!match(Token::TK_DEDENT)) {
+				push_error(vformat(R"(Missing unindent at the end of %s.)", p_context));
+			}
 		} else {
 			match(Token::TK_DEDENT);
 		}
-	} else if (previous.type == Token::TK_SEMICOLON) {
-		consume(Token::TK_NEWLINE, vformat(R"(Expected newline after ";" at the end of %s.)", p_context));
+	} else if (previous.type == Token::TK_SEMICOLON && !match(Token::TK_NEWLINE)) {
+		push_error(vformat(R"(Expected newline after ";" at the end of %s.)", p_context));
 	}
 
 	if (p_for_lambda) {
@@ -164,7 +167,7 @@ VXScriptParser::Node *VXScriptParser::parse_statement() {
 			advance();
 			ReturnNode *n_return = alloc_node<ReturnNode>();
 			if (!is_statement_end()) {
-				if (current_function && (current_function->identifier && (current_function->identifier->name == StringName("_init") || current_function->identifier->name == StringName("_static_init")))) {
+				if (current_function && (current_function->identifier && (current_function->identifier->name == "_init" || current_function->identifier->name == "_static_init"))) {
 					push_error(R"(Constructor cannot return a value.)");
 				}
 				n_return->return_value = parse_expression(false);
@@ -329,9 +332,11 @@ VXScriptParser::IfNode *VXScriptParser::parse_if(const String &p_token) {
 		push_error(vformat(R"(Expected conditional expression after "%s".)", p_token));
 	}
 
-	consume(Token::TK_COLON, vformat(R"(Expected ":" after "%s" condition.)", p_token));
+	if (!match(Token::TK_COLON)) {
+		push_error(vformat(R"(Expected ":" after "%s" condition.)", p_token));
+	}
 
-	n_if->true_block = parse_suite(vformat(R"("%s" block)", p_token));
+	n_if->true_block = parse_suite(p_token == "if" ? String(R"("if" block)") : String(R"("elif" block)"));
 	n_if->true_block->parent_if = n_if;
 
 	if (n_if->true_block->has_continue) {
@@ -471,7 +476,7 @@ VXScriptParser::Node *VXScriptParser::parse_match() {
 			if (annotation == nullptr) {
 				continue;
 			}
-			if (annotation->name != StringName("@warning_ignore")) {
+			if (annotation->name != "@warning_ignore") {
 				push_error(vformat(R"(Annotation "%s" is not allowed in this level.)", annotation->name), annotation);
 				continue;
 			}

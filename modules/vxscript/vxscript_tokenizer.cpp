@@ -868,16 +868,15 @@ VXScriptTokenizer::Token VXScriptTokenizerText::potential_identifier() {
 		_advance();
 	}
 	const int len = int(current - token_start);
+	// The token's source is the word: one copy serves as both.
+	Token token = make_token(Token::TK_IDENTIFIER);
 	if (len == 1 && token_start[0] == '_') {
-		Token underscore = make_token(Token::TK_UNDERSCORE);
-		underscore.literal = "_";
-		return underscore;
+		token.type = Token::TK_UNDERSCORE;
+		token.literal = token.source;
+		last_token = token;
+		return token;
 	}
-	const String name = source_text.substr(int(token_start - text_begin), len);
-	if (len < 2 || len > 10) {
-		return make_identifier(name);
-	}
-	if (only_ascii) {
+	if (len >= 2 && len <= 10 && only_ascii) {
 		for (const Keyword &keyword : keywords) {
 			if (keyword.length != len || char32_t(keyword.text[0]) != token_start[0]) {
 				continue;
@@ -890,24 +889,25 @@ VXScriptTokenizer::Token VXScriptTokenizerText::potential_identifier() {
 				}
 			}
 			if (same) {
-				Token keyword_token = make_token(keyword.type);
-				keyword_token.literal = name;
-				return keyword_token;
+				token.type = keyword.type;
+				token.literal = token.source;
+				last_token = token;
+				return token;
 			}
 		}
-		if (name == "true") {
-			return make_literal(true);
-		}
-		if (name == "false") {
-			return make_literal(false);
-		}
-		if (name == "null") {
-			return make_literal(Variant());
+		const String &word = token.source;
+		if (word == "true" || word == "false" || word == "null") {
+			token.type = Token::TK_LITERAL;
+			token.literal = word == "null" ? Variant() : Variant(word == "true");
+			last_token = token;
+			return token;
 		}
 	}
-	// The look-alike test against keyword_list needs the text server's
-	// confusable check, which only an advanced text server offers.
-	return make_identifier(name);
+	// Non-ASCII words would also get the look-alike test against
+	// keyword_list; it needs the text server's confusable check, which only
+	// an advanced text server offers.
+	token.literal = StringName(token.source);
+	return token;
 }
 
 VXScriptTokenizer::Token VXScriptTokenizerText::annotation() {

@@ -148,6 +148,13 @@ Vector<uint8_t> VXScriptTokenizerBuffer::parse_code_string(const String &p_code,
 
 // --- Reading --------------------------------------------------------------------
 
+VXScriptTokenizerBuffer::VXScriptTokenizerBuffer() {
+	// Shared by every token of one kind.
+	for (int i = 0; i < Token::TK_MAX; i++) {
+		display_names[i] = i == Token::TK_CONST_NAN ? String("NAN") : get_token_name(Token::Type(i));
+	}
+}
+
 Token VXScriptTokenizerBuffer::_binary_to_token(const uint8_t *p_buffer) {
 	const uint32_t word = decode_uint32(p_buffer);
 	Token token;
@@ -170,10 +177,8 @@ Token VXScriptTokenizerBuffer::_binary_to_token(const uint8_t *p_buffer) {
 			token = Token(Token::TK_ERROR);
 			token.literal = "Constant index out of bounds.";
 		}
-	} else if (token.type == Token::TK_CONST_NAN) {
-		token.literal = String("NAN");
 	} else if (token.type < Token::TK_MAX) {
-		token.literal = get_token_name(token.type);
+		token.literal = display_names[token.type];
 	}
 	return token;
 }
@@ -334,5 +339,6 @@ Token VXScriptTokenizerBuffer::scan() {
 	}
 
 	last_token_was_newline = false;
-	return tokens[current_token++];
+	// Each token is handed out once.
+	return std::move(tokens[current_token++]);
 }

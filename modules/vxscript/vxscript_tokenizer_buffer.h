@@ -52,6 +52,8 @@ private:
 	IndentStackStack indent_stack_stack;
 	int pending_indents = 0;
 	bool last_token_was_newline = false;
+	// The literal of each kind that carries no value ("NAN" for TK_CONST_NAN).
+	Variant display_names[Token::TK_MAX];
 
 	// p_buffer holds at least 5 bytes (short form) or 8 (long form).
 	Token _binary_to_token(const uint8_t *p_buffer);
@@ -74,4 +76,6 @@ public:
 	void pop_expression_indented_block() override;
 	bool is_text() override { return false; }
 	Token scan() override;
+
+	VXScriptTokenizerBuffer();
 };
