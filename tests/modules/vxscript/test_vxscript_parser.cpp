@@ -295,6 +295,28 @@ TEST(VXScriptParser, CompletionMarkerIsRemoved) {
 	EXPECT_EQ(str(parser.get_errors()[0].message), "Invalid character \"\xef\xbf\xbf\" (U+FFFF).");
 }
 
+TEST(VXScriptParser, ClassStructure) {
+	VXScriptParser parser;
+	ASSERT_EQ(parser.parse(from_utf8("@abstract\nclass_name Shape\n@export_group(\"A\")\n@export_group(\"A\")\nclass Inner: var x\nvar y\nstatic var z\n@abstract func area()\n"), "res://shape.vx", false), OK) << error_text(parser);
+	const VXScriptParser::ClassNode *head = parser.get_tree();
+	EXPECT_TRUE(head->is_abstract);
+	EXPECT_TRUE(head->has_static_data);
+	// Two groups with one name stay two members; the one-line class body holds one member.
+	EXPECT_TRUE(head->has_member("@group_0_"));
+	EXPECT_TRUE(head->has_member("@group_1_"));
+	const VXScriptParser::ClassNode *inner = parser.find_class("Shape::Inner");
+	ASSERT_NE(inner, nullptr);
+	EXPECT_EQ(inner->members.size(), 1);
+	EXPECT_TRUE(head->has_member("y"));
+	ASSERT_TRUE(head->has_function("area"));
+	const VXScriptParser::FunctionNode *area = static_cast<const VXScriptParser::FunctionNode *>(head->get_member("area").node);
+	EXPECT_TRUE(area->body->statements.is_empty());
+	EXPECT_EQ(area->annotations.size(), 1);
+
+	const Parsed duplicate = parse("var a\nfunc a():\n\tpass\nclass B:\n\tpass\nclass B:\n\tpass\n");
+	EXPECT_EQ(duplicate.errors, "2:6 Function \"a\" has the same name as a previously declared variable.\n6:7 Class \"B\" has the same name as a previously declared class.\n");
+}
+
 TEST(VXScriptParser, BuiltinTypeNames) {
 	EXPECT_EQ(VXScriptParser::get_builtin_type("int"), Variant::INT);
 	EXPECT_EQ(VXScriptParser::get_builtin_type("PackedVector4Array"), Variant::PACKED_VECTOR4_ARRAY);
