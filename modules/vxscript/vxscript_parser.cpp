@@ -1012,8 +1012,8 @@ String VXScriptParser::ClassNode::Member::get_name() const {
 		case GROUP:
 			return static_cast<AnnotationNode *>(node)->export_info.name;
 		default: {
-			IdentifierNode *identifier = member_identifier(*this);
-			return identifier ? String(identifier->name) : String();
+			const IdentifierNode *declared = member_identifier(*this);
+			return declared ? String(declared->name) : String();
 		}
 	}
 }
