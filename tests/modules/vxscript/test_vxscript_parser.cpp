@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -588,6 +589,31 @@ TEST(VXScriptDataType, PropertyInfo) {
 	EXPECT_EQ(enum_info.type, Variant::INT);
 	EXPECT_EQ(str(enum_info.class_name), "res://ui/menu.vx.Mode");
 	EXPECT_EQ(enum_info.usage, uint32_t(PROPERTY_USAGE_CLASS_IS_ENUM));
+}
+
+// Loader threads parse while the settings change: each parse reads one
+// snapshot of the warning state and the shared tables are only read.
+TEST_F(VXScriptParserTest, ParsesOnSeveralThreadsWhileSettingsChange) {
+	std::vector<std::thread> threads;
+	std::atomic<int> failures { 0 };
+	for (int t = 0; t < 4; t++) {
+		threads.emplace_back([&failures] {
+			for (int i = 0; i < 50; i++) {
+				VXScriptParser parser;
+				if (parser.parse(from_utf8(VXSCRIPT_SAMPLE_SOURCES[i % std::size(VXSCRIPT_SAMPLE_SOURCES)]), "res://t.vx", false) != OK) {
+					failures++;
+				}
+				VXScriptParser::get_builtin_type("Vector2");
+			}
+		});
+	}
+	for (int i = 0; i < 50; i++) {
+		VXScriptParser::update_project_settings();
+	}
+	for (std::thread &thread : threads) {
+		thread.join();
+	}
+	EXPECT_EQ(failures.load(), 0);
 }
 
 TEST_F(VXScriptParserTest, SettingsDecideLevelsAndDirectories) {
