@@ -1,6 +1,7 @@
 #include "modules/vxscript/vxscript_parser.h"
 
 #include "core/error_reporting/error_macros.h"
+#include "core/io/resource_loader.h"
 #include "core/object/script_language.h"
 #include "core/variant/variant_glue.h"
 
@@ -213,4 +214,50 @@ PropertyInfo DataType::to_property_info(const String &p_name) const {
 			break;
 	}
 	return result;
+}
+
+StringName VXScriptParser::find_narrowest_native_or_global_class(const DataType &p_type) {
+	switch (p_type.kind) {
+		case DataType::NATIVE:
+			return p_type.is_meta_type ? StringName("Object") : p_type.native_type;
+		case DataType::SCRIPT: {
+			Ref<Script> script = p_type.script_type;
+			if (script.is_null() && !p_type.script_path.is_empty()) {
+				script = ResourceLoader::load(p_type.script_path, "Script", ResourceFormatLoader::CACHE_MODE_REUSE);
+			}
+			if (p_type.is_meta_type) {
+				return script.is_valid() ? script->get_class() : String("Script");
+			}
+			if (script.is_null()) {
+				return p_type.native_type;
+			}
+			if (script->get_global_name() != StringName()) {
+				return script->get_global_name();
+			}
+			const Ref<Script> base = script->get_base_script();
+			if (base.is_null()) {
+				return script->get_instance_base_type();
+			}
+			DataType base_type;
+			base_type.kind = DataType::SCRIPT;
+			base_type.builtin_type = Variant::OBJECT;
+			base_type.native_type = base->get_instance_base_type();
+			base_type.script_type = base;
+			base_type.script_path = base->get_path();
+			return find_narrowest_native_or_global_class(base_type);
+		}
+		case DataType::CLASS:
+			if (p_type.is_meta_type) {
+				return "VXScript";
+			}
+			if (p_type.class_type == nullptr) {
+				return p_type.native_type;
+			}
+			if (p_type.class_type->get_global_name() != StringName()) {
+				return p_type.class_type->get_global_name();
+			}
+			return find_narrowest_native_or_global_class(p_type.class_type->base_type);
+		default:
+			ERR_FAIL_V(StringName());
+	}
 }

@@ -981,6 +981,13 @@ public:
 	// p_expected_types (each also as a typed Array and its packed arrays).
 	static String get_annotation_error_string(const StringName &p_annotation_name, const Vector<Variant::Type> &p_expected_types, const DataType &p_provided_type);
 
+	// The narrowest class name the engine or the global class list knows for
+	// a native, script or class type; empty (reported) for other kinds. May
+	// load the script of p_type's path.
+	static StringName find_narrowest_native_or_global_class(const DataType &p_type);
+	// Appends every registered annotation's signature, in registration order.
+	static void get_annotation_list(List<MethodInfo> *r_annotations);
+
 	// Re-reads the warning settings; parses started afterwards see the change.
 	static void update_project_settings();
 	// Empties the annotation registry and the built-in type names.

@@ -94,6 +94,13 @@ void VXScriptParser::_register_annotations() {
 	register_annotation(MethodInfo("@rpc", argument(S, "mode"), argument(S, "sync"), argument(S, "transfer_mode"), argument(Variant::INT, "transfer_channel")), A::FUNCTION, &VXScriptParser::rpc_annotation, { "authority", "call_remote", "reliable", 0 });
 }
 
+void VXScriptParser::get_annotation_list(List<MethodInfo> *r_annotations) {
+	_register_annotations();
+	for (const KeyValuePair<StringName, AnnotationInfo> &E : _valid_annotations()) {
+		r_annotations->push_back(E.value.info);
+	}
+}
+
 bool VXScriptParser::AnnotationNode::applies_to(uint32_t p_target_kinds) const {
 	return info != nullptr && (info->target_kind & p_target_kinds) != 0;
 }

@@ -318,6 +318,39 @@ TEST(VXScriptParser, ClassStructure) {
 	EXPECT_EQ(duplicate.errors, "2:6 Function \"a\" has the same name as a previously declared variable.\n6:7 Class \"B\" has the same name as a previously declared class.\n");
 }
 
+TEST(VXScriptParser, AnnotationListAndNarrowestClass) {
+	List<MethodInfo> annotations;
+	VXScriptParser::get_annotation_list(&annotations);
+	ASSERT_EQ(annotations.size(), 36);
+	EXPECT_EQ(str(annotations.front()->get().name), "@tool");
+	EXPECT_EQ(str(annotations.back()->get().name), "@rpc");
+
+	using DataType = VXScriptParser::DataType;
+	DataType native;
+	native.kind = DataType::NATIVE;
+	native.native_type = "Node";
+	EXPECT_EQ(str(VXScriptParser::find_narrowest_native_or_global_class(native)), "Node");
+	native.is_meta_type = true;
+	EXPECT_EQ(str(VXScriptParser::find_narrowest_native_or_global_class(native)), "Object");
+
+	// An inner class without a global name answers its base's narrowest name.
+	VXScriptParser parser;
+	ASSERT_EQ(parser.parse(from_utf8("class_name Hero\nclass Inner:\n    pass\n"), "res://h.vx", false), OK);
+	VXScriptParser::ClassNode *inner = parser.find_class("Hero::Inner");
+	ASSERT_NE(inner, nullptr);
+	DataType hero;
+	hero.kind = DataType::CLASS;
+	hero.class_type = parser.get_tree();
+	inner->base_type = hero;
+	DataType inner_type = hero;
+	inner_type.class_type = inner;
+	EXPECT_EQ(str(VXScriptParser::find_narrowest_native_or_global_class(inner_type)), "Hero");
+
+	ErrorCapture errors;
+	EXPECT_EQ(str(VXScriptParser::find_narrowest_native_or_global_class(DataType::get_variant_type())), "");
+	EXPECT_EQ(errors.count_reports(), 1u);
+}
+
 TEST(VXScriptParser, BuiltinTypeNames) {
 	EXPECT_EQ(VXScriptParser::get_builtin_type("int"), Variant::INT);
 	EXPECT_EQ(VXScriptParser::get_builtin_type("PackedVector4Array"), Variant::PACKED_VECTOR4_ARRAY);
