@@ -2,6 +2,7 @@
 
 #include "core/error_reporting/error_macros.h"
 #include "core/io/resource_loader.h"
+#include "core/object/class_db.h"
 #include "core/object/script_language.h"
 #include "core/variant/variant_glue.h"
 
@@ -260,4 +261,36 @@ StringName VXScriptParser::find_narrowest_native_or_global_class(const DataType 
 		default:
 			ERR_FAIL_V(StringName());
 	}
+}
+
+bool DataType::can_reference(const DataType &p_other) const {
+	if (p_other.is_meta_type) {
+		return false;
+	}
+	if (builtin_type != p_other.builtin_type) {
+		return false;
+	}
+	if (builtin_type != Variant::OBJECT) {
+		return true;
+	}
+	if (native_type == StringName()) {
+		return true;
+	}
+	if (p_other.native_type == StringName()) {
+		return false;
+	}
+	if (native_type != p_other.native_type && !ClassDB::is_parent_class(p_other.native_type, native_type)) {
+		return false;
+	}
+	// A class of a parsed script without its script resource yet is found in
+	// the script cache, which does not exist yet: such a side has no script.
+	const Ref<Script> script = script_type;
+	const Ref<Script> other_script = p_other.script_type;
+	if (script.is_null()) {
+		return true;
+	}
+	if (other_script.is_null()) {
+		return false;
+	}
+	return script == other_script || other_script->inherits_script(script);
 }

@@ -110,6 +110,8 @@ public:
 		void set_container_element_type(int p_index, const DataType &p_type);
 		static DataType get_variant_type();
 		String to_string() const;
+		// Whether a slot of this type can hold a value of p_other's type.
+		bool can_reference(const DataType &p_other) const;
 		// The property that describes a value of this type under p_name.
 		PropertyInfo to_property_info(const String &p_name) const;
 

@@ -439,6 +439,25 @@ TEST(VXScriptParser, DataTypeEqualityAndText) {
 		EXPECT_EQ(str(row.type.to_string()), row.text);
 	}
 
+	// Object slots take values of the same class or a derived one.
+	DataType node_slot;
+	node_slot.kind = DataType::NATIVE;
+	node_slot.builtin_type = Variant::OBJECT;
+	node_slot.native_type = "Node";
+	DataType same = node_slot;
+	DataType object = node_slot;
+	object.native_type = "Object";
+	DataType untyped_object = node_slot;
+	untyped_object.native_type = StringName();
+	DataType node_type_itself = node_slot;
+	node_type_itself.is_meta_type = true;
+	EXPECT_TRUE(node_slot.can_reference(same));
+	EXPECT_FALSE(node_slot.can_reference(object));
+	EXPECT_FALSE(node_slot.can_reference(untyped_object));
+	EXPECT_FALSE(node_slot.can_reference(node_type_itself));
+	EXPECT_TRUE(hard_int.can_reference(soft_int));
+	EXPECT_FALSE(hard_int.can_reference(hard_string));
+
 	ErrorCapture errors;
 	const DataType missing = int_array.get_container_element_type(1);
 	EXPECT_EQ(missing.kind, DataType::VARIANT);
