@@ -331,7 +331,7 @@ bool VXScriptParser::match(Token::Type p_token_type) {
 
 bool VXScriptParser::check(Token::Type p_token_type) const {
 	if (p_token_type == Token::TK_IDENTIFIER) {
-		return current.is_identifier();
+		return current.can_be_identifier();
 	}
 	return current.type == p_token_type;
 }

@@ -569,7 +569,7 @@ public:
 	};
 
 	struct SelfNode : public ExpressionNode {
-		ClassNode *current_class = nullptr;
+		ClassNode *owner_class = nullptr;
 
 		SelfNode() { type = SELF; }
 	};

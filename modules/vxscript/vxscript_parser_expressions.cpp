@@ -129,7 +129,7 @@ VXScriptParser::ExpressionNode *VXScriptParser::parse_precedence(Precedence p_pr
 	const bool opens_bracket = current.type == Token::TK_BRACKET_OPEN || current.type == Token::TK_BRACE_OPEN || current.type == Token::TK_PARENTHESIS_OPEN;
 
 	const Token token = current;
-	const Token::Type rule_type = token.is_identifier() ? Token::TK_IDENTIFIER : token.type;
+	const Token::Type rule_type = token.can_be_identifier() ? Token::TK_IDENTIFIER : token.type;
 	const ParseFunction prefix_rule = get_rule(rule_type)->prefix;
 	if (prefix_rule == nullptr) {
 		return nullptr;
@@ -182,7 +182,7 @@ VXScriptParser::ExpressionNode *VXScriptParser::parse_identifier(ExpressionNode 
 }
 
 VXScriptParser::IdentifierNode *VXScriptParser::parse_identifier() {
-	if (!previous.is_identifier()) {
+	if (!previous.can_be_identifier()) {
 		ERR_FAIL_V_MSG(nullptr, "Parser bug: parsing identifier node without identifier token.");
 	}
 	IdentifierNode *identifier = alloc_node<IdentifierNode>();
@@ -237,7 +237,7 @@ VXScriptParser::ExpressionNode *VXScriptParser::parse_self(ExpressionNode *p_pre
 	}
 	SelfNode *self = alloc_node<SelfNode>();
 	complete_extents(self);
-	self->current_class = current_class;
+	self->owner_class = current_class;
 	return self;
 }
 
@@ -622,7 +622,7 @@ VXScriptParser::ExpressionNode *VXScriptParser::parse_attribute(ExpressionNode *
 
 	attribute->base = p_previous_operand;
 	// Keywords are valid attribute names.
-	if (current.is_node_name()) {
+	if (current.can_be_node_name()) {
 		current.type = Token::TK_IDENTIFIER;
 	}
 	if (consume(Token::TK_IDENTIFIER, R"(Expected identifier after "." for attribute access.)")) {
@@ -707,7 +707,7 @@ VXScriptParser::ExpressionNode *VXScriptParser::parse_call(ExpressionNode *p_pre
 
 VXScriptParser::ExpressionNode *VXScriptParser::parse_get_node(ExpressionNode *p_previous_operand, bool p_can_assign) {
 	const bool string_next = check(Token::TK_LITERAL) && current.literal.get_type() == Variant::STRING;
-	if (!string_next && !current.is_node_name() && !check(Token::TK_SLASH) && !check(Token::TK_PERCENT)) {
+	if (!string_next && !current.can_be_node_name() && !check(Token::TK_SLASH) && !check(Token::TK_PERCENT)) {
 		push_error(vformat(R"(Expected node path as string or identifier after "%s".)", previous.get_name()));
 		return nullptr;
 	}
@@ -754,7 +754,7 @@ VXScriptParser::ExpressionNode *VXScriptParser::parse_get_node(ExpressionNode *p
 				return nullptr;
 			}
 			get_node->full_path += String(previous.literal);
-		} else if (current.is_node_name()) {
+		} else if (current.can_be_node_name()) {
 			advance();
 			get_node->full_path += String(previous.literal);
 		} else if (check(Token::TK_SLASH) || check(Token::TK_PERCENT)) {

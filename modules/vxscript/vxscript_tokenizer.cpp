@@ -233,11 +233,11 @@ bool VXScriptTokenizer::Token::can_precede_binary_operator() const {
 			type == TK_BRACE_CLOSE || type == TK_PARENTHESIS_CLOSE || is_named_constant(type);
 }
 
-bool VXScriptTokenizer::Token::is_identifier() const {
+bool VXScriptTokenizer::Token::can_be_identifier() const {
 	return type == TK_IDENTIFIER || type == TK_MATCH || type == TK_WHEN || is_named_constant(type);
 }
 
-bool VXScriptTokenizer::Token::is_node_name() const {
+bool VXScriptTokenizer::Token::can_be_node_name() const {
 	const bool keyword = type >= TK_IF && type <= TK_YIELD;
 	return keyword || is_named_constant(type) || type == TK_IDENTIFIER || type == TK_AND || type == TK_OR ||
 			type == TK_NOT || type == TK_UNDERSCORE;

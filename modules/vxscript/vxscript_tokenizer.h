@@ -161,11 +161,10 @@ public:
 		// How parser messages name the token: identifier "x", or "name".
 		String get_debug_name() const;
 		bool can_precede_binary_operator() const;
-		bool is_identifier() const;
-		bool is_node_name() const;
-		// The parser's names for the last two.
-		bool can_be_identifier() const { return is_identifier(); }
-		bool can_be_node_name() const { return is_node_name(); }
+		// The keywords the parser also takes as plain names.
+		bool can_be_identifier() const;
+		// The kinds that may name a node or an attribute.
+		bool can_be_node_name() const;
 
 		Token() {}
 		Token(Type p_type) :

@@ -674,8 +674,8 @@ void TreePrinter::print_preload(const PreloadNode *p_preload) {
 
 void TreePrinter::print_self(const SelfNode *p_self) {
 	push_text("Self(");
-	if (p_self->current_class != nullptr && p_self->current_class->identifier != nullptr) {
-		print_identifier(p_self->current_class->identifier);
+	if (p_self->owner_class != nullptr && p_self->owner_class->identifier != nullptr) {
+		print_identifier(p_self->owner_class->identifier);
 	} else {
 		push_text("<main class>");
 	}
