@@ -22,6 +22,7 @@ packages=(
 	libdw-dev libx11-dev xvfb xdotool
 	libmeshoptimizer-dev
 	libbullet-dev
+	liblua5.4-dev
 )
 
 missing=()
