@@ -22,7 +22,10 @@
 #include "servers/display/display_server.h"
 #include "servers/movie_writer/movie_writer.h"
 #include "servers/physics_2d/physics_server_2d.h"
+#include "servers/navigation/navigation_server_2d.h"
+#include "servers/navigation/navigation_server_3d.h"
 #include "servers/physics_3d/physics_server_3d.h"
+#include "servers/xr/xr_server.h"
 #include "servers/rendering/rendering_server.h"
 
 MainIterationState &main_iteration_state() {
@@ -45,8 +48,11 @@ void flush_agile_input() {
 	}
 }
 
-// The XR server runs its interfaces' per-frame process here once it exists.
+// The XR server runs its interfaces' per-frame process.
 void process_xr_interfaces() {
+	if (XRServer *xr = XRServer::get_singleton()) {
+		xr->process();
+	}
 }
 
 // The 3D physics server goes first at each of these meeting points.
@@ -81,12 +87,23 @@ void physics_end_sync_and_step(double p_step) {
 	}
 }
 
-// The 2D then the 3D navigation server run their physics and process steps
-// here once they exist.
-void navigation_physics_process(double /*p_step*/) {
+// The 2D then the 3D navigation server run their physics and process steps.
+void navigation_physics_process(double p_step) {
+	if (NavigationServer2D *nav_2d = NavigationServer2D::get_singleton()) {
+		nav_2d->physics_process(p_step);
+	}
+	if (NavigationServer3D *nav_3d = NavigationServer3D::get_singleton()) {
+		nav_3d->physics_process(p_step);
+	}
 }
 
-void navigation_process(double /*p_step*/) {
+void navigation_process(double p_step) {
+	if (NavigationServer2D *nav_2d = NavigationServer2D::get_singleton()) {
+		nav_2d->process(p_step);
+	}
+	if (NavigationServer3D *nav_3d = NavigationServer3D::get_singleton()) {
+		nav_3d->process(p_step);
+	}
 }
 
 // True while the rendering device still holds frames whose freed resources

@@ -52,7 +52,12 @@
 #include "servers/physics_3d/physics_server_3d_dummy.h"
 #include "servers/register_server_types.h"
 #include "servers/rendering/rendering_server.h"
+#include "servers/navigation/navigation_server_2d.h"
+#include "servers/navigation/navigation_server_3d.h"
+#include "servers/navigation/navigation_server_manager.h"
 #include "servers/rendering/rendering_server_default.h"
+#include "servers/xr/xr_interface.h"
+#include "servers/xr/xr_server.h"
 #include "servers/text/text_server.h"
 #include "servers/text/text_server_dummy.h"
 #include "scene/main/window.h"
@@ -104,6 +109,8 @@ ThemeDB *theme_db = nullptr;
 
 void register_scene_types_and_singletons() {
 	theme_db = memnew(ThemeDB);
+	NavigationServer3DManager::initialize_server();
+	NavigationServer2DManager::initialize_server();
 	register_scene_types();
 	register_scene_singletons();
 }
@@ -173,6 +180,22 @@ void configure_root_window(SceneTree *p_tree) {
 	} else {
 		ERR_PRINT(vformat("Index p_repeat = %d is out of bounds (DEFAULT_CANVAS_ITEM_TEXTURE_REPEAT_MAX = %d).", repeat, int(Viewport::DEFAULT_CANVAS_ITEM_TEXTURE_REPEAT_MAX)));
 	}
+}
+
+// The navigation debug switches of the command line, for either server.
+template <typename Server>
+void apply_navigation_debug(Server *p_server, bool p_navigation, bool p_avoidance) {
+	if (!p_server || !(p_navigation || p_avoidance)) {
+		return;
+	}
+	if (p_navigation) {
+		p_server->set_debug_navigation_enabled(true);
+	}
+	if (p_avoidance) {
+		p_server->set_debug_avoidance_enabled(true);
+	}
+	p_server->set_active(true);
+	p_server->set_debug_enabled(true);
 }
 
 // Null when the resource is not a packed scene or does not instantiate.
@@ -326,6 +349,8 @@ Error Main::setup2(bool p_show_boot_logo) {
 	add_dummy_text_server(state.text_server_manager);
 	state.physics_server_3d_manager = memnew(PhysicsServer3DManager);
 	state.physics_server_2d_manager = memnew(PhysicsServer2DManager);
+	NavigationServer2DManager::initialize_server_manager();
+	NavigationServer3DManager::initialize_server_manager();
 	register_server_types();
 	initialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
 	if (VXExtensionManager *extensions = VXExtensionManager::get_singleton()) {
@@ -462,6 +487,9 @@ Error Main::setup2(bool p_show_boot_logo) {
 	state.audio_server = memnew(AudioServer);
 	state.audio_server->init();
 	os->benchmark_end_measure("Servers", "Audio");
+	os->benchmark_begin_measure("Servers", "XR");
+	state.xr_server = memnew(XRServer);
+	os->benchmark_end_measure("Servers", "XR");
 	os->benchmark_end_measure("Startup", "Servers");
 
 	// 19-20: core singletons, window requests, splash, input settings.
@@ -853,6 +881,8 @@ int Main::start() {
 		tree->set_debug_collisions_hint(state.debug_collisions);
 		tree->set_debug_paths_hint(state.debug_paths);
 		tree->set_debug_navigation_hint(state.debug_navigation);
+		apply_navigation_debug(NavigationServer2D::get_singleton(), state.debug_navigation, state.debug_avoidance);
+		apply_navigation_debug(NavigationServer3D::get_singleton(), state.debug_navigation, state.debug_avoidance);
 		if (state.debug_canvas_item_redraw && RenderingServer::get_singleton()) {
 			RenderingServer::get_singleton()->canvas_item_set_debug_redraw(true);
 		}
@@ -983,6 +1013,9 @@ void Main::cleanup(bool p_force) {
 		state.rendering_server->sync();
 		state.rendering_server->global_shader_parameters_clear();
 	}
+	if (state.xr_server) {
+		state.xr_server->set_primary_interface(Ref<XRInterface>());
+	}
 	ImageLoader::cleanup();
 
 	if (VXExtensionManager *extensions = VXExtensionManager::get_singleton()) {
@@ -992,6 +1025,10 @@ void Main::cleanup(bool p_force) {
 	unregister_platform_apis();
 	unregister_scene_types_and_theme_db();
 
+	NavigationServer2DManager::finalize_server();
+	NavigationServer2DManager::finalize_server_manager();
+	NavigationServer3DManager::finalize_server();
+	NavigationServer3DManager::finalize_server_manager();
 	finalize_physics();
 	if (VXExtensionManager *extensions = VXExtensionManager::get_singleton()) {
 		extensions->deinitialize_extensions(VXExtension::INITIALIZATION_LEVEL_SERVERS);
@@ -1000,6 +1037,7 @@ void Main::cleanup(bool p_force) {
 	unregister_server_types();
 	EngineDebugger::shutdown();
 
+	main_delete(state.xr_server);
 	if (state.audio_server) {
 		state.audio_server->finish();
 		memdelete(state.audio_server);

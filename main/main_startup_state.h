@@ -24,6 +24,7 @@ class MessageQueue;
 class MovieWriter;
 class TextServerManager;
 class PhysicsServer2DManager;
+class XRServer;
 class PhysicsServer3D;
 class PhysicsServer3DManager;
 class PhysicsServer2D;
@@ -102,6 +103,7 @@ struct MainStartupState {
 	Input *input = nullptr;
 	DisplayServer *display_server = nullptr;
 	RenderingServer *rendering_server = nullptr;
+	XRServer *xr_server = nullptr;
 	AudioServer *audio_server = nullptr;
 	// Set by the second setup phase when a movie is being written; owned by
 	// the movie writer registry.

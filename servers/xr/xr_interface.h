@@ -24,22 +24,8 @@
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 #include "core/variant/type_info.h"
+#include "servers/rendering/renderer_compositor.h"
 
-// One copy of a render target (or one layer of it) onto the screen, as the
-// renderer back end consumes it after an XR viewport was drawn.
-struct ScreenBlit {
-	RID render_target;
-	Rect2 src_rect;
-	Rect2i dst_rect;
-	bool use_layer = false;
-	uint32_t layer = 0;
-	bool apply_lens_distortion = false;
-	Vector2 eye_center;
-	float k1 = 0.0f;
-	float k2 = 0.0f;
-	float upscale = 1.0f;
-	float aspect_ratio = 1.0f;
-};
 
 class XRInterface : public RefCounted {
 	VXCLASS(XRInterface, RefCounted);
