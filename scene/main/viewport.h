@@ -179,7 +179,9 @@ public:
 		SDF_SCALE_25_PERCENT,
 		SDF_SCALE_MAX,
 	};
-	enum VRSMode {
+	// Any stored number is kept as given (scripts may set one past the end),
+	// so the type holds every 32-bit value.
+	enum VRSMode : int32_t {
 		VRS_DISABLED,
 		VRS_TEXTURE,
 		VRS_XR,

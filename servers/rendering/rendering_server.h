@@ -349,6 +349,8 @@ public:
 		VIEWPORT_SCALING_3D_MODE_METALFX_SPATIAL,
 		VIEWPORT_SCALING_3D_MODE_METALFX_TEMPORAL,
 		VIEWPORT_SCALING_3D_MODE_MAX,
+		// No scaling method chosen yet (not bound for scripts).
+		VIEWPORT_SCALING_3D_MODE_OFF = 255,
 	};
 
 	enum ViewportUpdateMode {

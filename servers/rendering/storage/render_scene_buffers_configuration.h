@@ -15,7 +15,7 @@ class RenderSceneBuffersConfiguration : public RefCounted {
 	Vector2i target_size;
 	uint32_t view_count = 1;
 	// 255: no scaling method chosen (outside the bound modes).
-	RenderingServer::ViewportScaling3DMode scaling_3d_mode = RenderingServer::ViewportScaling3DMode(255);
+	RenderingServer::ViewportScaling3DMode scaling_3d_mode = RenderingServer::VIEWPORT_SCALING_3D_MODE_OFF;
 	RenderingServer::ViewportMSAA msaa_3d = RenderingServer::VIEWPORT_MSAA_DISABLED;
 	RenderingServer::ViewportScreenSpaceAA screen_space_aa = RenderingServer::VIEWPORT_SCREEN_SPACE_AA_DISABLED;
 	RenderingServer::ViewportAnisotropicFiltering anisotropic_filtering_level = RenderingServer::VIEWPORT_ANISOTROPY_4X;

@@ -1,5 +1,6 @@
 #include "core/templates/paged_array.h"
 
+#include "tests/support/expected_leak.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,6 @@
 #include <new>
 #include <vector>
 
-#ifdef __SANITIZE_ADDRESS__
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace {
 
@@ -219,10 +217,8 @@ TEST(PagedArrayPool, DestroyedWithPagesLentOutReportsAndKeepsThem) {
 	alignas(PagedArrayPool<int>) unsigned char storage[sizeof(PagedArrayPool<int>)];
 	PagedArrayPool<int> *pool = new (storage) PagedArrayPool<int>(4);
 	{
-#ifdef __SANITIZE_ADDRESS__
 		// The pages stay allocated on purpose.
-		__lsan::ScopedDisabler no_leak_check;
-#endif
+		ExpectedLeak leak;
 		uint32_t id;
 		pool->alloc_page(id);
 	}

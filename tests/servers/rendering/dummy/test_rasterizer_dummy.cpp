@@ -4,6 +4,7 @@
 #include "servers/display/display_server_headless.h"
 #include "servers/rendering/rendering_server_globals.h"
 #include "servers/rendering/storage/camera_attributes_storage.h"
+#include "tests/support/expected_leak.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -137,8 +138,11 @@ TEST(RasterizerDummy, LiveGeometryInstancesAreReportedAtDestruction) {
 		RendererMeshStorage *meshes = dummy.get_mesh_storage();
 		const RID mesh = meshes->mesh_allocate();
 		meshes->mesh_initialize(mesh);
-		for (int i = 0; i < 4097; i++) {
-			dummy.get_scene()->geometry_instance_create(mesh);
+		{
+			ExpectedLeak leak;
+			for (int i = 0; i < 4097; i++) {
+				dummy.get_scene()->geometry_instance_create(mesh);
+			}
 		}
 		meshes->mesh_free(mesh);
 	}
@@ -237,6 +241,7 @@ TEST(RendererDummyStorages, LeakedTextureIsReported) {
 	ErrorCapture errors;
 	{
 		RasterizerDummy dummy;
+		ExpectedLeak leak;
 		dummy.get_texture_storage()->texture_allocate();
 	}
 	EXPECT_TRUE(errors.contains("leaked"));
