@@ -10,6 +10,7 @@
 #include "core/object/class_db.h"
 #include "core/os/os.h"
 #include "core/register_core_types.h"
+#include "servers/camera/camera_server.h"
 #include "servers/display/display_server.h"
 #include "servers/display/native_menu.h"
 #include "servers/physics_2d/physics_server_2d.h"
@@ -115,7 +116,12 @@ void setup_and_check() {
 	CHILD_CHECK(String(server->call("get_name")) == "headless");
 	CHILD_CHECK(int(NativeMenu::get_singleton()->call("add_item", RID(), "Open")) == -1);
 
+	// The camera server comes after the display and rendering servers.
+	CameraServer *camera = CameraServer::create();
+	CHILD_CHECK(ClassDB::class_exists("CameraFeed") && ClassDB::get_method_argument_count("CameraServer", "feeds") == 0);
+
 	register_server_singletons();
+	CHILD_CHECK(engine.get_singleton_object("CameraServer") == camera);
 	CHILD_CHECK(engine.get_singleton_object("DisplayServer") == server);
 	CHILD_CHECK(engine.get_singleton_object("NativeMenu") == NativeMenu::get_singleton());
 	{
@@ -125,6 +131,7 @@ void setup_and_check() {
 		CHILD_CHECK(engine.get_singleton_object("DisplayServer") == server);
 	}
 
+	memdelete(camera);
 	memdelete(server);
 	unregister_server_types();
 	memdelete(settings);
