@@ -114,6 +114,11 @@ void setup_and_check() {
 	// Script calls land in the headless server, defaults filling the rest.
 	CHILD_CHECK(int(server->call("screen_get_dpi")) == 96);
 	CHILD_CHECK(String(server->call("get_name")) == "headless");
+	{
+		ErrorCapture capture;
+		CHILD_CHECK(int64_t(server->call("mouse_get_button_state")) == 0);
+		CHILD_CHECK(capture.contains("Mouse is not supported by this display server."));
+	}
 	CHILD_CHECK(int(NativeMenu::get_singleton()->call("add_item", RID(), "Open")) == -1);
 
 	// The camera server comes after the display and rendering servers.
