@@ -596,6 +596,21 @@ TEST(OSBind, EntropyAndIdentity) {
 	EXPECT_TRUE(FileAccess::is_backup_save_enabled());
 	os.set_use_file_access_save_and_swap(false);
 	EXPECT_FALSE(FileAccess::is_backup_save_enabled());
+	// No rendering server: no adapter to describe.
+	EXPECT_TRUE(os.get_video_adapter_driver_info().is_empty());
+	// Both are script methods, the crash one taking the message.
+	ClassDB::register_class<CoreBind::OS>();
+	EXPECT_TRUE(ClassDB::has_method("OS", "get_video_adapter_driver_info"));
+	EXPECT_EQ(ClassDB::get_method_argument_count("OS", "crash"), 1);
+}
+
+TEST(OSBindDeathTest, CrashReportsTheMessageAndStopsAbnormally) {
+	EXPECT_DEATH(
+			{
+				CoreBind::OS os;
+				os.crash("the save file is gone");
+			},
+			"the save file is gone");
 }
 
 } // namespace
