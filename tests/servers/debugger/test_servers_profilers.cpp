@@ -1,5 +1,6 @@
 #include "servers/debugger/servers_debugger.h"
 
+#include "core/config/project_settings.h"
 #include "core/debugger/engine_debugger.h"
 #include "tests/core/debugger/debugger_test_fakes.h"
 #include "tests/core/object/script_test_fakes.h"
@@ -23,7 +24,10 @@ class ProfiledLanguage : public TestScriptLanguage {
 public:
 	int functions = 0;
 	std::vector<std::string> switches;
+	// The room each gathering offered.
+	std::vector<int> rooms;
 	int fill(ProfilingInfo *p_info, int p_max) {
+		rooms.push_back(p_max);
 		int n = 0;
 		for (; n < functions && n < p_max; n++) {
 			p_info[n] = { StringName("f" + itos(n)), uint64_t(n + 1), uint64_t(n + 1) * 10000, 1000 };
@@ -162,6 +166,35 @@ TEST_F(ServersProfilerTest, ForegroundDropsExactlyOneReport) {
 	EXPECT_TRUE(take_messages().empty());
 	tick();
 	EXPECT_EQ(take_messages(), (Names{ "servers:profile_frame" }));
+}
+
+TEST(ServersProfilerTable, LanguagesShareATableSizedByTheSetting) {
+	ProjectSettings *settings = memnew(ProjectSettings);
+	settings->set_setting("debug/settings/profiler/max_functions", 128);
+	RecordingDebugger *debugger = RecordingDebugger::install();
+	SD::initialize();
+	ProfiledLanguage first, second;
+	second.name = "OtherLang";
+	second.type = "OtherLang";
+	second.extension = "ol";
+	first.functions = 100;
+	second.functions = 100;
+	ASSERT_EQ(ScriptRegistry::register_language(&first), OK);
+	ASSERT_EQ(ScriptRegistry::register_language(&second), OK);
+
+	EngineDebugger::profiler_enable("servers", true, Array{ 1000 });
+	EngineDebugger::iteration(16000, 8000, 4000, 1.0 / 60.0);
+	EXPECT_EQ(first.rooms, (std::vector<int>{ 128 }));
+	EXPECT_EQ(second.rooms, (std::vector<int>{ 28 }));
+	SD::ServersProfilerFrame frame;
+	ASSERT_TRUE(frame.deserialize(debugger->message_data.back()));
+	EXPECT_EQ(frame.script_functions.size(), 128);
+
+	ScriptRegistry::deregister_language(&second);
+	ScriptRegistry::deregister_language(&first);
+	SD::deinitialize();
+	EngineDebugger::shutdown();
+	memdelete(settings);
 }
 
 TEST_F(ServersProfilerTest, VisualProfilerSendsHardwareInfoBothWaysAndNoEmptyFrames) {
