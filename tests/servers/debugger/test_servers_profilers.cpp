@@ -4,7 +4,7 @@
 #include "core/debugger/engine_debugger.h"
 #include "tests/core/debugger/debugger_test_fakes.h"
 #include "tests/core/object/script_test_fakes.h"
-#include "tests/support/rendering_server_recorder.h"
+#include "tests/support/frame_profile_server_recorder.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -197,12 +197,27 @@ TEST(ServersProfilerTable, LanguagesShareATableSizedByTheSetting) {
 	memdelete(settings);
 }
 
-TEST_F(ServersProfilerTest, VisualProfilerSendsHardwareInfoBothWaysAndNoEmptyFrames) {
-	RenderingServerRecorder *rs = memnew(RenderingServerRecorder);
+TEST_F(ServersProfilerTest, VisualProfilerSendsHardwareInfoBothWaysAndOnlyCapturedFrames) {
+	FrameProfileServerRecorder *rs = memnew(FrameProfileServerRecorder);
 	EngineDebugger::profiler_enable("visual", true);
+	EXPECT_EQ(debugger->message_data.back(), (Array{ OS::get_singleton()->get_processor_name(), "Test Adapter" }));
 	tick();
+	EXPECT_EQ(take_messages(), (Names{ "visual:hardware_info" }));
+
+	rs->frame = 42;
+	rs->areas.push_back({ "Render Canvas", 1.5, 0.25 });
+	tick();
+	EXPECT_EQ(take_messages(), (Names{ "visual:profile_frame" }));
+	SD::VisualProfilerFrame frame;
+	ASSERT_TRUE(frame.deserialize(debugger->message_data.back()));
+	EXPECT_EQ(frame.frame_number, 42u);
+	ASSERT_EQ(frame.areas.size(), 1);
+	EXPECT_EQ(frame.areas[0].name, "Render Canvas");
+	EXPECT_EQ(frame.areas[0].gpu_msec, 1.5);
+	EXPECT_EQ(frame.areas[0].cpu_msec, 0.25);
+
 	EngineDebugger::profiler_enable("visual", false);
-	EXPECT_EQ(take_messages(), (Names{ "visual:hardware_info", "visual:hardware_info" }));
+	EXPECT_EQ(take_messages(), (Names{ "visual:hardware_info" }));
 	EXPECT_EQ(std::count(rs->calls.begin(), rs->calls.end(), "set_frame_profiling_enabled"), 2);
 	memdelete(rs);
 }
