@@ -247,6 +247,49 @@ TEST(ScriptThread, RunsOnceAndHandsBackTheResult) {
 	EXPECT_EQ(int64_t(t->wait_to_finish()), 42);
 }
 
+TEST(CoreBindTeardown, MarshallsClearsItsSingleton) {
+	{
+		CoreBind::Marshalls m;
+		EXPECT_EQ(CoreBind::Marshalls::get_singleton(), &m);
+	}
+	EXPECT_EQ(CoreBind::Marshalls::get_singleton(), nullptr);
+}
+
+// A reference-counted result whose end the test sees.
+class ThreadResult : public RefCounted {
+public:
+	bool *destroyed = nullptr;
+	~ThreadResult() override {
+		if (destroyed) {
+			*destroyed = true;
+		}
+	}
+};
+
+bool thread_result_destroyed = false;
+
+Variant make_thread_result() {
+	Ref<ThreadResult> r;
+	r.instantiate();
+	r->destroyed = &thread_result_destroyed;
+	return Variant(static_cast<Object *>(r.ptr()));
+}
+
+TEST(CoreBindTeardown, AThreadWrapperReleasesWhatItsFunctionReturned) {
+	thread_result_destroyed = false;
+	Ref<CoreBind::Thread> t;
+	t.instantiate();
+	ASSERT_EQ(t->start(callable_mp_static(&make_thread_result)), OK);
+	wait_until_dead(t);
+	// Finished but never waited for: the result sits in the wrapper.
+	EXPECT_FALSE(thread_result_destroyed);
+	{
+		ErrorCapture errors;
+		t.unref();
+	}
+	EXPECT_TRUE(thread_result_destroyed);
+}
+
 TEST(ScriptThread, Refusals) {
 	Ref<CoreBind::Thread> t;
 	t.instantiate();
