@@ -315,6 +315,7 @@ uint64_t ServersDebugger::ScriptsProfiler::gather(Vector<ScriptFunctionInfo> &r_
 void ServersDebugger::ServersProfiler::toggle(bool p_enable, const Array &p_opts) {
 	skip_profile_frame = false;
 	if (p_enable) {
+		MutexLock lock(server_data_lock);
 		server_data.clear();
 	} else {
 		_send_frame(true);
@@ -325,6 +326,7 @@ void ServersDebugger::ServersProfiler::toggle(bool p_enable, const Array &p_opts
 void ServersDebugger::ServersProfiler::add_frame(const Array &p_data) {
 	ERR_FAIL_COND(p_data.is_empty());
 	const StringName name = String(p_data[0]);
+	MutexLock lock(server_data_lock);
 	ServerInfo *server = server_data.getptr(name);
 	if (!server) {
 		ServerInfo fresh;
@@ -354,11 +356,14 @@ void ServersDebugger::ServersProfiler::_send_frame(bool p_final) {
 	frame.process_time = process_time;
 	frame.physics_time = physics_time;
 	frame.physics_frame_time = physics_frame_time;
-	for (KeyValuePair<StringName, ServerInfo> &entry : server_data) {
-		if (!p_final) {
-			frame.servers.push_back(entry.value);
+	{
+		MutexLock lock(server_data_lock);
+		for (KeyValuePair<StringName, ServerInfo> &entry : server_data) {
+			if (!p_final) {
+				frame.servers.push_back(entry.value);
+			}
+			entry.value.functions.clear();
 		}
-		entry.value.functions.clear();
 	}
 	frame.script_time = scripts_profiler.gather(frame.script_functions, p_final) / 1000000.0;
 	if (skip_profile_frame) {

@@ -27,6 +27,7 @@
 
 #include "core/debugger/engine_profiler.h"
 #include "core/object/script_language.h"
+#include "core/os/mutex.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/list.h"
 #include "core/templates/rid.h"
@@ -129,8 +130,10 @@ public:
 		ScriptsProfiler();
 	};
 
+	// Servers report from their own threads: server_data is kept under lock.
 	class ServersProfiler : public EngineProfiler {
 		bool skip_profile_frame = false;
+		Mutex server_data_lock;
 		HashMap<StringName, ServerInfo> server_data;
 		ScriptsProfiler scripts_profiler;
 		double frame_time = 0;

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,37 @@ TEST_F(ServersProfilerTest, DisablingSendsTheTotalThenStopsTheLanguages) {
 	EXPECT_EQ(total.servers.size(), 0);
 	EXPECT_EQ(total.script_functions.size(), 2);
 	EXPECT_EQ(language.switches, (Names{ "stop" }));
+}
+
+TEST_F(ServersProfilerTest, StepsReportedFromOtherThreadsAreNeitherLostNorTorn) {
+	EngineDebugger::profiler_enable("servers", true, Array());
+	std::atomic<bool> go { false };
+	auto report = [&go](const char *p_server) {
+		while (!go) {
+		}
+		for (int i = 0; i < 2000; i++) {
+			EngineDebugger::profiler_add_frame_data("servers", Array{ p_server, "step", 1.0 });
+		}
+	};
+	std::thread physics(report, "physics_2d");
+	std::thread audio(report, "audio");
+	go = true;
+	int received = 0;
+	auto count_steps = [&] {
+		const SD::ServersProfilerFrame frame = last_frame();
+		for (const List<SD::ServerInfo>::Element *e = frame.servers.front(); e; e = e->next()) {
+			received += e->get().functions.size();
+		}
+	};
+	for (int i = 0; i < 200; i++) {
+		tick();
+		count_steps();
+	}
+	physics.join();
+	audio.join();
+	tick();
+	count_steps();
+	EXPECT_EQ(received, 4000);
 }
 
 TEST_F(ServersProfilerTest, ForegroundDropsExactlyOneReport) {
