@@ -641,6 +641,7 @@ void OS::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("open_midi_inputs"), &C::open_midi_inputs);
 	ClassDB::bind_method(D_METHOD("close_midi_inputs"), &C::close_midi_inputs);
 	ClassDB::bind_method(D_METHOD("alert", "text", "title"), &C::alert, String("Alert!"));
+	ClassDB::bind_method(D_METHOD("crash", "message"), &C::crash);
 	ClassDB::bind_method(D_METHOD("set_low_processor_usage_mode", "enable"), &C::set_low_processor_usage_mode);
 	ClassDB::bind_method(D_METHOD("is_in_low_processor_usage_mode"), &C::is_in_low_processor_usage_mode);
 	ClassDB::bind_method(D_METHOD("set_low_processor_usage_mode_sleep_usec", "usec"), &C::set_low_processor_usage_mode_sleep_usec);
@@ -711,6 +712,7 @@ void OS::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_executable_path"), &C::get_executable_path);
 	ClassDB::bind_method(D_METHOD("get_cmdline_args"), &C::get_cmdline_args);
 	ClassDB::bind_method(D_METHOD("get_cmdline_user_args"), &C::get_cmdline_user_args);
+	ClassDB::bind_method(D_METHOD("get_video_adapter_driver_info"), &C::get_video_adapter_driver_info);
 	ClassDB::bind_method(D_METHOD("set_restart_on_exit", "restart", "arguments"), &C::set_restart_on_exit, Vector<String>());
 	ClassDB::bind_method(D_METHOD("is_restart_on_exit_set"), &C::is_restart_on_exit_set);
 	ClassDB::bind_method(D_METHOD("get_restart_on_exit_arguments"), &C::get_restart_on_exit_arguments);
@@ -1592,6 +1594,14 @@ Vector<String> OS::get_cmdline_args() {
 
 Vector<String> OS::get_cmdline_user_args() {
 	return to_vector(::OS::get_singleton()->get_cmdline_user_args());
+}
+
+Vector<String> OS::get_video_adapter_driver_info() const {
+	return ::OS::get_singleton()->get_video_adapter_driver_info();
+}
+
+void OS::crash(const String &p_message) {
+	CRASH_NOW_MSG(p_message);
 }
 
 void OS::set_restart_on_exit(bool p_restart, const Vector<String> &p_restart_arguments) {

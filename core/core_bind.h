@@ -433,6 +433,9 @@ public:
 	virtual void close_midi_inputs();
 
 	void alert(const String &p_alert, const String &p_title = "Alert!");
+	// Reports the message as fatal and stops the process abnormally, so the
+	// platform's crash handler runs; never returns.
+	void crash(const String &p_message);
 
 	void set_low_processor_usage_mode(bool p_enabled);
 	bool is_in_low_processor_usage_mode() const;
@@ -509,6 +512,9 @@ public:
 	StdHandleType get_stderr_type() const;
 	Vector<String> get_cmdline_args();
 	Vector<String> get_cmdline_user_args();
+	// Driver name and version of the video adapter in use; empty while no
+	// rendering server exists.
+	Vector<String> get_video_adapter_driver_info() const;
 	void set_restart_on_exit(bool p_restart, const Vector<String> &p_restart_arguments = Vector<String>());
 	bool is_restart_on_exit_set() const;
 	Vector<String> get_restart_on_exit_arguments() const;

@@ -44,6 +44,7 @@
 #include "scene/main/scene_tree.h"
 #include "servers/audio/audio_driver.h"
 #include "servers/audio/audio_server.h"
+#include "servers/camera/camera_server.h"
 #include "servers/display/display_server.h"
 #include "servers/movie_writer/movie_writer.h"
 #include "servers/physics_2d/physics_server_2d.h"
@@ -632,6 +633,8 @@ Error Main::setup2(bool p_show_boot_logo) {
 
 	// 26: physics, server singletons, script languages, theme, buses.
 	os->benchmark_begin_measure("Startup", "Finalize Setup");
+	// A camera module may have installed its own server's creation function.
+	state.camera_server = CameraServer::create();
 	initialize_physics();
 	register_server_singletons();
 	ScriptRegistry::init_all_languages();
@@ -1042,6 +1045,10 @@ void Main::cleanup(bool p_force) {
 		state.audio_server->finish();
 		memdelete(state.audio_server);
 		state.audio_server = nullptr;
+	}
+	if (state.camera_server) {
+		memdelete(state.camera_server);
+		state.camera_server = nullptr;
 	}
 	os->finalize();
 	if (state.rendering_server) {

@@ -32,6 +32,7 @@ class Input;
 class DisplayServer;
 class RenderingServer;
 class AudioServer;
+class CameraServer;
 
 struct MainStartupState {
 	static constexpr const char *NULL_AUDIO_DRIVER = "Dummy";
@@ -105,6 +106,7 @@ struct MainStartupState {
 	RenderingServer *rendering_server = nullptr;
 	XRServer *xr_server = nullptr;
 	AudioServer *audio_server = nullptr;
+	CameraServer *camera_server = nullptr;
 	// Set by the second setup phase when a movie is being written; owned by
 	// the movie writer registry.
 	MovieWriter *movie_writer = nullptr;

@@ -9,6 +9,8 @@
 #include "servers/physics_2d/physics_server_2d.h"
 #include "servers/physics_3d/physics_server_3d.h"
 #include "servers/audio/register_audio_types.h"
+#include "servers/camera/camera_feed.h"
+#include "servers/camera/camera_server.h"
 #include "servers/debugger/servers_debugger.h"
 #include "servers/display/native_menu.h"
 #include "servers/movie_writer/movie_writer.h"
@@ -48,6 +50,7 @@ struct ClassRow {
 const ClassRow server_classes[] = {
 	{ [] { ClassDB::register_abstract_class<DisplayServer>(); } },
 	{ [] { ClassDB::register_class<NativeMenu>(); } },
+	{ [] { ClassDB::register_class<CameraServer>(); } },
 	{ [] { ClassDB::register_abstract_class<RenderingServer>(); } },
 	{ [] { ClassDB::register_class<RenderSceneBuffersConfiguration>(); } },
 	{ [] { ClassDB::register_abstract_class<RenderSceneBuffers>(); } },
@@ -56,6 +59,7 @@ const ClassRow server_classes[] = {
 	{ [] { ClassDB::register_class<RenderDataExtension>(); } },
 	{ [] { ClassDB::register_abstract_class<RenderSceneData>(); } },
 	{ [] { ClassDB::register_class<RenderSceneDataExtension>(); } },
+	{ [] { ClassDB::register_class<CameraFeed>(); } },
 	{ register_audio_server_types },
 	{ register_physics_server_2d_types },
 	{ register_physics_server_3d_types },
@@ -101,6 +105,7 @@ struct SingletonRow {
 
 // Published under their class names, in this order.
 const SingletonRow server_singletons[] = {
+	{ "CameraServer", [] { return static_cast<Object *>(CameraServer::get_singleton()); } },
 	{ "DisplayServer", [] { return static_cast<Object *>(DisplayServer::get_singleton()); } },
 	{ "NativeMenu", [] { return static_cast<Object *>(NativeMenu::get_singleton()); } },
 	{ "PhysicsServer2D", [] { return static_cast<Object *>(PhysicsServer2D::get_singleton()); } },

@@ -56,6 +56,13 @@ RemoteDebugger::RemoteDebugger(Ref<RemoteDebuggerPeer> p_peer) {
 	add_error_handler(&error_handler);
 
 	messages.insert(Thread::get_main_id(), List<QueuedMessage>());
+
+	Engine *engine = Engine::get_singleton();
+	if (engine && engine->has_singleton("Performance")) {
+		performance_profiler = Ref<PerformanceProfiler>(memnew(PerformanceProfiler(engine->get_singleton_object("Performance"))));
+		performance_profiler->bind("performance");
+		profiler_enable("performance", true);
+	}
 }
 
 RemoteDebugger::~RemoteDebugger() {
@@ -66,6 +73,49 @@ RemoteDebugger::~RemoteDebugger() {
 	}
 	if (has_capture("profiler")) {
 		unregister_message_capture("profiler");
+	}
+}
+
+// --- Performance monitors ----------------------------------------------------
+
+void RemoteDebugger::PerformanceProfiler::tick(double p_frame_time, double p_process_time, double p_physics_time, double p_physics_frame_time) {
+	if (!performance) {
+		return;
+	}
+	const uint64_t now = OS::get_singleton()->get_ticks_msec();
+	if (now - last_send_msec < 1000) {
+		return;
+	}
+	last_send_msec = now;
+
+	const Array custom_names = performance->call("get_custom_monitor_names");
+	const Array custom_types = performance->call("get_custom_monitor_types");
+	const uint64_t modification_time = uint64_t(int64_t(performance->call("get_monitor_modification_time")));
+	EngineDebugger *debugger = EngineDebugger::get_singleton();
+	if (modification_time > last_monitor_modification_time) {
+		last_monitor_modification_time = modification_time;
+		if (debugger) {
+			debugger->send_message("performance:profile_names", Array{ custom_names, custom_types });
+		}
+	}
+
+	// A missing constant reads as 0 built-in monitors.
+	const int monitor_max = MAX(int(performance->get("MONITOR_MAX")), 0);
+	Array frame;
+	frame.resize(monitor_max + custom_names.size());
+	for (int i = 0; i < monitor_max; i++) {
+		frame[i] = performance->call("get_monitor", i);
+	}
+	for (int i = 0; i < custom_names.size(); i++) {
+		const Variant value = performance->call("get_custom_monitor", custom_names[i]);
+		if (value.get_type() != Variant::INT && value.get_type() != Variant::FLOAT) {
+			ERR_PRINT(vformat("Value of custom monitor '%s' is not a number.", String(custom_names[i])));
+			continue; // the slot stays null
+		}
+		frame[monitor_max + i] = value;
+	}
+	if (debugger) {
+		debugger->send_message("performance:profile_frame", frame);
 	}
 }
 

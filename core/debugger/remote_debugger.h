@@ -26,6 +26,7 @@
 
 #include "core/debugger/debugger_marshalls.h"
 #include "core/debugger/engine_debugger.h"
+#include "core/debugger/engine_profiler.h"
 #include "core/debugger/remote_debugger_peer.h"
 #include "core/error_reporting/error_macros.h"
 #include "core/os/mutex.h"
@@ -36,6 +37,25 @@
 
 class RemoteDebugger : public EngineDebugger {
 public:
+	// Feeds the tool's monitor view: at most once a second, every built-in
+	// and custom monitor of the engine's "Performance" singleton, reached
+	// through calls by name. The custom monitors' names and types go first
+	// whenever their set changed. Bound as "performance" and enabled for the
+	// debugger's whole life when that singleton exists. Main thread only.
+	class PerformanceProfiler : public EngineProfiler {
+		Object *performance = nullptr;
+		uint64_t last_send_msec = 0;
+		uint64_t last_monitor_modification_time = 0;
+
+	public:
+		void toggle(bool p_enable, const Array &p_opts) override {}
+		void add_frame(const Array &p_data) override {}
+		void tick(double p_frame_time, double p_process_time, double p_physics_time, double p_physics_frame_time) override;
+
+		explicit PerformanceProfiler(Object *p_performance) :
+				performance(p_performance) {}
+	};
+
 	enum OutputKind {
 		OUTPUT_LOG = 0,
 		OUTPUT_ERROR = 1,
@@ -54,6 +74,7 @@ private:
 	};
 
 	Ref<RemoteDebuggerPeer> peer;
+	Ref<PerformanceProfiler> performance_profiler;
 	List<OutputLine> pending_output;
 	List<DebuggerMarshalls::OutputError> pending_errors;
 	int dropped_messages = 0;

@@ -6,6 +6,10 @@
 #include "core/error_reporting/error_macros.h"
 #include "core/os/memory.h"
 #include "core/os/os.h"
+#include "core/config/engine.h"
+#include "core/config/project_settings.h"
+#include "core/templates/sort_array.h"
+#include "servers/rendering/rendering_server.h"
 #include "servers/display/display_server.h"
 
 ServersDebugger *ServersDebugger::singleton = nullptr;
@@ -188,6 +192,7 @@ Error ServersDebugger::_capture(void *p_user, const String &p_cmd, const Array &
 		EngineDebugger::get_singleton()->send_message("servers:drawn", Array());
 	} else if (p_cmd == "foreground") {
 		singleton->last_draw_time = 0.0;
+		singleton->servers_profiler->skip_next_frame();
 		if (DisplayServer *ds = DisplayServer::get_singleton()) {
 			ds->window_move_to_foreground(DisplayServer::MAIN_WINDOW_ID);
 		}
@@ -211,7 +216,189 @@ void ServersDebugger::deinitialize() {
 
 ServersDebugger::ServersDebugger() {
 	singleton = this;
+	servers_profiler = Ref<ServersProfiler>(memnew(ServersProfiler));
+	servers_profiler->bind("servers");
+	visual_profiler = Ref<VisualProfiler>(memnew(VisualProfiler));
+	visual_profiler->bind("visual");
 	EngineDebugger::register_message_capture("servers", { _capture, nullptr });
+}
+
+// --- Profilers -----------------------------------------------------------------
+
+namespace {
+
+struct TotalTimeFirst {
+	bool operator()(const ScriptLanguage::ProfilingInfo *p_a, const ScriptLanguage::ProfilingInfo *p_b) const { return p_a->total_time > p_b->total_time; }
+};
+
+void send_to_debugger(const String &p_message, const Array &p_data) {
+	if (EngineDebugger *debugger = EngineDebugger::get_singleton()) {
+		debugger->send_message(p_message, p_data);
+	}
+}
+
+} // namespace
+
+ServersDebugger::ScriptsProfiler::ScriptsProfiler() {
+	int size = 16384;
+	if (ProjectSettings *settings = ProjectSettings::get_singleton()) {
+		size = CLAMP(int(settings->get_setting("debug/settings/profiler/max_functions", 16384)), 128, 65535);
+	}
+	info.resize(size);
+	ptrs.resize(size);
+}
+
+void ServersDebugger::ScriptsProfiler::toggle(bool p_enable, const Array &p_opts) {
+	const int count = ScriptRegistry::get_registered_language_count();
+	if (!p_enable) {
+		for (int i = 0; i < count; i++) {
+			ScriptRegistry::get_language(i)->profiling_stop();
+		}
+		return;
+	}
+	sig_map.clear();
+	for (int i = 0; i < count; i++) {
+		ScriptLanguage *language = ScriptRegistry::get_language(i);
+		language->profiling_start();
+		if (p_opts.size() == 2 && p_opts[1].get_type() == Variant::BOOL) {
+			language->profiling_set_save_native_calls(p_opts[1]);
+		}
+	}
+	if (p_opts.size() >= 1 && p_opts[0].get_type() == Variant::INT) {
+		max_frame_functions = MAX(int(p_opts[0]), 0);
+	}
+}
+
+uint64_t ServersDebugger::ScriptsProfiler::gather(Vector<ScriptFunctionInfo> &r_functions, bool p_accumulated) {
+	int ofs = 0;
+	for (int i = 0; i < ScriptRegistry::get_registered_language_count() && ofs < info.size(); i++) {
+		ScriptLanguage *language = ScriptRegistry::get_language(i);
+		ScriptLanguage::ProfilingInfo *slots = info.ptrw() + ofs;
+		const int room = info.size() - ofs;
+		const int written = p_accumulated ? language->profiling_get_accumulated_data(slots, room) : language->profiling_get_frame_data(slots, room);
+		// A language never gets to claim more than the room it was given.
+		ofs += CLAMP(written, 0, room);
+	}
+	for (int i = 0; i < ofs; i++) {
+		ptrs.write[i] = &info.write[i];
+	}
+	SortArray<ScriptLanguage::ProfilingInfo *, TotalTimeFirst> sort;
+	sort.sort(ptrs.ptrw(), ofs);
+
+	const int to_send = MIN(ofs, max_frame_functions);
+	uint64_t total = 0;
+	r_functions.resize(to_send);
+	for (int i = 0; i < to_send; i++) {
+		const ScriptLanguage::ProfilingInfo &record = *ptrs[i];
+		const int *known = sig_map.getptr(record.signature);
+		int id;
+		if (known) {
+			id = *known;
+		} else {
+			id = sig_map.size();
+			send_to_debugger("servers:function_signature", Array{ record.signature, id });
+			sig_map.insert(record.signature, id);
+		}
+		total += record.self_time;
+		ScriptFunctionInfo &out = r_functions.write[i];
+		out.name = record.signature;
+		out.sig_id = id;
+		out.call_count = int(record.call_count);
+		out.self_time = record.self_time / 1000000.0;
+		out.total_time = record.total_time / 1000000.0;
+		// The languages here keep no separate time spent in engine code.
+		out.internal_time = 0.0;
+	}
+	return total;
+}
+
+void ServersDebugger::ServersProfiler::toggle(bool p_enable, const Array &p_opts) {
+	skip_profile_frame = false;
+	if (p_enable) {
+		MutexLock lock(server_data_lock);
+		server_data.clear();
+	} else {
+		_send_frame(true);
+	}
+	scripts_profiler.toggle(p_enable, p_opts);
+}
+
+void ServersDebugger::ServersProfiler::add_frame(const Array &p_data) {
+	ERR_FAIL_COND(p_data.is_empty());
+	const StringName name = String(p_data[0]);
+	MutexLock lock(server_data_lock);
+	ServerInfo *server = server_data.getptr(name);
+	if (!server) {
+		ServerInfo fresh;
+		fresh.name = name;
+		server = &server_data.insert(name, fresh)->value;
+	}
+	for (int i = 1; i < p_data.size() - 1; i += 2) {
+		ServerFunctionInfo step;
+		step.name = String(p_data[i]);
+		step.time = p_data[i + 1];
+		server->functions.push_back(step);
+	}
+}
+
+void ServersDebugger::ServersProfiler::tick(double p_frame_time, double p_process_time, double p_physics_time, double p_physics_frame_time) {
+	frame_time = p_frame_time;
+	process_time = p_process_time;
+	physics_time = p_physics_time;
+	physics_frame_time = p_physics_frame_time;
+	_send_frame(false);
+}
+
+void ServersDebugger::ServersProfiler::_send_frame(bool p_final) {
+	ServersProfilerFrame frame;
+	frame.frame_number = Engine::get_singleton() ? int(Engine::get_singleton()->get_process_frames()) : 0;
+	frame.frame_time = frame_time;
+	frame.process_time = process_time;
+	frame.physics_time = physics_time;
+	frame.physics_frame_time = physics_frame_time;
+	{
+		MutexLock lock(server_data_lock);
+		for (KeyValuePair<StringName, ServerInfo> &entry : server_data) {
+			if (!p_final) {
+				frame.servers.push_back(entry.value);
+			}
+			entry.value.functions.clear();
+		}
+	}
+	frame.script_time = scripts_profiler.gather(frame.script_functions, p_final) / 1000000.0;
+	if (skip_profile_frame) {
+		skip_profile_frame = false;
+		return;
+	}
+	send_to_debugger(p_final ? "servers:profile_total" : "servers:profile_frame", frame.serialize());
+}
+
+void ServersDebugger::VisualProfiler::toggle(bool p_enable, const Array &p_opts) {
+	RenderingServer *rs = RenderingServer::get_singleton();
+	if (rs) {
+		rs->set_frame_profiling_enabled(p_enable);
+	}
+	send_to_debugger("visual:hardware_info", Array{ OS::get_singleton()->get_processor_name(), rs ? rs->get_video_adapter_name() : String() });
+}
+
+void ServersDebugger::VisualProfiler::tick(double p_frame_time, double p_process_time, double p_physics_time, double p_physics_frame_time) {
+	RenderingServer *rs = RenderingServer::get_singleton();
+	if (!rs) {
+		return;
+	}
+	const Vector<RenderingServer::FrameProfileArea> areas = rs->get_frame_profile();
+	if (areas.is_empty()) {
+		return;
+	}
+	VisualProfilerFrame frame;
+	frame.frame_number = rs->get_frame_profile_frame();
+	frame.areas.resize(areas.size());
+	for (int i = 0; i < areas.size(); i++) {
+		frame.areas.write[i].name = areas[i].name;
+		frame.areas.write[i].cpu_msec = areas[i].cpu_msec;
+		frame.areas.write[i].gpu_msec = areas[i].gpu_msec;
+	}
+	send_to_debugger("visual:profile_frame", frame.serialize());
 }
 
 ServersDebugger::~ServersDebugger() {

@@ -14,9 +14,21 @@
 //                             calls, self, total, internal time)]
 //   VisualProfilerFrame      [frame, 3A, then per area name, cpu ms, gpu ms]
 //
+// Profilers, bound while the instance exists and off until the tool enables
+// them: "servers" sends per frame the frame times, each server's step times
+// (given through EngineDebugger::profiler_add_frame_data) and the most
+// expensive script functions, and on disabling one total of the script
+// functions over the whole period; "visual" sends the renderer's timed areas
+// of each captured frame. Signatures travel once per enable
+// ("servers:function_signature"); reports carry their ids.
+//
 // Main thread only: the capture runs where the debugger's messages are polled.
 #pragma once
 
+#include "core/debugger/engine_profiler.h"
+#include "core/object/script_language.h"
+#include "core/os/mutex.h"
+#include "core/templates/hash_map.h"
 #include "core/templates/list.h"
 #include "core/templates/rid.h"
 #include "core/templates/vector.h"
@@ -97,8 +109,61 @@ public:
 		bool deserialize(const Array &p_arr);
 	};
 
+	// Gathers the script languages' function timings into tables sized once
+	// by "debug/settings/profiler/max_functions"; never bound by itself.
+	class ScriptsProfiler {
+		Vector<ScriptLanguage::ProfilingInfo> info;
+		Vector<ScriptLanguage::ProfilingInfo *> ptrs;
+		HashMap<StringName, int> sig_map;
+		int max_frame_functions = 16;
+
+	public:
+		// options: [max functions per report (int, negative as 0), time calls
+		// into engine code (bool)].
+		void toggle(bool p_enable, const Array &p_opts);
+		// The top functions by total time, at most max_frame_functions; new
+		// signatures are announced first. Returns their summed self time in
+		// microseconds.
+		uint64_t gather(Vector<ScriptFunctionInfo> &r_functions, bool p_accumulated);
+		int get_max_frame_functions() const { return max_frame_functions; }
+
+		ScriptsProfiler();
+	};
+
+	// Servers report from their own threads: server_data is kept under lock.
+	class ServersProfiler : public EngineProfiler {
+		bool skip_profile_frame = false;
+		Mutex server_data_lock;
+		HashMap<StringName, ServerInfo> server_data;
+		ScriptsProfiler scripts_profiler;
+		double frame_time = 0;
+		double process_time = 0;
+		double physics_time = 0;
+		double physics_frame_time = 0;
+
+		void _send_frame(bool p_final);
+
+	public:
+		void toggle(bool p_enable, const Array &p_opts) override;
+		// [server name, step name, time, step name, time, ...]; a trailing
+		// name without a time is ignored.
+		void add_frame(const Array &p_data) override;
+		void tick(double p_frame_time, double p_process_time, double p_physics_time, double p_physics_frame_time) override;
+		// Drops the next report.
+		void skip_next_frame() { skip_profile_frame = true; }
+	};
+
+	class VisualProfiler : public EngineProfiler {
+	public:
+		void toggle(bool p_enable, const Array &p_opts) override;
+		void add_frame(const Array &p_data) override {}
+		void tick(double p_frame_time, double p_process_time, double p_physics_time, double p_physics_frame_time) override;
+	};
+
 private:
 	double last_draw_time = 0.0;
+	Ref<ServersProfiler> servers_profiler;
+	Ref<VisualProfiler> visual_profiler;
 
 	static ServersDebugger *singleton;
 

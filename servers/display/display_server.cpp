@@ -248,6 +248,11 @@ Vector2i DisplayServer::mouse_get_position() const {
 	ERR_FAIL_V_MSG(Point2i(), "Mouse is not supported by this display server.");
 }
 
+MouseButtonMask DisplayServer::mouse_get_button_state() const {
+	_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: MouseButtonMask::NONE", "Mouse is not supported by this display server.");
+	return MOUSE_BUTTON_MASK_NONE;
+}
+
 void DisplayServer::clipboard_set(const String &p_text) {
 	WARN_PRINT("Clipboard is not supported by this display server.");
 }

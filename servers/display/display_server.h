@@ -529,6 +529,8 @@ public:
 	virtual bool mouse_is_mode_override_enabled() const { return false; }
 	virtual void warp_mouse(const Vector2i &p_position) {}
 	virtual Vector2i mouse_get_position() const;
+	// The buttons held down; the base reports and answers no button.
+	virtual MouseButtonMask mouse_get_button_state() const;
 
 	// --- clipboard -----------------------------------------------------------
 	virtual void clipboard_set(const String &p_text);

@@ -247,6 +247,49 @@ TEST(ScriptThread, RunsOnceAndHandsBackTheResult) {
 	EXPECT_EQ(int64_t(t->wait_to_finish()), 42);
 }
 
+TEST(CoreBindTeardown, MarshallsClearsItsSingleton) {
+	{
+		CoreBind::Marshalls m;
+		EXPECT_EQ(CoreBind::Marshalls::get_singleton(), &m);
+	}
+	EXPECT_EQ(CoreBind::Marshalls::get_singleton(), nullptr);
+}
+
+// A reference-counted result whose end the test sees.
+class ThreadResult : public RefCounted {
+public:
+	bool *destroyed = nullptr;
+	~ThreadResult() override {
+		if (destroyed) {
+			*destroyed = true;
+		}
+	}
+};
+
+bool thread_result_destroyed = false;
+
+Variant make_thread_result() {
+	Ref<ThreadResult> r;
+	r.instantiate();
+	r->destroyed = &thread_result_destroyed;
+	return Variant(static_cast<Object *>(r.ptr()));
+}
+
+TEST(CoreBindTeardown, AThreadWrapperReleasesWhatItsFunctionReturned) {
+	thread_result_destroyed = false;
+	Ref<CoreBind::Thread> t;
+	t.instantiate();
+	ASSERT_EQ(t->start(callable_mp_static(&make_thread_result)), OK);
+	wait_until_dead(t);
+	// Finished but never waited for: the result sits in the wrapper.
+	EXPECT_FALSE(thread_result_destroyed);
+	{
+		ErrorCapture errors;
+		t.unref();
+	}
+	EXPECT_TRUE(thread_result_destroyed);
+}
+
 TEST(ScriptThread, Refusals) {
 	Ref<CoreBind::Thread> t;
 	t.instantiate();
@@ -596,6 +639,21 @@ TEST(OSBind, EntropyAndIdentity) {
 	EXPECT_TRUE(FileAccess::is_backup_save_enabled());
 	os.set_use_file_access_save_and_swap(false);
 	EXPECT_FALSE(FileAccess::is_backup_save_enabled());
+	// No rendering server: no adapter to describe.
+	EXPECT_TRUE(os.get_video_adapter_driver_info().is_empty());
+	// Both are script methods, the crash one taking the message.
+	ClassDB::register_class<CoreBind::OS>();
+	EXPECT_TRUE(ClassDB::has_method("OS", "get_video_adapter_driver_info"));
+	EXPECT_EQ(ClassDB::get_method_argument_count("OS", "crash"), 1);
+}
+
+TEST(OSBindDeathTest, CrashReportsTheMessageAndStopsAbnormally) {
+	EXPECT_DEATH(
+			{
+				CoreBind::OS os;
+				os.crash("the save file is gone");
+			},
+			"the save file is gone");
 }
 
 } // namespace

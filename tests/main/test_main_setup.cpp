@@ -8,6 +8,7 @@
 #include "core/config/engine.h"
 #include "core/io/pck_packer.h"
 #include "main/main_startup_state.h"
+#include "servers/camera/camera_server.h"
 #include "core/os/main_loop.h"
 #include "core/os/os.h"
 #include "tests/support/test_engine.h"
@@ -49,6 +50,8 @@ namespace {
 		if (err != OK) {
 			code = err == ERR_HELP ? 0 : 1;
 		} else {
+			// The second setup phase made the camera server and published it.
+			const bool camera_published = CameraServer::get_singleton() && Engine::get_singleton()->get_singleton_object("CameraServer") == CameraServer::get_singleton();
 			if (Main::start() != 0) {
 				os->set_exit_code(1);
 			} else {
@@ -64,6 +67,9 @@ namespace {
 				}
 			}
 			Main::cleanup();
+			if (camera_published && !CameraServer::get_singleton()) {
+				std::fprintf(stderr, "CAMERA SERVER MADE AND FREED\n");
+			}
 			code = os->get_exit_code();
 		}
 	}
@@ -187,6 +193,11 @@ TEST_F(StartupTest, LogFileOptionWinsOverTheProject) {
 TEST_F(StartupTest, HeadlessRunLeavesNothingBehind) {
 	write_pack(PROJECT_NO_MAIN_SCENE);
 	EXPECT_EXIT(run_entry(exec, { "--headless", "--quit", "run" }), testing::ExitedWithCode(0), "CLEAN EXIT");
+}
+
+TEST_F(StartupTest, HeadlessRunMakesAndFreesTheCameraServer) {
+	write_pack(PROJECT_NO_MAIN_SCENE);
+	EXPECT_EXIT(run_entry(exec, { "--headless", "--quit", "run" }), testing::ExitedWithCode(0), "CAMERA SERVER MADE AND FREED");
 }
 
 // A refused remote file system connection names the host and port and

@@ -10,6 +10,7 @@
 #include "core/object/class_db.h"
 #include "core/os/os.h"
 #include "core/register_core_types.h"
+#include "servers/camera/camera_server.h"
 #include "servers/display/display_server.h"
 #include "servers/display/native_menu.h"
 #include "servers/physics_2d/physics_server_2d.h"
@@ -113,9 +114,19 @@ void setup_and_check() {
 	// Script calls land in the headless server, defaults filling the rest.
 	CHILD_CHECK(int(server->call("screen_get_dpi")) == 96);
 	CHILD_CHECK(String(server->call("get_name")) == "headless");
+	{
+		ErrorCapture capture;
+		CHILD_CHECK(int64_t(server->call("mouse_get_button_state")) == 0);
+		CHILD_CHECK(capture.contains("Mouse is not supported by this display server."));
+	}
 	CHILD_CHECK(int(NativeMenu::get_singleton()->call("add_item", RID(), "Open")) == -1);
 
+	// The camera server comes after the display and rendering servers.
+	CameraServer *camera = CameraServer::create();
+	CHILD_CHECK(ClassDB::class_exists("CameraFeed") && ClassDB::get_method_argument_count("CameraServer", "feeds") == 0);
+
 	register_server_singletons();
+	CHILD_CHECK(engine.get_singleton_object("CameraServer") == camera);
 	CHILD_CHECK(engine.get_singleton_object("DisplayServer") == server);
 	CHILD_CHECK(engine.get_singleton_object("NativeMenu") == NativeMenu::get_singleton());
 	{
@@ -125,6 +136,7 @@ void setup_and_check() {
 		CHILD_CHECK(engine.get_singleton_object("DisplayServer") == server);
 	}
 
+	memdelete(camera);
 	memdelete(server);
 	unregister_server_types();
 	memdelete(settings);

@@ -38,7 +38,11 @@ public:
 	}
 
 	void poll_events(bool p_is_idle) override { polls.push_back(p_is_idle); }
-	void send_message(const String &p_msg, const Array &) override { messages.push_back(p_msg.utf8().get_data()); }
+	std::vector<Array> message_data;
+	void send_message(const String &p_msg, const Array &p_data) override {
+		messages.push_back(p_msg.utf8().get_data());
+		message_data.push_back(p_data);
+	}
 	void send_error(const String &p_func, const String &p_file, int p_line, const String &p_err, const String &p_descr, bool p_editor_notify, int p_type) override {
 		SentError e;
 		e.func = p_func.utf8().get_data();

@@ -354,6 +354,7 @@ TEST_F(DisplayServerBase, UnsupportedOperationsReportAndAnswerNeutralValues) {
 		{ "set_icon", [&] { ds->set_icon(Image::create_empty(2, 2, false, Image::FORMAT_RGBA8)); }, "Icon not supported by this display server." },
 		{ "primary", [&] { EXPECT_EQ(ds->clipboard_get_primary(), String()); }, "Primary clipboard is not supported by this display server." },
 		{ "mouse_position", [&] { EXPECT_EQ(ds->mouse_get_position(), Vector2i()); }, "Mouse is not supported by this display server." },
+		{ "mouse_buttons", [&] { EXPECT_EQ(ds->mouse_get_button_state(), MOUSE_BUTTON_MASK_NONE); }, "Mouse is not supported by this display server." },
 		{ "create_sub_window", [&] { EXPECT_EQ(ds->create_sub_window(DisplayServer::WINDOW_MODE_WINDOWED, DisplayServer::VSYNC_ENABLED, 0), DisplayServer::INVALID_WINDOW_ID); }, "Sub-windows not supported by this display server." },
 		{ "passthrough", [&] { ds->window_set_mouse_passthrough(Vector<Vector2>()); }, "Mouse passthrough not supported by this display server." },
 		{ "vsync", [&] { EXPECT_EQ(ds->window_get_vsync_mode(), DisplayServer::VSYNC_ENABLED); }, "Changing the V-Sync mode is not supported by this display server." },
