@@ -447,6 +447,272 @@ ATOM RegisterClassExW(const WNDCLASSEXW *p_class);
 BOOL UnregisterClassW(LPCWSTR p_class_name, HINSTANCE p_instance);
 enum : DWORD { ERROR_NOT_SUPPORTED = 50 };
 
+// --- Windows and the message queue -----------------------------------------------------------
+// Each window is an X window of the display the classes were registered on.
+// The calls Win32 makes synchronous (CreateWindowExW, DestroyWindow,
+// SetWindowPos, ShowWindow, SendMessageW) run the window procedure before
+// they return; X events become queued WM_* messages when the queue is
+// read. Windows have no frame here: the window rectangle is the client one.
+
+typedef uintptr_t UINT_PTR;
+typedef intptr_t LONG_PTR;
+
+struct POINT {
+	LONG x;
+	LONG y;
+};
+
+struct RECT {
+	LONG left;
+	LONG top;
+	LONG right;
+	LONG bottom;
+};
+
+struct MSG {
+	HWND hwnd;
+	UINT message;
+	WPARAM wParam;
+	LPARAM lParam;
+	DWORD time;
+	POINT pt;
+};
+
+struct CREATESTRUCTW {
+	void *lpCreateParams;
+	HINSTANCE hInstance;
+	HANDLE hMenu;
+	HWND hwndParent;
+	int cy;
+	int cx;
+	int y;
+	int x;
+	LONG style;
+	LPCWSTR lpszName;
+	LPCWSTR lpszClass;
+	DWORD dwExStyle;
+};
+
+struct WINDOWPOS {
+	HWND hwnd;
+	HWND hwndInsertAfter;
+	int x;
+	int y;
+	int cx;
+	int cy;
+	UINT flags;
+};
+
+enum : UINT {
+	WM_NULL = 0x0000,
+	WM_CREATE = 0x0001,
+	WM_DESTROY = 0x0002,
+	WM_ACTIVATE = 0x0006,
+	WM_SETFOCUS = 0x0007,
+	WM_KILLFOCUS = 0x0008,
+	WM_PAINT = 0x000F,
+	WM_CLOSE = 0x0010,
+	WM_ERASEBKGND = 0x0014,
+	WM_ACTIVATEAPP = 0x001C,
+	WM_GETMINMAXINFO = 0x0024,
+	WM_WINDOWPOSCHANGED = 0x0047,
+	WM_NCCREATE = 0x0081,
+	WM_KEYDOWN = 0x0100,
+	WM_KEYUP = 0x0101,
+	WM_CHAR = 0x0102,
+	WM_SYSKEYDOWN = 0x0104,
+	WM_SYSKEYUP = 0x0105,
+	WM_SYSCOMMAND = 0x0112,
+	WM_TIMER = 0x0113,
+	WM_MOUSEMOVE = 0x0200,
+	WM_LBUTTONDOWN = 0x0201,
+	WM_LBUTTONUP = 0x0202,
+	WM_LBUTTONDBLCLK = 0x0203,
+	WM_RBUTTONDOWN = 0x0204,
+	WM_RBUTTONUP = 0x0205,
+	WM_RBUTTONDBLCLK = 0x0206,
+	WM_MBUTTONDOWN = 0x0207,
+	WM_MBUTTONUP = 0x0208,
+	WM_MBUTTONDBLCLK = 0x0209,
+	WM_MOUSEWHEEL = 0x020A,
+	WM_XBUTTONDOWN = 0x020B,
+	WM_XBUTTONUP = 0x020C,
+	WM_XBUTTONDBLCLK = 0x020D,
+	WM_MOUSEHWHEEL = 0x020E,
+	WM_ENTERSIZEMOVE = 0x0231,
+	WM_EXITSIZEMOVE = 0x0232,
+	WM_MOUSELEAVE = 0x02A3,
+	WM_USER = 0x0400,
+};
+
+enum : WPARAM {
+	WA_INACTIVE = 0,
+	WA_ACTIVE = 1,
+	WA_CLICKACTIVE = 2,
+	SC_KEYMENU = 0xF100,
+	SC_SCREENSAVE = 0xF140,
+	SC_MONITORPOWER = 0xF170,
+	MK_LBUTTON = 0x1,
+	MK_RBUTTON = 0x2,
+	MK_SHIFT = 0x4,
+	MK_CONTROL = 0x8,
+	MK_MBUTTON = 0x10,
+	MK_XBUTTON1 = 0x20,
+	MK_XBUTTON2 = 0x40,
+	XBUTTON1 = 0x1,
+	XBUTTON2 = 0x2,
+	WHEEL_DELTA = 120,
+};
+
+enum : DWORD {
+	WS_OVERLAPPED = 0x00000000,
+	WS_POPUP = 0x80000000,
+	WS_CHILD = 0x40000000,
+	WS_MINIMIZE = 0x20000000,
+	WS_VISIBLE = 0x10000000,
+	WS_CLIPSIBLINGS = 0x04000000,
+	WS_CLIPCHILDREN = 0x02000000,
+	WS_MAXIMIZE = 0x01000000,
+	WS_CAPTION = 0x00C00000,
+	WS_SYSMENU = 0x00080000,
+	WS_THICKFRAME = 0x00040000,
+	WS_MINIMIZEBOX = 0x00020000,
+	WS_MAXIMIZEBOX = 0x00010000,
+	WS_OVERLAPPEDWINDOW = 0x00CF0000,
+	WS_EX_TOPMOST = 0x00000008,
+	WS_EX_TOOLWINDOW = 0x00000080,
+	WS_EX_APPWINDOW = 0x00040000,
+	WS_EX_WINDOWEDGE = 0x00000100,
+	WS_EX_NOACTIVATE = 0x08000000,
+};
+
+enum : UINT {
+	SWP_NOSIZE = 0x0001,
+	SWP_NOMOVE = 0x0002,
+	SWP_NOZORDER = 0x0004,
+	SWP_NOACTIVATE = 0x0010,
+	SWP_FRAMECHANGED = 0x0020,
+	SWP_SHOWWINDOW = 0x0040,
+	SWP_HIDEWINDOW = 0x0080,
+	PM_NOREMOVE = 0x0000,
+	PM_REMOVE = 0x0001,
+};
+
+enum : int {
+	SW_HIDE = 0,
+	SW_SHOWNORMAL = 1,
+	SW_SHOWMINIMIZED = 2,
+	SW_SHOWMAXIMIZED = 3,
+	SW_SHOWNOACTIVATE = 4,
+	SW_SHOW = 5,
+	SW_MINIMIZE = 6,
+	SW_SHOWNA = 8,
+	SW_RESTORE = 9,
+	GWLP_USERDATA = -21,
+	SM_CXSCREEN = 0,
+	SM_CYSCREEN = 1,
+	SM_CMONITORS = 80,
+};
+
+// Virtual-key codes the X keyboard translation and the key table use.
+enum : WPARAM {
+	VK_BACK = 0x08,
+	VK_TAB = 0x09,
+	VK_RETURN = 0x0D,
+	VK_SHIFT = 0x10,
+	VK_CONTROL = 0x11,
+	VK_MENU = 0x12,
+	VK_PAUSE = 0x13,
+	VK_CAPITAL = 0x14,
+	VK_ESCAPE = 0x1B,
+	VK_SPACE = 0x20,
+	VK_PRIOR = 0x21,
+	VK_NEXT = 0x22,
+	VK_END = 0x23,
+	VK_HOME = 0x24,
+	VK_LEFT = 0x25,
+	VK_UP = 0x26,
+	VK_RIGHT = 0x27,
+	VK_DOWN = 0x28,
+	VK_INSERT = 0x2D,
+	VK_DELETE = 0x2E,
+	VK_LWIN = 0x5B,
+	VK_RWIN = 0x5C,
+	VK_NUMPAD0 = 0x60,
+	VK_MULTIPLY = 0x6A,
+	VK_ADD = 0x6B,
+	VK_SUBTRACT = 0x6D,
+	VK_DECIMAL = 0x6E,
+	VK_DIVIDE = 0x6F,
+	VK_F1 = 0x70,
+	VK_NUMLOCK = 0x90,
+	VK_SCROLL = 0x91,
+	VK_LSHIFT = 0xA0,
+	VK_RSHIFT = 0xA1,
+	VK_LCONTROL = 0xA2,
+	VK_RCONTROL = 0xA3,
+	VK_LMENU = 0xA4,
+	VK_RMENU = 0xA5,
+};
+
+#define LOWORD(l) ((WORD)(((uintptr_t)(l)) & 0xffff))
+#define HIWORD(l) ((WORD)((((uintptr_t)(l)) >> 16) & 0xffff))
+#define GET_X_LPARAM(lp) ((int)(short)LOWORD(lp))
+#define GET_Y_LPARAM(lp) ((int)(short)HIWORD(lp))
+#define GET_WHEEL_DELTA_WPARAM(wp) ((short)HIWORD(wp))
+#define MAKELPARAM(l, h) ((LPARAM)(DWORD)((WORD)(l) | ((DWORD)(WORD)(h) << 16)))
+#define MAKEWPARAM(l, h) ((WPARAM)(DWORD)((WORD)(l) | ((DWORD)(WORD)(h) << 16)))
+
+// WM_NCCREATE then WM_CREATE reach the class procedure before this returns
+// (lParam a CREATESTRUCTW); null when the class is unknown or WM_NCCREATE
+// answers 0. Children and menus are not supported: the parent becomes the
+// X window's transient owner.
+HWND CreateWindowExW(DWORD p_ex_style, LPCWSTR p_class_name, LPCWSTR p_window_name, DWORD p_style, int p_x, int p_y, int p_width, int p_height, HWND p_parent, HANDLE p_menu, HINSTANCE p_instance, void *p_param);
+// WM_DESTROY reaches the procedure before the window goes; its queued
+// messages and timers are dropped.
+BOOL DestroyWindow(HWND p_hwnd);
+BOOL IsWindow(HWND p_hwnd);
+// WM_CLOSE destroys the window; everything else answers 0.
+LRESULT DefWindowProcW(HWND p_hwnd, UINT p_message, WPARAM p_wparam, LPARAM p_lparam);
+LRESULT CallWindowProcW(WNDPROC p_proc, HWND p_hwnd, UINT p_message, WPARAM p_wparam, LPARAM p_lparam);
+LRESULT SendMessageW(HWND p_hwnd, UINT p_message, WPARAM p_wparam, LPARAM p_lparam);
+// Queues a message (from any thread). FALSE for an unknown window.
+BOOL PostMessageW(HWND p_hwnd, UINT p_message, WPARAM p_wparam, LPARAM p_lparam);
+// Reads pending X events into the queue, then answers the first message
+// (posted ones first, then due timers). Filters by window and message range
+// as Win32 does (0, 0 for every message).
+BOOL PeekMessageW(MSG *r_msg, HWND p_hwnd, UINT p_filter_min, UINT p_filter_max, UINT p_remove);
+// Character messages come with the key messages from the X translation: this
+// adds nothing and answers FALSE.
+BOOL TranslateMessage(const MSG *p_msg);
+LRESULT DispatchMessageW(const MSG *p_msg);
+// WM_WINDOWPOSCHANGED reaches the procedure before these return.
+BOOL SetWindowPos(HWND p_hwnd, HWND p_insert_after, int p_x, int p_y, int p_cx, int p_cy, UINT p_flags);
+BOOL MoveWindow(HWND p_hwnd, int p_x, int p_y, int p_width, int p_height, BOOL p_repaint);
+// Maps or unmaps; showing with activation also sends WM_ACTIVATE (WA_ACTIVE).
+BOOL ShowWindow(HWND p_hwnd, int p_show);
+BOOL IsWindowVisible(HWND p_hwnd);
+BOOL IsIconic(HWND p_hwnd);
+BOOL IsZoomed(HWND p_hwnd);
+BOOL GetClientRect(HWND p_hwnd, RECT *r_rect);
+BOOL GetWindowRect(HWND p_hwnd, RECT *r_rect);
+BOOL ClientToScreen(HWND p_hwnd, POINT *r_point);
+BOOL ScreenToClient(HWND p_hwnd, POINT *r_point);
+BOOL SetWindowTextW(HWND p_hwnd, LPCWSTR p_text);
+LONG_PTR GetWindowLongPtrW(HWND p_hwnd, int p_index);
+LONG_PTR SetWindowLongPtrW(HWND p_hwnd, int p_index, LONG_PTR p_value);
+HWND GetParent(HWND p_hwnd);
+HWND SetFocus(HWND p_hwnd);
+HWND GetFocus();
+HWND GetForegroundWindow();
+BOOL SetForegroundWindow(HWND p_hwnd);
+// A timer queues WM_TIMER (wParam its id) every p_msec once due.
+UINT_PTR SetTimer(HWND p_hwnd, UINT_PTR p_id, UINT p_msec, void *p_func);
+BOOL KillTimer(HWND p_hwnd, UINT_PTR p_id);
+// The X screen's size and one monitor.
+int GetSystemMetrics(int p_index);
+BOOL MessageBeep(UINT p_type);
+
 // --- Code pages -----------------------------------------------------------------------------
 
 enum : UINT {
@@ -513,7 +779,6 @@ BOOL RemoveDllDirectory(DLL_DIRECTORY_COOKIE p_cookie);
 
 // --- Shell ------------------------------------------------------------------------------------
 
-enum : int { SW_SHOWNORMAL = 1 };
 // Opens p_file with the desktop's handler (xdg-open, started without a
 // shell). "explorer.exe" opens the folder in p_parameters ("/select,"
 // before a path opens its parent folder). Answers a value above 32 on

@@ -1,16 +1,264 @@
-// The stand-in's window classes over an X11 display connection.
+// The stand-in's window classes, windows and message queue over an X11
+// display connection.
 #include "platform/windows/w32/w32_internal.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <deque>
 #include <mutex>
 
 using namespace w32;
 
 namespace {
 
-std::mutex window_lock;
+struct WindowClass {
+	std::u16string name;
+	WNDPROC proc = nullptr;
+};
+
+struct WindowRecord {
+	Window xwindow = 0;
+	WNDPROC proc = nullptr;
+	HWND parent = nullptr;
+	LONG_PTR user_data = 0;
+	RECT rect = {};
+	bool visible = false;
+};
+
+struct Timer {
+	HWND hwnd = nullptr;
+	UINT_PTR id = 0;
+	std::chrono::steady_clock::duration period;
+	std::chrono::steady_clock::time_point due;
+};
+
+// window_lock guards the tables and the queue; it is never held while a
+// window procedure runs, since procedures call back into the stand-in.
+std::recursive_mutex window_lock;
 Display *display = nullptr;
-std::vector<std::u16string> classes;
+Atom wm_delete_window = 0;
+std::vector<WindowClass> classes;
+std::vector<std::pair<HWND, WindowRecord>> windows;
+std::deque<MSG> queue;
+std::vector<Timer> timers;
+uintptr_t next_hwnd = 0x10000;
+HWND focus_window = nullptr;
+
+WindowRecord *find_window(HWND p_hwnd) {
+	for (std::pair<HWND, WindowRecord> &w : windows) {
+		if (w.first == p_hwnd) {
+			return &w.second;
+		}
+	}
+	return nullptr;
+}
+
+HWND find_hwnd(Window p_xwindow) {
+	for (const std::pair<HWND, WindowRecord> &w : windows) {
+		if (w.second.xwindow == p_xwindow) {
+			return w.first;
+		}
+	}
+	return nullptr;
+}
+
+DWORD tick_msec() {
+	return DWORD(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+void post(HWND p_hwnd, UINT p_message, WPARAM p_wparam, LPARAM p_lparam) {
+	MSG m = {};
+	m.hwnd = p_hwnd;
+	m.message = p_message;
+	m.wParam = p_wparam;
+	m.lParam = p_lparam;
+	m.time = tick_msec();
+	queue.push_back(m);
+}
+
+// Virtual-key code of an X key symbol; 0 when it has none.
+WPARAM vk_from_keysym(KeySym p_sym) {
+	if (p_sym >= XK_a && p_sym <= XK_z) {
+		return WPARAM('A' + (p_sym - XK_a));
+	}
+	if (p_sym >= XK_A && p_sym <= XK_Z) {
+		return WPARAM(p_sym);
+	}
+	if (p_sym >= XK_0 && p_sym <= XK_9) {
+		return WPARAM(p_sym);
+	}
+	if (p_sym >= XK_F1 && p_sym <= XK_F24) {
+		return VK_F1 + WPARAM(p_sym - XK_F1);
+	}
+	if (p_sym >= XK_KP_0 && p_sym <= XK_KP_9) {
+		return VK_NUMPAD0 + WPARAM(p_sym - XK_KP_0);
+	}
+	static const struct {
+		KeySym sym;
+		WPARAM vk;
+	} table[] = {
+		{ XK_BackSpace, VK_BACK }, { XK_Tab, VK_TAB }, { XK_Return, VK_RETURN }, { XK_KP_Enter, VK_RETURN },
+		{ XK_Shift_L, VK_SHIFT }, { XK_Shift_R, VK_SHIFT }, { XK_Control_L, VK_CONTROL }, { XK_Control_R, VK_CONTROL },
+		{ XK_Alt_L, VK_MENU }, { XK_Alt_R, VK_MENU }, { XK_Pause, VK_PAUSE }, { XK_Caps_Lock, VK_CAPITAL },
+		{ XK_Escape, VK_ESCAPE }, { XK_space, VK_SPACE }, { XK_Prior, VK_PRIOR }, { XK_Next, VK_NEXT },
+		{ XK_End, VK_END }, { XK_Home, VK_HOME }, { XK_Left, VK_LEFT }, { XK_Up, VK_UP }, { XK_Right, VK_RIGHT },
+		{ XK_Down, VK_DOWN }, { XK_Insert, VK_INSERT }, { XK_Delete, VK_DELETE }, { XK_Super_L, VK_LWIN },
+		{ XK_Super_R, VK_RWIN }, { XK_KP_Multiply, VK_MULTIPLY }, { XK_KP_Add, VK_ADD }, { XK_KP_Subtract, VK_SUBTRACT },
+		{ XK_KP_Decimal, VK_DECIMAL }, { XK_KP_Divide, VK_DIVIDE }, { XK_Num_Lock, VK_NUMLOCK }, { XK_Scroll_Lock, VK_SCROLL },
+	};
+	for (const auto &e : table) {
+		if (e.sym == p_sym) {
+			return e.vk;
+		}
+	}
+	return 0;
+}
+
+WPARAM mouse_key_state(unsigned int p_state) {
+	WPARAM w = 0;
+	w |= (p_state & Button1Mask) ? WPARAM(MK_LBUTTON) : WPARAM(0);
+	w |= (p_state & Button2Mask) ? WPARAM(MK_MBUTTON) : WPARAM(0);
+	w |= (p_state & Button3Mask) ? WPARAM(MK_RBUTTON) : WPARAM(0);
+	w |= (p_state & ShiftMask) ? WPARAM(MK_SHIFT) : WPARAM(0);
+	w |= (p_state & ControlMask) ? WPARAM(MK_CONTROL) : WPARAM(0);
+	return w;
+}
+
+// One X event as queued messages (window_lock held).
+void translate_event(XEvent &p_event) {
+	HWND hwnd = find_hwnd(p_event.xany.window);
+	if (!hwnd) {
+		return;
+	}
+	WindowRecord *w = find_window(hwnd);
+	switch (p_event.type) {
+		case ConfigureNotify: {
+			const XConfigureEvent &c = p_event.xconfigure;
+			RECT r = { c.x, c.y, c.x + c.width, c.y + c.height };
+			if (r.left == w->rect.left && r.top == w->rect.top && r.right == w->rect.right && r.bottom == w->rect.bottom) {
+				return;
+			}
+			w->rect = r;
+			// The position record is read by the procedure at once.
+			WINDOWPOS *pos = new WINDOWPOS{ hwnd, nullptr, c.x, c.y, c.width, c.height, 0 };
+			post(hwnd, WM_WINDOWPOSCHANGED, 0, LPARAM(pos));
+		} break;
+		case ClientMessage:
+			if (Atom(p_event.xclient.data.l[0]) == wm_delete_window) {
+				post(hwnd, WM_CLOSE, 0, 0);
+			}
+			break;
+		case FocusIn:
+			focus_window = hwnd;
+			post(hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
+			break;
+		case FocusOut:
+			if (focus_window == hwnd) {
+				focus_window = nullptr;
+			}
+			post(hwnd, WM_ACTIVATE, WA_INACTIVE, 0);
+			break;
+		case Expose:
+			if (p_event.xexpose.count == 0) {
+				post(hwnd, WM_PAINT, 0, 0);
+			}
+			break;
+		case MotionNotify:
+			post(hwnd, WM_MOUSEMOVE, mouse_key_state(p_event.xmotion.state), MAKELPARAM(p_event.xmotion.x, p_event.xmotion.y));
+			break;
+		case LeaveNotify:
+			post(hwnd, WM_MOUSELEAVE, 0, 0);
+			break;
+		case ButtonPress:
+		case ButtonRelease: {
+			const XButtonEvent &b = p_event.xbutton;
+			const bool down = p_event.type == ButtonPress;
+			const LPARAM at = MAKELPARAM(b.x, b.y);
+			const WPARAM keys = mouse_key_state(b.state);
+			switch (b.button) {
+				case 1:
+					post(hwnd, down ? WM_LBUTTONDOWN : WM_LBUTTONUP, keys, at);
+					break;
+				case 2:
+					post(hwnd, down ? WM_MBUTTONDOWN : WM_MBUTTONUP, keys, at);
+					break;
+				case 3:
+					post(hwnd, down ? WM_RBUTTONDOWN : WM_RBUTTONUP, keys, at);
+					break;
+				case 4:
+				case 5:
+				case 6:
+				case 7:
+					if (down) {
+						// Wheel messages carry screen coordinates.
+						const int delta = (b.button == 4 || b.button == 7) ? int(WHEEL_DELTA) : -int(WHEEL_DELTA);
+						post(hwnd, b.button < 6 ? WM_MOUSEWHEEL : WM_MOUSEHWHEEL, MAKEWPARAM(keys, delta), MAKELPARAM(b.x_root, b.y_root));
+					}
+					break;
+				case 8:
+				case 9:
+					post(hwnd, down ? WM_XBUTTONDOWN : WM_XBUTTONUP, MAKEWPARAM(keys, b.button == 8 ? XBUTTON1 : XBUTTON2), at);
+					break;
+				default:
+					break;
+			}
+		} break;
+		case KeyPress:
+		case KeyRelease: {
+			XKeyEvent &k = p_event.xkey;
+			char text[32] = {};
+			KeySym sym = 0;
+			const int length = XLookupString(&k, text, sizeof(text) - 1, &sym, nullptr);
+			const WPARAM vk = vk_from_keysym(XLookupKeysym(&k, 0));
+			// Bits 16-23 the scan code (X key codes start at 8), 31 set on release.
+			LPARAM l = 1 | (LPARAM((k.keycode - 8) & 0xFF) << 16);
+			if (p_event.type == KeyRelease) {
+				l |= LPARAM(0xC0000000u);
+			}
+			if (vk) {
+				post(hwnd, p_event.type == KeyPress ? WM_KEYDOWN : WM_KEYUP, vk, l);
+			}
+			if (p_event.type == KeyPress && length > 0) {
+				const std::u16string chars = to_utf16(std::string(text, size_t(length)));
+				for (char16_t c : chars) {
+					post(hwnd, WM_CHAR, WPARAM(c), l);
+				}
+			}
+		} break;
+		default:
+			break;
+	}
+}
+
+LRESULT call(HWND p_hwnd, UINT p_message, WPARAM p_wparam, LPARAM p_lparam) {
+	WNDPROC proc = nullptr;
+	{
+		std::lock_guard<std::recursive_mutex> guard(window_lock);
+		WindowRecord *w = find_window(p_hwnd);
+		if (!w) {
+			return 0;
+		}
+		proc = w->proc;
+	}
+	return proc(p_hwnd, p_message, p_wparam, p_lparam);
+}
+
+void send_position(HWND p_hwnd, UINT p_flags) {
+	WINDOWPOS pos = {};
+	{
+		std::lock_guard<std::recursive_mutex> guard(window_lock);
+		WindowRecord *w = find_window(p_hwnd);
+		if (!w) {
+			return;
+		}
+		pos = { p_hwnd, nullptr, w->rect.left, w->rect.top, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top, p_flags };
+	}
+	call(p_hwnd, WM_WINDOWPOSCHANGED, 0, LPARAM(&pos));
+}
 
 } // namespace
 
@@ -19,33 +267,455 @@ ATOM RegisterClassExW(const WNDCLASSEXW *p_class) {
 		fail(ERROR_INVALID_PARAMETER);
 		return 0;
 	}
-	std::lock_guard<std::mutex> guard(window_lock);
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
 	if (!display) {
 		display = XOpenDisplay(nullptr);
 		if (!display) {
 			fail(ERROR_NOT_SUPPORTED);
 			return 0;
 		}
+		wm_delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
 	}
 	const std::u16string name = p_class->lpszClassName;
-	for (const std::u16string &c : classes) {
-		if (c == name) {
+	for (const WindowClass &c : classes) {
+		if (c.name == name) {
 			fail(1410); // ERROR_CLASS_ALREADY_EXISTS
 			return 0;
 		}
 	}
-	classes.push_back(name);
+	classes.push_back({ name, p_class->lpfnWndProc });
 	return ATOM(0xC000 + classes.size());
 }
 
 BOOL UnregisterClassW(LPCWSTR p_class_name, HINSTANCE) {
-	std::lock_guard<std::mutex> guard(window_lock);
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
 	const std::u16string name = p_class_name ? p_class_name : u"";
 	for (size_t i = 0; i < classes.size(); i++) {
-		if (classes[i] == name) {
+		if (classes[i].name == name) {
 			classes.erase(classes.begin() + long(i));
+			// The display goes with the last class once no window is left, so
+			// a later registration reads DISPLAY again.
+			if (classes.empty() && windows.empty() && display) {
+				XCloseDisplay(display);
+				display = nullptr;
+				queue.clear();
+				timers.clear();
+			}
 			return TRUE;
 		}
 	}
 	return fail(ERROR_CLASS_DOES_NOT_EXIST);
+}
+
+HWND CreateWindowExW(DWORD p_ex_style, LPCWSTR p_class_name, LPCWSTR p_window_name, DWORD p_style, int p_x, int p_y, int p_width, int p_height, HWND p_parent, HANDLE p_menu, HINSTANCE p_instance, void *p_param) {
+	HWND hwnd = nullptr;
+	WNDPROC proc = nullptr;
+	{
+		std::lock_guard<std::recursive_mutex> guard(window_lock);
+		const std::u16string name = p_class_name ? p_class_name : u"";
+		for (const WindowClass &c : classes) {
+			if (c.name == name) {
+				proc = c.proc;
+			}
+		}
+		if (!proc || !display) {
+			fail(ERROR_CLASS_DOES_NOT_EXIST);
+			return nullptr;
+		}
+		const int width = p_width > 0 ? p_width : 1;
+		const int height = p_height > 0 ? p_height : 1;
+		XSetWindowAttributes attributes = {};
+		attributes.event_mask = StructureNotifyMask | ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask | FocusChangeMask;
+		// Popups and tool windows are placed by us, not by the window manager.
+		attributes.override_redirect = (p_style & WS_POPUP) && (p_ex_style & WS_EX_TOOLWINDOW) ? True : False;
+		const Window xwindow = XCreateWindow(display, DefaultRootWindow(display), p_x, p_y, unsigned(width), unsigned(height), 0, CopyFromParent, InputOutput, CopyFromParent, CWEventMask | CWOverrideRedirect, &attributes);
+		if (!xwindow) {
+			fail(ERROR_NOT_SUPPORTED);
+			return nullptr;
+		}
+		XSetWMProtocols(display, xwindow, &wm_delete_window, 1);
+		const std::string title = to_utf8(p_window_name ? p_window_name : u"");
+		XStoreName(display, xwindow, title.c_str());
+		hwnd = HWND(next_hwnd);
+		next_hwnd += 4;
+		WindowRecord record;
+		record.xwindow = xwindow;
+		record.proc = proc;
+		record.parent = p_parent;
+		record.rect = { p_x, p_y, p_x + width, p_y + height };
+		if (p_parent) {
+			if (WindowRecord *parent = find_window(p_parent)) {
+				XSetTransientForHint(display, xwindow, parent->xwindow);
+			}
+		}
+		windows.push_back({ hwnd, record });
+	}
+	CREATESTRUCTW create = {};
+	create.lpCreateParams = p_param;
+	create.hInstance = p_instance;
+	create.hMenu = p_menu;
+	create.hwndParent = p_parent;
+	create.cx = p_width;
+	create.cy = p_height;
+	create.x = p_x;
+	create.y = p_y;
+	create.style = LONG(p_style);
+	create.lpszName = p_window_name;
+	create.lpszClass = p_class_name;
+	create.dwExStyle = p_ex_style;
+	if (!proc(hwnd, WM_NCCREATE, 0, LPARAM(&create)) || proc(hwnd, WM_CREATE, 0, LPARAM(&create)) == -1) {
+		DestroyWindow(hwnd);
+		return nullptr;
+	}
+	if (p_style & WS_VISIBLE) {
+		ShowWindow(hwnd, SW_SHOW);
+	}
+	return hwnd;
+}
+
+BOOL DestroyWindow(HWND p_hwnd) {
+	if (!IsWindow(p_hwnd)) {
+		return fail(1400); // ERROR_INVALID_WINDOW_HANDLE
+	}
+	call(p_hwnd, WM_DESTROY, 0, 0);
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	for (size_t i = 0; i < windows.size(); i++) {
+		if (windows[i].first == p_hwnd) {
+			XDestroyWindow(display, windows[i].second.xwindow);
+			XFlush(display);
+			windows.erase(windows.begin() + long(i));
+			break;
+		}
+	}
+	for (size_t i = queue.size(); i-- > 0;) {
+		if (queue[i].hwnd == p_hwnd) {
+			if (queue[i].message == WM_WINDOWPOSCHANGED && queue[i].lParam) {
+				delete reinterpret_cast<WINDOWPOS *>(queue[i].lParam);
+			}
+			queue.erase(queue.begin() + long(i));
+		}
+	}
+	for (size_t i = timers.size(); i-- > 0;) {
+		if (timers[i].hwnd == p_hwnd) {
+			timers.erase(timers.begin() + long(i));
+		}
+	}
+	if (focus_window == p_hwnd) {
+		focus_window = nullptr;
+	}
+	return TRUE;
+}
+
+BOOL IsWindow(HWND p_hwnd) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	return find_window(p_hwnd) ? TRUE : FALSE;
+}
+
+LRESULT DefWindowProcW(HWND p_hwnd, UINT p_message, WPARAM, LPARAM) {
+	if (p_message == WM_CLOSE) {
+		DestroyWindow(p_hwnd);
+	}
+	return p_message == WM_NCCREATE ? 1 : 0;
+}
+
+LRESULT CallWindowProcW(WNDPROC p_proc, HWND p_hwnd, UINT p_message, WPARAM p_wparam, LPARAM p_lparam) {
+	return p_proc ? p_proc(p_hwnd, p_message, p_wparam, p_lparam) : 0;
+}
+
+LRESULT SendMessageW(HWND p_hwnd, UINT p_message, WPARAM p_wparam, LPARAM p_lparam) {
+	return call(p_hwnd, p_message, p_wparam, p_lparam);
+}
+
+BOOL PostMessageW(HWND p_hwnd, UINT p_message, WPARAM p_wparam, LPARAM p_lparam) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	if (!find_window(p_hwnd)) {
+		return fail(1400);
+	}
+	if (p_message == WM_WINDOWPOSCHANGED && p_lparam) {
+		// The queue owns its position records.
+		p_lparam = LPARAM(new WINDOWPOS(*reinterpret_cast<const WINDOWPOS *>(p_lparam)));
+	}
+	post(p_hwnd, p_message, p_wparam, p_lparam);
+	return TRUE;
+}
+
+BOOL PeekMessageW(MSG *r_msg, HWND p_hwnd, UINT p_filter_min, UINT p_filter_max, UINT p_remove) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	if (!r_msg) {
+		return FALSE;
+	}
+	if (display) {
+		while (XPending(display) > 0) {
+			XEvent event;
+			XNextEvent(display, &event);
+			translate_event(event);
+		}
+	}
+	const auto now = std::chrono::steady_clock::now();
+	for (Timer &t : timers) {
+		if (t.due <= now) {
+			t.due = now + t.period;
+			post(t.hwnd, WM_TIMER, t.id, 0);
+		}
+	}
+	const bool all = p_filter_min == 0 && p_filter_max == 0;
+	for (size_t i = 0; i < queue.size(); i++) {
+		const MSG &m = queue[i];
+		if ((p_hwnd && m.hwnd != p_hwnd) || (!all && (m.message < p_filter_min || m.message > p_filter_max))) {
+			continue;
+		}
+		*r_msg = m;
+		if (p_remove & PM_REMOVE) {
+			queue.erase(queue.begin() + long(i));
+		}
+		return TRUE;
+	}
+	return FALSE;
+}
+
+BOOL TranslateMessage(const MSG *) {
+	return FALSE;
+}
+
+LRESULT DispatchMessageW(const MSG *p_msg) {
+	if (!p_msg) {
+		return 0;
+	}
+	const LRESULT result = call(p_msg->hwnd, p_msg->message, p_msg->wParam, p_msg->lParam);
+	if (p_msg->message == WM_WINDOWPOSCHANGED && p_msg->lParam) {
+		delete reinterpret_cast<WINDOWPOS *>(p_msg->lParam);
+	}
+	return result;
+}
+
+BOOL SetWindowPos(HWND p_hwnd, HWND p_insert_after, int p_x, int p_y, int p_cx, int p_cy, UINT p_flags) {
+	(void)p_insert_after;
+	{
+		std::lock_guard<std::recursive_mutex> guard(window_lock);
+		WindowRecord *w = find_window(p_hwnd);
+		if (!w) {
+			return fail(1400);
+		}
+		if (!(p_flags & SWP_NOMOVE)) {
+			w->rect.right += p_x - w->rect.left;
+			w->rect.bottom += p_y - w->rect.top;
+			w->rect.left = p_x;
+			w->rect.top = p_y;
+		}
+		if (!(p_flags & SWP_NOSIZE)) {
+			w->rect.right = w->rect.left + (p_cx > 0 ? p_cx : 1);
+			w->rect.bottom = w->rect.top + (p_cy > 0 ? p_cy : 1);
+		}
+		XMoveResizeWindow(display, w->xwindow, w->rect.left, w->rect.top, unsigned(w->rect.right - w->rect.left), unsigned(w->rect.bottom - w->rect.top));
+		XFlush(display);
+	}
+	if (p_flags & SWP_SHOWWINDOW) {
+		ShowWindow(p_hwnd, (p_flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
+	} else if (p_flags & SWP_HIDEWINDOW) {
+		ShowWindow(p_hwnd, SW_HIDE);
+	}
+	send_position(p_hwnd, p_flags);
+	return TRUE;
+}
+
+BOOL MoveWindow(HWND p_hwnd, int p_x, int p_y, int p_width, int p_height, BOOL) {
+	return SetWindowPos(p_hwnd, nullptr, p_x, p_y, p_width, p_height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+BOOL ShowWindow(HWND p_hwnd, int p_show) {
+	bool was_visible = false;
+	bool activate = false;
+	{
+		std::lock_guard<std::recursive_mutex> guard(window_lock);
+		WindowRecord *w = find_window(p_hwnd);
+		if (!w) {
+			return FALSE;
+		}
+		was_visible = w->visible;
+		if (p_show == SW_HIDE) {
+			XUnmapWindow(display, w->xwindow);
+			w->visible = false;
+		} else {
+			XMapRaised(display, w->xwindow);
+			w->visible = true;
+			activate = !was_visible && p_show != SW_SHOWNA && p_show != SW_SHOWNOACTIVATE && p_show != SW_SHOWMINIMIZED && p_show != SW_MINIMIZE;
+			if (activate) {
+				focus_window = p_hwnd;
+			}
+		}
+		XFlush(display);
+	}
+	if (activate) {
+		call(p_hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
+	}
+	return was_visible ? TRUE : FALSE;
+}
+
+BOOL IsWindowVisible(HWND p_hwnd) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	WindowRecord *w = find_window(p_hwnd);
+	return w && w->visible ? TRUE : FALSE;
+}
+
+BOOL IsIconic(HWND) {
+	return FALSE;
+}
+
+BOOL IsZoomed(HWND) {
+	return FALSE;
+}
+
+BOOL GetClientRect(HWND p_hwnd, RECT *r_rect) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	WindowRecord *w = find_window(p_hwnd);
+	if (!w || !r_rect) {
+		return fail(1400);
+	}
+	*r_rect = { 0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top };
+	return TRUE;
+}
+
+BOOL GetWindowRect(HWND p_hwnd, RECT *r_rect) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	WindowRecord *w = find_window(p_hwnd);
+	if (!w || !r_rect) {
+		return fail(1400);
+	}
+	*r_rect = w->rect;
+	return TRUE;
+}
+
+BOOL ClientToScreen(HWND p_hwnd, POINT *r_point) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	WindowRecord *w = find_window(p_hwnd);
+	if (!w || !r_point) {
+		return FALSE;
+	}
+	r_point->x += w->rect.left;
+	r_point->y += w->rect.top;
+	return TRUE;
+}
+
+BOOL ScreenToClient(HWND p_hwnd, POINT *r_point) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	WindowRecord *w = find_window(p_hwnd);
+	if (!w || !r_point) {
+		return FALSE;
+	}
+	r_point->x -= w->rect.left;
+	r_point->y -= w->rect.top;
+	return TRUE;
+}
+
+BOOL SetWindowTextW(HWND p_hwnd, LPCWSTR p_text) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	WindowRecord *w = find_window(p_hwnd);
+	if (!w) {
+		return fail(1400);
+	}
+	XStoreName(display, w->xwindow, to_utf8(p_text ? p_text : u"").c_str());
+	XFlush(display);
+	return TRUE;
+}
+
+LONG_PTR GetWindowLongPtrW(HWND p_hwnd, int p_index) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	WindowRecord *w = find_window(p_hwnd);
+	return w && p_index == GWLP_USERDATA ? w->user_data : 0;
+}
+
+LONG_PTR SetWindowLongPtrW(HWND p_hwnd, int p_index, LONG_PTR p_value) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	WindowRecord *w = find_window(p_hwnd);
+	if (!w || p_index != GWLP_USERDATA) {
+		return 0;
+	}
+	const LONG_PTR old = w->user_data;
+	w->user_data = p_value;
+	return old;
+}
+
+HWND GetParent(HWND p_hwnd) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	WindowRecord *w = find_window(p_hwnd);
+	return w ? w->parent : nullptr;
+}
+
+HWND SetFocus(HWND p_hwnd) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	const HWND old = focus_window;
+	WindowRecord *w = find_window(p_hwnd);
+	if (w && w->visible) {
+		focus_window = p_hwnd;
+		XSetInputFocus(display, w->xwindow, RevertToParent, CurrentTime);
+		XFlush(display);
+	}
+	return old;
+}
+
+HWND GetFocus() {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	return focus_window;
+}
+
+HWND GetForegroundWindow() {
+	return GetFocus();
+}
+
+BOOL SetForegroundWindow(HWND p_hwnd) {
+	return SetFocus(p_hwnd) != p_hwnd || GetFocus() == p_hwnd ? TRUE : FALSE;
+}
+
+UINT_PTR SetTimer(HWND p_hwnd, UINT_PTR p_id, UINT p_msec, void *) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	if (!find_window(p_hwnd)) {
+		return 0;
+	}
+	const auto period = std::chrono::milliseconds(p_msec < 10 ? 10 : p_msec);
+	for (Timer &t : timers) {
+		if (t.hwnd == p_hwnd && t.id == p_id) {
+			t.period = period;
+			t.due = std::chrono::steady_clock::now() + period;
+			return p_id;
+		}
+	}
+	timers.push_back({ p_hwnd, p_id, period, std::chrono::steady_clock::now() + period });
+	return p_id;
+}
+
+BOOL KillTimer(HWND p_hwnd, UINT_PTR p_id) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	for (size_t i = 0; i < timers.size(); i++) {
+		if (timers[i].hwnd == p_hwnd && timers[i].id == p_id) {
+			timers.erase(timers.begin() + long(i));
+			return TRUE;
+		}
+	}
+	return FALSE;
+}
+
+int GetSystemMetrics(int p_index) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	if (!display) {
+		return 0;
+	}
+	switch (p_index) {
+		case SM_CXSCREEN:
+			return DisplayWidth(display, DefaultScreen(display));
+		case SM_CYSCREEN:
+			return DisplayHeight(display, DefaultScreen(display));
+		case SM_CMONITORS:
+			return 1;
+		default:
+			return 0;
+	}
+}
+
+BOOL MessageBeep(UINT) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	if (display) {
+		XBell(display, 0);
+		XFlush(display);
+	}
+	return TRUE;
 }

@@ -1,0 +1,373 @@
+#include "platform/windows/display_server_windows.h"
+
+#include "core/config/engine.h"
+#include "core/config/project_settings.h"
+#include "core/input/input.h"
+#include "core/input/input_map.h"
+#include "core/object/class_db.h"
+#include "tests/support/xvfb_server.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class RecordingCallable : public CallableCustom {
+public:
+	std::function<void(const Variant &)> function;
+
+	static bool equal(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a == p_b; }
+	static bool less(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a < p_b; }
+	uint32_t hash() const override { return 2; }
+	String get_as_text() const override { return "recording"; }
+	CompareEqualFunc get_equal_function() const override { return &equal; }
+	CompareLessFunc get_less_function() const override { return &less; }
+	bool is_valid() const override { return true; }
+	StringName get_method() const override { return "recording"; }
+	ObjectID get_object() const override { return ObjectID(); }
+	void call(const Variant **p_arguments, int p_argcount, Variant &, Callable::CallError &r_call_error) const override {
+		r_call_error.error = Callable::CallError::CALL_OK;
+		if (p_argcount == 1) {
+			function(*p_arguments[0]);
+		}
+	}
+};
+
+Callable recorder(std::function<void(const Variant &)> p_function) {
+	RecordingCallable *custom = memnew(RecordingCallable);
+	custom->function = std::move(p_function);
+	return Callable(custom);
+}
+
+void register_classes_once() {
+	if (ClassDB::class_exists("InputEventKey")) {
+		return;
+	}
+	if (!ClassDB::class_exists("Object")) {
+		ClassDB::register_class<Object>();
+		ClassDB::register_class<RefCounted>();
+		ClassDB::register_class<Resource>();
+	}
+	register_input_event_classes();
+	ClassDB::register_abstract_class<InputMap>();
+	ClassDB::register_abstract_class<Input>();
+}
+
+// Engine, settings and the input singleton the display server feeds.
+class InputWorld {
+	Engine *engine = nullptr;
+	ProjectSettings *settings = nullptr;
+	InputMap *map = nullptr;
+	Input *input = nullptr;
+
+public:
+	InputWorld() {
+		register_classes_once();
+		if (!Engine::get_singleton()) {
+			engine = memnew(Engine);
+		}
+		if (!ProjectSettings::get_singleton()) {
+			settings = memnew(ProjectSettings);
+		}
+		if (!InputMap::get_singleton()) {
+			map = memnew(InputMap);
+		}
+		if (!Input::get_singleton()) {
+			input = memnew(Input);
+		}
+		Input::get_singleton()->set_use_accumulated_input(false);
+	}
+	~InputWorld() {
+		if (input) {
+			memdelete(input);
+		}
+		if (map) {
+			memdelete(map);
+		}
+		if (settings) {
+			memdelete(settings);
+		}
+		if (engine) {
+			memdelete(engine);
+		}
+	}
+};
+
+DisplayServer *create(const String &p_driver, Error &r_error, const Vector2i &p_size = Vector2i(640, 480)) {
+	return DisplayServerWindows::create_func(p_driver, DisplayServer::WINDOW_MODE_WINDOWED, DisplayServer::VSYNC_ENABLED, 0, nullptr, p_size, DisplayServer::SCREEN_PRIMARY, 0, 0, r_error);
+}
+
+TEST(DisplayServerWindowsTest, WithoutADisplayEveryDriverFailsUnavailable) {
+	InputWorld world;
+	const char *old = getenv("DISPLAY");
+	const std::string saved = old ? old : "";
+	unsetenv("DISPLAY");
+	for (const char *driver : { "dummy", "vulkan", "opengl3" }) {
+		Error err = OK;
+		EXPECT_EQ(create(driver, err), nullptr) << driver;
+		EXPECT_EQ(err, ERR_UNAVAILABLE) << driver;
+	}
+	if (old) {
+		setenv("DISPLAY", saved.c_str(), 1);
+	}
+}
+
+class DisplayServerWindowsXTest : public ::testing::Test {
+protected:
+	static inline XvfbServer *xvfb = nullptr;
+	std::unique_ptr<InputWorld> world;
+	DisplayServerWindows *ds = nullptr;
+	std::vector<Ref<InputEvent>> events;
+	std::vector<int> window_events;
+
+	static void SetUpTestSuite() { xvfb = new XvfbServer(); }
+	static void TearDownTestSuite() {
+		delete xvfb;
+		xvfb = nullptr;
+	}
+
+	void SetUp() override {
+		if (!xvfb->is_running()) {
+			GTEST_SKIP() << "No private X server for window tests: " << xvfb->failure();
+		}
+		world = std::make_unique<InputWorld>();
+		Error err = FAILED;
+		ds = dynamic_cast<DisplayServerWindows *>(create("dummy", err));
+		ASSERT_NE(ds, nullptr);
+		ASSERT_EQ(err, OK);
+		ds->window_set_input_event_callback(recorder([this](const Variant &p_event) { events.push_back(Ref<InputEvent>(Object::cast_to<InputEvent>(p_event.operator Object *()))); }));
+		ds->window_set_window_event_callback(recorder([this](const Variant &p_event) { window_events.push_back(int(p_event)); }));
+	}
+
+	void TearDown() override {
+		if (ds) {
+			memdelete(ds);
+		}
+		world.reset();
+	}
+
+	HWND main_hwnd() const { return ds->window_get_hwnd(DisplayServer::MAIN_WINDOW_ID); }
+
+	void post(UINT p_message, WPARAM p_wparam, LPARAM p_lparam) {
+		ASSERT_TRUE(PostMessageW(main_hwnd(), p_message, p_wparam, p_lparam));
+	}
+
+	// Pumps until the predicate holds, up to about a second.
+	bool pump_until(const std::function<bool()> &p_done) {
+		for (int i = 0; i < 100; i++) {
+			ds->process_events();
+			if (p_done()) {
+				return true;
+			}
+			usleep(10000);
+		}
+		return false;
+	}
+
+	template <typename T>
+	std::vector<Ref<T>> events_of() const {
+		std::vector<Ref<T>> list;
+		for (const Ref<InputEvent> &e : events) {
+			Ref<T> t = e;
+			if (t.is_valid()) {
+				list.push_back(t);
+			}
+		}
+		return list;
+	}
+
+	bool saw_window_event(DisplayServer::WindowEvent p_event) const {
+		for (int e : window_events) {
+			if (e == int(p_event)) {
+				return true;
+			}
+		}
+		return false;
+	}
+};
+
+LPARAM key_lparam(unsigned p_scancode, bool p_release = false, bool p_repeat = false) {
+	LPARAM l = 1 | (LPARAM(p_scancode) << 16);
+	if (p_repeat) {
+		l |= LPARAM(1) << 30;
+	}
+	if (p_release) {
+		l |= LPARAM(0xC0000000u);
+	}
+	return l;
+}
+
+TEST_F(DisplayServerWindowsXTest, DummyDriverOpensTheMainWindowCentred) {
+	EXPECT_EQ(ds->get_name(), "Windows");
+	EXPECT_EQ(ds->get_rendering_driver(), "dummy");
+	ASSERT_EQ(ds->get_window_list().size(), 1);
+	EXPECT_EQ(ds->get_window_list()[0], DisplayServer::MAIN_WINDOW_ID);
+	EXPECT_TRUE(IsWindowVisible(main_hwnd()));
+	EXPECT_EQ(ds->window_get_size(), Vector2i(640, 480));
+	EXPECT_EQ(ds->screen_get_size(), Vector2i(1280, 1024));
+	EXPECT_EQ(ds->window_get_position(), Vector2i(320, 272));
+	EXPECT_EQ(ds->tablet_get_driver_count(), 3);
+	EXPECT_TRUE(ds->has_feature(DisplayServer::FEATURE_SUBWINDOWS));
+	EXPECT_FALSE(ds->has_feature(DisplayServer::FEATURE_VIRTUAL_KEYBOARD));
+}
+
+TEST_F(DisplayServerWindowsXTest, FocusArrivesThroughTheActivationTimerNotAtOnce) {
+	// The constructor's ShowWindow activated the window synchronously; the
+	// focus event waits for the deferred-activation timer.
+	EXPECT_FALSE(saw_window_event(DisplayServer::WINDOW_EVENT_FOCUS_IN));
+	EXPECT_TRUE(pump_until([this] { return saw_window_event(DisplayServer::WINDOW_EVENT_FOCUS_IN); }));
+	EXPECT_TRUE(ds->window_is_focused());
+	EXPECT_EQ(ds->get_focused_window(), DisplayServer::MAIN_WINDOW_ID);
+}
+
+TEST_F(DisplayServerWindowsXTest, PostedMessagesBecomeEngineEvents) {
+	post(WM_KEYDOWN, 'A', key_lparam(0x1E));
+	post(WM_CHAR, 'a', key_lparam(0x1E));
+	post(WM_KEYDOWN, 'A', key_lparam(0x1E, false, true));
+	post(WM_KEYUP, 'A', key_lparam(0x1E, true));
+	post(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 20));
+	post(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(330, 300));
+	post(WM_CLOSE, 0, 0);
+	ds->process_events();
+
+	const std::vector<Ref<InputEventKey>> keys = events_of<InputEventKey>();
+	ASSERT_EQ(keys.size(), 3u);
+	// The key-down and its character are one event.
+	EXPECT_TRUE(keys[0]->is_pressed());
+	EXPECT_EQ(keys[0]->get_keycode(), KEY_A);
+	EXPECT_EQ(keys[0]->get_physical_keycode(), KEY_A);
+	EXPECT_EQ(keys[0]->get_unicode(), U'a');
+	EXPECT_FALSE(keys[0]->is_echo());
+	EXPECT_TRUE(keys[1]->is_echo());
+	EXPECT_FALSE(keys[2]->is_pressed());
+
+	const std::vector<Ref<InputEventMouseButton>> buttons = events_of<InputEventMouseButton>();
+	ASSERT_EQ(buttons.size(), 3u);
+	EXPECT_EQ(buttons[0]->get_button_index(), MOUSE_BUTTON_LEFT);
+	EXPECT_TRUE(buttons[0]->is_pressed());
+	EXPECT_EQ(buttons[0]->get_position(), Vector2(10, 20));
+	// The wheel's screen position becomes a client one; a press and a release.
+	EXPECT_EQ(buttons[1]->get_button_index(), MOUSE_BUTTON_WHEEL_UP);
+	EXPECT_EQ(buttons[1]->get_position(), Vector2(10, 28));
+	EXPECT_TRUE(buttons[1]->is_pressed());
+	EXPECT_FALSE(buttons[2]->is_pressed());
+	for (const Ref<InputEvent> &e : events) {
+		EXPECT_EQ(Ref<InputEventFromWindow>(e)->get_window_id(), DisplayServer::MAIN_WINDOW_ID);
+	}
+
+	// Closing is only asked for: the window stays.
+	EXPECT_TRUE(saw_window_event(DisplayServer::WINDOW_EVENT_CLOSE_REQUEST));
+	EXPECT_TRUE(IsWindow(main_hwnd()));
+}
+
+TEST_F(DisplayServerWindowsXTest, MouseMotionEntersTheWindowAndReportsRelativeMovement) {
+	post(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+	post(WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, MAKELPARAM(8, 1));
+	post(WM_MOUSELEAVE, 0, 0);
+	ds->process_events();
+	const std::vector<Ref<InputEventMouseMotion>> moves = events_of<InputEventMouseMotion>();
+	ASSERT_EQ(moves.size(), 2u);
+	EXPECT_EQ(moves[0]->get_relative(), Vector2());
+	EXPECT_EQ(moves[1]->get_relative(), Vector2(3, -4));
+	EXPECT_EQ(moves[1]->get_button_mask(), MOUSE_BUTTON_MASK_LEFT);
+	EXPECT_TRUE(moves[1]->is_shift_pressed());
+	EXPECT_TRUE(saw_window_event(DisplayServer::WINDOW_EVENT_MOUSE_ENTER));
+	EXPECT_TRUE(saw_window_event(DisplayServer::WINDOW_EVENT_MOUSE_EXIT));
+}
+
+TEST_F(DisplayServerWindowsXTest, CharactersWithoutAKeyJoinSurrogatesAndDropBrokenOnes) {
+	post(WM_CHAR, 0xD83D, 0);
+	post(WM_CHAR, 0xDE00, 0);
+	post(WM_CHAR, 0xDC00, 0); // A low surrogate alone.
+	post(WM_CHAR, VK_LEFT, 0); // Extended keys give no character.
+	post(WM_CHAR, 'x', 0);
+	ds->process_events();
+	const std::vector<Ref<InputEventKey>> keys = events_of<InputEventKey>();
+	ASSERT_EQ(keys.size(), 2u);
+	EXPECT_EQ(keys[0]->get_unicode(), char32_t(0x1F600));
+	EXPECT_EQ(keys[1]->get_unicode(), U'x');
+}
+
+TEST_F(DisplayServerWindowsXTest, ModifierKeysAreNotTheirOwnModifiers) {
+	post(WM_KEYDOWN, VK_SHIFT, key_lparam(0x2A));
+	post(WM_KEYDOWN, 'B', key_lparam(0x30));
+	post(WM_KEYUP, VK_SHIFT, key_lparam(0x2A, true));
+	ds->process_events();
+	const std::vector<Ref<InputEventKey>> keys = events_of<InputEventKey>();
+	ASSERT_EQ(keys.size(), 3u);
+	EXPECT_EQ(keys[0]->get_keycode(), KEY_SHIFT);
+	EXPECT_FALSE(keys[0]->is_shift_pressed());
+	EXPECT_EQ(keys[0]->get_location(), KEY_LOCATION_LEFT);
+	EXPECT_TRUE(keys[1]->is_shift_pressed());
+	EXPECT_FALSE(keys[2]->is_shift_pressed());
+}
+
+TEST_F(DisplayServerWindowsXTest, DroppedEventsProduceNothing) {
+	post(WM_KEYDOWN, 'A', key_lparam(0x1E));
+	post(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+	post(WM_CLOSE, 0, 0);
+	ds->force_process_and_drop_events();
+	ds->process_events();
+	EXPECT_TRUE(events.empty());
+	EXPECT_FALSE(saw_window_event(DisplayServer::WINDOW_EVENT_CLOSE_REQUEST));
+}
+
+TEST_F(DisplayServerWindowsXTest, SubWindowsResizeReportAndGo) {
+	const DisplayServer::WindowID id = ds->create_sub_window(DisplayServer::WINDOW_MODE_WINDOWED, DisplayServer::VSYNC_ENABLED, 0, Rect2i(10, 10, 200, 100));
+	ASSERT_EQ(id, 1);
+	std::vector<Rect2i> rects;
+	ds->window_set_rect_changed_callback(recorder([&rects](const Variant &p_rect) { rects.push_back(p_rect); }), id);
+	ds->show_window(id);
+	ds->window_set_min_size(Vector2i(50, 50), id);
+	ds->window_set_size(Vector2i(20, 300), id);
+	ASSERT_FALSE(rects.empty());
+	EXPECT_EQ(rects.back().size, Vector2i(50, 300));
+	EXPECT_EQ(ds->window_get_size(id), Vector2i(50, 300));
+	ds->window_set_position(Vector2i(40, 30), id);
+	EXPECT_EQ(ds->window_get_position(id), Vector2i(40, 30));
+	const HWND hwnd = ds->window_get_hwnd(id);
+	ds->delete_sub_window(id);
+	EXPECT_FALSE(IsWindow(hwnd));
+	EXPECT_EQ(ds->get_window_list().size(), 1);
+}
+
+TEST_F(DisplayServerWindowsXTest, UnavailableRenderingDriversFallBackAndFail) {
+	// One server at a time: the dummy one goes first.
+	memdelete(ds);
+	ds = nullptr;
+	for (const char *driver : { "vulkan", "d3d12", "opengl3", "opengl3_angle" }) {
+		Error err = OK;
+		EXPECT_EQ(create(driver, err), nullptr) << driver;
+		EXPECT_EQ(err, ERR_UNAVAILABLE) << driver;
+	}
+}
+
+TEST(DisplayServerWindowsKeysTest, TablesMapVirtualKeysScancodesAndLocations) {
+	struct VkCase {
+		WPARAM vk;
+		Key key;
+	} vk_cases[] = {
+		{ 'Z', KEY_Z }, { '7', KEY_7 }, { VK_NUMPAD0 + 3, KEY_KP_3 }, { VK_F1 + 23, KEY_F24 }, { VK_LMENU, KEY_MENU },
+		{ VK_MENU, KEY_ALT }, { VK_RETURN, KEY_ENTER }, { 0xBD, KEY_MINUS }, { 0x07, KEY_UNKNOWN },
+	};
+	for (const VkCase &c : vk_cases) {
+		EXPECT_EQ(DisplayServerWindows::get_keysym(c.vk), c.key) << c.vk;
+	}
+	struct ScanCase {
+		unsigned scancode;
+		bool extended;
+		Key key;
+	} scan_cases[] = {
+		{ 0x1C, false, KEY_ENTER }, { 0x1C, true, KEY_KP_ENTER }, { 0x1D, true, KEY_CTRL }, { 0x02, false, KEY_1 },
+		{ 0x44, false, KEY_F10 }, { 0x4B, true, KEY_LEFT }, { 0x4B, false, KEY_KP_4 }, { 0x6E, false, KEY_F23 },
+	};
+	for (const ScanCase &c : scan_cases) {
+		EXPECT_EQ(DisplayServerWindows::get_scansym(c.scancode, c.extended), c.key) << c.scancode << " " << c.extended;
+	}
+	EXPECT_EQ(DisplayServerWindows::get_location(0x36, false), KEY_LOCATION_RIGHT);
+	EXPECT_EQ(DisplayServerWindows::get_location(0x1E, false), KEY_LOCATION_UNSPECIFIED);
+}
+
+} // namespace
