@@ -678,8 +678,8 @@ LRESULT CallWindowProcW(WNDPROC p_proc, HWND p_hwnd, UINT p_message, WPARAM p_wp
 LRESULT SendMessageW(HWND p_hwnd, UINT p_message, WPARAM p_wparam, LPARAM p_lparam);
 // Queues a message (from any thread). FALSE for an unknown window.
 BOOL PostMessageW(HWND p_hwnd, UINT p_message, WPARAM p_wparam, LPARAM p_lparam);
-// Reads pending X events into the queue, then answers the first message
-// (posted ones first, then due timers). Filters by window and message range
+// Answers the first message: posted ones first, then pending X events read
+// into the queue, then due timers. Filters by window and message range
 // as Win32 does (0, 0 for every message).
 BOOL PeekMessageW(MSG *r_msg, HWND p_hwnd, UINT p_filter_min, UINT p_filter_max, UINT p_remove);
 // Character messages come with the key messages from the X translation: this

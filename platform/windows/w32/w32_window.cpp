@@ -439,38 +439,52 @@ BOOL PostMessageW(HWND p_hwnd, UINT p_message, WPARAM p_wparam, LPARAM p_lparam)
 	return TRUE;
 }
 
-BOOL PeekMessageW(MSG *r_msg, HWND p_hwnd, UINT p_filter_min, UINT p_filter_max, UINT p_remove) {
-	std::lock_guard<std::recursive_mutex> guard(window_lock);
-	if (!r_msg) {
-		return FALSE;
-	}
-	if (display) {
-		while (XPending(display) > 0) {
-			XEvent event;
-			XNextEvent(display, &event);
-			translate_event(event);
-		}
-	}
-	const auto now = std::chrono::steady_clock::now();
-	for (Timer &t : timers) {
-		if (t.due <= now) {
-			t.due = now + t.period;
-			post(t.hwnd, WM_TIMER, t.id, 0);
-		}
-	}
+// The first queued message the filter lets through, or -1 (window_lock held).
+static long find_message(HWND p_hwnd, UINT p_filter_min, UINT p_filter_max) {
 	const bool all = p_filter_min == 0 && p_filter_max == 0;
 	for (size_t i = 0; i < queue.size(); i++) {
 		const MSG &m = queue[i];
 		if ((p_hwnd && m.hwnd != p_hwnd) || (!all && (m.message < p_filter_min || m.message > p_filter_max))) {
 			continue;
 		}
-		*r_msg = m;
-		if (p_remove & PM_REMOVE) {
-			queue.erase(queue.begin() + long(i));
-		}
-		return TRUE;
+		return long(i);
 	}
-	return FALSE;
+	return -1;
+}
+
+BOOL PeekMessageW(MSG *r_msg, HWND p_hwnd, UINT p_filter_min, UINT p_filter_max, UINT p_remove) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	if (!r_msg) {
+		return FALSE;
+	}
+	// As on Windows, posted messages come before input, and timers last.
+	long found = find_message(p_hwnd, p_filter_min, p_filter_max);
+	if (found < 0 && display) {
+		while (XPending(display) > 0) {
+			XEvent event;
+			XNextEvent(display, &event);
+			translate_event(event);
+		}
+		found = find_message(p_hwnd, p_filter_min, p_filter_max);
+	}
+	if (found < 0 && !timers.empty()) {
+		const auto now = std::chrono::steady_clock::now();
+		for (Timer &t : timers) {
+			if (t.due <= now) {
+				t.due = now + t.period;
+				post(t.hwnd, WM_TIMER, t.id, 0);
+			}
+		}
+		found = find_message(p_hwnd, p_filter_min, p_filter_max);
+	}
+	if (found < 0) {
+		return FALSE;
+	}
+	*r_msg = queue[size_t(found)];
+	if (p_remove & PM_REMOVE) {
+		queue.erase(queue.begin() + found);
+	}
+	return TRUE;
 }
 
 BOOL TranslateMessage(const MSG *) {
