@@ -178,6 +178,12 @@ public:
 	void cursor_set_shape(CursorShape p_shape) override;
 	CursorShape cursor_get_shape() const override { return cursor_shape; }
 
+	void clipboard_set(const String &p_text) override;
+	String clipboard_get() const override;
+	Ref<Image> clipboard_get_image() const override;
+	bool clipboard_has() const override;
+	bool clipboard_has_image() const override;
+
 	int get_screen_count() const override;
 	int get_primary_screen() const override { return 0; }
 	Vector2i screen_get_position(int p_screen = SCREEN_OF_MAIN_WINDOW) const override;

@@ -713,6 +713,7 @@ BOOL KillTimer(HWND p_hwnd, UINT_PTR p_id);
 int GetSystemMetrics(int p_index);
 BOOL MessageBeep(UINT p_type);
 
+
 // --- Code pages -----------------------------------------------------------------------------
 
 enum : UINT {

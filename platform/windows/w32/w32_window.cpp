@@ -1,5 +1,6 @@
 // The stand-in's window classes, windows and message queue over an X11
 // display connection.
+#include "platform/windows/w32/w32_clipboard.h"
 #include "platform/windows/w32/w32_internal.h"
 
 #include <X11/Xatom.h>
@@ -8,8 +9,11 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <cstring>
 #include <deque>
+#include <map>
 #include <mutex>
+#include <unistd.h>
 
 using namespace w32;
 
@@ -47,6 +51,17 @@ std::deque<MSG> queue;
 std::vector<Timer> timers;
 uintptr_t next_hwnd = 0x10000;
 HWND focus_window = nullptr;
+
+struct GlobalBlock {
+	std::vector<uint8_t> bytes;
+	int locks = 0;
+};
+
+std::map<UINT, GlobalBlock *> clipboard_formats;
+std::vector<std::string> registered_formats;
+bool clipboard_open = false;
+HWND clipboard_opener = nullptr;
+Window clipboard_owner_window = 0;
 
 WindowRecord *find_window(HWND p_hwnd) {
 	for (std::pair<HWND, WindowRecord> &w : windows) {
@@ -128,8 +143,18 @@ WPARAM mouse_key_state(unsigned int p_state) {
 	return w;
 }
 
+} // namespace
+
+void w32_answer_selection_request(XSelectionRequestEvent &p_request);
+
+namespace {
+
 // One X event as queued messages (window_lock held).
 void translate_event(XEvent &p_event) {
+	if (p_event.type == SelectionRequest) {
+		w32_answer_selection_request(p_event.xselectionrequest);
+		return;
+	}
 	HWND hwnd = find_hwnd(p_event.xany.window);
 	if (!hwnd) {
 		return;
@@ -381,6 +406,10 @@ BOOL DestroyWindow(HWND p_hwnd) {
 	std::lock_guard<std::recursive_mutex> guard(window_lock);
 	for (size_t i = 0; i < windows.size(); i++) {
 		if (windows[i].first == p_hwnd) {
+			// The selection goes with its window.
+			if (clipboard_owner_window == windows[i].second.xwindow) {
+				clipboard_owner_window = 0;
+			}
 			XDestroyWindow(display, windows[i].second.xwindow);
 			XFlush(display);
 			windows.erase(windows.begin() + long(i));
@@ -402,6 +431,9 @@ BOOL DestroyWindow(HWND p_hwnd) {
 	}
 	if (focus_window == p_hwnd) {
 		focus_window = nullptr;
+	}
+	if (clipboard_opener == p_hwnd) {
+		clipboard_opener = nullptr;
 	}
 	return TRUE;
 }
@@ -732,4 +764,258 @@ BOOL MessageBeep(UINT) {
 		XFlush(display);
 	}
 	return TRUE;
+}
+
+// --- Clipboard ----------------------------------------------------------------------------------
+
+namespace {
+
+
+Atom atom(const char *p_name) {
+	return XInternAtom(display, p_name, False);
+}
+
+void clear_clipboard_formats() {
+	for (std::pair<const UINT, GlobalBlock *> &f : clipboard_formats) {
+		delete f.second;
+	}
+	clipboard_formats.clear();
+}
+
+UINT png_format() {
+	for (size_t i = 0; i < registered_formats.size(); i++) {
+		if (registered_formats[i] == "PNG") {
+			return UINT(0xC000 + i);
+		}
+	}
+	return 0;
+}
+
+// The UTF-8 text of the stored formats (window_lock held).
+bool stored_utf8(std::string &r_text) {
+	auto it = clipboard_formats.find(CF_UNICODETEXT);
+	if (it != clipboard_formats.end()) {
+		const std::vector<uint8_t> &b = it->second->bytes;
+		std::u16string units(b.size() / 2, u'\0');
+		memcpy(units.data(), b.data(), units.size() * 2);
+		r_text = to_utf8(units.c_str());
+		return true;
+	}
+	it = clipboard_formats.find(CF_TEXT);
+	if (it != clipboard_formats.end()) {
+		r_text = std::string(reinterpret_cast<const char *>(it->second->bytes.data()), strnlen(reinterpret_cast<const char *>(it->second->bytes.data()), it->second->bytes.size()));
+		return true;
+	}
+	return false;
+}
+
+} // namespace
+
+// Answers another client's request for our selection (window_lock held).
+void w32_answer_selection_request(XSelectionRequestEvent &p_request) {
+	XSelectionEvent reply = {};
+	reply.type = SelectionNotify;
+	reply.requestor = p_request.requestor;
+	reply.selection = p_request.selection;
+	reply.target = p_request.target;
+	reply.time = p_request.time;
+	reply.property = None;
+	const Atom property = p_request.property != None ? p_request.property : p_request.target;
+	std::string text;
+	const UINT png = png_format();
+	if (p_request.target == atom("TARGETS")) {
+		std::vector<Atom> targets = { atom("TARGETS") };
+		if (stored_utf8(text)) {
+			targets.push_back(atom("UTF8_STRING"));
+			targets.push_back(XA_STRING);
+		}
+		if (png && clipboard_formats.count(png)) {
+			targets.push_back(atom("image/png"));
+		}
+		XChangeProperty(display, p_request.requestor, property, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char *>(targets.data()), int(targets.size()));
+		reply.property = property;
+	} else if ((p_request.target == atom("UTF8_STRING") || p_request.target == XA_STRING) && stored_utf8(text)) {
+		XChangeProperty(display, p_request.requestor, property, p_request.target, 8, PropModeReplace, reinterpret_cast<const unsigned char *>(text.data()), int(text.size()));
+		reply.property = property;
+	} else if (png && p_request.target == atom("image/png") && clipboard_formats.count(png)) {
+		const std::vector<uint8_t> &b = clipboard_formats[png]->bytes;
+		XChangeProperty(display, p_request.requestor, property, p_request.target, 8, PropModeReplace, b.data(), int(b.size()));
+		reply.property = property;
+	}
+	XSendEvent(display, p_request.requestor, False, 0, reinterpret_cast<XEvent *>(&reply));
+	XFlush(display);
+}
+
+namespace {
+
+// Another client's text, read through a conversion on our window (window_lock
+// held); false when nobody answers within half a second.
+bool foreign_text(std::string &r_text) {
+	if (!display || !clipboard_owner_window) {
+		return false;
+	}
+	const Atom clipboard = atom("CLIPBOARD");
+	const Atom property = atom("W32_CLIPBOARD");
+	XConvertSelection(display, clipboard, atom("UTF8_STRING"), property, clipboard_owner_window, CurrentTime);
+	XFlush(display);
+	for (int i = 0; i < 50; i++) {
+		XEvent event;
+		if (XCheckTypedWindowEvent(display, clipboard_owner_window, SelectionNotify, &event)) {
+			if (event.xselection.property == None) {
+				return false;
+			}
+			Atom type;
+			int format;
+			unsigned long items, rest;
+			unsigned char *data = nullptr;
+			if (XGetWindowProperty(display, clipboard_owner_window, property, 0, 1 << 24, True, AnyPropertyType, &type, &format, &items, &rest, &data) != Success) {
+				return false;
+			}
+			r_text.assign(reinterpret_cast<const char *>(data), items);
+			XFree(data);
+			return true;
+		}
+		usleep(10000);
+	}
+	return false;
+}
+
+bool owns_clipboard() {
+	return display && clipboard_owner_window && XGetSelectionOwner(display, atom("CLIPBOARD")) == clipboard_owner_window;
+}
+
+} // namespace
+
+HGLOBAL GlobalAlloc(UINT, size_t p_bytes) {
+	GlobalBlock *block = new GlobalBlock;
+	block->bytes.resize(p_bytes);
+	return block;
+}
+
+void *GlobalLock(HGLOBAL p_memory) {
+	GlobalBlock *block = static_cast<GlobalBlock *>(p_memory);
+	if (!block) {
+		return nullptr;
+	}
+	block->locks++;
+	return block->bytes.data();
+}
+
+BOOL GlobalUnlock(HGLOBAL p_memory) {
+	GlobalBlock *block = static_cast<GlobalBlock *>(p_memory);
+	if (block && block->locks > 0) {
+		block->locks--;
+	}
+	return block && block->locks > 0 ? TRUE : FALSE;
+}
+
+size_t GlobalSize(HGLOBAL p_memory) {
+	return p_memory ? static_cast<GlobalBlock *>(p_memory)->bytes.size() : 0;
+}
+
+HGLOBAL GlobalFree(HGLOBAL p_memory) {
+	delete static_cast<GlobalBlock *>(p_memory);
+	return nullptr;
+}
+
+BOOL OpenClipboard(HWND p_owner) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	if (clipboard_open) {
+		return fail(5); // ERROR_ACCESS_DENIED
+	}
+	clipboard_open = true;
+	clipboard_opener = p_owner;
+	if (WindowRecord *w = find_window(p_owner)) {
+		clipboard_owner_window = w->xwindow;
+	}
+	// Another client's text, when it owns the selection, becomes our formats.
+	if (!owns_clipboard()) {
+		std::string text;
+		clear_clipboard_formats();
+		if (foreign_text(text)) {
+			const std::u16string units = to_utf16(text) + u'\0';
+			GlobalBlock *wide = new GlobalBlock;
+			wide->bytes.resize(units.size() * 2);
+			memcpy(wide->bytes.data(), units.data(), wide->bytes.size());
+			clipboard_formats[CF_UNICODETEXT] = wide;
+			GlobalBlock *narrow = new GlobalBlock;
+			narrow->bytes.assign(text.begin(), text.end());
+			narrow->bytes.push_back(0);
+			clipboard_formats[CF_TEXT] = narrow;
+		}
+	}
+	return TRUE;
+}
+
+BOOL CloseClipboard() {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	if (!clipboard_open) {
+		return fail(1418); // ERROR_CLIPBOARD_NOT_OPEN
+	}
+	clipboard_open = false;
+	clipboard_opener = nullptr;
+	return TRUE;
+}
+
+BOOL EmptyClipboard() {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	if (!clipboard_open) {
+		return fail(1418);
+	}
+	clear_clipboard_formats();
+	return TRUE;
+}
+
+HANDLE SetClipboardData(UINT p_format, HANDLE p_memory) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	if (!clipboard_open || !p_memory) {
+		fail(1418);
+		return nullptr;
+	}
+	auto it = clipboard_formats.find(p_format);
+	if (it != clipboard_formats.end()) {
+		delete it->second;
+	}
+	clipboard_formats[p_format] = static_cast<GlobalBlock *>(p_memory);
+	if (display && clipboard_owner_window) {
+		XSetSelectionOwner(display, atom("CLIPBOARD"), clipboard_owner_window, CurrentTime);
+		XFlush(display);
+	}
+	return p_memory;
+}
+
+HANDLE GetClipboardData(UINT p_format) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	if (!clipboard_open) {
+		fail(1418);
+		return nullptr;
+	}
+	auto it = clipboard_formats.find(p_format);
+	return it != clipboard_formats.end() ? it->second : nullptr;
+}
+
+BOOL IsClipboardFormatAvailable(UINT p_format) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	if (!owns_clipboard() && !clipboard_open) {
+		// Asks the other client: text formats only.
+		std::string text;
+		const bool text_format = p_format == CF_TEXT || p_format == CF_UNICODETEXT || p_format == CF_OEMTEXT;
+		return text_format && foreign_text(text) ? TRUE : FALSE;
+	}
+	return clipboard_formats.count(p_format) ? TRUE : FALSE;
+}
+
+UINT RegisterClipboardFormatA(const char *p_name) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	if (!p_name || !*p_name) {
+		fail(ERROR_INVALID_PARAMETER);
+		return 0;
+	}
+	for (size_t i = 0; i < registered_formats.size(); i++) {
+		if (registered_formats[i] == p_name) {
+			return UINT(0xC000 + i);
+		}
+	}
+	registered_formats.push_back(p_name);
+	return UINT(0xC000 + registered_formats.size() - 1);
 }

@@ -5,7 +5,11 @@
 #include "core/input/input.h"
 #include "core/input/input_map.h"
 #include "core/object/class_db.h"
+#include "platform/windows/w32/w32_clipboard.h"
 #include "tests/support/xvfb_server.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -94,6 +98,12 @@ public:
 		}
 	}
 };
+
+String from_utf8(const char *p_text) {
+	String s;
+	s.append_utf8(p_text);
+	return s;
+}
 
 DisplayServer *create(const String &p_driver, Error &r_error, const Vector2i &p_size = Vector2i(640, 480)) {
 	return DisplayServerWindows::create_func(p_driver, DisplayServer::WINDOW_MODE_WINDOWED, DisplayServer::VSYNC_ENABLED, 0, nullptr, p_size, DisplayServer::SCREEN_PRIMARY, 0, 0, r_error);
@@ -342,6 +352,46 @@ TEST_F(DisplayServerWindowsXTest, UnavailableRenderingDriversFallBackAndFail) {
 		EXPECT_EQ(create(driver, err), nullptr) << driver;
 		EXPECT_EQ(err, ERR_UNAVAILABLE) << driver;
 	}
+}
+
+TEST_F(DisplayServerWindowsXTest, ClipboardKeepsTextWithWindowsLineEnds) {
+	EXPECT_FALSE(ds->clipboard_has());
+	ds->clipboard_set(from_utf8("one\ntwo\r\nthr\u00e9e \U0001F600"));
+	EXPECT_TRUE(ds->clipboard_has());
+	EXPECT_EQ(ds->clipboard_get(), from_utf8("one\r\ntwo\r\nthr\u00e9e \U0001F600"));
+	EXPECT_FALSE(ds->clipboard_has_image());
+	// Nothing kept it open.
+	ASSERT_TRUE(OpenClipboard(main_hwnd()));
+	EXPECT_TRUE(CloseClipboard());
+}
+
+TEST_F(DisplayServerWindowsXTest, ClipboardTextIsServedToOtherClients) {
+	ds->clipboard_set("shared text");
+	Display *other = XOpenDisplay(nullptr);
+	ASSERT_NE(other, nullptr);
+	const Window w = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+	const Atom property = XInternAtom(other, "RECEIVED", False);
+	XConvertSelection(other, XInternAtom(other, "CLIPBOARD", False), XInternAtom(other, "UTF8_STRING", False), property, w, CurrentTime);
+	XFlush(other);
+	std::string received;
+	ASSERT_TRUE(pump_until([&] {
+		XEvent event;
+		if (!XCheckTypedWindowEvent(other, w, SelectionNotify, &event)) {
+			return false;
+		}
+		Atom type;
+		int format;
+		unsigned long items, rest;
+		unsigned char *data = nullptr;
+		if (event.xselection.property != None && XGetWindowProperty(other, w, property, 0, 1024, True, AnyPropertyType, &type, &format, &items, &rest, &data) == Success) {
+			received.assign(reinterpret_cast<const char *>(data), items);
+			XFree(data);
+		}
+		return true;
+	}));
+	EXPECT_EQ(received, "shared text");
+	XDestroyWindow(other, w);
+	XCloseDisplay(other);
 }
 
 TEST(DisplayServerWindowsKeysTest, TablesMapVirtualKeysScancodesAndLocations) {
