@@ -268,11 +268,6 @@ void DisplayServerWindows::tablet_set_current_driver(const String &p_driver) {
 	}
 }
 
-void DisplayServerWindows::cursor_set_shape(CursorShape p_shape) {
-	ERR_FAIL_INDEX(p_shape, CURSOR_MAX);
-	cursor_shape = p_shape;
-}
-
 // --- Windows --------------------------------------------------------------------------------
 
 Error DisplayServerWindows::_create_window(WindowID p_window_id, WindowMode p_mode, uint32_t p_flags, const Rect2i &p_rect, bool p_exclusive, WindowID p_transient_parent, int64_t p_parent_hwnd) {
@@ -818,6 +813,7 @@ void DisplayServerWindows::_apply_activation_state(WindowID p_window) {
 	WindowData &wd = windows[p_window];
 	if (wd.activation_state == int(WA_ACTIVE) || wd.activation_state == int(WA_CLICKACTIVE)) {
 		last_focused_window = p_window;
+		_set_mouse_mode_impl(mouse_mode);
 		if (!IsIconic(wd.hWnd)) {
 			SetFocus(wd.hWnd);
 		}
@@ -936,6 +932,7 @@ LRESULT DisplayServerWindows::WndProc(HWND p_hwnd, UINT p_message, WPARAM p_wpar
 		case WM_EXITSIZEMOVE:
 			KillTimer(p_hwnd, wd.redraw_timer_id);
 			wd.redraw_timer_id = 0;
+			_set_mouse_mode_impl(mouse_mode);
 			break;
 		case WM_MOUSELEAVE:
 			if (hovered_window == window_id) {
@@ -1019,7 +1016,21 @@ void DisplayServerWindows::_mouse_motion(WindowData &p_window, WPARAM p_wparam, 
 	mm->set_button_mask(button_mask_from_wparam(p_wparam));
 	mm->set_position(pos);
 	mm->set_global_position(pos);
-	const Vector2 relative = p_window.last_mouse_position_valid ? pos - p_window.last_mouse_position : Vector2();
+	Vector2 relative = p_window.last_mouse_position_valid ? pos - p_window.last_mouse_position : Vector2();
+	if (mouse_mode == MOUSE_MODE_CAPTURED) {
+		// The pointer is held at the capture centre: motion is the distance
+		// from it, and the pointer goes back.
+		const Vector2 center(capture_center);
+		if (pos == center) {
+			return;
+		}
+		relative = pos - center;
+		POINT back = { capture_center.x, capture_center.y };
+		ClientToScreen(p_window.hWnd, &back);
+		SetCursorPos(back.x, back.y);
+		mm->set_position(center);
+		mm->set_global_position(center);
+	}
 	mm->set_relative(relative);
 	mm->set_screen_relative(relative);
 	p_window.last_mouse_position = pos;

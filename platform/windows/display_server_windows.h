@@ -108,6 +108,11 @@ private:
 	bool dropping_events = false;
 	bool keep_screen_on = false;
 	MouseMode mouse_mode = MOUSE_MODE_VISIBLE;
+	MouseMode mouse_mode_base = MOUSE_MODE_VISIBLE;
+	MouseMode mouse_mode_override = MOUSE_MODE_VISIBLE;
+	bool mouse_mode_override_enabled = false;
+	HCURSOR saved_cursor = nullptr;
+	Vector2i capture_center;
 	CursorShape cursor_shape = CURSOR_ARROW;
 	MouseButtonMask last_button_state = MOUSE_BUTTON_MASK_NONE;
 
@@ -135,6 +140,11 @@ private:
 	void _buffer_key_message(WindowData &p_window, UINT p_message, WPARAM p_wparam, LPARAM p_lparam);
 	void _set_modifiers(const Ref<InputEventWithModifiers> &p_event, Key p_keycode = KEY_NONE) const;
 	void _popup_close_above(WindowID p_window);
+	void _mouse_update_mode();
+	void _set_mouse_mode_impl(MouseMode p_mode);
+	void _reapply_cursor_shape();
+	// The newest popup, else the focused window, else the main one.
+	WindowID _pointer_target_window() const;
 	static void _dispatch_input_events(const Ref<InputEvent> &p_event);
 	void _dispatch_input_event(const Ref<InputEvent> &p_event);
 
@@ -173,8 +183,14 @@ public:
 	String tablet_get_current_driver() const override { return current_tablet_driver; }
 	void tablet_set_current_driver(const String &p_driver) override;
 
-	void mouse_set_mode(MouseMode p_mode) override { mouse_mode = p_mode; }
+	void mouse_set_mode(MouseMode p_mode) override;
 	MouseMode mouse_get_mode() const override { return mouse_mode; }
+	void mouse_set_mode_override(MouseMode p_mode) override;
+	MouseMode mouse_get_mode_override() const override { return mouse_mode_override; }
+	void mouse_set_mode_override_enabled(bool p_override_enabled) override;
+	bool mouse_is_mode_override_enabled() const override { return mouse_mode_override_enabled; }
+	void warp_mouse(const Vector2i &p_position) override;
+	Vector2i mouse_get_position() const override;
 	void cursor_set_shape(CursorShape p_shape) override;
 	CursorShape cursor_get_shape() const override { return cursor_shape; }
 

@@ -713,6 +713,41 @@ BOOL KillTimer(HWND p_hwnd, UINT_PTR p_id);
 int GetSystemMetrics(int p_index);
 BOOL MessageBeep(UINT p_type);
 
+// --- Pointer --------------------------------------------------------------------------------
+// Cursors are X font cursors; the null cursor is an empty one. SetCursor
+// applies to every window of ours. ClipCursor keeps the pointer inside the
+// rectangle by grabbing it for the window whose client area matches (null
+// releases). Capture routes mouse messages to the capturing window.
+
+typedef HANDLE HCURSOR;
+
+// Resource ids of the system cursors (the MAKEINTRESOURCE values).
+enum : uintptr_t {
+	IDC_ARROW = 32512,
+	IDC_IBEAM = 32513,
+	IDC_WAIT = 32514,
+	IDC_CROSS = 32515,
+	IDC_SIZENWSE = 32642,
+	IDC_SIZENESW = 32643,
+	IDC_SIZEWE = 32644,
+	IDC_SIZENS = 32645,
+	IDC_SIZEALL = 32646,
+	IDC_NO = 32648,
+	IDC_HAND = 32649,
+	IDC_APPSTARTING = 32650,
+	IDC_HELP = 32651,
+};
+
+HCURSOR LoadCursorA(HINSTANCE p_instance, const char *p_name);
+// Answers the previous cursor.
+HCURSOR SetCursor(HCURSOR p_cursor);
+BOOL GetCursorPos(POINT *r_point);
+BOOL SetCursorPos(int p_x, int p_y);
+BOOL ClipCursor(const RECT *p_rect);
+HWND SetCapture(HWND p_hwnd);
+BOOL ReleaseCapture();
+HWND GetCapture();
+
 
 // --- Code pages -----------------------------------------------------------------------------
 

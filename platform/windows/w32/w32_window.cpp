@@ -52,6 +52,18 @@ std::vector<Timer> timers;
 uintptr_t next_hwnd = 0x10000;
 HWND focus_window = nullptr;
 
+struct CursorRecord {
+	Cursor cursor = 0;
+};
+
+std::map<uintptr_t, CursorRecord *> system_cursors;
+CursorRecord *current_cursor = nullptr;
+CursorRecord *empty_cursor = nullptr;
+bool pointer_grabbed = false;
+
+// The window that receives mouse messages while it has the capture.
+HWND capture_window = nullptr;
+
 struct GlobalBlock {
 	std::vector<uint8_t> bytes;
 	int locks = 0;
@@ -62,6 +74,13 @@ std::vector<std::string> registered_formats;
 bool clipboard_open = false;
 HWND clipboard_opener = nullptr;
 Window clipboard_owner_window = 0;
+
+void clear_clipboard_formats() {
+	for (std::pair<const UINT, GlobalBlock *> &f : clipboard_formats) {
+		delete f.second;
+	}
+	clipboard_formats.clear();
+}
 
 WindowRecord *find_window(HWND p_hwnd) {
 	for (std::pair<HWND, WindowRecord> &w : windows) {
@@ -299,6 +318,9 @@ ATOM RegisterClassExW(const WNDCLASSEXW *p_class) {
 			fail(ERROR_NOT_SUPPORTED);
 			return 0;
 		}
+		// A failed request (a window another client destroyed, a grab that
+		// lost) is not fatal to the program, as Xlib's default handler makes it.
+		XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
 		wm_delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
 	}
 	const std::u16string name = p_class->lpszClassName;
@@ -321,6 +343,17 @@ BOOL UnregisterClassW(LPCWSTR p_class_name, HINSTANCE) {
 			// The display goes with the last class once no window is left, so
 			// a later registration reads DISPLAY again.
 			if (classes.empty() && windows.empty() && display) {
+				// Cursors and the selection belong to the connection.
+				for (std::pair<const uintptr_t, CursorRecord *> &c : system_cursors) {
+					delete c.second;
+				}
+				system_cursors.clear();
+				delete empty_cursor;
+				empty_cursor = nullptr;
+				current_cursor = nullptr;
+				pointer_grabbed = false;
+				clipboard_owner_window = 0;
+				clear_clipboard_formats();
 				XCloseDisplay(display);
 				display = nullptr;
 				queue.clear();
@@ -434,6 +467,9 @@ BOOL DestroyWindow(HWND p_hwnd) {
 	}
 	if (clipboard_opener == p_hwnd) {
 		clipboard_opener = nullptr;
+	}
+	if (capture_window == p_hwnd) {
+		capture_window = nullptr;
 	}
 	return TRUE;
 }
@@ -775,12 +811,6 @@ Atom atom(const char *p_name) {
 	return XInternAtom(display, p_name, False);
 }
 
-void clear_clipboard_formats() {
-	for (std::pair<const UINT, GlobalBlock *> &f : clipboard_formats) {
-		delete f.second;
-	}
-	clipboard_formats.clear();
-}
 
 UINT png_format() {
 	for (size_t i = 0; i < registered_formats.size(); i++) {
@@ -1018,4 +1048,153 @@ UINT RegisterClipboardFormatA(const char *p_name) {
 	}
 	registered_formats.push_back(p_name);
 	return UINT(0xC000 + registered_formats.size() - 1);
+}
+
+// --- Pointer --------------------------------------------------------------------------------
+
+namespace {
+
+
+unsigned int font_glyph(uintptr_t p_id) {
+	switch (p_id) {
+		case IDC_IBEAM:
+			return 152; // XC_xterm
+		case IDC_WAIT:
+			return 150; // XC_watch
+		case IDC_CROSS:
+			return 34; // XC_crosshair
+		case IDC_SIZENWSE:
+			return 12; // XC_bottom_right_corner
+		case IDC_SIZENESW:
+			return 14; // XC_bottom_left_corner
+		case IDC_SIZEWE:
+			return 108; // XC_sb_h_double_arrow
+		case IDC_SIZENS:
+			return 116; // XC_sb_v_double_arrow
+		case IDC_SIZEALL:
+			return 52; // XC_fleur
+		case IDC_NO:
+			return 0; // XC_X_cursor
+		case IDC_HAND:
+			return 60; // XC_hand2
+		case IDC_APPSTARTING:
+			return 150;
+		case IDC_HELP:
+			return 92; // XC_question_arrow
+		default:
+			return 68; // XC_left_ptr
+	}
+}
+
+void apply_cursor(Cursor p_cursor) {
+	for (const std::pair<HWND, WindowRecord> &w : windows) {
+		XDefineCursor(display, w.second.xwindow, p_cursor);
+	}
+	XFlush(display);
+}
+
+} // namespace
+
+HCURSOR LoadCursorA(HINSTANCE, const char *p_name) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	if (!display) {
+		return nullptr;
+	}
+	const uintptr_t id = uintptr_t(p_name);
+	auto it = system_cursors.find(id);
+	if (it != system_cursors.end()) {
+		return it->second;
+	}
+	CursorRecord *record = new CursorRecord;
+	record->cursor = XCreateFontCursor(display, font_glyph(id));
+	system_cursors[id] = record;
+	return record;
+}
+
+HCURSOR SetCursor(HCURSOR p_cursor) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	CursorRecord *previous = current_cursor;
+	if (!display) {
+		return previous;
+	}
+	CursorRecord *record = static_cast<CursorRecord *>(p_cursor);
+	if (!record) {
+		if (!empty_cursor) {
+			static const char bits[1] = { 0 };
+			const Pixmap blank = XCreateBitmapFromData(display, DefaultRootWindow(display), bits, 1, 1);
+			XColor black = {};
+			empty_cursor = new CursorRecord;
+			empty_cursor->cursor = XCreatePixmapCursor(display, blank, blank, &black, &black, 0, 0);
+			XFreePixmap(display, blank);
+		}
+		apply_cursor(empty_cursor->cursor);
+	} else {
+		apply_cursor(record->cursor);
+	}
+	current_cursor = record;
+	return previous;
+}
+
+BOOL GetCursorPos(POINT *r_point) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	if (!display || !r_point) {
+		return FALSE;
+	}
+	Window root, child;
+	int root_x = 0, root_y = 0, x = 0, y = 0;
+	unsigned int mask = 0;
+	XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y, &x, &y, &mask);
+	r_point->x = root_x;
+	r_point->y = root_y;
+	return TRUE;
+}
+
+BOOL SetCursorPos(int p_x, int p_y) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	if (!display) {
+		return FALSE;
+	}
+	XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, p_x, p_y);
+	XFlush(display);
+	return TRUE;
+}
+
+BOOL ClipCursor(const RECT *p_rect) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	if (!display) {
+		return FALSE;
+	}
+	if (pointer_grabbed) {
+		XUngrabPointer(display, CurrentTime);
+		pointer_grabbed = false;
+	}
+	if (p_rect) {
+		for (const std::pair<HWND, WindowRecord> &w : windows) {
+			const RECT &r = w.second.rect;
+			if (w.second.visible && r.left == p_rect->left && r.top == p_rect->top && r.right == p_rect->right && r.bottom == p_rect->bottom) {
+				pointer_grabbed = XGrabPointer(display, w.second.xwindow, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync, GrabModeAsync, w.second.xwindow, None, CurrentTime) == GrabSuccess;
+				break;
+			}
+		}
+	}
+	XFlush(display);
+	return TRUE;
+}
+
+HWND SetCapture(HWND p_hwnd) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	const HWND previous = capture_window;
+	capture_window = find_window(p_hwnd) ? p_hwnd : nullptr;
+	return previous;
+}
+
+BOOL ReleaseCapture() {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	capture_window = nullptr;
+	return TRUE;
+}
+
+HWND GetCapture() {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	return capture_window;
 }

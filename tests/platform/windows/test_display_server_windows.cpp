@@ -394,6 +394,34 @@ TEST_F(DisplayServerWindowsXTest, ClipboardTextIsServedToOtherClients) {
 	XCloseDisplay(other);
 }
 
+TEST_F(DisplayServerWindowsXTest, CapturedMouseReportsMotionFromTheCentreAndOverridesWin) {
+	const Vector2i origin = ds->window_get_position();
+	ds->mouse_set_mode(DisplayServer::MOUSE_MODE_CAPTURED);
+	EXPECT_EQ(ds->mouse_get_mode(), DisplayServer::MOUSE_MODE_CAPTURED);
+	EXPECT_EQ(ds->mouse_get_position(), origin + Vector2i(320, 240));
+	post(WM_MOUSEMOVE, 0, MAKELPARAM(330, 235));
+	post(WM_MOUSEMOVE, 0, MAKELPARAM(320, 240)); // The warp back: no motion.
+	ds->process_events();
+	const std::vector<Ref<InputEventMouseMotion>> moves = events_of<InputEventMouseMotion>();
+	ASSERT_EQ(moves.size(), 1u);
+	EXPECT_EQ(moves[0]->get_relative(), Vector2(10, -5));
+
+	ds->mouse_set_mode_override(DisplayServer::MOUSE_MODE_HIDDEN);
+	EXPECT_EQ(ds->mouse_get_mode(), DisplayServer::MOUSE_MODE_CAPTURED);
+	ds->mouse_set_mode_override_enabled(true);
+	EXPECT_EQ(ds->mouse_get_mode(), DisplayServer::MOUSE_MODE_HIDDEN);
+	ds->mouse_set_mode_override_enabled(false);
+	ds->mouse_set_mode(DisplayServer::MOUSE_MODE_VISIBLE);
+	EXPECT_EQ(ds->mouse_get_mode(), DisplayServer::MOUSE_MODE_VISIBLE);
+
+	ds->warp_mouse(Vector2i(5, 6));
+	EXPECT_EQ(ds->mouse_get_position(), origin + Vector2i(5, 6));
+	ds->cursor_set_shape(DisplayServer::CURSOR_IBEAM);
+	EXPECT_EQ(ds->cursor_get_shape(), DisplayServer::CURSOR_IBEAM);
+	ds->cursor_set_shape(DisplayServer::CURSOR_MAX);
+	EXPECT_EQ(ds->cursor_get_shape(), DisplayServer::CURSOR_IBEAM);
+}
+
 TEST(DisplayServerWindowsKeysTest, TablesMapVirtualKeysScancodesAndLocations) {
 	struct VkCase {
 		WPARAM vk;

@@ -1,0 +1,146 @@
+// The pointer: mouse modes with their override, warping, position and button
+// state, cursor shapes.
+#include "platform/windows/display_server_windows.h"
+
+namespace {
+
+const uintptr_t cursor_ids[DisplayServer::CURSOR_MAX] = {
+	IDC_ARROW, IDC_IBEAM, IDC_HAND, IDC_CROSS, IDC_WAIT, IDC_APPSTARTING, IDC_SIZEALL, IDC_ARROW, IDC_NO,
+	IDC_SIZENS, IDC_SIZEWE, IDC_SIZENESW, IDC_SIZENWSE, IDC_SIZEALL, IDC_SIZENS, IDC_SIZEWE, IDC_HELP
+};
+
+} // namespace
+
+void DisplayServerWindows::mouse_set_mode(MouseMode p_mode) {
+	ERR_FAIL_INDEX(int(p_mode), int(MOUSE_MODE_MAX));
+	MutexLock lock(server_lock);
+	if (mouse_mode_base == p_mode) {
+		return;
+	}
+	mouse_mode_base = p_mode;
+	_mouse_update_mode();
+}
+
+void DisplayServerWindows::mouse_set_mode_override(MouseMode p_mode) {
+	ERR_FAIL_INDEX(int(p_mode), int(MOUSE_MODE_MAX));
+	MutexLock lock(server_lock);
+	mouse_mode_override = p_mode;
+	_mouse_update_mode();
+}
+
+void DisplayServerWindows::mouse_set_mode_override_enabled(bool p_override_enabled) {
+	MutexLock lock(server_lock);
+	if (mouse_mode_override_enabled == p_override_enabled) {
+		return;
+	}
+	mouse_mode_override_enabled = p_override_enabled;
+	_mouse_update_mode();
+}
+
+void DisplayServerWindows::_mouse_update_mode() {
+	const MouseMode wanted = mouse_mode_override_enabled ? mouse_mode_override : mouse_mode_base;
+	if (wanted == mouse_mode) {
+		return;
+	}
+	mouse_mode = wanted;
+	_set_mouse_mode_impl(mouse_mode);
+}
+
+DisplayServer::WindowID DisplayServerWindows::_pointer_target_window() const {
+	if (!popup_list.is_empty()) {
+		return popup_list[popup_list.size() - 1];
+	}
+	return windows.has(last_focused_window) ? last_focused_window : MAIN_WINDOW_ID;
+}
+
+void DisplayServerWindows::_set_mouse_mode_impl(MouseMode p_mode) {
+	if (p_mode == MOUSE_MODE_HIDDEN || p_mode == MOUSE_MODE_CAPTURED || p_mode == MOUSE_MODE_CONFINED_HIDDEN) {
+		HCURSOR previous = SetCursor(nullptr);
+		if (!saved_cursor && previous) {
+			saved_cursor = previous;
+		}
+	}
+	const bool confining = p_mode == MOUSE_MODE_CAPTURED || p_mode == MOUSE_MODE_CONFINED || p_mode == MOUSE_MODE_CONFINED_HIDDEN;
+	if (confining && windows.has(MAIN_WINDOW_ID)) {
+		const WindowID target = _pointer_target_window();
+		if (!windows.has(target)) {
+			return;
+		}
+		const WindowData &wd = windows[target];
+		RECT clip = {};
+		GetClientRect(wd.hWnd, &clip);
+		POINT top_left = { clip.left, clip.top };
+		POINT bottom_right = { clip.right, clip.bottom };
+		ClientToScreen(wd.hWnd, &top_left);
+		ClientToScreen(wd.hWnd, &bottom_right);
+		clip = { top_left.x, top_left.y, bottom_right.x, bottom_right.y };
+		ClipCursor(&clip);
+		if (p_mode == MOUSE_MODE_CAPTURED) {
+			capture_center = window_get_size(MAIN_WINDOW_ID) / 2;
+			POINT center = { capture_center.x, capture_center.y };
+			ClientToScreen(wd.hWnd, &center);
+			SetCursorPos(center.x, center.y);
+			SetCapture(wd.hWnd);
+		} else if (p_mode == MOUSE_MODE_CONFINED) {
+			_reapply_cursor_shape();
+		}
+		return;
+	}
+	bool move_loop = false;
+	for (const RBMap<WindowID, WindowData>::Element *E = windows.front(); E; E = E->next()) {
+		move_loop = move_loop || E->value().redraw_timer_id != 0;
+	}
+	if (!move_loop) {
+		ReleaseCapture();
+	}
+	ClipCursor(nullptr);
+	if (p_mode == MOUSE_MODE_VISIBLE || p_mode == MOUSE_MODE_CONFINED) {
+		_reapply_cursor_shape();
+	}
+}
+
+void DisplayServerWindows::_reapply_cursor_shape() {
+	const CursorShape shape = cursor_shape;
+	cursor_shape = CURSOR_MAX;
+	cursor_set_shape(shape);
+	saved_cursor = nullptr;
+}
+
+void DisplayServerWindows::warp_mouse(const Vector2i &p_position) {
+	MutexLock lock(server_lock);
+	const WindowID target = _pointer_target_window();
+	if (!windows.has(target)) {
+		return;
+	}
+	if (mouse_mode == MOUSE_MODE_CAPTURED) {
+		// The pointer stays at the capture centre; the next motion is
+		// measured from here.
+		windows[target].last_mouse_position = p_position;
+		windows[target].last_mouse_position_valid = true;
+		return;
+	}
+	POINT p = { p_position.x, p_position.y };
+	ClientToScreen(windows[target].hWnd, &p);
+	SetCursorPos(p.x, p.y);
+}
+
+Vector2i DisplayServerWindows::mouse_get_position() const {
+	POINT p = {};
+	if (!GetCursorPos(&p)) {
+		return Vector2i();
+	}
+	return Vector2i(p.x, p.y) - screen_get_position(0);
+}
+
+void DisplayServerWindows::cursor_set_shape(CursorShape p_shape) {
+	MutexLock lock(server_lock);
+	ERR_FAIL_INDEX(p_shape, CURSOR_MAX);
+	if (cursor_shape == p_shape) {
+		return;
+	}
+	if (mouse_mode == MOUSE_MODE_VISIBLE || mouse_mode == MOUSE_MODE_CONFINED) {
+		SetCursor(LoadCursorA(nullptr, reinterpret_cast<const char *>(cursor_ids[p_shape])));
+	}
+	// Hidden modes remember the shape for later.
+	cursor_shape = p_shape;
+}
