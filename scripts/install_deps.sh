@@ -18,7 +18,7 @@ packages=(
 	libsamplerate0-dev
 	libconcurrentqueue-dev
 	libminizip-dev
-	libdw-dev libx11-dev xvfb xdotool
+	libdw-dev libx11-dev libxrandr-dev xvfb xdotool
 	libmeshoptimizer-dev
 )
 

@@ -302,7 +302,7 @@ Error DisplayServerWindows::_create_window(WindowID p_window_id, WindowMode p_mo
 	wd.width_with_decorations = wd.width;
 	wd.height_with_decorations = wd.height;
 	wd.last_position = p_rect.position;
-	const Vector2i origin = screen_get_position(SCREEN_PRIMARY) - screen_get_position(SCREEN_PRIMARY);
+	const Vector2i origin = _get_screens_origin();
 
 	HWND hwnd = CreateWindowExW(ex_style, WINDOW_CLASS_NAME, u"", style, p_rect.position.x + origin.x, p_rect.position.y + origin.y, p_rect.size.x, p_rect.size.y, parent, nullptr, nullptr, &wd);
 	if (!hwnd) {
@@ -473,16 +473,6 @@ void DisplayServerWindows::window_set_title(const String &p_title, WindowID p_wi
 	ERR_FAIL_COND(!windows.has(p_window));
 	windows[p_window].title = p_title;
 	SetWindowTextW(windows[p_window].hWnd, p_title.utf16().get_data());
-}
-
-int DisplayServerWindows::window_get_current_screen(WindowID p_window) const {
-	ERR_FAIL_COND_V(!windows.has(p_window), -1);
-	return 0;
-}
-
-void DisplayServerWindows::window_set_current_screen(int p_screen, WindowID p_window) {
-	ERR_FAIL_COND(!windows.has(p_window));
-	ERR_FAIL_INDEX(p_screen, get_screen_count());
 }
 
 Vector2i DisplayServerWindows::window_get_position(WindowID p_window) const {
@@ -704,26 +694,6 @@ bool DisplayServerWindows::any_window_can_draw() const {
 		}
 	}
 	return false;
-}
-
-// --- Screens: one, the X screen ---------------------------------------------------------------
-
-int DisplayServerWindows::get_screen_count() const {
-	return GetSystemMetrics(SM_CMONITORS);
-}
-
-Vector2i DisplayServerWindows::screen_get_position(int p_screen) const {
-	(void)p_screen;
-	return Vector2i();
-}
-
-Vector2i DisplayServerWindows::screen_get_size(int p_screen) const {
-	(void)p_screen;
-	return Vector2i(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-}
-
-Rect2i DisplayServerWindows::screen_get_usable_rect(int p_screen) const {
-	return Rect2i(screen_get_position(p_screen), screen_get_size(p_screen));
 }
 
 // --- Event pumping ----------------------------------------------------------------------------

@@ -145,6 +145,12 @@ private:
 	void _reapply_cursor_shape();
 	// The newest popup, else the focused window, else the main one.
 	WindowID _pointer_target_window() const;
+	// The top-left of all screens (never right of or below 0, 0): engine
+	// screen positions are relative to it.
+	Vector2i _get_screens_origin() const;
+	// A screen selector (SCREEN_PRIMARY and the like) as a screen index.
+	int _resolve_screen(int p_screen) const;
+	bool _find_screen(int p_screen, HMONITOR &r_monitor, RECT &r_rect) const;
 	static void _dispatch_input_events(const Ref<InputEvent> &p_event);
 	void _dispatch_input_event(const Ref<InputEvent> &p_event);
 
@@ -201,12 +207,12 @@ public:
 	bool clipboard_has_image() const override;
 
 	int get_screen_count() const override;
-	int get_primary_screen() const override { return 0; }
+	int get_primary_screen() const override;
 	Vector2i screen_get_position(int p_screen = SCREEN_OF_MAIN_WINDOW) const override;
 	Vector2i screen_get_size(int p_screen = SCREEN_OF_MAIN_WINDOW) const override;
 	Rect2i screen_get_usable_rect(int p_screen = SCREEN_OF_MAIN_WINDOW) const override;
-	int screen_get_dpi(int p_screen = SCREEN_OF_MAIN_WINDOW) const override { return 96; }
-	float screen_get_refresh_rate(int p_screen = SCREEN_OF_MAIN_WINDOW) const override { return refresh_rate_fallback; }
+	int screen_get_dpi(int p_screen = SCREEN_OF_MAIN_WINDOW) const override;
+	float screen_get_refresh_rate(int p_screen = SCREEN_OF_MAIN_WINDOW) const override;
 	void screen_set_keep_on(bool p_enable) override { keep_screen_on = p_enable; }
 	bool screen_is_kept_on() const override { return keep_screen_on; }
 

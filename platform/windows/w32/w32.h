@@ -713,6 +713,59 @@ BOOL KillTimer(HWND p_hwnd, UINT_PTR p_id);
 int GetSystemMetrics(int p_index);
 BOOL MessageBeep(UINT p_type);
 
+// --- Monitors -------------------------------------------------------------------------------
+// The X screen's active RandR monitors, in RandR's order (one monitor, the
+// whole screen, without RandR). The work area is the whole monitor.
+
+typedef HANDLE HMONITOR;
+typedef long HRESULT;
+typedef HANDLE HDC;
+typedef BOOL (*MONITORENUMPROC)(HMONITOR p_monitor, HDC p_dc, RECT *p_rect, LPARAM p_data);
+
+struct MONITORINFO {
+	DWORD cbSize;
+	RECT rcMonitor;
+	RECT rcWork;
+	DWORD dwFlags;
+};
+
+struct MONITORINFOEXW {
+	DWORD cbSize;
+	RECT rcMonitor;
+	RECT rcWork;
+	DWORD dwFlags;
+	char16_t szDevice[32];
+};
+
+// The settings of a display this layer answers: size and refresh rate.
+struct DEVMODEW {
+	DWORD dmPelsWidth;
+	DWORD dmPelsHeight;
+	DWORD dmDisplayFrequency;
+};
+
+enum : DWORD {
+	MONITORINFOF_PRIMARY = 1,
+	MONITOR_DEFAULTTONULL = 0,
+	MONITOR_DEFAULTTOPRIMARY = 1,
+	MONITOR_DEFAULTTONEAREST = 2,
+	ENUM_CURRENT_SETTINGS = DWORD(-1),
+};
+
+enum MONITOR_DPI_TYPE {
+	MDT_EFFECTIVE_DPI = 0,
+};
+
+BOOL EnumDisplayMonitors(HDC p_dc, const RECT *p_clip, MONITORENUMPROC p_callback, LPARAM p_data);
+// cbSize picks MONITORINFO or MONITORINFOEXW (device "\\.\DISPLAYn", n from 1).
+BOOL GetMonitorInfoW(HMONITOR p_monitor, MONITORINFO *r_info);
+HMONITOR MonitorFromWindow(HWND p_hwnd, DWORD p_flags);
+HMONITOR MonitorFromPoint(POINT p_point, DWORD p_flags);
+// From the monitor's physical size; 96 when the X server does not know it.
+HRESULT GetDpiForMonitor(HMONITOR p_monitor, MONITOR_DPI_TYPE p_type, UINT *r_dpi_x, UINT *r_dpi_y);
+// Only ENUM_CURRENT_SETTINGS: the current mode of the named display.
+BOOL EnumDisplaySettingsW(LPCWSTR p_device, DWORD p_mode, DEVMODEW *r_mode);
+
 // --- Pointer --------------------------------------------------------------------------------
 // Cursors are X font cursors; the null cursor is an empty one. SetCursor
 // applies to every window of ours. ClipCursor keeps the pointer inside the

@@ -6,8 +6,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -1197,4 +1199,190 @@ BOOL ReleaseCapture() {
 HWND GetCapture() {
 	std::lock_guard<std::recursive_mutex> guard(window_lock);
 	return capture_window;
+}
+
+// --- Monitors -------------------------------------------------------------------------------
+
+namespace {
+
+struct MonitorRecord {
+	RECT rect = {};
+	bool primary = false;
+	int width_mm = 0;
+	float refresh = 0.0f;
+};
+
+// The monitors as RandR reports them now (window_lock held).
+std::vector<MonitorRecord> read_monitors() {
+	std::vector<MonitorRecord> list;
+	if (!display) {
+		return list;
+	}
+	const Window root = DefaultRootWindow(display);
+	int event_base = 0, error_base = 0;
+	if (XRRQueryExtension(display, &event_base, &error_base)) {
+		int count = 0;
+		XRRMonitorInfo *monitors = XRRGetMonitors(display, root, True, &count);
+		XRRScreenResources *resources = XRRGetScreenResourcesCurrent(display, root);
+		for (int i = 0; i < count; i++) {
+			MonitorRecord m;
+			m.rect = { monitors[i].x, monitors[i].y, monitors[i].x + monitors[i].width, monitors[i].y + monitors[i].height };
+			m.primary = monitors[i].primary;
+			m.width_mm = monitors[i].mwidth;
+			// The refresh rate of the mode its first output's CRTC shows.
+			if (resources && monitors[i].noutput > 0) {
+				XRROutputInfo *output = XRRGetOutputInfo(display, resources, monitors[i].outputs[0]);
+				XRRCrtcInfo *crtc = output && output->crtc ? XRRGetCrtcInfo(display, resources, output->crtc) : nullptr;
+				for (int k = 0; crtc && k < resources->nmode; k++) {
+					const XRRModeInfo &mode = resources->modes[k];
+					if (mode.id == crtc->mode && mode.hTotal && mode.vTotal) {
+						m.refresh = float(double(mode.dotClock) / (double(mode.hTotal) * double(mode.vTotal)));
+					}
+				}
+				if (crtc) {
+					XRRFreeCrtcInfo(crtc);
+				}
+				if (output) {
+					XRRFreeOutputInfo(output);
+				}
+			}
+			list.push_back(m);
+		}
+		if (resources) {
+			XRRFreeScreenResources(resources);
+		}
+		if (monitors) {
+			XRRFreeMonitors(monitors);
+		}
+	}
+	if (list.empty()) {
+		MonitorRecord m;
+		const int screen = DefaultScreen(display);
+		m.rect = { 0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen) };
+		m.primary = true;
+		m.width_mm = DisplayWidthMM(display, screen);
+		list.push_back(m);
+	}
+	if (std::none_of(list.begin(), list.end(), [](const MonitorRecord &p_m) { return p_m.primary; })) {
+		list[0].primary = true;
+	}
+	return list;
+}
+
+// Monitor handles are 1-based indexes.
+bool monitor_at(HMONITOR p_monitor, MonitorRecord &r_monitor) {
+	const std::vector<MonitorRecord> list = read_monitors();
+	const size_t index = size_t(uintptr_t(p_monitor));
+	if (index == 0 || index > list.size()) {
+		return false;
+	}
+	r_monitor = list[index - 1];
+	return true;
+}
+
+long overlap(const RECT &p_a, const RECT &p_b) {
+	const long w = std::min(p_a.right, p_b.right) - std::max(p_a.left, p_b.left);
+	const long h = std::min(p_a.bottom, p_b.bottom) - std::max(p_a.top, p_b.top);
+	return w > 0 && h > 0 ? w * h : 0;
+}
+
+HMONITOR monitor_for_rect(const RECT &p_rect, DWORD p_flags) {
+	const std::vector<MonitorRecord> list = read_monitors();
+	long best = 0;
+	size_t best_index = 0;
+	size_t primary = 0;
+	for (size_t i = 0; i < list.size(); i++) {
+		const long o = overlap(p_rect, list[i].rect);
+		if (o > best) {
+			best = o;
+			best_index = i + 1;
+		}
+		if (list[i].primary) {
+			primary = i + 1;
+		}
+	}
+	if (best_index) {
+		return HMONITOR(best_index);
+	}
+	return p_flags == MONITOR_DEFAULTTONULL ? nullptr : HMONITOR(primary);
+}
+
+} // namespace
+
+BOOL EnumDisplayMonitors(HDC, const RECT *, MONITORENUMPROC p_callback, LPARAM p_data) {
+	std::vector<MonitorRecord> list;
+	{
+		std::lock_guard<std::recursive_mutex> guard(window_lock);
+		list = read_monitors();
+	}
+	if (!p_callback) {
+		return FALSE;
+	}
+	for (size_t i = 0; i < list.size(); i++) {
+		if (!p_callback(HMONITOR(i + 1), nullptr, &list[i].rect, p_data)) {
+			break;
+		}
+	}
+	return TRUE;
+}
+
+BOOL GetMonitorInfoW(HMONITOR p_monitor, MONITORINFO *r_info) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	MonitorRecord m;
+	if (!r_info || (r_info->cbSize != sizeof(MONITORINFO) && r_info->cbSize != sizeof(MONITORINFOEXW)) || !monitor_at(p_monitor, m)) {
+		return fail(ERROR_INVALID_PARAMETER);
+	}
+	r_info->rcMonitor = m.rect;
+	r_info->rcWork = m.rect;
+	r_info->dwFlags = m.primary ? DWORD(MONITORINFOF_PRIMARY) : DWORD(0);
+	if (r_info->cbSize == sizeof(MONITORINFOEXW)) {
+		const std::u16string name = to_utf16("\\\\.\\DISPLAY" + std::to_string(uintptr_t(p_monitor)));
+		copy_out(name, reinterpret_cast<MONITORINFOEXW *>(r_info)->szDevice, 32);
+	}
+	return TRUE;
+}
+
+HMONITOR MonitorFromWindow(HWND p_hwnd, DWORD p_flags) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	WindowRecord *w = find_window(p_hwnd);
+	const RECT r = w ? w->rect : RECT{ 0, 0, 0, 0 };
+	return monitor_for_rect(r, p_flags);
+}
+
+HMONITOR MonitorFromPoint(POINT p_point, DWORD p_flags) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	return monitor_for_rect(RECT{ p_point.x, p_point.y, p_point.x + 1, p_point.y + 1 }, p_flags);
+}
+
+HRESULT GetDpiForMonitor(HMONITOR p_monitor, MONITOR_DPI_TYPE, UINT *r_dpi_x, UINT *r_dpi_y) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	MonitorRecord m;
+	if (!monitor_at(p_monitor, m) || !r_dpi_x || !r_dpi_y) {
+		return E_FAIL;
+	}
+	const int width = m.rect.right - m.rect.left;
+	const UINT dpi = m.width_mm > 0 ? UINT(double(width) * 25.4 / double(m.width_mm) + 0.5) : 96;
+	*r_dpi_x = dpi;
+	*r_dpi_y = dpi;
+	return S_OK;
+}
+
+BOOL EnumDisplaySettingsW(LPCWSTR p_device, DWORD p_mode, DEVMODEW *r_mode) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	if (!p_device || !r_mode || p_mode != ENUM_CURRENT_SETTINGS) {
+		return FALSE;
+	}
+	const std::string name = to_utf8(p_device);
+	const std::string prefix = "\\\\.\\DISPLAY";
+	if (name.compare(0, prefix.size(), prefix) != 0) {
+		return FALSE;
+	}
+	MonitorRecord m;
+	if (!monitor_at(HMONITOR(uintptr_t(strtoul(name.c_str() + prefix.size(), nullptr, 10))), m)) {
+		return FALSE;
+	}
+	r_mode->dmPelsWidth = DWORD(m.rect.right - m.rect.left);
+	r_mode->dmPelsHeight = DWORD(m.rect.bottom - m.rect.top);
+	r_mode->dmDisplayFrequency = DWORD(m.refresh + 0.5f);
+	return TRUE;
 }

@@ -422,6 +422,22 @@ TEST_F(DisplayServerWindowsXTest, CapturedMouseReportsMotionFromTheCentreAndOver
 	EXPECT_EQ(ds->cursor_get_shape(), DisplayServer::CURSOR_IBEAM);
 }
 
+TEST_F(DisplayServerWindowsXTest, ScreensComeFromTheXServersMonitors) {
+	ASSERT_EQ(ds->get_screen_count(), 1);
+	EXPECT_EQ(ds->get_primary_screen(), 0);
+	for (int selector : { 0, int(DisplayServer::SCREEN_PRIMARY), int(DisplayServer::SCREEN_OF_MAIN_WINDOW), int(DisplayServer::SCREEN_WITH_MOUSE_FOCUS) }) {
+		EXPECT_EQ(ds->screen_get_position(selector), Vector2i()) << selector;
+		EXPECT_EQ(ds->screen_get_size(selector), Vector2i(1280, 1024)) << selector;
+		EXPECT_EQ(ds->screen_get_usable_rect(selector), Rect2i(0, 0, 1280, 1024)) << selector;
+	}
+	EXPECT_GT(ds->screen_get_dpi(), 0);
+	EXPECT_EQ(ds->window_get_current_screen(), 0);
+	// Out of range: the fallbacks.
+	EXPECT_EQ(ds->screen_get_size(3), Vector2i());
+	EXPECT_EQ(ds->screen_get_dpi(3), 96);
+	EXPECT_EQ(ds->screen_get_refresh_rate(3), -1.0f);
+}
+
 TEST(DisplayServerWindowsKeysTest, TablesMapVirtualKeysScancodesAndLocations) {
 	struct VkCase {
 		WPARAM vk;

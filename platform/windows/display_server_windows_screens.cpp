@@ -1,0 +1,187 @@
+// Screens: count, primary, positions (relative to the top-left of all
+// screens), sizes, work areas, dots per inch and refresh rates.
+#include "platform/windows/display_server_windows.h"
+
+#include "core/variant/variant_glue.h"
+
+namespace {
+
+struct MonitorSearch {
+	int wanted = 0;
+	int current = -1;
+	HMONITOR monitor = nullptr;
+	RECT rect = {};
+};
+
+BOOL find_monitor(HMONITOR p_monitor, HDC, RECT *p_rect, LPARAM p_data) {
+	MonitorSearch *search = reinterpret_cast<MonitorSearch *>(p_data);
+	search->current++;
+	if (search->current != search->wanted) {
+		return TRUE;
+	}
+	search->monitor = p_monitor;
+	search->rect = *p_rect;
+	return FALSE;
+}
+
+BOOL count_monitor(HMONITOR, HDC, RECT *, LPARAM p_data) {
+	(*reinterpret_cast<int *>(p_data))++;
+	return TRUE;
+}
+
+BOOL min_corner(HMONITOR, HDC, RECT *p_rect, LPARAM p_data) {
+	POINT *origin = reinterpret_cast<POINT *>(p_data);
+	origin->x = MIN(origin->x, p_rect->left);
+	origin->y = MIN(origin->y, p_rect->top);
+	return TRUE;
+}
+
+} // namespace
+
+Vector2i DisplayServerWindows::_get_screens_origin() const {
+	POINT origin = { 0, 0 };
+	EnumDisplayMonitors(nullptr, nullptr, min_corner, LPARAM(&origin));
+	return Vector2i(origin.x, origin.y);
+}
+
+int DisplayServerWindows::_resolve_screen(int p_screen) const {
+	switch (p_screen) {
+		case SCREEN_WITH_MOUSE_FOCUS:
+			return get_screen_from_rect(Rect2(mouse_get_position(), Vector2(1, 1)));
+		case SCREEN_WITH_KEYBOARD_FOCUS:
+			return get_keyboard_focus_screen();
+		case SCREEN_PRIMARY:
+			return get_primary_screen();
+		case SCREEN_OF_MAIN_WINDOW:
+			return window_get_current_screen(MAIN_WINDOW_ID);
+		default:
+			return p_screen;
+	}
+}
+
+bool DisplayServerWindows::_find_screen(int p_screen, HMONITOR &r_monitor, RECT &r_rect) const {
+	MonitorSearch search;
+	search.wanted = p_screen;
+	EnumDisplayMonitors(nullptr, nullptr, find_monitor, LPARAM(&search));
+	r_monitor = search.monitor;
+	r_rect = search.rect;
+	return search.monitor != nullptr;
+}
+
+int DisplayServerWindows::get_screen_count() const {
+	MutexLock lock(server_lock);
+	int count = 0;
+	EnumDisplayMonitors(nullptr, nullptr, count_monitor, LPARAM(&count));
+	return count;
+}
+
+int DisplayServerWindows::get_primary_screen() const {
+	MutexLock lock(server_lock);
+	const int count = get_screen_count();
+	for (int i = 0; i < count; i++) {
+		HMONITOR monitor;
+		RECT rect;
+		MONITORINFO info = {};
+		info.cbSize = sizeof(MONITORINFO);
+		if (_find_screen(i, monitor, rect) && GetMonitorInfoW(monitor, &info) && (info.dwFlags & MONITORINFOF_PRIMARY)) {
+			return i;
+		}
+	}
+	return 0;
+}
+
+Vector2i DisplayServerWindows::screen_get_position(int p_screen) const {
+	MutexLock lock(server_lock);
+	const int screen = _resolve_screen(p_screen);
+	ERR_FAIL_INDEX_V(screen, get_screen_count(), Vector2i());
+	HMONITOR monitor;
+	RECT rect;
+	_find_screen(screen, monitor, rect);
+	return Vector2i(rect.left, rect.top) - _get_screens_origin();
+}
+
+Vector2i DisplayServerWindows::screen_get_size(int p_screen) const {
+	MutexLock lock(server_lock);
+	const int screen = _resolve_screen(p_screen);
+	ERR_FAIL_INDEX_V(screen, get_screen_count(), Vector2i());
+	HMONITOR monitor;
+	RECT rect;
+	_find_screen(screen, monitor, rect);
+	return Vector2i(rect.right - rect.left, rect.bottom - rect.top);
+}
+
+Rect2i DisplayServerWindows::screen_get_usable_rect(int p_screen) const {
+	MutexLock lock(server_lock);
+	const int screen = _resolve_screen(p_screen);
+	ERR_FAIL_INDEX_V(screen, get_screen_count(), Rect2i());
+	HMONITOR monitor;
+	RECT rect;
+	_find_screen(screen, monitor, rect);
+	MONITORINFO info = {};
+	info.cbSize = sizeof(MONITORINFO);
+	GetMonitorInfoW(monitor, &info);
+	const RECT &work = info.rcWork;
+	return Rect2i(Vector2i(work.left, work.top) - _get_screens_origin(), Vector2i(work.right - work.left, work.bottom - work.top));
+}
+
+int DisplayServerWindows::screen_get_dpi(int p_screen) const {
+	MutexLock lock(server_lock);
+	const int screen = _resolve_screen(p_screen);
+	HMONITOR monitor;
+	RECT rect;
+	if (screen < 0) {
+		return 96;
+	}
+	ERR_FAIL_COND_V_MSG(!_find_screen(screen, monitor, rect), 96, vformat("Screen index %d out of range [0, %d].", screen, get_screen_count() - 1));
+	UINT x = 0, y = 0;
+	if (GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &x, &y) == S_OK && x && y) {
+		return int((x + y) / 2);
+	}
+	return 96;
+}
+
+float DisplayServerWindows::screen_get_refresh_rate(int p_screen) const {
+	MutexLock lock(server_lock);
+	const int screen = _resolve_screen(p_screen);
+	ERR_FAIL_INDEX_V(screen, get_screen_count(), refresh_rate_fallback);
+	HMONITOR monitor;
+	RECT rect;
+	_find_screen(screen, monitor, rect);
+	MONITORINFOEXW info = {};
+	info.cbSize = sizeof(MONITORINFOEXW);
+	if (!GetMonitorInfoW(monitor, reinterpret_cast<MONITORINFO *>(&info))) {
+		return refresh_rate_fallback;
+	}
+	DEVMODEW mode = {};
+	if (!EnumDisplaySettingsW(info.szDevice, ENUM_CURRENT_SETTINGS, &mode)) {
+		return refresh_rate_fallback;
+	}
+	return float(mode.dmDisplayFrequency);
+}
+
+int DisplayServerWindows::window_get_current_screen(WindowID p_window) const {
+	MutexLock lock(server_lock);
+	ERR_FAIL_COND_V(!windows.has(p_window), -1);
+	const HMONITOR monitor = MonitorFromWindow(windows[p_window].hWnd, MONITOR_DEFAULTTONEAREST);
+	const int count = get_screen_count();
+	for (int i = 0; i < count; i++) {
+		HMONITOR m;
+		RECT rect;
+		if (_find_screen(i, m, rect) && m == monitor) {
+			return i;
+		}
+	}
+	return 0;
+}
+
+void DisplayServerWindows::window_set_current_screen(int p_screen, WindowID p_window) {
+	MutexLock lock(server_lock);
+	ERR_FAIL_COND(!windows.has(p_window));
+	ERR_FAIL_INDEX(p_screen, get_screen_count());
+	if (window_get_current_screen(p_window) == p_screen) {
+		return;
+	}
+	// Keeps the window's place relative to its screen.
+	const Vector2i offset = window_get_position(p_window) - screen_get_position(window_get_current_screen(p_window));
+	window_set_position(screen_get_position(p_screen) + offset, p_window);
+}
