@@ -151,6 +151,8 @@ private:
 	// A screen selector (SCREEN_PRIMARY and the like) as a screen index.
 	int _resolve_screen(int p_screen) const;
 	bool _find_screen(int p_screen, HMONITOR &r_monitor, RECT &r_rect) const;
+	// Resolves the selector, reports an index out of range, finds the screen.
+	bool _checked_screen(int p_screen, HMONITOR &r_monitor, RECT &r_rect) const;
 	static void _dispatch_input_events(const Ref<InputEvent> &p_event);
 	void _dispatch_input_event(const Ref<InputEvent> &p_event);
 

@@ -68,6 +68,12 @@ bool DisplayServerWindows::_find_screen(int p_screen, HMONITOR &r_monitor, RECT 
 	return search.monitor != nullptr;
 }
 
+bool DisplayServerWindows::_checked_screen(int p_screen, HMONITOR &r_monitor, RECT &r_rect) const {
+	const int screen = _resolve_screen(p_screen);
+	ERR_FAIL_INDEX_V(screen, get_screen_count(), false);
+	return _find_screen(screen, r_monitor, r_rect);
+}
+
 int DisplayServerWindows::get_screen_count() const {
 	MutexLock lock(server_lock);
 	int count = 0;
@@ -92,31 +98,31 @@ int DisplayServerWindows::get_primary_screen() const {
 
 Vector2i DisplayServerWindows::screen_get_position(int p_screen) const {
 	MutexLock lock(server_lock);
-	const int screen = _resolve_screen(p_screen);
-	ERR_FAIL_INDEX_V(screen, get_screen_count(), Vector2i());
 	HMONITOR monitor;
 	RECT rect;
-	_find_screen(screen, monitor, rect);
+	if (!_checked_screen(p_screen, monitor, rect)) {
+		return Vector2i();
+	}
 	return Vector2i(rect.left, rect.top) - _get_screens_origin();
 }
 
 Vector2i DisplayServerWindows::screen_get_size(int p_screen) const {
 	MutexLock lock(server_lock);
-	const int screen = _resolve_screen(p_screen);
-	ERR_FAIL_INDEX_V(screen, get_screen_count(), Vector2i());
 	HMONITOR monitor;
 	RECT rect;
-	_find_screen(screen, monitor, rect);
+	if (!_checked_screen(p_screen, monitor, rect)) {
+		return Vector2i();
+	}
 	return Vector2i(rect.right - rect.left, rect.bottom - rect.top);
 }
 
 Rect2i DisplayServerWindows::screen_get_usable_rect(int p_screen) const {
 	MutexLock lock(server_lock);
-	const int screen = _resolve_screen(p_screen);
-	ERR_FAIL_INDEX_V(screen, get_screen_count(), Rect2i());
 	HMONITOR monitor;
 	RECT rect;
-	_find_screen(screen, monitor, rect);
+	if (!_checked_screen(p_screen, monitor, rect)) {
+		return Rect2i();
+	}
 	MONITORINFO info = {};
 	info.cbSize = sizeof(MONITORINFO);
 	GetMonitorInfoW(monitor, &info);
@@ -142,11 +148,11 @@ int DisplayServerWindows::screen_get_dpi(int p_screen) const {
 
 float DisplayServerWindows::screen_get_refresh_rate(int p_screen) const {
 	MutexLock lock(server_lock);
-	const int screen = _resolve_screen(p_screen);
-	ERR_FAIL_INDEX_V(screen, get_screen_count(), refresh_rate_fallback);
 	HMONITOR monitor;
 	RECT rect;
-	_find_screen(screen, monitor, rect);
+	if (!_checked_screen(p_screen, monitor, rect)) {
+		return refresh_rate_fallback;
+	}
 	MONITORINFOEXW info = {};
 	info.cbSize = sizeof(MONITORINFOEXW);
 	if (!GetMonitorInfoW(monitor, reinterpret_cast<MONITORINFO *>(&info))) {
