@@ -198,6 +198,7 @@ DisplayServerWindows::DisplayServerWindows(const String &p_rendering_driver, Win
 		}
 	}
 	windows[MAIN_WINDOW_ID].was_shown = true;
+	mouse_hook = SetWindowsHookExA(WH_MOUSE, _mouse_hook_callback, nullptr, 0);
 	cursor_shape = CURSOR_ARROW;
 	r_error = OK;
 	if (Input::get_singleton()) {
@@ -208,6 +209,9 @@ DisplayServerWindows::DisplayServerWindows(const String &p_rendering_driver, Win
 DisplayServerWindows::~DisplayServerWindows() {
 	if (Input::get_singleton() && windows.has(MAIN_WINDOW_ID)) {
 		Input::get_singleton()->set_event_dispatch_function(nullptr);
+	}
+	if (mouse_hook) {
+		UnhookWindowsHookEx(mouse_hook);
 	}
 	screen_set_keep_on(false);
 	// Sub-windows first: the main window owns them.
@@ -339,7 +343,7 @@ void DisplayServerWindows::_destroy_window(WindowID p_window_id) {
 	if (parent != INVALID_WINDOW_ID && windows.has(parent)) {
 		windows[parent].transient_children.erase(p_window_id);
 	}
-	popup_list.erase(p_window_id);
+	popup_stack.erase(p_window_id);
 	if (last_focused_window == p_window_id) {
 		last_focused_window = INVALID_WINDOW_ID;
 	}
@@ -379,10 +383,8 @@ void DisplayServerWindows::show_window(WindowID p_id) {
 	ERR_FAIL_COND(!windows.has(p_id));
 	WindowData &wd = windows[p_id];
 	wd.was_shown = true;
+	_popup_open(p_id);
 	ShowWindow(wd.hWnd, (wd.no_focus || wd.is_popup) ? SW_SHOWNA : SW_SHOW);
-	if (wd.is_popup) {
-		popup_list.push_back(p_id);
-	}
 }
 
 void DisplayServerWindows::delete_sub_window(WindowID p_id) {
@@ -394,22 +396,12 @@ void DisplayServerWindows::delete_sub_window(WindowID p_id) {
 	for (const WindowID &child : children) {
 		window_set_transient(child, INVALID_WINDOW_ID);
 	}
+	_popup_close(p_id);
 	_destroy_window(p_id);
 }
 
 DisplayServer::WindowID DisplayServerWindows::window_get_active_popup() const {
-	return popup_list.is_empty() ? INVALID_WINDOW_ID : popup_list[popup_list.size() - 1];
-}
-
-void DisplayServerWindows::_popup_close_above(WindowID p_window) {
-	// Closing a popup closes every popup opened after it.
-	while (!popup_list.is_empty() && popup_list[popup_list.size() - 1] != p_window) {
-		const WindowID top = popup_list[popup_list.size() - 1];
-		popup_list.remove_at(popup_list.size() - 1);
-		if (windows.has(top)) {
-			_send_window_event(windows[top], WINDOW_EVENT_CLOSE_REQUEST);
-		}
-	}
+	return popup_stack.is_empty() ? INVALID_WINDOW_ID : popup_stack[popup_stack.size() - 1];
 }
 
 int64_t DisplayServerWindows::window_get_native_handle(HandleType p_handle_type, WindowID p_window) const {
@@ -1062,9 +1054,6 @@ void DisplayServerWindows::_mouse_button(WindowData &p_window, UINT p_message, W
 	const Vector2 pos(GET_X_LPARAM(p_lparam), GET_Y_LPARAM(p_lparam));
 	mb->set_position(pos);
 	mb->set_global_position(pos);
-	if (pressed && p_window.is_popup == false) {
-		_popup_close_above(INVALID_WINDOW_ID);
-	}
 	if (Input::get_singleton()) {
 		Input::get_singleton()->parse_input_event(mb);
 	}

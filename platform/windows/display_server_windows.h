@@ -41,6 +41,8 @@ public:
 		Vector2i last_position;
 		Vector2i min_size;
 		Vector2i max_size;
+		// Clicks inside it leave the popup open.
+		Rect2i parent_safe_rect;
 		String title;
 
 		bool maximized = false;
@@ -103,7 +105,10 @@ private:
 	WindowID next_window_id = 0;
 	WindowID last_focused_window = INVALID_WINDOW_ID;
 	WindowID hovered_window = INVALID_WINDOW_ID;
-	Vector<WindowID> popup_list;
+	// Open popups, oldest first.
+	Vector<WindowID> popup_stack;
+	uint64_t last_popup_open_time = 0;
+	HHOOK mouse_hook = nullptr;
 	bool application_focused = false;
 	bool dropping_events = false;
 	bool keep_screen_on = false;
@@ -139,7 +144,14 @@ private:
 	void _mouse_wheel(WindowData &p_window, UINT p_message, WPARAM p_wparam, LPARAM p_lparam);
 	void _buffer_key_message(WindowData &p_window, UINT p_message, WPARAM p_wparam, LPARAM p_lparam);
 	void _set_modifiers(const Ref<InputEventWithModifiers> &p_event, Key p_keycode = KEY_NONE) const;
-	void _popup_close_above(WindowID p_window);
+	// Registers a window being shown; a popup closes the popups opened after
+	// its parent.
+	void _popup_open(WindowID p_window);
+	// Removes a popup and asks every popup opened after it to close.
+	void _popup_close(WindowID p_window);
+	// Clicks outside the open popups close them (and go no further).
+	static LRESULT _mouse_hook_callback(int p_code, WPARAM p_wparam, LPARAM p_lparam);
+	LRESULT _mouse_hook_proc(int p_code, WPARAM p_wparam, LPARAM p_lparam);
 	void _mouse_update_mode();
 	void _set_mouse_mode_impl(MouseMode p_mode);
 	void _reapply_cursor_shape();
@@ -223,6 +235,8 @@ public:
 	void show_window(WindowID p_id) override;
 	void delete_sub_window(WindowID p_id) override;
 	WindowID window_get_active_popup() const override;
+	void window_set_popup_safe_rect(WindowID p_window, const Rect2i &p_rect) override;
+	Rect2i window_get_popup_safe_rect(WindowID p_window) const override;
 	int64_t window_get_native_handle(HandleType p_handle_type, WindowID p_window = MAIN_WINDOW_ID) const override;
 	WindowID get_window_at_screen_position(const Vector2i &p_position) const override;
 	void window_attach_instance_id(ObjectID p_instance, WindowID p_window = MAIN_WINDOW_ID) override;

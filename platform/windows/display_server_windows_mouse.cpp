@@ -2,6 +2,8 @@
 // state, cursor shapes.
 #include "platform/windows/display_server_windows.h"
 
+#include "core/os/os.h"
+
 namespace {
 
 const uintptr_t cursor_ids[DisplayServer::CURSOR_MAX] = {
@@ -47,8 +49,8 @@ void DisplayServerWindows::_mouse_update_mode() {
 }
 
 DisplayServer::WindowID DisplayServerWindows::_pointer_target_window() const {
-	if (!popup_list.is_empty()) {
-		return popup_list[popup_list.size() - 1];
+	if (!popup_stack.is_empty()) {
+		return popup_stack[popup_stack.size() - 1];
 	}
 	return windows.has(last_focused_window) ? last_focused_window : MAIN_WINDOW_ID;
 }
@@ -143,4 +145,96 @@ void DisplayServerWindows::cursor_set_shape(CursorShape p_shape) {
 	}
 	// Hidden modes remember the shape for later.
 	cursor_shape = p_shape;
+}
+
+// --- Popups -----------------------------------------------------------------------------------
+
+void DisplayServerWindows::_popup_open(WindowID p_window) {
+	MutexLock lock(server_lock);
+	const WindowData &wd = windows[p_window];
+	bool has_popup_ancestor = false;
+	for (WindowID parent = wd.transient_parent; parent != INVALID_WINDOW_ID && windows.has(parent); parent = windows[parent].transient_parent) {
+		if (windows[parent].is_popup) {
+			has_popup_ancestor = true;
+			break;
+		}
+	}
+	// Tooltip-like windows take no input and close nothing.
+	const bool ignores_input = window_get_flag(WINDOW_FLAG_NO_FOCUS, p_window) && window_get_flag(WINDOW_FLAG_MOUSE_PASSTHROUGH, p_window);
+	if (!wd.is_popup && !(has_popup_ancestor && !ignores_input)) {
+		return;
+	}
+	// Popups opened after the new one's parent close.
+	WindowID close = INVALID_WINDOW_ID;
+	for (int i = popup_stack.size() - 1; i >= 0; i--) {
+		if (popup_stack[i] == wd.transient_parent) {
+			break;
+		}
+		close = popup_stack[i];
+	}
+	if (close != INVALID_WINDOW_ID && windows.has(close)) {
+		_send_window_event(windows[close], WINDOW_EVENT_CLOSE_REQUEST);
+	}
+	last_popup_open_time = OS::get_singleton()->get_ticks_msec();
+	popup_stack.push_back(p_window);
+}
+
+void DisplayServerWindows::_popup_close(WindowID p_window) {
+	MutexLock lock(server_lock);
+	const int at = popup_stack.find(p_window);
+	if (at < 0) {
+		return;
+	}
+	while (popup_stack.size() > at) {
+		const WindowID removed = popup_stack[popup_stack.size() - 1];
+		popup_stack.remove_at(popup_stack.size() - 1);
+		if (removed != p_window && windows.has(removed)) {
+			_send_window_event(windows[removed], WINDOW_EVENT_CLOSE_REQUEST);
+		}
+	}
+}
+
+void DisplayServerWindows::window_set_popup_safe_rect(WindowID p_window, const Rect2i &p_rect) {
+	MutexLock lock(server_lock);
+	ERR_FAIL_COND(!windows.has(p_window));
+	windows[p_window].parent_safe_rect = p_rect;
+}
+
+Rect2i DisplayServerWindows::window_get_popup_safe_rect(WindowID p_window) const {
+	MutexLock lock(server_lock);
+	ERR_FAIL_COND_V(!windows.has(p_window), Rect2i());
+	return windows[p_window].parent_safe_rect;
+}
+
+LRESULT DisplayServerWindows::_mouse_hook_callback(int p_code, WPARAM p_wparam, LPARAM p_lparam) {
+	DisplayServerWindows *server = dynamic_cast<DisplayServerWindows *>(DisplayServer::get_singleton());
+	if (!server) {
+		return CallNextHookEx(nullptr, p_code, p_wparam, p_lparam);
+	}
+	return server->_mouse_hook_proc(p_code, p_wparam, p_lparam);
+}
+
+LRESULT DisplayServerWindows::_mouse_hook_proc(int p_code, WPARAM p_wparam, LPARAM p_lparam) {
+	MutexLock lock(server_lock);
+	const bool press = p_wparam == WM_NCLBUTTONDOWN || p_wparam == WM_NCRBUTTONDOWN || p_wparam == WM_NCMBUTTONDOWN || p_wparam == WM_LBUTTONDOWN || p_wparam == WM_RBUTTONDOWN || p_wparam == WM_MBUTTONDOWN;
+	// A click right after a popup opened is the one that opened it.
+	if (press && OS::get_singleton()->get_ticks_msec() - last_popup_open_time > 250) {
+		const MOUSEHOOKSTRUCT *info = reinterpret_cast<const MOUSEHOOKSTRUCT *>(p_lparam);
+		const Vector2i point = Vector2i(info->pt.x, info->pt.y) - _get_screens_origin();
+		WindowID close = INVALID_WINDOW_ID;
+		for (int i = popup_stack.size() - 1; i >= 0; i--) {
+			const WindowID popup = popup_stack[i];
+			const Rect2i outer(window_get_position_with_decorations(popup), window_get_size_with_decorations(popup));
+			const Rect2i safe = window_get_popup_safe_rect(popup);
+			if (outer.has_point(point) || (safe != Rect2i() && safe.has_point(point))) {
+				break;
+			}
+			close = popup;
+		}
+		if (close != INVALID_WINDOW_ID && windows.has(close)) {
+			_send_window_event(windows[close], WINDOW_EVENT_CLOSE_REQUEST);
+			return 1;
+		}
+	}
+	return CallNextHookEx(mouse_hook, p_code, p_wparam, p_lparam);
 }

@@ -801,6 +801,35 @@ HWND SetCapture(HWND p_hwnd);
 BOOL ReleaseCapture();
 HWND GetCapture();
 
+// Thread mouse hooks (WH_MOUSE only): run by DispatchMessageW for each mouse
+// message before the window procedure, newest first; a non-zero answer
+// drops the message. wParam is the message, lParam a MOUSEHOOKSTRUCT.
+typedef HANDLE HHOOK;
+typedef LRESULT (*HOOKPROC)(int p_code, WPARAM p_wparam, LPARAM p_lparam);
+
+struct MOUSEHOOKSTRUCT {
+	POINT pt; // Screen coordinates.
+	HWND hwnd;
+	UINT wHitTestCode;
+	uintptr_t dwExtraInfo;
+};
+
+enum : int {
+	WH_MOUSE = 7,
+	HC_ACTION = 0,
+};
+
+enum : UINT {
+	WM_NCLBUTTONDOWN = 0x00A1,
+	WM_NCRBUTTONDOWN = 0x00A4,
+	WM_NCMBUTTONDOWN = 0x00A7,
+};
+
+HHOOK SetWindowsHookExA(int p_type, HOOKPROC p_proc, HINSTANCE p_module, DWORD p_thread);
+BOOL UnhookWindowsHookEx(HHOOK p_hook);
+// Runs the next older hook, or answers 0.
+LRESULT CallNextHookEx(HHOOK p_hook, int p_code, WPARAM p_wparam, LPARAM p_lparam);
+
 
 // --- Code pages -----------------------------------------------------------------------------
 

@@ -63,6 +63,12 @@ CursorRecord *current_cursor = nullptr;
 CursorRecord *empty_cursor = nullptr;
 bool pointer_grabbed = false;
 
+struct Hook {
+	HOOKPROC proc = nullptr;
+};
+// Newest last.
+std::vector<Hook *> mouse_hooks;
+
 // The window that receives mouse messages while it has the capture.
 HWND capture_window = nullptr;
 
@@ -557,12 +563,39 @@ BOOL PeekMessageW(MSG *r_msg, HWND p_hwnd, UINT p_filter_min, UINT p_filter_max,
 	return TRUE;
 }
 
+// Runs the mouse hooks for a mouse message; true when one of them drops it.
+static bool mouse_hook_message(const MSG &p_msg) {
+	const bool mouse = (p_msg.message >= WM_MOUSEMOVE && p_msg.message <= WM_MOUSEHWHEEL) || p_msg.message == WM_NCLBUTTONDOWN || p_msg.message == WM_NCRBUTTONDOWN || p_msg.message == WM_NCMBUTTONDOWN;
+	HOOKPROC proc = nullptr;
+	MOUSEHOOKSTRUCT info = {};
+	{
+		std::lock_guard<std::recursive_mutex> guard(window_lock);
+		if (!mouse || mouse_hooks.empty()) {
+			return false;
+		}
+		proc = mouse_hooks.back()->proc;
+		info.hwnd = p_msg.hwnd;
+		WindowRecord *w = find_window(p_msg.hwnd);
+		// Wheel messages carry screen coordinates already.
+		const bool screen = p_msg.message == WM_MOUSEWHEEL || p_msg.message == WM_MOUSEHWHEEL;
+		info.pt = { GET_X_LPARAM(p_msg.lParam), GET_Y_LPARAM(p_msg.lParam) };
+		if (w && !screen) {
+			info.pt.x += w->rect.left;
+			info.pt.y += w->rect.top;
+		}
+	}
+	return proc(HC_ACTION, p_msg.message, LPARAM(&info)) != 0;
+}
+
 BOOL TranslateMessage(const MSG *) {
 	return FALSE;
 }
 
 LRESULT DispatchMessageW(const MSG *p_msg) {
 	if (!p_msg) {
+		return 0;
+	}
+	if (mouse_hook_message(*p_msg)) {
 		return 0;
 	}
 	const LRESULT result = call(p_msg->hwnd, p_msg->message, p_msg->wParam, p_msg->lParam);
@@ -1385,4 +1418,42 @@ BOOL EnumDisplaySettingsW(LPCWSTR p_device, DWORD p_mode, DEVMODEW *r_mode) {
 	r_mode->dmPelsHeight = DWORD(m.rect.bottom - m.rect.top);
 	r_mode->dmDisplayFrequency = DWORD(m.refresh + 0.5f);
 	return TRUE;
+}
+
+HHOOK SetWindowsHookExA(int p_type, HOOKPROC p_proc, HINSTANCE, DWORD) {
+	if (p_type != WH_MOUSE || !p_proc) {
+		fail(ERROR_INVALID_PARAMETER);
+		return nullptr;
+	}
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	Hook *hook = new Hook;
+	hook->proc = p_proc;
+	mouse_hooks.push_back(hook);
+	return hook;
+}
+
+BOOL UnhookWindowsHookEx(HHOOK p_hook) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	for (size_t i = 0; i < mouse_hooks.size(); i++) {
+		if (mouse_hooks[i] == p_hook) {
+			delete mouse_hooks[i];
+			mouse_hooks.erase(mouse_hooks.begin() + long(i));
+			return TRUE;
+		}
+	}
+	return fail(ERROR_INVALID_PARAMETER);
+}
+
+LRESULT CallNextHookEx(HHOOK p_hook, int p_code, WPARAM p_wparam, LPARAM p_lparam) {
+	HOOKPROC next = nullptr;
+	{
+		std::lock_guard<std::recursive_mutex> guard(window_lock);
+		for (size_t i = mouse_hooks.size(); i-- > 1;) {
+			if (mouse_hooks[i] == p_hook) {
+				next = mouse_hooks[i - 1]->proc;
+				break;
+			}
+		}
+	}
+	return next ? next(p_code, p_wparam, p_lparam) : 0;
 }

@@ -6,6 +6,7 @@
 #include "core/input/input_map.h"
 #include "core/object/class_db.h"
 #include "platform/windows/w32/w32_clipboard.h"
+#include "tests/support/test_os.h"
 #include "tests/support/xvfb_server.h"
 
 #include <X11/Xatom.h>
@@ -436,6 +437,40 @@ TEST_F(DisplayServerWindowsXTest, ScreensComeFromTheXServersMonitors) {
 	EXPECT_EQ(ds->screen_get_size(3), Vector2i());
 	EXPECT_EQ(ds->screen_get_dpi(3), 96);
 	EXPECT_EQ(ds->screen_get_refresh_rate(3), -1.0f);
+}
+
+TEST_F(DisplayServerWindowsXTest, ClicksOutsideAPopupCloseItAndGoNoFurther) {
+	const uint32_t popup_flags = 1u << DisplayServer::WINDOW_FLAG_POPUP;
+	const DisplayServer::WindowID popup = ds->create_sub_window(DisplayServer::WINDOW_MODE_WINDOWED, DisplayServer::VSYNC_ENABLED, popup_flags, Rect2i(400, 300, 100, 100), false, DisplayServer::MAIN_WINDOW_ID);
+	ASSERT_NE(popup, DisplayServer::INVALID_WINDOW_ID);
+	int popup_closes = 0;
+	ds->window_set_window_event_callback(recorder([&popup_closes](const Variant &p_event) {
+		popup_closes += int(p_event) == DisplayServer::WINDOW_EVENT_CLOSE_REQUEST;
+	}),
+			popup);
+	ds->show_window(popup);
+	EXPECT_EQ(ds->window_get_active_popup(), popup);
+
+	// The click that opened the popup does not close it.
+	post(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+	ds->process_events();
+	EXPECT_EQ(popup_closes, 0);
+	EXPECT_EQ(events_of<InputEventMouseButton>().size(), 1u);
+
+	static_cast<TestOS *>(OS::get_singleton())->advance_ticks(300000);
+	// Inside the popup (main-window coordinates of its area): stays open.
+	const Vector2i inside = Vector2i(450, 350) - ds->window_get_position();
+	post(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inside.x, inside.y));
+	ds->process_events();
+	EXPECT_EQ(popup_closes, 0);
+	// Outside: asked to close, and the click is swallowed.
+	post(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+	ds->process_events();
+	EXPECT_EQ(popup_closes, 1);
+	EXPECT_EQ(events_of<InputEventMouseButton>().size(), 2u);
+
+	ds->delete_sub_window(popup);
+	EXPECT_EQ(ds->window_get_active_popup(), DisplayServer::INVALID_WINDOW_ID);
 }
 
 TEST(DisplayServerWindowsKeysTest, TablesMapVirtualKeysScancodesAndLocations) {
