@@ -275,18 +275,7 @@ void DisplayServerWindows::tablet_set_current_driver(const String &p_driver) {
 // --- Windows --------------------------------------------------------------------------------
 
 Error DisplayServerWindows::_create_window(WindowID p_window_id, WindowMode p_mode, uint32_t p_flags, const Rect2i &p_rect, bool p_exclusive, WindowID p_transient_parent, int64_t p_parent_hwnd) {
-	DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
-	DWORD ex_style = WS_EX_WINDOWEDGE | WS_EX_APPWINDOW;
 	const bool popup = p_flags & (1u << WINDOW_FLAG_POPUP);
-	if ((p_flags & (1u << WINDOW_FLAG_BORDERLESS)) || popup) {
-		style = WS_POPUP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
-	}
-	if (popup) {
-		ex_style = WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
-	}
-	if (p_flags & (1u << WINDOW_FLAG_ALWAYS_ON_TOP)) {
-		ex_style |= WS_EX_TOPMOST;
-	}
 	HWND parent = HWND(intptr_t(p_parent_hwnd));
 	if (!parent && p_transient_parent != INVALID_WINDOW_ID && windows.has(p_transient_parent)) {
 		parent = windows[p_transient_parent].hWnd;
@@ -295,7 +284,7 @@ Error DisplayServerWindows::_create_window(WindowID p_window_id, WindowMode p_mo
 	WindowData &wd = windows[p_window_id];
 	wd.id = p_window_id;
 	wd.is_popup = popup;
-	wd.no_focus = (p_flags & (1u << WINDOW_FLAG_NO_FOCUS)) || popup;
+	wd.no_focus = p_flags & (1u << WINDOW_FLAG_NO_FOCUS);
 	wd.borderless = p_flags & (1u << WINDOW_FLAG_BORDERLESS);
 	wd.resizable = !(p_flags & (1u << WINDOW_FLAG_RESIZE_DISABLED));
 	wd.always_on_top = p_flags & (1u << WINDOW_FLAG_ALWAYS_ON_TOP);
@@ -306,6 +295,20 @@ Error DisplayServerWindows::_create_window(WindowID p_window_id, WindowMode p_mo
 	wd.width_with_decorations = wd.width;
 	wd.height_with_decorations = wd.height;
 	wd.last_position = p_rect.position;
+	wd.minimize_disabled = p_flags & (1u << WINDOW_FLAG_MINIMIZE_DISABLED);
+	wd.maximize_disabled = p_flags & (1u << WINDOW_FLAG_MAXIMIZE_DISABLED);
+	wd.embedding_parent = HWND(intptr_t(p_parent_hwnd));
+	if (p_mode == WINDOW_MODE_FULLSCREEN || p_mode == WINDOW_MODE_EXCLUSIVE_FULLSCREEN) {
+		wd.fullscreen = true;
+		wd.non_exclusive_fullscreen = p_mode == WINDOW_MODE_FULLSCREEN;
+	} else if (p_mode == WINDOW_MODE_MAXIMIZED) {
+		wd.maximized = true;
+	} else if (p_mode == WINDOW_MODE_MINIMIZED) {
+		wd.minimized = true;
+	}
+	DWORD style = 0;
+	DWORD ex_style = 0;
+	_compute_window_style(_style_input(p_window_id), style, ex_style);
 	const Vector2i origin = _get_screens_origin();
 
 	HWND hwnd = CreateWindowExW(ex_style, WINDOW_CLASS_NAME, u"", style, p_rect.position.x + origin.x, p_rect.position.y + origin.y, p_rect.size.x, p_rect.size.y, parent, nullptr, nullptr, &wd);
@@ -319,18 +322,19 @@ Error DisplayServerWindows::_create_window(WindowID p_window_id, WindowMode p_mo
 	if (p_transient_parent != INVALID_WINDOW_ID && windows.has(p_transient_parent)) {
 		windows[p_transient_parent].transient_children.insert(p_window_id);
 	}
-	if (p_mode == WINDOW_MODE_FULLSCREEN || p_mode == WINDOW_MODE_EXCLUSIVE_FULLSCREEN) {
-		created.fullscreen = true;
-		created.multiwindow_fs = p_mode == WINDOW_MODE_FULLSCREEN;
-	} else if (p_mode == WINDOW_MODE_MAXIMIZED) {
-		created.maximized = true;
-	} else if (p_mode == WINDOW_MODE_MINIMIZED) {
-		created.minimized = true;
-	}
 	if (p_window_id == MAIN_WINDOW_ID || created.was_shown) {
-		ShowWindow(hwnd, created.no_focus ? SW_SHOWNOACTIVATE : SW_SHOW);
+		ShowWindow(hwnd, (created.no_focus || created.is_popup) ? SW_SHOWNOACTIVATE : SW_SHOW);
 	}
 	windows[p_window_id].creation_completed = true;
+	if (p_mode != WINDOW_MODE_WINDOWED) {
+		// The window opened at its rectangle; the mode takes it from there.
+		WindowData &opened = windows[p_window_id];
+		opened.fullscreen = false;
+		opened.maximized = false;
+		opened.minimized = false;
+		opened.windowed_rect_valid = GetWindowRect(hwnd, &opened.windowed_rect);
+		window_set_mode(p_mode, p_window_id);
+	}
 	return OK;
 }
 
@@ -376,15 +380,6 @@ DisplayServer::WindowID DisplayServerWindows::create_sub_window(WindowMode p_mod
 	next_window_id++;
 	window_set_vsync_mode(p_vsync_mode, id);
 	return id;
-}
-
-void DisplayServerWindows::show_window(WindowID p_id) {
-	MutexLock lock(server_lock);
-	ERR_FAIL_COND(!windows.has(p_id));
-	WindowData &wd = windows[p_id];
-	wd.was_shown = true;
-	_popup_open(p_id);
-	ShowWindow(wd.hWnd, (wd.no_focus || wd.is_popup) ? SW_SHOWNA : SW_SHOW);
 }
 
 void DisplayServerWindows::delete_sub_window(WindowID p_id) {
@@ -572,101 +567,6 @@ Vector2i DisplayServerWindows::window_get_size_with_decorations(WindowID p_windo
 	ERR_FAIL_COND_V(!windows.has(p_window), Vector2i());
 	const WindowData &wd = windows[p_window];
 	return Vector2i(wd.width_with_decorations, wd.height_with_decorations);
-}
-
-void DisplayServerWindows::window_set_mode(WindowMode p_mode, WindowID p_window) {
-	MutexLock lock(server_lock);
-	ERR_FAIL_COND(!windows.has(p_window));
-	WindowData &wd = windows[p_window];
-	wd.fullscreen = p_mode == WINDOW_MODE_FULLSCREEN || p_mode == WINDOW_MODE_EXCLUSIVE_FULLSCREEN;
-	wd.multiwindow_fs = p_mode == WINDOW_MODE_FULLSCREEN;
-	wd.maximized = p_mode == WINDOW_MODE_MAXIMIZED;
-	wd.minimized = p_mode == WINDOW_MODE_MINIMIZED;
-	if (wd.fullscreen || wd.maximized) {
-		const Rect2i r = wd.fullscreen ? Rect2i(screen_get_position(0), screen_get_size(0)) : screen_get_usable_rect(0);
-		SetWindowPos(wd.hWnd, nullptr, r.position.x, r.position.y, r.size.x, r.size.y, SWP_NOZORDER | SWP_NOACTIVATE);
-	}
-}
-
-DisplayServer::WindowMode DisplayServerWindows::window_get_mode(WindowID p_window) const {
-	ERR_FAIL_COND_V(!windows.has(p_window), WINDOW_MODE_WINDOWED);
-	const WindowData &wd = windows[p_window];
-	if (wd.fullscreen) {
-		return wd.multiwindow_fs ? WINDOW_MODE_FULLSCREEN : WINDOW_MODE_EXCLUSIVE_FULLSCREEN;
-	}
-	if (wd.minimized) {
-		return WINDOW_MODE_MINIMIZED;
-	}
-	if (wd.maximized) {
-		return WINDOW_MODE_MAXIMIZED;
-	}
-	return WINDOW_MODE_WINDOWED;
-}
-
-bool DisplayServerWindows::window_is_maximize_allowed(WindowID p_window) const {
-	ERR_FAIL_COND_V(!windows.has(p_window), false);
-	return windows[p_window].resizable;
-}
-
-void DisplayServerWindows::window_set_flag(WindowFlags p_flag, bool p_enabled, WindowID p_window) {
-	MutexLock lock(server_lock);
-	ERR_FAIL_COND(!windows.has(p_window));
-	WindowData &wd = windows[p_window];
-	switch (p_flag) {
-		case WINDOW_FLAG_RESIZE_DISABLED:
-			wd.resizable = !p_enabled;
-			break;
-		case WINDOW_FLAG_BORDERLESS:
-			wd.borderless = p_enabled;
-			break;
-		case WINDOW_FLAG_ALWAYS_ON_TOP:
-			ERR_FAIL_COND_MSG(wd.transient_parent != INVALID_WINDOW_ID && p_enabled, "Transient windows can't become on top.");
-			wd.always_on_top = p_enabled;
-			break;
-		case WINDOW_FLAG_NO_FOCUS:
-			wd.no_focus = p_enabled;
-			break;
-		case WINDOW_FLAG_MOUSE_PASSTHROUGH:
-			wd.mouse_passthrough = p_enabled;
-			break;
-		case WINDOW_FLAG_POPUP:
-			ERR_FAIL_COND_MSG(p_window == MAIN_WINDOW_ID, "Main window can't be popup.");
-			ERR_FAIL_COND_MSG(IsWindowVisible(wd.hWnd) && (wd.is_popup != p_enabled), "Popup flag can't changed while window is opened.");
-			wd.is_popup = p_enabled;
-			break;
-		default:
-			break;
-	}
-}
-
-bool DisplayServerWindows::window_get_flag(WindowFlags p_flag, WindowID p_window) const {
-	ERR_FAIL_COND_V(!windows.has(p_window), false);
-	const WindowData &wd = windows[p_window];
-	switch (p_flag) {
-		case WINDOW_FLAG_RESIZE_DISABLED:
-			return !wd.resizable;
-		case WINDOW_FLAG_BORDERLESS:
-			return wd.borderless;
-		case WINDOW_FLAG_ALWAYS_ON_TOP:
-			return wd.always_on_top;
-		case WINDOW_FLAG_NO_FOCUS:
-			return wd.no_focus;
-		case WINDOW_FLAG_MOUSE_PASSTHROUGH:
-			return wd.mouse_passthrough;
-		case WINDOW_FLAG_POPUP:
-			return wd.is_popup;
-		default:
-			return false;
-	}
-}
-
-void DisplayServerWindows::window_move_to_foreground(WindowID p_window) {
-	MutexLock lock(server_lock);
-	ERR_FAIL_COND(!windows.has(p_window));
-	const WindowData &wd = windows[p_window];
-	if (!wd.no_focus && !wd.is_popup) {
-		SetForegroundWindow(wd.hWnd);
-	}
 }
 
 bool DisplayServerWindows::window_is_focused(WindowID p_window) const {

@@ -48,7 +48,21 @@ public:
 		bool maximized = false;
 		bool minimized = false;
 		bool fullscreen = false;
-		bool multiwindow_fs = false;
+		bool non_exclusive_fullscreen = false;
+		bool maximized_before_fullscreen = false;
+		bool fullscreen_before_minimize = false;
+		bool minimize_disabled = false;
+		bool maximize_disabled = false;
+		bool transparent = false;
+		bool sharp_corners = false;
+		bool exclude_from_capture = false;
+		bool no_redirection_bitmap = false;
+		// A foreign window this one is embedded in, or null.
+		HWND embedding_parent = nullptr;
+		// The outer rectangle to go back to after fullscreen or a borderless
+		// maximize.
+		bool windowed_rect_valid = false;
+		RECT windowed_rect = {};
 		bool borderless = false;
 		bool resizable = true;
 		bool always_on_top = false;
@@ -91,6 +105,22 @@ public:
 		UINT message = 0;
 		WPARAM wParam = 0;
 		LPARAM lParam = 0;
+	};
+
+	// What a window's style and extended style follow from.
+	struct StyleInput {
+		bool main_window = false;
+		bool was_shown = false;
+		bool fullscreen = false;
+		bool borderless = false;
+		bool resizable = true;
+		bool minimize_disabled = false;
+		bool maximize_disabled = false;
+		bool minimized = false;
+		bool maximized = false;
+		bool no_activate = false;
+		bool embedded = false;
+		bool no_redirection_bitmap = false;
 	};
 
 private:
@@ -152,6 +182,12 @@ private:
 	// Clicks outside the open popups close them (and go no further).
 	static LRESULT _mouse_hook_callback(int p_code, WPARAM p_wparam, LPARAM p_lparam);
 	LRESULT _mouse_hook_proc(int p_code, WPARAM p_wparam, LPARAM p_lparam);
+	StyleInput _style_input(WindowID p_window) const;
+	void _update_window_style(WindowID p_window, bool p_repaint = true);
+	bool _is_always_on_top_recursive(WindowID p_window) const;
+	// Which side of a non-exclusive fullscreen window is 2 pixels larger than
+	// its screen: the side without a neighbouring screen.
+	Vector2i _get_screen_expand_offset(int p_screen) const;
 	void _mouse_update_mode();
 	void _set_mouse_mode_impl(MouseMode p_mode);
 	void _reapply_cursor_shape();
@@ -184,6 +220,9 @@ public:
 	LRESULT WndProc(HWND p_hwnd, UINT p_message, WPARAM p_wparam, LPARAM p_lparam);
 	// Turns the buffered key messages into key events and empties the buffer.
 	void _process_key_events();
+
+	// Style and extended style for a window in the given state.
+	static void _compute_window_style(const StyleInput &p_input, DWORD &r_style, DWORD &r_style_ex);
 
 	// Virtual-key, scancode and location tables.
 	static Key get_keysym(WPARAM p_vk);
@@ -268,7 +307,7 @@ public:
 	bool window_is_maximize_allowed(WindowID p_window = MAIN_WINDOW_ID) const override;
 	void window_set_flag(WindowFlags p_flag, bool p_enabled, WindowID p_window = MAIN_WINDOW_ID) override;
 	bool window_get_flag(WindowFlags p_flag, WindowID p_window = MAIN_WINDOW_ID) const override;
-	void window_request_attention(WindowID p_window = MAIN_WINDOW_ID) override {}
+	void window_request_attention(WindowID p_window = MAIN_WINDOW_ID) override;
 	void window_move_to_foreground(WindowID p_window = MAIN_WINDOW_ID) override;
 	bool window_is_focused(WindowID p_window = MAIN_WINDOW_ID) const override;
 	WindowID get_focused_window() const override { return last_focused_window; }

@@ -797,6 +797,34 @@ HCURSOR SetCursor(HCURSOR p_cursor);
 BOOL GetCursorPos(POINT *r_point);
 BOOL SetCursorPos(int p_x, int p_y);
 BOOL ClipCursor(const RECT *p_rect);
+// Window styles, kept as set (SetWindowPos with HWND_TOPMOST or
+// HWND_NOTOPMOST sets or clears WS_EX_TOPMOST).
+enum : int {
+	GWL_STYLE = -16,
+	GWL_EXSTYLE = -20,
+};
+LONG GetWindowLongA(HWND p_hwnd, int p_index);
+LONG SetWindowLongA(HWND p_hwnd, int p_index, LONG p_value);
+#define HWND_TOPMOST ((HWND)(intptr_t)-1)
+#define HWND_NOTOPMOST ((HWND)(intptr_t)-2)
+enum : int {
+	SW_MAXIMIZE = 3,
+};
+enum : DWORD {
+	WS_EX_ACCEPTFILES = 0x00000010,
+	WS_EX_NOREDIRECTIONBITMAP = 0x00200000,
+	FLASHW_ALL = 3,
+};
+struct FLASHWINFO {
+	UINT cbSize;
+	HWND hwnd;
+	DWORD dwFlags;
+	UINT uCount;
+	DWORD dwTimeout;
+};
+// Sets the window's urgency hint.
+BOOL FlashWindowEx(const FLASHWINFO *p_info);
+
 HWND SetCapture(HWND p_hwnd);
 BOOL ReleaseCapture();
 HWND GetCapture();

@@ -33,6 +33,12 @@ struct WindowRecord {
 	LONG_PTR user_data = 0;
 	RECT rect = {};
 	bool visible = false;
+	bool minimized = false;
+	bool maximized = false;
+	// The rectangle a maximized window goes back to.
+	RECT restore_rect = {};
+	LONG style = 0;
+	LONG ex_style = 0;
 };
 
 struct Timer {
@@ -393,7 +399,7 @@ HWND CreateWindowExW(DWORD p_ex_style, LPCWSTR p_class_name, LPCWSTR p_window_na
 		XSetWindowAttributes attributes = {};
 		attributes.event_mask = StructureNotifyMask | ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask | FocusChangeMask;
 		// Popups and tool windows are placed by us, not by the window manager.
-		attributes.override_redirect = (p_style & WS_POPUP) && (p_ex_style & WS_EX_TOOLWINDOW) ? True : False;
+		attributes.override_redirect = (p_style & WS_POPUP) && (p_ex_style & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE)) ? True : False;
 		const Window xwindow = XCreateWindow(display, DefaultRootWindow(display), p_x, p_y, unsigned(width), unsigned(height), 0, CopyFromParent, InputOutput, CopyFromParent, CWEventMask | CWOverrideRedirect, &attributes);
 		if (!xwindow) {
 			fail(ERROR_NOT_SUPPORTED);
@@ -409,6 +415,8 @@ HWND CreateWindowExW(DWORD p_ex_style, LPCWSTR p_class_name, LPCWSTR p_window_na
 		record.proc = proc;
 		record.parent = p_parent;
 		record.rect = { p_x, p_y, p_x + width, p_y + height };
+		record.style = LONG(p_style);
+		record.ex_style = LONG(p_ex_style);
 		if (p_parent) {
 			if (WindowRecord *parent = find_window(p_parent)) {
 				XSetTransientForHint(display, xwindow, parent->xwindow);
@@ -606,12 +614,16 @@ LRESULT DispatchMessageW(const MSG *p_msg) {
 }
 
 BOOL SetWindowPos(HWND p_hwnd, HWND p_insert_after, int p_x, int p_y, int p_cx, int p_cy, UINT p_flags) {
-	(void)p_insert_after;
 	{
 		std::lock_guard<std::recursive_mutex> guard(window_lock);
 		WindowRecord *w = find_window(p_hwnd);
 		if (!w) {
 			return fail(1400);
+		}
+		if (p_insert_after == HWND_TOPMOST) {
+			w->ex_style |= LONG(WS_EX_TOPMOST);
+		} else if (p_insert_after == HWND_NOTOPMOST) {
+			w->ex_style &= ~LONG(WS_EX_TOPMOST);
 		}
 		if (!(p_flags & SWP_NOMOVE)) {
 			w->rect.right += p_x - w->rect.left;
@@ -642,6 +654,7 @@ BOOL MoveWindow(HWND p_hwnd, int p_x, int p_y, int p_width, int p_height, BOOL) 
 BOOL ShowWindow(HWND p_hwnd, int p_show) {
 	bool was_visible = false;
 	bool activate = false;
+	bool resized = false;
 	{
 		std::lock_guard<std::recursive_mutex> guard(window_lock);
 		WindowRecord *w = find_window(p_hwnd);
@@ -652,7 +665,30 @@ BOOL ShowWindow(HWND p_hwnd, int p_show) {
 		if (p_show == SW_HIDE) {
 			XUnmapWindow(display, w->xwindow);
 			w->visible = false;
+		} else if (p_show == SW_MINIMIZE || p_show == SW_SHOWMINIMIZED) {
+			XMapWindow(display, w->xwindow);
+			XIconifyWindow(display, w->xwindow, DefaultScreen(display));
+			w->visible = true;
+			w->minimized = true;
 		} else {
+			if (p_show == SW_RESTORE || p_show == SW_SHOWNORMAL) {
+				w->minimized = false;
+				if (w->maximized) {
+					w->maximized = false;
+					w->rect = w->restore_rect;
+					resized = true;
+				}
+			} else if (p_show == SW_MAXIMIZE && !w->maximized) {
+				// The whole screen: this layer has no work area apart from it.
+				w->minimized = false;
+				w->maximized = true;
+				w->restore_rect = w->rect;
+				w->rect = { 0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display)) };
+				resized = true;
+			}
+			if (resized) {
+				XMoveResizeWindow(display, w->xwindow, w->rect.left, w->rect.top, unsigned(w->rect.right - w->rect.left), unsigned(w->rect.bottom - w->rect.top));
+			}
 			XMapRaised(display, w->xwindow);
 			w->visible = true;
 			activate = !was_visible && p_show != SW_SHOWNA && p_show != SW_SHOWNOACTIVATE && p_show != SW_SHOWMINIMIZED && p_show != SW_MINIMIZE;
@@ -661,6 +697,9 @@ BOOL ShowWindow(HWND p_hwnd, int p_show) {
 			}
 		}
 		XFlush(display);
+	}
+	if (resized) {
+		send_position(p_hwnd, SWP_NOZORDER | SWP_NOACTIVATE);
 	}
 	if (activate) {
 		call(p_hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
@@ -674,12 +713,58 @@ BOOL IsWindowVisible(HWND p_hwnd) {
 	return w && w->visible ? TRUE : FALSE;
 }
 
-BOOL IsIconic(HWND) {
-	return FALSE;
+BOOL IsIconic(HWND p_hwnd) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	WindowRecord *w = find_window(p_hwnd);
+	return w && w->minimized ? TRUE : FALSE;
 }
 
-BOOL IsZoomed(HWND) {
-	return FALSE;
+BOOL IsZoomed(HWND p_hwnd) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	WindowRecord *w = find_window(p_hwnd);
+	return w && w->maximized ? TRUE : FALSE;
+}
+
+LONG GetWindowLongA(HWND p_hwnd, int p_index) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	WindowRecord *w = find_window(p_hwnd);
+	if (!w) {
+		return 0;
+	}
+	return p_index == GWL_STYLE ? w->style : (p_index == GWL_EXSTYLE ? w->ex_style : 0);
+}
+
+LONG SetWindowLongA(HWND p_hwnd, int p_index, LONG p_value) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	WindowRecord *w = find_window(p_hwnd);
+	if (!w) {
+		return 0;
+	}
+	LONG *field = p_index == GWL_STYLE ? &w->style : (p_index == GWL_EXSTYLE ? &w->ex_style : nullptr);
+	if (!field) {
+		return 0;
+	}
+	const LONG old = *field;
+	*field = p_value;
+	return old;
+}
+
+BOOL FlashWindowEx(const FLASHWINFO *p_info) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	WindowRecord *w = p_info ? find_window(p_info->hwnd) : nullptr;
+	if (!w) {
+		return FALSE;
+	}
+	XWMHints *hints = XGetWMHints(display, w->xwindow);
+	XWMHints fresh = {};
+	XWMHints *use = hints ? hints : &fresh;
+	use->flags |= XUrgencyHint;
+	XSetWMHints(display, w->xwindow, use);
+	if (hints) {
+		XFree(hints);
+	}
+	XFlush(display);
+	return TRUE;
 }
 
 BOOL GetClientRect(HWND p_hwnd, RECT *r_rect) {

@@ -473,6 +473,85 @@ TEST_F(DisplayServerWindowsXTest, ClicksOutsideAPopupCloseItAndGoNoFurther) {
 	EXPECT_EQ(ds->window_get_active_popup(), DisplayServer::INVALID_WINDOW_ID);
 }
 
+TEST(DisplayServerWindowsStyleTest, StylesFollowTheWindowState) {
+	using In = DisplayServerWindows::StyleInput;
+	auto in = [](std::function<void(In &)> p_set) {
+		In i;
+		p_set(i);
+		return i;
+	};
+	const DWORD always = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+	struct Case {
+		const char *name;
+		In input;
+		DWORD style;
+		DWORD style_ex;
+	} cases[] = {
+		{ "windowed", in([](In &) {}), 0x00CF0000 | always, DWORD(WS_EX_WINDOWEDGE) | WS_EX_ACCEPTFILES },
+		{ "main shown", in([](In &i) { i.main_window = i.was_shown = true; }), 0x00CF0000 | WS_VISIBLE | always, DWORD(WS_EX_WINDOWEDGE) | WS_EX_APPWINDOW | WS_EX_ACCEPTFILES },
+		{ "minimized", in([](In &i) { i.minimized = true; }), 0x20CF0000 | always, DWORD(WS_EX_WINDOWEDGE) | WS_EX_ACCEPTFILES },
+		{ "maximized", in([](In &i) { i.maximized = true; }), 0x01CF0000 | always, DWORD(WS_EX_WINDOWEDGE) | WS_EX_ACCEPTFILES },
+		{ "fixed size", in([](In &i) { i.resizable = false; i.maximized = true; }), 0x00CB0000 | always, DWORD(WS_EX_WINDOWEDGE) | WS_EX_ACCEPTFILES },
+		{ "no maximize box", in([](In &i) { i.maximize_disabled = true; }), 0x00CE0000 | always, DWORD(WS_EX_WINDOWEDGE) | WS_EX_ACCEPTFILES },
+		{ "borderless", in([](In &i) { i.borderless = i.was_shown = true; }), 0x800B0000 | always, DWORD(WS_EX_WINDOWEDGE) | WS_EX_ACCEPTFILES },
+		{ "fullscreen", in([](In &i) { i.fullscreen = true; }), 0x80000000 | always, DWORD(WS_EX_WINDOWEDGE) | WS_EX_ACCEPTFILES },
+		{ "popup", in([](In &i) { i.borderless = i.no_activate = i.was_shown = true; }), 0x800B0000 | always, DWORD(WS_EX_WINDOWEDGE) | WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_ACCEPTFILES },
+		{ "embedded", in([](In &i) { i.embedded = i.main_window = true; i.no_redirection_bitmap = true; }), WS_POPUP | always, DWORD(WS_EX_WINDOWEDGE) | WS_EX_ACCEPTFILES | WS_EX_NOREDIRECTIONBITMAP },
+	};
+	for (const Case &c : cases) {
+		DWORD style = 0, style_ex = 0;
+		DisplayServerWindows::_compute_window_style(c.input, style, style_ex);
+		EXPECT_EQ(style, c.style) << c.name;
+		EXPECT_EQ(style_ex, c.style_ex) << c.name;
+	}
+}
+
+TEST_F(DisplayServerWindowsXTest, ModesMoveTheWindowAndComeBack) {
+	const Vector2i position = ds->window_get_position();
+	ds->window_set_mode(DisplayServer::WINDOW_MODE_EXCLUSIVE_FULLSCREEN);
+	EXPECT_EQ(ds->window_get_mode(), DisplayServer::WINDOW_MODE_EXCLUSIVE_FULLSCREEN);
+	EXPECT_EQ(ds->window_get_size(), Vector2i(1280, 1024));
+	EXPECT_EQ(ds->window_get_position(), Vector2i());
+	// Non-exclusive: two pixels larger where no screen neighbours it.
+	ds->window_set_mode(DisplayServer::WINDOW_MODE_WINDOWED);
+	ds->window_set_mode(DisplayServer::WINDOW_MODE_FULLSCREEN);
+	EXPECT_EQ(ds->window_get_size(), Vector2i(1280, 1026));
+	ds->window_set_mode(DisplayServer::WINDOW_MODE_WINDOWED);
+	EXPECT_EQ(ds->window_get_mode(), DisplayServer::WINDOW_MODE_WINDOWED);
+	EXPECT_EQ(ds->window_get_size(), Vector2i(640, 480));
+	EXPECT_EQ(ds->window_get_position(), position);
+
+	ds->window_set_mode(DisplayServer::WINDOW_MODE_MAXIMIZED);
+	EXPECT_TRUE(IsZoomed(main_hwnd()));
+	EXPECT_EQ(ds->window_get_mode(), DisplayServer::WINDOW_MODE_MAXIMIZED);
+	EXPECT_TRUE(GetWindowLongA(main_hwnd(), GWL_STYLE) & LONG(WS_MAXIMIZE));
+	ds->window_set_mode(DisplayServer::WINDOW_MODE_MINIMIZED);
+	EXPECT_TRUE(IsIconic(main_hwnd()));
+	EXPECT_FALSE(ds->window_can_draw());
+	ds->window_set_mode(DisplayServer::WINDOW_MODE_WINDOWED);
+	EXPECT_FALSE(IsIconic(main_hwnd()));
+	EXPECT_EQ(ds->window_get_size(), Vector2i(640, 480));
+}
+
+TEST_F(DisplayServerWindowsXTest, FlagsAreKeptAndChangeTheStyle) {
+	for (DisplayServer::WindowFlags flag : { DisplayServer::WINDOW_FLAG_RESIZE_DISABLED, DisplayServer::WINDOW_FLAG_BORDERLESS, DisplayServer::WINDOW_FLAG_ALWAYS_ON_TOP, DisplayServer::WINDOW_FLAG_TRANSPARENT, DisplayServer::WINDOW_FLAG_NO_FOCUS, DisplayServer::WINDOW_FLAG_MOUSE_PASSTHROUGH, DisplayServer::WINDOW_FLAG_SHARP_CORNERS, DisplayServer::WINDOW_FLAG_EXCLUDE_FROM_CAPTURE, DisplayServer::WINDOW_FLAG_MINIMIZE_DISABLED, DisplayServer::WINDOW_FLAG_MAXIMIZE_DISABLED }) {
+		ds->window_set_flag(flag, true);
+		EXPECT_TRUE(ds->window_get_flag(flag)) << flag;
+		ds->window_set_flag(flag, false);
+		EXPECT_FALSE(ds->window_get_flag(flag)) << flag;
+	}
+	EXPECT_FALSE(ds->window_get_flag(DisplayServer::WINDOW_FLAG_EXTEND_TO_TITLE));
+	ds->window_set_flag(DisplayServer::WINDOW_FLAG_MAXIMIZE_DISABLED, true);
+	EXPECT_FALSE(ds->window_is_maximize_allowed());
+	ds->window_set_flag(DisplayServer::WINDOW_FLAG_MAXIMIZE_DISABLED, false);
+	EXPECT_TRUE(ds->window_is_maximize_allowed());
+	ds->window_set_flag(DisplayServer::WINDOW_FLAG_ALWAYS_ON_TOP, true);
+	EXPECT_TRUE(GetWindowLongA(main_hwnd(), GWL_EXSTYLE) & LONG(WS_EX_TOPMOST));
+	// The main window is never a popup.
+	ds->window_set_flag(DisplayServer::WINDOW_FLAG_POPUP, true);
+	EXPECT_FALSE(ds->window_get_flag(DisplayServer::WINDOW_FLAG_POPUP));
+}
+
 TEST(DisplayServerWindowsKeysTest, TablesMapVirtualKeysScancodesAndLocations) {
 	struct VkCase {
 		WPARAM vk;
