@@ -200,6 +200,7 @@ DisplayServerWindows::DisplayServerWindows(const String &p_rendering_driver, Win
 	windows[MAIN_WINDOW_ID].was_shown = true;
 	mouse_hook = SetWindowsHookExA(WH_MOUSE, _mouse_hook_callback, nullptr, 0);
 	cursor_shape = CURSOR_ARROW;
+	_update_real_mouse_position(MAIN_WINDOW_ID);
 	r_error = OK;
 	if (Input::get_singleton()) {
 		Input::get_singleton()->set_event_dispatch_function(_dispatch_input_events);
@@ -483,7 +484,9 @@ void DisplayServerWindows::window_set_position(const Vector2i &p_position, Windo
 	if (wd.fullscreen || wd.maximized) {
 		return;
 	}
-	SetWindowPos(wd.hWnd, nullptr, p_position.x, p_position.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+	const Vector2i at = p_position + _get_screens_origin();
+	SetWindowPos(wd.hWnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+	_update_real_mouse_position(p_window);
 }
 
 void DisplayServerWindows::window_set_transient(WindowID p_window, WindowID p_parent) {

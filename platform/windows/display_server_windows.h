@@ -191,6 +191,8 @@ private:
 	void _mouse_update_mode();
 	void _set_mouse_mode_impl(MouseMode p_mode);
 	void _reapply_cursor_shape();
+	// Takes the pointer's place in the window when it is inside it.
+	void _update_real_mouse_position(WindowID p_window);
 	// The newest popup, else the focused window, else the main one.
 	WindowID _pointer_target_window() const;
 	// The top-left of all screens (never right of or below 0, 0): engine

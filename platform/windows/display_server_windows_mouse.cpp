@@ -2,6 +2,7 @@
 // state, cursor shapes.
 #include "platform/windows/display_server_windows.h"
 
+#include "core/input/input.h"
 #include "core/os/os.h"
 
 namespace {
@@ -132,6 +133,24 @@ Vector2i DisplayServerWindows::mouse_get_position() const {
 		return Vector2i();
 	}
 	return Vector2i(p.x, p.y) - screen_get_position(0);
+}
+
+void DisplayServerWindows::_update_real_mouse_position(WindowID p_window) {
+	ERR_FAIL_COND(!windows.has(p_window));
+	WindowData &wd = windows[p_window];
+	POINT p = {};
+	if (!GetCursorPos(&p) || !ScreenToClient(wd.hWnd, &p)) {
+		return;
+	}
+	// Inside the client area: the first row and column count, the one past
+	// the last does not.
+	if (p.x >= 0 && p.x < wd.width && p.y >= 0 && p.y < wd.height) {
+		wd.last_mouse_position = Vector2(p.x, p.y);
+		wd.last_mouse_position_valid = true;
+		if (Input::get_singleton()) {
+			Input::get_singleton()->set_mouse_position(wd.last_mouse_position);
+		}
+	}
 }
 
 void DisplayServerWindows::cursor_set_shape(CursorShape p_shape) {

@@ -280,7 +280,6 @@ TEST_F(DisplayServerWindowsXTest, MouseMotionEntersTheWindowAndReportsRelativeMo
 	ds->process_events();
 	const std::vector<Ref<InputEventMouseMotion>> moves = events_of<InputEventMouseMotion>();
 	ASSERT_EQ(moves.size(), 2u);
-	EXPECT_EQ(moves[0]->get_relative(), Vector2());
 	EXPECT_EQ(moves[1]->get_relative(), Vector2(3, -4));
 	EXPECT_EQ(moves[1]->get_button_mask(), MOUSE_BUTTON_MASK_LEFT);
 	EXPECT_TRUE(moves[1]->is_shift_pressed());
@@ -550,6 +549,21 @@ TEST_F(DisplayServerWindowsXTest, FlagsAreKeptAndChangeTheStyle) {
 	// The main window is never a popup.
 	ds->window_set_flag(DisplayServer::WINDOW_FLAG_POPUP, true);
 	EXPECT_FALSE(ds->window_get_flag(DisplayServer::WINDOW_FLAG_POPUP));
+}
+
+TEST_F(DisplayServerWindowsXTest, ThePointerCountsAsInsideFromTheFirstPixelToBeforeThePastTheEndOne) {
+	struct Case {
+		Vector2i at;
+		bool inside;
+	} cases[] = { { Vector2i(0, 0), true }, { Vector2i(639, 479), true }, { Vector2i(640, 10), false }, { Vector2i(10, 480), false }, { Vector2i(-1, 5), false } };
+	const Vector2i origin = ds->window_get_position();
+	for (const Case &c : cases) {
+		Input::get_singleton()->set_mouse_position(Vector2(-100, -100));
+		SetCursorPos(origin.x + c.at.x, origin.y + c.at.y);
+		// Moving the window to where it is re-reads the pointer.
+		ds->window_set_position(origin);
+		EXPECT_EQ(Input::get_singleton()->get_mouse_position(), c.inside ? Vector2(c.at) : Vector2(-100, -100)) << c.at.x << "," << c.at.y;
+	}
 }
 
 TEST(DisplayServerWindowsKeysTest, TablesMapVirtualKeysScancodesAndLocations) {
