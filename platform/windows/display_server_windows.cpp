@@ -620,31 +620,46 @@ void DisplayServerWindows::force_process_and_drop_events() {
 
 void DisplayServerWindows::_dispatch_input_events(const Ref<InputEvent> &p_event) {
 	if (DisplayServerWindows *server = windows_server()) {
-		server->_dispatch_input_event(p_event);
+		server->_route_input_event(p_event);
 	}
 }
 
-void DisplayServerWindows::_dispatch_input_event(const Ref<InputEvent> &p_event) {
-	Callable callable;
-	{
-		MutexLock lock(server_lock);
-		Ref<InputEventFromWindow> event_from_window = p_event;
-		if (event_from_window.is_valid() && event_from_window->get_window_id() != INVALID_WINDOW_ID) {
-			// Events of a window go to that window only.
-			const RBMap<WindowID, WindowData>::Element *e = windows.find(event_from_window->get_window_id());
-			if (!e) {
-				return;
+void DisplayServerWindows::_route_input_event(const Ref<InputEvent> &p_event) {
+	// An event raised while one is being delivered is dropped.
+	if (in_dispatch) {
+		return;
+	}
+	in_dispatch = true;
+	const Variant event(p_event.ptr());
+	Ref<InputEventKey> key = p_event;
+	Ref<InputEventFromWindow> from_window = p_event;
+	if (!popup_stack.is_empty() && key.is_valid()) {
+		// Keys go to the newest popup only while popups are open.
+		const RBMap<WindowID, WindowData>::Element *e = windows.find(popup_stack[popup_stack.size() - 1]);
+		if (e) {
+			const Callable callable = e->value().input_event_callback;
+			call_with(callable, event);
+		}
+	} else if (from_window.is_valid() && from_window->get_window_id() != INVALID_WINDOW_ID) {
+		const RBMap<WindowID, WindowData>::Element *e = windows.find(from_window->get_window_id());
+		if (e) {
+			const Callable callable = e->value().input_event_callback;
+			call_with(callable, event);
+		}
+	} else {
+		// Everything else goes to every window, in id order; the list is
+		// taken first, since a callback may change the windows.
+		Vector<Callable> callables;
+		for (const RBMap<WindowID, WindowData>::Element *E = windows.front(); E; E = E->next()) {
+			if (E->value().input_event_callback.is_valid()) {
+				callables.push_back(E->value().input_event_callback);
 			}
-			callable = e->value().input_event_callback;
-		} else {
-			// Others (joypads, actions) go to every window.
-			for (const RBMap<WindowID, WindowData>::Element *E = windows.front(); E; E = E->next()) {
-				call_with(E->value().input_event_callback, Variant(p_event.ptr()));
-			}
-			return;
+		}
+		for (int i = 0; i < callables.size(); i++) {
+			call_with(callables[i], event);
 		}
 	}
-	call_with(callable, Variant(p_event.ptr()));
+	in_dispatch = false;
 }
 
 void DisplayServerWindows::_send_window_event(const WindowData &p_window, WindowEvent p_event) {

@@ -204,7 +204,10 @@ private:
 	// Resolves the selector, reports an index out of range, finds the screen.
 	bool _checked_screen(int p_screen, HMONITOR &r_monitor, RECT &r_rect) const;
 	static void _dispatch_input_events(const Ref<InputEvent> &p_event);
-	void _dispatch_input_event(const Ref<InputEvent> &p_event);
+	// Delivers one input event: keys to the newest popup while one is open,
+	// window events to their window, others to every window.
+	void _route_input_event(const Ref<InputEvent> &p_event);
+	bool in_dispatch = false;
 
 	DisplayServerWindows(const String &p_rendering_driver, WindowMode p_mode, VSyncMode p_vsync_mode, uint32_t p_flags, const Vector2i *p_position, const Vector2i &p_resolution, int p_screen, int64_t p_parent_window, Error &r_error);
 

@@ -472,6 +472,30 @@ TEST_F(DisplayServerWindowsXTest, ClicksOutsideAPopupCloseItAndGoNoFurther) {
 	EXPECT_EQ(ds->window_get_active_popup(), DisplayServer::INVALID_WINDOW_ID);
 }
 
+TEST_F(DisplayServerWindowsXTest, KeysGoToTheNewestPopupAndDeviceEventsToEveryWindow) {
+	const DisplayServer::WindowID popup = ds->create_sub_window(DisplayServer::WINDOW_MODE_WINDOWED, DisplayServer::VSYNC_ENABLED, 1u << DisplayServer::WINDOW_FLAG_POPUP, Rect2i(10, 10, 50, 50), false, DisplayServer::MAIN_WINDOW_ID);
+	std::vector<Ref<InputEvent>> popup_events;
+	ds->window_set_input_event_callback(recorder([&popup_events](const Variant &p_event) { popup_events.push_back(Ref<InputEvent>(Object::cast_to<InputEvent>(p_event.operator Object *()))); }), popup);
+	ds->show_window(popup);
+	post(WM_KEYDOWN, 'Q', key_lparam(0x10));
+	post(WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+	ds->process_events();
+	ASSERT_EQ(popup_events.size(), 1u);
+	EXPECT_TRUE(Ref<InputEventKey>(popup_events[0]).is_valid());
+	// The main window's own mouse event stays the main window's.
+	EXPECT_EQ(events.size(), 1u);
+	EXPECT_EQ(events_of<InputEventMouseMotion>().size(), 1u);
+
+	Ref<InputEventJoypadButton> pad;
+	pad.instantiate();
+	pad->set_button_index(JOY_BUTTON_A);
+	pad->set_pressed(true);
+	Input::get_singleton()->parse_input_event(pad);
+	EXPECT_EQ(popup_events.size(), 2u);
+	EXPECT_EQ(events.size(), 2u);
+	ds->delete_sub_window(popup);
+}
+
 TEST(DisplayServerWindowsStyleTest, StylesFollowTheWindowState) {
 	using In = DisplayServerWindows::StyleInput;
 	auto in = [](std::function<void(In &)> p_set) {
