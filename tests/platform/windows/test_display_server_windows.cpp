@@ -496,6 +496,29 @@ TEST_F(DisplayServerWindowsXTest, KeysGoToTheNewestPopupAndDeviceEventsToEveryWi
 	ds->delete_sub_window(popup);
 }
 
+TEST_F(DisplayServerWindowsXTest, RealXInputBecomesEngineEvents) {
+	if (system("command -v xdotool >/dev/null 2>&1") != 0) {
+		GTEST_SKIP() << "xdotool is not installed";
+	}
+	// Focus first, so key presses reach the window.
+	ASSERT_TRUE(pump_until([this] { return ds->window_is_focused(); }));
+	const Vector2i at = ds->window_get_position() + Vector2i(100, 50);
+	const std::string command = "xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1 key b";
+	ASSERT_EQ(system(command.c_str()), 0);
+	ASSERT_TRUE(pump_until([this] { return events_of<InputEventKey>().size() >= 2; }));
+	const std::vector<Ref<InputEventMouseButton>> buttons = events_of<InputEventMouseButton>();
+	ASSERT_EQ(buttons.size(), 2u);
+	EXPECT_EQ(buttons[0]->get_button_index(), MOUSE_BUTTON_LEFT);
+	EXPECT_EQ(buttons[0]->get_position(), Vector2(100, 50));
+	EXPECT_TRUE(buttons[0]->is_pressed());
+	EXPECT_FALSE(buttons[1]->is_pressed());
+	const std::vector<Ref<InputEventKey>> keys = events_of<InputEventKey>();
+	EXPECT_EQ(keys[0]->get_keycode(), KEY_B);
+	EXPECT_EQ(keys[0]->get_physical_keycode(), KEY_B);
+	EXPECT_EQ(keys[0]->get_unicode(), U'b');
+	EXPECT_FALSE(keys[1]->is_pressed());
+}
+
 TEST(DisplayServerWindowsStyleTest, StylesFollowTheWindowState) {
 	using In = DisplayServerWindows::StyleInput;
 	auto in = [](std::function<void(In &)> p_set) {
