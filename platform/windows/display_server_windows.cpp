@@ -611,6 +611,11 @@ void DisplayServerWindows::process_events() {
 	}
 }
 
+bool DisplayServerWindows::_enable_alt_space_menu() const {
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	return settings && settings->has_setting("application/run/enable_alt_space_menu") && bool(settings->get_setting_with_override("application/run/enable_alt_space_menu"));
+}
+
 void DisplayServerWindows::force_process_and_drop_events() {
 	ERR_FAIL_COND(!Thread::is_main_thread());
 	dropping_events = true;
@@ -787,12 +792,42 @@ LRESULT DisplayServerWindows::WndProc(HWND p_hwnd, UINT p_message, WPARAM p_wpar
 				}
 			}
 		} break;
+		case WM_GETMINMAXINFO:
+			if (wd.resizable && !wd.fullscreen) {
+				MINMAXINFO *info = reinterpret_cast<MINMAXINFO *>(p_lparam);
+				const Vector2i decor = window_get_size_with_decorations(window_id) - window_get_size(window_id);
+				if (wd.min_size != Vector2i()) {
+					info->ptMinTrackSize = { decor.x + wd.min_size.x, decor.y + wd.min_size.y };
+				}
+				if (wd.max_size != Vector2i()) {
+					info->ptMaxTrackSize = { decor.x + wd.max_size.x, decor.y + wd.max_size.y };
+				}
+				if (wd.borderless) {
+					// A borderless window maximizes to the work area.
+					const Rect2i usable = screen_get_usable_rect(window_get_current_screen(window_id));
+					info->ptMaxSize = { usable.size.x, usable.size.y };
+					info->ptMaxPosition = { usable.position.x, usable.position.y };
+				}
+				return 0;
+			}
+			break;
 		case WM_WINDOWPOSCHANGED:
 			_window_pos_changed(wd, reinterpret_cast<const WINDOWPOS *>(p_lparam));
 			return 0;
 		case WM_SYSCOMMAND:
 			if (p_wparam == SC_SCREENSAVE || p_wparam == SC_MONITORPOWER) {
 				return 0;
+			}
+			if (p_wparam == SC_KEYMENU) {
+				// The system menu opens from Alt+Space only when the project allows it.
+				if (p_lparam <= 0xFFFF && !_enable_alt_space_menu()) {
+					return 0;
+				}
+				if (!(alt_mem && space_down)) {
+					return 0;
+				}
+				SendMessageW(p_hwnd, WM_SYSKEYUP, VK_SPACE, 0);
+				SendMessageW(p_hwnd, WM_SYSKEYUP, VK_MENU, 0);
 			}
 			break;
 		case WM_TIMER:

@@ -159,6 +159,7 @@ private:
 	bool control_mem = false;
 	bool alt_mem = false;
 	bool meta_mem = false;
+	bool space_down = false;
 	char16_t pending_char_high_surrogate = 0;
 	char16_t pending_key_high_surrogate = 0;
 
@@ -208,6 +209,8 @@ private:
 	// window events to their window, others to every window.
 	void _route_input_event(const Ref<InputEvent> &p_event);
 	bool in_dispatch = false;
+	// "application/run/enable_alt_space_menu".
+	bool _enable_alt_space_menu() const;
 
 	DisplayServerWindows(const String &p_rendering_driver, WindowMode p_mode, VSyncMode p_vsync_mode, uint32_t p_flags, const Vector2i *p_position, const Vector2i &p_resolution, int p_screen, int64_t p_parent_window, Error &r_error);
 

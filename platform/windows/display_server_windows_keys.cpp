@@ -174,6 +174,9 @@ void DisplayServerWindows::_buffer_key_message(WindowData &p_window, UINT p_mess
 			case VK_RWIN:
 				meta_mem = down;
 				break;
+			case VK_SPACE:
+				space_down = down;
+				break;
 			default:
 				break;
 		}

@@ -686,7 +686,17 @@ BOOL PeekMessageW(MSG *r_msg, HWND p_hwnd, UINT p_filter_min, UINT p_filter_max,
 // adds nothing and answers FALSE.
 BOOL TranslateMessage(const MSG *p_msg);
 LRESULT DispatchMessageW(const MSG *p_msg);
-// WM_WINDOWPOSCHANGED reaches the procedure before these return.
+struct MINMAXINFO {
+	POINT ptReserved;
+	POINT ptMaxSize;
+	POINT ptMaxPosition;
+	POINT ptMinTrackSize;
+	POINT ptMaxTrackSize;
+};
+
+// WM_WINDOWPOSCHANGED reaches the procedure before these return; a size
+// change first asks WM_GETMINMAXINFO (lParam a MINMAXINFO) for the limits
+// it keeps to, which also become the X window's size hints.
 BOOL SetWindowPos(HWND p_hwnd, HWND p_insert_after, int p_x, int p_y, int p_cx, int p_cy, UINT p_flags);
 BOOL MoveWindow(HWND p_hwnd, int p_x, int p_y, int p_width, int p_height, BOOL p_repaint);
 // Maps or unmaps; showing with activation also sends WM_ACTIVATE (WA_ACTIVE).

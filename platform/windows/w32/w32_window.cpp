@@ -614,6 +614,26 @@ LRESULT DispatchMessageW(const MSG *p_msg) {
 }
 
 BOOL SetWindowPos(HWND p_hwnd, HWND p_insert_after, int p_x, int p_y, int p_cx, int p_cy, UINT p_flags) {
+	if (!(p_flags & SWP_NOSIZE)) {
+		// The window's own limits, as DefWindowProc keeps to them.
+		MINMAXINFO limits = {};
+		limits.ptMinTrackSize = { 1, 1 };
+		limits.ptMaxTrackSize = { 32767, 32767 };
+		call(p_hwnd, WM_GETMINMAXINFO, 0, LPARAM(&limits));
+		p_cx = std::clamp(p_cx, int(limits.ptMinTrackSize.x), int(std::max(limits.ptMinTrackSize.x, limits.ptMaxTrackSize.x)));
+		p_cy = std::clamp(p_cy, int(limits.ptMinTrackSize.y), int(std::max(limits.ptMinTrackSize.y, limits.ptMaxTrackSize.y)));
+		std::lock_guard<std::recursive_mutex> guard(window_lock);
+		if (WindowRecord *w = find_window(p_hwnd)) {
+			XSizeHints *hints = XAllocSizeHints();
+			hints->flags = PMinSize | PMaxSize;
+			hints->min_width = limits.ptMinTrackSize.x;
+			hints->min_height = limits.ptMinTrackSize.y;
+			hints->max_width = limits.ptMaxTrackSize.x;
+			hints->max_height = limits.ptMaxTrackSize.y;
+			XSetWMNormalHints(display, w->xwindow, hints);
+			XFree(hints);
+		}
+	}
 	{
 		std::lock_guard<std::recursive_mutex> guard(window_lock);
 		WindowRecord *w = find_window(p_hwnd);

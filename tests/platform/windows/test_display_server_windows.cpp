@@ -519,6 +519,29 @@ TEST_F(DisplayServerWindowsXTest, RealXInputBecomesEngineEvents) {
 	EXPECT_FALSE(keys[1]->is_pressed());
 }
 
+TEST_F(DisplayServerWindowsXTest, SizeLimitsHoldForEveryResize) {
+	ds->window_set_min_size(Vector2i(300, 200));
+	ds->window_set_max_size(Vector2i(800, 600));
+	// A resize from outside the engine keeps to the limits too.
+	SetWindowPos(main_hwnd(), nullptr, 0, 0, 100, 900, SWP_NOMOVE | SWP_NOZORDER);
+	EXPECT_EQ(ds->window_get_size(), Vector2i(300, 600));
+	ds->window_set_min_size(Vector2i(900, 10)); // Above the maximum: refused.
+	EXPECT_EQ(ds->window_get_min_size(), Vector2i(300, 200));
+}
+
+TEST_F(DisplayServerWindowsXTest, ScreenSaverAndKeyMenuCommandsAreRefused) {
+	EXPECT_EQ(SendMessageW(main_hwnd(), WM_SYSCOMMAND, SC_SCREENSAVE, 0), 0);
+	EXPECT_EQ(SendMessageW(main_hwnd(), WM_SYSCOMMAND, SC_MONITORPOWER, 2), 0);
+	// Alt+Space without the project's permission opens nothing and releases nothing.
+	post(WM_SYSKEYDOWN, VK_MENU, key_lparam(0x38));
+	post(WM_SYSKEYDOWN, VK_SPACE, key_lparam(0x39));
+	ds->process_events();
+	events.clear();
+	EXPECT_EQ(SendMessageW(main_hwnd(), WM_SYSCOMMAND, SC_KEYMENU, ' '), 0);
+	ds->process_events();
+	EXPECT_TRUE(events.empty());
+}
+
 TEST(DisplayServerWindowsStyleTest, StylesFollowTheWindowState) {
 	using In = DisplayServerWindows::StyleInput;
 	auto in = [](std::function<void(In &)> p_set) {
