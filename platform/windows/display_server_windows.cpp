@@ -258,6 +258,21 @@ bool DisplayServerWindows::has_feature(Feature p_feature) const {
 	}
 }
 
+void DisplayServerWindows::enable_for_stealing_focus(int64_t p_pid) {
+	MutexLock lock(server_lock);
+	AllowSetForegroundWindow(DWORD(p_pid));
+}
+
+int64_t DisplayServerWindows::get_focused_process_id() {
+	const HWND hwnd = GetForegroundWindow();
+	if (!hwnd) {
+		return 0;
+	}
+	DWORD pid = 0;
+	GetWindowThreadProcessId(hwnd, &pid);
+	return pid;
+}
+
 void DisplayServerWindows::beep() const {
 	MessageBeep(0);
 }

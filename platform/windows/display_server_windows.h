@@ -245,6 +245,9 @@ public:
 	String get_name() const override { return "Windows"; }
 	bool get_swap_cancel_ok() override { return true; }
 	void beep() const override;
+	void enable_for_stealing_focus(int64_t p_pid) override;
+	// The process of the foreground window, 0 without one.
+	int64_t get_focused_process_id() override;
 	int tablet_get_driver_count() const override { return tablet_driver_names.size(); }
 	String tablet_get_driver_name(int p_driver) const override;
 	String tablet_get_current_driver() const override { return current_tablet_driver; }

@@ -719,6 +719,10 @@ BOOL SetForegroundWindow(HWND p_hwnd);
 // A timer queues WM_TIMER (wParam its id) every p_msec once due.
 UINT_PTR SetTimer(HWND p_hwnd, UINT_PTR p_id, UINT p_msec, void *p_func);
 BOOL KillTimer(HWND p_hwnd, UINT_PTR p_id);
+// The owner of every window here is this process; thread ids are not kept (0).
+DWORD GetWindowThreadProcessId(HWND p_hwnd, DWORD *r_process_id);
+// Nothing to allow between processes here: TRUE.
+BOOL AllowSetForegroundWindow(DWORD p_process_id);
 // The X screen's size and one monitor.
 int GetSystemMetrics(int p_index);
 BOOL MessageBeep(UINT p_type);

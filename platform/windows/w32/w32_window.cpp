@@ -916,6 +916,20 @@ BOOL KillTimer(HWND p_hwnd, UINT_PTR p_id) {
 	return FALSE;
 }
 
+DWORD GetWindowThreadProcessId(HWND p_hwnd, DWORD *r_process_id) {
+	if (!IsWindow(p_hwnd)) {
+		return 0;
+	}
+	if (r_process_id) {
+		*r_process_id = DWORD(getpid());
+	}
+	return 0;
+}
+
+BOOL AllowSetForegroundWindow(DWORD) {
+	return TRUE;
+}
+
 int GetSystemMetrics(int p_index) {
 	std::lock_guard<std::recursive_mutex> guard(window_lock);
 	if (!display) {

@@ -231,6 +231,7 @@ TEST_F(DisplayServerWindowsXTest, FocusArrivesThroughTheActivationTimerNotAtOnce
 	EXPECT_TRUE(pump_until([this] { return saw_window_event(DisplayServer::WINDOW_EVENT_FOCUS_IN); }));
 	EXPECT_TRUE(ds->window_is_focused());
 	EXPECT_EQ(ds->get_focused_window(), DisplayServer::MAIN_WINDOW_ID);
+	EXPECT_EQ(ds->get_focused_process_id(), int64_t(getpid()));
 }
 
 TEST_F(DisplayServerWindowsXTest, PostedMessagesBecomeEngineEvents) {
