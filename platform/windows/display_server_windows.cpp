@@ -258,6 +258,37 @@ bool DisplayServerWindows::has_feature(Feature p_feature) const {
 	}
 }
 
+void DisplayServerWindows::window_set_ime_active(const bool p_active, WindowID p_window) {
+	MutexLock lock(server_lock);
+	ERR_FAIL_COND(!windows.has(p_window));
+	WindowData &wd = windows[p_window];
+	if (p_active) {
+		wd.ime_active = true;
+		ImmAssociateContext(wd.hWnd, wd.ime_context);
+		CreateCaret(wd.hWnd, nullptr, 1, 1);
+		window_set_ime_position(Vector2i(wd.ime_position), p_window);
+	} else {
+		ImmAssociateContext(wd.hWnd, nullptr);
+		DestroyCaret();
+		wd.ime_active = false;
+	}
+}
+
+void DisplayServerWindows::window_set_ime_position(const Vector2i &p_pos, WindowID p_window) {
+	MutexLock lock(server_lock);
+	ERR_FAIL_COND(!windows.has(p_window));
+	WindowData &wd = windows[p_window];
+	wd.ime_position = p_pos;
+	HIMC context = ImmGetContext(wd.hWnd);
+	if (context) {
+		COMPOSITIONFORM form = {};
+		form.dwStyle = CFS_POINT;
+		form.ptCurrentPos = { p_pos.x, p_pos.y };
+		ImmSetCompositionWindow(context, &form);
+		ImmReleaseContext(wd.hWnd, context);
+	}
+}
+
 void DisplayServerWindows::enable_for_stealing_focus(int64_t p_pid) {
 	MutexLock lock(server_lock);
 	AllowSetForegroundWindow(DWORD(p_pid));
@@ -335,6 +366,9 @@ Error DisplayServerWindows::_create_window(WindowID p_window_id, WindowMode p_mo
 	// The record may have moved while the procedure ran: look it up again.
 	WindowData &created = windows[p_window_id];
 	created.hWnd = hwnd;
+	created.ime_context = ImmGetContext(hwnd);
+	// The input method stays off until a text field asks for it.
+	ImmAssociateContext(hwnd, nullptr);
 	if (p_transient_parent != INVALID_WINDOW_ID && windows.has(p_transient_parent)) {
 		windows[p_transient_parent].transient_children.insert(p_window_id);
 	}
@@ -892,11 +926,51 @@ LRESULT DisplayServerWindows::WndProc(HWND p_hwnd, UINT p_message, WPARAM p_wpar
 		case WM_MOUSEHWHEEL:
 			_mouse_wheel(wd, p_message, p_wparam, p_lparam);
 			break;
+		case WM_IME_STARTCOMPOSITION:
+			if (wd.ime_active) {
+				wd.ime_composing = true;
+				// The key that started the composition is the input method's.
+				if (key_event_pos > 0) {
+					key_event_pos--;
+				}
+			}
+			return 0;
+		case WM_IME_ENDCOMPOSITION:
+			if (wd.ime_active) {
+				wd.ime_composing = false;
+				wd.ime_skip_next_key_up = true;
+			}
+			return 0;
+		case WM_IME_COMPOSITION: {
+			CANDIDATEFORM form = {};
+			form.dwStyle = CFS_CANDIDATEPOS;
+			form.ptCurrentPos = { LONG(wd.ime_position.x), LONG(wd.ime_position.y) };
+			ImmSetCandidateWindow(wd.ime_context, &form);
+			form.dwStyle = CFS_EXCLUDE;
+			form.rcArea = { form.ptCurrentPos.x, form.ptCurrentPos.y, form.ptCurrentPos.x, form.ptCurrentPos.y };
+			ImmSetCandidateWindow(wd.ime_context, &form);
+			if (wd.ime_active) {
+				SetCaretPos(form.ptCurrentPos.x, form.ptCurrentPos.y);
+				if (OS::get_singleton()->get_main_loop()) {
+					OS::get_singleton()->get_main_loop()->notification(MainLoop::NOTIFICATION_OS_IME_UPDATE);
+				}
+			}
+		} break;
+		case WM_IME_NOTIFY:
+			return 0;
 		case WM_KEYDOWN:
 		case WM_KEYUP:
 		case WM_SYSKEYDOWN:
 		case WM_SYSKEYUP:
 		case WM_CHAR:
+			if (wd.ime_composing) {
+				break;
+			}
+			if (wd.ime_skip_next_key_up && (p_message == WM_KEYUP || p_message == WM_SYSKEYUP)) {
+				// The key-up of the key that committed the composition.
+				wd.ime_skip_next_key_up = false;
+				break;
+			}
 			_buffer_key_message(wd, p_message, p_wparam, p_lparam);
 			break;
 		default:

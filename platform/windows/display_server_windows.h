@@ -73,7 +73,11 @@ public:
 		bool was_shown = false;
 		bool creation_completed = false;
 		bool focused = false;
+		HIMC ime_context = nullptr;
+		Vector2 ime_position;
 		bool ime_active = false;
+		bool ime_composing = false;
+		bool ime_skip_next_key_up = false;
 
 		int activation_state = 0;
 		bool activation_seen = false;
@@ -322,6 +326,8 @@ public:
 	void window_move_to_foreground(WindowID p_window = MAIN_WINDOW_ID) override;
 	bool window_is_focused(WindowID p_window = MAIN_WINDOW_ID) const override;
 	WindowID get_focused_window() const override { return last_focused_window; }
+	void window_set_ime_active(const bool p_active, WindowID p_window = MAIN_WINDOW_ID) override;
+	void window_set_ime_position(const Vector2i &p_pos, WindowID p_window = MAIN_WINDOW_ID) override;
 	bool window_can_draw(WindowID p_window = MAIN_WINDOW_ID) const override;
 	bool any_window_can_draw() const override;
 

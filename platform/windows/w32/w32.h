@@ -723,6 +723,38 @@ BOOL KillTimer(HWND p_hwnd, UINT_PTR p_id);
 DWORD GetWindowThreadProcessId(HWND p_hwnd, DWORD *r_process_id);
 // Nothing to allow between processes here: TRUE.
 BOOL AllowSetForegroundWindow(DWORD p_process_id);
+// Input methods: this layer has none, so windows have no input context
+// (ImmGetContext answers null and the composition calls fail); WM_IME_*
+// messages come only from PostMessageW. The caret calls do nothing.
+typedef HANDLE HIMC;
+enum : UINT {
+	WM_IME_STARTCOMPOSITION = 0x010D,
+	WM_IME_ENDCOMPOSITION = 0x010E,
+	WM_IME_COMPOSITION = 0x010F,
+	WM_IME_NOTIFY = 0x0282,
+	CFS_POINT = 0x0002,
+	CFS_CANDIDATEPOS = 0x0040,
+	CFS_EXCLUDE = 0x0080,
+};
+struct COMPOSITIONFORM {
+	DWORD dwStyle;
+	POINT ptCurrentPos;
+	RECT rcArea;
+};
+struct CANDIDATEFORM {
+	DWORD dwIndex;
+	DWORD dwStyle;
+	POINT ptCurrentPos;
+	RECT rcArea;
+};
+HIMC ImmGetContext(HWND p_hwnd);
+BOOL ImmReleaseContext(HWND p_hwnd, HIMC p_context);
+HIMC ImmAssociateContext(HWND p_hwnd, HIMC p_context);
+BOOL ImmSetCompositionWindow(HIMC p_context, const COMPOSITIONFORM *p_form);
+BOOL ImmSetCandidateWindow(HIMC p_context, const CANDIDATEFORM *p_form);
+BOOL CreateCaret(HWND p_hwnd, HANDLE p_bitmap, int p_width, int p_height);
+BOOL DestroyCaret();
+BOOL SetCaretPos(int p_x, int p_y);
 // The X screen's size and one monitor.
 int GetSystemMetrics(int p_index);
 BOOL MessageBeep(UINT p_type);

@@ -926,6 +926,38 @@ DWORD GetWindowThreadProcessId(HWND p_hwnd, DWORD *r_process_id) {
 	return 0;
 }
 
+HIMC ImmGetContext(HWND) {
+	return nullptr;
+}
+
+BOOL ImmReleaseContext(HWND, HIMC) {
+	return TRUE;
+}
+
+HIMC ImmAssociateContext(HWND, HIMC) {
+	return nullptr;
+}
+
+BOOL ImmSetCompositionWindow(HIMC, const COMPOSITIONFORM *) {
+	return FALSE;
+}
+
+BOOL ImmSetCandidateWindow(HIMC, const CANDIDATEFORM *) {
+	return FALSE;
+}
+
+BOOL CreateCaret(HWND, HANDLE, int, int) {
+	return TRUE;
+}
+
+BOOL DestroyCaret() {
+	return TRUE;
+}
+
+BOOL SetCaretPos(int, int) {
+	return TRUE;
+}
+
 BOOL AllowSetForegroundWindow(DWORD) {
 	return TRUE;
 }

@@ -543,6 +543,31 @@ TEST_F(DisplayServerWindowsXTest, ScreenSaverAndKeyMenuCommandsAreRefused) {
 	EXPECT_TRUE(events.empty());
 }
 
+TEST_F(DisplayServerWindowsXTest, ACompositionTakesItsKeysAndTheCommittingKeyUp) {
+	// With the input method off, composition messages change nothing.
+	post(WM_KEYDOWN, 'K', key_lparam(0x25));
+	post(WM_IME_STARTCOMPOSITION, 0, 0);
+	ds->process_events();
+	EXPECT_EQ(events_of<InputEventKey>().size(), 1u);
+	events.clear();
+
+	ds->window_set_ime_active(true);
+	post(WM_KEYDOWN, 'K', key_lparam(0x25)); // Taken by the composition.
+	post(WM_IME_STARTCOMPOSITION, 0, 0);
+	post(WM_KEYDOWN, 'A', key_lparam(0x1E)); // Composing.
+	post(WM_IME_ENDCOMPOSITION, 0, 0);
+	post(WM_CHAR, 0x304B, 0); // The committed text.
+	post(WM_KEYUP, VK_RETURN, key_lparam(0x1C, true)); // The committing key-up.
+	post(WM_KEYUP, 'K', key_lparam(0x25, true));
+	ds->process_events();
+	const std::vector<Ref<InputEventKey>> keys = events_of<InputEventKey>();
+	ASSERT_EQ(keys.size(), 2u);
+	EXPECT_EQ(keys[0]->get_unicode(), char32_t(0x304B));
+	EXPECT_EQ(keys[1]->get_keycode(), KEY_K);
+	EXPECT_FALSE(keys[1]->is_pressed());
+	ds->window_set_ime_active(false);
+}
+
 TEST(DisplayServerWindowsStyleTest, StylesFollowTheWindowState) {
 	using In = DisplayServerWindows::StyleInput;
 	auto in = [](std::function<void(In &)> p_set) {
