@@ -208,6 +208,9 @@ private:
 	bool _find_screen(int p_screen, HMONITOR &r_monitor, RECT &r_rect) const;
 	// Resolves the selector, reports an index out of range, finds the screen.
 	bool _checked_screen(int p_screen, HMONITOR &r_monitor, RECT &r_rect) const;
+	// The screen between two points (virtual-screen coordinates) as an opaque
+	// image; null when it cannot be read.
+	Ref<Image> _capture_screen(const Vector2i &p_top_left, const Vector2i &p_bottom_right) const;
 	static void _dispatch_input_events(const Ref<InputEvent> &p_event);
 	// Delivers one input event: keys to the newest popup while one is open,
 	// window events to their window, others to every window.
@@ -281,6 +284,9 @@ public:
 	Rect2i screen_get_usable_rect(int p_screen = SCREEN_OF_MAIN_WINDOW) const override;
 	int screen_get_dpi(int p_screen = SCREEN_OF_MAIN_WINDOW) const override;
 	float screen_get_refresh_rate(int p_screen = SCREEN_OF_MAIN_WINDOW) const override;
+	Color screen_get_pixel(const Vector2i &p_position) const override;
+	Ref<Image> screen_get_image(int p_screen = SCREEN_OF_MAIN_WINDOW) const override;
+	Ref<Image> screen_get_image_rect(const Rect2i &p_rect) const override;
 	void screen_set_keep_on(bool p_enable) override { keep_screen_on = p_enable; }
 	bool screen_is_kept_on() const override { return keep_screen_on; }
 

@@ -2,6 +2,7 @@
 // screens), sizes, work areas, dots per inch and refresh rates.
 #include "platform/windows/display_server_windows.h"
 
+#include "core/io/image.h"
 #include "core/variant/variant_glue.h"
 
 namespace {
@@ -190,4 +191,78 @@ void DisplayServerWindows::window_set_current_screen(int p_screen, WindowID p_wi
 	// Keeps the window's place relative to its screen.
 	const Vector2i offset = window_get_position(p_window) - screen_get_position(window_get_current_screen(p_window));
 	window_set_position(screen_get_position(p_screen) + offset, p_window);
+}
+
+Color DisplayServerWindows::screen_get_pixel(const Vector2i &p_position) const {
+	POINT p = { p_position.x, p_position.y };
+	const Vector2i origin = _get_screens_origin();
+	p.x += origin.x;
+	p.y += origin.y;
+	LogicalToPhysicalPointForPerMonitorDPI(nullptr, &p);
+	HDC dc = GetDC(nullptr);
+	if (!dc) {
+		return Color(0, 0, 0, 1);
+	}
+	const COLORREF c = GetPixel(dc, p.x, p.y);
+	ReleaseDC(nullptr, dc);
+	if (c == CLR_INVALID) {
+		return Color(0, 0, 0, 1);
+	}
+	return Color((c & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, ((c >> 16) & 0xFF) / 255.0f, 1.0f);
+}
+
+Ref<Image> DisplayServerWindows::_capture_screen(const Vector2i &p_top_left, const Vector2i &p_bottom_right) const {
+	POINT p1 = { p_top_left.x, p_top_left.y };
+	POINT p2 = { p_bottom_right.x, p_bottom_right.y };
+	LogicalToPhysicalPointForPerMonitorDPI(nullptr, &p1);
+	LogicalToPhysicalPointForPerMonitorDPI(nullptr, &p2);
+	const int width = p2.x - p1.x;
+	const int height = p2.y - p1.y;
+	Ref<Image> image;
+	HDC screen_dc = GetDC(nullptr);
+	if (!screen_dc) {
+		return image;
+	}
+	HDC memory_dc = CreateCompatibleDC(screen_dc);
+	HBITMAP bitmap = memory_dc ? CreateCompatibleBitmap(screen_dc, width, height) : nullptr;
+	if (bitmap) {
+		SelectObject(memory_dc, bitmap);
+		BitBlt(memory_dc, 0, 0, width, height, screen_dc, p1.x, p1.y, SRCCOPY);
+		BITMAPINFO info = {};
+		info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+		info.bmiHeader.biWidth = width;
+		info.bmiHeader.biHeight = -height;
+		info.bmiHeader.biPlanes = 1;
+		info.bmiHeader.biBitCount = 32;
+		info.bmiHeader.biCompression = BI_RGB;
+		Vector<uint8_t> pixels;
+		pixels.resize(int64_t(width) * height * 4);
+		uint8_t *w = pixels.ptrw();
+		GetDIBits(memory_dc, bitmap, 0, UINT(height), w, &info, DIB_RGB_COLORS);
+		for (int64_t i = 0; i < int64_t(width) * height; i++) {
+			SWAP(w[i * 4 + 0], w[i * 4 + 2]);
+			// The screen has no transparency: the fourth byte GDI leaves at 0
+			// would make the whole capture invisible.
+			w[i * 4 + 3] = 255;
+		}
+		image = Image::create_from_data(width, height, false, Image::FORMAT_RGBA8, pixels);
+		DeleteObject(bitmap);
+	}
+	if (memory_dc) {
+		DeleteDC(memory_dc);
+	}
+	ReleaseDC(nullptr, screen_dc);
+	return image;
+}
+
+Ref<Image> DisplayServerWindows::screen_get_image(int p_screen) const {
+	const int screen = _resolve_screen(p_screen);
+	ERR_FAIL_INDEX_V(screen, get_screen_count(), Ref<Image>());
+	const Vector2i top_left = _get_screens_origin() + screen_get_position(screen);
+	return _capture_screen(top_left, top_left + screen_get_size(screen));
+}
+
+Ref<Image> DisplayServerWindows::screen_get_image_rect(const Rect2i &p_rect) const {
+	const Vector2i top_left = _get_screens_origin() + p_rect.position;
+	return _capture_screen(top_left, top_left + p_rect.size);
 }

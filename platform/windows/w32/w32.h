@@ -755,6 +755,51 @@ BOOL ImmSetCandidateWindow(HIMC p_context, const CANDIDATEFORM *p_form);
 BOOL CreateCaret(HWND p_hwnd, HANDLE p_bitmap, int p_width, int p_height);
 BOOL DestroyCaret();
 BOOL SetCaretPos(int p_x, int p_y);
+// Screen reading: the screen device context (GetDC with no window) reads the
+// X root window; memory device contexts hold one 32-bit bitmap each, filled
+// by BitBlt from the screen and read back with GetDIBits (32-bit BI_RGB
+// only, blue-green-red-x, the fourth byte 0 as GDI leaves it).
+typedef HANDLE HDC;
+typedef HANDLE HBITMAP;
+typedef HANDLE HGDIOBJ;
+typedef DWORD COLORREF;
+#define CLR_INVALID ((COLORREF)0xFFFFFFFF)
+enum : DWORD {
+	SRCCOPY = 0x00CC0020,
+	BI_RGB = 0,
+	DIB_RGB_COLORS = 0,
+};
+struct BITMAPINFOHEADER {
+	DWORD biSize;
+	LONG biWidth;
+	LONG biHeight; // Negative: rows top-down.
+	WORD biPlanes;
+	WORD biBitCount;
+	DWORD biCompression;
+	DWORD biSizeImage;
+	LONG biXPelsPerMeter;
+	LONG biYPelsPerMeter;
+	DWORD biClrUsed;
+	DWORD biClrImportant;
+};
+struct BITMAPINFO {
+	BITMAPINFOHEADER bmiHeader;
+	DWORD bmiColors[1];
+};
+// Only the screen's (p_hwnd null).
+HDC GetDC(HWND p_hwnd);
+int ReleaseDC(HWND p_hwnd, HDC p_dc);
+HDC CreateCompatibleDC(HDC p_dc);
+BOOL DeleteDC(HDC p_dc);
+HBITMAP CreateCompatibleBitmap(HDC p_dc, int p_width, int p_height);
+HGDIOBJ SelectObject(HDC p_dc, HGDIOBJ p_object);
+BOOL DeleteObject(HGDIOBJ p_object);
+BOOL BitBlt(HDC p_dest, int p_x, int p_y, int p_width, int p_height, HDC p_source, int p_source_x, int p_source_y, DWORD p_rop);
+int GetDIBits(HDC p_dc, HBITMAP p_bitmap, UINT p_start, UINT p_lines, void *r_bits, BITMAPINFO *p_info, UINT p_usage);
+// 0x00bbggrr, or CLR_INVALID outside the screen.
+COLORREF GetPixel(HDC p_dc, int p_x, int p_y);
+// Logical and physical coordinates are the same here.
+BOOL LogicalToPhysicalPointForPerMonitorDPI(HWND p_hwnd, POINT *r_point);
 // The X screen's size and one monitor.
 int GetSystemMetrics(int p_index);
 BOOL MessageBeep(UINT p_type);

@@ -1608,3 +1608,152 @@ LRESULT CallNextHookEx(HHOOK p_hook, int p_code, WPARAM p_wparam, LPARAM p_lpara
 	}
 	return next ? next(p_code, p_wparam, p_lparam) : 0;
 }
+
+// --- Screen reading -----------------------------------------------------------------------------
+
+namespace {
+
+struct Bitmap {
+	int width = 0;
+	int height = 0;
+	std::vector<uint32_t> pixels; // 0x00rrggbb, rows top-down.
+};
+
+struct DeviceContext {
+	bool screen = false;
+	Bitmap *selected = nullptr;
+};
+
+DeviceContext screen_dc_record = { true, nullptr };
+
+} // namespace
+
+HDC GetDC(HWND p_hwnd) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	if (p_hwnd || !display) {
+		return nullptr;
+	}
+	return &screen_dc_record;
+}
+
+int ReleaseDC(HWND, HDC p_dc) {
+	return p_dc == &screen_dc_record ? 1 : 0;
+}
+
+HDC CreateCompatibleDC(HDC) {
+	return new DeviceContext;
+}
+
+BOOL DeleteDC(HDC p_dc) {
+	if (!p_dc || p_dc == &screen_dc_record) {
+		return FALSE;
+	}
+	delete static_cast<DeviceContext *>(p_dc);
+	return TRUE;
+}
+
+HBITMAP CreateCompatibleBitmap(HDC, int p_width, int p_height) {
+	if (p_width <= 0 || p_height <= 0 || int64_t(p_width) * p_height > (int64_t(1) << 28)) {
+		return nullptr;
+	}
+	Bitmap *bitmap = new Bitmap;
+	bitmap->width = p_width;
+	bitmap->height = p_height;
+	bitmap->pixels.assign(size_t(p_width) * size_t(p_height), 0);
+	return bitmap;
+}
+
+HGDIOBJ SelectObject(HDC p_dc, HGDIOBJ p_object) {
+	if (!p_dc || p_dc == &screen_dc_record) {
+		return nullptr;
+	}
+	DeviceContext *dc = static_cast<DeviceContext *>(p_dc);
+	Bitmap *previous = dc->selected;
+	dc->selected = static_cast<Bitmap *>(p_object);
+	return previous;
+}
+
+BOOL DeleteObject(HGDIOBJ p_object) {
+	delete static_cast<Bitmap *>(p_object);
+	return p_object ? TRUE : FALSE;
+}
+
+BOOL BitBlt(HDC p_dest, int p_x, int p_y, int p_width, int p_height, HDC p_source, int p_source_x, int p_source_y, DWORD p_rop) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	if (p_rop != SRCCOPY || p_source != &screen_dc_record || !p_dest || p_dest == &screen_dc_record || !display) {
+		return FALSE;
+	}
+	Bitmap *bitmap = static_cast<DeviceContext *>(p_dest)->selected;
+	if (!bitmap || p_width <= 0 || p_height <= 0) {
+		return FALSE;
+	}
+	// Only the part on the screen is read; the rest stays black.
+	const int screen = DefaultScreen(display);
+	const int sx = std::max(p_source_x, 0);
+	const int sy = std::max(p_source_y, 0);
+	const int ex = std::min(p_source_x + p_width, DisplayWidth(display, screen));
+	const int ey = std::min(p_source_y + p_height, DisplayHeight(display, screen));
+	if (ex <= sx || ey <= sy) {
+		return TRUE;
+	}
+	XImage *image = XGetImage(display, DefaultRootWindow(display), sx, sy, unsigned(ex - sx), unsigned(ey - sy), AllPlanes, ZPixmap);
+	if (!image) {
+		return FALSE;
+	}
+	for (int y = sy; y < ey; y++) {
+		const int ty = p_y + (y - p_source_y);
+		for (int x = sx; x < ex; x++) {
+			const int tx = p_x + (x - p_source_x);
+			if (tx >= 0 && ty >= 0 && tx < bitmap->width && ty < bitmap->height) {
+				bitmap->pixels[size_t(ty) * size_t(bitmap->width) + size_t(tx)] = uint32_t(XGetPixel(image, x - sx, y - sy)) & 0x00FFFFFFu;
+			}
+		}
+	}
+	XDestroyImage(image);
+	return TRUE;
+}
+
+int GetDIBits(HDC, HBITMAP p_bitmap, UINT p_start, UINT p_lines, void *r_bits, BITMAPINFO *p_info, UINT) {
+	const Bitmap *bitmap = static_cast<const Bitmap *>(p_bitmap);
+	if (!bitmap || !p_info || !r_bits || p_info->bmiHeader.biBitCount != 32 || p_info->bmiHeader.biCompression != BI_RGB) {
+		return 0;
+	}
+	const bool top_down = p_info->bmiHeader.biHeight < 0;
+	uint8_t *out = static_cast<uint8_t *>(r_bits);
+	int lines = 0;
+	for (UINT line = p_start; line < p_start + p_lines && int(line) < bitmap->height; line++, lines++) {
+		const int row = top_down ? int(line) : bitmap->height - 1 - int(line);
+		for (int x = 0; x < bitmap->width; x++) {
+			const uint32_t p = bitmap->pixels[size_t(row) * size_t(bitmap->width) + size_t(x)];
+			uint8_t *o = out + (size_t(lines) * size_t(bitmap->width) + size_t(x)) * 4;
+			o[0] = uint8_t(p & 0xFF);
+			o[1] = uint8_t((p >> 8) & 0xFF);
+			o[2] = uint8_t((p >> 16) & 0xFF);
+			o[3] = 0;
+		}
+	}
+	return lines;
+}
+
+COLORREF GetPixel(HDC p_dc, int p_x, int p_y) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	if (p_dc != &screen_dc_record || !display) {
+		return CLR_INVALID;
+	}
+	const int screen = DefaultScreen(display);
+	if (p_x < 0 || p_y < 0 || p_x >= DisplayWidth(display, screen) || p_y >= DisplayHeight(display, screen)) {
+		return CLR_INVALID;
+	}
+	XImage *image = XGetImage(display, DefaultRootWindow(display), p_x, p_y, 1, 1, AllPlanes, ZPixmap);
+	if (!image) {
+		return CLR_INVALID;
+	}
+	const uint32_t p = uint32_t(XGetPixel(image, 0, 0));
+	XDestroyImage(image);
+	// 0x00rrggbb as 0x00bbggrr.
+	return ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16);
+}
+
+BOOL LogicalToPhysicalPointForPerMonitorDPI(HWND, POINT *r_point) {
+	return r_point ? TRUE : FALSE;
+}

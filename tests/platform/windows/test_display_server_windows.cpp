@@ -4,6 +4,7 @@
 #include "core/config/project_settings.h"
 #include "core/input/input.h"
 #include "core/input/input_map.h"
+#include "core/io/image.h"
 #include "core/object/class_db.h"
 #include "platform/windows/w32/w32_clipboard.h"
 #include "tests/support/test_os.h"
@@ -566,6 +567,29 @@ TEST_F(DisplayServerWindowsXTest, ACompositionTakesItsKeysAndTheCommittingKeyUp)
 	EXPECT_EQ(keys[1]->get_keycode(), KEY_K);
 	EXPECT_FALSE(keys[1]->is_pressed());
 	ds->window_set_ime_active(false);
+}
+
+TEST_F(DisplayServerWindowsXTest, ScreenCapturesAreOpaqueAndMatchSinglePixels) {
+	const Ref<Image> whole = ds->screen_get_image(0);
+	ASSERT_TRUE(whole.is_valid());
+	EXPECT_EQ(whole->get_width(), 1280);
+	EXPECT_EQ(whole->get_height(), 1024);
+	const Ref<Image> corner = ds->screen_get_image_rect(Rect2i(2, 3, 8, 8));
+	ASSERT_TRUE(corner.is_valid());
+	ASSERT_EQ(corner->get_format(), Image::FORMAT_RGBA8);
+	ASSERT_EQ(corner->get_width(), 8);
+	ASSERT_EQ(corner->get_height(), 8);
+	// Every pixel is opaque and agrees with a single-pixel read and the whole capture.
+	for (int y = 0; y < 8; y++) {
+		for (int x = 0; x < 8; x++) {
+			const Color c = corner->get_pixel(x, y);
+			EXPECT_EQ(c.a, 1.0f);
+			EXPECT_EQ(c, ds->screen_get_pixel(Vector2i(2 + x, 3 + y))) << x << "," << y;
+			EXPECT_EQ(c, whole->get_pixel(2 + x, 3 + y));
+		}
+	}
+	// Off the screen: opaque black.
+	EXPECT_EQ(ds->screen_get_pixel(Vector2i(5000, 5000)), Color(0, 0, 0, 1));
 }
 
 TEST(DisplayServerWindowsStyleTest, StylesFollowTheWindowState) {
