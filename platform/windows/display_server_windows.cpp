@@ -113,8 +113,6 @@ DisplayServerWindows::DisplayServerWindows(const String &p_rendering_driver, Win
 		return settings->get_setting_with_override(p_name);
 	};
 
-	screen_set_keep_on(setting("display/window/energy_saving/keep_screen_on", true));
-
 	// Pen tablets: Windows Ink only here (the WinTab library is absent).
 	tablet_driver_names.push_back("auto");
 	tablet_driver_names.push_back("winink");
@@ -129,6 +127,9 @@ DisplayServerWindows::DisplayServerWindows(const String &p_rendering_driver, Win
 		return;
 	}
 	class_registered = true;
+	// After the class: the screen saver belongs to the display connection
+	// that registration opened.
+	screen_set_keep_on(setting("display/window/energy_saving/keep_screen_on", true));
 
 	// Initial position: centred on the usable area of the requested screen.
 	Vector2i position;

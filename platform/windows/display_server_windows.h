@@ -146,6 +146,7 @@ private:
 	bool application_focused = false;
 	bool dropping_events = false;
 	bool keep_screen_on = false;
+	HANDLE power_request = nullptr;
 	MouseMode mouse_mode = MOUSE_MODE_VISIBLE;
 	MouseMode mouse_mode_base = MOUSE_MODE_VISIBLE;
 	MouseMode mouse_mode_override = MOUSE_MODE_VISIBLE;
@@ -287,7 +288,8 @@ public:
 	Color screen_get_pixel(const Vector2i &p_position) const override;
 	Ref<Image> screen_get_image(int p_screen = SCREEN_OF_MAIN_WINDOW) const override;
 	Ref<Image> screen_get_image_rect(const Rect2i &p_rect) const override;
-	void screen_set_keep_on(bool p_enable) override { keep_screen_on = p_enable; }
+	// Keeps the screen saver and sleep away while on.
+	void screen_set_keep_on(bool p_enable) override;
 	bool screen_is_kept_on() const override { return keep_screen_on; }
 
 	Vector<WindowID> get_window_list() const override;

@@ -3,6 +3,7 @@
 #include "platform/windows/display_server_windows.h"
 
 #include "core/io/image.h"
+#include "core/string/print_string.h"
 #include "core/variant/variant_glue.h"
 
 namespace {
@@ -265,4 +266,45 @@ Ref<Image> DisplayServerWindows::screen_get_image(int p_screen) const {
 Ref<Image> DisplayServerWindows::screen_get_image_rect(const Rect2i &p_rect) const {
 	const Vector2i top_left = _get_screens_origin() + p_rect.position;
 	return _capture_screen(top_left, top_left + p_rect.size);
+}
+
+void DisplayServerWindows::screen_set_keep_on(bool p_enable) {
+	if (p_enable == keep_screen_on) {
+		return;
+	}
+	if (p_enable) {
+		const Char16String reason = String("Orvex Engine running with display/window/energy_saving/keep_screen_on = true").utf16();
+		REASON_CONTEXT context = {};
+		context.Version = POWER_REQUEST_CONTEXT_VERSION;
+		context.Flags = POWER_REQUEST_CONTEXT_SIMPLE_STRING;
+		context.SimpleReasonString = const_cast<LPWSTR>(reason.get_data());
+		power_request = PowerCreateRequest(&context);
+		if (power_request == INVALID_HANDLE_VALUE) {
+			print_error("Failed to enable screen_keep_on.");
+			power_request = nullptr;
+			return;
+		}
+		const char *failure = nullptr;
+		if (!PowerSetRequest(power_request, PowerRequestSystemRequired)) {
+			failure = "Failed to request system sleep override.";
+		} else if (!PowerSetRequest(power_request, PowerRequestDisplayRequired)) {
+			failure = "Failed to request display timeout override.";
+		}
+		if (failure) {
+			print_error(failure);
+			// A request that did not take is not kept open.
+			CloseHandle(power_request);
+			power_request = nullptr;
+			return;
+		}
+		keep_screen_on = true;
+	} else {
+		if (power_request) {
+			PowerClearRequest(power_request, PowerRequestSystemRequired);
+			PowerClearRequest(power_request, PowerRequestDisplayRequired);
+			CloseHandle(power_request);
+			power_request = nullptr;
+		}
+		keep_screen_on = false;
+	}
 }

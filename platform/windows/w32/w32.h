@@ -800,6 +800,26 @@ int GetDIBits(HDC p_dc, HBITMAP p_bitmap, UINT p_start, UINT p_lines, void *r_bi
 COLORREF GetPixel(HDC p_dc, int p_x, int p_y);
 // Logical and physical coordinates are the same here.
 BOOL LogicalToPhysicalPointForPerMonitorDPI(HWND p_hwnd, POINT *r_point);
+// Power requests (closed with CloseHandle, which clears what they set):
+// while a display request is set the X screen saver is off (its timeout 0);
+// clearing the last one puts back the settings it found. System requests are
+// accepted and change nothing here.
+struct REASON_CONTEXT {
+	DWORD Version;
+	DWORD Flags;
+	LPWSTR SimpleReasonString;
+};
+enum POWER_REQUEST_TYPE {
+	PowerRequestDisplayRequired = 0,
+	PowerRequestSystemRequired = 1,
+};
+enum : DWORD {
+	POWER_REQUEST_CONTEXT_VERSION = 0,
+	POWER_REQUEST_CONTEXT_SIMPLE_STRING = 1,
+};
+HANDLE PowerCreateRequest(REASON_CONTEXT *p_context);
+BOOL PowerSetRequest(HANDLE p_request, POWER_REQUEST_TYPE p_type);
+BOOL PowerClearRequest(HANDLE p_request, POWER_REQUEST_TYPE p_type);
 // The X screen's size and one monitor.
 int GetSystemMetrics(int p_index);
 BOOL MessageBeep(UINT p_type);

@@ -60,6 +60,12 @@ std::vector<Timer> timers;
 uintptr_t next_hwnd = 0x10000;
 HWND focus_window = nullptr;
 
+// Power requests that hold the display on.
+int display_requests = 0;
+// Whether the screen saver was switched off (there was a display then).
+bool saver_held = false;
+int saved_timeout = 0, saved_interval = 0, saved_blanking = 0, saved_exposures = 0;
+
 struct CursorRecord {
 	Cursor cursor = 0;
 };
@@ -367,6 +373,7 @@ BOOL UnregisterClassW(LPCWSTR p_class_name, HINSTANCE) {
 				current_cursor = nullptr;
 				pointer_grabbed = false;
 				clipboard_owner_window = 0;
+				saver_held = false;
 				clear_clipboard_formats();
 				XCloseDisplay(display);
 				display = nullptr;
@@ -1756,4 +1763,67 @@ COLORREF GetPixel(HDC p_dc, int p_x, int p_y) {
 
 BOOL LogicalToPhysicalPointForPerMonitorDPI(HWND, POINT *r_point) {
 	return r_point ? TRUE : FALSE;
+}
+
+// --- Power requests ---------------------------------------------------------------------------
+
+namespace {
+
+
+} // namespace
+
+HANDLE PowerCreateRequest(REASON_CONTEXT *p_context) {
+	if (!p_context || p_context->Version != POWER_REQUEST_CONTEXT_VERSION) {
+		fail(ERROR_INVALID_PARAMETER);
+		return INVALID_HANDLE_VALUE;
+	}
+	Object *request = new Object;
+	request->kind = Kind::POWER;
+	return add(request);
+}
+
+BOOL PowerSetRequest(HANDLE p_request, POWER_REQUEST_TYPE p_type) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	Object *request = get(p_request);
+	if (!request || request->kind != Kind::POWER) {
+		return fail(ERROR_INVALID_HANDLE);
+	}
+	if (p_type != PowerRequestDisplayRequired || request->display_required) {
+		return TRUE;
+	}
+	request->display_required = true;
+	if (display_requests++ == 0 && display) {
+		XGetScreenSaver(display, &saved_timeout, &saved_interval, &saved_blanking, &saved_exposures);
+		XSetScreenSaver(display, 0, saved_interval, saved_blanking, saved_exposures);
+		XFlush(display);
+		saver_held = true;
+	}
+	return TRUE;
+}
+
+BOOL PowerClearRequest(HANDLE p_request, POWER_REQUEST_TYPE p_type) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	Object *request = get(p_request);
+	if (!request || request->kind != Kind::POWER) {
+		return fail(ERROR_INVALID_HANDLE);
+	}
+	if (p_type == PowerRequestDisplayRequired) {
+		release_power_request(request);
+	}
+	return TRUE;
+}
+
+void w32::release_power_request(Object *p_request) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	if (!p_request->display_required) {
+		return;
+	}
+	p_request->display_required = false;
+	if (--display_requests == 0 && saver_held && display) {
+		XSetScreenSaver(display, saved_timeout, saved_interval, saved_blanking, saved_exposures);
+		XFlush(display);
+	}
+	if (display_requests == 0) {
+		saver_held = false;
+	}
 }

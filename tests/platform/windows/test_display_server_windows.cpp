@@ -592,6 +592,29 @@ TEST_F(DisplayServerWindowsXTest, ScreenCapturesAreOpaqueAndMatchSinglePixels) {
 	EXPECT_EQ(ds->screen_get_pixel(Vector2i(5000, 5000)), Color(0, 0, 0, 1));
 }
 
+TEST_F(DisplayServerWindowsXTest, KeepingTheScreenOnHoldsTheScreenSaverOff) {
+	Display *other = XOpenDisplay(nullptr);
+	ASSERT_NE(other, nullptr);
+	auto timeout = [other]() {
+		int t = 0, interval = 0, blanking = 0, exposures = 0;
+		XGetScreenSaver(other, &t, &interval, &blanking, &exposures);
+		return t;
+	};
+	// On by default.
+	EXPECT_TRUE(ds->screen_is_kept_on());
+	EXPECT_EQ(timeout(), 0);
+	ds->screen_set_keep_on(false);
+	EXPECT_FALSE(ds->screen_is_kept_on());
+	const int restored = timeout();
+	EXPECT_GT(restored, 0);
+	ds->screen_set_keep_on(true);
+	EXPECT_EQ(timeout(), 0);
+	memdelete(ds);
+	ds = nullptr;
+	EXPECT_EQ(timeout(), restored);
+	XCloseDisplay(other);
+}
+
 TEST(DisplayServerWindowsStyleTest, StylesFollowTheWindowState) {
 	using In = DisplayServerWindows::StyleInput;
 	auto in = [](std::function<void(In &)> p_set) {
