@@ -224,6 +224,7 @@ DisplayServerWindows::~DisplayServerWindows() {
 		}
 		_destroy_window(last->key());
 	}
+	_release_icons();
 	if (class_registered) {
 		UnregisterClassW(WINDOW_CLASS_NAME, nullptr);
 	}

@@ -147,6 +147,10 @@ private:
 	bool dropping_events = false;
 	bool keep_screen_on = false;
 	HANDLE power_request = nullptr;
+	// One image serves both sizes: icon_small stays null for it.
+	HICON icon_big = nullptr;
+	HICON icon_small = nullptr;
+	Vector<uint8_t> big_icon_bytes;
 	MouseMode mouse_mode = MOUSE_MODE_VISIBLE;
 	MouseMode mouse_mode_base = MOUSE_MODE_VISIBLE;
 	MouseMode mouse_mode_override = MOUSE_MODE_VISIBLE;
@@ -199,6 +203,8 @@ private:
 	void _reapply_cursor_shape();
 	// Takes the pointer's place in the window when it is inside it.
 	void _update_real_mouse_position(WindowID p_window);
+	void _release_icons();
+	void _send_icon_to_windows(HICON p_icon);
 	// The newest popup, else the focused window, else the main one.
 	WindowID _pointer_target_window() const;
 	// The top-left of all screens (never right of or below 0, 0): engine
@@ -338,6 +344,9 @@ public:
 	void window_set_ime_position(const Vector2i &p_pos, WindowID p_window = MAIN_WINDOW_ID) override;
 	bool window_can_draw(WindowID p_window = MAIN_WINDOW_ID) const override;
 	bool any_window_can_draw() const override;
+
+	// The icon of every window; null takes it away.
+	void set_icon(const Ref<Image> &p_icon) override;
 
 	void process_events() override;
 	void force_process_and_drop_events() override;

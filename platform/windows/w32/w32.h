@@ -672,7 +672,8 @@ HWND CreateWindowExW(DWORD p_ex_style, LPCWSTR p_class_name, LPCWSTR p_window_na
 // messages and timers are dropped.
 BOOL DestroyWindow(HWND p_hwnd);
 BOOL IsWindow(HWND p_hwnd);
-// WM_CLOSE destroys the window; everything else answers 0.
+// WM_CLOSE destroys the window, WM_SETICON sets its icon; everything else
+// answers 0.
 LRESULT DefWindowProcW(HWND p_hwnd, UINT p_message, WPARAM p_wparam, LPARAM p_lparam);
 LRESULT CallWindowProcW(WNDPROC p_proc, HWND p_hwnd, UINT p_message, WPARAM p_wparam, LPARAM p_lparam);
 LRESULT SendMessageW(HWND p_hwnd, UINT p_message, WPARAM p_wparam, LPARAM p_lparam);
@@ -820,6 +821,18 @@ enum : DWORD {
 HANDLE PowerCreateRequest(REASON_CONTEXT *p_context);
 BOOL PowerSetRequest(HANDLE p_request, POWER_REQUEST_TYPE p_type);
 BOOL PowerClearRequest(HANDLE p_request, POWER_REQUEST_TYPE p_type);
+// Icons: 32-bit icon resources (a BITMAPINFOHEADER declaring twice the
+// height, then blue-green-red-alpha rows bottom-up, no mask needed).
+// WM_SETICON given to DefWindowProcW sets the X window's _NET_WM_ICON.
+typedef HANDLE HICON;
+enum : UINT {
+	WM_SETICON = 0x0080,
+	ICON_SMALL = 0,
+	ICON_BIG = 1,
+	LR_DEFAULTSIZE = 0x40,
+};
+HICON CreateIconFromResourceEx(const uint8_t *p_bytes, DWORD p_size, BOOL p_icon, DWORD p_version, int p_width, int p_height, UINT p_flags);
+BOOL DestroyIcon(HICON p_icon);
 // The X screen's size and one monitor.
 int GetSystemMetrics(int p_index);
 BOOL MessageBeep(UINT p_type);

@@ -502,9 +502,42 @@ BOOL IsWindow(HWND p_hwnd) {
 	return find_window(p_hwnd) ? TRUE : FALSE;
 }
 
-LRESULT DefWindowProcW(HWND p_hwnd, UINT p_message, WPARAM, LPARAM) {
+struct IconRecord {
+	int width = 0;
+	int height = 0;
+	std::vector<uint32_t> argb; // Rows top-down.
+};
+
+// The big icon as the window's _NET_WM_ICON (none: the property goes).
+static void set_window_icon(HWND p_hwnd, const IconRecord *p_icon) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	WindowRecord *w = find_window(p_hwnd);
+	if (!w || !display) {
+		return;
+	}
+	const Atom property = XInternAtom(display, "_NET_WM_ICON", False);
+	if (!p_icon) {
+		XDeleteProperty(display, w->xwindow, property);
+	} else {
+		// Format 32 properties are arrays of long.
+		std::vector<long> data;
+		data.reserve(p_icon->argb.size() + 2);
+		data.push_back(p_icon->width);
+		data.push_back(p_icon->height);
+		for (uint32_t p : p_icon->argb) {
+			data.push_back(long(p));
+		}
+		XChangeProperty(display, w->xwindow, property, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char *>(data.data()), int(data.size()));
+	}
+	XSync(display, False);
+}
+
+LRESULT DefWindowProcW(HWND p_hwnd, UINT p_message, WPARAM p_wparam, LPARAM p_lparam) {
 	if (p_message == WM_CLOSE) {
 		DestroyWindow(p_hwnd);
+	}
+	if (p_message == WM_SETICON && p_wparam == ICON_BIG) {
+		set_window_icon(p_hwnd, reinterpret_cast<const IconRecord *>(p_lparam));
 	}
 	return p_message == WM_NCCREATE ? 1 : 0;
 }
@@ -1795,7 +1828,7 @@ BOOL PowerSetRequest(HANDLE p_request, POWER_REQUEST_TYPE p_type) {
 	if (display_requests++ == 0 && display) {
 		XGetScreenSaver(display, &saved_timeout, &saved_interval, &saved_blanking, &saved_exposures);
 		XSetScreenSaver(display, 0, saved_interval, saved_blanking, saved_exposures);
-		XFlush(display);
+		XSync(display, False);
 		saver_held = true;
 	}
 	return TRUE;
@@ -1821,9 +1854,45 @@ void w32::release_power_request(Object *p_request) {
 	p_request->display_required = false;
 	if (--display_requests == 0 && saver_held && display) {
 		XSetScreenSaver(display, saved_timeout, saved_interval, saved_blanking, saved_exposures);
-		XFlush(display);
+		XSync(display, False);
 	}
 	if (display_requests == 0) {
 		saver_held = false;
 	}
+}
+
+// --- Icons ------------------------------------------------------------------------------------
+
+HICON CreateIconFromResourceEx(const uint8_t *p_bytes, DWORD p_size, BOOL p_icon, DWORD, int, int, UINT) {
+	if (!p_bytes || !p_icon || p_size < sizeof(BITMAPINFOHEADER)) {
+		fail(ERROR_INVALID_PARAMETER);
+		return nullptr;
+	}
+	BITMAPINFOHEADER header;
+	memcpy(&header, p_bytes, sizeof(header));
+	const int64_t width = header.biWidth;
+	const int64_t height = header.biHeight / 2;
+	// The pixels must be inside the resource.
+	if (header.biSize != sizeof(BITMAPINFOHEADER) || header.biBitCount != 32 || width <= 0 || height <= 0 || width > 4096 || height > 4096 || sizeof(BITMAPINFOHEADER) + uint64_t(width * height * 4) > p_size) {
+		fail(ERROR_INVALID_PARAMETER);
+		return nullptr;
+	}
+	IconRecord *icon = new IconRecord;
+	icon->width = int(width);
+	icon->height = int(height);
+	icon->argb.resize(size_t(width * height));
+	const uint8_t *pixels = p_bytes + sizeof(BITMAPINFOHEADER);
+	for (int64_t y = 0; y < height; y++) {
+		const uint8_t *row = pixels + (height - 1 - y) * width * 4;
+		for (int64_t x = 0; x < width; x++) {
+			const uint8_t *p = row + x * 4;
+			icon->argb[size_t(y * width + x)] = uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+		}
+	}
+	return icon;
+}
+
+BOOL DestroyIcon(HICON p_icon) {
+	delete static_cast<IconRecord *>(p_icon);
+	return p_icon ? TRUE : FALSE;
 }

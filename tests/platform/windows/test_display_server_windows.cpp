@@ -615,6 +615,57 @@ TEST_F(DisplayServerWindowsXTest, KeepingTheScreenOnHoldsTheScreenSaverOff) {
 	XCloseDisplay(other);
 }
 
+TEST_F(DisplayServerWindowsXTest, TheIconReachesTheXWindow) {
+	Ref<Image> icon = Image::create_empty(3, 2, false, Image::FORMAT_RGBA8);
+	icon->fill(Color(0, 0, 1, 1));
+	icon->set_pixel(2, 0, Color(1, 0, 0, 0.5f));
+	ds->set_icon(icon);
+	Display *other = XOpenDisplay(nullptr);
+	ASSERT_NE(other, nullptr);
+	Window xwindow = 0;
+	{
+		// The stand-in's X window is the main window's: find it by its icon.
+		Window root, parent, *children = nullptr;
+		unsigned int count = 0;
+		XQueryTree(other, DefaultRootWindow(other), &root, &parent, &children, &count);
+		const Atom property = XInternAtom(other, "_NET_WM_ICON", False);
+		for (unsigned int i = 0; i < count && !xwindow; i++) {
+			Atom type;
+			int format;
+			unsigned long items, rest;
+			unsigned char *data = nullptr;
+			if (XGetWindowProperty(other, children[i], property, 0, 64, False, XA_CARDINAL, &type, &format, &items, &rest, &data) == Success && data) {
+				const long *values = reinterpret_cast<const long *>(data);
+				ASSERT_EQ(items, 2u + 6u);
+				EXPECT_EQ(values[0], 3);
+				EXPECT_EQ(values[1], 2);
+				EXPECT_EQ(uint32_t(values[2]), 0xFF0000FFu); // Blue, opaque.
+				EXPECT_EQ(uint32_t(values[4]) & 0x00FFFFFFu, 0x00FF0000u); // Red, top right.
+				EXPECT_NEAR(double(uint32_t(values[4]) >> 24), 127.5, 0.5);
+				xwindow = children[i];
+			}
+			if (data) {
+				XFree(data);
+			}
+		}
+		if (children) {
+			XFree(children);
+		}
+	}
+	EXPECT_NE(xwindow, 0u);
+	ds->set_icon(Ref<Image>());
+	Atom type;
+	int format;
+	unsigned long items = 0, rest;
+	unsigned char *data = nullptr;
+	XGetWindowProperty(other, xwindow, XInternAtom(other, "_NET_WM_ICON", False), 0, 64, False, XA_CARDINAL, &type, &format, &items, &rest, &data);
+	EXPECT_EQ(items, 0u);
+	if (data) {
+		XFree(data);
+	}
+	XCloseDisplay(other);
+}
+
 TEST(DisplayServerWindowsStyleTest, StylesFollowTheWindowState) {
 	using In = DisplayServerWindows::StyleInput;
 	auto in = [](std::function<void(In &)> p_set) {
