@@ -237,7 +237,7 @@ LRESULT DisplayServerWindows::_mouse_hook_proc(int p_code, WPARAM p_wparam, LPAR
 	MutexLock lock(server_lock);
 	const bool press = p_wparam == WM_NCLBUTTONDOWN || p_wparam == WM_NCRBUTTONDOWN || p_wparam == WM_NCMBUTTONDOWN || p_wparam == WM_LBUTTONDOWN || p_wparam == WM_RBUTTONDOWN || p_wparam == WM_MBUTTONDOWN;
 	// A click right after a popup opened is the one that opened it.
-	if (press && OS::get_singleton()->get_ticks_msec() - last_popup_open_time > 250) {
+	if (press && !popup_stack.is_empty() && OS::get_singleton()->get_ticks_msec() - last_popup_open_time > 250) {
 		const MOUSEHOOKSTRUCT *info = reinterpret_cast<const MOUSEHOOKSTRUCT *>(p_lparam);
 		const Vector2i point = Vector2i(info->pt.x, info->pt.y) - _get_screens_origin();
 		WindowID close = INVALID_WINDOW_ID;
