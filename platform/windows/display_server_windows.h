@@ -251,6 +251,15 @@ public:
 	static Key get_scansym(unsigned p_scancode, bool p_extended);
 	static KeyLocation get_location(unsigned p_scancode, bool p_extended);
 	static bool is_extended_key(WPARAM p_vk);
+	// The scan code of a key, 0 when no key has it.
+	static unsigned get_scancode(Key p_key);
+	// The scan code a layout translates for a key, 0 for keys every layout
+	// leaves alone (digits and a few others) and keys without one.
+	static unsigned translatable_scancode(Key p_keycode);
+
+	// What the active layout puts on a physical key.
+	Key keyboard_get_keycode_from_physical(Key p_keycode) const override;
+	Key keyboard_get_label_from_physical(Key p_keycode) const override;
 
 	String get_rendering_driver() const { return rendering_driver; }
 	HWND window_get_hwnd(WindowID p_window) const;

@@ -3,6 +3,7 @@
 #include "platform/windows/display_server_windows.h"
 
 #include "core/input/input.h"
+#include "core/string/char_tables.h"
 
 namespace {
 
@@ -255,4 +256,70 @@ void DisplayServerWindows::_process_key_events() {
 		}
 	}
 	key_event_pos = 0;
+}
+
+unsigned DisplayServerWindows::get_scancode(Key p_key) {
+	for (int scancode = 0; scancode < 0x80; scancode++) {
+		if (get_scansym(unsigned(scancode), false) == p_key) {
+			return unsigned(scancode);
+		}
+	}
+	return 0;
+}
+
+namespace {
+
+// Keys every layout leaves where they are.
+bool layout_independent(Key p_key) {
+	return p_key == KEY_PRINT || p_key == KEY_KP_ADD || p_key == KEY_KP_5 || (p_key >= KEY_0 && p_key <= KEY_9);
+}
+
+} // namespace
+
+unsigned DisplayServerWindows::translatable_scancode(Key p_keycode) {
+	const Key key = Key(p_keycode & KEY_CODE_MASK);
+	return layout_independent(key) ? 0 : get_scancode(key);
+}
+
+Key DisplayServerWindows::keyboard_get_keycode_from_physical(Key p_keycode) const {
+	const Key modifiers = Key(p_keycode & KEY_MODIFIER_MASK);
+	const unsigned scancode = translatable_scancode(p_keycode);
+	if (scancode == 0) {
+		return p_keycode;
+	}
+	const HKL layout = GetKeyboardLayout(0);
+	const UINT vk = MapVirtualKeyExA(scancode, MAPVK_VSC_TO_VK, layout);
+	if (vk == 0) {
+		return p_keycode;
+	}
+	UINT ch = MapVirtualKeyExA(vk, MAPVK_VK_TO_CHAR, layout) & 0x7FFF;
+	if (ch >= 32 && ch <= 127) {
+		// Square brackets stand for their curly pair.
+		if (ch == '[' || ch == ']') {
+			ch += 32;
+		}
+		return Key(ch | modifiers);
+	}
+	return Key(get_keysym(vk) | modifiers);
+}
+
+Key DisplayServerWindows::keyboard_get_label_from_physical(Key p_keycode) const {
+	const Key modifiers = Key(p_keycode & KEY_MODIFIER_MASK);
+	const unsigned scancode = translatable_scancode(p_keycode);
+	if (scancode == 0) {
+		return p_keycode;
+	}
+	const Key keycode = get_keysym(MapVirtualKeyA(scancode, MAPVK_VSC_TO_VK));
+	static uint8_t state[256];
+	memset(state, 0, sizeof(state));
+	char16_t buffer[256] = {};
+	const UINT vk = MapVirtualKeyA(scancode, MAPVK_VSC_TO_VK_EX);
+	const int n = ToUnicodeEx(vk, scancode, state, buffer, 255, 4, GetKeyboardLayout(0));
+	if (n > 0 && buffer[0]) {
+		const char32_t c = buffer[0];
+		// Control characters keep the key; others are upper-cased.
+		const Key label = (c < 32 || c == 127) ? keycode : Key(char_to_upper(c));
+		return Key(label | modifiers);
+	}
+	return p_keycode;
 }

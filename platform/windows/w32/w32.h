@@ -833,6 +833,35 @@ enum : UINT {
 };
 HICON CreateIconFromResourceEx(const uint8_t *p_bytes, DWORD p_size, BOOL p_icon, DWORD p_version, int p_width, int p_height, UINT p_flags);
 BOOL DestroyIcon(HICON p_icon);
+// Keyboard translation through the X server's keyboard map (its first
+// group): scan codes are X key codes less 8. One layout, answered as the
+// HKL 0x04090409.
+typedef HANDLE HKL;
+enum : UINT {
+	MAPVK_VK_TO_VSC = 0,
+	MAPVK_VSC_TO_VK = 1,
+	MAPVK_VK_TO_CHAR = 2,
+	MAPVK_VSC_TO_VK_EX = 3,
+};
+enum : WPARAM {
+	VK_OEM_1 = 0xBA,
+	VK_OEM_PLUS = 0xBB,
+	VK_OEM_COMMA = 0xBC,
+	VK_OEM_MINUS = 0xBD,
+	VK_OEM_PERIOD = 0xBE,
+	VK_OEM_2 = 0xBF,
+	VK_OEM_3 = 0xC0,
+	VK_OEM_4 = 0xDB,
+	VK_OEM_5 = 0xDC,
+	VK_OEM_6 = 0xDD,
+	VK_OEM_7 = 0xDE,
+	VK_OEM_102 = 0xE2,
+};
+HKL GetKeyboardLayout(DWORD p_thread);
+UINT MapVirtualKeyExA(UINT p_code, UINT p_map_type, HKL p_layout);
+UINT MapVirtualKeyA(UINT p_code, UINT p_map_type);
+// The characters of a key with no modifier down (the state is not read).
+int ToUnicodeEx(UINT p_vk, UINT p_scan_code, const uint8_t *p_state, LPWSTR r_buffer, int p_size, UINT p_flags, HKL p_layout);
 // The X screen's size and one monitor.
 int GetSystemMetrics(int p_index);
 BOOL MessageBeep(UINT p_type);

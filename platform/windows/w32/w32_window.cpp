@@ -5,6 +5,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
@@ -163,6 +164,9 @@ WPARAM vk_from_keysym(KeySym p_sym) {
 		{ XK_Down, VK_DOWN }, { XK_Insert, VK_INSERT }, { XK_Delete, VK_DELETE }, { XK_Super_L, VK_LWIN },
 		{ XK_Super_R, VK_RWIN }, { XK_KP_Multiply, VK_MULTIPLY }, { XK_KP_Add, VK_ADD }, { XK_KP_Subtract, VK_SUBTRACT },
 		{ XK_KP_Decimal, VK_DECIMAL }, { XK_KP_Divide, VK_DIVIDE }, { XK_Num_Lock, VK_NUMLOCK }, { XK_Scroll_Lock, VK_SCROLL },
+		{ XK_semicolon, VK_OEM_1 }, { XK_equal, VK_OEM_PLUS }, { XK_comma, VK_OEM_COMMA }, { XK_minus, VK_OEM_MINUS },
+		{ XK_period, VK_OEM_PERIOD }, { XK_slash, VK_OEM_2 }, { XK_grave, VK_OEM_3 }, { XK_bracketleft, VK_OEM_4 },
+		{ XK_backslash, VK_OEM_5 }, { XK_bracketright, VK_OEM_6 }, { XK_apostrophe, VK_OEM_7 }, { XK_less, VK_OEM_102 },
 	};
 	for (const auto &e : table) {
 		if (e.sym == p_sym) {
@@ -1895,4 +1899,87 @@ HICON CreateIconFromResourceEx(const uint8_t *p_bytes, DWORD p_size, BOOL p_icon
 BOOL DestroyIcon(HICON p_icon) {
 	delete static_cast<IconRecord *>(p_icon);
 	return p_icon ? TRUE : FALSE;
+}
+
+// --- Keyboard translation -----------------------------------------------------------------------
+
+namespace {
+
+// The first-group, first-level key symbol of a scan code (window_lock held).
+KeySym keysym_of_scan(UINT p_scan) {
+	if (!display || p_scan > 247) {
+		return NoSymbol;
+	}
+	return XkbKeycodeToKeysym(display, KeyCode(p_scan + 8), 0, 0);
+}
+
+// The scan code whose key gives the virtual key, 0 when none does.
+UINT scan_of_vk(UINT p_vk) {
+	for (UINT scan = 1; scan < 248; scan++) {
+		const KeySym sym = keysym_of_scan(scan);
+		if (sym != NoSymbol && vk_from_keysym(sym) == p_vk) {
+			return scan;
+		}
+	}
+	return 0;
+}
+
+} // namespace
+
+HKL GetKeyboardLayout(DWORD) {
+	return HKL(uintptr_t(0x04090409));
+}
+
+UINT MapVirtualKeyExA(UINT p_code, UINT p_map_type, HKL) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	switch (p_map_type) {
+		case MAPVK_VSC_TO_VK:
+		case MAPVK_VSC_TO_VK_EX:
+			return UINT(vk_from_keysym(keysym_of_scan(p_code)));
+		case MAPVK_VK_TO_VSC:
+			return scan_of_vk(p_code);
+		case MAPVK_VK_TO_CHAR: {
+			const KeySym sym = keysym_of_scan(scan_of_vk(p_code));
+			// Latin-1 key symbols are their characters; letters come upper-case.
+			if (sym >= 0x20 && sym <= 0xFF) {
+				return UINT((sym >= XK_a && sym <= XK_z) ? sym - 0x20 : sym);
+			}
+			return 0;
+		}
+		default:
+			return 0;
+	}
+}
+
+UINT MapVirtualKeyA(UINT p_code, UINT p_map_type) {
+	return MapVirtualKeyExA(p_code, p_map_type, GetKeyboardLayout(0));
+}
+
+int ToUnicodeEx(UINT, UINT p_scan_code, const uint8_t *, LPWSTR r_buffer, int p_size, UINT, HKL) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	if (!r_buffer || p_size <= 0) {
+		return 0;
+	}
+	const KeySym sym = keysym_of_scan(p_scan_code & 0xFF);
+	if (sym == NoSymbol || !display) {
+		return 0;
+	}
+	// The text the key types without modifiers.
+	XKeyEvent key = {};
+	key.type = KeyPress;
+	key.display = display;
+	key.keycode = (p_scan_code & 0xFF) + 8;
+	char text[16] = {};
+	KeySym ignored;
+	const int length = XLookupString(&key, text, sizeof(text) - 1, &ignored, nullptr);
+	if (length <= 0) {
+		return 0;
+	}
+	const std::u16string units = to_utf16(std::string(text, size_t(length)));
+	const int n = std::min(int(units.size()), p_size);
+	memcpy(r_buffer, units.data(), size_t(n) * sizeof(char16_t));
+	if (n < p_size) {
+		r_buffer[n] = 0;
+	}
+	return n;
 }

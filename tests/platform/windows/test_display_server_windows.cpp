@@ -666,6 +666,25 @@ TEST_F(DisplayServerWindowsXTest, TheIconReachesTheXWindow) {
 	XCloseDisplay(other);
 }
 
+TEST_F(DisplayServerWindowsXTest, PhysicalKeysTranslateThroughTheActiveLayout) {
+	struct Case {
+		Key physical;
+		Key keycode;
+		Key label;
+	} cases[] = {
+		{ KEY_Q, KEY_Q, KEY_Q },
+		{ Key(KEY_A | KEY_MASK_SHIFT), Key(KEY_A | KEY_MASK_SHIFT), Key(KEY_A | KEY_MASK_SHIFT) },
+		{ KEY_BRACKETLEFT, KEY_BRACELEFT, KEY_BRACKETLEFT },
+		{ KEY_SEMICOLON, KEY_SEMICOLON, KEY_SEMICOLON },
+		{ KEY_5, KEY_5, KEY_5 }, // Digits stay.
+		{ KEY_ESCAPE, KEY_ESCAPE, KEY_ESCAPE }, // A control character keeps its key.
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(ds->keyboard_get_keycode_from_physical(c.physical), c.keycode) << c.physical;
+		EXPECT_EQ(ds->keyboard_get_label_from_physical(c.physical), c.label) << c.physical;
+	}
+}
+
 TEST(DisplayServerWindowsStyleTest, StylesFollowTheWindowState) {
 	using In = DisplayServerWindows::StyleInput;
 	auto in = [](std::function<void(In &)> p_set) {
