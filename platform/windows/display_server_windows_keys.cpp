@@ -96,6 +96,32 @@ int64_t join_surrogates(char16_t &r_pending, WPARAM p_char) {
 	return c;
 }
 
+// The key a printable character stands for (its upper-case form), else p_key.
+Key key_of_character(char32_t p_char, Key p_key) {
+	return (p_char >= 0x20 && p_char <= 0x7E) ? Key(char_to_upper(p_char)) : p_key;
+}
+
+// A key's label: the upper-case character, or the key for control characters.
+Key label_of_character(char32_t p_char, Key p_key) {
+	return (p_char < 32 || p_char == 127) ? p_key : Key(char_to_upper(p_char));
+}
+
+// The keycode and label the layout gives a key: OEM keys take the
+// character's key; every key's label is its unshifted character.
+void layout_key(unsigned p_scancode, WPARAM p_vk, Key &r_keycode, Key &r_label) {
+	static uint8_t state[256];
+	memset(state, 0, sizeof(state));
+	char16_t buffer[256] = {};
+	const UINT vk = MapVirtualKeyA(p_scancode, MAPVK_VSC_TO_VK_EX);
+	if (ToUnicodeEx(vk, p_scancode, state, buffer, 255, 4, GetKeyboardLayout(0)) > 0 && buffer[0]) {
+		const char32_t c = buffer[0];
+		if (p_vk >= 0xB8 && p_vk <= 0xE6 && c >= 32 && c <= 126) {
+			r_keycode = key_of_character(c, r_keycode);
+		}
+		r_label = label_of_character(c, r_keycode);
+	}
+}
+
 } // namespace
 
 Key DisplayServerWindows::get_keysym(WPARAM p_vk) {
@@ -219,10 +245,17 @@ void DisplayServerWindows::_process_key_events() {
 			Ref<InputEventKey> ke;
 			ke.instantiate();
 			ke->set_window_id(k.window_id);
-			const Key physical = get_scansym(scancode, extended);
-			set_mods(ke, KEY_NONE);
+			const UINT char_vk = MapVirtualKeyA(scancode, MAPVK_VSC_TO_VK);
+			Key keycode = get_keysym(char_vk);
+			Key label = keycode;
+			if (!extended) {
+				layout_key(scancode, char_vk, keycode, label);
+			}
+			set_mods(ke, keycode);
 			ke->set_pressed(true);
-			ke->set_physical_keycode(physical);
+			ke->set_keycode(keycode);
+			ke->set_key_label(label);
+			ke->set_physical_keycode(get_scansym(scancode, extended));
 			ke->set_unicode(char32_t(unicode));
 			if (input) {
 				input->parse_input_event(ke);
@@ -236,9 +269,13 @@ void DisplayServerWindows::_process_key_events() {
 			if (extended && k.wParam == VK_RETURN) {
 				keycode = KEY_KP_ENTER;
 			}
+			Key label = keycode;
+			if (!extended) {
+				layout_key(scancode, k.wParam, keycode, label);
+			}
 			set_mods(ke, keycode);
 			ke->set_keycode(keycode);
-			ke->set_key_label(keycode);
+			ke->set_key_label(label);
 			ke->set_physical_keycode(get_scansym(scancode, extended));
 			ke->set_location(get_location(scancode, extended));
 			if (i + 1 < key_event_pos && key_event_buffer[i + 1].message == WM_CHAR) {
@@ -309,17 +346,12 @@ Key DisplayServerWindows::keyboard_get_label_from_physical(Key p_keycode) const 
 	if (scancode == 0) {
 		return p_keycode;
 	}
-	const Key keycode = get_keysym(MapVirtualKeyA(scancode, MAPVK_VSC_TO_VK));
 	static uint8_t state[256];
 	memset(state, 0, sizeof(state));
 	char16_t buffer[256] = {};
 	const UINT vk = MapVirtualKeyA(scancode, MAPVK_VSC_TO_VK_EX);
-	const int n = ToUnicodeEx(vk, scancode, state, buffer, 255, 4, GetKeyboardLayout(0));
-	if (n > 0 && buffer[0]) {
-		const char32_t c = buffer[0];
-		// Control characters keep the key; others are upper-cased.
-		const Key label = (c < 32 || c == 127) ? keycode : Key(char_to_upper(c));
-		return Key(label | modifiers);
+	if (ToUnicodeEx(vk, scancode, state, buffer, 255, 4, GetKeyboardLayout(0)) > 0 && buffer[0]) {
+		return Key(label_of_character(buffer[0], get_keysym(MapVirtualKeyA(scancode, MAPVK_VSC_TO_VK))) | modifiers);
 	}
 	return p_keycode;
 }

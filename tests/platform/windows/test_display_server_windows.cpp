@@ -685,6 +685,21 @@ TEST_F(DisplayServerWindowsXTest, PhysicalKeysTranslateThroughTheActiveLayout) {
 	}
 }
 
+TEST_F(DisplayServerWindowsXTest, KeyLabelsComeFromTheLayout) {
+	post(WM_KEYDOWN, VK_OEM_4, key_lparam(0x1A)); // "[" on the X server's layout.
+	post(WM_KEYDOWN, 'A', key_lparam(0x1E));
+	post(WM_KEYDOWN, VK_LEFT, key_lparam(0x4B) | (LPARAM(1) << 24)); // Extended: no label step.
+	ds->process_events();
+	const std::vector<Ref<InputEventKey>> keys = events_of<InputEventKey>();
+	ASSERT_EQ(keys.size(), 3u);
+	EXPECT_EQ(keys[0]->get_keycode(), KEY_BRACKETLEFT);
+	EXPECT_EQ(keys[0]->get_key_label(), KEY_BRACKETLEFT);
+	EXPECT_EQ(keys[1]->get_key_label(), KEY_A);
+	EXPECT_EQ(keys[2]->get_keycode(), KEY_LEFT);
+	EXPECT_EQ(keys[2]->get_key_label(), KEY_LEFT);
+	EXPECT_EQ(keys[2]->get_physical_keycode(), KEY_LEFT);
+}
+
 TEST(DisplayServerWindowsStyleTest, StylesFollowTheWindowState) {
 	using In = DisplayServerWindows::StyleInput;
 	auto in = [](std::function<void(In &)> p_set) {
