@@ -700,6 +700,21 @@ TEST_F(DisplayServerWindowsXTest, KeyLabelsComeFromTheLayout) {
 	EXPECT_EQ(keys[2]->get_physical_keycode(), KEY_LEFT);
 }
 
+TEST_F(DisplayServerWindowsXTest, ResizingTheXWindowFromOutsideReportsTheNewRect) {
+	if (system("command -v xdotool >/dev/null 2>&1") != 0) {
+		GTEST_SKIP() << "xdotool is not installed";
+	}
+	std::vector<Rect2i> rects;
+	ds->window_set_rect_changed_callback(recorder([&rects](const Variant &p_rect) { rects.push_back(p_rect); }));
+	const std::string title = "display-server-test-" + std::to_string(getpid());
+	ds->window_set_title(from_utf8(title.c_str()));
+	const std::string command = "xdotool search --name '" + title + "' windowsize 300 200 windowmove 10 20";
+	ASSERT_EQ(system(command.c_str()), 0);
+	ASSERT_TRUE(pump_until([&rects] { return !rects.empty() && rects.back() == Rect2i(10, 20, 300, 200); }));
+	EXPECT_EQ(ds->window_get_size(), Vector2i(300, 200));
+	EXPECT_EQ(ds->window_get_position(), Vector2i(10, 20));
+}
+
 TEST(DisplayServerWindowsStyleTest, StylesFollowTheWindowState) {
 	using In = DisplayServerWindows::StyleInput;
 	auto in = [](std::function<void(In &)> p_set) {
