@@ -454,10 +454,12 @@ DisplayServer::WindowID DisplayServerWindows::window_get_active_popup() const {
 int64_t DisplayServerWindows::window_get_native_handle(HandleType p_handle_type, WindowID p_window) const {
 	ERR_FAIL_COND_V(!windows.has(p_window), 0);
 	switch (p_handle_type) {
-		case DISPLAY_HANDLE:
 		case WINDOW_HANDLE:
 			return int64_t(intptr_t(windows[p_window].hWnd));
+		case WINDOW_VIEW:
+			return int64_t(intptr_t(GetDC(windows[p_window].hWnd)));
 		default:
+			// No OpenGL or EGL context here; the display handle is not given.
 			return 0;
 	}
 }

@@ -221,6 +221,8 @@ TEST_F(DisplayServerWindowsXTest, DummyDriverOpensTheMainWindowCentred) {
 	EXPECT_EQ(ds->screen_get_size(), Vector2i(1280, 1024));
 	EXPECT_EQ(ds->window_get_position(), Vector2i(320, 272));
 	EXPECT_EQ(ds->tablet_get_driver_count(), 3);
+	EXPECT_EQ(ds->window_get_native_handle(DisplayServer::WINDOW_HANDLE), int64_t(intptr_t(main_hwnd())));
+	EXPECT_EQ(ds->window_get_native_handle(DisplayServer::DISPLAY_HANDLE), 0);
 	EXPECT_TRUE(ds->has_feature(DisplayServer::FEATURE_SUBWINDOWS));
 	EXPECT_FALSE(ds->has_feature(DisplayServer::FEATURE_VIRTUAL_KEYBOARD));
 }
