@@ -6,6 +6,7 @@
 #include "core/os/os.h"
 #include "core/os/thread.h"
 #include "core/variant/variant_glue.h"
+#include "main/main.h"
 
 namespace {
 
@@ -650,11 +651,13 @@ void DisplayServerWindows::process_events() {
 	ERR_FAIL_COND(!Thread::is_main_thread());
 	{
 		MutexLock lock(server_lock);
+		pumping = true;
 		MSG msg = {};
 		while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
 			TranslateMessage(&msg);
 			DispatchMessageW(&msg);
 		}
+		pumping = false;
 	}
 	if (!dropping_events) {
 		_process_key_events();
@@ -883,8 +886,26 @@ LRESULT DisplayServerWindows::WndProc(HWND p_hwnd, UINT p_message, WPARAM p_wpar
 				SendMessageW(p_hwnd, WM_SYSKEYUP, VK_MENU, 0);
 			}
 			break;
+		case WM_PAINT:
+			Main::schedule_redraw();
+			break;
 		case WM_TIMER:
-			if (p_wparam == wd.activation_timer_id && wd.activation_timer_id) {
+			if (p_wparam == wd.redraw_timer_id && wd.redraw_timer_id) {
+				// Windows runs its own loop while a window is moved or sized:
+				// frames and input keep flowing from here.
+				// The pump's lock is let go meanwhile (only the pump holds it here).
+				const bool was_pumping = pumping;
+				if (was_pumping) {
+					server_lock.unlock();
+				}
+				_process_key_events();
+				if (OS::get_singleton()->get_main_loop() && !Main::is_in_iteration()) {
+					Main::iteration();
+				}
+				if (was_pumping) {
+					server_lock.lock();
+				}
+			} else if (p_wparam == wd.activation_timer_id && wd.activation_timer_id) {
 				_apply_activation_state(window_id);
 				KillTimer(p_hwnd, wd.activation_timer_id);
 				windows[window_id].activation_timer_id = 0;

@@ -145,6 +145,8 @@ private:
 	HHOOK mouse_hook = nullptr;
 	bool application_focused = false;
 	bool dropping_events = false;
+	// process_events is dispatching (and holds server_lock once).
+	bool pumping = false;
 	bool keep_screen_on = false;
 	HANDLE power_request = nullptr;
 	// One image serves both sizes: icon_small stays null for it.
