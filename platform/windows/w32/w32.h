@@ -449,6 +449,8 @@ enum : DWORD { ERROR_NOT_SUPPORTED = 50 };
 
 // --- Windows and the message queue -----------------------------------------------------------
 // Each window is an X window of the display the classes were registered on.
+// Classes with CS_DBLCLKS get double-click messages for a second press of a
+// button within 500 ms and 2 pixels of the first.
 // The calls Win32 makes synchronous (CreateWindowExW, DestroyWindow,
 // SetWindowPos, ShowWindow, SendMessageW) run the window procedure before
 // they return; X events become queued WM_* messages when the queue is

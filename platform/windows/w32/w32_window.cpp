@@ -25,6 +25,7 @@ namespace {
 struct WindowClass {
 	std::u16string name;
 	WNDPROC proc = nullptr;
+	UINT style = 0;
 };
 
 struct WindowRecord {
@@ -40,6 +41,13 @@ struct WindowRecord {
 	RECT restore_rect = {};
 	LONG style = 0;
 	LONG ex_style = 0;
+	// The class asks for double-click messages (CS_DBLCLKS).
+	bool double_clicks = false;
+	// The last press, for telling a double click.
+	unsigned int last_button = 0;
+	Time last_press_time = 0;
+	int last_press_x = 0;
+	int last_press_y = 0;
 };
 
 struct Timer {
@@ -247,15 +255,26 @@ void translate_event(XEvent &p_event) {
 			const bool down = p_event.type == ButtonPress;
 			const LPARAM at = MAKELPARAM(b.x, b.y);
 			const WPARAM keys = mouse_key_state(b.state);
+			// A second press of the same button soon after and near the first
+			// is a double click (the down message's number plus 2).
+			bool twice = false;
+			if (down && b.button <= 3) {
+				twice = w->double_clicks && b.button == w->last_button && b.time - w->last_press_time <= 500 && std::abs(b.x - w->last_press_x) <= 2 && std::abs(b.y - w->last_press_y) <= 2;
+				w->last_button = twice ? 0 : b.button;
+				w->last_press_time = b.time;
+				w->last_press_x = b.x;
+				w->last_press_y = b.y;
+			}
+			const UINT click = twice ? 2 : 0;
 			switch (b.button) {
 				case 1:
-					post(hwnd, down ? WM_LBUTTONDOWN : WM_LBUTTONUP, keys, at);
+					post(hwnd, down ? WM_LBUTTONDOWN + click : WM_LBUTTONUP, keys, at);
 					break;
 				case 2:
-					post(hwnd, down ? WM_MBUTTONDOWN : WM_MBUTTONUP, keys, at);
+					post(hwnd, down ? WM_MBUTTONDOWN + click : WM_MBUTTONUP, keys, at);
 					break;
 				case 3:
-					post(hwnd, down ? WM_RBUTTONDOWN : WM_RBUTTONUP, keys, at);
+					post(hwnd, down ? WM_RBUTTONDOWN + click : WM_RBUTTONUP, keys, at);
 					break;
 				case 4:
 				case 5:
@@ -354,7 +373,7 @@ ATOM RegisterClassExW(const WNDCLASSEXW *p_class) {
 			return 0;
 		}
 	}
-	classes.push_back({ name, p_class->lpfnWndProc });
+	classes.push_back({ name, p_class->lpfnWndProc, p_class->style });
 	return ATOM(0xC000 + classes.size());
 }
 
@@ -393,12 +412,14 @@ BOOL UnregisterClassW(LPCWSTR p_class_name, HINSTANCE) {
 HWND CreateWindowExW(DWORD p_ex_style, LPCWSTR p_class_name, LPCWSTR p_window_name, DWORD p_style, int p_x, int p_y, int p_width, int p_height, HWND p_parent, HANDLE p_menu, HINSTANCE p_instance, void *p_param) {
 	HWND hwnd = nullptr;
 	WNDPROC proc = nullptr;
+	bool double_clicks = false;
 	{
 		std::lock_guard<std::recursive_mutex> guard(window_lock);
 		const std::u16string name = p_class_name ? p_class_name : u"";
 		for (const WindowClass &c : classes) {
 			if (c.name == name) {
 				proc = c.proc;
+				double_clicks = c.style & CS_DBLCLKS;
 			}
 		}
 		if (!proc || !display) {
@@ -426,6 +447,7 @@ HWND CreateWindowExW(DWORD p_ex_style, LPCWSTR p_class_name, LPCWSTR p_window_na
 		record.proc = proc;
 		record.parent = p_parent;
 		record.rect = { p_x, p_y, p_x + width, p_y + height };
+		record.double_clicks = double_clicks;
 		record.style = LONG(p_style);
 		record.ex_style = LONG(p_ex_style);
 		if (p_parent) {

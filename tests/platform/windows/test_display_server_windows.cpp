@@ -702,6 +702,20 @@ TEST_F(DisplayServerWindowsXTest, KeyLabelsComeFromTheLayout) {
 	EXPECT_EQ(keys[2]->get_physical_keycode(), KEY_LEFT);
 }
 
+TEST_F(DisplayServerWindowsXTest, ASecondQuickClickIsADoubleClick) {
+	if (system("command -v xdotool >/dev/null 2>&1") != 0) {
+		GTEST_SKIP() << "xdotool is not installed";
+	}
+	const Vector2i at = ds->window_get_position() + Vector2i(40, 40);
+	const std::string command = "xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click --repeat 2 --delay 50 1";
+	ASSERT_EQ(system(command.c_str()), 0);
+	ASSERT_TRUE(pump_until([this] { return events_of<InputEventMouseButton>().size() >= 4; }));
+	const std::vector<Ref<InputEventMouseButton>> buttons = events_of<InputEventMouseButton>();
+	EXPECT_FALSE(buttons[0]->is_double_click());
+	EXPECT_TRUE(buttons[2]->is_pressed());
+	EXPECT_TRUE(buttons[2]->is_double_click());
+}
+
 TEST_F(DisplayServerWindowsXTest, ResizingTheXWindowFromOutsideReportsTheNewRect) {
 	if (system("command -v xdotool >/dev/null 2>&1") != 0) {
 		GTEST_SKIP() << "xdotool is not installed";
