@@ -19,7 +19,7 @@ packages=(
 	libsamplerate0-dev
 	libconcurrentqueue-dev
 	libminizip-dev
-	libdw-dev libx11-dev xvfb xdotool
+	libdw-dev libx11-dev libxrandr-dev xvfb xdotool
 	libmeshoptimizer-dev
 	libbullet-dev
 	liblua5.4-dev

@@ -447,6 +447,573 @@ ATOM RegisterClassExW(const WNDCLASSEXW *p_class);
 BOOL UnregisterClassW(LPCWSTR p_class_name, HINSTANCE p_instance);
 enum : DWORD { ERROR_NOT_SUPPORTED = 50 };
 
+// --- Windows and the message queue -----------------------------------------------------------
+// Each window is an X window of the display the classes were registered on.
+// Classes with CS_DBLCLKS get double-click messages for a second press of a
+// button within 500 ms and 2 pixels of the first.
+// The calls Win32 makes synchronous (CreateWindowExW, DestroyWindow,
+// SetWindowPos, ShowWindow, SendMessageW) run the window procedure before
+// they return; X events become queued WM_* messages when the queue is
+// read. Windows have no frame here: the window rectangle is the client one.
+
+typedef uintptr_t UINT_PTR;
+typedef intptr_t LONG_PTR;
+
+struct POINT {
+	LONG x;
+	LONG y;
+};
+
+struct RECT {
+	LONG left;
+	LONG top;
+	LONG right;
+	LONG bottom;
+};
+
+struct MSG {
+	HWND hwnd;
+	UINT message;
+	WPARAM wParam;
+	LPARAM lParam;
+	DWORD time;
+	POINT pt;
+};
+
+struct CREATESTRUCTW {
+	void *lpCreateParams;
+	HINSTANCE hInstance;
+	HANDLE hMenu;
+	HWND hwndParent;
+	int cy;
+	int cx;
+	int y;
+	int x;
+	LONG style;
+	LPCWSTR lpszName;
+	LPCWSTR lpszClass;
+	DWORD dwExStyle;
+};
+
+struct WINDOWPOS {
+	HWND hwnd;
+	HWND hwndInsertAfter;
+	int x;
+	int y;
+	int cx;
+	int cy;
+	UINT flags;
+};
+
+enum : UINT {
+	WM_NULL = 0x0000,
+	WM_CREATE = 0x0001,
+	WM_DESTROY = 0x0002,
+	WM_ACTIVATE = 0x0006,
+	WM_SETFOCUS = 0x0007,
+	WM_KILLFOCUS = 0x0008,
+	WM_PAINT = 0x000F,
+	WM_CLOSE = 0x0010,
+	WM_ERASEBKGND = 0x0014,
+	WM_ACTIVATEAPP = 0x001C,
+	WM_GETMINMAXINFO = 0x0024,
+	WM_WINDOWPOSCHANGED = 0x0047,
+	WM_NCCREATE = 0x0081,
+	WM_KEYDOWN = 0x0100,
+	WM_KEYUP = 0x0101,
+	WM_CHAR = 0x0102,
+	WM_SYSKEYDOWN = 0x0104,
+	WM_SYSKEYUP = 0x0105,
+	WM_SYSCOMMAND = 0x0112,
+	WM_TIMER = 0x0113,
+	WM_MOUSEMOVE = 0x0200,
+	WM_LBUTTONDOWN = 0x0201,
+	WM_LBUTTONUP = 0x0202,
+	WM_LBUTTONDBLCLK = 0x0203,
+	WM_RBUTTONDOWN = 0x0204,
+	WM_RBUTTONUP = 0x0205,
+	WM_RBUTTONDBLCLK = 0x0206,
+	WM_MBUTTONDOWN = 0x0207,
+	WM_MBUTTONUP = 0x0208,
+	WM_MBUTTONDBLCLK = 0x0209,
+	WM_MOUSEWHEEL = 0x020A,
+	WM_XBUTTONDOWN = 0x020B,
+	WM_XBUTTONUP = 0x020C,
+	WM_XBUTTONDBLCLK = 0x020D,
+	WM_MOUSEHWHEEL = 0x020E,
+	WM_ENTERSIZEMOVE = 0x0231,
+	WM_EXITSIZEMOVE = 0x0232,
+	WM_MOUSELEAVE = 0x02A3,
+	WM_USER = 0x0400,
+};
+
+enum : WPARAM {
+	WA_INACTIVE = 0,
+	WA_ACTIVE = 1,
+	WA_CLICKACTIVE = 2,
+	SC_KEYMENU = 0xF100,
+	SC_SCREENSAVE = 0xF140,
+	SC_MONITORPOWER = 0xF170,
+	MK_LBUTTON = 0x1,
+	MK_RBUTTON = 0x2,
+	MK_SHIFT = 0x4,
+	MK_CONTROL = 0x8,
+	MK_MBUTTON = 0x10,
+	MK_XBUTTON1 = 0x20,
+	MK_XBUTTON2 = 0x40,
+	XBUTTON1 = 0x1,
+	XBUTTON2 = 0x2,
+	WHEEL_DELTA = 120,
+};
+
+enum : DWORD {
+	WS_OVERLAPPED = 0x00000000,
+	WS_POPUP = 0x80000000,
+	WS_CHILD = 0x40000000,
+	WS_MINIMIZE = 0x20000000,
+	WS_VISIBLE = 0x10000000,
+	WS_CLIPSIBLINGS = 0x04000000,
+	WS_CLIPCHILDREN = 0x02000000,
+	WS_MAXIMIZE = 0x01000000,
+	WS_CAPTION = 0x00C00000,
+	WS_SYSMENU = 0x00080000,
+	WS_THICKFRAME = 0x00040000,
+	WS_MINIMIZEBOX = 0x00020000,
+	WS_MAXIMIZEBOX = 0x00010000,
+	WS_OVERLAPPEDWINDOW = 0x00CF0000,
+	WS_EX_TOPMOST = 0x00000008,
+	WS_EX_TOOLWINDOW = 0x00000080,
+	WS_EX_APPWINDOW = 0x00040000,
+	WS_EX_WINDOWEDGE = 0x00000100,
+	WS_EX_NOACTIVATE = 0x08000000,
+};
+
+enum : UINT {
+	SWP_NOSIZE = 0x0001,
+	SWP_NOMOVE = 0x0002,
+	SWP_NOZORDER = 0x0004,
+	SWP_NOACTIVATE = 0x0010,
+	SWP_FRAMECHANGED = 0x0020,
+	SWP_SHOWWINDOW = 0x0040,
+	SWP_HIDEWINDOW = 0x0080,
+	PM_NOREMOVE = 0x0000,
+	PM_REMOVE = 0x0001,
+};
+
+enum : int {
+	SW_HIDE = 0,
+	SW_SHOWNORMAL = 1,
+	SW_SHOWMINIMIZED = 2,
+	SW_SHOWMAXIMIZED = 3,
+	SW_SHOWNOACTIVATE = 4,
+	SW_SHOW = 5,
+	SW_MINIMIZE = 6,
+	SW_SHOWNA = 8,
+	SW_RESTORE = 9,
+	GWLP_USERDATA = -21,
+	SM_CXSCREEN = 0,
+	SM_CYSCREEN = 1,
+	SM_CMONITORS = 80,
+};
+
+// Virtual-key codes the X keyboard translation and the key table use.
+enum : WPARAM {
+	VK_BACK = 0x08,
+	VK_TAB = 0x09,
+	VK_RETURN = 0x0D,
+	VK_SHIFT = 0x10,
+	VK_CONTROL = 0x11,
+	VK_MENU = 0x12,
+	VK_PAUSE = 0x13,
+	VK_CAPITAL = 0x14,
+	VK_ESCAPE = 0x1B,
+	VK_SPACE = 0x20,
+	VK_PRIOR = 0x21,
+	VK_NEXT = 0x22,
+	VK_END = 0x23,
+	VK_HOME = 0x24,
+	VK_LEFT = 0x25,
+	VK_UP = 0x26,
+	VK_RIGHT = 0x27,
+	VK_DOWN = 0x28,
+	VK_INSERT = 0x2D,
+	VK_DELETE = 0x2E,
+	VK_LWIN = 0x5B,
+	VK_RWIN = 0x5C,
+	VK_NUMPAD0 = 0x60,
+	VK_MULTIPLY = 0x6A,
+	VK_ADD = 0x6B,
+	VK_SUBTRACT = 0x6D,
+	VK_DECIMAL = 0x6E,
+	VK_DIVIDE = 0x6F,
+	VK_F1 = 0x70,
+	VK_NUMLOCK = 0x90,
+	VK_SCROLL = 0x91,
+	VK_LSHIFT = 0xA0,
+	VK_RSHIFT = 0xA1,
+	VK_LCONTROL = 0xA2,
+	VK_RCONTROL = 0xA3,
+	VK_LMENU = 0xA4,
+	VK_RMENU = 0xA5,
+};
+
+#define LOWORD(l) ((WORD)(((uintptr_t)(l)) & 0xffff))
+#define HIWORD(l) ((WORD)((((uintptr_t)(l)) >> 16) & 0xffff))
+#define GET_X_LPARAM(lp) ((int)(short)LOWORD(lp))
+#define GET_Y_LPARAM(lp) ((int)(short)HIWORD(lp))
+#define GET_WHEEL_DELTA_WPARAM(wp) ((short)HIWORD(wp))
+#define MAKELPARAM(l, h) ((LPARAM)(DWORD)((WORD)(l) | ((DWORD)(WORD)(h) << 16)))
+#define MAKEWPARAM(l, h) ((WPARAM)(DWORD)((WORD)(l) | ((DWORD)(WORD)(h) << 16)))
+
+// WM_NCCREATE then WM_CREATE reach the class procedure before this returns
+// (lParam a CREATESTRUCTW); null when the class is unknown or WM_NCCREATE
+// answers 0. Children and menus are not supported: the parent becomes the
+// X window's transient owner.
+HWND CreateWindowExW(DWORD p_ex_style, LPCWSTR p_class_name, LPCWSTR p_window_name, DWORD p_style, int p_x, int p_y, int p_width, int p_height, HWND p_parent, HANDLE p_menu, HINSTANCE p_instance, void *p_param);
+// WM_DESTROY reaches the procedure before the window goes; its queued
+// messages and timers are dropped.
+BOOL DestroyWindow(HWND p_hwnd);
+BOOL IsWindow(HWND p_hwnd);
+// WM_CLOSE destroys the window, WM_SETICON sets its icon; everything else
+// answers 0.
+LRESULT DefWindowProcW(HWND p_hwnd, UINT p_message, WPARAM p_wparam, LPARAM p_lparam);
+LRESULT CallWindowProcW(WNDPROC p_proc, HWND p_hwnd, UINT p_message, WPARAM p_wparam, LPARAM p_lparam);
+LRESULT SendMessageW(HWND p_hwnd, UINT p_message, WPARAM p_wparam, LPARAM p_lparam);
+// Queues a message (from any thread). FALSE for an unknown window.
+BOOL PostMessageW(HWND p_hwnd, UINT p_message, WPARAM p_wparam, LPARAM p_lparam);
+// Answers the first message: posted ones first, then pending X events read
+// into the queue, then due timers. Filters by window and message range
+// as Win32 does (0, 0 for every message).
+BOOL PeekMessageW(MSG *r_msg, HWND p_hwnd, UINT p_filter_min, UINT p_filter_max, UINT p_remove);
+// Character messages come with the key messages from the X translation: this
+// adds nothing and answers FALSE.
+BOOL TranslateMessage(const MSG *p_msg);
+LRESULT DispatchMessageW(const MSG *p_msg);
+struct MINMAXINFO {
+	POINT ptReserved;
+	POINT ptMaxSize;
+	POINT ptMaxPosition;
+	POINT ptMinTrackSize;
+	POINT ptMaxTrackSize;
+};
+
+// WM_WINDOWPOSCHANGED reaches the procedure before these return; a size
+// change first asks WM_GETMINMAXINFO (lParam a MINMAXINFO) for the limits
+// it keeps to, which also become the X window's size hints.
+BOOL SetWindowPos(HWND p_hwnd, HWND p_insert_after, int p_x, int p_y, int p_cx, int p_cy, UINT p_flags);
+BOOL MoveWindow(HWND p_hwnd, int p_x, int p_y, int p_width, int p_height, BOOL p_repaint);
+// Maps or unmaps; showing with activation also sends WM_ACTIVATE (WA_ACTIVE).
+BOOL ShowWindow(HWND p_hwnd, int p_show);
+BOOL IsWindowVisible(HWND p_hwnd);
+BOOL IsIconic(HWND p_hwnd);
+BOOL IsZoomed(HWND p_hwnd);
+BOOL GetClientRect(HWND p_hwnd, RECT *r_rect);
+BOOL GetWindowRect(HWND p_hwnd, RECT *r_rect);
+BOOL ClientToScreen(HWND p_hwnd, POINT *r_point);
+BOOL ScreenToClient(HWND p_hwnd, POINT *r_point);
+BOOL SetWindowTextW(HWND p_hwnd, LPCWSTR p_text);
+LONG_PTR GetWindowLongPtrW(HWND p_hwnd, int p_index);
+LONG_PTR SetWindowLongPtrW(HWND p_hwnd, int p_index, LONG_PTR p_value);
+HWND GetParent(HWND p_hwnd);
+HWND SetFocus(HWND p_hwnd);
+HWND GetFocus();
+HWND GetForegroundWindow();
+BOOL SetForegroundWindow(HWND p_hwnd);
+// A timer queues WM_TIMER (wParam its id) every p_msec once due.
+UINT_PTR SetTimer(HWND p_hwnd, UINT_PTR p_id, UINT p_msec, void *p_func);
+BOOL KillTimer(HWND p_hwnd, UINT_PTR p_id);
+// The owner of every window here is this process; thread ids are not kept (0).
+DWORD GetWindowThreadProcessId(HWND p_hwnd, DWORD *r_process_id);
+// Nothing to allow between processes here: TRUE.
+BOOL AllowSetForegroundWindow(DWORD p_process_id);
+// Input methods: this layer has none, so windows have no input context
+// (ImmGetContext answers null and the composition calls fail); WM_IME_*
+// messages come only from PostMessageW. The caret calls do nothing.
+typedef HANDLE HIMC;
+enum : UINT {
+	WM_IME_STARTCOMPOSITION = 0x010D,
+	WM_IME_ENDCOMPOSITION = 0x010E,
+	WM_IME_COMPOSITION = 0x010F,
+	WM_IME_NOTIFY = 0x0282,
+	CFS_POINT = 0x0002,
+	CFS_CANDIDATEPOS = 0x0040,
+	CFS_EXCLUDE = 0x0080,
+};
+struct COMPOSITIONFORM {
+	DWORD dwStyle;
+	POINT ptCurrentPos;
+	RECT rcArea;
+};
+struct CANDIDATEFORM {
+	DWORD dwIndex;
+	DWORD dwStyle;
+	POINT ptCurrentPos;
+	RECT rcArea;
+};
+HIMC ImmGetContext(HWND p_hwnd);
+BOOL ImmReleaseContext(HWND p_hwnd, HIMC p_context);
+HIMC ImmAssociateContext(HWND p_hwnd, HIMC p_context);
+BOOL ImmSetCompositionWindow(HIMC p_context, const COMPOSITIONFORM *p_form);
+BOOL ImmSetCandidateWindow(HIMC p_context, const CANDIDATEFORM *p_form);
+BOOL CreateCaret(HWND p_hwnd, HANDLE p_bitmap, int p_width, int p_height);
+BOOL DestroyCaret();
+BOOL SetCaretPos(int p_x, int p_y);
+// Screen reading: the screen device context (GetDC with no window) reads the
+// X root window; memory device contexts hold one 32-bit bitmap each, filled
+// by BitBlt from the screen and read back with GetDIBits (32-bit BI_RGB
+// only, blue-green-red-x, the fourth byte 0 as GDI leaves it).
+typedef HANDLE HDC;
+typedef HANDLE HBITMAP;
+typedef HANDLE HGDIOBJ;
+typedef DWORD COLORREF;
+#define CLR_INVALID ((COLORREF)0xFFFFFFFF)
+enum : DWORD {
+	SRCCOPY = 0x00CC0020,
+	BI_RGB = 0,
+	DIB_RGB_COLORS = 0,
+};
+struct BITMAPINFOHEADER {
+	DWORD biSize;
+	LONG biWidth;
+	LONG biHeight; // Negative: rows top-down.
+	WORD biPlanes;
+	WORD biBitCount;
+	DWORD biCompression;
+	DWORD biSizeImage;
+	LONG biXPelsPerMeter;
+	LONG biYPelsPerMeter;
+	DWORD biClrUsed;
+	DWORD biClrImportant;
+};
+struct BITMAPINFO {
+	BITMAPINFOHEADER bmiHeader;
+	DWORD bmiColors[1];
+};
+// Only the screen's (p_hwnd null).
+HDC GetDC(HWND p_hwnd);
+int ReleaseDC(HWND p_hwnd, HDC p_dc);
+HDC CreateCompatibleDC(HDC p_dc);
+BOOL DeleteDC(HDC p_dc);
+HBITMAP CreateCompatibleBitmap(HDC p_dc, int p_width, int p_height);
+HGDIOBJ SelectObject(HDC p_dc, HGDIOBJ p_object);
+BOOL DeleteObject(HGDIOBJ p_object);
+BOOL BitBlt(HDC p_dest, int p_x, int p_y, int p_width, int p_height, HDC p_source, int p_source_x, int p_source_y, DWORD p_rop);
+int GetDIBits(HDC p_dc, HBITMAP p_bitmap, UINT p_start, UINT p_lines, void *r_bits, BITMAPINFO *p_info, UINT p_usage);
+// 0x00bbggrr, or CLR_INVALID outside the screen.
+COLORREF GetPixel(HDC p_dc, int p_x, int p_y);
+// Logical and physical coordinates are the same here.
+BOOL LogicalToPhysicalPointForPerMonitorDPI(HWND p_hwnd, POINT *r_point);
+// Power requests (closed with CloseHandle, which clears what they set):
+// while a display request is set the X screen saver is off (its timeout 0);
+// clearing the last one puts back the settings it found. System requests are
+// accepted and change nothing here.
+struct REASON_CONTEXT {
+	DWORD Version;
+	DWORD Flags;
+	LPWSTR SimpleReasonString;
+};
+enum POWER_REQUEST_TYPE {
+	PowerRequestDisplayRequired = 0,
+	PowerRequestSystemRequired = 1,
+};
+enum : DWORD {
+	POWER_REQUEST_CONTEXT_VERSION = 0,
+	POWER_REQUEST_CONTEXT_SIMPLE_STRING = 1,
+};
+HANDLE PowerCreateRequest(REASON_CONTEXT *p_context);
+BOOL PowerSetRequest(HANDLE p_request, POWER_REQUEST_TYPE p_type);
+BOOL PowerClearRequest(HANDLE p_request, POWER_REQUEST_TYPE p_type);
+// Icons: 32-bit icon resources (a BITMAPINFOHEADER declaring twice the
+// height, then blue-green-red-alpha rows bottom-up, no mask needed).
+// WM_SETICON given to DefWindowProcW sets the X window's _NET_WM_ICON.
+typedef HANDLE HICON;
+enum : UINT {
+	WM_SETICON = 0x0080,
+	ICON_SMALL = 0,
+	ICON_BIG = 1,
+	LR_DEFAULTSIZE = 0x40,
+};
+HICON CreateIconFromResourceEx(const uint8_t *p_bytes, DWORD p_size, BOOL p_icon, DWORD p_version, int p_width, int p_height, UINT p_flags);
+BOOL DestroyIcon(HICON p_icon);
+// Keyboard translation through the X server's keyboard map (its first
+// group): scan codes are X key codes less 8. One layout, answered as the
+// HKL 0x04090409.
+typedef HANDLE HKL;
+enum : UINT {
+	MAPVK_VK_TO_VSC = 0,
+	MAPVK_VSC_TO_VK = 1,
+	MAPVK_VK_TO_CHAR = 2,
+	MAPVK_VSC_TO_VK_EX = 3,
+};
+enum : WPARAM {
+	VK_OEM_1 = 0xBA,
+	VK_OEM_PLUS = 0xBB,
+	VK_OEM_COMMA = 0xBC,
+	VK_OEM_MINUS = 0xBD,
+	VK_OEM_PERIOD = 0xBE,
+	VK_OEM_2 = 0xBF,
+	VK_OEM_3 = 0xC0,
+	VK_OEM_4 = 0xDB,
+	VK_OEM_5 = 0xDC,
+	VK_OEM_6 = 0xDD,
+	VK_OEM_7 = 0xDE,
+	VK_OEM_102 = 0xE2,
+};
+HKL GetKeyboardLayout(DWORD p_thread);
+UINT MapVirtualKeyExA(UINT p_code, UINT p_map_type, HKL p_layout);
+UINT MapVirtualKeyA(UINT p_code, UINT p_map_type);
+// The characters of a key with no modifier down (the state is not read).
+int ToUnicodeEx(UINT p_vk, UINT p_scan_code, const uint8_t *p_state, LPWSTR r_buffer, int p_size, UINT p_flags, HKL p_layout);
+// The X screen's size and one monitor.
+int GetSystemMetrics(int p_index);
+BOOL MessageBeep(UINT p_type);
+
+// --- Monitors -------------------------------------------------------------------------------
+// The X screen's active RandR monitors, in RandR's order (one monitor, the
+// whole screen, without RandR). The work area is the whole monitor.
+
+typedef HANDLE HMONITOR;
+typedef long HRESULT;
+typedef HANDLE HDC;
+typedef BOOL (*MONITORENUMPROC)(HMONITOR p_monitor, HDC p_dc, RECT *p_rect, LPARAM p_data);
+
+struct MONITORINFO {
+	DWORD cbSize;
+	RECT rcMonitor;
+	RECT rcWork;
+	DWORD dwFlags;
+};
+
+struct MONITORINFOEXW {
+	DWORD cbSize;
+	RECT rcMonitor;
+	RECT rcWork;
+	DWORD dwFlags;
+	char16_t szDevice[32];
+};
+
+// The settings of a display this layer answers: size and refresh rate.
+struct DEVMODEW {
+	DWORD dmPelsWidth;
+	DWORD dmPelsHeight;
+	DWORD dmDisplayFrequency;
+};
+
+enum : DWORD {
+	MONITORINFOF_PRIMARY = 1,
+	MONITOR_DEFAULTTONULL = 0,
+	MONITOR_DEFAULTTOPRIMARY = 1,
+	MONITOR_DEFAULTTONEAREST = 2,
+	ENUM_CURRENT_SETTINGS = DWORD(-1),
+};
+
+enum MONITOR_DPI_TYPE {
+	MDT_EFFECTIVE_DPI = 0,
+};
+
+BOOL EnumDisplayMonitors(HDC p_dc, const RECT *p_clip, MONITORENUMPROC p_callback, LPARAM p_data);
+// cbSize picks MONITORINFO or MONITORINFOEXW (device "\\.\DISPLAYn", n from 1).
+BOOL GetMonitorInfoW(HMONITOR p_monitor, MONITORINFO *r_info);
+HMONITOR MonitorFromWindow(HWND p_hwnd, DWORD p_flags);
+HMONITOR MonitorFromPoint(POINT p_point, DWORD p_flags);
+// From the monitor's physical size; 96 when the X server does not know it.
+HRESULT GetDpiForMonitor(HMONITOR p_monitor, MONITOR_DPI_TYPE p_type, UINT *r_dpi_x, UINT *r_dpi_y);
+// Only ENUM_CURRENT_SETTINGS: the current mode of the named display.
+BOOL EnumDisplaySettingsW(LPCWSTR p_device, DWORD p_mode, DEVMODEW *r_mode);
+
+// --- Pointer --------------------------------------------------------------------------------
+// Cursors are X font cursors; the null cursor is an empty one. SetCursor
+// applies to every window of ours. ClipCursor keeps the pointer inside the
+// rectangle by grabbing it for the window whose client area matches (null
+// releases). Capture routes mouse messages to the capturing window.
+
+typedef HANDLE HCURSOR;
+
+// Resource ids of the system cursors (the MAKEINTRESOURCE values).
+enum : uintptr_t {
+	IDC_ARROW = 32512,
+	IDC_IBEAM = 32513,
+	IDC_WAIT = 32514,
+	IDC_CROSS = 32515,
+	IDC_SIZENWSE = 32642,
+	IDC_SIZENESW = 32643,
+	IDC_SIZEWE = 32644,
+	IDC_SIZENS = 32645,
+	IDC_SIZEALL = 32646,
+	IDC_NO = 32648,
+	IDC_HAND = 32649,
+	IDC_APPSTARTING = 32650,
+	IDC_HELP = 32651,
+};
+
+HCURSOR LoadCursorA(HINSTANCE p_instance, const char *p_name);
+// Answers the previous cursor.
+HCURSOR SetCursor(HCURSOR p_cursor);
+BOOL GetCursorPos(POINT *r_point);
+BOOL SetCursorPos(int p_x, int p_y);
+BOOL ClipCursor(const RECT *p_rect);
+// Window styles, kept as set (SetWindowPos with HWND_TOPMOST or
+// HWND_NOTOPMOST sets or clears WS_EX_TOPMOST).
+enum : int {
+	GWL_STYLE = -16,
+	GWL_EXSTYLE = -20,
+};
+LONG GetWindowLongA(HWND p_hwnd, int p_index);
+LONG SetWindowLongA(HWND p_hwnd, int p_index, LONG p_value);
+#define HWND_TOPMOST ((HWND)(intptr_t)-1)
+#define HWND_NOTOPMOST ((HWND)(intptr_t)-2)
+enum : int {
+	SW_MAXIMIZE = 3,
+};
+enum : DWORD {
+	WS_EX_ACCEPTFILES = 0x00000010,
+	WS_EX_NOREDIRECTIONBITMAP = 0x00200000,
+	FLASHW_ALL = 3,
+};
+struct FLASHWINFO {
+	UINT cbSize;
+	HWND hwnd;
+	DWORD dwFlags;
+	UINT uCount;
+	DWORD dwTimeout;
+};
+// Sets the window's urgency hint.
+BOOL FlashWindowEx(const FLASHWINFO *p_info);
+
+HWND SetCapture(HWND p_hwnd);
+BOOL ReleaseCapture();
+HWND GetCapture();
+
+// Thread mouse hooks (WH_MOUSE only): run by DispatchMessageW for each mouse
+// message before the window procedure, newest first; a non-zero answer
+// drops the message. wParam is the message, lParam a MOUSEHOOKSTRUCT.
+typedef HANDLE HHOOK;
+typedef LRESULT (*HOOKPROC)(int p_code, WPARAM p_wparam, LPARAM p_lparam);
+
+struct MOUSEHOOKSTRUCT {
+	POINT pt; // Screen coordinates.
+	HWND hwnd;
+	UINT wHitTestCode;
+	uintptr_t dwExtraInfo;
+};
+
+enum : int {
+	WH_MOUSE = 7,
+	HC_ACTION = 0,
+};
+
+enum : UINT {
+	WM_NCLBUTTONDOWN = 0x00A1,
+	WM_NCRBUTTONDOWN = 0x00A4,
+	WM_NCMBUTTONDOWN = 0x00A7,
+};
+
+HHOOK SetWindowsHookExA(int p_type, HOOKPROC p_proc, HINSTANCE p_module, DWORD p_thread);
+BOOL UnhookWindowsHookEx(HHOOK p_hook);
+// Runs the next older hook, or answers 0.
+LRESULT CallNextHookEx(HHOOK p_hook, int p_code, WPARAM p_wparam, LPARAM p_lparam);
+
+
 // --- Code pages -----------------------------------------------------------------------------
 
 enum : UINT {
@@ -513,7 +1080,6 @@ BOOL RemoveDllDirectory(DLL_DIRECTORY_COOKIE p_cookie);
 
 // --- Shell ------------------------------------------------------------------------------------
 
-enum : int { SW_SHOWNORMAL = 1 };
 // Opens p_file with the desktop's handler (xdg-open, started without a
 // shell). "explorer.exe" opens the folder in p_parameters ("/select,"
 // before a path opens its parent folder). Answers a value above 32 on

@@ -225,6 +225,9 @@ BOOL CloseHandle(HANDLE p_handle) {
 			break;
 		case Kind::PROCESS:
 			break;
+		case Kind::POWER:
+			release_power_request(o);
+			break;
 	}
 	delete o;
 	return ok;

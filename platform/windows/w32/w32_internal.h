@@ -16,6 +16,7 @@ enum class Kind {
 	FIND, // An open directory listing.
 	STREAM, // An alternate data stream held in memory until closed.
 	PROCESS, // A child (or other) process.
+	POWER, // A power request.
 };
 
 struct Object {
@@ -35,7 +36,12 @@ struct Object {
 	pid_t pid = 0;
 	bool exited = false;
 	DWORD exit_code = 0;
+	// POWER
+	bool display_required = false;
 };
+
+// Clears what a power request set (CloseHandle of a POWER handle).
+void release_power_request(Object *p_request);
 
 // New handle owning p_object (allocated with new).
 HANDLE add(Object *p_object);

@@ -1,5 +1,7 @@
 // The program entry, through a copy of the engine executable in a fresh
 // project folder (the executable looks for its project beside itself).
+#include "tests/support/xvfb_server.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,11 +36,11 @@ protected:
 	void TearDown() override { fs::remove_all(root); }
 
 	// Runs the copy with p_args (shell-quoted by the caller), the display
-	// unset, capturing both streams.
-	ProgramRun run(const std::string &p_args) {
+	// unset unless p_keep_display, capturing both streams.
+	ProgramRun run(const std::string &p_args, bool p_keep_display = false) {
 		const std::string out = (root / "out.txt").string();
 		const std::string err = (root / "err.txt").string();
-		const std::string cmd = "cd '" + root.string() + "' && env -u DISPLAY '" + exe.string() + "' " + p_args + " >'" + out + "' 2>'" + err + "' </dev/null";
+		const std::string cmd = "cd '" + root.string() + "' && " + (p_keep_display ? "env '" : "env -u DISPLAY '") + exe.string() + "' " + p_args + " >'" + out + "' 2>'" + err + "' </dev/null";
 		const int status = system(cmd.c_str());
 		ProgramRun r;
 		r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -71,4 +73,14 @@ TEST_F(EntryTest, WithoutADisplayEveryDriverFails) {
 	EXPECT_EQ(r.code, 1);
 	EXPECT_NE(r.err.find("Unable to initialize DisplayServer: Failed to register the window class."), std::string::npos) << r.err;
 	EXPECT_NE(r.err.find("Unable to create DisplayServer, all display drivers failed."), std::string::npos) << r.err;
+}
+
+TEST_F(EntryTest, UnderAnXServerTheDummyDriverOpensTheWindow) {
+	XvfbServer xvfb;
+	if (!xvfb.is_running()) {
+		GTEST_SKIP() << "No private X server: " << xvfb.failure();
+	}
+	const ProgramRun r = run("--rendering-driver dummy --quit", true);
+	EXPECT_EQ(r.err.find("Unable to initialize"), std::string::npos) << r.err;
+	EXPECT_EQ(r.err.find("Unable to create DisplayServer"), std::string::npos) << r.err;
 }
