@@ -19,6 +19,7 @@ packages=(
 	libconcurrentqueue-dev
 	libminizip-dev
 	libmeshoptimizer-dev
+	libbullet-dev
 )
 
 missing=()

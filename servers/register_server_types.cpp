@@ -13,6 +13,7 @@
 #include "servers/physics_2d/physics_query_parameters_2d.h"
 #include "servers/physics_2d/physics_server_2d.h"
 #include "servers/rendering/rendering_server.h"
+#include "servers/rendering/storage/render_scene_buffers_configuration.h"
 #include "servers/text/text_server.h"
 
 #include <iterator>
@@ -37,6 +38,7 @@ const ClassRow server_classes[] = {
 	{ [] { ClassDB::register_abstract_class<DisplayServer>(); } },
 	{ [] { ClassDB::register_class<NativeMenu>(); } },
 	{ [] { ClassDB::register_abstract_class<RenderingServer>(); } },
+	{ [] { ClassDB::register_class<RenderSceneBuffersConfiguration>(); } },
 	{ register_audio_server_types },
 	{ [] { ClassDB::register_abstract_class<PhysicsDirectBodyState2D>(); } },
 	{ [] { ClassDB::register_abstract_class<PhysicsDirectSpaceState2D>(); } },

@@ -1,11 +1,12 @@
 #include "servers/display/display_server_headless.h"
 
 #include "servers/display/native_menu.h"
+#include "servers/rendering/dummy/rasterizer_dummy.h"
 
 DisplayServer *DisplayServerHeadless::create_function(const String &p_rendering_driver, WindowMode p_mode, VSyncMode p_vsync_mode, uint32_t p_flags, const Vector2i *p_position, const Vector2i &p_resolution, int p_screen, int p_context, int64_t p_parent_window, Error &r_error) {
 	r_error = OK;
-	// The dummy renderer becomes the renderer back end once the renderer
-	// layer exists.
+	// No window can draw: the dummy renderer is the back end.
+	RasterizerDummy::make_current();
 	return memnew(DisplayServerHeadless());
 }
 

@@ -27,6 +27,7 @@
 // The conversions (arrays -> SurfaceData) touch no server state and may run
 // on any thread; quantisation clamps and truncates toward zero.
 
+#include "core/io/image.h"
 #include "core/math/aabb.h"
 #include "core/math/color.h"
 #include "core/math/geometry_3d.h"
@@ -76,6 +77,63 @@ public:
 
 	bool is_render_loop_enabled() const { return render_loop_enabled; }
 	void set_render_loop_enabled(bool p_enabled) { render_loop_enabled = p_enabled; }
+
+	enum TextureType {
+		TEXTURE_TYPE_2D,
+		TEXTURE_TYPE_LAYERED,
+		TEXTURE_TYPE_3D,
+	};
+
+	enum TextureLayeredType {
+		TEXTURE_LAYERED_2D_ARRAY,
+		TEXTURE_LAYERED_CUBEMAP,
+		TEXTURE_LAYERED_CUBEMAP_ARRAY,
+	};
+
+	enum CubeMapLayer {
+		CUBEMAP_LAYER_LEFT,
+		CUBEMAP_LAYER_RIGHT,
+		CUBEMAP_LAYER_BOTTOM,
+		CUBEMAP_LAYER_TOP,
+		CUBEMAP_LAYER_FRONT,
+		CUBEMAP_LAYER_BACK,
+	};
+
+	// The channel a roughness-detection callback is asked about.
+	enum TextureDetectRoughnessChannel {
+		TEXTURE_DETECT_ROUGHNESS_R,
+		TEXTURE_DETECT_ROUGHNESS_G,
+		TEXTURE_DETECT_ROUGHNESS_B,
+		TEXTURE_DETECT_ROUGHNESS_A,
+		TEXTURE_DETECT_ROUGHNESS_GRAY,
+	};
+
+	typedef void (*TextureDetectCallback)(void *);
+	typedef void (*TextureDetectRoughnessCallback)(void *, const String &, TextureDetectRoughnessChannel);
+
+	// One texture of a usage listing.
+	struct TextureInfo {
+		RID texture;
+		uint32_t width = 0;
+		uint32_t height = 0;
+		uint32_t depth = 0;
+		Image::Format format = Image::FORMAT_L8;
+		int64_t bytes = 0;
+		String path;
+	};
+
+	// One mesh of a usage listing: its buffers' sizes in bytes.
+	struct MeshInfo {
+		RID mesh;
+		String path;
+		uint32_t vertex_buffer_size = 0;
+		uint32_t attribute_buffer_size = 0;
+		uint32_t skin_buffer_size = 0;
+		uint32_t index_buffer_size = 0;
+		uint32_t blend_shape_buffer_size = 0;
+		uint32_t lod_index_buffers_size = 0;
+		uint64_t vertex_count = 0;
+	};
 
 	enum SplashStretchMode {
 		SPLASH_STRETCH_MODE_DISABLED,
@@ -759,6 +817,16 @@ public:
 	RENDERING_SERVER_OPERATIONS(RS_DECLARE_OPERATION)
 #undef RS_DECLARE_OPERATION
 
+	// Script forms of the texture operations taking or giving image lists:
+	// elements that are not live images become null references.
+	static Vector<Ref<Image>> _images_from_array(const Array &p_images);
+	RID _texture_2d_layered_create_bind(const Array &p_layers, TextureLayeredType p_layered_type);
+	RID _texture_3d_create_bind(Image::Format p_format, int p_width, int p_height, int p_depth, bool p_mipmaps, const Array &p_data);
+	void _texture_3d_update_bind(RID p_texture, const Array &p_data);
+	Array _texture_3d_get_bind(RID p_texture) const;
+	// One dictionary per texture of texture_list_usage (bound to no script method).
+	Array _texture_list_usage_bind();
+
 	// Script form of global_shader_parameter_get_list: an array typed as StringName.
 	virtual Array _global_shader_parameter_get_list() const;
 	// Script form of get_shader_parameter_list: one dictionary per parameter.
@@ -985,6 +1053,10 @@ public:
 	// A new sphere mesh of 6 x latitudes x longitudes vertices. The latitude
 	// step is a full turn, so the sphere is covered twice. Counts whose
 	// vertices would pass 2^24 are refused (reported, empty RID).
+	// Cached on first request: a 256 x 256 gradient with a 32-pixel grid,
+	// and a 4 x 4 white texture (RGB8 both).
+	virtual RID get_test_texture();
+	virtual RID get_white_texture();
 	virtual RID make_sphere_mesh(int p_lats, int p_lons, real_t p_radius);
 	// A flat-shaded surface fanned from every face of three or more corners;
 	// faces naming a vertex outside the list are skipped (reported).
@@ -1039,6 +1111,9 @@ protected:
 	Error _surface_set_data(const Array &p_arrays, uint64_t p_format, const uint32_t *p_offsets, uint32_t p_vertex_stride, uint32_t p_normal_stride, uint32_t p_attrib_stride, uint32_t p_skin_stride, Vector<uint8_t> &r_vertex_array, Vector<uint8_t> &r_attrib_array, Vector<uint8_t> &r_skin_array, int p_vertex_array_len, Vector<uint8_t> &r_index_array, int p_index_array_len, AABB &r_aabb, Vector<AABB> &r_bone_aabb, Vector4 &r_uv_scale, const AABB *p_extra_bounds = nullptr);
 };
 
+VARIANT_ENUM_CAST(RenderingServer::TextureType)
+VARIANT_ENUM_CAST(RenderingServer::TextureLayeredType)
+VARIANT_ENUM_CAST(RenderingServer::CubeMapLayer)
 VARIANT_ENUM_CAST(RenderingServer::ShaderMode)
 VARIANT_ENUM_CAST(RenderingServer::LightType)
 VARIANT_ENUM_CAST(RenderingServer::LightParam)

@@ -73,6 +73,59 @@ PackedInt64Array RenderingServer::_instances_cull_convex_bind(const Array &p_con
 	return object_ids_to_int64_array(instances_cull_convex(planes, p_scenario));
 }
 
+Vector<Ref<Image>> RenderingServer::_images_from_array(const Array &p_images) {
+	Vector<Ref<Image>> images;
+	images.resize(p_images.size());
+	for (int i = 0; i < p_images.size(); i++) {
+		Image *image = Object::cast_to<Image>(p_images[i].get_validated_object());
+		if (image != nullptr) {
+			images.write[i] = Ref<Image>(image);
+		}
+	}
+	return images;
+}
+
+RID RenderingServer::_texture_2d_layered_create_bind(const Array &p_layers, TextureLayeredType p_layered_type) {
+	return texture_2d_layered_create(_images_from_array(p_layers), p_layered_type);
+}
+
+RID RenderingServer::_texture_3d_create_bind(Image::Format p_format, int p_width, int p_height, int p_depth, bool p_mipmaps, const Array &p_data) {
+	return texture_3d_create(p_format, p_width, p_height, p_depth, p_mipmaps, _images_from_array(p_data));
+}
+
+void RenderingServer::_texture_3d_update_bind(RID p_texture, const Array &p_data) {
+	texture_3d_update(p_texture, _images_from_array(p_data));
+}
+
+Array RenderingServer::_texture_3d_get_bind(RID p_texture) const {
+	const Vector<Ref<Image>> images = texture_3d_get(p_texture);
+	Array result;
+	result.resize(images.size());
+	for (int i = 0; i < images.size(); i++) {
+		result[i] = Variant(images[i].ptr());
+	}
+	return result;
+}
+
+Array RenderingServer::_texture_list_usage_bind() {
+	Array result;
+	List<TextureInfo> infos;
+	texture_list_usage(&infos);
+	for (const List<TextureInfo>::Element *it = infos.front(); it; it = it->next()) {
+		const TextureInfo &info = it->get();
+		Dictionary entry;
+		entry["texture"] = info.texture;
+		entry["width"] = int64_t(info.width);
+		entry["height"] = int64_t(info.height);
+		entry["depth"] = int64_t(info.depth);
+		entry["format"] = int64_t(info.format);
+		entry["bytes"] = info.bytes;
+		entry["path"] = info.path;
+		result.push_back(entry);
+	}
+	return result;
+}
+
 void RenderingServer::_particles_set_trail_bind_poses_bind(RID p_particles, const Array &p_bind_poses) {
 	Vector<Transform3D> poses;
 	poses.resize(p_bind_poses.size());
@@ -116,6 +169,33 @@ void RenderingServer::_bind_methods() {
 	ClassDB::bind_integer_constant(cls, StringName(), "MAX_CURSORS", MAX_CURSORS);
 	ClassDB::bind_integer_constant(cls, StringName(), "MAX_2D_DIRECTIONAL_LIGHTS", MAX_2D_DIRECTIONAL_LIGHTS);
 	ClassDB::bind_integer_constant(cls, StringName(), "MAX_MESH_SURFACES", MAX_MESH_SURFACES);
+
+	RS_BIND(texture_2d_create, "image");
+	ClassDB::bind_method(D_METHOD("texture_2d_layered_create", "layers", "layered_type"), &RenderingServer::_texture_2d_layered_create_bind);
+	ClassDB::bind_method(D_METHOD("texture_3d_create", "format", "width", "height", "depth", "mipmaps", "data"), &RenderingServer::_texture_3d_create_bind);
+	RS_BIND(texture_proxy_create, "base");
+	ClassDB::bind_method(D_METHOD("texture_create_from_native_handle", "type", "format", "native_handle", "width", "height", "depth", "layers", "layered_type"), &RenderingServer::texture_create_from_native_handle, 1, int64_t(TEXTURE_LAYERED_2D_ARRAY));
+	RS_BIND(texture_2d_update, "texture", "image", "layer");
+	ClassDB::bind_method(D_METHOD("texture_3d_update", "texture", "data"), &RenderingServer::_texture_3d_update_bind);
+	RS_BIND(texture_proxy_update, "texture", "proxy_to");
+	RS_BIND(texture_2d_placeholder_create);
+	RS_BIND(texture_2d_layered_placeholder_create, "layered_type");
+	RS_BIND(texture_3d_placeholder_create);
+	RS_BIND(texture_2d_get, "texture");
+	RS_BIND(texture_2d_layer_get, "texture", "layer");
+	ClassDB::bind_method(D_METHOD("texture_3d_get", "texture"), &RenderingServer::_texture_3d_get_bind);
+	RS_BIND(texture_replace, "texture", "by_texture");
+	RS_BIND(texture_set_size_override, "texture", "width", "height");
+	RS_BIND(texture_set_path, "texture", "path");
+	RS_BIND(texture_get_path, "texture");
+	RS_BIND(texture_get_format, "texture");
+	RS_BIND(texture_set_force_redraw_if_visible, "texture", "enable");
+	ClassDB::bind_method(D_METHOD("texture_rd_create", "rd_texture", "layer_type"), &RenderingServer::texture_rd_create, int64_t(TEXTURE_LAYERED_2D_ARRAY));
+	ClassDB::bind_method(D_METHOD("texture_get_rd_texture", "texture", "srgb"), &RenderingServer::texture_get_rd_texture, false);
+	ClassDB::bind_method(D_METHOD("texture_get_native_handle", "texture", "srgb"), &RenderingServer::texture_get_native_handle, false);
+	bind_enum(cls, "TextureType", { "TEXTURE_TYPE_2D", "TEXTURE_TYPE_LAYERED", "TEXTURE_TYPE_3D" });
+	bind_enum(cls, "TextureLayeredType", { "TEXTURE_LAYERED_2D_ARRAY", "TEXTURE_LAYERED_CUBEMAP", "TEXTURE_LAYERED_CUBEMAP_ARRAY" });
+	bind_enum(cls, "CubeMapLayer", { "CUBEMAP_LAYER_LEFT", "CUBEMAP_LAYER_RIGHT", "CUBEMAP_LAYER_BOTTOM", "CUBEMAP_LAYER_TOP", "CUBEMAP_LAYER_FRONT", "CUBEMAP_LAYER_BACK" });
 
 	RS_BIND(shader_create);
 	RS_BIND(shader_set_code, "shader", "code");
@@ -765,6 +845,8 @@ void RenderingServer::_bind_methods() {
 	RS_BIND(get_video_adapter_api_version);
 	RS_BIND(make_sphere_mesh, "latitudes", "longitudes", "radius");
 	RS_BIND(get_test_cube);
+	RS_BIND(get_test_texture);
+	RS_BIND(get_white_texture);
 	RS_BIND(get_default_clear_color);
 	RS_BIND(set_default_clear_color, "color");
 	RS_BIND(has_os_feature, "feature");

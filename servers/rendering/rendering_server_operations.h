@@ -6,7 +6,7 @@
 // doubles expand them into recording overrides. Script registration, which
 // has its own order and names, lives in rendering_server_binds.cpp.
 //
-// Families so far: shaders, materials, meshes, multimeshes, skeletons, lights to lightmaps, particles
+// Families so far: textures, shaders, materials, meshes, multimeshes, skeletons, lights to lightmaps, particles
 // to cameras, viewports, skies to camera
 // attributes, scenarios, instances, canvases, canvas
 // textures, canvas items, canvas lights, canvas light occluders, canvas occluder
@@ -14,6 +14,37 @@
 
 #define RS_NOCONST
 #define RS_CONST const
+
+#define RENDERING_SERVER_TEXTURE_OPERATIONS(RS_OP) \
+	RS_OP(RID, texture_2d_create, RS_NOCONST, (const Ref<Image> &p_image), (p_image)) \
+	RS_OP(RID, texture_2d_layered_create, RS_NOCONST, (const Vector<Ref<Image>> &p_layers, TextureLayeredType p_layered_type), (p_layers, p_layered_type)) \
+	RS_OP(RID, texture_3d_create, RS_NOCONST, (Image::Format p_format, int p_width, int p_height, int p_depth, bool p_mipmaps, const Vector<Ref<Image>> &p_data), (p_format, p_width, p_height, p_depth, p_mipmaps, p_data)) \
+	RS_OP(RID, texture_external_create, RS_NOCONST, (int p_width, int p_height, uint64_t p_external_buffer), (p_width, p_height, p_external_buffer)) \
+	RS_OP(RID, texture_proxy_create, RS_NOCONST, (RID p_base), (p_base)) \
+	RS_OP(RID, texture_create_from_native_handle, RS_NOCONST, (TextureType p_type, Image::Format p_format, uint64_t p_native_handle, int p_width, int p_height, int p_depth, int p_layers, TextureLayeredType p_layered_type), (p_type, p_format, p_native_handle, p_width, p_height, p_depth, p_layers, p_layered_type)) \
+	RS_OP(void, texture_2d_update, RS_NOCONST, (RID p_texture, const Ref<Image> &p_image, int p_layer), (p_texture, p_image, p_layer)) \
+	RS_OP(void, texture_3d_update, RS_NOCONST, (RID p_texture, const Vector<Ref<Image>> &p_data), (p_texture, p_data)) \
+	RS_OP(void, texture_external_update, RS_NOCONST, (RID p_texture, int p_width, int p_height, uint64_t p_external_buffer), (p_texture, p_width, p_height, p_external_buffer)) \
+	RS_OP(void, texture_proxy_update, RS_NOCONST, (RID p_texture, RID p_proxy_to), (p_texture, p_proxy_to)) \
+	RS_OP(RID, texture_2d_placeholder_create, RS_NOCONST, (), ()) \
+	RS_OP(RID, texture_2d_layered_placeholder_create, RS_NOCONST, (TextureLayeredType p_layered_type), (p_layered_type)) \
+	RS_OP(RID, texture_3d_placeholder_create, RS_NOCONST, (), ()) \
+	RS_OP(Ref<Image>, texture_2d_get, RS_CONST, (RID p_texture), (p_texture)) \
+	RS_OP(Ref<Image>, texture_2d_layer_get, RS_CONST, (RID p_texture, int p_layer), (p_texture, p_layer)) \
+	RS_OP(Vector<Ref<Image>>, texture_3d_get, RS_CONST, (RID p_texture), (p_texture)) \
+	RS_OP(void, texture_replace, RS_NOCONST, (RID p_texture, RID p_by_texture), (p_texture, p_by_texture)) \
+	RS_OP(void, texture_set_size_override, RS_NOCONST, (RID p_texture, int p_width, int p_height), (p_texture, p_width, p_height)) \
+	RS_OP(void, texture_set_path, RS_NOCONST, (RID p_texture, const String &p_path), (p_texture, p_path)) \
+	RS_OP(String, texture_get_path, RS_CONST, (RID p_texture), (p_texture)) \
+	RS_OP(Image::Format, texture_get_format, RS_CONST, (RID p_texture), (p_texture)) \
+	RS_OP(void, texture_set_detect_3d_callback, RS_NOCONST, (RID p_texture, TextureDetectCallback p_callback, void *p_userdata), (p_texture, p_callback, p_userdata)) \
+	RS_OP(void, texture_set_detect_normal_callback, RS_NOCONST, (RID p_texture, TextureDetectCallback p_callback, void *p_userdata), (p_texture, p_callback, p_userdata)) \
+	RS_OP(void, texture_set_detect_roughness_callback, RS_NOCONST, (RID p_texture, TextureDetectRoughnessCallback p_callback, void *p_userdata), (p_texture, p_callback, p_userdata)) \
+	RS_OP(void, texture_list_usage, RS_NOCONST, (List<TextureInfo> *r_info), (r_info)) \
+	RS_OP(void, texture_set_force_redraw_if_visible, RS_NOCONST, (RID p_texture, bool p_enable), (p_texture, p_enable)) \
+	RS_OP(RID, texture_rd_create, RS_NOCONST, (RID p_rd_texture, TextureLayeredType p_layer_type), (p_rd_texture, p_layer_type)) \
+	RS_OP(RID, texture_get_rd_texture, RS_CONST, (RID p_texture, bool p_srgb), (p_texture, p_srgb)) \
+	RS_OP(uint64_t, texture_get_native_handle, RS_CONST, (RID p_texture, bool p_srgb), (p_texture, p_srgb))
 
 #define RENDERING_SERVER_SHADER_MATERIAL_OPERATIONS(RS_OP) \
 	RS_OP(RID, shader_create, RS_NOCONST, (), ()) \
@@ -53,7 +84,8 @@
 	RS_OP(String, mesh_get_path, RS_CONST, (RID p_mesh), (p_mesh)) \
 	RS_OP(void, mesh_set_shadow_mesh, RS_NOCONST, (RID p_mesh, RID p_shadow_mesh), (p_mesh, p_shadow_mesh)) \
 	RS_OP(void, mesh_surface_remove, RS_NOCONST, (RID p_mesh, int p_surface), (p_mesh, p_surface)) \
-	RS_OP(void, mesh_clear, RS_NOCONST, (RID p_mesh), (p_mesh))
+	RS_OP(void, mesh_clear, RS_NOCONST, (RID p_mesh), (p_mesh)) \
+	RS_OP(void, mesh_list_usage, RS_NOCONST, (List<MeshInfo> *r_info), (r_info))
 
 #define RENDERING_SERVER_MULTIMESH_SKELETON_OPERATIONS(RS_OP) \
 	RS_OP(RID, multimesh_create, RS_NOCONST, (), ()) \
@@ -563,6 +595,7 @@
 	RS_OP(void, call_on_render_thread, RS_NOCONST, (const Callable &p_callable), (p_callable))
 
 #define RENDERING_SERVER_OPERATIONS(RS_OP)                  \
+	RENDERING_SERVER_TEXTURE_OPERATIONS(RS_OP)              \
 	RENDERING_SERVER_SHADER_MATERIAL_OPERATIONS(RS_OP)      \
 	RENDERING_SERVER_MESH_OPERATIONS(RS_OP)                 \
 	RENDERING_SERVER_MULTIMESH_SKELETON_OPERATIONS(RS_OP)   \

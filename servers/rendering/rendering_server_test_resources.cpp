@@ -7,6 +7,45 @@
 #include "core/math/math_funcs.h"
 
 #include <cmath>
+#include <cstring>
+
+RID RenderingServer::get_test_texture() {
+	if (test_texture.is_valid()) {
+		return test_texture;
+	}
+	constexpr int SIZE = 256;
+	Vector<uint8_t> pixels;
+	pixels.resize(SIZE * SIZE * 3);
+	uint8_t *w = pixels.ptrw();
+	for (int y = 0; y < SIZE; y++) {
+		for (int x = 0; x < SIZE; x++) {
+			const int c = 255 - (x + y) / 2;
+			uint8_t *p = w + 3 * (y * SIZE + x);
+			if ((x & 30) == 0 || (y & 30) == 0) {
+				p[0] = uint8_t(y);
+				p[1] = uint8_t(c);
+				p[2] = uint8_t(x);
+			} else {
+				p[0] = uint8_t(c);
+				p[1] = uint8_t(x);
+				p[2] = uint8_t(y);
+			}
+		}
+	}
+	test_texture = texture_2d_create(Image::create_from_data(SIZE, SIZE, false, Image::FORMAT_RGB8, pixels));
+	return test_texture;
+}
+
+RID RenderingServer::get_white_texture() {
+	if (white_texture.is_valid()) {
+		return white_texture;
+	}
+	Vector<uint8_t> pixels;
+	pixels.resize(4 * 4 * 3);
+	memset(pixels.ptrw(), 255, size_t(pixels.size()));
+	white_texture = texture_2d_create(Image::create_from_data(4, 4, false, Image::FORMAT_RGB8, pixels));
+	return white_texture;
+}
 
 RID RenderingServer::build_test_cube() {
 	PackedVector3Array vertices;

@@ -1,0 +1,640 @@
+#include "servers/rendering/renderer_scene_cull.h"
+
+#include "core/math/random_pcg.h"
+#include "core/object/worker_thread_pool.h"
+#include "tests/support/scene_render_fakes.h"
+#include "tests/support/test_os.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+using RS = RenderingServer;
+using Cull = RendererSceneCull;
+
+class SceneCullTest : public ::testing::Test {
+protected:
+	scene_fakes::World world;
+	scene_fakes::SceneRender renderer;
+	Cull cull;
+	RID scenario;
+
+	void SetUp() override {
+		cull.attach_scene_renderer(&renderer);
+		scenario = cull.scenario_allocate();
+		cull.scenario_initialize(scenario);
+	}
+	void TearDown() override {
+		for (RID rid : made) {
+			cull.free(rid);
+		}
+		cull.free(scenario);
+	}
+
+	std::vector<RID> made;
+
+	RID add_instance(RID p_base, const Transform3D &p_transform = Transform3D()) {
+		RID instance = cull.instance_allocate();
+		cull.instance_initialize(instance);
+		cull.instance_set_base(instance, p_base);
+		cull.instance_set_scenario(instance, scenario);
+		cull.instance_set_transform(instance, p_transform);
+		made.push_back(instance);
+		return instance;
+	}
+	RID add_mesh(const AABB &p_box, const Transform3D &p_transform = Transform3D()) {
+		return add_instance(world.resources.add(RS::INSTANCE_MESH, p_box), p_transform);
+	}
+	RID add_light(const AABB &p_box, const Transform3D &p_transform = Transform3D()) {
+		return add_instance(world.resources.add(RS::INSTANCE_LIGHT, p_box), p_transform);
+	}
+	Cull::InstanceGeometryData *geom(RID p_instance) {
+		return static_cast<Cull::InstanceGeometryData *>(cull.get_instance(p_instance)->base_record);
+	}
+	Cull::InstanceLightData *light(RID p_instance) {
+		return static_cast<Cull::InstanceLightData *>(cull.get_instance(p_instance)->base_record);
+	}
+	uint32_t entry_flags(RID p_instance) {
+		Cull::Instance *instance = cull.get_instance(p_instance);
+		return cull.get_scenario(scenario)->cull_entries[instance->array_index].flags;
+	}
+};
+
+const AABB UNIT_BOX(Vector3(-0.5f, -0.5f, -0.5f), Vector3(1, 1, 1));
+
+TEST_F(SceneCullTest, NewCameraHasDefaultsAndOrthonormalTransform) {
+	RID camera = cull.camera_allocate();
+	cull.camera_initialize(camera);
+	const Cull::Camera *record = cull.get_camera(camera);
+	ASSERT_NE(record, nullptr);
+	EXPECT_EQ(record->type, Cull::Camera::PROJECTION_PERSPECTIVE);
+	EXPECT_FLOAT_EQ(record->fov, 75.0f);
+	EXPECT_FLOAT_EQ(record->znear, 0.05f);
+	EXPECT_FLOAT_EQ(record->zfar, 4000.0f);
+	EXPECT_EQ(record->layer_filter, 0xFFFFFFFFu);
+
+	Transform3D sheared(Basis(Vector3(2, 0, 0), Vector3(1, 3, 0), Vector3(0, 0, 0.5f)), Vector3(4, 5, 6));
+	cull.camera_set_transform(camera, sheared);
+	EXPECT_TRUE(record->transform.basis.is_orthonormal());
+	EXPECT_EQ(record->transform.origin, Vector3(4, 5, 6));
+	EXPECT_TRUE(cull.owns_camera(camera));
+	cull.free(camera);
+	EXPECT_FALSE(cull.owns_camera(camera));
+
+	ErrorCapture errors;
+	cull.camera_set_cull_mask(camera, 3);
+	EXPECT_TRUE(errors.contains("Parameter \"camera\" is null."));
+}
+
+TEST_F(SceneCullTest, ViewportBitsAreHandedOutLowestFirstAndNeverShared) {
+	std::vector<RID> viewports;
+	for (int i = 0; i < 64; i++) {
+		viewports.push_back(RID::from_uint64(100 + i));
+		cull.scenario_add_viewport_visibility_mask(scenario, viewports.back());
+		EXPECT_EQ(cull.scenario_get_viewport_visibility_bit(scenario, viewports.back()), uint64_t(1) << i);
+	}
+	{
+		ErrorCapture errors;
+		cull.scenario_add_viewport_visibility_mask(scenario, viewports[3]);
+		EXPECT_EQ(errors.count_reports(), 1u);
+	}
+	{
+		// The 65th viewport gets no bit instead of sharing bit 63; reported once.
+		ErrorCapture errors;
+		cull.scenario_add_viewport_visibility_mask(scenario, RID::from_uint64(500));
+		cull.scenario_add_viewport_visibility_mask(scenario, RID::from_uint64(501));
+		EXPECT_EQ(errors.count_reports(), 1u);
+		EXPECT_TRUE(errors.contains("Only 64 viewports per scenario allowed when using visibility ranges."));
+		EXPECT_EQ(cull.scenario_get_viewport_visibility_bit(scenario, RID::from_uint64(500)), 0u);
+		EXPECT_EQ(cull.scenario_get_viewport_visibility_bit(scenario, viewports[63]), uint64_t(1) << 63);
+	}
+	cull.scenario_remove_viewport_visibility_mask(scenario, viewports[5]);
+	cull.scenario_add_viewport_visibility_mask(scenario, RID::from_uint64(600));
+	EXPECT_EQ(cull.scenario_get_viewport_visibility_bit(scenario, RID::from_uint64(600)), uint64_t(1) << 5);
+}
+
+TEST_F(SceneCullTest, UpdateIndexesVisibleInstancesWithMarginAndDropsHiddenOnes) {
+	RID mesh = add_mesh(AABB(Vector3(), Vector3(1, 1, 1)));
+	cull.instance_set_extra_visibility_margin(mesh, 0.5f);
+	cull.update();
+	Cull::Instance *instance = cull.get_instance(mesh);
+	EXPECT_EQ(instance->aabb, AABB(Vector3(-0.5f, -0.5f, -0.5f), Vector3(2, 2, 2)));
+	EXPECT_EQ(instance->array_index, 0);
+	EXPECT_EQ(cull.get_scenario(scenario)->cull_entries.size(), 1u);
+	EXPECT_EQ(entry_flags(mesh) & Cull::ENTRY_BASE_TYPE_BITS, uint32_t(RS::INSTANCE_MESH));
+	EXPECT_GE(world.utilities.flushes, 1);
+
+	cull.instance_set_visible(mesh, false);
+	EXPECT_EQ(instance->array_index, -1);
+	EXPECT_EQ(cull.get_scenario(scenario)->cull_entries.size(), 0u);
+
+	// A zero-scaled basis is never indexed.
+	cull.instance_set_visible(mesh, true);
+	cull.instance_set_transform(mesh, Transform3D(Basis().scaled(Vector3(1, 0, 1)), Vector3()));
+	cull.update();
+	EXPECT_EQ(instance->array_index, -1);
+}
+
+TEST_F(SceneCullTest, RemovingAnInstanceMovesTheLastSlotIntoItsPlace) {
+	RID a = add_mesh(UNIT_BOX, Transform3D(Basis(), Vector3(0, 0, 0)));
+	RID b = add_mesh(UNIT_BOX, Transform3D(Basis(), Vector3(10, 0, 0)));
+	RID c = add_mesh(UNIT_BOX, Transform3D(Basis(), Vector3(20, 0, 0)));
+	cull.update();
+	Cull::Scenario *s = cull.get_scenario(scenario);
+	cull.instance_set_visible(a, false);
+	ASSERT_EQ(s->cull_entries.size(), 2u);
+	for (RID rid : { b, c }) {
+		Cull::Instance *instance = cull.get_instance(rid);
+		ASSERT_NE(instance->array_index, -1);
+		EXPECT_EQ(s->cull_entries[instance->array_index].instance, instance);
+		EXPECT_FLOAT_EQ(s->world_boxes[instance->array_index].bounds[0], instance->world_aabb.position.x);
+	}
+}
+
+TEST_F(SceneCullTest, MeshesPairWithTheLightsTheyTouch) {
+	RID lamp = add_light(AABB(Vector3(-2, -2, -2), Vector3(4, 4, 4)));
+	RID near = add_mesh(UNIT_BOX, Transform3D(Basis(), Vector3(1, 0, 0)));
+	RID far = add_mesh(UNIT_BOX, Transform3D(Basis(), Vector3(10, 0, 0)));
+	cull.update();
+	EXPECT_TRUE(geom(near)->lights.has(cull.get_instance(lamp)));
+	EXPECT_TRUE(geom(far)->lights.is_empty());
+	EXPECT_EQ(light(lamp)->geometries.size(), 1u);
+	EXPECT_TRUE(entry_flags(near) & Cull::ENTRY_LIGHT_LIST_STALE);
+
+	// Moving away unpairs, moving back pairs again.
+	cull.instance_set_transform(near, Transform3D(Basis(), Vector3(30, 0, 0)));
+	cull.update();
+	EXPECT_TRUE(geom(near)->lights.is_empty());
+	EXPECT_TRUE(light(lamp)->geometries.is_empty());
+	cull.instance_set_transform(near, Transform3D(Basis(), Vector3(0, 1, 0)));
+	cull.update();
+	EXPECT_TRUE(geom(near)->lights.has(cull.get_instance(lamp)));
+}
+
+TEST_F(SceneCullTest, MaskChangeUnpairsSoAFreedLightLeavesNoTrace) {
+	// A light whose cull mask rejects the mesh's new mask: unpairing after the
+	// change would skip it; the change must drop the pair first.
+	RID lamp_base = world.resources.add(RS::INSTANCE_LIGHT, AABB(Vector3(-2, -2, -2), Vector3(4, 4, 4)));
+	world.resources.get(lamp_base)->cull_mask = 1;
+	renderer.pair_mask = 0;
+	Cull local;
+	local.attach_scene_renderer(&renderer);
+	RID s = local.scenario_allocate();
+	local.scenario_initialize(s);
+	RID lamp = local.instance_allocate();
+	local.instance_initialize(lamp);
+	local.instance_set_base(lamp, lamp_base);
+	local.instance_set_scenario(lamp, s);
+	RID mesh = local.instance_allocate();
+	local.instance_initialize(mesh);
+	local.instance_set_base(mesh, world.resources.add(RS::INSTANCE_MESH, UNIT_BOX));
+	local.instance_set_scenario(mesh, s);
+	local.update();
+	Cull::Instance *mesh_record = local.get_instance(mesh);
+	auto *mesh_geom = static_cast<Cull::InstanceGeometryData *>(mesh_record->base_record);
+	ASSERT_EQ(mesh_geom->lights.size(), 1u);
+
+	local.instance_set_layer_mask(mesh, 2);
+	EXPECT_TRUE(mesh_geom->lights.is_empty());
+	local.update();
+	EXPECT_TRUE(mesh_geom->lights.is_empty());
+	local.free(lamp);
+	EXPECT_TRUE(mesh_geom->lights.is_empty());
+	local.free(mesh);
+	local.free(s);
+}
+
+TEST_F(SceneCullTest, FreedBaseResourceIsDroppedThroughItsDependency) {
+	RID base = world.resources.add(RS::INSTANCE_MESH, UNIT_BOX);
+	RID mesh = add_instance(base);
+	cull.update();
+	ASSERT_EQ(renderer.live_instances, 1);
+	world.resources.free(base);
+	Cull::Instance *instance = cull.get_instance(mesh);
+	EXPECT_EQ(instance->base_type, RS::INSTANCE_NONE);
+	EXPECT_EQ(renderer.live_instances, 0);
+	cull.update();
+	EXPECT_EQ(instance->array_index, -1);
+}
+
+TEST_F(SceneCullTest, ScriptInputIsCheckedBeforeItCanHurt) {
+	RID mesh = add_mesh(UNIT_BOX);
+	{
+		ErrorCapture errors;
+		cull.instance_set_surface_override_material(mesh, 1 << 30, RID());
+		EXPECT_EQ(errors.count_reports(), 1u);
+		EXPECT_EQ(cull.get_instance(mesh)->materials.size(), 0);
+	}
+	{
+		// A mesh instance is no lightmap: refused, nothing read from it.
+		RID other = add_mesh(UNIT_BOX);
+		ErrorCapture errors;
+		cull.instance_geometry_set_lightmap(mesh, other, Rect2(0, 0, 1, 1), 2);
+		EXPECT_EQ(errors.count_reports(), 1u);
+		EXPECT_EQ(cull.get_instance(mesh)->lightmap, nullptr);
+		EXPECT_EQ(cull.get_instance(mesh)->lightmap_layer, 0);
+	}
+	cull.update();
+	EXPECT_TRUE(cull.instances_cull_convex(Vector<Plane>(), scenario).is_empty());
+}
+
+TEST_F(SceneCullTest, QueriesFindAttachedObjects) {
+	RID mesh = add_mesh(UNIT_BOX, Transform3D(Basis(), Vector3(5, 0, 0)));
+	cull.instance_attach_object_instance_id(mesh, 77);
+	add_mesh(UNIT_BOX, Transform3D(Basis(), Vector3(-5, 0, 0)));
+	Vector<ObjectID> hits = cull.instances_cull_aabb(AABB(Vector3(4, -1, -1), Vector3(2, 2, 2)), scenario);
+	ASSERT_EQ(hits.size(), 1);
+	EXPECT_EQ(uint64_t(hits[0]), 77u);
+	EXPECT_EQ(cull.instances_cull_ray(Vector3(0, 0, 0), Vector3(10, 0, 0), scenario).size(), 1);
+	EXPECT_EQ(cull.instances_cull_ray(Vector3(0, 5, 0), Vector3(10, 5, 0), scenario).size(), 0);
+	Vector<Plane> half_space;
+	half_space.push_back(Plane(Vector3(-1, 0, 0), 0)); // Keeps x >= 0.
+	EXPECT_EQ(cull.instances_cull_convex(half_space, scenario).size(), 1);
+}
+
+// The camera's list must equal a brute-force frustum and layer test over the
+// same boxes, and each listed mesh must carry the lights that touch it.
+TEST_F(SceneCullTest, RenderCameraListsExactlyWhatBruteForceSelects) {
+	RandomPCG rng(12345);
+	struct Made {
+		RID instance;
+		AABB box;
+		uint32_t layers;
+	};
+	std::vector<Made> meshes;
+	for (int i = 0; i < 400; i++) {
+		const Vector3 at(rng.random(-60.0f, 60.0f), rng.random(-60.0f, 60.0f), rng.random(-60.0f, 60.0f));
+		const Vector3 size(rng.random(0.2f, 4.0f), rng.random(0.2f, 4.0f), rng.random(0.2f, 4.0f));
+		const AABB box(at, size);
+		RID instance = add_mesh(box);
+		const uint32_t layers = 1u << (i % 3);
+		cull.instance_set_layer_mask(instance, layers);
+		meshes.push_back({ instance, box, layers });
+	}
+	std::vector<RID> lamps;
+	for (int i = 0; i < 12; i++) {
+		const Vector3 at(rng.random(-50.0f, 50.0f), rng.random(-50.0f, 50.0f), rng.random(-50.0f, 50.0f));
+		lamps.push_back(add_light(AABB(at, Vector3(15, 15, 15))));
+	}
+	RID camera = cull.camera_allocate();
+	cull.camera_initialize(camera);
+	cull.camera_set_perspective(camera, 70, 0.1f, 80);
+	const Transform3D eye = Transform3D(Basis(), Vector3(3, 2, 40)).looking_at(Vector3(0, 0, 0), Vector3(0, 1, 0));
+	cull.camera_set_transform(camera, eye);
+	cull.camera_set_cull_mask(camera, 1 | 4);
+	cull.update();
+
+	cull.render_camera(Ref<RenderSceneBuffers>(), camera, scenario, RID(), Vector2(640, 480), 0, 1.0f, RID(), nullptr);
+	ASSERT_EQ(renderer.render_calls, 1);
+
+	Projection projection;
+	projection.set_perspective(70, 640.0f / 480.0f, 0.1f, 80, false);
+	const Vector<Plane> planes = projection.get_projection_planes(cull.get_camera(camera)->transform);
+	std::set<RenderGeometryInstance *> expected;
+	for (const Made &made : meshes) {
+		if (!(made.layers & (1 | 4))) {
+			continue;
+		}
+		bool outside = false;
+		for (int p = 0; p < planes.size() && !outside; p++) {
+			const Plane &plane = planes[p];
+			const Vector3 corner(plane.normal.x > 0 ? made.box.position.x : made.box.position.x + made.box.size.x,
+					plane.normal.y > 0 ? made.box.position.y : made.box.position.y + made.box.size.y,
+					plane.normal.z > 0 ? made.box.position.z : made.box.position.z + made.box.size.z);
+			outside = plane.distance_to(corner) >= 0;
+		}
+		if (!outside) {
+			expected.insert(geom(made.instance)->geometry_instance);
+		}
+	}
+	std::set<RenderGeometryInstance *> got(renderer.last_geometry.begin(), renderer.last_geometry.end());
+	EXPECT_EQ(got.size(), renderer.last_geometry.size());
+	EXPECT_EQ(got, expected);
+	EXPECT_GT(expected.size(), 10u);
+
+	for (const Made &made : meshes) {
+		auto *gi = static_cast<scene_fakes::GeometryInstance *>(geom(made.instance)->geometry_instance);
+		if (!got.count(gi)) {
+			continue;
+		}
+		std::set<uint64_t> touching;
+		for (RID lamp : lamps) {
+			if (cull.get_instance(lamp)->world_aabb.intersects(made.box)) {
+				touching.insert(light(lamp)->instance.get_id());
+			}
+		}
+		std::set<uint64_t> paired;
+		for (RID rid : gi->paired_lights) {
+			paired.insert(rid.get_id());
+		}
+		EXPECT_EQ(paired, touching);
+	}
+	cull.free(camera);
+}
+
+TEST_F(SceneCullTest, RendererSettingsPassThroughTheInterface) {
+	RenderingMethod *method = &cull;
+	method->set_debug_view(RS::VIEWPORT_DEBUG_DRAW_OCCLUDERS);
+	EXPECT_EQ(renderer.debug_view, int32_t(RS::VIEWPORT_DEBUG_DRAW_OCCLUDERS));
+}
+
+TEST_F(SceneCullTest, MaterialsDecideTheInstanceUniforms) {
+	const RID material = RID::from_uint64(900);
+	RendererMaterialStorage::InstanceShaderParam tint;
+	tint.info = PropertyInfo(Variant::COLOR, "tint");
+	tint.index = 3;
+	world.materials.exported[material.get_id()] = { tint };
+	RID mesh = add_mesh(UNIT_BOX);
+	cull.instance_geometry_set_material_override(mesh, material);
+	cull.instance_geometry_set_shader_parameter(mesh, "tint", Color(0, 1, 0, 1));
+	List<PropertyInfo> listed;
+	cull.instance_geometry_get_shader_parameter_list(mesh, &listed);
+	ASSERT_EQ(listed.size(), 1);
+	EXPECT_EQ(String(listed.front()->get().name), "tint");
+	EXPECT_EQ(cull.instance_geometry_get_shader_parameter(mesh, "tint"), Variant(Color(0, 1, 0, 1)));
+	ASSERT_FALSE(world.materials.uploads.empty());
+	EXPECT_EQ(world.materials.uploads.back().index, 3);
+	cull.free(mesh);
+	made.clear();
+	EXPECT_EQ(world.materials.freed.size(), 1u);
+}
+
+TEST_F(SceneCullTest, SkinnedMeshesGetADeformInstanceThatUpdatesWhenSeen) {
+	RID mesh = add_mesh(UNIT_BOX);
+	cull.update();
+	EXPECT_FALSE(cull.get_instance(mesh)->deform_mesh_instance.is_valid());
+	cull.instance_attach_skeleton(mesh, RID::from_uint64(4444));
+	cull.update();
+	EXPECT_EQ(world.meshes.live_mesh_instances, 1);
+	EXPECT_TRUE(entry_flags(mesh) & Cull::ENTRY_HAS_MESH_INSTANCE);
+	cull.instance_set_blend_shape_weight(mesh, 2, 0.5f);
+	EXPECT_EQ(world.meshes.weights, (std::vector<std::pair<int, float>>{ { 2, 0.5f } }));
+
+	Cull::CullResultLists lists;
+	cull.bind_result_lists(lists);
+	Projection projection;
+	projection.set_perspective(60, 1.0f, 0.1f, 100, false);
+	cull.cull_view(scenario, Transform3D(Basis(), Vector3(0, 0, 5)), projection, 0xFFFFFFFF, 0, lists);
+	ASSERT_EQ(lists.mesh_updates.size(), 1u);
+	EXPECT_EQ(lists.mesh_updates[0], cull.get_instance(mesh)->deform_mesh_instance);
+	lists.reset();
+
+	cull.instance_attach_skeleton(mesh, RID());
+	cull.update();
+	EXPECT_EQ(world.meshes.live_mesh_instances, 0);
+	EXPECT_FALSE(entry_flags(mesh) & Cull::ENTRY_HAS_MESH_INSTANCE);
+}
+
+TEST_F(SceneCullTest, InterpolationHooksRunOnlyWhileEnabled) {
+	cull.tick();
+	cull.before_draw(true);
+	cull.interpolation_tick(true);
+	EXPECT_EQ(world.meshes.ticks, 1);
+	EXPECT_EQ(world.meshes.frames, 0);
+	cull.set_physics_interpolation_enabled(true);
+	cull.tick();
+	cull.before_draw(true);
+	EXPECT_EQ(world.meshes.ticks, 2);
+	EXPECT_EQ(world.meshes.frames, 1);
+}
+
+TEST_F(SceneCullTest, CameraEnvironmentFallsBackThroughTheScenario) {
+	RID camera = cull.camera_allocate();
+	cull.camera_initialize(camera);
+	RID envs[3];
+	for (RID &env : envs) {
+		env = cull.environment_allocate();
+		cull.environment_initialize(env);
+	}
+	cull.camera_set_environment(camera, envs[0]);
+	cull.scenario_set_environment(scenario, envs[1]);
+	cull.scenario_set_fallback_environment(scenario, envs[2]);
+	for (int i = 0; i < 3; i++) {
+		EXPECT_EQ(cull.resolve_camera_environment(camera, scenario), envs[i]);
+		EXPECT_TRUE(cull.free(envs[i]));
+	}
+	EXPECT_EQ(cull.resolve_camera_environment(camera, scenario), RID());
+	cull.free(camera);
+}
+
+TEST_F(SceneCullTest, CameraCompositorWinsOverTheScenarioOnlyWhileItExists) {
+	RID camera = cull.camera_allocate();
+	cull.camera_initialize(camera);
+	RID own = cull.compositor_allocate();
+	cull.compositor_initialize(own);
+	RID shared = cull.compositor_allocate();
+	cull.compositor_initialize(shared);
+	cull.camera_set_compositor(camera, own);
+	cull.scenario_set_compositor(scenario, shared);
+	EXPECT_EQ(cull.resolve_camera_compositor(camera, scenario), own);
+	EXPECT_TRUE(cull.free(own));
+	EXPECT_EQ(cull.resolve_camera_compositor(camera, scenario), shared);
+	EXPECT_TRUE(cull.free(shared));
+	EXPECT_EQ(cull.resolve_camera_compositor(camera, scenario), RID());
+	EXPECT_EQ(cull.resolve_camera_environment(camera, RID::from_uint64(4242)), RID());
+	cull.free(camera);
+}
+
+// A camera on the z axis looking down -z at meshes on the axis: what it lists
+// at each distance shows the range limits and their hysteresis.
+class VisibilityRangeTest : public SceneCullTest {
+protected:
+	Projection projection;
+	Cull::CullResultLists lists;
+
+	void SetUp() override {
+		SceneCullTest::SetUp();
+		projection.set_perspective(60, 1.0f, 0.1f, 1000, false);
+		cull.bind_result_lists(lists);
+	}
+	void TearDown() override {
+		lists.reset();
+		SceneCullTest::TearDown();
+	}
+	std::set<RenderGeometryInstance *> seen_from(float p_distance, uint64_t p_viewport_bit = 1) {
+		lists.clear();
+		cull.cull_view(scenario, Transform3D(Basis(), Vector3(0, 0, p_distance)), projection, 0xFFFFFFFF, p_viewport_bit, lists);
+		std::set<RenderGeometryInstance *> seen;
+		for (uint64_t i = 0; i < lists.visible_geometry.size(); i++) {
+			seen.insert(lists.visible_geometry[i]);
+		}
+		return seen;
+	}
+};
+
+TEST_F(VisibilityRangeTest, RangeLimitsKeepHysteresisPerViewport) {
+	RID mesh = add_mesh(UNIT_BOX);
+	cull.instance_geometry_set_visibility_range(mesh, 10, 20, 1, 1, RS::VISIBILITY_RANGE_FADE_DISABLED);
+	cull.update();
+	RenderGeometryInstance *gi = geom(mesh)->geometry_instance;
+	ASSERT_NE(cull.get_instance(mesh)->visibility_slot, -1);
+	// Out of range last time: visible only between 11 and 19.
+	EXPECT_EQ(seen_from(10.5f).count(gi), 0u);
+	EXPECT_EQ(seen_from(19.5f).count(gi), 0u);
+	EXPECT_EQ(seen_from(15).count(gi), 1u);
+	// Once visible it stays so between 9 and 21.
+	EXPECT_EQ(seen_from(20.5f).count(gi), 1u);
+	EXPECT_EQ(seen_from(9.5f).count(gi), 1u);
+	EXPECT_EQ(seen_from(8.5f).count(gi), 0u);
+	// Another viewport keeps its own state.
+	EXPECT_EQ(seen_from(9.5f, 2).count(gi), 0u);
+
+	cull.instance_geometry_set_visibility_range(mesh, 0, 0, 0, 0, RS::VISIBILITY_RANGE_FADE_DISABLED);
+	EXPECT_EQ(cull.get_instance(mesh)->visibility_slot, -1);
+	EXPECT_EQ(seen_from(500).count(gi), 1u);
+}
+
+TEST_F(VisibilityRangeTest, DependencyFadeRisesAcrossTheEndMargin) {
+	RID mesh = add_mesh(UNIT_BOX);
+	cull.instance_geometry_set_visibility_range(mesh, 0, 20, 0, 2, RS::VISIBILITY_RANGE_FADE_DEPENDENCIES);
+	cull.update();
+	struct Case {
+		float distance;
+		float fade;
+		bool fading;
+		bool hidden;
+	};
+	const Case cases[] = {
+		{ 17.0f, 1.0f, false, false },
+		{ 20.0f, 0.5f, true, false },
+		{ 21.0f, 0.75f, true, false },
+		{ 23.0f, 0.75f, false, true },
+	};
+	Cull::Scenario *s = cull.get_scenario(scenario);
+	for (const Case &c : cases) {
+		seen_from(c.distance);
+		const Cull::Instance *instance = cull.get_instance(mesh);
+		const uint32_t flags = s->cull_entries[instance->array_index].flags;
+		EXPECT_NEAR(s->visibility_records[instance->visibility_slot].dependents_fade, c.fade, 1e-4) << c.distance;
+		EXPECT_EQ(bool(flags & Cull::ENTRY_RANGE_FADING_CHILDREN), c.fading) << c.distance;
+		EXPECT_EQ(bool(flags & Cull::ENTRY_RANGE_HIDDEN), c.hidden) << c.distance;
+	}
+}
+
+TEST_F(VisibilityRangeTest, DetailShowsOnlyWhileItsParentIsTooClose) {
+	RID proxy = add_mesh(UNIT_BOX);
+	RID detail = add_mesh(UNIT_BOX);
+	cull.instance_geometry_set_visibility_range(proxy, 30, 0, 0, 0, RS::VISIBILITY_RANGE_FADE_DISABLED);
+	cull.instance_set_visibility_parent(detail, proxy);
+	cull.update();
+	EXPECT_EQ(cull.get_instance(proxy)->visibility_depth, 1u);
+	RenderGeometryInstance *proxy_gi = geom(proxy)->geometry_instance;
+	RenderGeometryInstance *detail_gi = geom(detail)->geometry_instance;
+	std::set<RenderGeometryInstance *> near = seen_from(10);
+	EXPECT_EQ(near.count(proxy_gi), 0u);
+	EXPECT_EQ(near.count(detail_gi), 1u);
+	std::set<RenderGeometryInstance *> far = seen_from(50);
+	EXPECT_EQ(far.count(proxy_gi), 1u);
+	EXPECT_EQ(far.count(detail_gi), 0u);
+
+	// A cycle is refused and leaves no link.
+	ErrorCapture errors;
+	cull.instance_set_visibility_parent(proxy, detail);
+	EXPECT_TRUE(errors.contains("Cycle detected in the visibility dependencies tree."));
+	EXPECT_EQ(cull.get_instance(proxy)->visibility_parent, nullptr);
+
+	// Freeing the parent releases the child.
+	cull.free(proxy);
+	made.erase(std::find(made.begin(), made.end(), proxy));
+	EXPECT_EQ(cull.get_instance(detail)->visibility_parent, nullptr);
+	EXPECT_EQ(seen_from(50).count(detail_gi), 1u);
+}
+
+TEST_F(VisibilityRangeTest, OccludedGeometryIsLeftOutUnlessItSkipsTheTest) {
+	add_mesh(UNIT_BOX); // Behind the wall.
+	RID exempt = add_mesh(UNIT_BOX, Transform3D(Basis(), Vector3(0.5f, 0, 0)));
+	cull.instance_geometry_set_flag(exempt, RS::INSTANCE_FLAG_IGNORE_OCCLUSION_CULLING, true);
+	cull.update();
+	RendererSceneOcclusionCull::HZBuffer wall;
+	wall.resize(Vector2i(32, 32));
+	for (int i = 0; i < 32 * 32; i++) {
+		wall.get_level(0)[i] = 5.0f;
+	}
+	wall.rebuild_levels();
+	lists.clear();
+	cull.cull_view(scenario, Transform3D(Basis(), Vector3(0, 0, 20)), projection, 0xFFFFFFFF, 1, lists, &wall);
+	ASSERT_EQ(lists.visible_geometry.size(), 1u);
+	EXPECT_EQ(lists.visible_geometry[0], geom(exempt)->geometry_instance);
+	lists.clear();
+	cull.cull_view(scenario, Transform3D(Basis(), Vector3(0, 0, 4)), projection, 0xFFFFFFFF, 1, lists, &wall);
+	EXPECT_EQ(lists.visible_geometry.size(), 2u);
+}
+
+TEST_F(SceneCullTest, NotifiersHearWhenTheyEnterAndLeaveTheView) {
+	scene_fakes::Compositor compositor;
+	RSG::rasterizer = &compositor;
+	RID base = world.resources.add(RS::INSTANCE_VISIBLITY_NOTIFIER, UNIT_BOX);
+	RID notifier = add_instance(base);
+	cull.update();
+	Projection projection;
+	projection.set_perspective(60, 1.0f, 0.1f, 100, false);
+	const Transform3D looking(Basis(), Vector3(0, 0, 10));
+	const Transform3D away = looking.looking_at(Vector3(0, 0, 20), Vector3(0, 1, 0));
+	Cull::CullResultLists lists;
+	cull.bind_result_lists(lists);
+	auto frame = [&](const Transform3D &p_eye) {
+		compositor.frame++;
+		lists.clear();
+		cull.cull_view(scenario, p_eye, projection, 0xFFFFFFFF, 0, lists);
+		cull.flush_visibility_notifiers();
+	};
+	frame(looking);
+	frame(looking);
+	frame(away);
+	frame(away);
+	frame(looking);
+	using Call = std::pair<uint64_t, bool>;
+	EXPECT_EQ(world.utilities.notifier_calls, (std::vector<Call>{ { base.get_id(), true }, { base.get_id(), false }, { base.get_id(), true } }));
+	lists.reset();
+	cull.free(notifier);
+	made.clear();
+	RSG::rasterizer = nullptr;
+}
+
+// Above the threshold the cull runs in slices on the worker pool; the merged
+// result must be the same set a single pass finds.
+TEST_F(SceneCullTest, ThreadedCullFindsTheSameSetAsOnePass) {
+	WorkerThreadPool *pool = memnew(WorkerThreadPool(true));
+	pool->init(4);
+	RandomPCG rng(99);
+	for (int i = 0; i < 3000; i++) {
+		const Vector3 at(rng.random(-100.0f, 100.0f), rng.random(-100.0f, 100.0f), rng.random(-100.0f, 100.0f));
+		add_mesh(AABB(at, Vector3(1, 1, 1)));
+	}
+	cull.update();
+	Projection projection;
+	projection.set_perspective(60, 1.0f, 0.1f, 150, false);
+	const Transform3D eye(Basis(), Vector3(0, 0, 80));
+
+	Cull::Scenario *s = cull.get_scenario(scenario);
+	const Vector<Plane> planes = projection.get_projection_planes(eye);
+	std::multiset<RenderGeometryInstance *> expected;
+	for (uint64_t i = 0; i < s->cull_entries.size(); i++) {
+		const Cull::InstanceWorldBox &box = s->world_boxes[i];
+		bool outside = false;
+		for (int p = 0; p < planes.size() && !outside; p++) {
+			const Plane &plane = planes[p];
+			const Vector3 corner(box.bounds[plane.normal.x > 0 ? 0 : 3], box.bounds[plane.normal.y > 0 ? 1 : 4], box.bounds[plane.normal.z > 0 ? 2 : 5]);
+			outside = plane.distance_to(corner) >= 0;
+		}
+		if (!outside) {
+			expected.insert(s->cull_entries[i].geometry_object);
+		}
+	}
+	Cull::CullResultLists lists;
+	cull.bind_result_lists(lists);
+	cull.cull_view(scenario, eye, projection, 0xFFFFFFFF, 0, lists);
+	std::multiset<RenderGeometryInstance *> got;
+	for (uint64_t i = 0; i < lists.visible_geometry.size(); i++) {
+		got.insert(lists.visible_geometry[i]);
+	}
+	lists.reset();
+	EXPECT_GT(expected.size(), 100u);
+	EXPECT_EQ(got, expected);
+	memdelete(pool);
+}
+
+} // namespace
