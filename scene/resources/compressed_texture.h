@@ -107,3 +107,125 @@ public:
 	bool handles_type(const String &p_type) const override;
 	String get_resource_type(const String &p_path) const override;
 };
+
+// Layered textures read from "VSTL" files of their own layered type; a file
+// without layers fails to load.
+class CompressedTextureLayered : public TextureLayered {
+	VXCLASS(CompressedTextureLayered, TextureLayered);
+
+	String path_to_file;
+	mutable RID texture;
+	Image::Format format = Image::FORMAT_L8;
+	int w = 0;
+	int h = 0;
+	int layers = 0;
+	bool mipmaps = false;
+	LayeredType layered_type = LAYERED_TYPE_2D_ARRAY;
+
+protected:
+	static void _bind_methods();
+
+public:
+	// Reads a layered file from an open handle into r_images (empty on
+	// entry); the file's layered type must be p_layered_type.
+	static Error load_data_from_file(const Ref<FileAccess> &p_file, LayeredType p_layered_type, Vector<Ref<Image>> &r_images, int &r_mipmap_limit, int p_size_limit = 0);
+	Error _load_data(const String &p_path, Vector<Ref<Image>> &r_images, int &r_mipmap_limit, int p_size_limit = 0);
+
+	Error load(const String &p_path);
+	String get_load_path() const { return path_to_file; }
+
+	Image::Format get_format() const override { return format; }
+	LayeredType get_layered_type() const override { return layered_type; }
+	int get_width() const override { return w; }
+	int get_height() const override { return h; }
+	int get_layers() const override { return layers; }
+	bool has_mipmaps() const override { return mipmaps; }
+	Ref<Image> get_layer_data(int p_layer) const override;
+	RID get_rid() const override;
+	void set_path(const String &p_path, bool p_take_over = false) override;
+	void reload_from_path() override;
+
+	explicit CompressedTextureLayered(LayeredType p_type = LAYERED_TYPE_2D_ARRAY) :
+			layered_type(p_type) {}
+	~CompressedTextureLayered() override;
+};
+
+class CompressedTexture2DArray : public CompressedTextureLayered {
+	VXCLASS(CompressedTexture2DArray, CompressedTextureLayered);
+
+public:
+	CompressedTexture2DArray() :
+			CompressedTextureLayered(LAYERED_TYPE_2D_ARRAY) {}
+};
+
+class CompressedCubemap : public CompressedTextureLayered {
+	VXCLASS(CompressedCubemap, CompressedTextureLayered);
+
+public:
+	CompressedCubemap() :
+			CompressedTextureLayered(LAYERED_TYPE_CUBEMAP) {}
+};
+
+class CompressedCubemapArray : public CompressedTextureLayered {
+	VXCLASS(CompressedCubemapArray, CompressedTextureLayered);
+
+public:
+	CompressedCubemapArray() :
+			CompressedTextureLayered(LAYERED_TYPE_CUBEMAP_ARRAY) {}
+};
+
+// Volumes read from "VSTL" 3D files; a file without records fails to load.
+class CompressedTexture3D : public Texture3D {
+	VXCLASS(CompressedTexture3D, Texture3D);
+
+	String path_to_file;
+	mutable RID texture;
+	Image::Format format = Image::FORMAT_L8;
+	int w = 0;
+	int h = 0;
+	int d = 0;
+	bool mipmaps = false;
+
+protected:
+	static void _bind_methods();
+
+public:
+	static Error load_data_from_file(const Ref<FileAccess> &p_file, Vector<Ref<Image>> &r_data, Image::Format &r_format, int &r_width, int &r_height, int &r_depth, bool &r_mipmaps);
+	Error _load_data(const String &p_path, Vector<Ref<Image>> &r_data, Image::Format &r_format, int &r_width, int &r_height, int &r_depth, bool &r_mipmaps);
+
+	Error load(const String &p_path);
+	String get_load_path() const { return path_to_file; }
+
+	Image::Format get_format() const override { return format; }
+	int get_width() const override { return w; }
+	int get_height() const override { return h; }
+	int get_depth() const override { return d; }
+	bool has_mipmaps() const override { return mipmaps; }
+	Vector<Ref<Image>> get_data() const override;
+	RID get_rid() const override;
+	void set_path(const String &p_path, bool p_take_over = false) override;
+	void reload_from_path() override;
+
+	CompressedTexture3D() {}
+	~CompressedTexture3D() override;
+};
+
+class ResourceFormatLoaderCompressedTextureLayered : public ResourceFormatLoader {
+	VXCLASS(ResourceFormatLoaderCompressedTextureLayered, ResourceFormatLoader);
+
+public:
+	Ref<Resource> load(const String &p_path, const String &p_original_path = String(), Error *r_error = nullptr, bool p_use_sub_threads = false, float *r_progress = nullptr, CacheMode p_cache_mode = CACHE_MODE_REUSE) override;
+	void get_recognized_extensions(List<String> *p_extensions) const override;
+	bool handles_type(const String &p_type) const override;
+	String get_resource_type(const String &p_path) const override;
+};
+
+class ResourceFormatLoaderCompressedTexture3D : public ResourceFormatLoader {
+	VXCLASS(ResourceFormatLoaderCompressedTexture3D, ResourceFormatLoader);
+
+public:
+	Ref<Resource> load(const String &p_path, const String &p_original_path = String(), Error *r_error = nullptr, bool p_use_sub_threads = false, float *r_progress = nullptr, CacheMode p_cache_mode = CACHE_MODE_REUSE) override;
+	void get_recognized_extensions(List<String> *p_extensions) const override;
+	bool handles_type(const String &p_type) const override;
+	String get_resource_type(const String &p_path) const override;
+};

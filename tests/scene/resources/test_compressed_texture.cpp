@@ -262,3 +262,142 @@ TEST_F(CompressedTextureTest, ReloadKeepsTheRidAndAFailedLoadKeepsEverything) {
 }
 
 } // namespace
+
+namespace {
+
+class CompressedLayeredTest : public CompressedTextureTest {
+protected:
+	static void SetUpTestSuite() {
+		CompressedTextureTest::SetUpTestSuite();
+		ClassDB::register_class<TextureLayered>(true);
+		ClassDB::register_class<Texture3D>(true);
+		ClassDB::register_class<PlaceholderTexture3D>();
+		ClassDB::register_abstract_class<CompressedTextureLayered>();
+		ClassDB::register_class<CompressedTexture2DArray>();
+		ClassDB::register_class<CompressedCubemap>();
+		ClassDB::register_class<CompressedCubemapArray>();
+		ClassDB::register_class<CompressedTexture3D>();
+		ClassDB::register_class<ResourceFormatLoaderCompressedTextureLayered>();
+		ClassDB::register_class<ResourceFormatLoaderCompressedTexture3D>();
+	}
+	void SetUp() override {
+		CompressedTextureTest::SetUp();
+		layered_loader.instantiate();
+		volume_loader.instantiate();
+		ResourceLoader::add_resource_format_loader(layered_loader);
+		ResourceLoader::add_resource_format_loader(volume_loader);
+	}
+	void TearDown() override {
+		ResourceLoader::remove_resource_format_loader(layered_loader);
+		ResourceLoader::remove_resource_format_loader(volume_loader);
+		CompressedTextureTest::TearDown();
+	}
+	static std::vector<uint8_t> layer(int p_w, int p_h, bool p_mipmaps, const Color &p_color) {
+		Ref<Image> img = Image::create_empty(p_w, p_h, p_mipmaps, Image::FORMAT_RGBA8);
+		img->fill(p_color);
+		return raw_record(img);
+	}
+	Ref<ResourceFormatLoaderCompressedTextureLayered> layered_loader;
+	Ref<ResourceFormatLoaderCompressedTexture3D> volume_loader;
+};
+
+TEST_F(CompressedLayeredTest, LayeredFilesLoadByExtensionIntoOneRid) {
+	std::vector<std::vector<uint8_t>> layers;
+	for (int i = 0; i < 4; i++) {
+		layers.push_back(layer(64, 32, true, Color(i / 4.0f, 0, 0, 1)));
+	}
+	dir.write_res("arr.ctexarray", file_layered(4, 0, layers));
+	Ref<CompressedTexture2DArray> arr = ResourceLoader::load("res://arr.ctexarray");
+	ASSERT_TRUE(arr.is_valid());
+	EXPECT_EQ(arr->get_layers(), 4);
+	EXPECT_EQ(arr->get_width(), 64);
+	EXPECT_EQ(arr->get_height(), 32);
+	EXPECT_TRUE(arr->has_mipmaps());
+	EXPECT_EQ(arr->get_format(), Image::FORMAT_RGBA8);
+	ASSERT_TRUE(arr->get_layer_data(3).is_valid());
+	EXPECT_NEAR(arr->get_layer_data(3)->get_pixel(0, 0).r, 0.75f, 0.01f);
+	{
+		ErrorCapture errors;
+		EXPECT_TRUE(arr->get_layer_data(4).is_null());
+		EXPECT_TRUE(errors.contains("p_layer"));
+	}
+
+	Ref<CompressedCubemap> cube;
+	cube.instantiate();
+	const RID rid = cube->get_rid();
+	EXPECT_EQ(rs.calls.back(), "texture_2d_layered_placeholder_create");
+	dir.write_res("cube.CCUBE", file_layered(6, 1, std::vector<std::vector<uint8_t>>(6, layer(4, 4, false, Color(0, 1, 0, 1)))));
+	Error err = FAILED;
+	Ref<Resource> loaded = layered_loader->load("res://cube.CCUBE", "", &err);
+	EXPECT_EQ(err, OK);
+	EXPECT_TRUE(Object::cast_to<CompressedCubemap>(loaded.ptr()) != nullptr);
+	ASSERT_EQ(cube->load("res://cube.CCUBE"), OK);
+	EXPECT_EQ(cube->get_rid(), rid);
+	EXPECT_EQ(cube->get_layers(), 6);
+
+	struct Case {
+		const char *name;
+		std::vector<uint8_t> file;
+		Error error;
+	};
+	const Case cases[] = {
+		{ "other layered type", file_layered(1, 2, { layer(4, 4, false, Color()) }), ERR_INVALID_DATA },
+		{ "no layers", file_layered(0, 1, {}), ERR_INVALID_DATA },
+		{ "more layers than bytes", file_layered(0x40000000, 1, { layer(4, 4, false, Color()) }), ERR_FILE_CORRUPT },
+		{ "a bad layer", file_layered(2, 1, { layer(4, 4, false, Color()), { 9, 9, 9 } }), ERR_CANT_OPEN },
+		{ "2D magic", file_2d(4, 4, layer(4, 4, false, Color())), ERR_FILE_CORRUPT },
+		{ "version 2", file_layered(1, 1, { layer(4, 4, false, Color()) }, 2), ERR_FILE_CORRUPT },
+	};
+	for (const Case &c : cases) {
+		dir.write_res("bad.ccube", c.file);
+		ErrorCapture errors;
+		EXPECT_EQ(cube->load("res://bad.ccube"), c.error) << c.name;
+		EXPECT_EQ(cube->get_layers(), 6) << c.name;
+		EXPECT_EQ(cube->get_load_path(), "res://cube.CCUBE") << c.name;
+	}
+	err = OK;
+	EXPECT_TRUE(layered_loader->load("res://x.png", "", &err).is_null());
+	EXPECT_EQ(err, ERR_FILE_UNRECOGNIZED);
+}
+
+TEST_F(CompressedLayeredTest, VolumesReadBaseSlicesThenMipmapsAndRefuseBadCounts) {
+	Ref<CompressedTexture3D> volume;
+	volume.instantiate();
+	EXPECT_TRUE(volume->get_data().is_empty());
+	std::vector<std::vector<uint8_t>> records;
+	for (int i = 0; i < 4; i++) {
+		records.push_back(layer(8, 8, false, Color(1, 1, 1, 1)));
+	}
+	records.push_back(layer(4, 4, false, Color()));
+	records.push_back(layer(4, 4, false, Color()));
+	records.push_back(layer(2, 2, false, Color()));
+	dir.write_res("v.ctex3d", file_3d(4, 3, records));
+	Ref<CompressedTexture3D> loaded = ResourceLoader::load("res://v.ctex3d");
+	ASSERT_TRUE(loaded.is_valid());
+	EXPECT_EQ(loaded->get_depth(), 4);
+	EXPECT_TRUE(loaded->has_mipmaps());
+	EXPECT_EQ(loaded->get_width(), 8);
+	EXPECT_EQ(loaded->get_data().size(), 7);
+
+	struct Case {
+		const char *name;
+		std::vector<uint8_t> file;
+		Error error;
+	};
+	const Case cases[] = {
+		{ "negative depth", file_3d(-1, 2, records), ERR_FILE_CORRUPT },
+		{ "no records", file_3d(0, 0, {}), ERR_FILE_CORRUPT },
+		{ "negative mipmaps", file_3d(2, -1, records), ERR_FILE_CORRUPT },
+		{ "counts that overflow 32 bits", file_3d(0x7FFFFFFF, 0x7FFFFFFF, records), ERR_FILE_CORRUPT },
+		{ "2D magic", file_2d(4, 4, records[0]), ERR_FILE_UNRECOGNIZED },
+		{ "missing record", file_3d(8, 0, records), ERR_CANT_OPEN },
+	};
+	for (const Case &c : cases) {
+		dir.write_res("bad.ctex3d", c.file);
+		ErrorCapture errors;
+		EXPECT_EQ(loaded->load("res://bad.ctex3d"), c.error) << c.name;
+		EXPECT_EQ(loaded->get_depth(), 4) << c.name;
+	}
+}
+
+} // namespace
