@@ -53,29 +53,6 @@ String imported_file_path(const String &p_path) {
 	return path.is_resource_file() ? path : String();
 }
 
-void name_server_texture(RID p_texture, const String &p_path) {
-	if (p_texture.is_valid()) {
-		RenderingServer::get_singleton()->texture_set_path(p_texture, p_path);
-	}
-}
-
-void free_server_texture(RID p_texture) {
-	if (p_texture.is_valid()) {
-		RenderingServer *rs = RenderingServer::get_singleton();
-		ERR_FAIL_NULL(rs);
-		rs->free(p_texture);
-	}
-}
-
-// Moves a new server texture into r_texture, keeping its RID when it has one.
-void take_server_texture(RID &r_texture, RID p_new) {
-	if (r_texture.is_valid()) {
-		RenderingServer::get_singleton()->texture_replace(r_texture, p_new);
-	} else {
-		r_texture = p_new;
-	}
-}
-
 template <typename T>
 Ref<Resource> load_texture(const Ref<T> &p_texture, const String &p_path, Error *r_error) {
 	const Error err = p_texture->load(p_path);
@@ -248,7 +225,7 @@ Error CompressedTexture2D::load(const String &p_path) {
 	}
 
 	RenderingServer *rs = RenderingServer::get_singleton();
-	take_server_texture(texture, rs->texture_2d_create(image));
+	texture_rid::take(texture, rs->texture_2d_create(image));
 	if (lw || lh) {
 		rs->texture_set_size_override(texture, lw, lh);
 	}
@@ -256,7 +233,7 @@ Error CompressedTexture2D::load(const String &p_path) {
 	h = lh;
 	path_to_file = p_path;
 	if (get_path().is_empty()) {
-		name_server_texture(texture, p_path);
+		texture_rid::set_path(texture, p_path);
 	}
 	notify_property_list_changed();
 	emit_changed();
@@ -282,7 +259,7 @@ RID CompressedTexture2D::get_rid() const {
 }
 
 void CompressedTexture2D::set_path(const String &p_path, bool p_take_over) {
-	name_server_texture(texture, p_path);
+	texture_rid::set_path(texture, p_path);
 	Resource::set_path(p_path, p_take_over);
 }
 
@@ -330,7 +307,7 @@ void CompressedTexture2D::_requested_roughness(void *p_ud, const String &p_norma
 }
 
 CompressedTexture2D::~CompressedTexture2D() {
-	free_server_texture(texture);
+	texture_rid::free(texture);
 }
 
 void CompressedTexture2D::_bind_methods() {
@@ -412,7 +389,7 @@ Error CompressedTextureLayered::load(const String &p_path) {
 	}
 	ERR_FAIL_COND_V_MSG(images.is_empty(), ERR_INVALID_DATA, "Compressed texture layered file has no layers.");
 
-	take_server_texture(texture, RenderingServer::get_singleton()->texture_2d_layered_create(images, RenderingServer::TextureLayeredType(layered_type)));
+	texture_rid::take(texture, RenderingServer::get_singleton()->texture_2d_layered_create(images, RenderingServer::TextureLayeredType(layered_type)));
 	w = images[0]->get_width();
 	h = images[0]->get_height();
 	mipmaps = images[0]->has_mipmaps();
@@ -420,7 +397,7 @@ Error CompressedTextureLayered::load(const String &p_path) {
 	layers = images.size();
 	path_to_file = p_path;
 	if (get_path().is_empty()) {
-		name_server_texture(texture, p_path);
+		texture_rid::set_path(texture, p_path);
 	}
 	notify_property_list_changed();
 	emit_changed();
@@ -443,7 +420,7 @@ RID CompressedTextureLayered::get_rid() const {
 }
 
 void CompressedTextureLayered::set_path(const String &p_path, bool p_take_over) {
-	name_server_texture(texture, p_path);
+	texture_rid::set_path(texture, p_path);
 	Resource::set_path(p_path, p_take_over);
 }
 
@@ -452,7 +429,7 @@ void CompressedTextureLayered::reload_from_path() {
 }
 
 CompressedTextureLayered::~CompressedTextureLayered() {
-	free_server_texture(texture);
+	texture_rid::free(texture);
 }
 
 void CompressedTextureLayered::_bind_methods() {
@@ -512,7 +489,7 @@ Error CompressedTexture3D::load(const String &p_path) {
 	if (err != OK) {
 		return err;
 	}
-	take_server_texture(texture, RenderingServer::get_singleton()->texture_3d_create(lformat, lw, lh, ld, lmipmaps, data));
+	texture_rid::take(texture, RenderingServer::get_singleton()->texture_3d_create(lformat, lw, lh, ld, lmipmaps, data));
 	format = lformat;
 	w = lw;
 	h = lh;
@@ -520,7 +497,7 @@ Error CompressedTexture3D::load(const String &p_path) {
 	mipmaps = lmipmaps;
 	path_to_file = p_path;
 	if (get_path().is_empty()) {
-		name_server_texture(texture, p_path);
+		texture_rid::set_path(texture, p_path);
 	}
 	notify_property_list_changed();
 	emit_changed();
@@ -542,7 +519,7 @@ RID CompressedTexture3D::get_rid() const {
 }
 
 void CompressedTexture3D::set_path(const String &p_path, bool p_take_over) {
-	name_server_texture(texture, p_path);
+	texture_rid::set_path(texture, p_path);
 	Resource::set_path(p_path, p_take_over);
 }
 
@@ -551,7 +528,7 @@ void CompressedTexture3D::reload_from_path() {
 }
 
 CompressedTexture3D::~CompressedTexture3D() {
-	free_server_texture(texture);
+	texture_rid::free(texture);
 }
 
 void CompressedTexture3D::_bind_methods() {

@@ -51,12 +51,7 @@ void ImageTexture::set_image(const Ref<Image> &p_image) {
 	format = p_image->get_format();
 	mipmaps = p_image->has_mipmaps();
 
-	RenderingServer *rs = RenderingServer::get_singleton();
-	if (!texture.is_valid()) {
-		texture = rs->texture_2d_create(p_image);
-	} else {
-		rs->texture_replace(texture, rs->texture_2d_create(p_image));
-	}
+	texture_rid::take(texture, RenderingServer::get_singleton()->texture_2d_create(p_image));
 	alpha_cache.unref();
 	notify_property_list_changed();
 	emit_changed();
@@ -106,9 +101,7 @@ RID ImageTexture::get_rid() const {
 }
 
 void ImageTexture::set_path(const String &p_path, bool p_take_over) {
-	if (texture.is_valid()) {
-		RenderingServer::get_singleton()->texture_set_path(texture, p_path);
-	}
+	texture_rid::set_path(texture, p_path);
 	Resource::set_path(p_path, p_take_over);
 }
 
@@ -150,11 +143,7 @@ void ImageTexture::draw_rect_region(RID p_canvas_item, const Rect2 &p_rect, cons
 }
 
 ImageTexture::~ImageTexture() {
-	if (texture.is_valid()) {
-		RenderingServer *rs = RenderingServer::get_singleton();
-		ERR_FAIL_NULL(rs);
-		rs->free(texture);
-	}
+	texture_rid::free(texture);
 }
 
 void ImageTexture::_bind_methods() {

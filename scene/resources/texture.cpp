@@ -193,3 +193,25 @@ void Texture3D::_bind_methods() {
 	VXVIRTUAL_BIND(_has_mipmaps);
 	VXVIRTUAL_BIND(_get_data);
 }
+
+void texture_rid::set_path(RID p_texture, const String &p_path) {
+	if (p_texture.is_valid()) {
+		RenderingServer::get_singleton()->texture_set_path(p_texture, p_path);
+	}
+}
+
+void texture_rid::free(RID p_texture) {
+	if (p_texture.is_valid()) {
+		RenderingServer *rs = RenderingServer::get_singleton();
+		ERR_FAIL_NULL(rs);
+		rs->free(p_texture);
+	}
+}
+
+void texture_rid::take(RID &r_texture, RID p_new) {
+	if (r_texture.is_valid()) {
+		RenderingServer::get_singleton()->texture_replace(r_texture, p_new);
+	} else {
+		r_texture = p_new;
+	}
+}

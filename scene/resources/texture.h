@@ -134,3 +134,14 @@ public:
 
 	Texture3D() {}
 };
+
+// What every server-backed texture does with its one RID.
+namespace texture_rid {
+// Names the server texture after p_path, when there is one.
+void set_path(RID p_texture, const String &p_path);
+// Frees the server texture, if any; reports a rendering server already gone.
+void free(RID p_texture);
+// New content for r_texture: p_new is moved into the existing RID (which
+// whoever holds it keeps), or becomes r_texture when there is none yet.
+void take(RID &r_texture, RID p_new);
+} // namespace texture_rid
