@@ -252,10 +252,7 @@ Ref<Image> CompressedTexture2D::get_image() const {
 }
 
 RID CompressedTexture2D::get_rid() const {
-	if (!texture.is_valid()) {
-		texture = RenderingServer::get_singleton()->texture_2d_placeholder_create();
-	}
-	return texture;
+	return texture_rid::placeholder_2d(texture);
 }
 
 void CompressedTexture2D::set_path(const String &p_path, bool p_take_over) {

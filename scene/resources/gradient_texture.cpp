@@ -42,13 +42,6 @@ void rewire_gradient(Ref<Gradient> &r_gradient, const Ref<Gradient> &p_gradient,
 	}
 }
 
-RID placeholder_if_none(RID &r_texture) {
-	if (!r_texture.is_valid()) {
-		r_texture = RenderingServer::get_singleton()->texture_2d_placeholder_create();
-	}
-	return r_texture;
-}
-
 Ref<Image> server_image(RID p_texture) {
 	if (!p_texture.is_valid()) {
 		return Ref<Image>();
@@ -137,7 +130,7 @@ void GradientTexture1D::set_use_hdr(bool p_enabled) {
 }
 
 RID GradientTexture1D::get_rid() const {
-	return placeholder_if_none(texture);
+	return texture_rid::placeholder_2d(texture);
 }
 
 Ref<Image> GradientTexture1D::get_image() const {
@@ -305,7 +298,7 @@ void GradientTexture2D::set_repeat(Repeat p_repeat) {
 }
 
 RID GradientTexture2D::get_rid() const {
-	return placeholder_if_none(texture);
+	return texture_rid::placeholder_2d(texture);
 }
 
 Ref<Image> GradientTexture2D::get_image() const {

@@ -94,10 +94,7 @@ Ref<Image> ImageTexture::get_image() const {
 }
 
 RID ImageTexture::get_rid() const {
-	if (!texture.is_valid()) {
-		texture = RenderingServer::get_singleton()->texture_2d_placeholder_create();
-	}
-	return texture;
+	return texture_rid::placeholder_2d(texture);
 }
 
 void ImageTexture::set_path(const String &p_path, bool p_take_over) {

@@ -21,10 +21,7 @@ void PlaceholderTexture2D::set_size(const Vector2 &p_size) {
 }
 
 RID PlaceholderTexture2D::get_rid() const {
-	if (!rid.is_valid()) {
-		rid = RenderingServer::get_singleton()->texture_2d_placeholder_create();
-	}
-	return rid;
+	return texture_rid::placeholder_2d(rid);
 }
 
 PlaceholderTexture2D::~PlaceholderTexture2D() {

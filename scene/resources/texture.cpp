@@ -215,3 +215,10 @@ void texture_rid::take(RID &r_texture, RID p_new) {
 		r_texture = p_new;
 	}
 }
+
+RID texture_rid::placeholder_2d(RID &r_texture) {
+	if (!r_texture.is_valid()) {
+		r_texture = RenderingServer::get_singleton()->texture_2d_placeholder_create();
+	}
+	return r_texture;
+}

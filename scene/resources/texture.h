@@ -144,4 +144,6 @@ void free(RID p_texture);
 // New content for r_texture: p_new is moved into the existing RID (which
 // whoever holds it keeps), or becomes r_texture when there is none yet.
 void take(RID &r_texture, RID p_new);
+// r_texture, made a 2D placeholder of the server first when there is none.
+RID placeholder_2d(RID &r_texture);
 } // namespace texture_rid
