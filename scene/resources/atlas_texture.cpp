@@ -2,6 +2,7 @@
 
 #include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
+#include "scene/resources/animated_texture.h"
 
 Rect2 AtlasTexture::_get_region_rect() const {
 	Rect2 r = rc;
@@ -21,9 +22,7 @@ void AtlasTexture::set_atlas(const Ref<Texture2D> &p_atlas) {
 	if (atlas == p_atlas) {
 		return;
 	}
-	for (const AtlasTexture *link = Object::cast_to<AtlasTexture>(p_atlas.ptr()); link; link = Object::cast_to<AtlasTexture>(link->atlas.ptr())) {
-		ERR_FAIL_COND_MSG(link->atlas == this, "An atlas texture can't show an atlas that shows it.");
-	}
+	ERR_FAIL_COND_MSG(texture_chain::shows(p_atlas.ptr(), this), "An atlas texture can't show an atlas that shows it.");
 	if (atlas.is_valid()) {
 		atlas->disconnect_changed(callable_mp((Resource *)this, &Resource::emit_changed));
 	}

@@ -4,8 +4,8 @@
 // atlas's coordinates and answered by the atlas. Changes of the atlas are
 // re-emitted as changes of the atlas texture.
 //
-// An atlas whose chain of atlases leads back to this texture is refused, so
-// queries that walk the chain always end.
+// An atlas that leads back to this texture (through atlases or animated
+// frames) is refused, so queries that walk the chain always end.
 #pragma once
 
 #include "scene/resources/texture.h"
