@@ -265,24 +265,15 @@ void CompressedTexture2D::reload_from_path() {
 }
 
 void CompressedTexture2D::draw(RID p_canvas_item, const Vector2 &p_pos, const Color &p_modulate, bool p_transpose) const {
-	if ((w | h) == 0) {
-		return;
-	}
-	RenderingServer::get_singleton()->canvas_item_add_texture_rect(p_canvas_item, Rect2(p_pos, Vector2(real_t(w), real_t(h))), texture, false, p_modulate, p_transpose);
+	texture_draw::draw(texture, (w | h) == 0, Vector2(real_t(w), real_t(h)), p_canvas_item, p_pos, p_modulate, p_transpose);
 }
 
 void CompressedTexture2D::draw_rect(RID p_canvas_item, const Rect2 &p_rect, bool p_tile, const Color &p_modulate, bool p_transpose) const {
-	if ((w | h) == 0) {
-		return;
-	}
-	RenderingServer::get_singleton()->canvas_item_add_texture_rect(p_canvas_item, p_rect, texture, p_tile, p_modulate, p_transpose);
+	texture_draw::draw_rect(texture, (w | h) == 0, p_canvas_item, p_rect, p_tile, p_modulate, p_transpose);
 }
 
 void CompressedTexture2D::draw_rect_region(RID p_canvas_item, const Rect2 &p_rect, const Rect2 &p_src_rect, const Color &p_modulate, bool p_transpose, bool p_clip_uv) const {
-	if ((w | h) == 0) {
-		return;
-	}
-	RenderingServer::get_singleton()->canvas_item_add_texture_rect_region(p_canvas_item, p_rect, texture, p_src_rect, p_modulate, p_transpose, p_clip_uv);
+	texture_draw::draw_rect_region(texture, (w | h) == 0, p_canvas_item, p_rect, p_src_rect, p_modulate, p_transpose, p_clip_uv);
 }
 
 void CompressedTexture2D::_requested_3d(void *p_ud) {

@@ -222,3 +222,21 @@ RID texture_rid::placeholder_2d(RID &r_texture) {
 	}
 	return r_texture;
 }
+
+void texture_draw::draw(RID p_texture, bool p_empty, const Vector2 &p_size, RID p_canvas_item, const Vector2 &p_pos, const Color &p_modulate, bool p_transpose) {
+	if (!p_empty) {
+		RenderingServer::get_singleton()->canvas_item_add_texture_rect(p_canvas_item, Rect2(p_pos, p_size), p_texture, false, p_modulate, p_transpose);
+	}
+}
+
+void texture_draw::draw_rect(RID p_texture, bool p_empty, RID p_canvas_item, const Rect2 &p_rect, bool p_tile, const Color &p_modulate, bool p_transpose) {
+	if (!p_empty) {
+		RenderingServer::get_singleton()->canvas_item_add_texture_rect(p_canvas_item, p_rect, p_texture, p_tile, p_modulate, p_transpose);
+	}
+}
+
+void texture_draw::draw_rect_region(RID p_texture, bool p_empty, RID p_canvas_item, const Rect2 &p_rect, const Rect2 &p_src_rect, const Color &p_modulate, bool p_transpose, bool p_clip_uv) {
+	if (!p_empty) {
+		RenderingServer::get_singleton()->canvas_item_add_texture_rect_region(p_canvas_item, p_rect, p_texture, p_src_rect, p_modulate, p_transpose, p_clip_uv);
+	}
+}

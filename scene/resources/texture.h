@@ -147,3 +147,11 @@ void take(RID &r_texture, RID p_new);
 // r_texture, made a 2D placeholder of the server first when there is none.
 RID placeholder_2d(RID &r_texture);
 } // namespace texture_rid
+
+// The drawing of textures that draw their own server texture at their own
+// size; nothing is drawn while p_empty holds.
+namespace texture_draw {
+void draw(RID p_texture, bool p_empty, const Vector2 &p_size, RID p_canvas_item, const Vector2 &p_pos, const Color &p_modulate, bool p_transpose);
+void draw_rect(RID p_texture, bool p_empty, RID p_canvas_item, const Rect2 &p_rect, bool p_tile, const Color &p_modulate, bool p_transpose);
+void draw_rect_region(RID p_texture, bool p_empty, RID p_canvas_item, const Rect2 &p_rect, const Rect2 &p_src_rect, const Color &p_modulate, bool p_transpose, bool p_clip_uv);
+} // namespace texture_draw
