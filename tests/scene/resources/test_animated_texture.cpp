@@ -103,13 +103,13 @@ TEST_F(AnimatedTextureTest, RefusesBadSettingsAndTexturesThatLeadBack) {
 	atlas->set_atlas(other);
 	tex->set_frame_texture(1, atlas);
 	EXPECT_TRUE(errors.contains("An animated texture can't show a texture that shows it."));
-	EXPECT_EQ(tex->get_frame_texture(1), frames[1]);
+	EXPECT_EQ(tex->get_frame_texture(1).ptr(), frames[1].ptr());
 	Ref<AtlasTexture> looped;
 	looped.instantiate();
 	looped->set_atlas(tex);
 	other->set_frame_texture(5, Ref<Texture2D>());
 	tex->set_frame_texture(1, looped);
-	EXPECT_EQ(tex->get_frame_texture(1), frames[1]);
+	EXPECT_EQ(tex->get_frame_texture(1).ptr(), frames[1].ptr());
 
 	// Frames past the count drop out of the property list.
 	List<PropertyInfo> props;
