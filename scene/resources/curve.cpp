@@ -444,6 +444,82 @@ void Curve::ensure_default_points(real_t p_min, real_t p_max) {
 	set_max_value(p_max);
 }
 
+bool Curve::_parse_point_property(const StringName &p_name, int &r_index, String &r_field) {
+	const Vector<String> components = String(p_name).split("/", true, 2);
+	if (components.size() < 2 || !components[0].begins_with("point_")) {
+		return false;
+	}
+	const String index = components[0].trim_prefix("point_");
+	if (!index.is_valid_int()) {
+		return false;
+	}
+	r_index = int(index.to_int());
+	r_field = components[1];
+	return true;
+}
+
+bool Curve::_set(const StringName &p_name, const Variant &p_value) {
+	int index = 0;
+	String field;
+	if (!_parse_point_property(p_name, index, field)) {
+		return false;
+	}
+	if (field == "position") {
+		const Vector2 position = p_value;
+		const int moved = set_point_offset(index, position.x);
+		set_point_value(moved, position.y);
+	} else if (field == "left_tangent") {
+		set_point_left_tangent(index, p_value);
+	} else if (field == "left_mode") {
+		set_point_left_mode(index, TangentMode(int(p_value)));
+	} else if (field == "right_tangent") {
+		set_point_right_tangent(index, p_value);
+	} else if (field == "right_mode") {
+		set_point_right_mode(index, TangentMode(int(p_value)));
+	} else {
+		return false;
+	}
+	return true;
+}
+
+bool Curve::_get(const StringName &p_name, Variant &r_ret) const {
+	int index = 0;
+	String field;
+	if (!_parse_point_property(p_name, index, field)) {
+		return false;
+	}
+	if (field == "position") {
+		r_ret = get_point_position(index);
+	} else if (field == "left_tangent") {
+		r_ret = get_point_left_tangent(index);
+	} else if (field == "left_mode") {
+		r_ret = int(get_point_left_mode(index));
+	} else if (field == "right_tangent") {
+		r_ret = get_point_right_tangent(index);
+	} else if (field == "right_mode") {
+		r_ret = int(get_point_right_mode(index));
+	} else {
+		return false;
+	}
+	return true;
+}
+
+void Curve::_get_property_list(List<PropertyInfo> *p_list) const {
+	const uint32_t usage = PROPERTY_USAGE_DEFAULT & ~PROPERTY_USAGE_STORAGE;
+	for (uint32_t i = 0; i < _points.size(); i++) {
+		const String prefix = "point_" + itos(i) + "/";
+		p_list->push_back(PropertyInfo(Variant::VECTOR2, prefix + "position", PROPERTY_HINT_NONE, "", usage));
+		if (i != 0) {
+			p_list->push_back(PropertyInfo(Variant::FLOAT, prefix + "left_tangent", PROPERTY_HINT_NONE, "", usage));
+			p_list->push_back(PropertyInfo(Variant::INT, prefix + "left_mode", PROPERTY_HINT_ENUM, "Free,Linear", usage));
+		}
+		if (i != _points.size() - 1) {
+			p_list->push_back(PropertyInfo(Variant::FLOAT, prefix + "right_tangent", PROPERTY_HINT_NONE, "", usage));
+			p_list->push_back(PropertyInfo(Variant::INT, prefix + "right_mode", PROPERTY_HINT_ENUM, "Free,Linear", usage));
+		}
+	}
+}
+
 void Curve::_bind_methods() {
 	const StringName cls = get_class_static();
 	ClassDB::bind_method(D_METHOD("get_point_count"), &Curve::get_point_count);
@@ -491,6 +567,7 @@ void Curve::_bind_methods() {
 	ClassDB::add_property(cls, PropertyInfo(Variant::NIL, "_limits", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_INTERNAL), "_set_limits", "_get_limits");
 	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "bake_resolution", PROPERTY_HINT_RANGE, "1,1000,1"), "set_bake_resolution", "get_bake_resolution");
 	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "_data", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_INTERNAL), "_set_data", "_get_data");
+	ClassDB::add_property_array_count(cls, "Points", "point_count", "set_point_count", "get_point_count", "point_");
 
 	ClassDB::add_signal(cls, MethodInfo("range_changed"));
 	ClassDB::add_signal(cls, MethodInfo("domain_changed"));

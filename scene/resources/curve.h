@@ -46,8 +46,14 @@ private:
 	void _remove_point(int p_index, bool p_mark);
 	void update_linear_tangents(int p_index);
 
+	// Splits a "point_N/field" name; false when the name is not one.
+	static bool _parse_point_property(const StringName &p_name, int &r_index, String &r_field);
+
 protected:
 	static void _bind_methods();
+	bool _set(const StringName &p_name, const Variant &p_value);
+	bool _get(const StringName &p_name, Variant &r_ret) const;
+	void _get_property_list(List<PropertyInfo> *p_list) const;
 
 public:
 	int get_point_count() const { return int(_points.size()); }

@@ -70,11 +70,12 @@ Ref<Image> decode_level_file(int p_data_format, const uint8_t *p_bytes, int p_si
 
 } // namespace
 
-Ref<Image> PortableCompressedTexture2D::_decode(const Vector<uint8_t> &p_data, CompressionMode p_mode, Image::Format p_format, int p_levels, int p_width, int p_height) {
+Ref<Image> PortableCompressedTexture2D::_decode(const Vector<uint8_t> &p_data, uint32_t p_mode, uint32_t p_format_code, int p_levels, int p_width, int p_height) {
 	const uint8_t *data = p_data.ptr();
 	int64_t data_size = p_data.size() - HEADER_SIZE;
 	const uint8_t *cursor = data + HEADER_SIZE;
-	ERR_FAIL_COND_V_MSG(p_format >= Image::FORMAT_MAX || p_width <= 0 || p_height <= 0 || p_width > Image::MAX_WIDTH || p_height > Image::MAX_HEIGHT, Ref<Image>(), "Portable compressed texture has an invalid format or size.");
+	ERR_FAIL_COND_V_MSG(p_format_code >= Image::FORMAT_MAX || p_width <= 0 || p_height <= 0 || p_width > Image::MAX_WIDTH || p_height > Image::MAX_HEIGHT, Ref<Image>(), "Portable compressed texture has an invalid format or size.");
+	const Image::Format p_format = Image::Format(p_format_code);
 	switch (p_mode) {
 		case COMPRESSION_MODE_LOSSLESS:
 		case COMPRESSION_MODE_LOSSY: {
@@ -106,10 +107,10 @@ Ref<Image> PortableCompressedTexture2D::_decode(const Vector<uint8_t> &p_data, C
 		case COMPRESSION_MODE_ETC2:
 		case COMPRESSION_MODE_BPTC:
 		case COMPRESSION_MODE_ASTC: {
+			ERR_FAIL_COND_V_MSG(data_size != Image::get_image_data_size(p_width, p_height, p_format, p_levels > 1), Ref<Image>(), "Portable compressed texture data does not match its size.");
 			Vector<uint8_t> raw;
 			raw.resize(data_size);
 			memcpy(raw.ptrw(), cursor, data_size);
-			ERR_FAIL_COND_V_MSG(raw.size() != Image::get_image_data_size(p_width, p_height, p_format, p_levels > 1), Ref<Image>(), "Portable compressed texture data does not match its size.");
 			return Image::create_from_data(p_width, p_height, p_levels > 1, p_format, raw);
 		}
 		default:
@@ -124,16 +125,15 @@ void PortableCompressedTexture2D::_set_data(const Vector<uint8_t> &p_data) {
 	const int64_t data_size = p_data.size();
 	ERR_FAIL_COND(data_size < 20);
 	const uint8_t *data = p_data.ptr();
-	const CompressionMode new_mode = CompressionMode(decode_uint16(data));
-	const Image::Format new_format = Image::Format(decode_uint32(data + 4));
+	const uint32_t new_mode = decode_uint16(data);
 	const uint32_t levels = decode_uint32(data + 8);
 	const int new_width = int(decode_uint32(data + 12));
 	const int new_height = int(decode_uint32(data + 16));
 
-	const Ref<Image> image = _decode(p_data, new_mode, new_format, int(MIN(levels, uint32_t(INT32_MAX))), new_width, new_height);
+	const Ref<Image> image = _decode(p_data, new_mode, decode_uint32(data + 4), int(MIN(levels, uint32_t(INT32_MAX))), new_width, new_height);
 	ERR_FAIL_COND(image.is_null());
 
-	compression_mode = new_mode;
+	compression_mode = CompressionMode(new_mode);
 	format = image->get_format();
 	size = Vector2(real_t(new_width), real_t(new_height));
 	mipmaps = levels > 1;

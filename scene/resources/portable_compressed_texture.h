@@ -47,8 +47,9 @@ private:
 
 	static bool keep_all_compressed_buffers;
 
-	// The image a buffer holds, or null (reported); r_format the pixels'.
-	static Ref<Image> _decode(const Vector<uint8_t> &p_data, CompressionMode p_mode, Image::Format p_format, int p_levels, int p_width, int p_height);
+	// The image a buffer holds, or null (reported). Mode and format are the
+	// header's raw codes, checked before use.
+	static Ref<Image> _decode(const Vector<uint8_t> &p_data, uint32_t p_mode, uint32_t p_format_code, int p_levels, int p_width, int p_height);
 
 protected:
 	static void _bind_methods();

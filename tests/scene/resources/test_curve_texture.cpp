@@ -79,6 +79,32 @@ TEST_F(CurveTextureTest, CurvePointsStaySortedClampedAndLinearTangentsFollow) {
 	EXPECT_EQ(copy->get_max_domain(), 1);
 }
 
+TEST_F(CurveTextureTest, PointPropertiesMoveAndEditPoints) {
+	Ref<Curve> curve;
+	curve.instantiate();
+	for (float x : { 0.0f, 0.25f, 0.5f, 1.0f }) {
+		curve->add_point(Vector2(x, 0.5f));
+	}
+	curve->set("point_1/position", Vector2(0.75f, 0.3f));
+	EXPECT_EQ(curve->get_point_position(2), Vector2(0.75f, 0.3f));
+	EXPECT_EQ(curve->get_point_position(1), Vector2(0.5f, 0.5f));
+	curve->set("point_0/right_mode", int(Curve::TANGENT_LINEAR));
+	EXPECT_EQ(curve->get("point_0/right_mode"), Variant(int(Curve::TANGENT_LINEAR)));
+	bool valid = true;
+	curve->get("point_x1/position", &valid);
+	EXPECT_FALSE(valid);
+	curve->get("point_1", &valid);
+	EXPECT_FALSE(valid);
+
+	List<PropertyInfo> props;
+	curve->get_property_list(&props);
+	int first_point = 0;
+	for (const List<PropertyInfo>::Element *e = props.front(); e; e = e->next()) {
+		first_point += String(e->get().name).begins_with("point_0/");
+	}
+	EXPECT_EQ(first_point, 3); // position and the right side only
+}
+
 TEST_F(CurveTextureTest, SamplingIsFlatOutsideAndBakedIsAPolyline) {
 	Ref<Curve> curve;
 	curve.instantiate();

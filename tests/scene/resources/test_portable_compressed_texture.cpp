@@ -104,6 +104,14 @@ TEST_F(PortableTextureTest, HostileBuffersChangeNothing) {
 	b = good;
 	encode_uint32(0x7FFFFFFF, b.ptrw() + 8);
 	cases.push_back({ "huge level count", b });
+	b = good;
+	b.resize(20);
+	encode_uint16(PortableCompressedTexture2D::COMPRESSION_MODE_S3TC, b.ptrw());
+	encode_uint32(Image::FORMAT_DXT1, b.ptrw() + 4);
+	cases.push_back({ "GPU mode without blocks", b });
+	b = good;
+	encode_uint16(128, b.ptrw());
+	cases.push_back({ "unknown mode", b });
 	for (const Case &c : cases) {
 		ErrorCapture errors;
 		tex->_set_data(c.data);
