@@ -58,6 +58,36 @@ int BitMap::get_true_bit_count() const {
 	return count;
 }
 
+void BitMap::set_bit_rect(const Rect2i &p_rect, bool p_value) {
+	const Rect2i current = Rect2i(0, 0, width, height).intersection(p_rect);
+	uint8_t *data = bits.ptrw();
+	for (int i = current.position.x; i < current.position.x + current.size.x; i++) {
+		for (int j = current.position.y; j < current.position.y + current.size.y; j++) {
+			const int64_t ofs = int64_t(width) * j + i;
+			const uint8_t mask = uint8_t(1 << (ofs & 7));
+			data[ofs >> 3] = p_value ? uint8_t(data[ofs >> 3] | mask) : uint8_t(data[ofs >> 3] & ~mask);
+		}
+	}
+}
+
+void BitMap::_set_data(const Dictionary &p_d) {
+	ERR_FAIL_COND(!p_d.has("size"));
+	ERR_FAIL_COND(!p_d.has("data"));
+	create(p_d["size"]);
+	const Vector<uint8_t> data = p_d["data"];
+	// Cells are read straight from the bytes: fewer bytes than cells would be
+	// read past the end.
+	ERR_FAIL_COND_MSG(data.size() < (int64_t(width) * height + 7) / 8, "Bit map data is shorter than its size.");
+	bits = data;
+}
+
+Dictionary BitMap::_get_data() const {
+	Dictionary d;
+	d["size"] = get_size();
+	d["data"] = bits;
+	return d;
+}
+
 void BitMap::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("create", "size"), &BitMap::create);
 	ClassDB::bind_method(D_METHOD("create_from_image_alpha", "image", "threshold"), &BitMap::create_from_image_alpha, 0.1f);
@@ -67,4 +97,8 @@ void BitMap::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_bit", "x", "y"), &BitMap::get_bit);
 	ClassDB::bind_method(D_METHOD("get_true_bit_count"), &BitMap::get_true_bit_count);
 	ClassDB::bind_method(D_METHOD("get_size"), &BitMap::get_size);
+	ClassDB::bind_method(D_METHOD("set_bit_rect", "rect", "bit"), &BitMap::set_bit_rect);
+	ClassDB::bind_method(D_METHOD("_set_data", "data"), &BitMap::_set_data);
+	ClassDB::bind_method(D_METHOD("_get_data"), &BitMap::_get_data);
+	ClassDB::add_property(get_class_static(), PropertyInfo(Variant::DICTIONARY, "data", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_STORAGE), "_set_data", "_get_data");
 }

@@ -8,7 +8,9 @@
 
 #include "core/io/image.h"
 #include "core/io/resource.h"
+#include "core/math/rect2i.h"
 #include "core/math/vector2i.h"
+#include "core/variant/dictionary.h"
 
 class BitMap : public Resource {
 	VXCLASS(BitMap, Resource);
@@ -35,6 +37,13 @@ public:
 	// Counts every set bit of the storage, those past the last cell included.
 	int get_true_bit_count() const;
 	Vector2i get_size() const { return Vector2i(width, height); }
+	// Sets or clears every cell of the rectangle clipped to the map.
+	void set_bit_rect(const Rect2i &p_rect, bool p_value);
+
+	// The persisted form: "size" (Vector2i) and "data" (the packed bytes).
+	// Data shorter than the size needs is refused, leaving all cells clear.
+	void _set_data(const Dictionary &p_d);
+	Dictionary _get_data() const;
 
 	BitMap() {}
 };

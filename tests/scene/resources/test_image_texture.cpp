@@ -135,6 +135,22 @@ TEST_F(TextureTest, BitMapCellsFollowAlphaAndRefuseBadSizes) {
 	bits->set_bit(2, 1, true);
 	EXPECT_TRUE(bits->get_bit(2, 1));
 	EXPECT_EQ(bits->get_true_bit_count(), 1);
+	bits->set_bit_rect(Rect2i(-1, -1, 2, 2), true);
+	EXPECT_TRUE(bits->get_bit(0, 0));
+	EXPECT_EQ(bits->get_true_bit_count(), 2);
+
+	// The persisted form round-trips; data too short for its size is refused.
+	Ref<BitMap> copy;
+	copy.instantiate();
+	copy->set("data", bits->get("data"));
+	EXPECT_EQ(copy->get_size(), Vector2i(3, 3));
+	EXPECT_TRUE(copy->get_bit(2, 1));
+	Dictionary hostile;
+	hostile["size"] = Vector2i(100, 100);
+	hostile["data"] = Vector<uint8_t>();
+	copy->set("data", hostile);
+	EXPECT_TRUE(errors.contains("Bit map data is shorter than its size."));
+	EXPECT_FALSE(copy->get_bit(99, 99));
 }
 
 TEST_F(TextureTest, ImageTextureRefusesNullAndEmptyImages) {
