@@ -2,6 +2,7 @@
 #include "scene/resources/placeholder_textures.h"
 
 #include "core/object/callable_method_pointer.h"
+#include "tests/support/scripted_instance.h"
 #include "tests/support/signal_counter.h"
 #include "tests/support/test_os.h"
 #include "tests/support/texture_server_fake.h"
@@ -56,6 +57,48 @@ TEST_F(TextureTest, LayeredAnd3DBasesAnswerDefaultsAndReportEachMissingHookOnce)
 	EXPECT_FALSE(volume->has_mipmaps());
 	EXPECT_TRUE(volume->get_data().is_empty());
 	EXPECT_TRUE(errors.contains("Texture3D::_get_data must be overridden"));
+}
+
+TEST_F(TextureTest, ScriptHooksAnswerOnlyWithImages) {
+	Ref<Image> img = make_image(2, 2);
+	Ref<PlaceholderTexture2D> not_an_image;
+	not_an_image.instantiate();
+
+	Ref<TextureLayered> layered;
+	layered.instantiate();
+	ScriptedInstance *layered_script = memnew(ScriptedInstance);
+	layered_script->methods["_get_layer_data"] = [&](const Variant **p_args, int, Callable::CallError &) {
+		return int(*p_args[0]) == 0 ? Variant(img.ptr()) : Variant(not_an_image.ptr());
+	};
+	layered->set_script_instance(layered_script);
+	{
+		ErrorCapture errors;
+		EXPECT_EQ(layered->get_layer_data(0), img);
+		EXPECT_TRUE(layered->get_layer_data(1).is_null());
+		EXPECT_EQ(errors.count_reports(), 0u);
+	}
+	layered->set_script_instance(nullptr);
+
+	Ref<Texture3D> volume;
+	volume.instantiate();
+	ScriptedInstance *volume_script = memnew(ScriptedInstance);
+	Array answer;
+	volume_script->methods["_get_data"] = [&](const Variant **, int, Callable::CallError &) { return Variant(answer); };
+	volume->set_script_instance(volume_script);
+	answer.push_back(Variant(img.ptr()));
+	answer.push_back(Variant(img.ptr()));
+	answer.push_back(Variant());
+	const Vector<Ref<Image>> slices = volume->get_data();
+	ASSERT_EQ(slices.size(), 3);
+	EXPECT_EQ(slices[0], img);
+	EXPECT_TRUE(slices[2].is_null());
+	answer.push_back(Variant(not_an_image.ptr()));
+	{
+		ErrorCapture errors;
+		EXPECT_TRUE(volume->get_data().is_empty());
+		EXPECT_GE(errors.count_reports(), 1u);
+	}
+	volume->set_script_instance(nullptr);
 }
 
 TEST_F(TextureTest, PlaceholdersReportTheirSizeAndMakeOneServerTexture) {
