@@ -133,7 +133,11 @@ struct BindTraits<VXTypedArray<T>> {
 	static constexpr Variant::Type VARIANT_TYPE = Variant::ARRAY;
 	static constexpr int32_t METADATA = ARG_META_NONE;
 	static PropertyInfo get_class_info() {
-		return PropertyInfo(Variant::ARRAY, String(), PROPERTY_HINT_ARRAY_TYPE, Variant::get_type_name(BindTraits<T>::VARIANT_TYPE));
+		if constexpr (std::is_base_of_v<Object, T>) {
+			return PropertyInfo(Variant::ARRAY, String(), PROPERTY_HINT_ARRAY_TYPE, String(T::get_class_static()));
+		} else {
+			return PropertyInfo(Variant::ARRAY, String(), PROPERTY_HINT_ARRAY_TYPE, Variant::get_type_name(BindTraits<T>::VARIANT_TYPE));
+		}
 	}
 	// Anything but an array or a packed array gives an empty array.
 	static VXTypedArray<T> from_variant(const Variant &p_v, int, Callable::CallError &) { return VXTypedArray<T>(Array(p_v)); }
