@@ -20,6 +20,22 @@
 #include "scene/main/viewport.h"
 #include "scene/main/window.h"
 #include "scene/resources/3d/world_3d.h"
+#include "scene/resources/animated_texture.h"
+#include "scene/resources/atlas_texture.h"
+#include "scene/resources/bit_map.h"
+#include "scene/resources/camera_texture.h"
+#include "scene/resources/compressed_texture.h"
+#include "scene/resources/curve.h"
+#include "scene/resources/curve_texture.h"
+#include "scene/resources/dpi_texture.h"
+#include "scene/resources/external_texture.h"
+#include "scene/resources/gradient.h"
+#include "scene/resources/gradient_texture.h"
+#include "scene/resources/image_texture.h"
+#include "scene/resources/image_texture_layered.h"
+#include "scene/resources/placeholder_textures.h"
+#include "scene/resources/portable_compressed_texture.h"
+#include "scene/resources/texture_rd.h"
 #include "scene/resources/canvas_texture.h"
 #include "scene/resources/packed_scene.h"
 #include "scene/resources/resource_format_text.h"
@@ -82,9 +98,48 @@ const ClassRow scene_classes[] = {
 	SCENE_CLASS(9, ORDINARY, CanvasTexture),
 	SCENE_CLASS(15, ORDINARY, World3D),
 	SCENE_CLASS(16, ORDINARY, World2D),
+	SCENE_CLASS(16, ORDINARY, CompressedTexture2D),
+	SCENE_CLASS(16, ORDINARY, PortableCompressedTexture2D),
+	SCENE_CLASS(16, ORDINARY, ImageTexture),
+	SCENE_CLASS(16, ORDINARY, AtlasTexture),
+	SCENE_CLASS(16, ORDINARY, CurveTexture),
+	SCENE_CLASS(16, ORDINARY, CurveXYZTexture),
+	SCENE_CLASS(16, ORDINARY, GradientTexture1D),
+	SCENE_CLASS(16, ORDINARY, GradientTexture2D),
+	SCENE_CLASS(16, ORDINARY, CameraTexture),
+	SCENE_CLASS(16, ORDINARY, ExternalTexture),
+	SCENE_CLASS(16, VIRTUAL, TextureLayered),
+	SCENE_CLASS(16, ABSTRACT, ImageTextureLayered),
+	SCENE_CLASS(16, VIRTUAL, Texture3D),
+	SCENE_CLASS(16, ORDINARY, ImageTexture3D),
+	SCENE_CLASS(16, ORDINARY, CompressedTexture3D),
+	SCENE_CLASS(16, ORDINARY, Cubemap),
+	SCENE_CLASS(16, ORDINARY, CubemapArray),
+	SCENE_CLASS(16, ORDINARY, Texture2DArray),
+	SCENE_CLASS(16, ABSTRACT, CompressedTextureLayered),
+	SCENE_CLASS(16, ORDINARY, CompressedCubemap),
+	SCENE_CLASS(16, ORDINARY, CompressedCubemapArray),
+	SCENE_CLASS(16, ORDINARY, CompressedTexture2DArray),
+	SCENE_CLASS(16, ORDINARY, PlaceholderTexture2D),
+	SCENE_CLASS(16, ORDINARY, PlaceholderTexture3D),
+	SCENE_CLASS(16, ABSTRACT, PlaceholderTextureLayered),
+	SCENE_CLASS(16, ORDINARY, PlaceholderTexture2DArray),
+	SCENE_CLASS(16, ORDINARY, PlaceholderCubemap),
+	SCENE_CLASS(16, ORDINARY, PlaceholderCubemapArray),
+	SCENE_CLASS(16, ORDINARY, DPITexture),
+	SCENE_CLASS(16, ORDINARY, AnimatedTexture),
+	SCENE_CLASS(16, ORDINARY, Texture2DRD),
+	SCENE_CLASS(16, ABSTRACT, TextureLayeredRD),
+	SCENE_CLASS(16, ORDINARY, Texture2DArrayRD),
+	SCENE_CLASS(16, ORDINARY, TextureCubemapRD),
+	SCENE_CLASS(16, ORDINARY, TextureCubemapArrayRD),
+	SCENE_CLASS(16, ORDINARY, Texture3DRD),
+	SCENE_CLASS(16, ORDINARY, Curve),
 	SCENE_CLASS(16, VIRTUAL, StyleBox),
 	SCENE_CLASS(16, ORDINARY, StyleBoxEmpty),
 	SCENE_CLASS(16, ORDINARY, Theme),
+	SCENE_CLASS(16, ORDINARY, BitMap),
+	SCENE_CLASS(16, ORDINARY, Gradient),
 	SCENE_CLASS(19, ABSTRACT, SceneState),
 	SCENE_CLASS(19, ORDINARY, PackedScene),
 	SCENE_CLASS(19, ORDINARY, SceneTree),
@@ -287,10 +342,20 @@ void define_layer_name(const char *p_group, int p_layer) {
 
 } // namespace
 
+// The three compressed texture formats, from registration to unregistration.
+Ref<ResourceFormatLoader> compressed_texture_loaders[3];
+
 void register_scene_types() {
+	compressed_texture_loaders[0] = Ref<ResourceFormatLoader>(memnew(ResourceFormatLoaderCompressedTexture2D));
+	compressed_texture_loaders[1] = Ref<ResourceFormatLoader>(memnew(ResourceFormatLoaderCompressedTextureLayered));
+	compressed_texture_loaders[2] = Ref<ResourceFormatLoader>(memnew(ResourceFormatLoaderCompressedTexture3D));
 	OS *os = OS::get_singleton();
 	os->benchmark_begin_measure("Scene", "Register Types");
-	// The text scene format goes ahead of every earlier loader and saver.
+	// The compressed texture loaders go behind the loaders already there, the
+	// text scene format ahead of every earlier loader and saver.
+	for (Ref<ResourceFormatLoader> &loader : compressed_texture_loaders) {
+		ResourceLoader::add_resource_format_loader(loader);
+	}
 	register_scene_formats();
 	for (int group = 1; group <= 4; group++) {
 		register_group(group);
@@ -338,6 +403,12 @@ void register_scene_singletons() {
 void unregister_scene_types() {
 	OS::get_singleton()->benchmark_begin_measure("Scene", "Unregister Types");
 	unregister_scene_formats();
+	for (Ref<ResourceFormatLoader> &loader : compressed_texture_loaders) {
+		if (loader.is_valid()) {
+			ResourceLoader::remove_resource_format_loader(loader);
+			loader.unref();
+		}
+	}
 	// The theme database is deleted by the caller after this: the engine
 	// must not keep publishing it.
 	if (Engine::get_singleton() && Engine::get_singleton()->has_singleton("ThemeDB")) {
