@@ -1,0 +1,99 @@
+// The VXScript analyzer: types one parsed script's tree, folds constant
+// expressions and reports type errors and warnings through the parser.
+//
+// Sections: context and shared operations; type construction from values,
+// engine properties and methods; type compatibility and operation types;
+// constant conversion and typed container literals; expression reduction
+// (literals, self, arrays, dictionaries, conditionals, get-node shorthands,
+// operators) and assert checks. Implementation: vxscript_analyzer.cpp
+// (context, types, compatibility, conversion) and
+// vxscript_analyzer_reduce.cpp (expression reduction).
+//
+// One analyzer belongs to one parser and is used by one thread. It never owns
+// tree nodes; every type it writes stays on the node for the compiler.
+// Warnings raised here wait in the parser until flush_warnings().
+#pragma once
+
+#include "modules/vxscript/vxscript_parser.h"
+
+#include "core/templates/hash_map.h"
+#include "core/templates/list.h"
+
+class VXScriptAnalyzer {
+public:
+	typedef VXScriptParser::DataType DataType;
+
+private:
+	VXScriptParser *parser = nullptr;
+	VXScriptParser::EnumNode *current_enum = nullptr;
+	VXScriptParser::LambdaNode *current_lambda = nullptr;
+	List<VXScriptParser::LambdaNode *> pending_lambdas;
+	bool static_context = false;
+
+	// --- Expression reduction (vxscript_analyzer_reduce.cpp) ---
+	void reduce_literal(VXScriptParser::LiteralNode *p_literal);
+	void reduce_self(VXScriptParser::SelfNode *p_self);
+	void reduce_array(VXScriptParser::ArrayNode *p_array);
+	void reduce_dictionary(VXScriptParser::DictionaryNode *p_dictionary);
+	void reduce_get_node(VXScriptParser::GetNodeNode *p_get_node);
+	void reduce_ternary_op(VXScriptParser::TernaryOpNode *p_ternary_op, bool p_is_root);
+	void reduce_binary_op(VXScriptParser::BinaryOpNode *p_binary_op);
+	void reduce_unary_op(VXScriptParser::UnaryOpNode *p_unary_op);
+
+public:
+	// --- Context ---
+	// Marks the origin's lines unsafe, then records the error at the origin.
+	void push_error(const String &p_message, const VXScriptParser::Node *p_origin);
+	void mark_node_unsafe(const VXScriptParser::Node *p_node);
+	// Sets use_self on the current lambda and every lambda around it.
+	void mark_lambda_use_self();
+	// Moves the warnings raised so far into the parser's warning list.
+	void flush_warnings();
+	void set_current_lambda(VXScriptParser::LambdaNode *p_lambda) { current_lambda = p_lambda; }
+	void set_static_context(bool p_static) { static_context = p_static; }
+	// The class whose members are being analysed (self, get-node shorthands).
+	void set_current_class(VXScriptParser::ClassNode *p_class) { parser->current_class = p_class; }
+	VXScriptParser *get_parser() const { return parser; }
+
+	// Registered and exposed to scripts.
+	static bool class_exists(const StringName &p_class);
+
+	// --- Type construction ---
+	static DataType make_script_meta_type(const Ref<Script> &p_script);
+	static DataType make_native_meta_type(const StringName &p_class_name);
+	static DataType make_builtin_meta_type(Variant::Type p_type);
+	static DataType make_enum_type(const StringName &p_enum_name, const String &p_base_name, bool p_meta);
+	// The type of a value of the given meta type.
+	static DataType type_from_metatype(const DataType &p_meta_type);
+	// May report at p_source; a null object gives an unset type.
+	DataType type_from_variant(const Variant &p_value, const VXScriptParser::Node *p_source);
+	static DataType type_from_property(const PropertyInfo &p_property, bool p_is_arg = false, bool p_is_readonly = false);
+	// Appends the parameter types; always true.
+	static bool function_signature_from_info(const MethodInfo &p_info, DataType &r_return_type, List<DataType> &r_par_types, int &r_default_arg_count, uint64_t &r_method_flags);
+	// Empty (reported) for a name no utility function has.
+	static MethodInfo info_from_utility_func(const StringName &p_function);
+
+	// --- Compatibility ---
+	// Whether a value of p_source may go where p_target is expected. Reports
+	// only internal errors.
+	static bool check_type_compatibility(const DataType &p_target, const DataType &p_source, bool p_allow_implicit_conversion = false, const VXScriptParser::Node *p_source_node = nullptr);
+	// The same, warning about integers used as enum values at p_source_node.
+	bool is_type_compatible(const DataType &p_target, const DataType &p_source, bool p_allow_implicit_conversion = false, const VXScriptParser::Node *p_source_node = nullptr);
+	static DataType get_operation_type(Variant::Operator p_operation, const DataType &p_a, const DataType &p_b, bool &r_valid, const VXScriptParser::Node *p_source);
+	static DataType get_operation_type(Variant::Operator p_operation, const DataType &p_a, bool &r_valid, const VXScriptParser::Node *p_source);
+	// A declaration whose value turned out dynamic loses its static type.
+	static void downgrade_node_type_source(VXScriptParser::Node *p_node);
+
+	// --- Constant conversion ---
+	void update_const_expression_builtin_type(VXScriptParser::ExpressionNode *p_expression, const DataType &p_type, const char *p_usage, bool p_is_cast = false);
+	void update_array_literal_element_type(VXScriptParser::ArrayNode *p_array, const DataType &p_element_type);
+	void update_dictionary_literal_element_type(VXScriptParser::DictionaryNode *p_dictionary, const DataType &p_key_element_type, const DataType &p_value_element_type);
+
+	// --- Reduction ---
+	// Types (and where it can, folds) the expression; null and already
+	// reduced nodes are left alone, so each node is reduced once.
+	void reduce_expression(VXScriptParser::ExpressionNode *p_expression, bool p_is_root = false);
+	void resolve_assert(VXScriptParser::AssertNode *p_assert);
+
+	explicit VXScriptAnalyzer(VXScriptParser *p_parser);
+};

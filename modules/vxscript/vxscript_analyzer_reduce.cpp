@@ -1,0 +1,276 @@
+// VXScript analyzer: expression reduction. Every expression node is typed
+// once; literals, conditionals and operators on constants fold to values.
+#include "modules/vxscript/vxscript_analyzer.h"
+
+#include "core/object/class_db.h"
+#include "core/variant/variant_glue.h"
+
+typedef VXScriptParser::DataType DataType;
+typedef VXScriptParser::Node VXNode;
+
+void VXScriptAnalyzer::reduce_expression(VXScriptParser::ExpressionNode *p_expression, bool p_is_root) {
+	if (p_expression == nullptr || p_expression->reduced) {
+		return;
+	}
+	p_expression->reduced = true;
+	switch (p_expression->type) {
+		case VXNode::ARRAY:
+			reduce_array(static_cast<VXScriptParser::ArrayNode *>(p_expression));
+			break;
+		case VXNode::BINARY_OPERATOR:
+			reduce_binary_op(static_cast<VXScriptParser::BinaryOpNode *>(p_expression));
+			break;
+		case VXNode::DICTIONARY:
+			reduce_dictionary(static_cast<VXScriptParser::DictionaryNode *>(p_expression));
+			break;
+		case VXNode::GET_NODE:
+			reduce_get_node(static_cast<VXScriptParser::GetNodeNode *>(p_expression));
+			break;
+		case VXNode::LITERAL:
+			reduce_literal(static_cast<VXScriptParser::LiteralNode *>(p_expression));
+			break;
+		case VXNode::SELF:
+			reduce_self(static_cast<VXScriptParser::SelfNode *>(p_expression));
+			break;
+		case VXNode::TERNARY_OPERATOR:
+			reduce_ternary_op(static_cast<VXScriptParser::TernaryOpNode *>(p_expression), p_is_root);
+			break;
+		case VXNode::UNARY_OPERATOR:
+			reduce_unary_op(static_cast<VXScriptParser::UnaryOpNode *>(p_expression));
+			break;
+		case VXNode::ASSIGNMENT:
+		case VXNode::AWAIT:
+		case VXNode::CALL:
+		case VXNode::CAST:
+		case VXNode::IDENTIFIER:
+		case VXNode::LAMBDA:
+		case VXNode::PRELOAD:
+		case VXNode::SUBSCRIPT:
+		case VXNode::TYPE_TEST:
+			// Typed by reducers still to come: the value stays dynamic.
+			break;
+		default:
+			ERR_FAIL_MSG("Reaching unreachable case");
+	}
+	if (p_expression->get_datatype().kind == DataType::UNRESOLVED) {
+		DataType dynamic;
+		dynamic.kind = DataType::VARIANT;
+		p_expression->set_datatype(dynamic);
+	}
+}
+
+void VXScriptAnalyzer::reduce_literal(VXScriptParser::LiteralNode *p_literal) {
+	p_literal->reduced_value = p_literal->value;
+	p_literal->is_constant = true;
+	p_literal->set_datatype(type_from_variant(p_literal->reduced_value, p_literal));
+}
+
+void VXScriptAnalyzer::reduce_self(VXScriptParser::SelfNode *p_self) {
+	p_self->is_constant = false;
+	p_self->set_datatype(type_from_metatype(parser->current_class->get_datatype()));
+	mark_lambda_use_self();
+}
+
+void VXScriptAnalyzer::reduce_array(VXScriptParser::ArrayNode *p_array) {
+	for (int i = 0; i < p_array->elements.size(); i++) {
+		reduce_expression(p_array->elements[i]);
+	}
+	DataType type;
+	type.kind = DataType::BUILTIN;
+	type.builtin_type = Variant::ARRAY;
+	type.type_source = DataType::ANNOTATED_EXPLICIT;
+	type.is_constant = true;
+	p_array->set_datatype(type);
+}
+
+void VXScriptAnalyzer::reduce_dictionary(VXScriptParser::DictionaryNode *p_dictionary) {
+	// A StringName key is kept as its String: both spell one key.
+	HashMap<Variant, VXScriptParser::ExpressionNode *> first_values;
+	for (int i = 0; i < p_dictionary->elements.size(); i++) {
+		const VXScriptParser::DictionaryNode::Pair &pair = p_dictionary->elements[i];
+		if (p_dictionary->style == VXScriptParser::DictionaryNode::COLON_DICT) {
+			reduce_expression(pair.key);
+		}
+		reduce_expression(pair.value);
+		if (pair.key == nullptr || !pair.key->is_constant) {
+			continue;
+		}
+		const Variant &key = pair.key->reduced_value;
+		const Variant map_key = key.get_type() == Variant::STRING_NAME ? Variant(String(key)) : key;
+		VXScriptParser::ExpressionNode **first = first_values.getptr(map_key);
+		if (first != nullptr) {
+			push_error(vformat("Key \"%s\" was already used in this dictionary (at line %d).", key, (*first)->start_line), pair.key);
+		} else {
+			first_values.insert(map_key, pair.value);
+		}
+	}
+	DataType type;
+	type.kind = DataType::BUILTIN;
+	type.builtin_type = Variant::DICTIONARY;
+	type.type_source = DataType::ANNOTATED_EXPLICIT;
+	type.is_constant = true;
+	p_dictionary->set_datatype(type);
+}
+
+void VXScriptAnalyzer::reduce_get_node(VXScriptParser::GetNodeNode *p_get_node) {
+	const String shorthand = p_get_node->use_dollar ? "$" : "%";
+	DataType result;
+	result.kind = DataType::VARIANT;
+	if (!ClassDB::is_parent_class(parser->current_class->base_type.native_type, "Node")) {
+		push_error(vformat("Cannot use shorthand \"get_node()\" notation (\"%s\") on a class that isn't a node.", shorthand), p_get_node);
+	} else if (static_context) {
+		push_error(vformat("Cannot use shorthand \"get_node()\" notation (\"%s\") in a static function.", shorthand), p_get_node);
+	} else {
+		mark_lambda_use_self();
+		result.kind = DataType::NATIVE;
+		result.type_source = DataType::ANNOTATED_EXPLICIT;
+		result.builtin_type = Variant::OBJECT;
+		result.native_type = "Node";
+	}
+	p_get_node->set_datatype(result);
+}
+
+void VXScriptAnalyzer::reduce_ternary_op(VXScriptParser::TernaryOpNode *p_ternary_op, bool p_is_root) {
+	reduce_expression(p_ternary_op->condition);
+	reduce_expression(p_ternary_op->true_expr, p_is_root);
+	reduce_expression(p_ternary_op->false_expr, p_is_root);
+
+	VXScriptParser::ExpressionNode *condition = p_ternary_op->condition;
+	VXScriptParser::ExpressionNode *true_expr = p_ternary_op->true_expr;
+	VXScriptParser::ExpressionNode *false_expr = p_ternary_op->false_expr;
+	if (condition != nullptr && true_expr != nullptr && false_expr != nullptr && condition->is_constant && true_expr->is_constant && false_expr->is_constant) {
+		p_ternary_op->is_constant = true;
+		p_ternary_op->reduced_value = condition->reduced_value.booleanize() ? true_expr->reduced_value : false_expr->reduced_value;
+	}
+
+	const DataType true_type = true_expr != nullptr ? true_expr->get_datatype() : DataType::get_variant_type();
+	const DataType false_type = false_expr != nullptr ? false_expr->get_datatype() : DataType::get_variant_type();
+	DataType result;
+	if (true_type.is_variant() || false_type.is_variant()) {
+		result.kind = DataType::VARIANT;
+	} else if (check_type_compatibility(true_type, false_type)) {
+		result = true_type;
+	} else if (check_type_compatibility(false_type, true_type)) {
+		result = false_type;
+	} else {
+		result.kind = DataType::VARIANT;
+		parser->push_warning(p_ternary_op, VXScriptWarning::INCOMPATIBLE_TERNARY);
+	}
+	result.type_source = true_type.is_hard_type() && false_type.is_hard_type() ? DataType::ANNOTATED_INFERRED : DataType::INFERRED;
+	p_ternary_op->set_datatype(result);
+}
+
+void VXScriptAnalyzer::reduce_binary_op(VXScriptParser::BinaryOpNode *p_binary_op) {
+	reduce_expression(p_binary_op->left_operand);
+	reduce_expression(p_binary_op->right_operand);
+
+	VXScriptParser::ExpressionNode *left = p_binary_op->left_operand;
+	VXScriptParser::ExpressionNode *right = p_binary_op->right_operand;
+	const DataType left_type = left != nullptr ? left->get_datatype() : DataType();
+	const DataType right_type = right != nullptr ? right->get_datatype() : DataType();
+	if (right == nullptr || !left_type.is_set() || !right_type.is_set()) {
+		return;
+	}
+	const Variant::Operator op = p_binary_op->variant_op;
+
+	if (op == Variant::OP_DIVIDE) {
+		const Variant::Type l = left_type.builtin_type;
+		const Variant::Type r = right_type.builtin_type;
+		if ((l == Variant::INT || l == Variant::VECTOR2I || l == Variant::VECTOR3I || l == Variant::VECTOR4I) && (r == Variant::INT || r == l)) {
+			parser->push_warning(p_binary_op, VXScriptWarning::INTEGER_DIVISION);
+		}
+	}
+
+	if (left->is_constant && right->is_constant) {
+		p_binary_op->is_constant = true;
+		if (op < Variant::OP_MAX) {
+			bool valid = false;
+			Variant::evaluate(op, left->reduced_value, right->reduced_value, p_binary_op->reduced_value, valid);
+			if (!valid) {
+				if (p_binary_op->reduced_value.get_type() == Variant::STRING) {
+					push_error(vformat("%s in operator %s.", p_binary_op->reduced_value, Variant::get_operator_name(op)), p_binary_op);
+				} else {
+					push_error(vformat("Invalid operands to operator %s, %s and %s.", Variant::get_operator_name(op), Variant::get_type_name(left->reduced_value.get_type()), Variant::get_type_name(right->reduced_value.get_type())), p_binary_op);
+				}
+			}
+		} else {
+			ERR_PRINT("Parser bug: unknown binary operation.");
+		}
+		p_binary_op->set_datatype(type_from_variant(p_binary_op->reduced_value, p_binary_op));
+		return;
+	}
+
+	DataType result;
+	if ((op == Variant::OP_EQUAL || op == Variant::OP_NOT_EQUAL) && ((left_type.kind == DataType::BUILTIN && left_type.builtin_type == Variant::NIL) || (right_type.kind == DataType::BUILTIN && right_type.builtin_type == Variant::NIL))) {
+		result.kind = DataType::BUILTIN;
+		result.builtin_type = Variant::BOOL;
+		result.type_source = DataType::ANNOTATED_EXPLICIT;
+	} else if (op == Variant::OP_MODULE && left_type.builtin_type == Variant::STRING) {
+		result.kind = DataType::BUILTIN;
+		result.builtin_type = Variant::STRING;
+		result.type_source = left_type.type_source;
+	} else if (left_type.is_variant() || right_type.is_variant()) {
+		result.kind = DataType::VARIANT;
+		mark_node_unsafe(p_binary_op);
+	} else if (op <= Variant::OP_IN) {
+		bool valid = false;
+		result = get_operation_type(op, left_type, right_type, valid, p_binary_op);
+		if (!valid) {
+			push_error(vformat("Invalid operands \"%s\" and \"%s\" for \"%s\" operator.", left_type.to_string(), right_type.to_string(), Variant::get_operator_name(op)), p_binary_op);
+		} else if (!result.is_hard_type()) {
+			mark_node_unsafe(p_binary_op);
+		}
+	} else {
+		ERR_PRINT("Parser bug: unknown binary operation.");
+	}
+	p_binary_op->set_datatype(result);
+}
+
+void VXScriptAnalyzer::reduce_unary_op(VXScriptParser::UnaryOpNode *p_unary_op) {
+	VXScriptParser::ExpressionNode *operand = p_unary_op->operand;
+	if (operand == nullptr) {
+		p_unary_op->set_datatype(DataType::get_variant_type());
+		return;
+	}
+	reduce_expression(operand);
+	if (operand->is_constant) {
+		p_unary_op->is_constant = true;
+		bool valid = false;
+		Variant::evaluate(p_unary_op->variant_op, operand->reduced_value, Variant(), p_unary_op->reduced_value, valid);
+	}
+	const DataType operand_type = operand->get_datatype();
+	DataType result;
+	if (operand_type.is_variant()) {
+		result.kind = DataType::VARIANT;
+		mark_node_unsafe(p_unary_op);
+	} else {
+		bool valid = false;
+		result = get_operation_type(p_unary_op->variant_op, operand_type, valid, p_unary_op);
+		if (!valid) {
+			push_error(vformat("Invalid operand of type \"%s\" for unary operator \"%s\".", operand_type.to_string(), Variant::get_operator_name(p_unary_op->variant_op)), p_unary_op);
+		}
+	}
+	p_unary_op->set_datatype(result);
+}
+
+void VXScriptAnalyzer::resolve_assert(VXScriptParser::AssertNode *p_assert) {
+	reduce_expression(p_assert->condition);
+	if (p_assert->message != nullptr) {
+		reduce_expression(p_assert->message);
+		const DataType message_type = p_assert->message->get_datatype();
+		if (!message_type.has_no_type() && !(message_type.kind == DataType::BUILTIN && message_type.builtin_type == Variant::STRING)) {
+			push_error("Expected string for assert error message.", p_assert->message);
+		}
+	}
+	if (p_assert->condition == nullptr) {
+		return;
+	}
+	p_assert->set_datatype(p_assert->condition->get_datatype());
+	if (p_assert->condition->is_constant) {
+		if (p_assert->condition->reduced_value.booleanize()) {
+			parser->push_warning(p_assert->condition, VXScriptWarning::ASSERT_ALWAYS_TRUE);
+		} else if (!(p_assert->condition->type == VXNode::LITERAL && static_cast<VXScriptParser::LiteralNode *>(p_assert->condition)->value.get_type() == Variant::BOOL)) {
+			parser->push_warning(p_assert->condition, VXScriptWarning::ASSERT_ALWAYS_FALSE);
+		}
+	}
+}

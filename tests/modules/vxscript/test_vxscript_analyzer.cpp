@@ -1,0 +1,417 @@
+#include "modules/vxscript/vxscript_analyzer.h"
+
+#include "core/config/project_settings.h"
+#include "core/variant/array.h"
+#include "core/variant/dictionary.h"
+#include "scene/main/node.h"
+#include "tests/modules/vxscript/vxscript_test_support.h"
+#include "tests/support/test_os.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+typedef VXScriptParser::DataType DataType;
+
+namespace {
+
+DataType builtin(Variant::Type p_type, DataType::TypeSource p_source = DataType::ANNOTATED_EXPLICIT) {
+	DataType type;
+	type.kind = DataType::BUILTIN;
+	type.builtin_type = p_type;
+	type.type_source = p_source;
+	return type;
+}
+
+DataType native(const char *p_class) {
+	DataType type;
+	type.kind = DataType::NATIVE;
+	type.builtin_type = Variant::OBJECT;
+	type.native_type = p_class;
+	type.type_source = DataType::ANNOTATED_EXPLICIT;
+	return type;
+}
+
+DataType typed_array(Variant::Type p_element, DataType::TypeSource p_element_source = DataType::ANNOTATED_EXPLICIT) {
+	DataType type = builtin(Variant::ARRAY);
+	type.set_container_element_type(0, builtin(p_element, p_element_source));
+	return type;
+}
+
+std::string source_name(DataType::TypeSource p_source) {
+	switch (p_source) {
+		case DataType::UNDETECTED:
+			return "undetected";
+		case DataType::INFERRED:
+			return "inferred";
+		case DataType::ANNOTATED_EXPLICIT:
+			return "explicit";
+		case DataType::ANNOTATED_INFERRED:
+			return "annotated-inferred";
+	}
+	return "?";
+}
+
+// Node is the native base the shorthand and class checks need.
+class VXScriptAnalyzerTypes : public ::testing::Test {
+protected:
+	static void SetUpTestSuite() { ClassDB::register_class<Node>(); }
+};
+
+} // namespace
+
+// Parses a script, then reduces the initializers of its class constants in
+// order. Warnings are enabled and flushed after the reduction.
+class VXScriptAnalyzerTest : public ::testing::Test {
+protected:
+	ProjectSettings *settings = nullptr;
+	VXScriptParser parser;
+	VXScriptAnalyzer *analyzer = nullptr;
+
+	static void SetUpTestSuite() { ClassDB::register_class<Node>(); }
+
+	void SetUp() override {
+		settings = memnew(ProjectSettings);
+		settings->set_setting("debug/vxscript/warnings/enable", true);
+		VXScriptParser::update_project_settings();
+		analyzer = memnew(VXScriptAnalyzer(&parser));
+	}
+	void TearDown() override {
+		memdelete(analyzer);
+		memdelete(settings);
+	}
+
+	// The script's constants in declaration order, each reduced.
+	Vector<VXScriptParser::ExpressionNode *> reduce_constants(const char *p_source, const char *p_base = "Node", bool p_static = false) {
+		EXPECT_EQ(parser.parse(from_utf8(p_source), "res://a.vx", false), OK) << p_source;
+		Vector<VXScriptParser::ExpressionNode *> reduced;
+		VXScriptParser::ClassNode *head = parser.get_tree();
+		if (head == nullptr) {
+			return reduced;
+		}
+		head->base_type = native(p_base);
+		analyzer->set_current_class(head);
+		analyzer->set_static_context(p_static);
+		for (int i = 0; i < head->members.size(); i++) {
+			const VXScriptParser::ClassNode::Member &member = head->members[i];
+			if (member.type != VXScriptParser::ClassNode::Member::CONSTANT) {
+				continue;
+			}
+			VXScriptParser::ExpressionNode *initializer = static_cast<VXScriptParser::ConstantNode *>(member.node)->initializer;
+			analyzer->reduce_expression(initializer);
+			reduced.push_back(initializer);
+		}
+		analyzer->flush_warnings();
+		return reduced;
+	}
+
+	// "line: message" for each error, then "line NAME" for each warning.
+	std::string diagnostics() const {
+		std::string out;
+		for (uint32_t i = 0; i < parser.get_errors().size(); i++) {
+			out += std::to_string(parser.get_errors()[i].line) + ": " + str(parser.get_errors()[i].message) + "\n";
+		}
+		for (uint32_t i = 0; i < parser.get_warnings().size(); i++) {
+			out += std::to_string(parser.get_warnings()[i].start_line) + " " + str(parser.get_warnings()[i].get_name()) + "\n";
+		}
+		return out;
+	}
+};
+
+// Source expression → its type, type source, whether it folded, the folded
+// value, and the errors and warnings raised.
+TEST_F(VXScriptAnalyzerTest, ExpressionTable) {
+	struct Row {
+		const char *expression;
+		const char *type;
+		const char *source;
+		bool constant;
+		const char *value;
+		const char *diagnostics;
+	};
+	const Row rows[] = {
+		{ "1 + 2", "int", "explicit", true, "3", "" },
+		{ "5 / 2", "int", "explicit", true, "2", "1 INTEGER_DIVISION\n" },
+		{ "5.0 / 2", "float", "explicit", true, "2.5", "" },
+		{ "Vector2i(5, 5) / 2", "Variant", "undetected", false, "", "" },
+		{ "2 ** 10", "int", "explicit", true, "1024", "" },
+		{ "\"a\" + \"b\"", "String", "explicit", true, "ab", "" },
+		{ "-3", "int", "explicit", true, "-3", "" },
+		{ "-(3)", "int", "annotated-inferred", true, "-3", "" },
+		{ "not 0", "bool", "annotated-inferred", true, "true", "" },
+		{ "null == null", "bool", "explicit", true, "true", "" },
+		{ "1 if true else 2", "int", "annotated-inferred", true, "1", "" },
+		{ "1 if false else 2.5", "Variant", "annotated-inferred", true, "2.5", "1 INCOMPATIBLE_TERNARY\n" },
+		{ "1 if c else 2", "int", "annotated-inferred", false, "", "" },
+		{ "1 if true else \"a\"", "Variant", "annotated-inferred", true, "1", "1 INCOMPATIBLE_TERNARY\n" },
+		{ "x == null", "bool", "explicit", false, "", "" },
+		{ "\"%d\" % x", "String", "explicit", false, "", "" },
+		{ "x + 1", "Variant", "undetected", false, "", "" },
+		{ "-x", "Variant", "undetected", false, "", "" },
+		{ "[1, 2]", "Array", "explicit", false, "", "" },
+		{ "{\"a\": 1, \"b\": 2}", "Dictionary", "explicit", false, "", "" },
+		{ "$Child", "Node", "explicit", false, "", "" },
+		{ "1 + \"a\"", "null", "explicit", true, "<null>", "1: Invalid operands to operator +, int and String.\n" },
+		{ "-\"a\"", "Variant", "undetected", true, "", "1: Invalid operand of type \"String\" for unary operator \"unary-\".\n" },
+		{ "{\"a\": 1, &\"a\": 2}", "Dictionary", "explicit", false, "", "1: Key \"a\" was already used in this dictionary (at line 1).\n" },
+	};
+	for (const Row &row : rows) {
+		parser.parse(String(), "res://a.vx", false);
+		memdelete(analyzer);
+		analyzer = memnew(VXScriptAnalyzer(&parser));
+		const std::string source = std::string("const A = ") + row.expression + "\n";
+		const Vector<VXScriptParser::ExpressionNode *> reduced = reduce_constants(source.c_str());
+		ASSERT_EQ(reduced.size(), 1) << row.expression;
+		const VXScriptParser::ExpressionNode *expression = reduced[0];
+		EXPECT_EQ(str(expression->get_datatype().to_string()), row.type) << row.expression;
+		EXPECT_EQ(source_name(expression->get_datatype().type_source), row.source) << row.expression;
+		EXPECT_EQ(expression->is_constant, row.constant) << row.expression;
+		if (row.constant && row.value[0] != '\0') {
+			EXPECT_EQ(str(expression->reduced_value.stringify()), row.value) << row.expression;
+		}
+		EXPECT_EQ(diagnostics(), row.diagnostics) << row.expression;
+	}
+}
+
+TEST_F(VXScriptAnalyzerTest, RepeatedKeysNameTheFirstValuesLine) {
+	reduce_constants("const D = {\n\t\"k\": 1,\n\t\"j\": 2,\n\t&\"k\": 3,\n\t\"k\": 4,\n}\n");
+	EXPECT_EQ(diagnostics(),
+			"4: Key \"k\" was already used in this dictionary (at line 2).\n"
+			"5: Key \"k\" was already used in this dictionary (at line 2).\n");
+	EXPECT_TRUE(parser.get_unsafe_lines().has(4));
+	EXPECT_TRUE(parser.get_unsafe_lines().has(5));
+	EXPECT_FALSE(parser.get_unsafe_lines().has(2));
+}
+
+TEST_F(VXScriptAnalyzerTest, GetNodeShorthandNeedsAnInstanceOfANode) {
+	reduce_constants("const A = $Child\n", "RefCounted");
+	EXPECT_EQ(diagnostics(), "1: Cannot use shorthand \"get_node()\" notation (\"$\") on a class that isn't a node.\n");
+
+	VXScriptParser second;
+	VXScriptAnalyzer in_static(&second);
+	ASSERT_EQ(second.parse(from_utf8("const A = %Unique\n"), "res://b.vx", false), OK);
+	second.get_tree()->base_type = native("Node");
+	in_static.set_current_class(second.get_tree());
+	in_static.set_static_context(true);
+	VXScriptParser::ExpressionNode *initializer = static_cast<VXScriptParser::ConstantNode *>(second.get_tree()->members[0].node)->initializer;
+	in_static.reduce_expression(initializer);
+	ASSERT_EQ(second.get_errors().size(), 1u);
+	EXPECT_EQ(str(second.get_errors()[0].message), "Cannot use shorthand \"get_node()\" notation (\"%\") in a static function.");
+	EXPECT_EQ(initializer->get_datatype().kind, DataType::VARIANT);
+}
+
+TEST_F(VXScriptAnalyzerTest, ReducingTwiceChangesNothing) {
+	const Vector<VXScriptParser::ExpressionNode *> reduced = reduce_constants("const A = 1 + \"a\"\n");
+	analyzer->reduce_expression(reduced[0]);
+	EXPECT_EQ(parser.get_errors().size(), 1u);
+}
+
+TEST_F(VXScriptAnalyzerTest, AssertChecks) {
+	ASSERT_EQ(parser.parse(from_utf8("func f(m):\n\tassert(false)\n\tassert(0)\n\tassert(1)\n\tassert(true, \"text\")\n\tassert(m, 42)\n\tassert(m, m)\n"), "res://a.vx", false), OK);
+	analyzer->set_current_class(parser.get_tree());
+	const VXScriptParser::FunctionNode *function = static_cast<VXScriptParser::FunctionNode *>(parser.get_tree()->members[0].node);
+	for (int i = 0; i < function->body->statements.size(); i++) {
+		VXScriptParser::Node *statement = function->body->statements[i];
+		ASSERT_EQ(statement->type, VXScriptParser::Node::ASSERT);
+		analyzer->resolve_assert(static_cast<VXScriptParser::AssertNode *>(statement));
+	}
+	analyzer->flush_warnings();
+	EXPECT_EQ(diagnostics(),
+			"6: Expected string for assert error message.\n"
+			"3 ASSERT_ALWAYS_FALSE\n"
+			"4 ASSERT_ALWAYS_TRUE\n"
+			"5 ASSERT_ALWAYS_TRUE\n");
+}
+
+TEST_F(VXScriptAnalyzerTest, ConstantsConvertToTheTargetType) {
+	const Vector<VXScriptParser::ExpressionNode *> reduced = reduce_constants("const A = 3\nconst B = 2.75\nconst C = \"7\"\nconst D = [1, 2, \"x\"]\nconst E = [1, 2]\nconst F = {\"a\": 1, 2: 3}\n");
+	ASSERT_EQ(reduced.size(), 6);
+
+	analyzer->update_const_expression_builtin_type(reduced[0], builtin(Variant::FLOAT), "assign");
+	EXPECT_EQ(reduced[0]->reduced_value.get_type(), Variant::FLOAT);
+	EXPECT_EQ(str(reduced[0]->get_datatype().to_string()), "float");
+
+	analyzer->update_const_expression_builtin_type(reduced[1], builtin(Variant::INT), "assign");
+	EXPECT_EQ(reduced[1]->reduced_value, Variant(2));
+
+	analyzer->update_const_expression_builtin_type(reduced[2], builtin(Variant::INT), "assign");
+	EXPECT_EQ(reduced[2]->reduced_value, Variant("7"));
+
+	analyzer->update_array_literal_element_type(static_cast<VXScriptParser::ArrayNode *>(reduced[3]), builtin(Variant::INT));
+	EXPECT_FALSE(reduced[3]->get_datatype().has_container_element_types());
+
+	analyzer->update_array_literal_element_type(static_cast<VXScriptParser::ArrayNode *>(reduced[4]), builtin(Variant::FLOAT));
+	EXPECT_EQ(str(reduced[4]->get_datatype().to_string()), "Array[float]");
+	EXPECT_EQ(static_cast<VXScriptParser::ArrayNode *>(reduced[4])->elements[1]->reduced_value.get_type(), Variant::FLOAT);
+
+	analyzer->update_dictionary_literal_element_type(static_cast<VXScriptParser::DictionaryNode *>(reduced[5]), builtin(Variant::STRING), builtin(Variant::INT));
+	EXPECT_FALSE(reduced[5]->get_datatype().has_container_element_types());
+
+	analyzer->flush_warnings();
+	EXPECT_EQ(diagnostics(),
+			"3: Cannot assign a value of type \"String\" as \"int\".\n"
+			"4: Cannot include a value of type \"String\" as \"int\".\n"
+			"4: Cannot have an element of type \"String\" in an array of type \"Array[int]\".\n"
+			"6: Cannot include a value of type \"int\" as \"String\".\n"
+			"6: Cannot have a key of type \"int\" in a dictionary of type \"Dictionary[String, int]\".\n"
+			"2 NARROWING_CONVERSION\n");
+}
+
+TEST_F(VXScriptAnalyzerTypes, CompatibilityTable) {
+	DataType enum_a = VXScriptAnalyzer::make_enum_type("Mode", "Node", false);
+	enum_a.is_constant = false;
+	DataType enum_b = VXScriptAnalyzer::make_enum_type("Mode", "Control", false);
+	DataType dict_values_only = builtin(Variant::DICTIONARY);
+	dict_values_only.set_container_element_type(1, builtin(Variant::INT));
+	DataType dict_string_int = builtin(Variant::DICTIONARY);
+	dict_string_int.set_container_element_type(0, builtin(Variant::STRING));
+	dict_string_int.set_container_element_type(1, builtin(Variant::INT));
+	struct Row {
+		DataType target;
+		DataType source;
+		bool implicit;
+		bool expected;
+		const char *what;
+	};
+	const Row rows[] = {
+		{ builtin(Variant::INT), builtin(Variant::FLOAT), false, false, "int <- float" },
+		{ builtin(Variant::INT), builtin(Variant::FLOAT), true, true, "int <- float, implicit" },
+		{ builtin(Variant::FLOAT), builtin(Variant::INT), true, true, "float <- int, implicit" },
+		{ builtin(Variant::INT), enum_a, false, true, "int <- enum value" },
+		{ builtin(Variant::INT), VXScriptAnalyzer::make_enum_type("Mode", "Node", true), false, false, "int <- enum meta" },
+		{ enum_a, builtin(Variant::INT), false, true, "enum <- int" },
+		{ enum_a, enum_b, false, false, "enum <- other enum" },
+		{ typed_array(Variant::INT), typed_array(Variant::STRING), false, false, "Array[int] <- Array[String]" },
+		{ typed_array(Variant::INT), builtin(Variant::ARRAY), false, true, "Array[int] <- Array" },
+		{ typed_array(Variant::INT), typed_array(Variant::STRING, DataType::INFERRED), false, true, "Array[int] <- inferred elements" },
+		{ dict_string_int, dict_values_only, false, true, "Dictionary[String, int] <- values typed" },
+		{ native("Node"), builtin(Variant::NIL), false, true, "Node <- null" },
+		{ native("Node"), builtin(Variant::INT), false, false, "Node <- int" },
+		{ native("Object"), native("Node"), false, true, "Object <- Node" },
+		{ native("Node"), native("Object"), false, false, "Node <- Object" },
+		{ native("Node"), VXScriptAnalyzer::make_native_meta_type("Node"), false, false, "Node <- native class handle" },
+		{ builtin(Variant::INT), DataType::get_variant_type(), false, true, "int <- Variant" },
+	};
+	for (const Row &row : rows) {
+		EXPECT_EQ(VXScriptAnalyzer::check_type_compatibility(row.target, row.source, row.implicit), row.expected) << row.what;
+	}
+}
+
+TEST_F(VXScriptAnalyzerTypes, ClassesMatchAlongTheirBasesAndByQualifiedName) {
+	VXScriptParser::ClassNode base;
+	base.qualified_name = "res://a.vx";
+	base.base_type = native("Node");
+	VXScriptParser::ClassNode derived;
+	derived.qualified_name = "res://a.vx::Inner";
+	derived.base_type.kind = DataType::CLASS;
+	derived.base_type.class_type = &base;
+	VXScriptParser::ClassNode reparsed_base;
+	reparsed_base.qualified_name = "res://a.vx";
+
+	auto class_type = [](VXScriptParser::ClassNode *p_class) {
+		DataType type;
+		type.kind = DataType::CLASS;
+		type.type_source = DataType::ANNOTATED_EXPLICIT;
+		type.builtin_type = Variant::OBJECT;
+		type.class_type = p_class;
+		return type;
+	};
+	EXPECT_TRUE(VXScriptAnalyzer::check_type_compatibility(class_type(&base), class_type(&derived)));
+	EXPECT_FALSE(VXScriptAnalyzer::check_type_compatibility(class_type(&derived), class_type(&base)));
+	EXPECT_TRUE(VXScriptAnalyzer::check_type_compatibility(class_type(&reparsed_base), class_type(&derived)));
+	EXPECT_TRUE(VXScriptAnalyzer::check_type_compatibility(native("Node"), class_type(&derived)));
+	EXPECT_FALSE(VXScriptAnalyzer::check_type_compatibility(native("Node"), builtin(Variant::INT)));
+}
+
+TEST_F(VXScriptAnalyzerTypes, OperationTypes) {
+	bool valid = false;
+	DataType result = VXScriptAnalyzer::get_operation_type(Variant::OP_ADD, builtin(Variant::INT), builtin(Variant::FLOAT), valid, nullptr);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(result.builtin_type, Variant::FLOAT);
+	EXPECT_EQ(result.type_source, DataType::ANNOTATED_INFERRED);
+
+	result = VXScriptAnalyzer::get_operation_type(Variant::OP_ADD, builtin(Variant::INT), builtin(Variant::INT, DataType::INFERRED), valid, nullptr);
+	EXPECT_EQ(result.type_source, DataType::INFERRED);
+
+	result = VXScriptAnalyzer::get_operation_type(Variant::OP_ADD, builtin(Variant::INT), builtin(Variant::STRING), valid, nullptr);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(result.kind, DataType::VARIANT);
+	VXScriptAnalyzer::get_operation_type(Variant::OP_ADD, builtin(Variant::INT), builtin(Variant::STRING, DataType::INFERRED), valid, nullptr);
+	EXPECT_TRUE(valid);
+
+	result = VXScriptAnalyzer::get_operation_type(Variant::OP_ADD, typed_array(Variant::INT), typed_array(Variant::INT), valid, nullptr);
+	EXPECT_EQ(str(result.to_string()), "Array[int]");
+	result = VXScriptAnalyzer::get_operation_type(Variant::OP_ADD, typed_array(Variant::INT), typed_array(Variant::STRING), valid, nullptr);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(str(result.to_string()), "Array");
+
+	result = VXScriptAnalyzer::get_operation_type(Variant::OP_AND, native("Node"), builtin(Variant::STRING), valid, nullptr);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(result.builtin_type, Variant::BOOL);
+}
+
+TEST_F(VXScriptAnalyzerTypes, TypesFromValuesAndProperties) {
+	VXScriptParser parser;
+	VXScriptAnalyzer analyzer(&parser);
+
+	Array untyped;
+	untyped.push_back(1);
+	DataType type = analyzer.type_from_variant(untyped, nullptr);
+	EXPECT_EQ(type.kind, DataType::BUILTIN);
+	EXPECT_TRUE(type.is_constant);
+	EXPECT_FALSE(type.has_container_element_types());
+
+	Array ints;
+	ints.set_typed(Variant::INT, StringName(), Variant());
+	type = analyzer.type_from_variant(ints, nullptr);
+	ASSERT_TRUE(type.has_container_element_types());
+	EXPECT_EQ(type.get_container_element_type(0).builtin_type, Variant::INT);
+	EXPECT_FALSE(type.get_container_element_type(0).is_constant);
+	EXPECT_FALSE(type.get_container_element_type(0).is_meta_type);
+
+	Dictionary values_only;
+	values_only.set_typed(Variant::NIL, StringName(), Variant(), Variant::OBJECT, "Node", Variant());
+	type = analyzer.type_from_variant(values_only, nullptr);
+	ASSERT_EQ(type.container_element_types.size(), 2);
+	EXPECT_EQ(type.get_container_element_type(0).kind, DataType::VARIANT);
+	EXPECT_EQ(type.get_container_element_type(0).type_source, DataType::INFERRED);
+	EXPECT_EQ(str(type.get_container_element_type(1).to_string()), "Node");
+
+	EXPECT_EQ(analyzer.type_from_variant(Variant((Object *)nullptr), nullptr).kind, DataType::UNRESOLVED);
+
+	EXPECT_EQ(VXScriptAnalyzer::type_from_property(PropertyInfo(Variant::NIL, "a"), true).kind, DataType::VARIANT);
+	EXPECT_EQ(VXScriptAnalyzer::type_from_property(PropertyInfo(Variant::NIL, "r")).kind, DataType::BUILTIN);
+	EXPECT_EQ(VXScriptAnalyzer::type_from_property(PropertyInfo(Variant::NIL, "r", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NIL_IS_VARIANT)).kind, DataType::VARIANT);
+	EXPECT_EQ(str(VXScriptAnalyzer::type_from_property(PropertyInfo(Variant::OBJECT, "o")).to_string()), "Object");
+	EXPECT_EQ(str(VXScriptAnalyzer::type_from_property(PropertyInfo(Variant::ARRAY, "a", PROPERTY_HINT_ARRAY_TYPE, "int")).to_string()), "Array[int]");
+	EXPECT_EQ(str(VXScriptAnalyzer::type_from_property(PropertyInfo(Variant::DICTIONARY, "d", PROPERTY_HINT_DICTIONARY_TYPE, "String;Node")).to_string()), "Dictionary[String, Node]");
+
+	const DataType enum_type = VXScriptAnalyzer::type_from_property(PropertyInfo(Variant::INT, "e", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_ENUM, "Node.ProcessMode"));
+	EXPECT_EQ(enum_type.kind, DataType::ENUM);
+	EXPECT_EQ(String(enum_type.native_type), "Node.ProcessMode");
+	EXPECT_EQ(String(enum_type.enum_type), "ProcessMode");
+	EXPECT_FALSE(enum_type.is_constant);
+	EXPECT_EQ(VXScriptAnalyzer::type_from_property(PropertyInfo(Variant::INT, "e", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_ENUM, "A.B.C")).kind, DataType::BUILTIN);
+}
+
+TEST_F(VXScriptAnalyzerTypes, ErrorsMarkTheOriginsLinesUnsafe) {
+	VXScriptParser parser;
+	VXScriptAnalyzer analyzer(&parser);
+	VXScriptParser::PassNode node;
+	node.start_line = 3;
+	node.end_line = 5;
+	analyzer.push_error("m", &node);
+	analyzer.push_error("n", nullptr);
+	EXPECT_EQ(parser.get_errors().size(), 2u);
+	EXPECT_EQ(parser.get_unsafe_lines().size(), 3u);
+	EXPECT_TRUE(parser.get_unsafe_lines().has(3) && parser.get_unsafe_lines().has(4) && parser.get_unsafe_lines().has(5));
+
+	VXScriptParser::LambdaNode outer;
+	VXScriptParser::LambdaNode inner;
+	inner.parent_lambda = &outer;
+	analyzer.mark_lambda_use_self();
+	EXPECT_FALSE(inner.use_self);
+	analyzer.set_current_lambda(&inner);
+	analyzer.mark_lambda_use_self();
+	EXPECT_TRUE(inner.use_self && outer.use_self);
+}
