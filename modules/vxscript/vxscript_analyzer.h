@@ -5,8 +5,9 @@
 // engine properties and methods; type compatibility and operation types;
 // constant conversion and typed container literals; expression reduction
 // (literals, self, arrays, dictionaries, conditionals, get-node shorthands,
-// operators) and assert checks. Implementation: vxscript_analyzer.cpp
-// (context, types, compatibility, conversion) and
+// operators, casts, type tests) and assert checks; written types.
+// Implementation: vxscript_analyzer.cpp (context, types, compatibility,
+// conversion), vxscript_analyzer_datatype.cpp (written types) and
 // vxscript_analyzer_reduce.cpp (expression reduction).
 //
 // One analyzer belongs to one parser and is used by one thread. It never owns
@@ -39,6 +40,8 @@ private:
 	void reduce_ternary_op(VXScriptParser::TernaryOpNode *p_ternary_op, bool p_is_root);
 	void reduce_binary_op(VXScriptParser::BinaryOpNode *p_binary_op);
 	void reduce_unary_op(VXScriptParser::UnaryOpNode *p_unary_op);
+	void reduce_cast(VXScriptParser::CastNode *p_cast);
+	void reduce_type_test(VXScriptParser::TypeTestNode *p_type_test);
 
 public:
 	// --- Context ---
@@ -72,6 +75,15 @@ public:
 	static bool function_signature_from_info(const MethodInfo &p_info, DataType &r_return_type, List<DataType> &r_par_types, int &r_default_arg_count, uint64_t &r_method_flags);
 	// Empty (reported) for a name no utility function has.
 	static MethodInfo info_from_utility_func(const StringName &p_function);
+
+	// --- Written types (vxscript_analyzer_datatype.cpp) ---
+	// The type a type node names, stored on it; the failure type (VARIANT,
+	// inferred) after an error.
+	DataType resolve_datatype(VXScriptParser::TypeNode *p_type);
+	// Enum types filled with their members; a meta one is a pseudo type.
+	static DataType make_builtin_enum_type(const StringName &p_enum_name, Variant::Type p_type, bool p_meta);
+	static DataType make_native_enum_type(const StringName &p_enum_name, const StringName &p_native_class, bool p_meta);
+	static DataType make_global_enum_type(const StringName &p_enum_name, const StringName &p_base, bool p_meta);
 
 	// --- Compatibility ---
 	// Whether a value of p_source may go where p_target is expected. Reports

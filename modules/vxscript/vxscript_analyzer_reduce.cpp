@@ -40,13 +40,17 @@ void VXScriptAnalyzer::reduce_expression(VXScriptParser::ExpressionNode *p_expre
 			break;
 		case VXNode::ASSIGNMENT:
 		case VXNode::AWAIT:
-		case VXNode::CALL:
 		case VXNode::CAST:
+			reduce_cast(static_cast<VXScriptParser::CastNode *>(p_expression));
+			break;
+		case VXNode::TYPE_TEST:
+			reduce_type_test(static_cast<VXScriptParser::TypeTestNode *>(p_expression));
+			break;
+		case VXNode::CALL:
 		case VXNode::IDENTIFIER:
 		case VXNode::LAMBDA:
 		case VXNode::PRELOAD:
 		case VXNode::SUBSCRIPT:
-		case VXNode::TYPE_TEST:
 			// Typed by reducers still to come: the value stays dynamic.
 			break;
 		default:
@@ -251,6 +255,96 @@ void VXScriptAnalyzer::reduce_unary_op(VXScriptParser::UnaryOpNode *p_unary_op) 
 		}
 	}
 	p_unary_op->set_datatype(result);
+}
+
+void VXScriptAnalyzer::reduce_cast(VXScriptParser::CastNode *p_cast) {
+	VXScriptParser::ExpressionNode *operand = p_cast->operand;
+	reduce_expression(operand);
+	const DataType cast_type = type_from_metatype(resolve_datatype(p_cast->cast_type));
+	if (!cast_type.is_set()) {
+		mark_node_unsafe(p_cast);
+		return;
+	}
+	p_cast->set_datatype(cast_type);
+	if (operand == nullptr) {
+		return;
+	}
+	if (operand->is_constant) {
+		update_const_expression_builtin_type(operand, cast_type, "cast", true);
+		if (cast_type.is_variant() || operand->get_datatype() == cast_type) {
+			p_cast->is_constant = true;
+			p_cast->reduced_value = operand->reduced_value;
+		}
+	}
+	if (cast_type.has_container_element_types()) {
+		if (operand->type == VXNode::ARRAY) {
+			update_array_literal_element_type(static_cast<VXScriptParser::ArrayNode *>(operand), cast_type.get_container_element_type(0));
+		} else if (operand->type == VXNode::DICTIONARY) {
+			update_dictionary_literal_element_type(static_cast<VXScriptParser::DictionaryNode *>(operand), cast_type.get_container_element_type_or_variant(0), cast_type.get_container_element_type_or_variant(1));
+		}
+	}
+	if (cast_type.is_variant()) {
+		return;
+	}
+	const DataType operand_type = operand->get_datatype();
+	if (operand_type.is_variant() || !operand_type.is_hard_type()) {
+		mark_node_unsafe(p_cast);
+		parser->push_warning(p_cast, VXScriptWarning::UNSAFE_CAST, { cast_type.to_string() });
+		return;
+	}
+	bool valid = false;
+	if (operand_type.builtin_type == Variant::INT && cast_type.kind == DataType::ENUM) {
+		valid = true;
+		mark_node_unsafe(p_cast);
+	} else if (operand_type.kind == DataType::ENUM && cast_type.builtin_type == Variant::INT) {
+		valid = true;
+	} else if (operand_type.kind == DataType::BUILTIN) {
+		valid = cast_type.kind == DataType::BUILTIN && Variant::can_convert(operand_type.builtin_type, cast_type.builtin_type);
+	} else if (cast_type.kind != DataType::BUILTIN) {
+		valid = check_type_compatibility(cast_type, operand_type) || check_type_compatibility(operand_type, cast_type);
+	}
+	if (!valid) {
+		push_error(vformat("Invalid cast. Cannot convert from \"%s\" to \"%s\".", operand_type.to_string(), cast_type.to_string()), p_cast->cast_type);
+	}
+}
+
+void VXScriptAnalyzer::reduce_type_test(VXScriptParser::TypeTestNode *p_type_test) {
+	DataType result;
+	result.kind = DataType::BUILTIN;
+	result.builtin_type = Variant::BOOL;
+	result.type_source = DataType::ANNOTATED_EXPLICIT;
+	p_type_test->set_datatype(result);
+	VXScriptParser::ExpressionNode *operand = p_type_test->operand;
+	if (operand == nullptr || p_type_test->test_type == nullptr) {
+		return;
+	}
+	reduce_expression(operand);
+	const DataType operand_type = operand->get_datatype();
+	const DataType test_type = type_from_metatype(resolve_datatype(p_type_test->test_type));
+	p_type_test->test_datatype = test_type;
+	if (!operand_type.is_set() || !test_type.is_set()) {
+		return;
+	}
+	const String message = vformat("Expression is of type \"%s\" so it can't be of type \"%s\".", operand_type.to_string(), test_type.to_string());
+	if (operand->is_constant) {
+		p_type_test->is_constant = true;
+		p_type_test->reduced_value = false;
+		if (!check_type_compatibility(test_type, operand_type)) {
+			push_error(message, operand);
+		} else if (check_type_compatibility(test_type, type_from_variant(operand->reduced_value, operand))) {
+			const Variant &value = operand->reduced_value;
+			p_type_test->reduced_value = test_type.builtin_type != Variant::OBJECT || value.get_validated_object() != nullptr;
+		}
+		return;
+	}
+	if (check_type_compatibility(test_type, operand_type) || check_type_compatibility(operand_type, test_type)) {
+		return;
+	}
+	if (operand_type.is_hard_type()) {
+		push_error(message, operand);
+	} else {
+		downgrade_node_type_source(operand);
+	}
 }
 
 void VXScriptAnalyzer::resolve_assert(VXScriptParser::AssertNode *p_assert) {

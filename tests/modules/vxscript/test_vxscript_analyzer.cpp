@@ -1,6 +1,7 @@
 #include "modules/vxscript/vxscript_analyzer.h"
 
 #include "core/config/project_settings.h"
+#include "core/core_constants.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "scene/main/node.h"
@@ -68,11 +69,27 @@ protected:
 	VXScriptParser parser;
 	VXScriptAnalyzer *analyzer = nullptr;
 
-	static void SetUpTestSuite() { ClassDB::register_class<Node>(); }
+	static inline bool registered_constants = false;
+
+	// Global enums (Variant.Type, ...) and Node's class and enums.
+	static void SetUpTestSuite() {
+		ClassDB::register_class<Node>();
+		if (CoreConstants::get_global_constant_count() == 0) {
+			CoreConstants::register_global_constants();
+			registered_constants = true;
+		}
+	}
+	static void TearDownTestSuite() {
+		if (registered_constants) {
+			CoreConstants::unregister_global_constants();
+			registered_constants = false;
+		}
+	}
 
 	void SetUp() override {
 		settings = memnew(ProjectSettings);
 		settings->set_setting("debug/vxscript/warnings/enable", true);
+		settings->set_setting(VXScriptWarning::get_setting_path(VXScriptWarning::UNSAFE_CAST), int(VXScriptWarning::WARN));
 		VXScriptParser::update_project_settings();
 		analyzer = memnew(VXScriptAnalyzer(&parser));
 	}
@@ -154,6 +171,20 @@ TEST_F(VXScriptAnalyzerTest, ExpressionTable) {
 		{ "1 + \"a\"", "null", "explicit", true, "<null>", "1: Invalid operands to operator +, int and String.\n" },
 		{ "-\"a\"", "Variant", "undetected", true, "", "1: Invalid operand of type \"String\" for unary operator \"unary-\".\n" },
 		{ "{\"a\": 1, &\"a\": 2}", "Dictionary", "explicit", false, "", "1: Key \"a\" was already used in this dictionary (at line 1).\n" },
+		{ "1 as int", "int", "explicit", true, "1", "" },
+		{ "1 as float", "float", "explicit", true, "1.0", "" },
+		{ "[1, 2] as Array[float]", "Array[float]", "explicit", false, "", "" },
+		{ "x as int", "int", "explicit", false, "", "1 UNSAFE_CAST\n" },
+		{ "\"s\" as Node", "Node", "explicit", false, "", "1: Invalid cast. Cannot convert from \"String\" to \"Node\".\n" },
+		{ "x as Foo", "Variant", "inferred", false, "", "1: Could not find type \"Foo\" in the current scope.\n" },
+		{ "x as int.Foo", "Variant", "inferred", false, "", "1: Name \"Foo\" is not a nested type of \"int\".\n" },
+		{ "x as Variant.Type.A", "Variant", "inferred", false, "", "1: Variant only contains enum types, which do not have nested types.\n" },
+		{ "x as Node.Nope", "Variant", "inferred", false, "", "1: Could not find type \"Nope\" in \"Node\".\n" },
+		{ "x as String[int]", "Variant", "inferred", false, "", "1: Only arrays and dictionaries can specify collection element types.\n" },
+		{ "1 is String", "bool", "explicit", true, "false", "1: Expression is of type \"int\" so it can't be of type \"String\".\n" },
+		{ "1 is int", "bool", "explicit", true, "true", "" },
+		{ "null is Node", "bool", "explicit", true, "false", "" },
+		{ "x is Node", "bool", "explicit", false, "", "" },
 	};
 	for (const Row &row : rows) {
 		parser.parse(String(), "res://a.vx", false);
@@ -171,6 +202,32 @@ TEST_F(VXScriptAnalyzerTest, ExpressionTable) {
 		}
 		EXPECT_EQ(diagnostics(), row.diagnostics) << row.expression;
 	}
+}
+
+// Nested Variant enums and built-in enums are stored on their type node like
+// every other result: resolving the node again gives the type, not a cycle.
+TEST_F(VXScriptAnalyzerTest, EnumTypesResolveOnceAndCarryTheirMembers) {
+	const Vector<VXScriptParser::ExpressionNode *> reduced = reduce_constants("const A = x as Variant.Type\nconst B = x as Vector2.Axis\nconst C = x as Node.ProcessMode\n");
+	ASSERT_EQ(reduced.size(), 3);
+	for (int i = 0; i < reduced.size(); i++) {
+		VXScriptParser::TypeNode *type_node = static_cast<VXScriptParser::CastNode *>(reduced[i])->cast_type;
+		const DataType again = analyzer->resolve_datatype(type_node);
+		EXPECT_EQ(again.kind, DataType::ENUM) << i;
+		EXPECT_TRUE(again.is_pseudo_type) << i;
+		EXPECT_EQ(again.builtin_type, Variant::NIL) << i;
+		EXPECT_EQ(reduced[i]->get_datatype().builtin_type, Variant::INT) << i;
+	}
+	EXPECT_EQ(parser.get_errors().size(), 0u) << diagnostics();
+	const DataType type_enum = static_cast<VXScriptParser::CastNode *>(reduced[0])->cast_type->get_datatype();
+	EXPECT_EQ(String(type_enum.native_type), "Variant.Type");
+	EXPECT_TRUE(type_enum.enum_values.has("TYPE_INT"));
+	const DataType axis = static_cast<VXScriptParser::CastNode *>(reduced[1])->cast_type->get_datatype();
+	EXPECT_EQ(String(axis.native_type), "Vector2.Axis");
+	ASSERT_TRUE(axis.enum_values.has("AXIS_Y"));
+	EXPECT_EQ(axis.enum_values["AXIS_Y"], 1);
+	const DataType mode = static_cast<VXScriptParser::CastNode *>(reduced[2])->cast_type->get_datatype();
+	EXPECT_EQ(String(mode.native_type), "Node.ProcessMode");
+	EXPECT_FALSE(mode.enum_values.is_empty());
 }
 
 TEST_F(VXScriptAnalyzerTest, RepeatedKeysNameTheFirstValuesLine) {
