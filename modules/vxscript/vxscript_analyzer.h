@@ -19,6 +19,8 @@
 
 #include "core/templates/hash_map.h"
 #include "core/templates/list.h"
+#include "core/variant/array.h"
+#include "core/variant/dictionary.h"
 
 class VXScriptAnalyzer {
 public:
@@ -41,6 +43,7 @@ private:
 	void reduce_binary_op(VXScriptParser::BinaryOpNode *p_binary_op);
 	void reduce_unary_op(VXScriptParser::UnaryOpNode *p_unary_op);
 	void reduce_cast(VXScriptParser::CastNode *p_cast);
+	void warn_unused_local(const VXScriptParser::AssignableNode *p_local, VXScriptWarning::Code p_code);
 	void reduce_type_test(VXScriptParser::TypeTestNode *p_type_test);
 
 public:
@@ -100,6 +103,20 @@ public:
 	void update_const_expression_builtin_type(VXScriptParser::ExpressionNode *p_expression, const DataType &p_type, const char *p_usage, bool p_is_cast = false);
 	void update_array_literal_element_type(VXScriptParser::ArrayNode *p_array, const DataType &p_element_type);
 	void update_dictionary_literal_element_type(VXScriptParser::DictionaryNode *p_dictionary, const DataType &p_key_element_type, const DataType &p_value_element_type);
+
+	// --- Declarations (vxscript_analyzer_declarations.cpp) ---
+	// Types the declaration from its written type and initializer, folds a
+	// constant's initializer, and reports what does not fit.
+	void resolve_assignable(VXScriptParser::AssignableNode *p_assignable, const char *p_kind);
+	// A local that is never read (and not named "_...") draws a warning.
+	void resolve_variable(VXScriptParser::VariableNode *p_variable, bool p_is_local);
+	void resolve_constant(VXScriptParser::ConstantNode *p_constant, bool p_is_local);
+	void resolve_parameter(VXScriptParser::ParameterNode *p_parameter);
+	// The value of a literal array, dictionary or constant subscript; false
+	// in r_is_reduced when some part is not constant.
+	Variant make_expression_reduced_value(VXScriptParser::ExpressionNode *p_expression, bool &r_is_reduced);
+	static Array make_array_from_element_datatype(const DataType &p_element_type);
+	static Dictionary make_dictionary_from_element_datatype(const DataType &p_key_type, const DataType &p_value_type);
 
 	// --- Reduction ---
 	// Types (and where it can, folds) the expression; null and already

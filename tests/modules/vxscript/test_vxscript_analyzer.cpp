@@ -472,3 +472,69 @@ TEST_F(VXScriptAnalyzerTypes, ErrorsMarkTheOriginsLinesUnsafe) {
 	analyzer.mark_lambda_use_self();
 	EXPECT_TRUE(inner.use_self && outer.use_self);
 }
+
+// Class-level declarations, each resolved in order: "name: type (source)"
+// lines, then the errors and warnings.
+TEST_F(VXScriptAnalyzerTest, DeclarationTable) {
+	settings->set_setting(VXScriptWarning::get_setting_path(VXScriptWarning::UNTYPED_DECLARATION), int(VXScriptWarning::WARN));
+	settings->set_setting(VXScriptWarning::get_setting_path(VXScriptWarning::INFERRED_DECLARATION), int(VXScriptWarning::WARN));
+	VXScriptParser::update_project_settings();
+	struct Row {
+		const char *source;
+		const char *expected;
+	};
+	const Row rows[] = {
+		{ "var a\n", "a: Variant (undetected)\n1 UNTYPED_DECLARATION\n" },
+		{ "var a := null\n", "a: Variant (annotated-inferred)\n1: Cannot infer the type of \"a\" variable because the value is \"null\".\n1 INFERRED_DECLARATION\n" },
+		{ "const A = null\n", "A: null (annotated-inferred)\n1 INFERRED_DECLARATION\n" },
+		{ "var a := x\n", "a: Variant (annotated-inferred)\n1: Cannot infer the type of \"a\" variable because the value doesn't have a set type.\n1 INFERRED_DECLARATION\n" },
+		{ "var a: int = 2.5\n", "a: int (explicit)\n1 NARROWING_CONVERSION\n" },
+		{ "var a: float = 2\n", "a: float (explicit)\n" },
+		{ "var a: int = \"s\"\n", "a: int (explicit)\n1: Cannot assign a value of type \"String\" as \"int\".\n1: Cannot assign a value of type String to variable \"a\" with specified type int.\n" },
+		{ "var a: Array[int] = [1, 2]\n", "a: Array[int] (explicit)\n" },
+		{ "var a = 1 + 2\n", "a: int (inferred)\n1 UNTYPED_DECLARATION\n" },
+		{ "const A = [1, {\"k\": 2}]\n", "A: Array (annotated-inferred)\n1 INFERRED_DECLARATION\n" },
+		{ "const A = [1, x]\n", "A: Array (annotated-inferred)\n1: Assigned value for constant \"A\" isn't a constant expression.\n1 INFERRED_DECLARATION\n" },
+		{ "var a: Node = $Child\n", "a: Node (explicit)\n" },
+		{ "var a: Node.ProcessMode\n", "a: Node.ProcessMode (explicit)\n" },
+		{ "var a: int = x\n", "a: int (explicit)\n" },
+	};
+	for (const Row &row : rows) {
+		parser.parse(String(), "res://a.vx", false);
+		memdelete(analyzer);
+		analyzer = memnew(VXScriptAnalyzer(&parser));
+		ASSERT_EQ(parser.parse(from_utf8(row.source), "res://a.vx", false), OK) << row.source;
+		VXScriptParser::ClassNode *head = parser.get_tree();
+		head->base_type = native("Node");
+		analyzer->set_current_class(head);
+		std::string out;
+		for (int i = 0; i < head->members.size(); i++) {
+			const VXScriptParser::ClassNode::Member &member = head->members[i];
+			if (member.type == VXScriptParser::ClassNode::Member::VARIABLE) {
+				analyzer->resolve_variable(static_cast<VXScriptParser::VariableNode *>(member.node), false);
+			} else if (member.type == VXScriptParser::ClassNode::Member::CONSTANT) {
+				analyzer->resolve_constant(static_cast<VXScriptParser::ConstantNode *>(member.node), false);
+			} else {
+				continue;
+			}
+			const DataType type = member.node->get_datatype();
+			out += str(member.get_name()) + ": " + str(type.to_string()) + " (" + source_name(type.type_source) + ")\n";
+		}
+		analyzer->flush_warnings();
+		EXPECT_EQ(out + diagnostics(), row.expected) << row.source;
+	}
+}
+
+TEST_F(VXScriptAnalyzerTest, LocalDeclarations) {
+	ASSERT_EQ(parser.parse(from_utf8("func f():\n\tif true:\n\t\tvar b := 3\n\t\tprint(b)\n\tvar b = 1\n\tvar _c = 2\n\tvar d = 4\n\tprint(d)\n"), "res://a.vx", false), OK) << diagnostics();
+	analyzer->set_current_class(parser.get_tree());
+	const VXScriptParser::FunctionNode *function = static_cast<VXScriptParser::FunctionNode *>(parser.get_tree()->members[0].node);
+	const VXScriptParser::SuiteNode *inner = static_cast<VXScriptParser::IfNode *>(function->body->statements[0])->true_block;
+	analyzer->resolve_variable(static_cast<VXScriptParser::VariableNode *>(inner->statements[0]), true);
+	for (int i = 1; i <= 3; i++) {
+		analyzer->resolve_variable(static_cast<VXScriptParser::VariableNode *>(function->body->statements[i]), true);
+	}
+	analyzer->flush_warnings();
+	// b is read only in the inner block; _c is never read but exempt.
+	EXPECT_EQ(diagnostics(), "3 CONFUSABLE_LOCAL_DECLARATION\n5 UNUSED_VARIABLE\n");
+}
