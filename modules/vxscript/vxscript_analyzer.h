@@ -5,9 +5,10 @@
 // engine properties and methods; type compatibility and operation types;
 // constant conversion and typed container literals; expression reduction
 // (literals, self, arrays, dictionaries, conditionals, get-node shorthands,
-// operators, casts, type tests) and assert checks; written types.
-// Implementation: vxscript_analyzer.cpp (context, types, compatibility,
-// conversion), vxscript_analyzer_datatype.cpp (written types) and
+// operators, casts, type tests, identifiers) and assert checks; written
+// types; declarations. Implementation: vxscript_analyzer.cpp (context, types,
+// compatibility, conversion), vxscript_analyzer_datatype.cpp (written types),
+// vxscript_analyzer_declarations.cpp, vxscript_analyzer_identifier.cpp and
 // vxscript_analyzer_reduce.cpp (expression reduction).
 //
 // One analyzer belongs to one parser and is used by one thread. It never owns
@@ -43,6 +44,10 @@ private:
 	void reduce_binary_op(VXScriptParser::BinaryOpNode *p_binary_op);
 	void reduce_unary_op(VXScriptParser::UnaryOpNode *p_unary_op);
 	void reduce_cast(VXScriptParser::CastNode *p_cast);
+	// A value of the enum being declared; false when it has none of that name.
+	bool reduce_enum_value_identifier(VXScriptParser::IdentifierNode *p_identifier);
+	// Records the name in every lambda between its use and its declaration.
+	void capture_in_lambdas(VXScriptParser::IdentifierNode *p_identifier);
 	void warn_unused_local(const VXScriptParser::AssignableNode *p_local, VXScriptWarning::Code p_code);
 	void reduce_type_test(VXScriptParser::TypeTestNode *p_type_test);
 
@@ -123,6 +128,9 @@ public:
 	// reduced nodes are left alone, so each node is reduced once.
 	void reduce_expression(VXScriptParser::ExpressionNode *p_expression, bool p_is_root = false);
 	void resolve_assert(VXScriptParser::AssertNode *p_assert);
+	// p_can_be_builtin: the name may stand for a built-in type or global enum.
+	void reduce_identifier(VXScriptParser::IdentifierNode *p_identifier, bool p_can_be_builtin = false);
+	void set_current_enum(VXScriptParser::EnumNode *p_enum) { current_enum = p_enum; }
 
 	explicit VXScriptAnalyzer(VXScriptParser *p_parser);
 };

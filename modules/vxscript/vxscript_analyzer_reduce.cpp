@@ -46,8 +46,10 @@ void VXScriptAnalyzer::reduce_expression(VXScriptParser::ExpressionNode *p_expre
 		case VXNode::TYPE_TEST:
 			reduce_type_test(static_cast<VXScriptParser::TypeTestNode *>(p_expression));
 			break;
-		case VXNode::CALL:
 		case VXNode::IDENTIFIER:
+			reduce_identifier(static_cast<VXScriptParser::IdentifierNode *>(p_expression));
+			break;
+		case VXNode::CALL:
 		case VXNode::LAMBDA:
 		case VXNode::PRELOAD:
 		case VXNode::SUBSCRIPT:

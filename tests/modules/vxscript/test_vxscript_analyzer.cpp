@@ -185,12 +185,20 @@ TEST_F(VXScriptAnalyzerTest, ExpressionTable) {
 		{ "1 is int", "bool", "explicit", true, "true", "" },
 		{ "null is Node", "bool", "explicit", true, "false", "" },
 		{ "x is Node", "bool", "explicit", false, "", "" },
+		{ "KEY_A", "Key", "explicit", true, "65", "" },
+		{ "OK", "Error", "explicit", true, "0", "" },
+		{ "Key", "Key", "explicit", false, "", "1: Global enum \"Key\" cannot be used on its own.\n" },
+		{ "int", "Variant", "undetected", false, "", "1: Builtin type cannot be used as a name on its own.\n1: Identifier \"int\" not declared in the current scope.\n" },
+		{ "Node", "VXScriptNativeClass", "explicit", false, "", "" },
+		{ "abs", "Callable", "explicit", false, "", "" },
+		{ "nothing_here", "Variant", "undetected", false, "", "1: Identifier \"nothing_here\" not declared in the current scope.\n" },
 	};
 	for (const Row &row : rows) {
 		parser.parse(String(), "res://a.vx", false);
 		memdelete(analyzer);
 		analyzer = memnew(VXScriptAnalyzer(&parser));
-		const std::string source = std::string("const A = ") + row.expression + "\n";
+		// x and c are untyped members: dynamic until member access types them.
+		const std::string source = std::string("const A = ") + row.expression + "\nvar x\nvar c\n";
 		const Vector<VXScriptParser::ExpressionNode *> reduced = reduce_constants(source.c_str());
 		ASSERT_EQ(reduced.size(), 1) << row.expression;
 		const VXScriptParser::ExpressionNode *expression = reduced[0];
@@ -207,7 +215,7 @@ TEST_F(VXScriptAnalyzerTest, ExpressionTable) {
 // Nested Variant enums and built-in enums are stored on their type node like
 // every other result: resolving the node again gives the type, not a cycle.
 TEST_F(VXScriptAnalyzerTest, EnumTypesResolveOnceAndCarryTheirMembers) {
-	const Vector<VXScriptParser::ExpressionNode *> reduced = reduce_constants("const A = x as Variant.Type\nconst B = x as Vector2.Axis\nconst C = x as Node.ProcessMode\n");
+	const Vector<VXScriptParser::ExpressionNode *> reduced = reduce_constants("const A = x as Variant.Type\nconst B = x as Vector2.Axis\nconst C = x as Node.ProcessMode\nvar x\n");
 	ASSERT_EQ(reduced.size(), 3);
 	for (int i = 0; i < reduced.size(); i++) {
 		VXScriptParser::TypeNode *type_node = static_cast<VXScriptParser::CastNode *>(reduced[i])->cast_type;
@@ -487,17 +495,17 @@ TEST_F(VXScriptAnalyzerTest, DeclarationTable) {
 		{ "var a\n", "a: Variant (undetected)\n1 UNTYPED_DECLARATION\n" },
 		{ "var a := null\n", "a: Variant (annotated-inferred)\n1: Cannot infer the type of \"a\" variable because the value is \"null\".\n1 INFERRED_DECLARATION\n" },
 		{ "const A = null\n", "A: null (annotated-inferred)\n1 INFERRED_DECLARATION\n" },
-		{ "var a := x\n", "a: Variant (annotated-inferred)\n1: Cannot infer the type of \"a\" variable because the value doesn't have a set type.\n1 INFERRED_DECLARATION\n" },
+		{ "var a := x\nvar x\n", "a: Variant (annotated-inferred)\n1: Cannot infer the type of \"a\" variable because the value doesn't have a set type.\n1 INFERRED_DECLARATION\n" },
 		{ "var a: int = 2.5\n", "a: int (explicit)\n1 NARROWING_CONVERSION\n" },
 		{ "var a: float = 2\n", "a: float (explicit)\n" },
 		{ "var a: int = \"s\"\n", "a: int (explicit)\n1: Cannot assign a value of type \"String\" as \"int\".\n1: Cannot assign a value of type String to variable \"a\" with specified type int.\n" },
 		{ "var a: Array[int] = [1, 2]\n", "a: Array[int] (explicit)\n" },
 		{ "var a = 1 + 2\n", "a: int (inferred)\n1 UNTYPED_DECLARATION\n" },
 		{ "const A = [1, {\"k\": 2}]\n", "A: Array (annotated-inferred)\n1 INFERRED_DECLARATION\n" },
-		{ "const A = [1, x]\n", "A: Array (annotated-inferred)\n1: Assigned value for constant \"A\" isn't a constant expression.\n1 INFERRED_DECLARATION\n" },
+		{ "const A = [1, x]\nvar x\n", "A: Array (annotated-inferred)\n1: Assigned value for constant \"A\" isn't a constant expression.\n1 INFERRED_DECLARATION\n" },
 		{ "var a: Node = $Child\n", "a: Node (explicit)\n" },
 		{ "var a: Node.ProcessMode\n", "a: Node.ProcessMode (explicit)\n" },
-		{ "var a: int = x\n", "a: int (explicit)\n" },
+		{ "var a: int = x\nvar x\n", "a: int (explicit)\n" },
 	};
 	for (const Row &row : rows) {
 		parser.parse(String(), "res://a.vx", false);
@@ -510,6 +518,9 @@ TEST_F(VXScriptAnalyzerTest, DeclarationTable) {
 		std::string out;
 		for (int i = 0; i < head->members.size(); i++) {
 			const VXScriptParser::ClassNode::Member &member = head->members[i];
+			if (member.get_name() == "x") {
+				continue;
+			}
 			if (member.type == VXScriptParser::ClassNode::Member::VARIABLE) {
 				analyzer->resolve_variable(static_cast<VXScriptParser::VariableNode *>(member.node), false);
 			} else if (member.type == VXScriptParser::ClassNode::Member::CONSTANT) {
@@ -537,4 +548,56 @@ TEST_F(VXScriptAnalyzerTest, LocalDeclarations) {
 	analyzer->flush_warnings();
 	// b is read only in the inner block; _c is never read but exempt.
 	EXPECT_EQ(diagnostics(), "3 CONFUSABLE_LOCAL_DECLARATION\n5 UNUSED_VARIABLE\n");
+}
+
+TEST_F(VXScriptAnalyzerTest, LocalsParametersAndCaptures) {
+	ASSERT_EQ(parser.parse(from_utf8("func f(p: int, q):\n\tvar v: float = p\n\tconst K = 3\n\tvar w\n\tvar l = func(): return p + v\n\treturn K + p\n\treturn (K + p) + w\n"), "res://a.vx", false), OK) << diagnostics();
+	analyzer->set_current_class(parser.get_tree());
+	VXScriptParser::FunctionNode *function = static_cast<VXScriptParser::FunctionNode *>(parser.get_tree()->members[0].node);
+	for (int i = 0; i < function->parameters.size(); i++) {
+		analyzer->resolve_parameter(function->parameters[i]);
+	}
+	const Vector<VXScriptParser::Node *> &statements = function->body->statements;
+	analyzer->resolve_variable(static_cast<VXScriptParser::VariableNode *>(statements[0]), true);
+	analyzer->resolve_constant(static_cast<VXScriptParser::ConstantNode *>(statements[1]), true);
+	analyzer->resolve_variable(static_cast<VXScriptParser::VariableNode *>(statements[2]), true);
+	VXScriptParser::VariableNode *holder = static_cast<VXScriptParser::VariableNode *>(statements[3]);
+	VXScriptParser::LambdaNode *lambda = static_cast<VXScriptParser::LambdaNode *>(holder->initializer);
+	analyzer->set_current_lambda(lambda);
+	VXScriptParser::ExpressionNode *lambda_value = static_cast<VXScriptParser::ReturnNode *>(lambda->function->body->statements[0])->return_value;
+	analyzer->reduce_expression(lambda_value);
+	analyzer->set_current_lambda(nullptr);
+	VXScriptParser::ExpressionNode *sum = static_cast<VXScriptParser::ReturnNode *>(statements[4])->return_value;
+	VXScriptParser::ExpressionNode *dynamic_sum = static_cast<VXScriptParser::ReturnNode *>(statements[5])->return_value;
+	analyzer->reduce_expression(sum);
+	analyzer->reduce_expression(dynamic_sum);
+	analyzer->flush_warnings();
+
+	EXPECT_EQ(str(statements[0]->get_datatype().to_string()), "float");
+	EXPECT_EQ(str(lambda_value->get_datatype().to_string()), "float");
+	ASSERT_EQ(lambda->captures.size(), 2);
+	EXPECT_EQ(String(lambda->captures[0]->name), "p");
+	EXPECT_EQ(String(lambda->captures[1]->name), "v");
+	EXPECT_EQ(str(sum->get_datatype().to_string()), "int");
+	EXPECT_EQ(sum->get_datatype().type_source, DataType::ANNOTATED_INFERRED);
+	EXPECT_FALSE(sum->is_constant);
+	EXPECT_EQ(dynamic_sum->get_datatype().kind, DataType::VARIANT);
+	EXPECT_TRUE(parser.get_unsafe_lines().has(7));
+	EXPECT_FALSE(parser.get_unsafe_lines().has(6));
+	EXPECT_EQ(diagnostics(), "7 UNREACHABLE_CODE\n7 UNASSIGNED_VARIABLE\n");
+}
+
+TEST_F(VXScriptAnalyzerTest, ValuesOfTheEnumBeingDeclared) {
+	ASSERT_EQ(parser.parse(from_utf8("enum E { A = 1, B = A, C = D, D }\n"), "res://a.vx", false), OK) << diagnostics();
+	analyzer->set_current_class(parser.get_tree());
+	VXScriptParser::EnumNode *declared = static_cast<VXScriptParser::EnumNode *>(parser.get_tree()->members[0].node);
+	declared->values.write[0].resolved = true;
+	declared->values.write[0].value = 1;
+	analyzer->set_current_enum(declared);
+	analyzer->reduce_expression(declared->values[1].custom_value);
+	analyzer->reduce_expression(declared->values[2].custom_value);
+	EXPECT_TRUE(declared->values[1].custom_value->is_constant);
+	EXPECT_EQ(declared->values[1].custom_value->reduced_value, Variant(1));
+	EXPECT_EQ(String(declared->values[1].custom_value->get_datatype().enum_type), "E");
+	EXPECT_EQ(diagnostics(), "1: Cannot use another enum element before it was declared.\n");
 }
