@@ -39,7 +39,8 @@ void VXScriptAnalyzer::reduce_expression(VXScriptParser::ExpressionNode *p_expre
 			reduce_unary_op(static_cast<VXScriptParser::UnaryOpNode *>(p_expression));
 			break;
 		case VXNode::ASSIGNMENT:
-		case VXNode::AWAIT:
+			reduce_assignment(static_cast<VXScriptParser::AssignmentNode *>(p_expression));
+			break;
 		case VXNode::CAST:
 			reduce_cast(static_cast<VXScriptParser::CastNode *>(p_expression));
 			break;
@@ -49,6 +50,7 @@ void VXScriptAnalyzer::reduce_expression(VXScriptParser::ExpressionNode *p_expre
 		case VXNode::IDENTIFIER:
 			reduce_identifier(static_cast<VXScriptParser::IdentifierNode *>(p_expression));
 			break;
+		case VXNode::AWAIT:
 		case VXNode::CALL:
 		case VXNode::LAMBDA:
 		case VXNode::PRELOAD:
@@ -346,6 +348,150 @@ void VXScriptAnalyzer::reduce_type_test(VXScriptParser::TypeTestNode *p_type_tes
 		push_error(message, operand);
 	} else {
 		downgrade_node_type_source(operand);
+	}
+}
+
+void VXScriptAnalyzer::reduce_assignment(VXScriptParser::AssignmentNode *p_assignment) {
+	VXScriptParser::ExpressionNode *assignee = p_assignment->assignee;
+	VXScriptParser::ExpressionNode *value = p_assignment->assigned_value;
+	reduce_expression(value);
+	VXScriptParser::VariableNode *assigned_local = nullptr;
+	if (assignee != nullptr && assignee->type == VXNode::IDENTIFIER) {
+		VXScriptParser::IdentifierNode *identifier = static_cast<VXScriptParser::IdentifierNode *>(assignee);
+		if (identifier->source == VXScriptParser::IdentifierNode::LOCAL_VARIABLE && identifier->source_node != nullptr) {
+			assigned_local = static_cast<VXScriptParser::VariableNode *>(identifier->source_node);
+			assigned_local->assignments++;
+		}
+	}
+	reduce_expression(assignee);
+
+	// A captured local reassigned inside the lambda keeps its outer value.
+	if (assignee != nullptr && current_lambda != nullptr) {
+		VXScriptParser::ExpressionNode *root = assignee;
+		bool crossed_subscript = false;
+		while (root->type == VXNode::SUBSCRIPT && static_cast<VXScriptParser::SubscriptNode *>(root)->base != nullptr) {
+			root = static_cast<VXScriptParser::SubscriptNode *>(root)->base;
+			crossed_subscript = true;
+		}
+		if (root->type == VXNode::IDENTIFIER && current_lambda->captures_indices.has(static_cast<VXScriptParser::IdentifierNode *>(root)->name)) {
+			const DataType root_type = root->get_datatype();
+			const bool value_type = root_type.is_hard_type() && (root_type.kind == DataType::ENUM || (root_type.kind == DataType::BUILTIN && !Variant::is_type_shared(root_type.builtin_type) && root_type.builtin_type <= Variant::ARRAY));
+			if (!crossed_subscript || value_type) {
+				parser->push_warning(p_assignment, VXScriptWarning::CONFUSABLE_CAPTURE_REASSIGNMENT, { String(static_cast<VXScriptParser::IdentifierNode *>(root)->name) });
+			}
+		}
+	}
+	if (assignee == nullptr || value == nullptr) {
+		return;
+	}
+
+	const DataType assignee_type = assignee->get_datatype();
+	if (assignee->is_constant) {
+		push_error("Cannot assign a new value to a constant.", assignee);
+		return;
+	}
+	if (assignee->type == VXNode::SUBSCRIPT && static_cast<VXScriptParser::SubscriptNode *>(assignee)->base != nullptr) {
+		const VXScriptParser::ExpressionNode *base = static_cast<VXScriptParser::SubscriptNode *>(assignee)->base;
+		if (base->is_constant) {
+			const DataType::Kind base_kind = base->get_datatype().kind;
+			if (base_kind != DataType::SCRIPT && base_kind != DataType::CLASS) {
+				push_error("Cannot assign a new value to a constant.", assignee);
+				return;
+			}
+		} else if (assignee_type.is_read_only) {
+			push_error("Cannot assign a new value to a read-only property.", assignee);
+			return;
+		} else {
+			while (base != nullptr) {
+				const DataType base_type = base->get_datatype();
+				if (!base_type.is_hard_type() || !base_type.is_read_only) {
+					break;
+				}
+				if (base_type.kind == DataType::BUILTIN && !Variant::is_type_shared(base_type.builtin_type)) {
+					push_error("Cannot assign a new value to a read-only property.", assignee);
+					return;
+				}
+				base = base->type == VXNode::SUBSCRIPT ? static_cast<const VXScriptParser::SubscriptNode *>(base)->base : nullptr;
+			}
+		}
+	} else if (assignee_type.is_read_only) {
+		push_error("Cannot assign a new value to a read-only property.", assignee);
+		return;
+	}
+
+	if (assignee_type.is_hard_type()) {
+		if (value->type == VXNode::ARRAY && assignee_type.has_container_element_types()) {
+			update_array_literal_element_type(static_cast<VXScriptParser::ArrayNode *>(value), assignee_type.get_container_element_type(0));
+		} else if (value->type == VXNode::DICTIONARY && assignee_type.has_container_element_types()) {
+			update_dictionary_literal_element_type(static_cast<VXScriptParser::DictionaryNode *>(value), assignee_type.get_container_element_type_or_variant(0), assignee_type.get_container_element_type_or_variant(1));
+		}
+		if (p_assignment->operation == VXScriptParser::AssignmentNode::OP_NONE && value->is_constant) {
+			update_const_expression_builtin_type(value, assignee_type, "assign");
+		}
+	}
+
+	const DataType value_type = value->get_datatype();
+	bool compatible = true;
+	bool downgrade_assignee = false;
+	bool downgrade_value = false;
+	DataType result = value_type;
+	if (p_assignment->operation != VXScriptParser::AssignmentNode::OP_NONE && !value_type.is_variant()) {
+		result = get_operation_type(p_assignment->variant_op, assignee_type, value_type, compatible, value);
+		if (assignee_type.is_variant()) {
+			mark_node_unsafe(p_assignment);
+		} else if (!compatible) {
+			mark_node_unsafe(p_assignment);
+			push_error(vformat("Invalid operands \"%s\" and \"%s\" for assignment operator.", assignee_type.to_string(), value_type.to_string()), p_assignment);
+		} else if (result.type_source == DataType::UNDETECTED) {
+			downgrade_assignee = !assignee_type.is_hard_type();
+			downgrade_value = !value_type.is_hard_type();
+		}
+	}
+	p_assignment->set_datatype(result);
+
+	if (assignee_type.is_variant()) {
+		if (!assignee_type.is_hard_type()) {
+			mark_node_unsafe(p_assignment);
+		}
+	} else if (assignee_type.is_hard_type() && !value_type.is_hard_type()) {
+		mark_node_unsafe(p_assignment);
+		p_assignment->use_conversion_assign = true;
+		if (!value_type.is_variant() && !is_type_compatible(assignee_type, result, true, value)) {
+			downgrade_value = true;
+		}
+	} else if (compatible) {
+		if (result.is_variant()) {
+			mark_node_unsafe(p_assignment);
+			if (assignee_type.is_hard_type()) {
+				p_assignment->use_conversion_assign = true;
+			} else {
+				downgrade_assignee = true;
+			}
+		} else if (!is_type_compatible(assignee_type, result, assignee_type.is_hard_type(), value)) {
+			mark_node_unsafe(p_assignment);
+			if (!assignee_type.is_hard_type()) {
+				downgrade_assignee = true;
+			} else if (check_type_compatibility(result, assignee_type)) {
+				p_assignment->use_conversion_assign = true;
+			} else {
+				push_error(vformat("Value of type \"%s\" cannot be assigned to a variable of type \"%s\".", value_type.to_string(), assignee_type.to_string()), value);
+			}
+		} else if (assignee_type.has_container_element_types() && (!result.has_container_element_types() || (assignee_type.container_element_types.size() > 1 && result.container_element_types.size() == 1))) {
+			mark_node_unsafe(p_assignment);
+		}
+	}
+	if (downgrade_assignee) {
+		downgrade_node_type_source(assignee);
+	}
+	if (downgrade_value) {
+		downgrade_node_type_source(value);
+	}
+
+	if (assignee_type.is_hard_type() && assignee_type.builtin_type == Variant::INT && value_type.builtin_type == Variant::FLOAT) {
+		parser->push_warning(value, VXScriptWarning::NARROWING_CONVERSION);
+	}
+	if (p_assignment->operation != VXScriptParser::AssignmentNode::OP_NONE && assigned_local != nullptr && assigned_local->assignments == 1) {
+		parser->push_warning(p_assignment, VXScriptWarning::UNASSIGNED_VARIABLE_OP_ASSIGN, { String(assigned_local->identifier->name), Variant::get_operator_name(p_assignment->variant_op) });
 	}
 }
 

@@ -601,3 +601,51 @@ TEST_F(VXScriptAnalyzerTest, ValuesOfTheEnumBeingDeclared) {
 	EXPECT_EQ(String(declared->values[1].custom_value->get_datatype().enum_type), "E");
 	EXPECT_EQ(diagnostics(), "1: Cannot use another enum element before it was declared.\n");
 }
+
+// Each line is one assignment statement of f after the declarations;
+// "line: type" of each assignment node, then errors and warnings.
+TEST_F(VXScriptAnalyzerTest, AssignmentTable) {
+	struct Row {
+		const char *statement;
+		const char *expected;
+	};
+	const Row rows[] = {
+		{ "i = 2.5", "8: int\n8 NARROWING_CONVERSION\n" },
+		{ "i = \"s\"", "8: String\n8: Cannot assign a value of type \"String\" as \"int\".\n8: Value of type \"String\" cannot be assigned to a variable of type \"int\".\n" },
+		{ "f = 2", "8: float\n" },
+		{ "K = 2", "8: Variant\n8: Cannot assign a new value to a constant.\n" },
+		{ "i += \"s\"", "8: Variant\n8: Invalid operands \"int\" and \"String\" for assignment operator.\n" },
+		{ "i += 1", "8: int\n" },
+		{ "u += 1", "8: Variant\n8 UNASSIGNED_VARIABLE_OP_ASSIGN\n" },
+		{ "n = o", "8: Variant\n" },
+		{ "arr = [1, 2]", "8: Array[int]\n" },
+		{ "w = 1", "8: int\n" },
+		{ "await i", "8: Variant\n" },
+	};
+	for (const Row &row : rows) {
+		parser.parse(String(), "res://a.vx", false);
+		memdelete(analyzer);
+		analyzer = memnew(VXScriptAnalyzer(&parser));
+		const std::string source = std::string("func g(i: int, f: float, n: Node, o, w):\n\tconst K = 1\n\tvar u\n\tvar arr: Array[int]\n\tprint(u, K, arr)\n\tpass\n\tpass\n\t") + row.statement + "\n";
+		ASSERT_EQ(parser.parse(from_utf8(source.c_str()), "res://a.vx", false), OK) << row.statement << diagnostics();
+		analyzer->set_current_class(parser.get_tree());
+		VXScriptParser::FunctionNode *function = static_cast<VXScriptParser::FunctionNode *>(parser.get_tree()->members[0].node);
+		for (int i = 0; i < function->parameters.size(); i++) {
+			analyzer->resolve_parameter(function->parameters[i]);
+		}
+		const Vector<VXScriptParser::Node *> &statements = function->body->statements;
+		analyzer->resolve_constant(static_cast<VXScriptParser::ConstantNode *>(statements[0]), true);
+		analyzer->resolve_variable(static_cast<VXScriptParser::VariableNode *>(statements[1]), true);
+		analyzer->resolve_variable(static_cast<VXScriptParser::VariableNode *>(statements[2]), true);
+		VXScriptParser::ExpressionNode *assignment = static_cast<VXScriptParser::ExpressionNode *>(statements[statements.size() - 1]);
+		analyzer->reduce_expression(assignment, true);
+		analyzer->flush_warnings();
+		const std::string out = "8: " + str(assignment->get_datatype().to_string()) + "\n";
+		EXPECT_EQ(out + diagnostics(), row.expected) << row.statement;
+		if (std::string(row.statement) == "n = o") {
+			// An untyped value goes into a typed slot through a checked conversion.
+			EXPECT_TRUE(static_cast<VXScriptParser::AssignmentNode *>(assignment)->use_conversion_assign);
+			EXPECT_TRUE(parser.get_unsafe_lines().has(8));
+		}
+	}
+}
