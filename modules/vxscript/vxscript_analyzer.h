@@ -8,7 +8,8 @@
 // operators, casts, type tests, identifiers) and assert checks; written
 // types; declarations. Implementation: vxscript_analyzer.cpp (context, types,
 // compatibility, conversion), vxscript_analyzer_datatype.cpp (written types),
-// vxscript_analyzer_declarations.cpp, vxscript_analyzer_identifier.cpp and
+// vxscript_analyzer_declarations.cpp, vxscript_analyzer_identifier.cpp,
+// vxscript_analyzer_signature.cpp (signatures, block types) and
 // vxscript_analyzer_reduce.cpp (expression reduction).
 //
 // One analyzer belongs to one parser and is used by one thread. It never owns
@@ -49,6 +50,7 @@ private:
 	bool reduce_enum_value_identifier(VXScriptParser::IdentifierNode *p_identifier);
 	// Records the name in every lambda between its use and its declaration.
 	void capture_in_lambdas(VXScriptParser::IdentifierNode *p_identifier);
+	void warn_unused_parameter(const VXScriptParser::FunctionNode *p_function, const VXScriptParser::ParameterNode *p_parameter);
 	void warn_unused_local(const VXScriptParser::AssignableNode *p_local, VXScriptWarning::Code p_code);
 	void reduce_type_test(VXScriptParser::TypeTestNode *p_type_test);
 
@@ -123,6 +125,14 @@ public:
 	Variant make_expression_reduced_value(VXScriptParser::ExpressionNode *p_expression, bool &r_is_reduced);
 	static Array make_array_from_element_datatype(const DataType &p_element_type);
 	static Dictionary make_dictionary_from_element_datatype(const DataType &p_key_type, const DataType &p_value_type);
+
+	// --- Signatures and block types (vxscript_analyzer_signature.cpp) ---
+	// Types parameters, defaults and the return once; p_source is where a
+	// cycle is reported (the function when null).
+	void resolve_function_signature(VXScriptParser::FunctionNode *p_function, const VXScriptParser::Node *p_source = nullptr);
+	// Merges a return or compound statement's type into its block's or
+	// statement's: differing hard types make it dynamic.
+	static void propagate_statement_type(VXScriptParser::Node *p_enclosing, const VXScriptParser::Node *p_statement);
 
 	// --- Reduction ---
 	// Types (and where it can, folds) the expression; null and already

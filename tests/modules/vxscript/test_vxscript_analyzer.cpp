@@ -649,3 +649,70 @@ TEST_F(VXScriptAnalyzerTest, AssignmentTable) {
 		}
 	}
 }
+
+// Function source → "name(argument types) -> return type [defaults]", then
+// errors and warnings.
+TEST_F(VXScriptAnalyzerTest, SignatureTable) {
+	struct Row {
+		const char *source;
+		const char *expected;
+	};
+	const Row rows[] = {
+		{ "func f(a: int, b = 2, _c := 3.5) -> float:\n\treturn a\n", "f(int, Nil, float) -> float [2, 3.5]\n1 UNUSED_PARAMETER\n" },
+		{ "func f(a: int = 2.5):\n\tprint(a)\n", "f(int) -> Variant [2]\n1 NARROWING_CONVERSION\n" },
+		{ "func _init() -> int:\n\tpass\n", "_init() -> Object []\n1: Constructor cannot have an explicit return type.\n" },
+		{ "func _init() -> void:\n\tpass\n", "_init() -> Object []\n" },
+		{ "static func _static_init() -> String:\n\tpass\n", "_static_init() -> null [] static\n1: Static constructor cannot have an explicit return type.\n" },
+		{ "static func s(x: Node.ProcessMode) -> Array[int]:\n\treturn [x]\n", "s(int) -> Array[int] [] static\n" },
+		{ "func f(...rest: int):\n\tprint(rest)\n", "f() -> Variant []\n1: The rest parameter type must be \"Array\", but \"int\" is specified.\n" },
+		{ "func f(...rest: Array[int]):\n\tprint(rest)\n", "f() -> Variant []\n1: Typed arrays are currently not supported for the rest parameter.\n" },
+	};
+	for (const Row &row : rows) {
+		parser.parse(String(), "res://a.vx", false);
+		memdelete(analyzer);
+		analyzer = memnew(VXScriptAnalyzer(&parser));
+		ASSERT_EQ(parser.parse(from_utf8(row.source), "res://a.vx", false), OK) << row.source << diagnostics();
+		VXScriptParser::ClassNode *head = parser.get_tree();
+		head->base_type = native("Node");
+		head->datatype = native("Object");
+		analyzer->set_current_class(head);
+		VXScriptParser::FunctionNode *function = static_cast<VXScriptParser::FunctionNode *>(head->members[0].node);
+		analyzer->resolve_function_signature(function);
+		analyzer->resolve_function_signature(function);
+		analyzer->flush_warnings();
+		const MethodInfo &info = function->info;
+		std::string out = str(info.name) + "(";
+		for (int i = 0; i < info.arguments.size(); i++) {
+			out += (i ? ", " : "") + str(Variant::get_type_name(info.arguments[i].type));
+		}
+		out += ") -> " + str(function->get_datatype().to_string()) + " [";
+		for (int i = 0; i < info.default_args.size(); i++) {
+			out += (i ? ", " : "") + str(info.default_args[i].stringify());
+		}
+		out += "]";
+		out += (info.flags & METHOD_FLAG_STATIC) ? " static\n" : "\n";
+		EXPECT_EQ(out + diagnostics(), row.expected) << row.source;
+	}
+}
+
+TEST_F(VXScriptAnalyzerTest, BlocksGatherTheTypesOfTheirReturns) {
+	VXScriptParser::SuiteNode block;
+	VXScriptParser::ReturnNode returns_int;
+	returns_int.datatype = builtin(Variant::INT);
+	VXScriptParser::ReturnNode returns_string;
+	returns_string.datatype = builtin(Variant::STRING);
+	VXScriptParser::PassNode pass;
+	pass.datatype = builtin(Variant::FLOAT);
+
+	VXScriptAnalyzer::propagate_statement_type(&block, &pass);
+	EXPECT_EQ(block.datatype.kind, DataType::UNRESOLVED);
+	VXScriptAnalyzer::propagate_statement_type(&block, &returns_int);
+	EXPECT_EQ(str(block.datatype.to_string()), "int");
+	EXPECT_EQ(block.datatype.type_source, DataType::INFERRED);
+
+	VXScriptParser::IfNode statement;
+	statement.datatype = builtin(Variant::INT);
+	VXScriptAnalyzer::propagate_statement_type(&statement, &returns_string);
+	EXPECT_EQ(statement.datatype.kind, DataType::VARIANT);
+	EXPECT_EQ(statement.datatype.type_source, DataType::UNDETECTED);
+}
