@@ -9,6 +9,7 @@
 // types; declarations. Implementation: vxscript_analyzer.cpp (context, types,
 // compatibility, conversion), vxscript_analyzer_datatype.cpp (written types),
 // vxscript_analyzer_declarations.cpp, vxscript_analyzer_identifier.cpp,
+// vxscript_analyzer_conflicts.cpp (name conflicts, shadowing),
 // vxscript_analyzer_signature.cpp (signatures, block types) and
 // vxscript_analyzer_reduce.cpp (expression reduction).
 //
@@ -125,6 +126,15 @@ public:
 	Variant make_expression_reduced_value(VXScriptParser::ExpressionNode *p_expression, bool &r_is_reduced);
 	static Array make_array_from_element_datatype(const DataType &p_element_type);
 	static Dictionary make_dictionary_from_element_datatype(const DataType &p_key_type, const DataType &p_value_type);
+
+	// --- Name conflicts and shadowing (vxscript_analyzer_conflicts.cpp) ---
+	// ERR_PARSE_ERROR after the error when a base class, native class or
+	// built-in type already owns the name.
+	Error check_member_name_conflict(const VXScriptParser::ClassNode *p_class, const StringName &p_member_name, const VXScriptParser::Node *p_member_node);
+	Error check_native_member_conflict(const StringName &p_member_name, const VXScriptParser::Node *p_member_node, const StringName &p_native_type);
+	// At most one warning when the declared name hides a global, a member
+	// or a native base's member.
+	void is_shadowing(VXScriptParser::IdentifierNode *p_identifier, const String &p_context, bool p_in_local_scope);
 
 	// --- Signatures and block types (vxscript_analyzer_signature.cpp) ---
 	// Types parameters, defaults and the return once; p_source is where a

@@ -253,6 +253,7 @@ void VXScriptAnalyzer::resolve_variable(VXScriptParser::VariableNode *p_variable
 	if (p_is_local) {
 		warn_unused_local(p_variable, VXScriptWarning::UNUSED_VARIABLE);
 	}
+	is_shadowing(p_variable->identifier, "variable", p_is_local);
 }
 
 void VXScriptAnalyzer::resolve_constant(VXScriptParser::ConstantNode *p_constant, bool p_is_local) {
@@ -260,6 +261,7 @@ void VXScriptAnalyzer::resolve_constant(VXScriptParser::ConstantNode *p_constant
 	if (p_is_local) {
 		warn_unused_local(p_constant, VXScriptWarning::UNUSED_LOCAL_CONSTANT);
 	}
+	is_shadowing(p_constant->identifier, "constant", p_is_local);
 }
 
 void VXScriptAnalyzer::resolve_parameter(VXScriptParser::ParameterNode *p_parameter) {

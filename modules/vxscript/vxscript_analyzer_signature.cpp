@@ -59,6 +59,7 @@ void VXScriptAnalyzer::resolve_function_signature(VXScriptParser::FunctionNode *
 		resolve_parameter(parameter);
 		method_info.arguments.push_back(parameter->get_datatype().to_property_info(parameter->identifier->name));
 		warn_unused_parameter(p_function, parameter);
+		is_shadowing(parameter->identifier, "function parameter", true);
 		if (parameter->initializer != nullptr) {
 			p_function->default_arg_values.push_back(parameter->initializer->is_constant ? parameter->initializer->reduced_value : Variant());
 		}
@@ -83,6 +84,7 @@ void VXScriptAnalyzer::resolve_function_signature(VXScriptParser::FunctionNode *
 			parser->push_warning(rest, VXScriptWarning::UNTYPED_DECLARATION, { "Parameter", String(rest->identifier->name) });
 		}
 		warn_unused_parameter(p_function, rest);
+		is_shadowing(rest->identifier, "function parameter", true);
 	}
 
 	const bool is_lambda = p_function->source_lambda != nullptr;

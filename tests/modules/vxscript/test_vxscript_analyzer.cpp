@@ -716,3 +716,43 @@ TEST_F(VXScriptAnalyzerTest, BlocksGatherTheTypesOfTheirReturns) {
 	EXPECT_EQ(statement.datatype.kind, DataType::VARIANT);
 	EXPECT_EQ(statement.datatype.type_source, DataType::UNDETECTED);
 }
+
+TEST_F(VXScriptAnalyzerTest, NameConflictsAndShadowing) {
+	ASSERT_EQ(parser.parse(from_utf8("var name\nvar Node\nvar int\nvar own\nfunc f(abs, own, process_mode, other):\n\tprint(abs, own, process_mode, other)\n"), "res://a.vx", false), OK) << diagnostics();
+	VXScriptParser::ClassNode *head = parser.get_tree();
+	head->base_type = native("Node");
+	head->datatype = native("Node");
+	head->datatype.kind = DataType::CLASS;
+	head->datatype.class_type = head;
+	analyzer->set_current_class(head);
+	for (int i = 0; i < 3; i++) {
+		const VXScriptParser::ClassNode::Member &member = head->members[i];
+		EXPECT_EQ(analyzer->check_member_name_conflict(head, member.get_name(), member.node), ERR_PARSE_ERROR) << i;
+	}
+	EXPECT_EQ(analyzer->check_member_name_conflict(head, "own", head->members[3].node), OK);
+
+	VXScriptParser::ClassNode base;
+	base.qualified_name = "res://base.vx";
+	base.base_type = native("Node");
+	VXScriptParser::ClassNode::Member inherited;
+	inherited.type = VXScriptParser::ClassNode::Member::VARIABLE;
+	inherited.node = head->members[3].node;
+	base.add_member(inherited, "own");
+	VXScriptParser::ClassNode derived;
+	derived.base_type.kind = DataType::CLASS;
+	derived.base_type.class_type = &base;
+	EXPECT_EQ(analyzer->check_member_name_conflict(&derived, "own", head->members[3].node), ERR_PARSE_ERROR);
+
+	analyzer->resolve_function_signature(static_cast<VXScriptParser::FunctionNode *>(head->members[4].node));
+	analyzer->flush_warnings();
+	EXPECT_EQ(diagnostics(),
+			"1: Member \"name\" redefined (original in native class 'Node')\n"
+			"2: The member \"Node\" shadows a native class.\n"
+			"3: The member \"int\" cannot have the same name as a builtin type.\n"
+			"4: The member \"own\" already exists in parent class res://base.vx.\n"
+			"5 SHADOWED_GLOBAL_IDENTIFIER\n"
+			"5 SHADOWED_VARIABLE\n"
+			"5 SHADOWED_VARIABLE_BASE_CLASS\n");
+	EXPECT_EQ(str(parser.get_warnings()[1].get_message()), "The local function parameter \"own\" is shadowing an already-declared variable at line 4 in the current class.");
+	EXPECT_EQ(str(parser.get_warnings()[2].get_message()), "The local function parameter \"process_mode\" is shadowing an already-declared property in the base class \"Node\".");
+}
