@@ -124,6 +124,9 @@ public:
 	// The value of a literal array, dictionary or constant subscript; false
 	// in r_is_reduced when some part is not constant.
 	Variant make_expression_reduced_value(VXScriptParser::ExpressionNode *p_expression, bool &r_is_reduced);
+	// Folds and converts the arguments to the annotation's argument types
+	// into resolved_arguments, once; stops at the first bad argument.
+	void resolve_annotation(VXScriptParser::AnnotationNode *p_annotation);
 	static Array make_array_from_element_datatype(const DataType &p_element_type);
 	static Dictionary make_dictionary_from_element_datatype(const DataType &p_key_type, const DataType &p_value_type);
 

@@ -267,3 +267,48 @@ void VXScriptAnalyzer::resolve_constant(VXScriptParser::ConstantNode *p_constant
 void VXScriptAnalyzer::resolve_parameter(VXScriptParser::ParameterNode *p_parameter) {
 	resolve_assignable(p_parameter, "parameter");
 }
+
+void VXScriptAnalyzer::resolve_annotation(VXScriptParser::AnnotationNode *p_annotation) {
+	const HashMap<StringName, VXScriptParser::AnnotationInfo> &valid_annotations = VXScriptParser::_valid_annotations();
+	ERR_FAIL_COND_MSG(!valid_annotations.has(p_annotation->name), vformat("Annotation \"%s\" not found to validate.", p_annotation->name));
+	if (p_annotation->is_resolved) {
+		return;
+	}
+	p_annotation->is_resolved = true;
+
+	const Vector<PropertyInfo> &descriptions = valid_annotations[p_annotation->name].info.arguments;
+	ERR_FAIL_COND(descriptions.is_empty() && !p_annotation->arguments.is_empty());
+	int j = 0;
+	for (int i = 0; i < p_annotation->arguments.size(); i++) {
+		VXScriptParser::ExpressionNode *argument = p_annotation->arguments[i];
+		const PropertyInfo &description = descriptions[j];
+		if (j + 1 < descriptions.size()) {
+			j++;
+		}
+		reduce_expression(argument);
+		if (!argument->is_constant) {
+			push_error(vformat("Argument %d of annotation \"%s\" isn't a constant expression.", i + 1, p_annotation->name), argument);
+			return;
+		}
+		Variant value = argument->reduced_value;
+		if (value.get_type() != description.type) {
+			if (description.type == Variant::INT && value.get_type() == Variant::FLOAT) {
+				parser->push_warning(argument, VXScriptWarning::NARROWING_CONVERSION);
+			}
+			if (!Variant::can_convert_strict(value.get_type(), description.type)) {
+				push_error(vformat("Invalid argument for annotation \"%s\": argument %d should be \"%s\" but is \"%s\".", p_annotation->name, i + 1, Variant::get_type_name(description.type), argument->get_datatype().to_string()), argument);
+				return;
+			}
+			Variant converted;
+			const Variant *args[] = { &value };
+			Callable::CallError error;
+			Variant::construct(description.type, converted, args, 1, error);
+			if (error.error != Callable::CallError::CALL_OK) {
+				push_error(vformat("Cannot convert argument %d of annotation \"%s\" from \"%s\" to \"%s\".", i + 1, p_annotation->name, Variant::get_type_name(value.get_type()), Variant::get_type_name(description.type)), argument);
+				return;
+			}
+			value = converted;
+		}
+		p_annotation->resolved_arguments.push_back(value);
+	}
+}

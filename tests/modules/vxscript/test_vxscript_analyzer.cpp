@@ -756,3 +756,28 @@ TEST_F(VXScriptAnalyzerTest, NameConflictsAndShadowing) {
 	EXPECT_EQ(str(parser.get_warnings()[1].get_message()), "The local function parameter \"own\" is shadowing an already-declared variable at line 4 in the current class.");
 	EXPECT_EQ(str(parser.get_warnings()[2].get_message()), "The local function parameter \"process_mode\" is shadowing an already-declared property in the base class \"Node\".");
 }
+
+TEST_F(VXScriptAnalyzerTest, AnnotationArgumentsFoldAndConvert) {
+	ASSERT_EQ(parser.parse(from_utf8("@export_range(1, 10, 0.5) var a: float\n@export_range(x, 10) var b: float\n@export_flags(1) var c: int\n@export_custom(PROPERTY_HINT_NONE, \"\", 2.0) var d: int\nvar x\n"), "res://a.vx", false), OK) << diagnostics();
+	VXScriptParser::ClassNode *head = parser.get_tree();
+	head->base_type = native("Node");
+	analyzer->set_current_class(head);
+	std::string resolved;
+	for (int i = 0; i < 4; i++) {
+		ASSERT_EQ(head->members[i].node->annotations.size(), 1) << i;
+		VXScriptParser::AnnotationNode *annotation = head->members[i].node->annotations[0];
+		analyzer->resolve_annotation(annotation);
+		analyzer->resolve_annotation(annotation);
+		resolved += std::to_string(i + 1) + ":";
+		for (int k = 0; k < annotation->resolved_arguments.size(); k++) {
+			resolved += " " + str(Variant::get_type_name(annotation->resolved_arguments[k].get_type())) + " " + str(annotation->resolved_arguments[k].stringify());
+		}
+		resolved += "\n";
+	}
+	analyzer->flush_warnings();
+	EXPECT_EQ(resolved, "1: float 1.0 float 10.0 float 0.5\n2:\n3:\n4: int 0 String  int 2\n");
+	EXPECT_EQ(diagnostics(),
+			"2: Argument 1 of annotation \"@export_range\" isn't a constant expression.\n"
+			"3: Invalid argument for annotation \"@export_flags\": argument 1 should be \"String\" but is \"int\".\n"
+			"4 NARROWING_CONVERSION\n");
+}
