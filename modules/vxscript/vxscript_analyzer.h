@@ -47,6 +47,7 @@ private:
 	void reduce_unary_op(VXScriptParser::UnaryOpNode *p_unary_op);
 	void reduce_cast(VXScriptParser::CastNode *p_cast);
 	void reduce_assignment(VXScriptParser::AssignmentNode *p_assignment);
+	void reduce_preload(VXScriptParser::PreloadNode *p_preload);
 	// A value of the enum being declared; false when it has none of that name.
 	bool reduce_enum_value_identifier(VXScriptParser::IdentifierNode *p_identifier);
 	// Records the name in every lambda between its use and its declaration.

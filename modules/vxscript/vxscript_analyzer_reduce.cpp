@@ -2,6 +2,8 @@
 // once; literals, conditionals and operators on constants fold to values.
 #include "modules/vxscript/vxscript_analyzer.h"
 
+#include "core/io/file_access.h"
+#include "core/io/resource_loader.h"
 #include "core/object/class_db.h"
 #include "core/variant/variant_glue.h"
 
@@ -47,13 +49,15 @@ void VXScriptAnalyzer::reduce_expression(VXScriptParser::ExpressionNode *p_expre
 		case VXNode::TYPE_TEST:
 			reduce_type_test(static_cast<VXScriptParser::TypeTestNode *>(p_expression));
 			break;
+		case VXNode::PRELOAD:
+			reduce_preload(static_cast<VXScriptParser::PreloadNode *>(p_expression));
+			break;
 		case VXNode::IDENTIFIER:
 			reduce_identifier(static_cast<VXScriptParser::IdentifierNode *>(p_expression));
 			break;
 		case VXNode::AWAIT:
 		case VXNode::CALL:
 		case VXNode::LAMBDA:
-		case VXNode::PRELOAD:
 		case VXNode::SUBSCRIPT:
 			// Typed by reducers still to come: the value stays dynamic.
 			break;
@@ -493,6 +497,55 @@ void VXScriptAnalyzer::reduce_assignment(VXScriptParser::AssignmentNode *p_assig
 	if (p_assignment->operation != VXScriptParser::AssignmentNode::OP_NONE && assigned_local != nullptr && assigned_local->assignments == 1) {
 		parser->push_warning(p_assignment, VXScriptWarning::UNASSIGNED_VARIABLE_OP_ASSIGN, { String(assigned_local->identifier->name), Variant::get_operator_name(p_assignment->variant_op) });
 	}
+}
+
+void VXScriptAnalyzer::reduce_preload(VXScriptParser::PreloadNode *p_preload) {
+	VXScriptParser::ExpressionNode *path = p_preload->path;
+	if (path == nullptr) {
+		return;
+	}
+	reduce_expression(path);
+	if (!path->is_constant) {
+		push_error("Preloaded path must be a constant string.", path);
+		return;
+	}
+	if (path->reduced_value.get_type() != Variant::STRING) {
+		push_error("Preloaded path must be a constant string.", path);
+	}
+	// Game scripts are trusted: any path the loader knows may be preloaded.
+	String resolved = path->reduced_value.stringify();
+	if (resolved.is_relative_path()) {
+		resolved = parser->script_path.get_base_dir().path_join(resolved);
+	}
+	p_preload->resolved_path = resolved.simplify_path();
+
+	if (!ResourceLoader::exists(p_preload->resolved_path)) {
+		const Ref<FileAccess> file = FileAccess::create(FileAccess::ACCESS_RESOURCES);
+		if (file.is_valid() && file->file_exists(p_preload->resolved_path)) {
+			push_error(vformat("Preload file \"%s\" has no resource loaders (unrecognized file extension).", p_preload->resolved_path), path);
+		} else {
+			push_error(vformat("Preload file \"%s\" does not exist.", p_preload->resolved_path), path);
+		}
+	} else {
+		const String type = ResourceLoader::get_resource_type(p_preload->resolved_path);
+		if (type == "VXScript") {
+			// Scripts of this language come as shallow scripts from the
+			// script cache, which is not there yet.
+			push_error(vformat("Could not preload resource script \"%s\".", p_preload->resolved_path), path);
+		} else {
+			Error error = OK;
+			p_preload->resource = ResourceLoader::load(p_preload->resolved_path, type, ResourceFormatLoader::CACHE_MODE_REUSE, &error);
+			if (error == ERR_BUSY) {
+				p_preload->resource = ResourceLoader::ensure_resource_ref_override_for_outer_load(p_preload->resolved_path, type);
+			}
+			if (p_preload->resource.is_null()) {
+				push_error(vformat("Could not preload resource file \"%s\".", p_preload->resolved_path), path);
+			}
+		}
+	}
+	p_preload->is_constant = true;
+	p_preload->reduced_value = Variant(static_cast<Object *>(p_preload->resource.ptr()));
+	p_preload->set_datatype(type_from_variant(p_preload->reduced_value, p_preload));
 }
 
 void VXScriptAnalyzer::resolve_assert(VXScriptParser::AssertNode *p_assert) {

@@ -2,10 +2,13 @@
 
 #include "core/config/project_settings.h"
 #include "core/core_constants.h"
+#include "core/io/json.h"
+#include "core/io/resource_loader.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "scene/main/node.h"
 #include "tests/modules/vxscript/vxscript_test_support.h"
+#include "tests/support/res_test_dir.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +195,9 @@ TEST_F(VXScriptAnalyzerTest, ExpressionTable) {
 		{ "Node", "VXScriptNativeClass", "explicit", false, "", "" },
 		{ "abs", "Callable", "explicit", false, "", "" },
 		{ "nothing_here", "Variant", "undetected", false, "", "1: Identifier \"nothing_here\" not declared in the current scope.\n" },
+		{ "preload(\"sub/../missing.tres\")", "Variant", "undetected", true, "<Object#null>", "1: Preload file \"res://missing.tres\" does not exist.\n" },
+		{ "preload(x)", "Variant", "undetected", false, "", "1: Preloaded path must be a constant string.\n" },
+		{ "preload(1)", "Variant", "undetected", true, "<Object#null>", "1: Preloaded path must be a constant string.\n1: Preload file \"res://1\" does not exist.\n" },
 	};
 	for (const Row &row : rows) {
 		parser.parse(String(), "res://a.vx", false);
@@ -780,4 +786,30 @@ TEST_F(VXScriptAnalyzerTest, AnnotationArgumentsFoldAndConvert) {
 			"2: Argument 1 of annotation \"@export_range\" isn't a constant expression.\n"
 			"3: Invalid argument for annotation \"@export_flags\": argument 1 should be \"String\" but is \"int\".\n"
 			"4 NARROWING_CONVERSION\n");
+}
+
+// Preloads resolve relative paths against the script's folder and load
+// through the resource loader; a file no loader reads is named as such.
+TEST_F(VXScriptAnalyzerTest, PreloadLoadsResources) {
+	ResTestDir dir;
+	dir.write_res("data/a.json", "[1, 2]");
+	dir.write_res("data/b.xyz", "?");
+	Ref<ResourceFormatLoaderJSON> json_loader;
+	json_loader.instantiate();
+	ResourceLoader::add_resource_format_loader(json_loader);
+	ASSERT_EQ(parser.parse(from_utf8("const A = preload(\"a.json\")\nconst B = preload(\"res://data/b.xyz\")\n"), "res://data/s.vx", false), OK);
+	analyzer->set_current_class(parser.get_tree());
+	VXScriptParser::PreloadNode *a = static_cast<VXScriptParser::PreloadNode *>(static_cast<VXScriptParser::ConstantNode *>(parser.get_tree()->members[0].node)->initializer);
+	VXScriptParser::PreloadNode *b = static_cast<VXScriptParser::PreloadNode *>(static_cast<VXScriptParser::ConstantNode *>(parser.get_tree()->members[1].node)->initializer);
+	analyzer->reduce_expression(a);
+	analyzer->reduce_expression(b);
+	EXPECT_EQ(str(a->resolved_path), "res://data/a.json");
+	EXPECT_TRUE(a->resource.is_valid());
+	EXPECT_TRUE(a->is_constant);
+	EXPECT_EQ(a->get_datatype().kind, DataType::NATIVE);
+	EXPECT_EQ(String(a->get_datatype().native_type), "JSON");
+	EXPECT_EQ(diagnostics(), "2: Preload file \"res://data/b.xyz\" has no resource loaders (unrecognized file extension).\n");
+	a->resource.unref();
+	a->reduced_value = Variant();
+	ResourceLoader::remove_resource_format_loader(json_loader);
 }
