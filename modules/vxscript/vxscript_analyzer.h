@@ -10,7 +10,8 @@
 // compatibility, conversion), vxscript_analyzer_datatype.cpp (written types),
 // vxscript_analyzer_declarations.cpp, vxscript_analyzer_identifier.cpp,
 // vxscript_analyzer_conflicts.cpp (name conflicts, shadowing),
-// vxscript_analyzer_signature.cpp (signatures, block types) and
+// vxscript_analyzer_signature.cpp (signatures, block types),
+// vxscript_analyzer_subscript.cpp and
 // vxscript_analyzer_reduce.cpp (expression reduction).
 //
 // One analyzer belongs to one parser and is used by one thread. It never owns
@@ -48,6 +49,8 @@ private:
 	void reduce_cast(VXScriptParser::CastNode *p_cast);
 	void reduce_assignment(VXScriptParser::AssignmentNode *p_assignment);
 	void reduce_preload(VXScriptParser::PreloadNode *p_preload);
+	// p_can_be_pseudo_type: the result may name a type (a further base).
+	void reduce_subscript(VXScriptParser::SubscriptNode *p_subscript, bool p_can_be_pseudo_type = false);
 	// A value of the enum being declared; false when it has none of that name.
 	bool reduce_enum_value_identifier(VXScriptParser::IdentifierNode *p_identifier);
 	// Records the name in every lambda between its use and its declaration.

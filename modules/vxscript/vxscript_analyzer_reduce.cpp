@@ -55,10 +55,12 @@ void VXScriptAnalyzer::reduce_expression(VXScriptParser::ExpressionNode *p_expre
 		case VXNode::IDENTIFIER:
 			reduce_identifier(static_cast<VXScriptParser::IdentifierNode *>(p_expression));
 			break;
+		case VXNode::SUBSCRIPT:
+			reduce_subscript(static_cast<VXScriptParser::SubscriptNode *>(p_expression));
+			break;
 		case VXNode::AWAIT:
 		case VXNode::CALL:
 		case VXNode::LAMBDA:
-		case VXNode::SUBSCRIPT:
 			// Typed by reducers still to come: the value stays dynamic.
 			break;
 		default:

@@ -813,3 +813,53 @@ TEST_F(VXScriptAnalyzerTest, PreloadLoadsResources) {
 	a->reduced_value = Variant();
 	ResourceLoader::remove_resource_format_loader(json_loader);
 }
+
+// Expression in a function with typed parameters → its type, type source,
+// folded value, then the errors.
+TEST_F(VXScriptAnalyzerTest, SubscriptTable) {
+	struct Row {
+		const char *expression;
+		const char *expected;
+	};
+	const Row rows[] = {
+		{ "\"abc\"[1]", "String explicit b\n" },
+		{ "\"abc\"[5]", "Variant undetected\n2: Cannot get index \"5\" from \"abc\".\n" },
+		{ "s[\"a\"]", "String annotated-inferred\n2: Invalid index type \"String\" for a base of type \"String\".\n" },
+		{ "s[1.5]", "String annotated-inferred\n" },
+		{ "c[1]", "Variant undetected\n" },
+		{ "c[\"r\"]", "Variant undetected\n" },
+		{ "c[1.0]", "Variant undetected\n2: Invalid index type \"float\" for a base of type \"Color\".\n" },
+		{ "n[1]", "Variant undetected\n2: Only \"String\" or \"StringName\" can be used as index for type \"Node\", but received \"int\".\n" },
+		{ "n[\"name\"]", "Variant undetected\n" },
+		{ "a[0]", "Node explicit\n" },
+		{ "p[i]", "Vector3 annotated-inferred\n" },
+		{ "t[null]", "int explicit\n" },
+		{ "t[\"k\"]", "int explicit\n2: Invalid index type \"String\" for a base of type \"Dictionary[Node, int]\".\n" },
+		{ "i[0]", "Variant undetected\n2: Cannot use subscript operator on a base of type \"int\".\n" },
+		{ "x[0]", "Variant undetected\n" },
+		{ "x.anything", "Variant undetected\n" },
+		{ "Variant.Type", "Variant explicit\n2: Type \"Type\" in base \"Variant\" cannot be used on its own.\n" },
+		{ "Variant.Nothing", "Variant undetected\n2: Cannot find member \"Nothing\" in base \"Variant\".\n" },
+		{ "\"abc\".length", "Callable explicit String::length\n" },
+		{ "Vector2(1, 2).x", "Variant undetected\n" },
+	};
+	for (const Row &row : rows) {
+		parser.parse(String(), "res://a.vx", false);
+		memdelete(analyzer);
+		analyzer = memnew(VXScriptAnalyzer(&parser));
+		const std::string source = std::string("func g(s: String, c: Color, n: Node, a: Array[Node], p: PackedVector3Array, t: Dictionary[Node, int], i: int, x):\n\treturn ") + row.expression + "\n";
+		ASSERT_EQ(parser.parse(from_utf8(source.c_str()), "res://a.vx", false), OK) << row.expression << diagnostics();
+		analyzer->set_current_class(parser.get_tree());
+		VXScriptParser::FunctionNode *function = static_cast<VXScriptParser::FunctionNode *>(parser.get_tree()->members[0].node);
+		for (int i = 0; i < function->parameters.size(); i++) {
+			analyzer->resolve_parameter(function->parameters[i]);
+		}
+		VXScriptParser::ExpressionNode *expression = static_cast<VXScriptParser::ReturnNode *>(function->body->statements[0])->return_value;
+		analyzer->reduce_expression(expression);
+		std::string out = str(expression->get_datatype().to_string()) + " " + source_name(expression->get_datatype().type_source);
+		if (expression->is_constant) {
+			out += " " + str(expression->reduced_value.stringify());
+		}
+		EXPECT_EQ(out + "\n" + diagnostics(), row.expected) << row.expression;
+	}
+}
