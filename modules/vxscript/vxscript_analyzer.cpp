@@ -511,6 +511,7 @@ void VXScriptAnalyzer::downgrade_node_type_source(VXScriptParser::Node *p_node) 
 		case VXScriptParser::IdentifierNode::FUNCTION_PARAMETER:
 		case VXScriptParser::IdentifierNode::LOCAL_VARIABLE:
 		case VXScriptParser::IdentifierNode::LOCAL_ITERATOR:
+		case VXScriptParser::IdentifierNode::MEMBER_VARIABLE:
 			identifier->source_node->set_datatype(error_type());
 			break;
 		default:

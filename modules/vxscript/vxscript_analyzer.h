@@ -11,7 +11,7 @@
 // vxscript_analyzer_declarations.cpp, vxscript_analyzer_identifier.cpp,
 // vxscript_analyzer_conflicts.cpp (name conflicts, shadowing),
 // vxscript_analyzer_signature.cpp (signatures, block types),
-// vxscript_analyzer_subscript.cpp and
+// vxscript_analyzer_subscript.cpp, vxscript_analyzer_member.cpp and
 // vxscript_analyzer_reduce.cpp (expression reduction).
 //
 // One analyzer belongs to one parser and is used by one thread. It never owns
@@ -158,6 +158,9 @@ public:
 	void resolve_assert(VXScriptParser::AssertNode *p_assert);
 	// p_can_be_builtin: the name may stand for a built-in type or global enum.
 	void reduce_identifier(VXScriptParser::IdentifierNode *p_identifier, bool p_can_be_builtin = false);
+	// Looks the name up in p_base (the current class's instance type when
+	// null); a name that already has a type is left alone.
+	void reduce_identifier_from_base(VXScriptParser::IdentifierNode *p_identifier, const DataType *p_base = nullptr);
 	void set_current_enum(VXScriptParser::EnumNode *p_enum) { current_enum = p_enum; }
 
 	explicit VXScriptAnalyzer(VXScriptParser *p_parser);

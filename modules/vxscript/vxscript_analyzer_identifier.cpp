@@ -101,15 +101,42 @@ void VXScriptAnalyzer::reduce_identifier(IdentifierNode *p_identifier, bool p_ca
 		if (p_identifier->suite != nullptr && p_identifier->suite->has_local(p_identifier->name)) {
 			parser->push_warning(p_identifier, VXScriptWarning::CONFUSABLE_LOCAL_USAGE, { String(p_identifier->name) });
 		}
-		// Class members are looked up with member access; until then a name
-		// some class around declares stays dynamic rather than undeclared.
-		if (class_chain_has_member(parser->current_class, p_identifier->name)) {
+		reduce_identifier_from_base(p_identifier);
+		found = p_identifier->source != IdentifierNode::UNDEFINED_SOURCE || p_identifier->get_datatype().is_set();
+	}
+	if (found) {
+		const IdentifierNode::Source source = p_identifier->source;
+		const bool instance_variable = source == IdentifierNode::MEMBER_VARIABLE || source == IdentifierNode::INHERITED_VARIABLE;
+		const bool instance_function = source == IdentifierNode::MEMBER_FUNCTION && !p_identifier->function_source_is_static;
+		const bool signal = source == IdentifierNode::MEMBER_SIGNAL;
+		if (static_context && (instance_variable || instance_function || signal)) {
+			const VXScriptParser::FunctionNode *function = parser->current_function;
+			while (function != nullptr && function->source_lambda != nullptr) {
+				function = function->source_lambda->parent_function;
+			}
+			const String kind = instance_variable ? "non-static variable" : (instance_function ? "non-static function" : "signal");
+			if (function != nullptr && function->identifier != nullptr) {
+				push_error(vformat("Cannot access %s \"%s\" from the static function \"%s()\".", kind, p_identifier->name, function->identifier->name), p_identifier);
+			} else {
+				push_error(vformat("Cannot access %s \"%s\" from a static variable initializer.", kind, p_identifier->name), p_identifier);
+			}
+		}
+		if (current_lambda == nullptr) {
 			return;
 		}
-	} else {
-		if (current_lambda != nullptr && p_identifier->source != IdentifierNode::UNDEFINED_SOURCE) {
+		if (instance_variable || instance_function || signal) {
+			mark_lambda_use_self();
+			return;
+		}
+		if (source == IdentifierNode::FUNCTION_PARAMETER || source == IdentifierNode::LOCAL_VARIABLE || source == IdentifierNode::LOCAL_ITERATOR || source == IdentifierNode::LOCAL_BIND) {
 			capture_in_lambdas(p_identifier);
 		}
+		return;
+	}
+	// Members of script classes are looked up once class member resolution
+	// exists; until then a name some class around declares stays dynamic
+	// rather than undeclared.
+	if (class_chain_has_member(parser->current_class, p_identifier->name)) {
 		return;
 	}
 

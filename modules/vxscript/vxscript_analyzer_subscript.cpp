@@ -181,12 +181,37 @@ void VXScriptAnalyzer::reduce_subscript(VXScriptParser::SubscriptNode *p_subscri
 			} else {
 				mark_node_unsafe(p_subscript);
 			}
-		} else {
-			// Members of hard bases are looked up with member access; until
-			// then the attribute reads as dynamic.
+		} else if (!base_type.is_hard_type()) {
 			result.kind = DataType::VARIANT;
 			valid = pseudo_allowed;
 			mark_node_unsafe(p_subscript);
+		} else {
+			reduce_identifier_from_base(attribute, &base_type);
+			const DataType attribute_type = attribute->get_datatype();
+			if (attribute_type.is_set()) {
+				if (base_type.builtin_type == Variant::DICTIONARY && base_type.has_container_element_types()) {
+					const Variant::Type key = base_type.get_container_element_type(0).builtin_type;
+					valid = key == Variant::NIL || key == Variant::STRING || key == Variant::STRING_NAME;
+					if (base_type.container_element_types.size() > 1) {
+						result = base_type.get_container_element_type(1);
+						result.type_source = base_type.type_source;
+					} else {
+						result.kind = DataType::VARIANT;
+					}
+				} else {
+					valid = !attribute_type.is_pseudo_type || p_can_be_pseudo_type;
+					result = attribute_type;
+					p_subscript->is_constant = attribute->is_constant;
+					p_subscript->reduced_value = attribute->reduced_value;
+				}
+			} else if (!base_type.is_meta_type || !base_type.is_constant) {
+				valid = base_type.kind != DataType::BUILTIN;
+				if (valid) {
+					parser->push_warning(p_subscript, VXScriptWarning::UNSAFE_PROPERTY_ACCESS, { String(attribute->name), base_type.to_string() });
+				}
+				result.kind = DataType::VARIANT;
+				mark_node_unsafe(p_subscript);
+			}
 		}
 		if (!valid) {
 			const bool pseudo = result.is_pseudo_type || attribute->get_datatype().is_pseudo_type;

@@ -93,6 +93,7 @@ protected:
 		settings = memnew(ProjectSettings);
 		settings->set_setting("debug/vxscript/warnings/enable", true);
 		settings->set_setting(VXScriptWarning::get_setting_path(VXScriptWarning::UNSAFE_CAST), int(VXScriptWarning::WARN));
+		settings->set_setting(VXScriptWarning::get_setting_path(VXScriptWarning::UNSAFE_PROPERTY_ACCESS), int(VXScriptWarning::WARN));
 		VXScriptParser::update_project_settings();
 		analyzer = memnew(VXScriptAnalyzer(&parser));
 	}
@@ -842,12 +843,22 @@ TEST_F(VXScriptAnalyzerTest, SubscriptTable) {
 		{ "Variant.Nothing", "Variant undetected\n2: Cannot find member \"Nothing\" in base \"Variant\".\n" },
 		{ "\"abc\".length", "Callable explicit String::length\n" },
 		{ "Vector2(1, 2).x", "Variant undetected\n" },
+		{ "Vector2.ZERO", "Vector2 explicit (0.0, 0.0)\n" },
+		{ "Vector2.AXIS_Y", "Vector2.Axis explicit 1\n" },
+		{ "Vector2.Axis", "Variant explicit\n2: Type \"Axis\" in base \"Vector2\" cannot be used on its own.\n" },
+		{ "v.x", "float explicit\n" },
+		{ "v.length", "Callable explicit\n" },
+		{ "v.nothing", "Variant undetected\n2: Cannot find member \"nothing\" in base \"Vector2\".\n2: Cannot find member \"nothing\" in base \"Vector2\".\n" },
+		{ "d.foo", "int explicit\n" },
+		{ "n.not_a_member", "Variant undetected\n2 UNSAFE_PROPERTY_ACCESS\n" },
+		{ "n.process_mode", "int explicit\n" },
+		{ "Node.PROCESS_MODE_ALWAYS", "Node.ProcessMode explicit 3\n" },
 	};
 	for (const Row &row : rows) {
 		parser.parse(String(), "res://a.vx", false);
 		memdelete(analyzer);
 		analyzer = memnew(VXScriptAnalyzer(&parser));
-		const std::string source = std::string("func g(s: String, c: Color, n: Node, a: Array[Node], p: PackedVector3Array, t: Dictionary[Node, int], i: int, x):\n\treturn ") + row.expression + "\n";
+		const std::string source = std::string("func g(s: String, c: Color, n: Node, a: Array[Node], p: PackedVector3Array, t: Dictionary[Node, int], i: int, x, v: Vector2, d: Dictionary[String, int]):\n\treturn ") + row.expression + "\n";
 		ASSERT_EQ(parser.parse(from_utf8(source.c_str()), "res://a.vx", false), OK) << row.expression << diagnostics();
 		analyzer->set_current_class(parser.get_tree());
 		VXScriptParser::FunctionNode *function = static_cast<VXScriptParser::FunctionNode *>(parser.get_tree()->members[0].node);
@@ -856,6 +867,7 @@ TEST_F(VXScriptAnalyzerTest, SubscriptTable) {
 		}
 		VXScriptParser::ExpressionNode *expression = static_cast<VXScriptParser::ReturnNode *>(function->body->statements[0])->return_value;
 		analyzer->reduce_expression(expression);
+		analyzer->flush_warnings();
 		std::string out = str(expression->get_datatype().to_string()) + " " + source_name(expression->get_datatype().type_source);
 		if (expression->is_constant) {
 			out += " " + str(expression->reduced_value.stringify());
