@@ -11,7 +11,8 @@
 // vxscript_analyzer_declarations.cpp, vxscript_analyzer_identifier.cpp,
 // vxscript_analyzer_conflicts.cpp (name conflicts, shadowing),
 // vxscript_analyzer_signature.cpp (signatures, block types),
-// vxscript_analyzer_subscript.cpp, vxscript_analyzer_member.cpp and
+// vxscript_analyzer_subscript.cpp, vxscript_analyzer_member.cpp,
+// vxscript_analyzer_inheritance.cpp and
 // vxscript_analyzer_reduce.cpp (expression reduction).
 //
 // One analyzer belongs to one parser and is used by one thread. It never owns
@@ -133,6 +134,13 @@ public:
 	void resolve_annotation(VXScriptParser::AnnotationNode *p_annotation);
 	static Array make_array_from_element_datatype(const DataType &p_element_type);
 	static Dictionary make_dictionary_from_element_datatype(const DataType &p_key_type, const DataType &p_value_type);
+
+	// --- Inheritance (vxscript_analyzer_inheritance.cpp) ---
+	// Sets the class's base type and own type; errors at p_source (the
+	// class itself when null). A failure leaves the class unresolved.
+	Error resolve_class_inheritance(VXScriptParser::ClassNode *p_class, const VXScriptParser::Node *p_source = nullptr);
+	// The class, everything visible from its base, then from its outer class.
+	static void get_class_node_current_scope_classes(VXScriptParser::ClassNode *p_class, List<VXScriptParser::ClassNode *> *r_list);
 
 	// --- Name conflicts and shadowing (vxscript_analyzer_conflicts.cpp) ---
 	// ERR_PARSE_ERROR after the error when a base class, native class or

@@ -42,6 +42,14 @@ DataType typed_array(Variant::Type p_element, DataType::TypeSource p_element_sou
 	return type;
 }
 
+// A base's name: the class's name for a script class, else the type's text.
+String type_from_base(const DataType &p_base) {
+	if (p_base.kind == DataType::CLASS && p_base.class_type != nullptr && p_base.class_type->identifier != nullptr) {
+		return p_base.class_type->identifier->name;
+	}
+	return VXScriptAnalyzer::type_from_metatype(p_base).to_string();
+}
+
 std::string source_name(DataType::TypeSource p_source) {
 	switch (p_source) {
 		case DataType::UNDETECTED:
@@ -873,5 +881,47 @@ TEST_F(VXScriptAnalyzerTest, SubscriptTable) {
 			out += " " + str(expression->reduced_value.stringify());
 		}
 		EXPECT_EQ(out + "\n" + diagnostics(), row.expected) << row.expression;
+	}
+}
+
+// Script → "class: base" for the main class and each inner class, in order,
+// then the errors.
+TEST_F(VXScriptAnalyzerTest, InheritanceTable) {
+	struct Row {
+		const char *source;
+		const char *expected;
+	};
+	const Row rows[] = {
+		{ "pass\n", "<main>: RefCounted\n" },
+		{ "extends Node\nclass A extends B:\n\tpass\nclass B:\n\tclass X:\n\t\tpass\nclass C extends B.X:\n\tpass\n", "<main>: Node\nA: B\nB: RefCounted\nC: unresolved\n7: Could not find nested type \"X\".\n" },
+		{ "extends Node\nclass A extends B:\n\tpass\nclass B extends A:\n\tpass\n", "<main>: Node\nA: unresolved\nB: unresolved\n4: Could not resolve class \"A\": Cyclic reference.\n2: Could not resolve class \"B\": Cyclic reference.\n" },
+		{ "extends Nowhere\n", "<main>: unresolved\n1: Could not find base class \"Nowhere\".\n" },
+		{ "extends Node\nvar v\nclass A extends v:\n\tpass\n", "<main>: Node\nA: unresolved\n3: Cannot use variable \"v\" in extends chain.\n" },
+		{ "extends Node\nconst K = 1\nclass A extends K:\n\tpass\n", "<main>: Node\nA: unresolved\n3: Constant \"K\" is not a preloaded script or class.\n" },
+		{ "extends Node\nclass A extends Node.Foo:\n\tpass\n", "<main>: Node\nA: unresolved\n2: Cannot get nested types for extension from non-VXScript type \"Node\".\n" },
+		{ "extends \"res://other.vx\"\n", "<main>: unresolved\n1: Could not resolve super class path \"res://other.vx\".\n" },
+		{ "extends Node\nclass Node:\n\tpass\n", "<main>: Node\nNode: RefCounted\n2: Class \"Node\" hides a native class.\n" },
+	};
+	for (const Row &row : rows) {
+		parser.parse(String(), "res://a.vx", false);
+		memdelete(analyzer);
+		analyzer = memnew(VXScriptAnalyzer(&parser));
+		ASSERT_EQ(parser.parse(from_utf8(row.source), "res://a.vx", false), OK) << row.source << diagnostics();
+		VXScriptParser::ClassNode *head = parser.get_tree();
+		std::string out;
+		auto show = [&](VXScriptParser::ClassNode *p_class) {
+			analyzer->resolve_class_inheritance(p_class);
+			const DataType base = p_class->base_type;
+			std::string base_text = base.is_set() ? str(type_from_base(base)) : "unresolved";
+			out += (p_class->identifier ? str(String(p_class->identifier->name)) : "<main>") + ": " + base_text + "\n";
+		};
+		show(head);
+		for (int i = 0; i < head->members.size(); i++) {
+			if (head->members[i].type == VXScriptParser::ClassNode::Member::CLASS) {
+				show(static_cast<VXScriptParser::ClassNode *>(head->members[i].node));
+			}
+		}
+		EXPECT_EQ(out + diagnostics(), row.expected) << row.source;
+		EXPECT_EQ(analyzer->get_parser()->get_tree(), head);
 	}
 }
