@@ -56,6 +56,9 @@ private:
 	bool reduce_enum_value_identifier(VXScriptParser::IdentifierNode *p_identifier);
 	// Records the name in every lambda between its use and its declaration.
 	void capture_in_lambdas(VXScriptParser::IdentifierNode *p_identifier);
+	// Resolves and applies the node's "@warning_ignore" annotations, or all
+	// the others.
+	void apply_annotations(VXScriptParser::Node *p_target, VXScriptParser::ClassNode *p_class, bool p_warning_ignore);
 	void warn_unused_parameter(const VXScriptParser::FunctionNode *p_function, const VXScriptParser::ParameterNode *p_parameter);
 	void warn_unused_local(const VXScriptParser::AssignableNode *p_local, VXScriptWarning::Code p_code);
 	void reduce_type_test(VXScriptParser::TypeTestNode *p_type_test);
@@ -141,6 +144,11 @@ public:
 	Error resolve_class_inheritance(VXScriptParser::ClassNode *p_class, const VXScriptParser::Node *p_source = nullptr);
 	// The class, everything visible from its base, then from its outer class.
 	static void get_class_node_current_scope_classes(VXScriptParser::ClassNode *p_class, List<VXScriptParser::ClassNode *> *r_list);
+
+	// --- Class members (vxscript_analyzer_class_member.cpp) ---
+	// Types the member once (resolving its class's inheritance first);
+	// cycles are reported at p_source.
+	void resolve_class_member(VXScriptParser::ClassNode *p_class, const StringName &p_name, const VXScriptParser::Node *p_source = nullptr);
 
 	// --- Name conflicts and shadowing (vxscript_analyzer_conflicts.cpp) ---
 	// ERR_PARSE_ERROR after the error when a base class, native class or

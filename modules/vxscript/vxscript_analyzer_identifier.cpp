@@ -133,10 +133,9 @@ void VXScriptAnalyzer::reduce_identifier(IdentifierNode *p_identifier, bool p_ca
 		}
 		return;
 	}
-	// Members of script classes are looked up once class member resolution
-	// exists; until then a name some class around declares stays dynamic
-	// rather than undeclared.
-	if (class_chain_has_member(parser->current_class, p_identifier->name)) {
+	// Before the class's inheritance is resolved its members cannot be typed:
+	// a name some class around declares stays dynamic rather than undeclared.
+	if (parser->current_class != nullptr && !parser->current_class->get_datatype().is_set() && class_chain_has_member(parser->current_class, p_identifier->name)) {
 		return;
 	}
 

@@ -27,6 +27,9 @@ void VXScriptAnalyzer::reduce_identifier_from_base(IdentifierNode *p_identifier,
 	if (!p_identifier->get_datatype().has_no_type()) {
 		return;
 	}
+	if (p_base == nullptr && parser->current_class == nullptr) {
+		return;
+	}
 	const DataType base = p_base != nullptr ? *p_base : type_from_metatype(parser->current_class->get_datatype());
 	const StringName name = p_identifier->name;
 
@@ -92,13 +95,95 @@ void VXScriptAnalyzer::reduce_identifier_from_base(IdentifierNode *p_identifier,
 		return;
 	}
 
-	// Members of script classes and of other scripts are found once class
-	// member resolution and the script cache exist.
-	if (base.class_type != nullptr || base.script_type.is_valid() || !class_exists(base.native_type)) {
+	const bool constructor_lookup = base.is_meta_type && name == StringName("new");
+	if (base.class_type != nullptr) {
+		List<VXScriptParser::ClassNode *> scope;
+		get_class_node_current_scope_classes(base.class_type, &scope);
+		const StringName member_name = constructor_lookup ? StringName("_init") : name;
+		bool is_base = true;
+		for (const List<VXScriptParser::ClassNode *>::Element *E = scope.front(); E; E = E->next()) {
+			VXScriptParser::ClassNode *look = E->get();
+			if (p_base == nullptr && look->identifier != nullptr && look->identifier->name == name) {
+				// The class object itself comes from the script cache.
+				p_identifier->set_datatype(look->get_datatype());
+				if (look->outer != nullptr) {
+					p_identifier->source = IdentifierNode::MEMBER_CLASS;
+				}
+				return;
+			}
+			if (look->has_member(member_name)) {
+				resolve_class_member(look, member_name, p_identifier);
+				const VXScriptParser::ClassNode::Member member = look->get_member(member_name);
+				switch (member.type) {
+					case VXScriptParser::ClassNode::Member::CLASS:
+						p_identifier->set_datatype(member.get_datatype());
+						p_identifier->source = IdentifierNode::MEMBER_CLASS;
+						return;
+					case VXScriptParser::ClassNode::Member::CONSTANT: {
+						const VXScriptParser::ConstantNode *constant = static_cast<const VXScriptParser::ConstantNode *>(member.node);
+						p_identifier->set_datatype(member.get_datatype());
+						p_identifier->is_constant = true;
+						if (constant->initializer != nullptr) {
+							p_identifier->reduced_value = constant->initializer->reduced_value;
+						}
+						p_identifier->source = IdentifierNode::MEMBER_CONSTANT;
+						p_identifier->source_node = member.node;
+						return;
+					}
+					case VXScriptParser::ClassNode::Member::ENUM:
+						p_identifier->set_datatype(member.get_datatype());
+						p_identifier->is_constant = true;
+						p_identifier->reduced_value = static_cast<const VXScriptParser::EnumNode *>(member.node)->dictionary;
+						p_identifier->source = IdentifierNode::MEMBER_CONSTANT;
+						return;
+					case VXScriptParser::ClassNode::Member::VARIABLE: {
+						VXScriptParser::VariableNode *variable = static_cast<VXScriptParser::VariableNode *>(member.node);
+						if (is_base && (!base.is_meta_type || variable->is_static)) {
+							p_identifier->set_datatype(member.get_datatype());
+							p_identifier->source = variable->is_static ? IdentifierNode::STATIC_VARIABLE : IdentifierNode::MEMBER_VARIABLE;
+							p_identifier->source_node = variable;
+							variable->usages++;
+							return;
+						}
+					} break;
+					case VXScriptParser::ClassNode::Member::SIGNAL: {
+						VXScriptParser::SignalNode *signal = static_cast<VXScriptParser::SignalNode *>(member.node);
+						if (is_base && !base.is_meta_type) {
+							p_identifier->set_datatype(member.get_datatype());
+							p_identifier->source = IdentifierNode::MEMBER_SIGNAL;
+							p_identifier->source_node = signal;
+							signal->usages++;
+							return;
+						}
+					} break;
+					case VXScriptParser::ClassNode::Member::FUNCTION: {
+						VXScriptParser::FunctionNode *function = static_cast<VXScriptParser::FunctionNode *>(member.node);
+						if (is_base && (!base.is_meta_type || function->is_static || constructor_lookup)) {
+							p_identifier->set_datatype(callable_type(Variant::CALLABLE, function->info));
+							p_identifier->source = IdentifierNode::MEMBER_FUNCTION;
+							p_identifier->source_node = function;
+							p_identifier->function_source_is_static = function->is_static;
+							return;
+						}
+					} break;
+					default:
+						break;
+				}
+			}
+			if (is_base) {
+				is_base = look->base_type.class_type != nullptr;
+				if (!is_base && p_base != nullptr) {
+					break;
+				}
+			}
+		}
+	}
+	// Members of other scripts are found once the script cache exists.
+	if (base.script_type.is_valid() || !class_exists(base.native_type)) {
 		return;
 	}
 	const StringName native = base.native_type;
-	const StringName member = base.is_meta_type && name == StringName("new") ? StringName("_init") : name;
+	const StringName member = constructor_lookup ? StringName("_init") : name;
 	MethodInfo info;
 	if (ClassDB::has_property(native, member)) {
 		const StringName getter = ClassDB::get_property_getter(native, member);

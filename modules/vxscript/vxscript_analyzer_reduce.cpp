@@ -81,6 +81,7 @@ void VXScriptAnalyzer::reduce_literal(VXScriptParser::LiteralNode *p_literal) {
 
 void VXScriptAnalyzer::reduce_self(VXScriptParser::SelfNode *p_self) {
 	p_self->is_constant = false;
+	ERR_FAIL_NULL(parser->current_class);
 	p_self->set_datatype(type_from_metatype(parser->current_class->get_datatype()));
 	mark_lambda_use_self();
 }
@@ -130,6 +131,7 @@ void VXScriptAnalyzer::reduce_get_node(VXScriptParser::GetNodeNode *p_get_node) 
 	const String shorthand = p_get_node->use_dollar ? "$" : "%";
 	DataType result;
 	result.kind = DataType::VARIANT;
+	ERR_FAIL_NULL(parser->current_class);
 	if (!ClassDB::is_parent_class(parser->current_class->base_type.native_type, "Node")) {
 		push_error(vformat("Cannot use shorthand \"get_node()\" notation (\"%s\") on a class that isn't a node.", shorthand), p_get_node);
 	} else if (static_context) {

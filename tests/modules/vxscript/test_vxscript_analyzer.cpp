@@ -893,7 +893,7 @@ TEST_F(VXScriptAnalyzerTest, InheritanceTable) {
 	};
 	const Row rows[] = {
 		{ "pass\n", "<main>: RefCounted\n" },
-		{ "extends Node\nclass A extends B:\n\tpass\nclass B:\n\tclass X:\n\t\tpass\nclass C extends B.X:\n\tpass\n", "<main>: Node\nA: B\nB: RefCounted\nC: unresolved\n7: Could not find nested type \"X\".\n" },
+		{ "extends Node\nclass A extends B:\n\tpass\nclass B:\n\tclass X:\n\t\tpass\nclass C extends B.X:\n\tpass\n", "<main>: Node\nA: B\nB: RefCounted\nC: X\n" },
 		{ "extends Node\nclass A extends B:\n\tpass\nclass B extends A:\n\tpass\n", "<main>: Node\nA: unresolved\nB: unresolved\n4: Could not resolve class \"A\": Cyclic reference.\n2: Could not resolve class \"B\": Cyclic reference.\n" },
 		{ "extends Nowhere\n", "<main>: unresolved\n1: Could not find base class \"Nowhere\".\n" },
 		{ "extends Node\nvar v\nclass A extends v:\n\tpass\n", "<main>: Node\nA: unresolved\n3: Cannot use variable \"v\" in extends chain.\n" },
@@ -924,4 +924,32 @@ TEST_F(VXScriptAnalyzerTest, InheritanceTable) {
 		EXPECT_EQ(out + diagnostics(), row.expected) << row.source;
 		EXPECT_EQ(analyzer->get_parser()->get_tree(), head);
 	}
+}
+
+// With inheritance resolved, bare names find the members of the class, its
+// script bases and (constants, enums, classes only) its outer classes.
+TEST_F(VXScriptAnalyzerTest, ClassMembersByName) {
+	ASSERT_EQ(parser.parse(from_utf8("extends Node\nconst K = 2\nvar v: int = K * 3\nenum E { A, B = 5 }\nsignal hit(amount: int)\nfunc f() -> int:\n\treturn v + K + E.B\nclass Inner:\n\tvar w = K\n\tvar u = v\n\tstatic func s():\n\t\treturn Inner\n"), "res://a.vx", false), OK) << diagnostics();
+	VXScriptParser::ClassNode *head = parser.get_tree();
+	ASSERT_EQ(analyzer->resolve_class_inheritance(head), OK);
+	analyzer->set_current_class(head);
+	for (int i = 0; i < head->members.size(); i++) {
+		analyzer->resolve_class_member(head, head->members[i].get_name());
+	}
+	EXPECT_EQ(str(head->get_member("v").get_datatype().to_string()), "int");
+	EXPECT_EQ(str(head->get_member("hit").get_datatype().to_string()), "Signal");
+	const VXScriptParser::EnumNode *declared = static_cast<VXScriptParser::EnumNode *>(head->get_member("E").node);
+	EXPECT_EQ(str(Variant(declared->dictionary).stringify()), "{ \"A\": 0, \"B\": 5 }");
+	const VXScriptParser::FunctionNode *f = static_cast<VXScriptParser::FunctionNode *>(head->get_member("f").node);
+	VXScriptParser::ExpressionNode *sum = static_cast<VXScriptParser::ReturnNode *>(f->body->statements[0])->return_value;
+	analyzer->reduce_expression(sum);
+	EXPECT_EQ(str(sum->get_datatype().to_string()), "int");
+	EXPECT_EQ(sum->get_datatype().type_source, DataType::ANNOTATED_INFERRED);
+
+	VXScriptParser::ClassNode *inner = static_cast<VXScriptParser::ClassNode *>(head->get_member("Inner").node);
+	analyzer->set_current_class(inner);
+	analyzer->resolve_class_member(inner, "w");
+	analyzer->resolve_class_member(inner, "u");
+	EXPECT_TRUE(static_cast<VXScriptParser::VariableNode *>(inner->get_member("w").node)->initializer->is_constant);
+	EXPECT_EQ(diagnostics(), "10: Identifier \"v\" not declared in the current scope.\n");
 }
