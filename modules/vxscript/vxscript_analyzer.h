@@ -150,6 +150,15 @@ public:
 	// cycles are reported at p_source.
 	void resolve_class_member(VXScriptParser::ClassNode *p_class, const StringName &p_name, const VXScriptParser::Node *p_source = nullptr);
 
+	// The script's classes, outermost first; the first error is returned.
+	Error resolve_inheritance_recursively(VXScriptParser::ClassNode *p_class);
+	// Inheritance, the base class's interface, then every member, once per
+	// class; p_recursive goes on into inner classes.
+	void resolve_class_interface(VXScriptParser::ClassNode *p_class, bool p_recursive = false);
+	// The interface of every class of the script; ERR_PARSE_ERROR when the
+	// parser holds errors.
+	Error resolve_interface();
+
 	// --- Name conflicts and shadowing (vxscript_analyzer_conflicts.cpp) ---
 	// ERR_PARSE_ERROR after the error when a base class, native class or
 	// built-in type already owns the name.

@@ -171,3 +171,63 @@ void VXScriptAnalyzer::resolve_class_member(ClassNode *p_class, const StringName
 	}
 	parser->current_class = previous_class;
 }
+
+Error VXScriptAnalyzer::resolve_inheritance_recursively(ClassNode *p_class) {
+	Error error = resolve_class_inheritance(p_class);
+	for (int i = 0; i < p_class->members.size(); i++) {
+		if (p_class->members[i].type == ClassNode::Member::CLASS) {
+			const Error inner_error = resolve_inheritance_recursively(static_cast<ClassNode *>(p_class->members[i].node));
+			error = error != OK ? error : inner_error;
+		}
+	}
+	return error;
+}
+
+void VXScriptAnalyzer::resolve_class_interface(ClassNode *p_class, bool p_recursive) {
+	if (p_class->resolved_interface || !parser->has_class(p_class)) {
+		// Interfaces of other scripts' classes resolve in their own analyzer.
+		return;
+	}
+	bool has_static_data = p_class->has_static_data;
+	p_class->resolved_interface = true;
+	if (resolve_class_inheritance(p_class) != OK) {
+		return;
+	}
+	if (p_class->base_type.kind == DataType::CLASS) {
+		resolve_class_interface(p_class->base_type.class_type, false);
+	}
+	for (int i = 0; i < p_class->members.size(); i++) {
+		const ClassNode::Member &member = p_class->members[i];
+		if (member.type == ClassNode::Member::UNDEFINED || member.type == ClassNode::Member::ENUM_VALUE || member.type == ClassNode::Member::GROUP) {
+			continue;
+		}
+		resolve_class_member(p_class, member.get_name());
+		if (!has_static_data && member.type == ClassNode::Member::CLASS) {
+			has_static_data = static_cast<ClassNode *>(member.node)->has_static_data;
+		}
+	}
+	if (!has_static_data && p_class->has_static_unload) {
+		const VXScriptParser::Node *at = p_class;
+		for (int i = 0; i < p_class->annotations.size(); i++) {
+			if (p_class->annotations[i]->name == StringName("@static_unload")) {
+				at = p_class->annotations[i];
+				break;
+			}
+		}
+		parser->push_warning(at, VXScriptWarning::REDUNDANT_STATIC_UNLOAD);
+	}
+	if (p_recursive) {
+		for (int i = 0; i < p_class->members.size(); i++) {
+			if (p_class->members[i].type == ClassNode::Member::CLASS) {
+				resolve_class_interface(static_cast<ClassNode *>(p_class->members[i].node), true);
+			}
+		}
+	}
+}
+
+Error VXScriptAnalyzer::resolve_interface() {
+	ClassNode *root = parser->get_tree();
+	ERR_FAIL_NULL_V(root, ERR_PARSE_ERROR);
+	resolve_class_interface(root, true);
+	return parser->get_errors().is_empty() ? OK : ERR_PARSE_ERROR;
+}

@@ -953,3 +953,21 @@ TEST_F(VXScriptAnalyzerTest, ClassMembersByName) {
 	EXPECT_TRUE(static_cast<VXScriptParser::VariableNode *>(inner->get_member("w").node)->initializer->is_constant);
 	EXPECT_EQ(diagnostics(), "10: Identifier \"v\" not declared in the current scope.\n");
 }
+
+TEST_F(VXScriptAnalyzerTest, InterfaceOfEveryClass) {
+	ASSERT_EQ(parser.parse(from_utf8("@static_unload\nextends Node\nvar a: int = \"s\"\nclass Inner extends Base:\n\tconst C: float = 1\nclass Base:\n\tvar b := 2\n"), "res://a.vx", false), OK) << diagnostics();
+	VXScriptParser::ClassNode *head = parser.get_tree();
+	ASSERT_EQ(analyzer->resolve_inheritance_recursively(head), OK);
+	EXPECT_EQ(analyzer->resolve_interface(), ERR_PARSE_ERROR);
+	analyzer->flush_warnings();
+	VXScriptParser::ClassNode *inner = static_cast<VXScriptParser::ClassNode *>(head->get_member("Inner").node);
+	VXScriptParser::ClassNode *base = static_cast<VXScriptParser::ClassNode *>(head->get_member("Base").node);
+	EXPECT_TRUE(head->resolved_interface && inner->resolved_interface && base->resolved_interface);
+	EXPECT_EQ(str(inner->get_member("C").get_datatype().to_string()), "float");
+	EXPECT_EQ(static_cast<VXScriptParser::ConstantNode *>(inner->get_member("C").node)->initializer->reduced_value.get_type(), Variant::FLOAT);
+	EXPECT_EQ(str(base->get_member("b").get_datatype().to_string()), "int");
+	EXPECT_EQ(diagnostics(),
+			"3: Cannot assign a value of type \"String\" as \"int\".\n"
+			"3: Cannot assign a value of type String to variable \"a\" with specified type int.\n"
+			"2 REDUNDANT_STATIC_UNLOAD\n");
+}
