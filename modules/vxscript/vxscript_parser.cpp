@@ -111,6 +111,7 @@ void VXScriptParser::clear() {
 	can_continue = false;
 	multiline_stack.clear();
 	errors.clear();
+	unsafe_lines.clear();
 	if (tokenizer) {
 		memdelete(tokenizer);
 		tokenizer = nullptr;

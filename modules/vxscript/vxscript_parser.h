@@ -459,6 +459,15 @@ public:
 			LOCAL_CONSTANT,
 			LOCAL_ITERATOR,
 			LOCAL_BIND,
+			// Set by the analyzer.
+			MEMBER_VARIABLE,
+			MEMBER_CONSTANT,
+			MEMBER_FUNCTION,
+			MEMBER_SIGNAL,
+			MEMBER_CLASS,
+			INHERITED_VARIABLE,
+			STATIC_VARIABLE,
+			NATIVE_CLASS,
 		};
 
 		StringName name;
@@ -783,6 +792,7 @@ public:
 
 private:
 	friend class VXScriptParserTest;
+	friend class VXScriptAnalyzer;
 
 	bool is_tool = false;
 	String script_path;
@@ -817,6 +827,8 @@ private:
 	bool is_script_ignoring_warnings = false;
 	LocalVector<PendingWarning> pending_warnings;
 	LocalVector<VXScriptWarning> warnings;
+	// Lines whose code the analyzer cannot prove type-safe.
+	HashSet<int> unsafe_lines;
 	HashSet<int> warning_ignored_lines[VXScriptWarning::WARNING_MAX];
 	int warning_ignore_start_lines[VXScriptWarning::WARNING_MAX];
 
@@ -970,6 +982,7 @@ public:
 	bool is_tool_script() const { return is_tool; }
 	const LocalVector<ParserError> &get_errors() const { return errors; }
 	const LocalVector<VXScriptWarning> &get_warnings() const { return warnings; }
+	const HashSet<int> &get_unsafe_lines() const { return unsafe_lines; }
 	const String &get_script_path() const { return script_path; }
 
 	// The class named by a "::"-separated qualified name, or null.

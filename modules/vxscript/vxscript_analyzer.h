@@ -1,0 +1,192 @@
+// The VXScript analyzer: types one parsed script's tree, folds constant
+// expressions and reports type errors and warnings through the parser.
+//
+// Sections: context and shared operations; type construction from values,
+// engine properties and methods; type compatibility and operation types;
+// constant conversion and typed container literals; expression reduction
+// (literals, self, arrays, dictionaries, conditionals, get-node shorthands,
+// operators, casts, type tests, identifiers) and assert checks; written
+// types; declarations. Implementation: vxscript_analyzer.cpp (context, types,
+// compatibility, conversion), vxscript_analyzer_datatype.cpp (written types),
+// vxscript_analyzer_declarations.cpp, vxscript_analyzer_identifier.cpp,
+// vxscript_analyzer_conflicts.cpp (name conflicts, shadowing),
+// vxscript_analyzer_signature.cpp (signatures, block types),
+// vxscript_analyzer_subscript.cpp, vxscript_analyzer_member.cpp,
+// vxscript_analyzer_inheritance.cpp and
+// vxscript_analyzer_reduce.cpp (expression reduction).
+//
+// One analyzer belongs to one parser and is used by one thread. It never owns
+// tree nodes; every type it writes stays on the node for the compiler.
+// Warnings raised here wait in the parser until flush_warnings().
+#pragma once
+
+#include "modules/vxscript/vxscript_parser.h"
+
+#include "core/templates/hash_map.h"
+#include "core/templates/list.h"
+#include "core/variant/array.h"
+#include "core/variant/dictionary.h"
+
+class VXScriptAnalyzer {
+public:
+	typedef VXScriptParser::DataType DataType;
+
+private:
+	VXScriptParser *parser = nullptr;
+	VXScriptParser::EnumNode *current_enum = nullptr;
+	VXScriptParser::LambdaNode *current_lambda = nullptr;
+	List<VXScriptParser::LambdaNode *> pending_lambdas;
+	bool static_context = false;
+
+	// --- Expression reduction (vxscript_analyzer_reduce.cpp) ---
+	void reduce_literal(VXScriptParser::LiteralNode *p_literal);
+	void reduce_self(VXScriptParser::SelfNode *p_self);
+	void reduce_array(VXScriptParser::ArrayNode *p_array);
+	void reduce_dictionary(VXScriptParser::DictionaryNode *p_dictionary);
+	void reduce_get_node(VXScriptParser::GetNodeNode *p_get_node);
+	void reduce_ternary_op(VXScriptParser::TernaryOpNode *p_ternary_op, bool p_is_root);
+	void reduce_binary_op(VXScriptParser::BinaryOpNode *p_binary_op);
+	void reduce_unary_op(VXScriptParser::UnaryOpNode *p_unary_op);
+	void reduce_cast(VXScriptParser::CastNode *p_cast);
+	void reduce_assignment(VXScriptParser::AssignmentNode *p_assignment);
+	void reduce_preload(VXScriptParser::PreloadNode *p_preload);
+	// p_can_be_pseudo_type: the result may name a type (a further base).
+	void reduce_subscript(VXScriptParser::SubscriptNode *p_subscript, bool p_can_be_pseudo_type = false);
+	// A value of the enum being declared; false when it has none of that name.
+	bool reduce_enum_value_identifier(VXScriptParser::IdentifierNode *p_identifier);
+	// Records the name in every lambda between its use and its declaration.
+	void capture_in_lambdas(VXScriptParser::IdentifierNode *p_identifier);
+	// Resolves and applies the node's "@warning_ignore" annotations, or all
+	// the others.
+	void apply_annotations(VXScriptParser::Node *p_target, VXScriptParser::ClassNode *p_class, bool p_warning_ignore);
+	void warn_unused_parameter(const VXScriptParser::FunctionNode *p_function, const VXScriptParser::ParameterNode *p_parameter);
+	void warn_unused_local(const VXScriptParser::AssignableNode *p_local, VXScriptWarning::Code p_code);
+	void reduce_type_test(VXScriptParser::TypeTestNode *p_type_test);
+
+public:
+	// --- Context ---
+	// Marks the origin's lines unsafe, then records the error at the origin.
+	void push_error(const String &p_message, const VXScriptParser::Node *p_origin);
+	void mark_node_unsafe(const VXScriptParser::Node *p_node);
+	// Sets use_self on the current lambda and every lambda around it.
+	void mark_lambda_use_self();
+	// Moves the warnings raised so far into the parser's warning list.
+	void flush_warnings();
+	void set_current_lambda(VXScriptParser::LambdaNode *p_lambda) { current_lambda = p_lambda; }
+	void set_static_context(bool p_static) { static_context = p_static; }
+	// The class whose members are being analysed (self, get-node shorthands).
+	void set_current_class(VXScriptParser::ClassNode *p_class) { parser->current_class = p_class; }
+	VXScriptParser *get_parser() const { return parser; }
+
+	// Registered and exposed to scripts.
+	static bool class_exists(const StringName &p_class);
+
+	// --- Type construction ---
+	static DataType make_script_meta_type(const Ref<Script> &p_script);
+	static DataType make_native_meta_type(const StringName &p_class_name);
+	static DataType make_builtin_meta_type(Variant::Type p_type);
+	static DataType make_enum_type(const StringName &p_enum_name, const String &p_base_name, bool p_meta);
+	// The type of a value of the given meta type.
+	static DataType type_from_metatype(const DataType &p_meta_type);
+	// May report at p_source; a null object gives an unset type.
+	DataType type_from_variant(const Variant &p_value, const VXScriptParser::Node *p_source);
+	static DataType type_from_property(const PropertyInfo &p_property, bool p_is_arg = false, bool p_is_readonly = false);
+	// Appends the parameter types; always true.
+	static bool function_signature_from_info(const MethodInfo &p_info, DataType &r_return_type, List<DataType> &r_par_types, int &r_default_arg_count, uint64_t &r_method_flags);
+	// Empty (reported) for a name no utility function has.
+	static MethodInfo info_from_utility_func(const StringName &p_function);
+
+	// --- Written types (vxscript_analyzer_datatype.cpp) ---
+	// The type a type node names, stored on it; the failure type (VARIANT,
+	// inferred) after an error.
+	DataType resolve_datatype(VXScriptParser::TypeNode *p_type);
+	// Enum types filled with their members; a meta one is a pseudo type.
+	static DataType make_builtin_enum_type(const StringName &p_enum_name, Variant::Type p_type, bool p_meta);
+	static DataType make_native_enum_type(const StringName &p_enum_name, const StringName &p_native_class, bool p_meta);
+	static DataType make_global_enum_type(const StringName &p_enum_name, const StringName &p_base, bool p_meta);
+
+	// --- Compatibility ---
+	// Whether a value of p_source may go where p_target is expected. Reports
+	// only internal errors.
+	static bool check_type_compatibility(const DataType &p_target, const DataType &p_source, bool p_allow_implicit_conversion = false, const VXScriptParser::Node *p_source_node = nullptr);
+	// The same, warning about integers used as enum values at p_source_node.
+	bool is_type_compatible(const DataType &p_target, const DataType &p_source, bool p_allow_implicit_conversion = false, const VXScriptParser::Node *p_source_node = nullptr);
+	static DataType get_operation_type(Variant::Operator p_operation, const DataType &p_a, const DataType &p_b, bool &r_valid, const VXScriptParser::Node *p_source);
+	static DataType get_operation_type(Variant::Operator p_operation, const DataType &p_a, bool &r_valid, const VXScriptParser::Node *p_source);
+	// A declaration whose value turned out dynamic loses its static type.
+	static void downgrade_node_type_source(VXScriptParser::Node *p_node);
+
+	// --- Constant conversion ---
+	void update_const_expression_builtin_type(VXScriptParser::ExpressionNode *p_expression, const DataType &p_type, const char *p_usage, bool p_is_cast = false);
+	void update_array_literal_element_type(VXScriptParser::ArrayNode *p_array, const DataType &p_element_type);
+	void update_dictionary_literal_element_type(VXScriptParser::DictionaryNode *p_dictionary, const DataType &p_key_element_type, const DataType &p_value_element_type);
+
+	// --- Declarations (vxscript_analyzer_declarations.cpp) ---
+	// Types the declaration from its written type and initializer, folds a
+	// constant's initializer, and reports what does not fit.
+	void resolve_assignable(VXScriptParser::AssignableNode *p_assignable, const char *p_kind);
+	// A local that is never read (and not named "_...") draws a warning.
+	void resolve_variable(VXScriptParser::VariableNode *p_variable, bool p_is_local);
+	void resolve_constant(VXScriptParser::ConstantNode *p_constant, bool p_is_local);
+	void resolve_parameter(VXScriptParser::ParameterNode *p_parameter);
+	// The value of a literal array, dictionary or constant subscript; false
+	// in r_is_reduced when some part is not constant.
+	Variant make_expression_reduced_value(VXScriptParser::ExpressionNode *p_expression, bool &r_is_reduced);
+	// Folds and converts the arguments to the annotation's argument types
+	// into resolved_arguments, once; stops at the first bad argument.
+	void resolve_annotation(VXScriptParser::AnnotationNode *p_annotation);
+	static Array make_array_from_element_datatype(const DataType &p_element_type);
+	static Dictionary make_dictionary_from_element_datatype(const DataType &p_key_type, const DataType &p_value_type);
+
+	// --- Inheritance (vxscript_analyzer_inheritance.cpp) ---
+	// Sets the class's base type and own type; errors at p_source (the
+	// class itself when null). A failure leaves the class unresolved.
+	Error resolve_class_inheritance(VXScriptParser::ClassNode *p_class, const VXScriptParser::Node *p_source = nullptr);
+	// The class, everything visible from its base, then from its outer class.
+	static void get_class_node_current_scope_classes(VXScriptParser::ClassNode *p_class, List<VXScriptParser::ClassNode *> *r_list);
+
+	// --- Class members (vxscript_analyzer_class_member.cpp) ---
+	// Types the member once (resolving its class's inheritance first);
+	// cycles are reported at p_source.
+	void resolve_class_member(VXScriptParser::ClassNode *p_class, const StringName &p_name, const VXScriptParser::Node *p_source = nullptr);
+
+	// The script's classes, outermost first; the first error is returned.
+	Error resolve_inheritance_recursively(VXScriptParser::ClassNode *p_class);
+	// Inheritance, the base class's interface, then every member, once per
+	// class; p_recursive goes on into inner classes.
+	void resolve_class_interface(VXScriptParser::ClassNode *p_class, bool p_recursive = false);
+	// The interface of every class of the script; ERR_PARSE_ERROR when the
+	// parser holds errors.
+	Error resolve_interface();
+
+	// --- Name conflicts and shadowing (vxscript_analyzer_conflicts.cpp) ---
+	// ERR_PARSE_ERROR after the error when a base class, native class or
+	// built-in type already owns the name.
+	Error check_member_name_conflict(const VXScriptParser::ClassNode *p_class, const StringName &p_member_name, const VXScriptParser::Node *p_member_node);
+	Error check_native_member_conflict(const StringName &p_member_name, const VXScriptParser::Node *p_member_node, const StringName &p_native_type);
+	// At most one warning when the declared name hides a global, a member
+	// or a native base's member.
+	void is_shadowing(VXScriptParser::IdentifierNode *p_identifier, const String &p_context, bool p_in_local_scope);
+
+	// --- Signatures and block types (vxscript_analyzer_signature.cpp) ---
+	// Types parameters, defaults and the return once; p_source is where a
+	// cycle is reported (the function when null).
+	void resolve_function_signature(VXScriptParser::FunctionNode *p_function, const VXScriptParser::Node *p_source = nullptr);
+	// Merges a return or compound statement's type into its block's or
+	// statement's: differing hard types make it dynamic.
+	static void propagate_statement_type(VXScriptParser::Node *p_enclosing, const VXScriptParser::Node *p_statement);
+
+	// --- Reduction ---
+	// Types (and where it can, folds) the expression; null and already
+	// reduced nodes are left alone, so each node is reduced once.
+	void reduce_expression(VXScriptParser::ExpressionNode *p_expression, bool p_is_root = false);
+	void resolve_assert(VXScriptParser::AssertNode *p_assert);
+	// p_can_be_builtin: the name may stand for a built-in type or global enum.
+	void reduce_identifier(VXScriptParser::IdentifierNode *p_identifier, bool p_can_be_builtin = false);
+	// Looks the name up in p_base (the current class's instance type when
+	// null); a name that already has a type is left alone.
+	void reduce_identifier_from_base(VXScriptParser::IdentifierNode *p_identifier, const DataType *p_base = nullptr);
+	void set_current_enum(VXScriptParser::EnumNode *p_enum) { current_enum = p_enum; }
+
+	explicit VXScriptAnalyzer(VXScriptParser *p_parser);
+};
