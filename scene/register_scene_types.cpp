@@ -5,6 +5,7 @@
 #include "core/object/class_db.h"
 #include "core/os/os.h"
 #include "core/variant/variant_glue.h"
+#include "scene/debugger/scene_debugger.h"
 #include "scene/main/canvas_item.h"
 #include "scene/main/canvas_layer.h"
 #include "scene/main/shader_globals_override.h"
@@ -325,6 +326,8 @@ void register_scene_types() {
 	for (int layer = 1; layer <= 32; layer++) {
 		define_layer_name("layer_names/avoidance", layer);
 	}
+	// Runs only under an active engine debugger.
+	SceneDebugger::initialize();
 	os->benchmark_end_measure("Scene", "Register Types");
 }
 
@@ -337,6 +340,7 @@ void register_scene_singletons() {
 
 void unregister_scene_types() {
 	OS::get_singleton()->benchmark_begin_measure("Scene", "Unregister Types");
+	SceneDebugger::deinitialize();
 	unregister_scene_formats();
 	// The theme database is deleted by the caller after this: the engine
 	// must not keep publishing it.

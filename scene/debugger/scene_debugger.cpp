@@ -1,0 +1,599 @@
+#include "scene/debugger/scene_debugger.h"
+
+#include "core/debugger/debugger_marshalls.h"
+#include "core/debugger/engine_debugger.h"
+#include "core/config/engine.h"
+#include "core/input/input.h"
+#include "core/input/input_event.h"
+#include "core/io/image.h"
+#include "core/io/resource_loader.h"
+#include "core/io/resource_saver.h"
+#include "core/math/math_fieldwise.h"
+#include "core/object/callable_method_pointer.h"
+#include "core/object/class_db.h"
+#include "core/object/script_instance.h"
+#include "core/os/os.h"
+#include "core/os/time.h"
+#include "core/variant/variant_glue.h"
+#include "scene/debugger/remote_snapshots.h"
+#include "scene/main/canvas_item.h"
+#include "scene/main/node.h"
+#include "scene/main/scene_tree.h"
+#include "scene/main/viewport.h"
+#include "scene/main/window.h"
+#include "scene/resources/packed_scene.h"
+#include "servers/audio/audio_server.h"
+#include "servers/rendering/rendering_server.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+HashMap<String, SceneDebugger::ParseMessageFunc> SceneDebugger::parse_message_handlers;
+SceneDebugger *SceneDebugger::singleton = nullptr;
+LiveEditor *LiveEditor::singleton = nullptr;
+RuntimeNodeSelect *RuntimeNodeSelect::singleton = nullptr;
+
+namespace {
+
+void send(const String &p_msg, const Array &p_data = Array()) {
+	if (EngineDebugger *d = EngineDebugger::get_singleton()) {
+		d->send_message(p_msg, p_data);
+	}
+}
+
+Array serialized_snapshot(RemoteObjectSnapshot &p_snapshot) {
+	Array arr;
+	p_snapshot.serialize(arr);
+	return arr;
+}
+
+// One serialized snapshot per node (an empty one for a missing node).
+Array snapshots_of(const Vector<Node *> &p_nodes) {
+	Array objects;
+	for (int i = 0; i < p_nodes.size(); i++) {
+		RemoteObjectSnapshot snapshot(p_nodes[i]);
+		objects.push_back(serialized_snapshot(snapshot));
+	}
+	return objects;
+}
+
+Window *root_window() {
+	SceneTree *tree = SceneTree::get_singleton();
+	return tree ? Object::cast_to<Window>(tree->get_root()) : nullptr;
+}
+
+// Game control.
+
+Error _msg_setup_scene(const Array &p_args) {
+	Window *root = root_window();
+	ERR_FAIL_NULL_V(root, ERR_UNCONFIGURED);
+	const Ref<Shortcut> quit = DebuggerMarshalls::deserialize_key_shortcut(p_args);
+	root->connect("window_input", callable_mp_static(&SceneDebugger::_handle_input).bind(Variant(quit.ptr())));
+	return OK;
+}
+
+Error _msg_setup_embedded_shortcuts(const Array &p_args) {
+	ERR_FAIL_COND_V(p_args.is_empty() || p_args[0].get_type() != Variant::DICTIONARY, ERR_INVALID_DATA);
+	Window *root = root_window();
+	ERR_FAIL_NULL_V(root, ERR_UNCONFIGURED);
+	Dictionary settings = p_args[0];
+	const Array keys = settings.keys();
+	for (int i = 0; i < keys.size(); i++) {
+		const Ref<Shortcut> shortcut = DebuggerMarshalls::deserialize_key_shortcut(settings[keys[i]]);
+		settings[keys[i]] = Variant(shortcut.ptr());
+	}
+	root->connect("window_input", callable_mp_static(&SceneDebugger::_handle_embed_input).bind(settings));
+	return OK;
+}
+
+Error _msg_suspend_changed(const Array &p_args) {
+	ERR_FAIL_COND_V(p_args.size() < 1, ERR_INVALID_DATA);
+	SceneTree::get_singleton()->set_suspend(p_args[0]);
+	RuntimeNodeSelect::get_singleton()->_update_input_state();
+	return OK;
+}
+
+Error _msg_next_frame(const Array &) {
+	SceneDebugger::_next_frame();
+	return OK;
+}
+
+Error _msg_speed_changed(const Array &p_args) {
+	ERR_FAIL_COND_V(p_args.size() < 1, ERR_INVALID_DATA);
+	Engine::get_singleton()->set_speed_multiplier(double(p_args[0]));
+	return OK;
+}
+
+Error _msg_debug_mute_audio(const Array &p_args) {
+	ERR_FAIL_COND_V(p_args.size() < 1, ERR_INVALID_DATA);
+	if (AudioServer *audio = AudioServer::get_singleton()) {
+		audio->set_debug_mute(p_args[0]);
+	}
+	return OK;
+}
+
+Error _msg_rq_screenshot(const Array &p_args) {
+	ERR_FAIL_COND_V(p_args.size() < 1, ERR_INVALID_DATA);
+	Window *viewport = root_window();
+	ERR_FAIL_NULL_V_MSG(viewport, ERR_UNCONFIGURED, "Cannot get a viewport from the main screen.");
+	const Ref<ViewportTexture> texture = viewport->get_texture();
+	ERR_FAIL_COND_V_MSG(texture.is_null(), ERR_UNCONFIGURED, "Cannot get a viewport texture from the main screen.");
+	const Ref<Image> image = texture->get_image();
+	ERR_FAIL_COND_V_MSG(image.is_null(), ERR_UNCONFIGURED, "Cannot get an image from a viewport texture of the main screen.");
+	image->clear_mipmaps();
+	const String path = SceneDebugger::_save_screenshot(image->save_png_to_buffer());
+	ERR_FAIL_COND_V(path.is_empty(), ERR_CANT_CREATE);
+	Array reply;
+	reply.push_back(p_args[0]);
+	reply.push_back(image->get_width());
+	reply.push_back(image->get_height());
+	reply.push_back(path);
+	send("game_view:get_screenshot", reply);
+	return OK;
+}
+
+// Inspection.
+
+Error _msg_request_scene_tree(const Array &) {
+	LiveEditor::get_singleton()->_send_tree();
+	return OK;
+}
+
+Error _msg_save_node(const Array &p_args) {
+	ERR_FAIL_COND_V(p_args.size() < 2, ERR_INVALID_DATA);
+	SceneDebugger::_save_node(ObjectID(uint64_t(int64_t(p_args[0]))), p_args[1]);
+	Array reply;
+	reply.push_back(p_args[1]);
+	send("filesystem:update_file", reply);
+	return OK;
+}
+
+Error _msg_inspect_objects(const Array &p_args) {
+	ERR_FAIL_COND_V(p_args.size() < 2, ERR_INVALID_DATA);
+	const Array ids = p_args[0];
+	Vector<ObjectID> list;
+	for (int i = 0; i < ids.size(); i++) {
+		list.push_back(ObjectID(uint64_t(int64_t(ids[i]))));
+	}
+	SceneDebugger::_send_object_ids(list, p_args[1]);
+	return OK;
+}
+
+Error _msg_inspect_object(const Array &p_args) {
+	ERR_FAIL_COND_V(p_args.size() < 1, ERR_INVALID_DATA);
+	RemoteObjectSnapshot snapshot{ ObjectID(uint64_t(int64_t(p_args[0]))) };
+	send("scene:inspect_object", snapshot.id.is_valid() ? serialized_snapshot(snapshot) : Array());
+	return OK;
+}
+
+Error _msg_set_object_property(const Array &p_args) {
+	ERR_FAIL_COND_V(p_args.size() < 3, ERR_INVALID_DATA);
+	SceneDebugger::_set_object_property(ObjectID(uint64_t(int64_t(p_args[0]))), p_args[1], p_args[2]);
+	RuntimeNodeSelect::get_singleton()->_queue_selection_update();
+	return OK;
+}
+
+Error _msg_set_object_property_field(const Array &p_args) {
+	ERR_FAIL_COND_V(p_args.size() < 4, ERR_INVALID_DATA);
+	SceneDebugger::_set_object_property(ObjectID(uint64_t(int64_t(p_args[0]))), p_args[1], p_args[2], p_args[3]);
+	RuntimeNodeSelect::get_singleton()->_queue_selection_update();
+	return OK;
+}
+
+Error _msg_reload_cached_files(const Array &p_args) {
+	ERR_FAIL_COND_V(p_args.size() < 1, ERR_INVALID_DATA);
+	SceneDebugger::_reload_cached_files(p_args[0]);
+	return OK;
+}
+
+} // namespace
+
+void SceneDebugger::_init_message_handlers() {
+	parse_message_handlers["setup_scene"] = _msg_setup_scene;
+	parse_message_handlers["setup_embedded_shortcuts"] = _msg_setup_embedded_shortcuts;
+	parse_message_handlers["request_scene_tree"] = _msg_request_scene_tree;
+	parse_message_handlers["save_node"] = _msg_save_node;
+	parse_message_handlers["inspect_objects"] = _msg_inspect_objects;
+	parse_message_handlers["inspect_object"] = _msg_inspect_object;
+	parse_message_handlers["suspend_changed"] = _msg_suspend_changed;
+	parse_message_handlers["next_frame"] = _msg_next_frame;
+	parse_message_handlers["speed_changed"] = _msg_speed_changed;
+	parse_message_handlers["debug_mute_audio"] = _msg_debug_mute_audio;
+	parse_message_handlers["set_object_property"] = _msg_set_object_property;
+	parse_message_handlers["set_object_property_field"] = _msg_set_object_property_field;
+	parse_message_handlers["reload_cached_files"] = _msg_reload_cached_files;
+	parse_message_handlers["rq_screenshot"] = _msg_rq_screenshot;
+}
+
+Error SceneDebugger::parse_message(void *p_user, const String &p_msg, const Array &p_args, bool &r_captured) {
+	ERR_FAIL_NULL_V(SceneTree::get_singleton(), ERR_UNCONFIGURED);
+	ERR_FAIL_NULL_V(LiveEditor::get_singleton(), ERR_UNCONFIGURED);
+	ERR_FAIL_NULL_V(RuntimeNodeSelect::get_singleton(), ERR_UNCONFIGURED);
+	if (ParseMessageFunc *handler = parse_message_handlers.getptr(p_msg)) {
+		r_captured = true;
+		return (*handler)(p_args);
+	}
+	if (p_msg.begins_with("live_") || p_msg.begins_with("runtime_node_select_")) {
+		r_captured = true;
+		return ERR_SKIP;
+	}
+	r_captured = false;
+	return OK;
+}
+
+SceneDebugger::SceneDebugger() {
+	singleton = this;
+	LiveEditor::singleton = memnew(LiveEditor);
+	RuntimeNodeSelect::singleton = memnew(RuntimeNodeSelect);
+	RuntimeNodeSelect::singleton->notification(Object::NOTIFICATION_POSTINITIALIZE);
+	EngineDebugger::register_message_capture("scene", EngineDebugger::CaptureEntry{ parse_message, nullptr });
+}
+
+SceneDebugger::~SceneDebugger() {
+	if (LiveEditor::singleton) {
+		EngineDebugger::unregister_message_capture("scene");
+		memdelete(LiveEditor::singleton);
+		LiveEditor::singleton = nullptr;
+	}
+	if (RuntimeNodeSelect::singleton) {
+		memdelete(RuntimeNodeSelect::singleton);
+		RuntimeNodeSelect::singleton = nullptr;
+	}
+	singleton = nullptr;
+}
+
+void SceneDebugger::initialize() {
+	if (!EngineDebugger::is_active()) {
+		return;
+	}
+	_init_message_handlers();
+	memnew(SceneDebugger);
+}
+
+void SceneDebugger::deinitialize() {
+	if (singleton) {
+		memdelete(singleton);
+	}
+}
+
+void SceneDebugger::_handle_input(const Ref<InputEvent> &p_event, const Ref<Shortcut> &p_shortcut) {
+	const Ref<InputEventKey> key = p_event;
+	if (key.is_null() || p_shortcut.is_null() || !key->is_pressed() || key->is_echo()) {
+		return;
+	}
+	if (p_shortcut->matches_event(key)) {
+		send("request_quit");
+	}
+}
+
+void SceneDebugger::_handle_embed_input(const Ref<InputEvent> &p_event, const Dictionary &p_settings) {
+	const Ref<InputEventKey> key = p_event;
+	if (key.is_null() || !key->is_pressed()) {
+		return;
+	}
+	const Ref<Shortcut> next_frame = p_settings.get("editor/next_frame_embedded_project", Variant());
+	if (next_frame.is_valid() && next_frame->matches_event(key)) {
+		send("request_embed_next_frame");
+		return;
+	}
+	if (key->is_echo()) {
+		return;
+	}
+	const Ref<Shortcut> suspend = p_settings.get("editor/suspend_resume_embedded_project", Variant());
+	if (suspend.is_valid() && suspend->matches_event(key)) {
+		send("request_embed_suspend_toggle");
+	}
+}
+
+void SceneDebugger::_send_object_ids(const Vector<ObjectID> &p_ids, bool p_update_selection) {
+	RuntimeNodeSelect *rns = RuntimeNodeSelect::get_singleton();
+	Vector<ObjectID> ids = p_ids;
+	if (rns->selection_limit >= 0 && ids.size() > rns->selection_limit) {
+		ids.resize(rns->selection_limit);
+		send("show_selection_limit_warning");
+	}
+	bool invalid = false;
+	Vector<Node *> nodes;
+	Array objects;
+	for (int i = 0; i < ids.size(); i++) {
+		const ObjectID id = ids[i];
+		RemoteObjectSnapshot snapshot(id);
+		if (!snapshot.id.is_valid()) {
+			invalid = true;
+			continue;
+		}
+		if (p_update_selection) {
+			if (Node *node = Object::cast_to<Node>(ObjectDB::get_instance(id))) {
+				nodes.push_back(node);
+			}
+		}
+		objects.push_back(serialized_snapshot(snapshot));
+	}
+	if (p_update_selection) {
+		rns->_set_selected_nodes(nodes);
+	}
+	if (invalid) {
+		Array requested;
+		for (int i = 0; i < ids.size(); i++) {
+			const ObjectID id = ids[i];
+			requested.push_back(int64_t(uint64_t(id)));
+		}
+		Array reply;
+		reply.push_back(requested);
+		send("remote_selection_invalidated", reply);
+		send(objects.is_empty() ? "remote_nothing_selected" : "remote_objects_selected", objects);
+	} else if (p_update_selection) {
+		send("remote_objects_selected", objects);
+	} else {
+		send("scene:inspect_objects", objects);
+	}
+}
+
+void SceneDebugger::_set_object_property(ObjectID p_id, const String &p_property, const Variant &p_value, const String &p_field) {
+	Object *obj = ObjectDB::get_instance(p_id);
+	if (!obj) {
+		return;
+	}
+	String name = p_property;
+	if (p_property.begins_with("Members/")) {
+		name = p_property.get_slicec('/', p_property.get_slice_count("/") - 1);
+	}
+	Variant value = p_value;
+	if (value.get_type() == Variant::STRING || value.get_type() == Variant::STRING_NAME) {
+		bool is_object = p_property == "script";
+		bool valid = false;
+		if (!is_object) {
+			const Variant::Type type = ClassDB::get_property_type(obj->get_class_name(), name, &valid);
+			if (valid) {
+				is_object = type == Variant::OBJECT;
+			} else if (ScriptInstance *si = obj->get_script_instance()) {
+				is_object = si->get_property_variant_type(name, &valid) == Variant::OBJECT && valid;
+			}
+		}
+		if (is_object) {
+			value = Variant(ResourceLoader::load(value, "", ResourceFormatLoader::CACHE_MODE_REUSE).ptr());
+		}
+	}
+	if (!p_field.is_empty()) {
+		value = fieldwise_assign(obj->get(name), value, p_field);
+	}
+	obj->set(name, value);
+}
+
+void SceneDebugger::_save_node(ObjectID p_id, const String &p_path) {
+	Node *node = Object::cast_to<Node>(ObjectDB::get_instance(p_id));
+	ERR_FAIL_NULL(node);
+	Node *copy = node->duplicate(Node::DUPLICATE_SIGNALS | Node::DUPLICATE_GROUPS | Node::DUPLICATE_SCRIPTS);
+	ERR_FAIL_NULL(copy);
+	// Nodes added at run time have no owner: give them the saved root so the
+	// scene keeps them.
+	List<Node *> pending;
+	for (int i = 0; i < copy->get_child_count(); i++) {
+		pending.push_back(copy->get_child(i));
+	}
+	while (!pending.is_empty()) {
+		Node *n = pending.front()->get();
+		pending.erase(pending.front());
+		if (!n->get_owner()) {
+			n->set_owner(copy);
+		}
+		for (int i = 0; i < n->get_child_count(true); i++) {
+			pending.push_back(n->get_child(i, true));
+		}
+	}
+	copy->set_unique_name_in_owner(false);
+	Ref<PackedScene> scene;
+	scene.instantiate();
+	scene->pack(copy);
+	ResourceSaver::save(scene, p_path);
+	memdelete(copy);
+}
+
+void SceneDebugger::_reload_cached_files(const PackedStringArray &p_paths) {
+	for (int i = 0; i < p_paths.size(); i++) {
+		const String &path = p_paths[i];
+		const Ref<Resource> res = ResourceCache::lookup(path);
+		if (res.is_valid()) {
+			res->reload_from_path();
+		}
+	}
+}
+
+void SceneDebugger::_next_frame() {
+	SceneTree *tree = SceneTree::get_singleton();
+	if (!tree->is_suspended()) {
+		return;
+	}
+	tree->set_suspend(false);
+	if (RenderingServer *rs = RenderingServer::get_singleton()) {
+		rs->connect("frame_post_draw", callable_mp(tree, &SceneTree::set_suspend).bind(true), Object::CONNECT_ONE_SHOT);
+	}
+}
+
+String SceneDebugger::_save_screenshot(const Vector<uint8_t> &p_png) {
+	// Screenshots go to a folder of the user's own (0700) in the temporary
+	// directory, and each file is created exclusively: another user can
+	// neither plant a link under a predictable name nor read the image.
+	const String dir = OS::get_singleton()->get_temp_dir().path_join(vformat("orvex-%d", int64_t(getuid())));
+	const CharString dir_utf8 = dir.utf8();
+	if (mkdir(dir_utf8.get_data(), 0700) != 0 && errno != EEXIST) {
+		ERR_FAIL_V_MSG(String(), vformat("Cannot create the screenshot folder \"%s\".", dir));
+	}
+	struct stat st = {};
+	ERR_FAIL_COND_V_MSG(lstat(dir_utf8.get_data(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0, String(),
+			vformat("The screenshot folder \"%s\" is not a private folder of this user.", dir));
+
+	constexpr int MAX_ATTEMPTS = 1000;
+	for (int attempt = 0; attempt < MAX_ATTEMPTS; attempt++) {
+		String stamp = Time::get_singleton() ? Time::get_singleton()->get_datetime_string_from_system() : String();
+		stamp = stamp.replace("-", "").replace("T", "").replace(":", "") + itos(int64_t(OS::get_singleton()->get_ticks_usec()));
+		const String path = dir.path_join("scr-" + stamp + (attempt ? itos(attempt) : String()) + ".png");
+		const int fd = open(path.utf8().get_data(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+		if (fd < 0) {
+			ERR_FAIL_COND_V_MSG(errno != EEXIST, String(), vformat("Cannot create the screenshot file \"%s\".", path));
+			continue;
+		}
+		size_t done = 0;
+		while (done < size_t(p_png.size())) {
+			const ssize_t n = write(fd, p_png.ptr() + done, size_t(p_png.size()) - done);
+			if (n < 0 && errno == EINTR) {
+				continue;
+			}
+			if (n <= 0) {
+				break;
+			}
+			done += size_t(n);
+		}
+		close(fd);
+		ERR_FAIL_COND_V_MSG(done != size_t(p_png.size()), String(), vformat("Cannot write the screenshot file \"%s\".", path));
+		return path;
+	}
+	ERR_FAIL_V_MSG(String(), "No free screenshot file name.");
+}
+
+// LiveEditor
+
+LiveEditor::LiveEditor() {}
+
+LiveEditor::~LiveEditor() {}
+
+void LiveEditor::_send_tree() {
+	SceneTree *tree = SceneTree::get_singleton();
+	if (!tree) {
+		return;
+	}
+	RemoteTreeSnapshot snapshot(tree->get_root());
+	Array arr;
+	snapshot.serialize(arr);
+	send("scene:scene_tree", arr);
+}
+
+// RuntimeNodeSelect
+
+RuntimeNodeSelect::RuntimeNodeSelect() {}
+
+RuntimeNodeSelect::~RuntimeNodeSelect() {}
+
+void RuntimeNodeSelect::_set_selected_nodes(const Vector<Node *> &p_nodes) {
+	if (p_nodes.is_empty()) {
+		_clear_selection();
+		return;
+	}
+	LocalVector<ObjectID> items_2d;
+	for (int i = 0; i < p_nodes.size(); i++) {
+		Node *node = p_nodes[i];
+		if (Object::cast_to<CanvasItem>(node)) {
+			items_2d.push_back(node->get_instance_id());
+		}
+	}
+	if (items_2d.is_empty() && selected_2d.is_empty()) {
+		return;
+	}
+	_clear_selection();
+	selected_2d = items_2d;
+	has_selection = !selected_2d.is_empty();
+	if (selection_visible) {
+		if (SceneTree::get_singleton()->is_suspended()) {
+			_update_selection();
+		} else {
+			update_queued = true;
+		}
+	}
+}
+
+void RuntimeNodeSelect::_clear_selection() {
+	selected_2d.clear();
+	has_selection = false;
+}
+
+void RuntimeNodeSelect::_update_selection() {
+	for (uint32_t i = 0; i < selected_2d.size();) {
+		if (!Object::cast_to<CanvasItem>(ObjectDB::get_instance(selected_2d[i]))) {
+			selected_2d.remove_at(i);
+			continue;
+		}
+		i++;
+	}
+}
+
+void RuntimeNodeSelect::_queue_selection_update() {
+	if (!has_selection || !selection_visible) {
+		return;
+	}
+	if (SceneTree::get_singleton()->is_suspended()) {
+		_update_selection();
+	} else {
+		update_queued = true;
+	}
+}
+
+void RuntimeNodeSelect::_send_ids(const Vector<Node *> &p_picked_nodes, bool p_invert) {
+	ERR_FAIL_COND(p_picked_nodes.is_empty());
+	const int limit = MAX(selection_limit, 0);
+	if (!additive) {
+		Vector<Node *> kept = p_picked_nodes;
+		if (kept.size() > limit) {
+			kept.resize(limit);
+			send("show_selection_limit_warning");
+		}
+		send("remote_objects_selected", snapshots_of(kept));
+		_set_selected_nodes(kept);
+		return;
+	}
+
+	Vector<Node *> fresh;
+	for (int i = 0; i < p_picked_nodes.size(); i++) {
+		Node *node = p_picked_nodes[i];
+		if (!Object::cast_to<CanvasItem>(node)) {
+			continue;
+		}
+		const ObjectID id = node->get_instance_id();
+		const int64_t at = selected_2d.find(id);
+		if (at >= 0) {
+			if (p_invert) {
+				selected_2d.remove_at(uint32_t(at));
+			}
+			continue;
+		}
+		fresh.push_back(node);
+	}
+	// An existing selection above the limit leaves no room (never a
+	// negative count read as a huge one).
+	const int room = MAX(limit - int(selected_2d.size()), 0);
+	if (fresh.size() > room) {
+		fresh.resize(room);
+		send("show_selection_limit_warning");
+	}
+	Vector<Node *> all = fresh;
+	for (uint32_t i = 0; i < selected_2d.size(); i++) {
+		const ObjectID id = selected_2d[i];
+		all.push_back(Object::cast_to<Node>(ObjectDB::get_instance(id)));
+	}
+	if (all.is_empty()) {
+		send("remote_nothing_selected");
+	} else {
+		send("remote_objects_selected", snapshots_of(all));
+	}
+	Vector<Node *> live;
+	for (int i = 0; i < all.size(); i++) {
+		if (Node *node = all[i]) {
+			live.push_back(node);
+		}
+	}
+	_set_selected_nodes(live);
+}
+
+void RuntimeNodeSelect::_update_input_state() {
+	Window *root = root_window();
+	if (!root || !root->is_inside_tree()) {
+		return;
+	}
+	const bool disabled = SceneTree::get_singleton()->is_suspended() || selection_type != 0;
+	if (Input *input = Input::get_singleton()) {
+		input->set_disable_input(disabled);
+		input->set_mouse_mode_override_enabled(disabled);
+	}
+	root->set_disable_input_override(disabled);
+}

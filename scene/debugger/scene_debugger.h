@@ -1,0 +1,118 @@
+// The game-side end of remote scene inspection.
+//
+// SceneDebugger::initialize (run at the end of scene class registration)
+// does nothing unless the engine debugger is active; otherwise it fills the
+// handler table, creates the debugger with its two companions (LiveEditor,
+// RuntimeNodeSelect) and registers the message capture "scene". Messages
+// "scene:<name>" are looked up by name in the table; unknown "live_..." and
+// "runtime_node_select_..." names are swallowed (ERR_SKIP), any other
+// unknown name is left uncaptured. Replies go back through the engine
+// debugger's send_message.
+//
+// Everything here runs on the main thread (the thread that polls the
+// engine debugger), including from inside the debugger's break loop.
+#pragma once
+
+#include "core/input/shortcut.h"
+#include "core/object/object.h"
+#include "core/templates/hash_map.h"
+#include "core/templates/hash_set.h"
+#include "core/templates/local_vector.h"
+#include "core/variant/array.h"
+
+class InputEvent;
+class Node;
+
+class SceneDebugger {
+	typedef Error (*ParseMessageFunc)(const Array &p_args);
+	static HashMap<String, ParseMessageFunc> parse_message_handlers;
+	static SceneDebugger *singleton;
+
+	static void _init_message_handlers();
+
+	SceneDebugger();
+
+public:
+	static SceneDebugger *get_singleton() { return singleton; }
+	static Error parse_message(void *p_user, const String &p_msg, const Array &p_args, bool &r_captured);
+
+	static void initialize();
+	static void deinitialize();
+
+	// Input hooks of the root window, connected by the set-up messages.
+	static void _handle_input(const Ref<InputEvent> &p_event, const Ref<Shortcut> &p_shortcut);
+	static void _handle_embed_input(const Ref<InputEvent> &p_event, const Dictionary &p_settings);
+
+	// Inspection.
+	static void _send_object_ids(const Vector<ObjectID> &p_ids, bool p_update_selection);
+	static void _set_object_property(ObjectID p_id, const String &p_property, const Variant &p_value, const String &p_field = String());
+	static void _save_node(ObjectID p_id, const String &p_path);
+	static void _reload_cached_files(const PackedStringArray &p_paths);
+
+	// Game control.
+	static void _next_frame();
+	// Saves the PNG bytes under a fresh "scr-<stamp>.png" name in the
+	// screenshot folder; the path, or empty on failure.
+	static String _save_screenshot(const Vector<uint8_t> &p_png);
+
+	~SceneDebugger();
+};
+
+// Applies the remote editor's edits to every live instance of the scene
+// being edited.
+class LiveEditor {
+	static LiveEditor *singleton;
+
+public:
+	HashMap<int, NodePath> node_paths;
+	HashMap<int, String> resource_paths;
+	NodePath edited_root = NodePath("/root");
+	String edited_scene;
+	HashMap<String, HashSet<Node *>> scene_instances;
+	HashMap<Node *, HashMap<ObjectID, Node *>> kept_nodes;
+
+	static LiveEditor *get_singleton() { return singleton; }
+
+	// Sends "scene:scene_tree" with a snapshot of the whole tree.
+	void _send_tree();
+
+	LiveEditor();
+	~LiveEditor();
+
+	friend class SceneDebugger;
+};
+
+// In-game node selection: the selection set the inspection messages and
+// in-game picking share.
+class RuntimeNodeSelect : public Object {
+	VXCLASS(RuntimeNodeSelect, Object);
+
+	static RuntimeNodeSelect *singleton;
+
+public:
+	int32_t selection_limit = 1;
+	bool additive = false;
+	bool has_selection = false;
+	bool selection_visible = true;
+	bool update_queued = false;
+	int selection_type = 0;
+	LocalVector<ObjectID> selected_2d;
+
+	static RuntimeNodeSelect *get_singleton() { return singleton; }
+
+	void _set_selected_nodes(const Vector<Node *> &p_nodes);
+	void _clear_selection();
+	// Drops entries whose nodes are gone.
+	void _update_selection();
+	// Refreshes at once while suspended, else at the next process frame.
+	void _queue_selection_update();
+	// Reports picked nodes as the new (or, with Shift, extended) selection.
+	void _send_ids(const Vector<Node *> &p_picked_nodes, bool p_invert = false);
+	// Game input is off while the tree is suspended or picking is on.
+	void _update_input_state();
+
+	RuntimeNodeSelect();
+	~RuntimeNodeSelect() override;
+
+	friend class SceneDebugger;
+};

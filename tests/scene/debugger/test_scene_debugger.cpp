@@ -1,0 +1,438 @@
+#include "scene/debugger/scene_debugger.h"
+
+#include "core/debugger/engine_debugger.h"
+#include "core/debugger/script_debugger.h"
+#include "core/input/input_event.h"
+#include "scene/debugger/remote_snapshots.h"
+#include "scene/main/canvas_item.h"
+#include "tests/scene/main/viewport_test_fixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+template <typename T>
+const T &at(const List<T> &p_list, int p_index) {
+	const typename List<T>::Element *E = p_list.front();
+	for (int i = 0; i < p_index; i++) {
+		E = E->next();
+	}
+	return E->get();
+}
+
+// An engine debugger that keeps every message the scene debugger sends.
+class MessageLog : public EngineDebugger {
+public:
+	struct Sent {
+		std::string name;
+		Array data;
+	};
+	std::vector<Sent> sent;
+
+	static MessageLog *install() {
+		MessageLog *d = memnew(MessageLog);
+		_install(d);
+		return d;
+	}
+	void send_message(const String &p_msg, const Array &p_data) override { sent.push_back({ p_msg.utf8().get_data(), p_data }); }
+	void send_error(const String &, const String &, int, const String &, const String &, bool, int) override {}
+	void debug(bool, bool) override {}
+
+	std::vector<std::string> names() const {
+		std::vector<std::string> out;
+		for (const Sent &s : sent) {
+			out.push_back(s.name);
+		}
+		return out;
+	}
+};
+
+class VisibleItem : public CanvasItem {
+	VXCLASS(VisibleItem, CanvasItem);
+
+public:
+	Vector2 offset;
+	Transform2D get_transform() const override { return Transform2D(); }
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method(D_METHOD("set_offset", "offset"), &VisibleItem::set_offset);
+		ClassDB::bind_method(D_METHOD("get_offset"), &VisibleItem::get_offset);
+		ClassDB::add_property(get_class_static(), PropertyInfo(Variant::VECTOR2, "offset"), "set_offset", "get_offset");
+	}
+
+public:
+	void set_offset(const Vector2 &p_offset) { offset = p_offset; }
+	Vector2 get_offset() const { return offset; }
+};
+
+class SceneDebuggerTest : public ViewportTest {
+protected:
+	static void SetUpTestSuite() {
+		ViewportTest::SetUpTestSuite();
+		ClassDB::register_abstract_class<CanvasItem>();
+		ClassDB::register_class<VisibleItem>();
+	}
+	void SetUp() override {
+		ViewportTest::SetUp();
+		log = MessageLog::install();
+		SceneDebugger::initialize();
+	}
+	void TearDown() override {
+		SceneDebugger::deinitialize();
+		EngineDebugger::shutdown();
+		ViewportTest::TearDown();
+	}
+
+	Error message(const char *p_name, const Array &p_args = Array(), bool *r_captured = nullptr) {
+		bool captured = false;
+		const Error err = EngineDebugger::capture_parse("scene", p_name, p_args, captured);
+		if (r_captured) {
+			*r_captured = captured;
+		}
+		return err;
+	}
+	static Array args(std::initializer_list<Variant> p_values) {
+		Array a;
+		for (const Variant &v : p_values) {
+			a.push_back(v);
+		}
+		return a;
+	}
+	static int64_t id_of(const Object *p_obj) { return int64_t(uint64_t(p_obj->get_instance_id())); }
+
+	MessageLog *log = nullptr;
+};
+
+TEST_F(SceneDebuggerTest, SetUpOnlyUnderAnActiveDebugger) {
+	EXPECT_TRUE(EngineDebugger::has_capture("scene"));
+	ASSERT_NE(LiveEditor::get_singleton(), nullptr);
+	EXPECT_EQ(LiveEditor::get_singleton()->edited_root, NodePath("/root"));
+	ASSERT_NE(RuntimeNodeSelect::get_singleton(), nullptr);
+
+	SceneDebugger::deinitialize();
+	EXPECT_FALSE(EngineDebugger::has_capture("scene"));
+	EXPECT_EQ(LiveEditor::get_singleton(), nullptr);
+	EXPECT_EQ(RuntimeNodeSelect::get_singleton(), nullptr);
+	EXPECT_EQ(SceneDebugger::get_singleton(), nullptr);
+
+	EngineDebugger::shutdown();
+	SceneDebugger::initialize();
+	EXPECT_EQ(SceneDebugger::get_singleton(), nullptr);
+	EXPECT_FALSE(EngineDebugger::has_capture("scene"));
+	SceneDebugger::deinitialize();
+}
+
+TEST_F(SceneDebuggerTest, DispatchCapturesKnownAndFamilyNames) {
+	struct Case {
+		const char *name;
+		Array args;
+		Error err;
+		bool captured;
+	};
+	const Case cases[] = {
+		{ "next_frame", args({ 1, 2, 3 }), OK, true },
+		{ "save_node", args({ 1 }), ERR_INVALID_DATA, true },
+		{ "inspect_object", Array(), ERR_INVALID_DATA, true },
+		{ "setup_embedded_shortcuts", args({ 5 }), ERR_INVALID_DATA, true },
+		{ "live_not_a_message", Array(), ERR_SKIP, true },
+		{ "runtime_node_select_nothing", Array(), ERR_SKIP, true },
+		{ "no_such_message", Array(), OK, false },
+	};
+	for (const Case &c : cases) {
+		bool captured = !c.captured;
+		EXPECT_EQ(message(c.name, c.args, &captured), c.err) << c.name;
+		EXPECT_EQ(captured, c.captured) << c.name;
+	}
+	EXPECT_TRUE(log->sent.empty());
+}
+
+TEST_F(SceneDebuggerTest, WithoutTreeEveryMessageIsUnconfigured) {
+	SceneTree *saved = tree;
+	tree->finalize();
+	memdelete(tree);
+	tree = nullptr;
+	for (const char *name : { "next_frame", "no_such_message" }) {
+		bool captured = false;
+		EXPECT_EQ(message(name, Array(), &captured), ERR_UNCONFIGURED) << name;
+	}
+	(void)saved;
+	// The fixture's tear-down needs a tree again.
+	tree = memnew(SceneTree);
+	tree->initialize();
+}
+
+TEST_F(SceneDebuggerTest, SceneTreeRequestSendsPreOrderSnapshot) {
+	VisibleItem *a = memnew(VisibleItem);
+	a->set_name("A");
+	VisibleItem *b = memnew(VisibleItem);
+	b->set_name("B");
+	b->hide();
+	a->add_child(b);
+	Node *plain = memnew(Node);
+	plain->set_name("Plain");
+	root->add_child(a);
+	root->add_child(plain);
+
+	ASSERT_EQ(message("request_scene_tree"), OK);
+	ASSERT_EQ(log->names(), std::vector<std::string>({ "scene:scene_tree" }));
+	RemoteTreeSnapshot snap;
+	snap.deserialize(log->sent[0].data);
+	ASSERT_EQ(snap.nodes.size(), 4);
+	struct Want {
+		int children;
+		const char *name;
+		const char *type;
+		int flags;
+	};
+	const Want want[] = { { 2, "root", "Window", 0 }, { 1, "A", "VisibleItem", 14 }, { 0, "B", "VisibleItem", 2 }, { 0, "Plain", "Node", 0 } };
+	int i = 0;
+	for (const List<RemoteTreeNode>::Element *E = snap.nodes.front(); E; E = E->next()) {
+		const RemoteTreeNode &n = E->get();
+		EXPECT_EQ(n.child_count, want[i].children) << i;
+		EXPECT_EQ(n.name, String(want[i].name)) << i;
+		EXPECT_EQ(n.type_name, String(want[i].type)) << i;
+		EXPECT_EQ(int(n.view_flags), want[i].flags) << i;
+		i++;
+	}
+	EXPECT_EQ(at(snap.nodes, 1).id, a->get_instance_id());
+}
+
+TEST_F(SceneDebuggerTest, TreeReaderStopsAtBadInput) {
+	Array seven = args({ 0, "n", "Node", 1, "", 0, 5 });
+	RemoteTreeSnapshot partial;
+	partial.deserialize(seven);
+	EXPECT_EQ(partial.nodes.size(), 1);
+
+	RemoteTreeSnapshot short_one;
+	short_one.deserialize(args({ 0, "n", "Node" }));
+	EXPECT_EQ(short_one.nodes.size(), 0);
+
+	RemoteTreeSnapshot wrong_type;
+	wrong_type.deserialize(args({ 0, "n", 7, 1, "", 0 }));
+	EXPECT_EQ(wrong_type.nodes.size(), 0);
+}
+
+TEST_F(SceneDebuggerTest, ObjectSnapshotOfNodeAndOrphan) {
+	VisibleItem *item = memnew(VisibleItem);
+	item->set_name("Item");
+	item->set_offset(Vector2(3, 4));
+	RemoteObjectSnapshot orphan(item);
+	Array arr;
+	orphan.serialize(arr);
+	RemoteObjectSnapshot back;
+	back.deserialize(arr);
+	EXPECT_EQ(back.id, item->get_instance_id());
+	EXPECT_EQ(back.class_name, String("VisibleItem"));
+	ASSERT_GE(back.properties.size(), 3);
+	const SnapshotProperty &authority = at(back.properties, 0);
+	EXPECT_EQ(authority.info.name, String("Node/multiplayer_authority"));
+	EXPECT_EQ(authority.info.usage, uint32_t(PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_READ_ONLY));
+	const SnapshotProperty &path = at(back.properties, 1);
+	EXPECT_EQ(path.info.type, Variant::STRING);
+	EXPECT_EQ(String(path.value), String("[Orphan]"));
+	bool found = false;
+	for (const List<SnapshotProperty>::Element *E = back.properties.front(); E; E = E->next()) {
+		const SnapshotProperty &p = E->get();
+		if (p.info.name == "offset") {
+			found = true;
+			EXPECT_EQ(Vector2(p.value), Vector2(3, 4));
+		}
+	}
+	EXPECT_TRUE(found);
+
+	root->add_child(item);
+	RemoteObjectSnapshot inside(item);
+	EXPECT_EQ(at(inside.properties, 1).info.type, Variant::NODE_PATH);
+	EXPECT_EQ(NodePath(at(inside.properties, 1).value), NodePath("/root/Item"));
+
+	RemoteObjectSnapshot missing{ ObjectID() };
+	EXPECT_FALSE(missing.id.is_valid());
+}
+
+TEST_F(SceneDebuggerTest, OversizedValueTravelsAsNilWithTooBigHint) {
+	RemoteObjectSnapshot snap;
+	snap.id = ObjectID(uint64_t(5));
+	snap.class_name = "Thing";
+	PackedByteArray big;
+	big.resize(RemoteObjectSnapshot::MAX_VALUE_SIZE + 1);
+	snap.properties.push_back({ PropertyInfo(Variant::PACKED_BYTE_ARRAY, "blob", PROPERTY_HINT_NONE, "hint", PROPERTY_USAGE_EDITOR), big });
+	snap.properties.push_back({ PropertyInfo(Variant::INT, "small"), 7 });
+	Array arr;
+	snap.serialize(arr);
+	const Array props = arr[2];
+	const Array blob = props[0];
+	EXPECT_EQ(String(blob[0]), String("blob"));
+	EXPECT_EQ(int(blob[1]), int(Variant::PACKED_BYTE_ARRAY));
+	EXPECT_EQ(int(blob[2]), int(PROPERTY_HINT_OBJECT_TOO_BIG));
+	EXPECT_EQ(String(blob[3]), String());
+	EXPECT_EQ(int(blob[4]), int(PROPERTY_USAGE_EDITOR));
+	EXPECT_EQ(blob[5].get_type(), Variant::NIL);
+	EXPECT_EQ(int(Array(props[1])[5]), 7);
+}
+
+TEST_F(SceneDebuggerTest, ObjectReaderKeepsPropertiesBeforeABadOne) {
+	Array props;
+	props.push_back(args({ "a", int(Variant::INT), 0, "", 6, 1 }));
+	props.push_back(args({ "b", int(Variant::OBJECT), 0, "", 6, Variant() }));
+	props.push_back(args({ "c", int(Variant::INT), 0, "", 6 }));
+	RemoteObjectSnapshot snap;
+	snap.deserialize(args({ 9, "Thing", props }));
+	ASSERT_EQ(snap.properties.size(), 2);
+	EXPECT_EQ(at(snap.properties, 1).value.get_type(), Variant::OBJECT);
+}
+
+TEST_F(SceneDebuggerTest, InspectObjectAndStaleIds) {
+	Node *n = memnew(Node);
+	n->set_name("N");
+	root->add_child(n);
+	Node *gone = memnew(Node);
+	const int64_t gone_id = id_of(gone);
+	memdelete(gone);
+
+	ASSERT_EQ(message("inspect_object", args({ id_of(n) })), OK);
+	ASSERT_EQ(message("inspect_object", args({ gone_id })), OK);
+	ASSERT_EQ(log->sent.size(), 2u);
+	EXPECT_EQ(int64_t(log->sent[0].data[0]), id_of(n));
+	EXPECT_TRUE(log->sent[1].data.is_empty());
+	log->sent.clear();
+
+	RuntimeNodeSelect::get_singleton()->selection_limit = 10;
+	ASSERT_EQ(message("inspect_objects", args({ args({ gone_id, id_of(n) }), false })), OK);
+	ASSERT_EQ(log->names(), std::vector<std::string>({ "remote_selection_invalidated", "remote_objects_selected" }));
+	EXPECT_EQ(Array(log->sent[0].data[0]), args({ gone_id, id_of(n) }));
+	EXPECT_EQ(log->sent[1].data.size(), 1);
+}
+
+TEST_F(SceneDebuggerTest, InspectObjectsHonoursTheSelectionLimit) {
+	std::vector<int64_t> ids;
+	Array list;
+	for (int i = 0; i < 3; i++) {
+		VisibleItem *it = memnew(VisibleItem);
+		root->add_child(it);
+		list.push_back(id_of(it));
+	}
+	ASSERT_EQ(message("inspect_objects", args({ list, false })), OK);
+	EXPECT_EQ(log->names(), std::vector<std::string>({ "show_selection_limit_warning", "scene:inspect_objects" }));
+	EXPECT_EQ(log->sent[1].data.size(), 1);
+	log->sent.clear();
+
+	ASSERT_EQ(message("inspect_objects", args({ list, true })), OK);
+	EXPECT_EQ(log->names(), std::vector<std::string>({ "show_selection_limit_warning", "remote_objects_selected" }));
+	RuntimeNodeSelect *rns = RuntimeNodeSelect::get_singleton();
+	EXPECT_TRUE(rns->has_selection);
+	ASSERT_EQ(rns->selected_2d.size(), 1u);
+	EXPECT_EQ(int64_t(uint64_t(rns->selected_2d[0])), int64_t(list[0]));
+	log->sent.clear();
+
+	ASSERT_EQ(message("inspect_objects", args({ Array(), true })), OK);
+	EXPECT_EQ(log->names(), std::vector<std::string>({ "remote_objects_selected" }));
+	EXPECT_TRUE(log->sent[0].data.is_empty());
+	EXPECT_FALSE(rns->has_selection);
+}
+
+TEST_F(SceneDebuggerTest, AdditivePickingNeverExceedsTheLimit) {
+	RuntimeNodeSelect *rns = RuntimeNodeSelect::get_singleton();
+	rns->selection_limit = 2;
+	Vector<Node *> items;
+	for (int i = 0; i < 3; i++) {
+		VisibleItem *it = memnew(VisibleItem);
+		root->add_child(it);
+		items.push_back(it);
+	}
+	rns->_send_ids(items);
+	EXPECT_EQ(rns->selected_2d.size(), 2u);
+	// The limit lowered below the selection: no room, nothing added.
+	rns->selection_limit = 1;
+	rns->additive = true;
+	log->sent.clear();
+	Vector<Node *> third;
+	third.push_back(items[2]);
+	rns->_send_ids(third);
+	EXPECT_EQ(log->names(), std::vector<std::string>({ "show_selection_limit_warning", "remote_objects_selected" }));
+	EXPECT_EQ(rns->selected_2d.size(), 2u);
+
+	// Inverting removes a selected item and reports the rest.
+	log->sent.clear();
+	Vector<Node *> first;
+	first.push_back(items[0]);
+	rns->_send_ids(first, true);
+	ASSERT_EQ(rns->selected_2d.size(), 1u);
+	EXPECT_EQ(rns->selected_2d[0], items[1]->get_instance_id());
+	EXPECT_EQ(log->sent.back().data.size(), 1);
+}
+
+TEST_F(SceneDebuggerTest, SetObjectPropertyByPathsAndFields) {
+	VisibleItem *it = memnew(VisibleItem);
+	root->add_child(it);
+	it->set_offset(Vector2(1, 2));
+	ASSERT_EQ(message("set_object_property_field", args({ id_of(it), "offset", Vector2(9, 9), "x" })), OK);
+	EXPECT_EQ(it->get_offset(), Vector2(9, 2));
+	ASSERT_EQ(message("set_object_property", args({ id_of(it), "Members/a/offset", Vector2(5, 6) })), OK);
+	EXPECT_EQ(it->get_offset(), Vector2(5, 6));
+	ASSERT_EQ(message("set_object_property", args({ id_of(it), "name", "Renamed" })), OK);
+	EXPECT_EQ(String(it->get_name()), String("Renamed"));
+	// A vanished object is ignored.
+	EXPECT_EQ(message("set_object_property", args({ int64_t(123456789), "name", "x" })), OK);
+}
+
+TEST_F(SceneDebuggerTest, GameControlMessages) {
+	ASSERT_EQ(message("suspend_changed", args({ true })), OK);
+	EXPECT_TRUE(tree->is_suspended());
+	ASSERT_EQ(message("suspend_changed", args({ false })), OK);
+	EXPECT_FALSE(tree->is_suspended());
+	// Stepping a running tree does nothing.
+	ASSERT_EQ(message("next_frame"), OK);
+	EXPECT_FALSE(tree->is_suspended());
+
+	ASSERT_EQ(message("speed_changed", args({ 0.5 })), OK);
+	EXPECT_DOUBLE_EQ(Engine::get_singleton()->get_effective_time_scale(), 0.5);
+	ASSERT_EQ(message("speed_changed", args({ 1.0 })), OK);
+}
+
+TEST_F(SceneDebuggerTest, QuitShortcutSendsRequestQuit) {
+	Array keys = args({ false, int64_t(KEY_Q) });
+	ASSERT_EQ(message("setup_scene", keys), OK);
+	Ref<InputEventKey> press;
+	press.instantiate();
+	press->set_keycode(KEY_Q);
+	press->set_pressed(true);
+	root->emit_signal("window_input", Variant(press.ptr()));
+	EXPECT_EQ(log->names(), std::vector<std::string>({ "request_quit" }));
+	press->set_echo(true);
+	root->emit_signal("window_input", Variant(press.ptr()));
+	EXPECT_EQ(log->sent.size(), 1u);
+}
+
+TEST_F(SceneDebuggerTest, ScreenshotsArePrivateAndNeverReuseAName) {
+	char base[] = "/tmp/orvex-shots-XXXXXX";
+	ASSERT_NE(mkdtemp(base), nullptr);
+	TestOS::get()->temp_dir = base;
+	Vector<uint8_t> bytes;
+	bytes.push_back(1);
+	bytes.push_back(2);
+	const String first = SceneDebugger::_save_screenshot(bytes);
+	const String second = SceneDebugger::_save_screenshot(bytes);
+	ASSERT_FALSE(first.is_empty());
+	ASSERT_FALSE(second.is_empty());
+	EXPECT_NE(first, second);
+	EXPECT_TRUE(first.get_file().begins_with("scr-"));
+	struct stat st = {};
+	ASSERT_EQ(stat(first.get_base_dir().utf8().get_data(), &st), 0);
+	EXPECT_EQ(st.st_mode & 0777, 0700u);
+	ASSERT_EQ(stat(first.utf8().get_data(), &st), 0);
+	EXPECT_EQ(st.st_size, 2);
+
+	// A folder not private to this user is refused.
+	chmod(first.get_base_dir().utf8().get_data(), 0755);
+	EXPECT_TRUE(SceneDebugger::_save_screenshot(bytes).is_empty());
+	const std::string cleanup = std::string("rm -rf ") + base;
+	(void)system(cleanup.c_str());
+	TestOS::get()->temp_dir = String();
+}
+
+} // namespace
