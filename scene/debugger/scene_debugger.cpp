@@ -32,7 +32,6 @@
 
 HashMap<String, SceneDebugger::ParseMessageFunc> SceneDebugger::parse_message_handlers;
 SceneDebugger *SceneDebugger::singleton = nullptr;
-LiveEditor *LiveEditor::singleton = nullptr;
 RuntimeNodeSelect *RuntimeNodeSelect::singleton = nullptr;
 
 namespace {
@@ -205,6 +204,7 @@ void SceneDebugger::_init_message_handlers() {
 	parse_message_handlers["set_object_property_field"] = _msg_set_object_property_field;
 	parse_message_handlers["reload_cached_files"] = _msg_reload_cached_files;
 	parse_message_handlers["rq_screenshot"] = _msg_rq_screenshot;
+	LiveEditor::register_message_handlers(parse_message_handlers);
 }
 
 Error SceneDebugger::parse_message(void *p_user, const String &p_msg, const Array &p_args, bool &r_captured) {
@@ -369,19 +369,8 @@ void SceneDebugger::_save_node(ObjectID p_id, const String &p_path) {
 	ERR_FAIL_NULL(copy);
 	// Nodes added at run time have no owner: give them the saved root so the
 	// scene keeps them.
-	List<Node *> pending;
 	for (int i = 0; i < copy->get_child_count(); i++) {
-		pending.push_back(copy->get_child(i));
-	}
-	while (!pending.is_empty()) {
-		Node *n = pending.front()->get();
-		pending.erase(pending.front());
-		if (!n->get_owner()) {
-			n->set_owner(copy);
-		}
-		for (int i = 0; i < n->get_child_count(true); i++) {
-			pending.push_back(n->get_child(i, true));
-		}
+		LiveEditor::assign_owner_recursively(copy->get_child(i), copy);
 	}
 	copy->set_unique_name_in_owner(false);
 	Ref<PackedScene> scene;
@@ -451,23 +440,6 @@ String SceneDebugger::_save_screenshot(const Vector<uint8_t> &p_png) {
 		return path;
 	}
 	ERR_FAIL_V_MSG(String(), "No free screenshot file name.");
-}
-
-// LiveEditor
-
-LiveEditor::LiveEditor() {}
-
-LiveEditor::~LiveEditor() {}
-
-void LiveEditor::_send_tree() {
-	SceneTree *tree = SceneTree::get_singleton();
-	if (!tree) {
-		return;
-	}
-	RemoteTreeSnapshot snapshot(tree->get_root());
-	Array arr;
-	snapshot.serialize(arr);
-	send("scene:scene_tree", arr);
 }
 
 // RuntimeNodeSelect

@@ -59,7 +59,12 @@ public:
 };
 
 // Applies the remote editor's edits to every live instance of the scene
-// being edited.
+// being edited. The remote editor names nodes by ids registered with their
+// paths relative to the edited scene's root, and resources by ids registered
+// with their resource paths. The node tree keeps scene_instances current
+// through the two hooks. Nodes taken out by a remove-and-keep edit are owned
+// by kept_nodes until restored, or deleted when their instance root leaves
+// the tree or the live editor goes.
 class LiveEditor {
 	static LiveEditor *singleton;
 
@@ -69,12 +74,38 @@ public:
 	NodePath edited_root = NodePath("/root");
 	String edited_scene;
 	HashMap<String, HashSet<Node *>> scene_instances;
-	HashMap<Node *, HashMap<ObjectID, Node *>> kept_nodes;
+	HashMap<Node *, HashMap<uint64_t, Node *>> kept_nodes; // instance root -> keep id -> node
 
 	static LiveEditor *get_singleton() { return singleton; }
 
+	// Node tree hooks.
+	static void node_entered_tree(const String &p_scene_file_path, Node *p_node);
+	static void node_exiting_tree(const String &p_scene_file_path, Node *p_node);
+
 	// Sends "scene:scene_tree" with a snapshot of the whole tree.
 	void _send_tree();
+
+	// The live instances of the edited scene strictly below the edited root,
+	// collected before any is visited.
+	Vector<Node *> matching_instances() const;
+
+	void set_node_property(int p_node_id, const StringName &p_property, const Variant &p_value);
+	void call_node_method(int p_node_id, const StringName &p_method, const Variant **p_args, int p_argcount);
+	void set_resource_property(int p_resource_id, const StringName &p_property, const Variant &p_value);
+	void call_resource_method(int p_resource_id, const StringName &p_method, const Variant **p_args, int p_argcount);
+
+	void create_node(const NodePath &p_parent, const String &p_class, const String &p_name);
+	void instantiate_scene(const NodePath &p_parent, const String &p_path, const String &p_name);
+	void remove_node(const NodePath &p_at);
+	void remove_and_keep_node(const NodePath &p_at, ObjectID p_keep_id);
+	void restore_node(ObjectID p_keep_id, const NodePath &p_parent);
+	void duplicate_node(const NodePath &p_at, const String &p_name);
+	void reparent_node(const NodePath &p_at, const NodePath &p_new_parent, const String &p_name, int p_index);
+
+	// Gives every node of p_node's subtree without an owner p_owner.
+	static void assign_owner_recursively(Node *p_node, Node *p_owner);
+
+	static void register_message_handlers(HashMap<String, Error (*)(const Array &)> &r_table);
 
 	LiveEditor();
 	~LiveEditor();

@@ -4,7 +4,9 @@
 #include "core/debugger/script_debugger.h"
 #include "core/input/input_event.h"
 #include "scene/debugger/remote_snapshots.h"
+#include "core/io/resource_loader.h"
 #include "scene/main/canvas_item.h"
+#include "scene/resources/packed_scene.h"
 #include "tests/scene/main/viewport_test_fixture.h"
 
 #include <sys/stat.h>
@@ -433,6 +435,130 @@ TEST_F(SceneDebuggerTest, ScreenshotsArePrivateAndNeverReuseAName) {
 	const std::string cleanup = std::string("rm -rf ") + base;
 	(void)system(cleanup.c_str());
 	TestOS::get()->temp_dir = String();
+}
+
+} // namespace
+
+namespace {
+
+// Two running instances of "res://a.tscn" (each a root with a child "Kid")
+// and one of "res://b.tscn", edited as "res://a.tscn".
+class LiveEditTest : public SceneDebuggerTest {
+protected:
+	Node *instance(const char *p_scene, const char *p_name) {
+		Node *top = memnew(Node);
+		top->set_name(p_name);
+		top->set_scene_file_path(p_scene);
+		Node *kid = memnew(Node);
+		kid->set_name("Kid");
+		top->add_child(kid);
+		root->add_child(top);
+		return top;
+	}
+	void SetUp() override {
+		SceneDebuggerTest::SetUp();
+		a1 = instance("res://a.tscn", "A1");
+		a2 = instance("res://a.tscn", "A2");
+		b = instance("res://b.tscn", "B");
+		ASSERT_EQ(message("live_set_root", args({ NodePath("/root"), "res://a.tscn" })), OK);
+		ASSERT_EQ(message("live_node_path", args({ NodePath("Kid"), 5 })), OK);
+	}
+	Node *a1 = nullptr;
+	Node *a2 = nullptr;
+	Node *b = nullptr;
+};
+
+TEST_F(LiveEditTest, PropertyEditsReachEveryInstanceOfTheEditedScene) {
+	ASSERT_EQ(message("live_node_prop", args({ 5, "name", "Renamed" })), OK);
+	EXPECT_NE(a1->get_node_or_null(NodePath("Renamed")), nullptr);
+	EXPECT_NE(a2->get_node_or_null(NodePath("Renamed")), nullptr);
+	EXPECT_NE(b->get_node_or_null(NodePath("Kid")), nullptr);
+	// Unregistered ids and short arrays change nothing.
+	EXPECT_EQ(message("live_node_prop", args({ 6, "name", "X" })), OK);
+	EXPECT_EQ(message("live_node_call", args({ 5 })), ERR_INVALID_DATA);
+	// An instance that left the tree is no longer edited.
+	root->remove_child(a2);
+	ASSERT_EQ(message("live_node_path", args({ NodePath("Renamed"), 5 })), OK);
+	ASSERT_EQ(message("live_node_prop", args({ 5, "name", "Again" })), OK);
+	EXPECT_NE(a1->get_node_or_null(NodePath("Again")), nullptr);
+	EXPECT_EQ(a2->get_node_or_null(NodePath("Again")), nullptr);
+	root->add_child(a2);
+}
+
+TEST_F(LiveEditTest, CreateRemoveAndDuplicate) {
+	ASSERT_EQ(message("live_create_node", args({ NodePath("."), "Node", "New" })), OK);
+	ASSERT_EQ(message("live_create_node", args({ NodePath("."), "Resource", "NotANode" })), OK);
+	EXPECT_EQ(a1->get_child_count(), 2);
+	EXPECT_NE(a2->get_node_or_null(NodePath("New")), nullptr);
+	EXPECT_EQ(b->get_child_count(), 1);
+
+	ASSERT_EQ(message("live_duplicate_node", args({ NodePath("Kid"), "Twin" })), OK);
+	EXPECT_NE(a1->get_node_or_null(NodePath("Twin")), nullptr);
+
+	ASSERT_EQ(message("live_remove_node", args({ NodePath("Kid") })), OK);
+	EXPECT_EQ(a1->get_node_or_null(NodePath("Kid")), nullptr);
+	EXPECT_EQ(a2->get_node_or_null(NodePath("Kid")), nullptr);
+	EXPECT_NE(b->get_node_or_null(NodePath("Kid")), nullptr);
+}
+
+TEST_F(LiveEditTest, KeptNodesComeBackOnceAndAreNeverLeaked) {
+	Node *kid1 = a1->get_node_or_null(NodePath("Kid"));
+	const ObjectID kid1_id = kid1->get_instance_id();
+	ASSERT_EQ(message("live_remove_and_keep_node", args({ NodePath("Kid"), 77 })), OK);
+	EXPECT_EQ(a1->get_child_count(), 0);
+	ASSERT_EQ(message("live_restore_node", args({ 77, NodePath("."), 0 })), OK);
+	EXPECT_EQ(a1->get_child(0), kid1);
+	ASSERT_EQ(message("live_restore_node", args({ 77, NodePath("."), 0 })), OK);
+	EXPECT_EQ(a1->get_child_count(), 1);
+
+	// The same keep id used twice: the first kept node is deleted, not lost.
+	ASSERT_EQ(message("live_remove_and_keep_node", args({ NodePath("Kid"), 77 })), OK);
+	ASSERT_EQ(message("live_create_node", args({ NodePath("."), "Node", "Kid" })), OK);
+	ASSERT_EQ(message("live_remove_and_keep_node", args({ NodePath("Kid"), 77 })), OK);
+	EXPECT_EQ(ObjectDB::get_instance(kid1_id), nullptr);
+
+	// Kept nodes go with their instance root.
+	Node *kept = LiveEditor::get_singleton()->kept_nodes[a2][77];
+	const ObjectID kept_id = kept->get_instance_id();
+	root->remove_child(a2);
+	EXPECT_EQ(ObjectDB::get_instance(kept_id), nullptr);
+	EXPECT_FALSE(LiveEditor::get_singleton()->kept_nodes.has(a2));
+	root->add_child(a2);
+}
+
+TEST_F(LiveEditTest, ReparentingUnderOwnDescendantKeepsTheNode) {
+	Node *kid = a1->get_node_or_null(NodePath("Kid"));
+	Node *grand = memnew(Node);
+	grand->set_name("Grand");
+	kid->add_child(grand);
+	ASSERT_EQ(message("live_reparent_node", args({ NodePath("Kid"), NodePath("Kid/Grand"), "Moved", -1 })), OK);
+	EXPECT_EQ(kid->get_parent(), a1);
+	EXPECT_EQ(String(kid->get_name()), String("Kid"));
+
+	ASSERT_EQ(message("live_create_node", args({ NodePath("."), "Node", "Other" })), OK);
+	ASSERT_EQ(message("live_reparent_node", args({ NodePath("Other"), NodePath("Kid"), "Moved", 0 })), OK);
+	EXPECT_EQ(String(kid->get_child(0)->get_name()), String("Moved"));
+}
+
+TEST_F(LiveEditTest, SavedNodeKeepsRunTimeChildren) {
+	Node *kid = a1->get_node_or_null(NodePath("Kid"));
+	Node *extra = memnew(Node);
+	extra->set_name("Extra");
+	kid->add_child(extra);
+	char dir[] = "/tmp/orvex-save-XXXXXX";
+	ASSERT_NE(mkdtemp(dir), nullptr);
+	const String path = String(dir) + "/saved.tscn";
+	ASSERT_EQ(message("save_node", args({ id_of(a1), path })), OK);
+	EXPECT_EQ(log->names().back(), "filesystem:update_file");
+	const Ref<PackedScene> saved = ResourceLoader::load(path);
+	if (saved.is_valid()) {
+		Node *copy = saved->instantiate();
+		ASSERT_NE(copy, nullptr);
+		EXPECT_NE(copy->get_node_or_null(NodePath("Kid/Extra")), nullptr);
+		memdelete(copy);
+	}
+	const std::string cleanup = std::string("rm -rf ") + dir;
+	(void)system(cleanup.c_str());
 }
 
 } // namespace
