@@ -3,6 +3,7 @@
 #include "core/debugger/debugger_marshalls.h"
 #include "core/debugger/engine_debugger.h"
 #include "core/config/engine.h"
+#include "core/config/project_settings.h"
 #include "core/input/input.h"
 #include "core/input/input_event.h"
 #include "core/io/image.h"
@@ -26,6 +27,7 @@
 #include "servers/rendering/rendering_server.h"
 
 #include <cerrno>
+#include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -205,6 +207,7 @@ void SceneDebugger::_init_message_handlers() {
 	parse_message_handlers["reload_cached_files"] = _msg_reload_cached_files;
 	parse_message_handlers["rq_screenshot"] = _msg_rq_screenshot;
 	LiveEditor::register_message_handlers(parse_message_handlers);
+	RuntimeNodeSelect::register_message_handlers(parse_message_handlers);
 }
 
 Error SceneDebugger::parse_message(void *p_user, const String &p_msg, const Array &p_args, bool &r_captured) {
@@ -444,9 +447,122 @@ String SceneDebugger::_save_screenshot(const Vector<uint8_t> &p_png) {
 
 // RuntimeNodeSelect
 
+namespace {
+
+RuntimeNodeSelect *rns() {
+	return RuntimeNodeSelect::get_singleton();
+}
+
+Error _msg_runtime_node_select_setup(const Array &p_args) {
+	ERR_FAIL_COND_V(p_args.is_empty() || p_args[0].get_type() != Variant::DICTIONARY, ERR_INVALID_DATA);
+	rns()->_setup(p_args[0]);
+	return OK;
+}
+
+Error _msg_runtime_node_select_set_type(const Array &p_args) {
+	ERR_FAIL_COND_V(p_args.is_empty(), ERR_INVALID_DATA);
+	rns()->selection_type = int(p_args[0]);
+	rns()->_update_input_state();
+	return OK;
+}
+
+Error _msg_runtime_node_select_set_mode(const Array &p_args) {
+	ERR_FAIL_COND_V(p_args.is_empty(), ERR_INVALID_DATA);
+	rns()->selection_mode = int(p_args[0]);
+	return OK;
+}
+
+Error _msg_runtime_node_select_set_visible(const Array &p_args) {
+	ERR_FAIL_COND_V(p_args.is_empty(), ERR_INVALID_DATA);
+	rns()->selection_visible = p_args[0];
+	if (rns()->has_selection) {
+		rns()->_update_selection();
+	}
+	return OK;
+}
+
+Error _msg_runtime_node_select_set_avoid_locked(const Array &p_args) {
+	ERR_FAIL_COND_V(p_args.is_empty(), ERR_INVALID_DATA);
+	rns()->avoid_locked = p_args[0];
+	return OK;
+}
+
+Error _msg_runtime_node_select_set_prefer_group(const Array &p_args) {
+	ERR_FAIL_COND_V(p_args.is_empty(), ERR_INVALID_DATA);
+	rns()->prefer_group = p_args[0];
+	return OK;
+}
+
+Error _msg_clear_selection(const Array &) {
+	rns()->_clear_selection();
+	return OK;
+}
+
+} // namespace
+
+void RuntimeNodeSelect::register_message_handlers(HashMap<String, Error (*)(const Array &)> &r_table) {
+	r_table["clear_selection"] = _msg_clear_selection;
+	r_table["runtime_node_select_setup"] = _msg_runtime_node_select_setup;
+	r_table["runtime_node_select_set_type"] = _msg_runtime_node_select_set_type;
+	r_table["runtime_node_select_set_mode"] = _msg_runtime_node_select_set_mode;
+	r_table["runtime_node_select_set_visible"] = _msg_runtime_node_select_set_visible;
+	r_table["runtime_node_select_set_avoid_locked"] = _msg_runtime_node_select_set_avoid_locked;
+	r_table["runtime_node_select_set_prefer_group"] = _msg_runtime_node_select_set_prefer_group;
+}
+
 RuntimeNodeSelect::RuntimeNodeSelect() {}
 
-RuntimeNodeSelect::~RuntimeNodeSelect() {}
+RuntimeNodeSelect::~RuntimeNodeSelect() {
+	RenderingServer *rs = RenderingServer::get_singleton();
+	if (overlay_canvas.is_valid() && rs) {
+		rs->free(drag_box_item);
+		rs->free(outline_item);
+		rs->free(overlay_canvas);
+	}
+}
+
+void RuntimeNodeSelect::_setup(const Dictionary &p_settings) {
+	Window *root = root_window();
+	ERR_FAIL_NULL(root);
+	const Callable refresh = callable_mp(this, &RuntimeNodeSelect::_queue_selection_update);
+	ERR_FAIL_COND(root->is_connected("size_changed", refresh));
+	root->connect("size_changed", refresh, Object::CONNECT_DEFERRED);
+
+	selection_limit = p_settings.get("debugger/max_node_selection", 1);
+	grab_radius = p_settings.get("editors/polygon_editor/point_grab_radius", 0);
+	double scale = 1.0;
+	if (ProjectSettings *settings = ProjectSettings::get_singleton()) {
+		if (settings->has_setting("display/window/stretch/scale")) {
+			scale = settings->get_setting_with_override("display/window/stretch/scale");
+		}
+	}
+	outline_width = MAX(1, int(std::ceil(2.0 / scale)));
+	drag_fill_color = p_settings.get("box_selection_fill_color", Color(0, 0, 0, 1));
+	drag_outline_color = p_settings.get("box_selection_stroke_color", Color(0, 0, 0, 1));
+
+	if (RenderingServer *rs = RenderingServer::get_singleton()) {
+		overlay_canvas = rs->canvas_create();
+		drag_box_item = rs->canvas_item_create();
+		outline_item = rs->canvas_item_create();
+		rs->viewport_attach_canvas(root->get_viewport_rid(), overlay_canvas);
+		rs->canvas_item_set_parent(drag_box_item, overlay_canvas);
+		rs->canvas_item_set_parent(outline_item, overlay_canvas);
+	}
+
+	SceneTree *tree = SceneTree::get_singleton();
+	tree->connect("process_frame", callable_mp(this, &RuntimeNodeSelect::_process_frame));
+	root->connect("tree_entered", callable_mp(this, &RuntimeNodeSelect::_update_input_state), Object::CONNECT_ONE_SHOT);
+}
+
+void RuntimeNodeSelect::_process_frame() {
+	if (!update_queued && SceneTree::get_singleton()->is_suspended()) {
+		return;
+	}
+	update_queued = false;
+	if (has_selection) {
+		_update_selection();
+	}
+}
 
 void RuntimeNodeSelect::_set_selected_nodes(const Vector<Node *> &p_nodes) {
 	if (p_nodes.is_empty()) {
@@ -477,16 +593,40 @@ void RuntimeNodeSelect::_set_selected_nodes(const Vector<Node *> &p_nodes) {
 
 void RuntimeNodeSelect::_clear_selection() {
 	selected_2d.clear();
+	if (overlay_canvas.is_valid()) {
+		RenderingServer::get_singleton()->canvas_item_clear(outline_item);
+	}
 	has_selection = false;
 }
 
 void RuntimeNodeSelect::_update_selection() {
+	RenderingServer *rs = overlay_canvas.is_valid() ? RenderingServer::get_singleton() : nullptr;
+	if (rs) {
+		rs->canvas_item_clear(outline_item);
+		rs->canvas_item_set_visible(outline_item, selection_visible);
+	}
+	const Color outline_color(1.0f, 0.6f, 0.4f, 0.7f);
 	for (uint32_t i = 0; i < selected_2d.size();) {
-		if (!Object::cast_to<CanvasItem>(ObjectDB::get_instance(selected_2d[i]))) {
+		CanvasItem *item = Object::cast_to<CanvasItem>(ObjectDB::get_instance(selected_2d[i]));
+		if (!item) {
 			selected_2d.remove_at(i);
 			continue;
 		}
 		i++;
+		if (!item->is_inside_tree() || !rs) {
+			continue;
+		}
+		const Transform2D xform = item->get_global_transform_with_canvas();
+		const Rect2 rect = item->_has_selection_rect() ? item->_get_selection_rect() : Rect2(0, 0, 10, 10);
+		const Vector2 corners[4] = {
+			xform.xform(rect.position),
+			xform.xform(rect.position + Vector2(rect.size.x, 0)),
+			xform.xform(rect.position + rect.size),
+			xform.xform(rect.position + Vector2(0, rect.size.y)),
+		};
+		for (int c = 0; c < 4; c++) {
+			rs->canvas_item_add_line(outline_item, corners[c], corners[(c + 1) % 4], outline_color, float(outline_width), false);
+		}
 	}
 }
 

@@ -14,6 +14,8 @@
 #pragma once
 
 #include "core/input/shortcut.h"
+#include "core/math/color.h"
+#include "core/templates/rid.h"
 #include "core/object/object.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/hash_set.h"
@@ -114,26 +116,52 @@ public:
 };
 
 // In-game node selection: the selection set the inspection messages and
-// in-game picking share.
+// in-game picking share, its highlight outlines on an overlay canvas of the
+// root viewport, and the editor's selection settings.
 class RuntimeNodeSelect : public Object {
 	VXCLASS(RuntimeNodeSelect, Object);
 
 	static RuntimeNodeSelect *singleton;
 
 public:
-	int32_t selection_limit = 1;
-	bool additive = false;
+	enum SelectionType {
+		SELECTION_TYPE_NONE,
+		SELECTION_TYPE_2D,
+		SELECTION_TYPE_3D,
+	};
+	enum SelectionMode {
+		SELECTION_MODE_SINGLE,
+		SELECTION_MODE_LIST,
+	};
+
+	int selection_type = SELECTION_TYPE_2D;
+	int selection_mode = SELECTION_MODE_SINGLE;
 	bool has_selection = false;
+	int32_t selection_limit = 1;
+	Color drag_fill_color = Color(0, 0, 0, 1);
+	Color drag_outline_color = Color(0, 0, 0, 1);
 	bool selection_visible = true;
 	bool update_queued = false;
-	int selection_type = 0;
+	bool avoid_locked = false;
+	bool prefer_group = false;
+	bool additive = false;
+	RID overlay_canvas;
+	RID drag_box_item;
 	LocalVector<ObjectID> selected_2d;
+	float grab_radius = 0.0f;
+	int outline_width = 1;
+	RID outline_item;
 
 	static RuntimeNodeSelect *get_singleton() { return singleton; }
+	static void register_message_handlers(HashMap<String, Error (*)(const Array &)> &r_table);
+
+	// One-time set-up from the editor's settings; a second call is refused.
+	void _setup(const Dictionary &p_settings);
+	void _process_frame();
 
 	void _set_selected_nodes(const Vector<Node *> &p_nodes);
 	void _clear_selection();
-	// Drops entries whose nodes are gone.
+	// Redraws the outlines and drops entries whose nodes are gone.
 	void _update_selection();
 	// Refreshes at once while suspended, else at the next process frame.
 	void _queue_selection_update();

@@ -562,3 +562,80 @@ TEST_F(LiveEditTest, SavedNodeKeepsRunTimeChildren) {
 }
 
 } // namespace
+
+namespace {
+
+using RuntimeSelectTest = SceneDebuggerTest;
+
+TEST_F(RuntimeSelectTest, SetMessagesCheckTheirArguments) {
+	RuntimeNodeSelect *sel = RuntimeNodeSelect::get_singleton();
+	EXPECT_EQ(sel->selection_type, int(RuntimeNodeSelect::SELECTION_TYPE_2D));
+	EXPECT_EQ(message("runtime_node_select_set_type", Array()), ERR_INVALID_DATA);
+	EXPECT_EQ(sel->selection_type, int(RuntimeNodeSelect::SELECTION_TYPE_2D));
+	EXPECT_EQ(message("runtime_node_select_set_type", args({ 0 })), OK);
+	EXPECT_EQ(sel->selection_type, 0);
+	EXPECT_EQ(message("runtime_node_select_set_mode", args({ 1 })), OK);
+	EXPECT_EQ(sel->selection_mode, 1);
+	EXPECT_EQ(message("runtime_node_select_set_avoid_locked", args({ true })), OK);
+	EXPECT_TRUE(sel->avoid_locked);
+	EXPECT_EQ(message("runtime_node_select_set_prefer_group", args({ true })), OK);
+	EXPECT_TRUE(sel->prefer_group);
+	EXPECT_EQ(message("runtime_node_select_set_visible", args({ false })), OK);
+	EXPECT_FALSE(sel->selection_visible);
+	EXPECT_EQ(message("runtime_node_select_setup", args({ 3 })), ERR_INVALID_DATA);
+}
+
+TEST_F(RuntimeSelectTest, SetUpOnceFromTheEditorSettings) {
+	RuntimeNodeSelect *sel = RuntimeNodeSelect::get_singleton();
+	Dictionary settings;
+	settings["debugger/max_node_selection"] = 4;
+	ASSERT_EQ(message("runtime_node_select_setup", args({ settings })), OK);
+	EXPECT_EQ(sel->selection_limit, 4);
+	EXPECT_EQ(sel->outline_width, 2);
+	ASSERT_TRUE(sel->overlay_canvas.is_valid());
+	const RID canvas = sel->overlay_canvas;
+	settings["debugger/max_node_selection"] = 9;
+	message("runtime_node_select_setup", args({ settings }));
+	EXPECT_EQ(sel->overlay_canvas, canvas);
+	EXPECT_EQ(sel->selection_limit, 4);
+}
+
+TEST_F(RuntimeSelectTest, OutlineWidthFollowsTheStretchScale) {
+	ProjectSettings *settings = memnew(ProjectSettings);
+	const double scales[] = { 1.0, 0.5, 2.0, 3.0 };
+	const int widths[] = { 2, 4, 1, 1 };
+	for (int i = 0; i < 4; i++) {
+		settings->set_setting("display/window/stretch/scale", scales[i]);
+		SceneDebugger::deinitialize();
+		SceneDebugger::initialize();
+		ASSERT_EQ(message("runtime_node_select_setup", args({ Dictionary() })), OK);
+		EXPECT_EQ(RuntimeNodeSelect::get_singleton()->outline_width, widths[i]) << scales[i];
+	}
+	memdelete(settings);
+}
+
+TEST_F(RuntimeSelectTest, SelectedItemsAreOutlinedAndVanishedOnesDropped) {
+	RuntimeNodeSelect *sel = RuntimeNodeSelect::get_singleton();
+	ASSERT_EQ(message("runtime_node_select_setup", args({ Dictionary() })), OK);
+	VisibleItem *kept = memnew(VisibleItem);
+	VisibleItem *gone = memnew(VisibleItem);
+	root->add_child(kept);
+	root->add_child(gone);
+	sel->selection_limit = 5;
+	tree->set_suspend(true);
+	ASSERT_EQ(message("inspect_objects", args({ args({ id_of(kept), id_of(gone) }), true })), OK);
+	const std::string outline = ViewportServerRecorder::id(sel->outline_item);
+	size_t lines = 0;
+	for (const std::string &entry : rs.log) {
+		lines += entry.rfind("line " + outline + " ", 0) == 0 ? 1 : 0;
+	}
+	EXPECT_EQ(lines, 8u);
+	memdelete(gone);
+	sel->_update_selection();
+	EXPECT_EQ(sel->selected_2d.size(), 1u);
+	ASSERT_EQ(message("clear_selection"), OK);
+	EXPECT_FALSE(sel->has_selection);
+	tree->set_suspend(false);
+}
+
+} // namespace
