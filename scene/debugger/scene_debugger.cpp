@@ -18,6 +18,7 @@
 #include "core/variant/variant_glue.h"
 #include "scene/debugger/remote_snapshots.h"
 #include "scene/main/canvas_item.h"
+#include "scene/main/canvas_layer.h"
 #include "scene/main/node.h"
 #include "scene/main/scene_tree.h"
 #include "scene/main/viewport.h"
@@ -695,6 +696,68 @@ void RuntimeNodeSelect::_send_ids(const Vector<Node *> &p_picked_nodes, bool p_i
 		}
 	}
 	_set_selected_nodes(live);
+}
+
+template <typename Test>
+void RuntimeNodeSelect::_pick_2d(Node *p_node, Vector<PickHit> &r_hits, const Transform2D &p_parent_xform, const Transform2D &p_canvas_xform, const Test &p_test) {
+	if (!p_node || Object::cast_to<Viewport>(p_node)) {
+		return;
+	}
+	CanvasItem *item = Object::cast_to<CanvasItem>(p_node);
+	if (!item) {
+		CanvasLayer *layer = Object::cast_to<CanvasLayer>(p_node);
+		const Transform2D canvas_xform = layer ? layer->get_transform() : p_canvas_xform;
+		for (int i = p_node->get_child_count(true) - 1; i >= 0; i--) {
+			_pick_2d(p_node->get_child(i, true), r_hits, Transform2D(), canvas_xform, p_test);
+		}
+		return;
+	}
+	const Transform2D local = item->get_transform();
+	const Transform2D child_parent = item->is_set_as_top_level() ? local : p_parent_xform * local;
+	for (int i = p_node->get_child_count(true) - 1; i >= 0; i--) {
+		_pick_2d(p_node->get_child(i, true), r_hits, child_parent, p_canvas_xform, p_test);
+	}
+	if (!item->is_visible_in_tree()) {
+		return;
+	}
+	const Transform2D xform = item->is_set_as_top_level() ? p_canvas_xform : p_canvas_xform * p_parent_xform;
+	// Into root-canvas space: a layer that does not follow the viewport takes
+	// the query as it is.
+	CanvasLayer *layer = item->get_canvas_layer_node();
+	Transform2D to_canvas;
+	if (!layer || layer->is_following_viewport()) {
+		to_canvas = root_window()->get_canvas_transform().affine_inverse();
+	}
+	const Transform2D inv = (xform * local).affine_inverse() * to_canvas;
+	if (p_test(item, inv)) {
+		r_hits.push_back({ item, float(item->get_effective_z_index() + item->get_canvas_layer()) });
+	}
+}
+
+void RuntimeNodeSelect::_pick_2d_at_point(const Vector2 &p_point, Node *p_node, Vector<PickHit> &r_hits, const Transform2D &p_parent_xform, const Transform2D &p_canvas_xform) {
+	_pick_2d(p_node, r_hits, p_parent_xform, p_canvas_xform, [&](CanvasItem *p_item, const Transform2D &p_inv) {
+		const double tolerance = p_inv.basis_xform(Vector2(grab_radius, 0)).length() / view_zoom;
+		return p_item->_selection_hit_test(p_inv.xform(p_point), tolerance);
+	});
+}
+
+void RuntimeNodeSelect::_pick_2d_in_rect(const Rect2 &p_rect, Node *p_node, Vector<PickHit> &r_hits, const Transform2D &p_parent_xform, const Transform2D &p_canvas_xform) {
+	_pick_2d(p_node, r_hits, p_parent_xform, p_canvas_xform, [&](CanvasItem *p_item, const Transform2D &p_inv) {
+		// The axis-aligned box around the query's four corners in item space.
+		Rect2 box(p_inv.xform(p_rect.position), Vector2());
+		box.expand_to(p_inv.xform(p_rect.position + Vector2(p_rect.size.x, 0)));
+		box.expand_to(p_inv.xform(p_rect.position + p_rect.size));
+		box.expand_to(p_inv.xform(p_rect.position + Vector2(0, p_rect.size.y)));
+		// At or after the start and before the end, on both axes.
+		const auto inside = [&box](const Vector2 &p) {
+			return p.x >= box.position.x && p.y >= box.position.y && p.x < box.position.x + box.size.x && p.y < box.position.y + box.size.y;
+		};
+		if (!p_item->_has_selection_rect()) {
+			return inside(Vector2());
+		}
+		const Rect2 r = p_item->_get_selection_rect();
+		return inside(r.position) && inside(r.position + Vector2(r.size.x, 0)) && inside(r.position + r.size) && inside(r.position + Vector2(0, r.size.y));
+	});
 }
 
 void RuntimeNodeSelect::_update_input_state() {

@@ -15,6 +15,8 @@
 
 #include "core/input/shortcut.h"
 #include "core/math/color.h"
+#include "core/math/rect2.h"
+#include "core/math/transform_2d.h"
 #include "core/templates/rid.h"
 #include "core/object/object.h"
 #include "core/templates/hash_map.h"
@@ -152,6 +154,15 @@ public:
 	int outline_width = 1;
 	RID outline_item;
 
+	// One hit of a hit test; a larger order is nearer the viewer.
+	struct PickHit {
+		Node *node = nullptr;
+		float order = 0.0f;
+	};
+
+	// 2D debug camera zoom; 1 until the debug camera drives the view.
+	float view_zoom = 1.0f;
+
 	static RuntimeNodeSelect *get_singleton() { return singleton; }
 	static void register_message_handlers(HashMap<String, Error (*)(const Array &)> &r_table);
 
@@ -167,11 +178,22 @@ public:
 	void _queue_selection_update();
 	// Reports picked nodes as the new (or, with Shift, extended) selection.
 	void _send_ids(const Vector<Node *> &p_picked_nodes, bool p_invert = false);
+	// 2D hit tests in root-canvas coordinates, walking p_node's subtree
+	// (children last to first, then the node); viewports are not entered.
+	void _pick_2d_at_point(const Vector2 &p_point, Node *p_node, Vector<PickHit> &r_hits, const Transform2D &p_parent_xform = Transform2D(), const Transform2D &p_canvas_xform = Transform2D());
+	void _pick_2d_in_rect(const Rect2 &p_rect, Node *p_node, Vector<PickHit> &r_hits, const Transform2D &p_parent_xform = Transform2D(), const Transform2D &p_canvas_xform = Transform2D());
+
 	// Game input is off while the tree is suspended or picking is on.
 	void _update_input_state();
 
 	RuntimeNodeSelect();
 	~RuntimeNodeSelect() override;
+
+private:
+	template <typename Test>
+	void _pick_2d(Node *p_node, Vector<PickHit> &r_hits, const Transform2D &p_parent_xform, const Transform2D &p_canvas_xform, const Test &p_test);
+
+public:
 
 	friend class SceneDebugger;
 };

@@ -639,3 +639,77 @@ TEST_F(RuntimeSelectTest, SelectedItemsAreOutlinedAndVanishedOnesDropped) {
 }
 
 } // namespace
+
+namespace {
+
+// A canvas item at a position with a 100 x 100 selection rectangle.
+class BoxItem : public CanvasItem {
+	VXCLASS(BoxItem, CanvasItem);
+
+public:
+	Vector2 position;
+	bool with_rect = true;
+	Transform2D get_transform() const override { return Transform2D(0, position); }
+	bool _has_selection_rect() const override { return with_rect; }
+	Rect2 _get_selection_rect() const override { return Rect2(0, 0, 100, 100); }
+	bool _selection_hit_test(const Vector2 &p_point, double) const override { return Rect2(0, 0, 100, 100).has_point(p_point); }
+};
+
+class PickTest : public SceneDebuggerTest {
+protected:
+	static void SetUpTestSuite() {
+		SceneDebuggerTest::SetUpTestSuite();
+		ClassDB::register_class<BoxItem>();
+	}
+	BoxItem *box(const char *p_name, Vector2 p_pos, Node *p_parent) {
+		BoxItem *b = memnew(BoxItem);
+		b->set_name(p_name);
+		b->position = p_pos;
+		p_parent->add_child(b);
+		return b;
+	}
+	std::vector<std::string> hits_at(const Vector2 &p_point) {
+		Vector<RuntimeNodeSelect::PickHit> hits;
+		for (int i = 0; i < root->get_child_count(true); i++) {
+			RuntimeNodeSelect::get_singleton()->_pick_2d_at_point(p_point, root->get_child(i, true), hits);
+		}
+		return names(hits);
+	}
+	std::vector<std::string> hits_in(const Rect2 &p_rect) {
+		Vector<RuntimeNodeSelect::PickHit> hits;
+		for (int i = 0; i < root->get_child_count(true); i++) {
+			RuntimeNodeSelect::get_singleton()->_pick_2d_in_rect(p_rect, root->get_child(i, true), hits);
+		}
+		return names(hits);
+	}
+	static std::vector<std::string> names(const Vector<RuntimeNodeSelect::PickHit> &p_hits) {
+		std::vector<std::string> out;
+		for (int i = 0; i < p_hits.size(); i++) {
+			out.push_back(String(p_hits[i].node->get_name()).utf8().get_data());
+		}
+		return out;
+	}
+};
+
+TEST_F(PickTest, PointHitsChildrenBeforeParentsAndSkipsViewports) {
+	BoxItem *outer = box("Outer", Vector2(10, 10), root);
+	box("Inner", Vector2(20, 20), outer);
+	SubViewport *vp = add_sub_viewport("VP", root);
+	box("Hidden", Vector2(0, 0), vp);
+	EXPECT_EQ(hits_at(Vector2(50, 50)), std::vector<std::string>({ "Inner", "Outer" }));
+	EXPECT_EQ(hits_at(Vector2(15, 15)), std::vector<std::string>({ "Outer" }));
+	EXPECT_TRUE(hits_at(Vector2(200, 200)).empty());
+	outer->hide();
+	EXPECT_TRUE(hits_at(Vector2(50, 50)).empty());
+}
+
+TEST_F(PickTest, BoxMustCoverTheWholeSelectionRect) {
+	box("B", Vector2(10, 10), root);
+	EXPECT_EQ(hits_in(Rect2(9, 9, 102, 102)), std::vector<std::string>({ "B" }));
+	EXPECT_TRUE(hits_in(Rect2(9, 9, 101, 102)).empty());
+	BoxItem *plain = box("Plain", Vector2(300, 300), root);
+	plain->with_rect = false;
+	EXPECT_EQ(hits_in(Rect2(290, 290, 20, 20)), std::vector<std::string>({ "Plain" }));
+}
+
+} // namespace
