@@ -550,8 +550,10 @@ void RuntimeNodeSelect::_setup(const Dictionary &p_settings) {
 		rs->canvas_item_set_parent(outline_item, overlay_canvas);
 	}
 
+	root->connect("window_input", callable_mp(this, &RuntimeNodeSelect::_root_window_input));
 	SceneTree *tree = SceneTree::get_singleton();
 	tree->connect("process_frame", callable_mp(this, &RuntimeNodeSelect::_process_frame));
+	tree->connect("physics_frame", callable_mp(this, &RuntimeNodeSelect::_physics_frame));
 	root->connect("tree_entered", callable_mp(this, &RuntimeNodeSelect::_update_input_state), Object::CONNECT_ONE_SHOT);
 }
 
@@ -758,6 +760,175 @@ void RuntimeNodeSelect::_pick_2d_in_rect(const Rect2 &p_rect, Node *p_node, Vect
 		const Rect2 r = p_item->_get_selection_rect();
 		return inside(r.position) && inside(r.position + Vector2(r.size.x, 0)) && inside(r.position + r.size) && inside(r.position + Vector2(0, r.size.y));
 	});
+}
+
+void RuntimeNodeSelect::_update_drag_box(const Vector2 &p_end) {
+	RenderingServer *rs = overlay_canvas.is_valid() ? RenderingServer::get_singleton() : nullptr;
+	if (rs) {
+		rs->canvas_item_clear(drag_box_item);
+	}
+	if (drag_state != DRAG_ACTIVE) {
+		return;
+	}
+	drag_rect.size = p_end - drag_rect.position;
+	if (!rs) {
+		return;
+	}
+	const Rect2 r = drag_rect.abs();
+	rs->canvas_item_add_rect(drag_box_item, r, drag_fill_color, false);
+	const Vector2 corners[4] = { r.position, r.position + Vector2(r.size.x, 0), r.position + r.size, r.position + Vector2(0, r.size.y) };
+	for (int c = 0; c < 4; c++) {
+		rs->canvas_item_add_line(drag_box_item, corners[c], corners[(c + 1) % 4], drag_outline_color, 1.0f, false);
+	}
+}
+
+void RuntimeNodeSelect::_root_window_input(const Ref<InputEvent> &p_event) {
+	// The list popup and the debug camera wait for the popup menu and camera
+	// classes; until then picking owns every event it is given.
+	if (selection_type == SELECTION_TYPE_NONE) {
+		return;
+	}
+	const Transform2D to_canvas = root_window()->get_screen_transform().affine_inverse();
+	const Ref<InputEventMouseButton> button = p_event;
+	if (button.is_null()) {
+		const Ref<InputEventMouseMotion> motion = p_event;
+		if (drag_state == DRAG_ACTIVE && motion.is_valid()) {
+			_update_drag_box(to_canvas.xform(motion->get_position()));
+		}
+		return;
+	}
+	const Vector2 position = to_canvas.xform(button->get_position());
+	if (drag_state == DRAG_ACTIVE) {
+		_update_drag_box(position);
+	}
+	const MouseButton index = button->get_button_index();
+	if (index != MouseButton::MOUSE_BUTTON_LEFT && index != MouseButton::MOUSE_BUTTON_RIGHT) {
+		return;
+	}
+	if (!button->is_pressed()) {
+		if (index == MouseButton::MOUSE_BUTTON_LEFT && drag_state == DRAG_ACTIVE) {
+			drag_state = DRAG_FINISHED;
+			drag_rect = drag_rect.abs();
+			_update_drag_box(Vector2());
+			if (additive) {
+				pending_click = position;
+			}
+		}
+		return;
+	}
+	additive = button->is_shift_pressed();
+	if (selection_mode == SELECTION_MODE_SINGLE && index == MouseButton::MOUSE_BUTTON_RIGHT && button->is_alt_pressed()) {
+		list_forced = true;
+	} else {
+		list_forced = false;
+		if (index == MouseButton::MOUSE_BUTTON_RIGHT) {
+			return;
+		}
+	}
+	pending_click = position;
+}
+
+void RuntimeNodeSelect::_physics_frame() {
+	if (drag_state == DRAG_ACTIVE || (drag_state == DRAG_NONE && !std::isfinite(pending_click.x))) {
+		return;
+	}
+	Window *root = root_window();
+	Vector<PickHit> hits;
+	const bool area_pick = drag_state == DRAG_FINISHED && drag_rect.size.x * drag_rect.size.y > drag_min_area;
+	// 3D picking waits for the 3D node classes: it finds nothing yet.
+	if (selection_type == SELECTION_TYPE_2D && (area_pick || std::isfinite(pending_click.x))) {
+		for (int i = 0; i < root->get_child_count(true); i++) {
+			if (area_pick) {
+				_pick_2d_in_rect(drag_rect, root->get_child(i, true), hits);
+			} else {
+				_pick_2d_at_point(pending_click, root->get_child(i, true), hits);
+			}
+		}
+	}
+
+	if ((prefer_group || avoid_locked) && !list_forced && selection_mode == SELECTION_MODE_SINGLE) {
+		for (int i = 0; i < hits.size();) {
+			PickHit hit = hits[i];
+			if (prefer_group && hit.node != root) {
+				for (Node *n = hit.node; n && n != root; n = n->get_parent()) {
+					if (n->has_meta("_edit_group_")) {
+						hit.node = n;
+					}
+				}
+				if (CanvasItem *item = Object::cast_to<CanvasItem>(hit.node)) {
+					hit.order = float(item->get_effective_z_index() + item->get_canvas_layer());
+				}
+			}
+			if (avoid_locked && bool(hit.node->get_meta("_edit_lock_", false))) {
+				hits.remove_at(i);
+				continue;
+			}
+			hits.write[i] = hit;
+			i++;
+		}
+	}
+	for (int i = 0; i < hits.size(); i++) {
+		for (int j = hits.size() - 1; j > i; j--) {
+			if (hits[j].node == hits[i].node) {
+				hits.remove_at(j);
+			}
+		}
+	}
+	// Largest order first; a stable insertion sort (hit lists are short), so
+	// equal orders keep their collection order.
+	PickHit *h = hits.ptrw();
+	for (int i = 1; i < hits.size(); i++) {
+		const PickHit moving = h[i];
+		int j = i;
+		for (; j > 0 && h[j - 1].order < moving.order; j--) {
+			h[j] = h[j - 1];
+		}
+		h[j] = moving;
+	}
+
+	const Vector2 no_click(INFINITY, INFINITY);
+	if (drag_state == DRAG_FINISHED) {
+		pending_click = no_click;
+		drag_state = DRAG_NONE;
+		_update_drag_box(Vector2());
+		if (area_pick) {
+			if (!hits.is_empty()) {
+				Vector<Node *> nodes;
+				for (int i = 0; i < hits.size(); i++) {
+					nodes.push_back(hits[i].node);
+				}
+				_send_ids(nodes, false);
+			}
+			return;
+		}
+	} else if (selection_mode != SELECTION_MODE_LIST) {
+		if (additive) {
+			drag_state = DRAG_ACTIVE;
+			drag_rect.position = pending_click;
+			return;
+		}
+		if (hits.is_empty()) {
+			if (!selected_2d.is_empty()) {
+				send("remote_nothing_selected");
+				_clear_selection();
+			}
+			drag_state = DRAG_ACTIVE;
+			drag_rect.position = pending_click;
+			pending_click = no_click;
+			return;
+		}
+	}
+	pending_click = no_click;
+	if (hits.is_empty()) {
+		return;
+	}
+	if (hits.size() == 1 || (!list_forced && selection_mode == SELECTION_MODE_SINGLE)) {
+		Vector<Node *> first;
+		first.push_back(hits[0].node);
+		_send_ids(first, true);
+	}
+	// Several hits with a list wanted: the list popup waits for the popup
+	// menu class.
 }
 
 void RuntimeNodeSelect::_update_input_state() {

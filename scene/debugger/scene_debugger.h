@@ -136,10 +136,21 @@ public:
 		SELECTION_MODE_LIST,
 	};
 
+	enum DragState {
+		DRAG_NONE,
+		DRAG_ACTIVE,
+		DRAG_FINISHED,
+	};
+
 	int selection_type = SELECTION_TYPE_2D;
 	int selection_mode = SELECTION_MODE_SINGLE;
+	int drag_min_area = 64;
+	int drag_state = DRAG_NONE;
 	bool has_selection = false;
 	int32_t selection_limit = 1;
+	// +inf in x: no click pending.
+	Vector2 pending_click = Vector2(INFINITY, INFINITY);
+	Rect2 drag_rect;
 	Color drag_fill_color = Color(0, 0, 0, 1);
 	Color drag_outline_color = Color(0, 0, 0, 1);
 	bool selection_visible = true;
@@ -147,6 +158,7 @@ public:
 	bool avoid_locked = false;
 	bool prefer_group = false;
 	bool additive = false;
+	bool list_forced = false;
 	RID overlay_canvas;
 	RID drag_box_item;
 	LocalVector<ObjectID> selected_2d;
@@ -169,6 +181,11 @@ public:
 	// One-time set-up from the editor's settings; a second call is refused.
 	void _setup(const Dictionary &p_settings);
 	void _process_frame();
+	// Records presses, drags and releases of the root window; the pick
+	// itself runs at the next physics frame.
+	void _root_window_input(const Ref<InputEvent> &p_event);
+	void _physics_frame();
+	void _update_drag_box(const Vector2 &p_end);
 
 	void _set_selected_nodes(const Vector<Node *> &p_nodes);
 	void _clear_selection();

@@ -713,3 +713,109 @@ TEST_F(PickTest, BoxMustCoverTheWholeSelectionRect) {
 }
 
 } // namespace
+
+namespace {
+
+class PickFlowTest : public PickTest {
+protected:
+	void SetUp() override {
+		PickTest::SetUp();
+		ASSERT_EQ(message("runtime_node_select_setup", args({ Dictionary() })), OK);
+		sel = RuntimeNodeSelect::get_singleton();
+		sel->selection_limit = 10;
+	}
+	void mouse(MouseButton p_button, bool p_pressed, Vector2 p_pos, bool p_shift = false, bool p_alt = false) {
+		Ref<InputEventMouseButton> mb;
+		mb.instantiate();
+		mb->set_button_index(p_button);
+		mb->set_pressed(p_pressed);
+		mb->set_position(p_pos);
+		mb->set_shift_pressed(p_shift);
+		mb->set_alt_pressed(p_alt);
+		root->emit_signal("window_input", Variant(mb.ptr()));
+	}
+	void motion(Vector2 p_pos) {
+		Ref<InputEventMouseMotion> mm;
+		mm.instantiate();
+		mm->set_position(p_pos);
+		root->emit_signal("window_input", Variant(mm.ptr()));
+	}
+	std::vector<std::string> selected() const {
+		std::vector<std::string> out;
+		for (uint32_t i = 0; i < sel->selected_2d.size(); i++) {
+			Node *n = Object::cast_to<Node>(ObjectDB::get_instance(sel->selected_2d[i]));
+			out.push_back(n ? String(n->get_name()).utf8().get_data() : "?");
+		}
+		return out;
+	}
+	RuntimeNodeSelect *sel = nullptr;
+};
+
+TEST_F(PickFlowTest, ClickPicksTheTopmostHitAtTheNextPhysicsFrame) {
+	BoxItem *outer = box("Outer", Vector2(10, 10), root);
+	box("Inner", Vector2(20, 20), outer);
+	mouse(MouseButton::MOUSE_BUTTON_LEFT, true, Vector2(50, 50));
+	EXPECT_TRUE(log->sent.empty());
+	sel->_physics_frame();
+	EXPECT_EQ(log->names(), std::vector<std::string>({ "remote_objects_selected" }));
+	EXPECT_EQ(selected(), std::vector<std::string>({ "Inner" }));
+
+	// Empty space: the selection is dropped once and a drag begins.
+	log->sent.clear();
+	mouse(MouseButton::MOUSE_BUTTON_LEFT, true, Vector2(500, 500));
+	sel->_physics_frame();
+	EXPECT_EQ(log->names(), std::vector<std::string>({ "remote_nothing_selected" }));
+	EXPECT_EQ(sel->drag_state, int(RuntimeNodeSelect::DRAG_ACTIVE));
+	mouse(MouseButton::MOUSE_BUTTON_LEFT, false, Vector2(500, 500));
+	sel->_physics_frame();
+	EXPECT_EQ(log->names(), std::vector<std::string>({ "remote_nothing_selected" }));
+	EXPECT_EQ(sel->drag_state, int(RuntimeNodeSelect::DRAG_NONE));
+}
+
+TEST_F(PickFlowTest, DragBoxAreaDecidesBetweenClickAndAreaPick) {
+	box("A", Vector2(100, 100), root)->with_rect = false;
+	box("B", Vector2(105, 105), root)->with_rect = false;
+	struct Case {
+		Vector2 end;
+		size_t picked;
+	};
+	// 8 x 8 is no area pick (and the release point is empty space); 8 x 9 is.
+	const Case cases[] = { { Vector2(106, 106), 0 }, { Vector2(106, 107), 2 } };
+	for (const Case &c : cases) {
+		sel->_clear_selection();
+		mouse(MouseButton::MOUSE_BUTTON_LEFT, true, Vector2(98, 98));
+		sel->_physics_frame();
+		ASSERT_EQ(sel->drag_state, int(RuntimeNodeSelect::DRAG_ACTIVE));
+		motion(c.end);
+		mouse(MouseButton::MOUSE_BUTTON_LEFT, false, c.end);
+		sel->_physics_frame();
+		EXPECT_EQ(sel->selected_2d.size(), c.picked) << c.end.y;
+	}
+}
+
+TEST_F(PickFlowTest, GroupAndLockRules) {
+	BoxItem *outer = box("Outer", Vector2(0, 0), root);
+	BoxItem *mid = box("Mid", Vector2(0, 0), outer);
+	box("Leaf", Vector2(0, 0), mid);
+	outer->set_meta("_edit_group_", true);
+	mid->set_meta("_edit_group_", true);
+	sel->prefer_group = true;
+	mouse(MouseButton::MOUSE_BUTTON_LEFT, true, Vector2(5, 5));
+	sel->_physics_frame();
+	EXPECT_EQ(selected(), std::vector<std::string>({ "Outer" }));
+
+	sel->prefer_group = false;
+	sel->avoid_locked = true;
+	mid->get_node_or_null(NodePath("Leaf"))->set_meta("_edit_lock_", true);
+	mouse(MouseButton::MOUSE_BUTTON_LEFT, true, Vector2(5, 5));
+	sel->_physics_frame();
+	EXPECT_EQ(selected(), std::vector<std::string>({ "Mid" }));
+
+	// A right press without Alt does nothing.
+	log->sent.clear();
+	mouse(MouseButton::MOUSE_BUTTON_RIGHT, true, Vector2(5, 5));
+	sel->_physics_frame();
+	EXPECT_TRUE(log->sent.empty());
+}
+
+} // namespace
