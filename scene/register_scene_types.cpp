@@ -8,6 +8,7 @@
 #include "scene/debugger/scene_debugger.h"
 #include "scene/main/canvas_item.h"
 #include "scene/main/canvas_layer.h"
+#include "scene/main/http_request.h"
 #include "scene/main/shader_globals_override.h"
 #include "scene/main/status_indicator.h"
 #include "scene/main/instance_placeholder.h"
@@ -74,6 +75,7 @@ const ClassRow scene_classes[] = {
 	SCENE_CLASS(1, ORDINARY, MultiplayerPeerExtension),
 	SCENE_CLASS(1, ABSTRACT, MultiplayerAPI),
 	SCENE_CLASS(1, ORDINARY, MultiplayerAPIExtension),
+	SCENE_CLASS(1, ORDINARY, HTTPRequest),
 	SCENE_CLASS(1, ORDINARY, Timer),
 	SCENE_CLASS(1, ORDINARY, CanvasLayer),
 	SCENE_CLASS(1, ORDINARY, ResourcePreloader),
