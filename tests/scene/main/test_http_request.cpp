@@ -99,8 +99,10 @@ struct Completion : public Object {
 	int code = -1;
 	PackedStringArray headers;
 	std::string body;
+	Thread::ID thread = 0;
 	void on_completed(int p_result, int p_code, const PackedStringArray &p_headers, const PackedByteArray &p_body) {
 		done = true;
+		thread = Thread::get_caller_id();
 		result = p_result;
 		code = p_code;
 		headers = p_headers;
@@ -234,6 +236,22 @@ TEST_F(HTTPRequestTest, AnnouncedBodyAboveTheLimitIsRefused) {
 	server.join();
 	EXPECT_EQ(completion.result, int(HTTPRequest::RESULT_BODY_SIZE_LIMIT_EXCEEDED));
 	EXPECT_EQ(completion.code, 200);
+}
+
+TEST_F(HTTPRequestTest, WorkerThreadReportsOnTheMainThread) {
+	CannedServer server;
+	server.responses = { "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc" };
+	server.start();
+	req->set_use_threads(true);
+	ASSERT_EQ(req->request(url(server, "/t")), OK);
+	const Thread::ID main = Thread::get_caller_id();
+	run();
+	server.join();
+	ASSERT_TRUE(completion.done);
+	EXPECT_EQ(completion.result, int(HTTPRequest::RESULT_SUCCESS));
+	EXPECT_EQ(completion.body, "abc");
+	EXPECT_EQ(completion.thread, main);
+	EXPECT_EQ(req->get_http_client_status(), HTTPClient::STATUS_DISCONNECTED);
 }
 
 TEST_F(HTTPRequestTest, HttpsUrlDialsPort443WithTls) {
