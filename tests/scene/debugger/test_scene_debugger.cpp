@@ -7,11 +7,13 @@
 #include "core/io/resource_loader.h"
 #include "scene/main/canvas_item.h"
 #include "scene/resources/packed_scene.h"
+#include "tests/core/object/script_test_fakes.h"
 #include "tests/scene/main/viewport_test_fixture.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -816,6 +818,45 @@ TEST_F(PickFlowTest, GroupAndLockRules) {
 	mouse(MouseButton::MOUSE_BUTTON_RIGHT, true, Vector2(5, 5));
 	sel->_physics_frame();
 	EXPECT_TRUE(log->sent.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SceneDebuggerTest, ScriptConstantsNameTheirScriptAndNeverReadFreedObjects) {
+	Ref<TestScript> base;
+	base.instantiate();
+	base->set_path("res://lib/base.vx");
+	base->constants["LIMIT"] = 3;
+	Object *live = memnew(Object);
+	base->constants["SHARED"] = Variant(live);
+	Ref<TestScript> script;
+	script.instantiate();
+	script->base = base;
+	Object *gone = memnew(Object);
+	script->constants["GONE"] = Variant(gone);
+	memdelete(gone);
+
+	RemoteObjectSnapshot snap(script.ptr());
+	std::map<std::string, Variant> by_name;
+	for (const List<SnapshotProperty>::Element *E = snap.properties.front(); E; E = E->next()) {
+		by_name[String(E->get().info.name).utf8().get_data()] = E->get().value;
+	}
+	ASSERT_EQ(by_name.count("Constants/base.vx/LIMIT"), 1u);
+	EXPECT_EQ(int(by_name["Constants/base.vx/LIMIT"]), 3);
+	ASSERT_EQ(by_name.count("Constants/SHARED"), 1u);
+	EXPECT_EQ(int64_t(by_name["Constants/SHARED"]), id_of(live));
+	ASSERT_EQ(by_name.count("Constants/GONE"), 1u);
+	EXPECT_EQ(int64_t(by_name["Constants/GONE"]), 0);
+	memdelete(live);
+}
+
+TEST_F(SceneDebuggerTest, ScreenshotWithoutAnImageIsRefused) {
+	// The recording server gives the root viewport no image to read.
+	EXPECT_EQ(message("rq_screenshot", args({ 7 })), ERR_UNCONFIGURED);
+	EXPECT_TRUE(log->sent.empty());
+	EXPECT_EQ(message("rq_screenshot"), ERR_INVALID_DATA);
 }
 
 } // namespace
