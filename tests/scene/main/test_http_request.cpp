@@ -254,6 +254,49 @@ TEST_F(HTTPRequestTest, WorkerThreadReportsOnTheMainThread) {
 	EXPECT_EQ(req->get_http_client_status(), HTTPClient::STATUS_DISCONNECTED);
 }
 
+// p_text compressed as a gzip stream by the engine's own compressor.
+std::string gzipped(const std::string &p_text) {
+	Ref<StreamPeerGZIP> gz;
+	gz.instantiate();
+	gz->start_compression(false);
+	gz->put_data(reinterpret_cast<const uint8_t *>(p_text.data()), int(p_text.size()));
+	gz->finish();
+	std::string out(size_t(gz->get_available_bytes()), '\0');
+	gz->get_data(reinterpret_cast<uint8_t *>(out.data()), int(out.size()));
+	return out;
+}
+
+TEST_F(HTTPRequestTest, GzipBodiesAreDecodedAndLimitedByTheirDecodedSize) {
+	const std::string text(2000, 'z');
+	const std::string packed = gzipped(text);
+	ASSERT_LT(packed.size(), 200u);
+	const std::string response = "HTTP/1.1 200 OK\r\nContent-Encoding: GZIP\r\nContent-Length: " + std::to_string(packed.size()) + "\r\n\r\n" + packed;
+	CannedServer server;
+	server.responses = { response, response, response };
+	server.start();
+	ASSERT_EQ(req->request(url(server, "/")), OK);
+	run();
+	EXPECT_EQ(completion.result, int(HTTPRequest::RESULT_SUCCESS));
+	EXPECT_EQ(completion.body, text);
+	EXPECT_EQ(req->get_downloaded_bytes(), int64_t(packed.size()));
+
+	completion.done = false;
+	req->set_body_size_limit(1000);
+	ASSERT_EQ(req->request(url(server, "/")), OK);
+	run();
+	EXPECT_EQ(completion.result, int(HTTPRequest::RESULT_BODY_SIZE_LIMIT_EXCEEDED));
+
+	// Without gzip accepted the body arrives as it was sent.
+	completion.done = false;
+	req->set_body_size_limit(-1);
+	req->set_accept_gzip(false);
+	ASSERT_EQ(req->request(url(server, "/")), OK);
+	run();
+	server.join();
+	EXPECT_EQ(completion.result, int(HTTPRequest::RESULT_SUCCESS));
+	EXPECT_EQ(completion.body, packed);
+}
+
 TEST_F(HTTPRequestTest, HttpsUrlDialsPort443WithTls) {
 	EXPECT_EQ(req->request("https://example.com"), ERR_CANT_CONNECT);
 	run();
