@@ -7,6 +7,7 @@
 #include "core/io/resource_loader.h"
 #include "scene/main/canvas_item.h"
 #include "scene/resources/packed_scene.h"
+#include "servers/rendering/rendering_server.h"
 #include "tests/core/object/script_test_fakes.h"
 #include "tests/scene/main/viewport_test_fixture.h"
 
@@ -857,6 +858,26 @@ TEST_F(SceneDebuggerTest, ScreenshotWithoutAnImageIsRefused) {
 	EXPECT_EQ(message("rq_screenshot", args({ 7 })), ERR_UNCONFIGURED);
 	EXPECT_TRUE(log->sent.empty());
 	EXPECT_EQ(message("rq_screenshot"), ERR_INVALID_DATA);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SceneDebuggerTest, NextFrameRunsOneDrawnFrameThenSuspendsAgain) {
+	// The rendering server's frame signal comes with its class.
+	if (!ClassDB::class_exists("RenderingServer")) {
+		ClassDB::register_abstract_class<RenderingServer>();
+	}
+	tree->set_suspend(true);
+	ASSERT_EQ(message("next_frame"), OK);
+	EXPECT_FALSE(tree->is_suspended());
+	RenderingServer::get_singleton()->emit_signal("frame_post_draw");
+	EXPECT_TRUE(tree->is_suspended());
+	// The connection was one-shot.
+	tree->set_suspend(false);
+	RenderingServer::get_singleton()->emit_signal("frame_post_draw");
+	EXPECT_FALSE(tree->is_suspended());
 }
 
 } // namespace
