@@ -322,6 +322,28 @@ TEST_F(ProgramEntryTest, RemoteDebuggerInspectsTheRunningScene) {
 	EXPECT_TRUE(main_found);
 }
 
+TEST_F(ProgramEntryTest, DebuggedGameQuitsCleanly) {
+	write_demo_pack();
+	DebugToolPeer tool;
+	int out_fd = -1;
+	const pid_t pid = start({ "--headless", "--quit-after", "3", "--remote-debug", "tcp://127.0.0.1:" + std::to_string(tool.port()) }, fs::path(), out_fd);
+	ASSERT_NE(pid, 0);
+	ASSERT_TRUE(tool.accept(20000));
+	EXPECT_TRUE(tool.wait_closed(20000));
+	std::string out;
+	char buffer[4096];
+	ssize_t n;
+	while ((n = ::read(out_fd, buffer, sizeof(buffer))) > 0) {
+		out.append(buffer, size_t(n));
+	}
+	close(out_fd);
+	int status = 0;
+	waitpid(pid, &status, 0);
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+	EXPECT_EQ(out.find("leaked"), std::string::npos) << out;
+	EXPECT_EQ(out.find("ERROR:"), std::string::npos) << out;
+}
+
 TEST_F(ProgramEntryTest, VerbosePrintsTheApiHashes) {
 	write_demo_pack();
 	const RunResult r = run({ "-v", "--headless", "--quit" });
