@@ -131,15 +131,18 @@ protected:
 		SceneTreeTest::TearDown();
 		HTTPClient::_create = saved_create;
 	}
-	// Steps the request (and the deferred calls) until it reports, at most
-	// about five seconds.
+	// One step of the request and the deferred calls.
+	void run_once() {
+		if (req->is_processing_internal()) {
+			req->notification(Node::NOTIFICATION_INTERNAL_PROCESS);
+		}
+		queue.flush();
+		usleep(1000);
+	}
+	// Steps until the request reports, at most about five seconds.
 	void run() {
 		for (int i = 0; i < 5000 && !completion.done; i++) {
-			if (req->is_processing_internal()) {
-				req->notification(Node::NOTIFICATION_INTERNAL_PROCESS);
-			}
-			queue.flush();
-			usleep(1000);
+			run_once();
 		}
 	}
 	String url(const CannedServer &p_server, const char *p_path) const { return String(("http://127.0.0.1:" + std::to_string(p_server.port()) + p_path).c_str()); }
@@ -295,6 +298,50 @@ TEST_F(HTTPRequestTest, GzipBodiesAreDecodedAndLimitedByTheirDecodedSize) {
 	server.join();
 	EXPECT_EQ(completion.result, int(HTTPRequest::RESULT_SUCCESS));
 	EXPECT_EQ(completion.body, packed);
+}
+
+TEST_F(HTTPRequestTest, SilentServerTimesOut) {
+	// Connections are taken by the system's backlog and never answered.
+	LoopbackListener silent;
+	req->set_timeout(5);
+	ASSERT_EQ(req->request(String(("http://127.0.0.1:" + std::to_string(silent.port) + "/").c_str())), OK);
+	Timer *timer = Object::cast_to<Timer>(req->get_child(0));
+	ASSERT_NE(timer, nullptr);
+	EXPECT_FALSE(timer->is_stopped());
+	for (int i = 0; i < 20; i++) {
+		run_once();
+	}
+	EXPECT_FALSE(completion.done);
+	// The timer's time is up.
+	timer->emit_signal("timeout");
+	run();
+	ASSERT_TRUE(completion.done);
+	EXPECT_EQ(completion.result, int(HTTPRequest::RESULT_TIMEOUT));
+	EXPECT_EQ(completion.code, 0);
+	EXPECT_EQ(req->get_http_client_status(), HTTPClient::STATUS_DISCONNECTED);
+}
+
+TEST_F(HTTPRequestTest, BodyGoesIntoTheDownloadFile) {
+	char dir[] = "/tmp/orvex-http-XXXXXX";
+	ASSERT_NE(mkdtemp(dir), nullptr);
+	const std::string file = std::string(dir) + "/body.bin";
+	CannedServer server;
+	server.responses = { "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\ndata" };
+	server.start();
+	req->set_download_file(file.c_str());
+	ASSERT_EQ(req->request(url(server, "/")), OK);
+	run();
+	server.join();
+	EXPECT_EQ(completion.result, int(HTTPRequest::RESULT_SUCCESS));
+	EXPECT_TRUE(completion.body.empty());
+	FILE *f = fopen(file.c_str(), "rb");
+	ASSERT_NE(f, nullptr);
+	char got[8] = {};
+	EXPECT_EQ(fread(got, 1, sizeof(got), f), 4u);
+	fclose(f);
+	EXPECT_EQ(std::string(got, 4), "data");
+	const std::string cleanup = std::string("rm -rf ") + dir;
+	(void)system(cleanup.c_str());
 }
 
 TEST_F(HTTPRequestTest, HttpsUrlDialsPort443WithTls) {
