@@ -5,8 +5,10 @@
 #include "core/object/class_db.h"
 #include "core/os/os.h"
 #include "core/variant/variant_glue.h"
+#include "scene/debugger/scene_debugger.h"
 #include "scene/main/canvas_item.h"
 #include "scene/main/canvas_layer.h"
+#include "scene/main/http_request.h"
 #include "scene/main/shader_globals_override.h"
 #include "scene/main/status_indicator.h"
 #include "scene/main/instance_placeholder.h"
@@ -89,6 +91,7 @@ const ClassRow scene_classes[] = {
 	SCENE_CLASS(1, ORDINARY, MultiplayerPeerExtension),
 	SCENE_CLASS(1, ABSTRACT, MultiplayerAPI),
 	SCENE_CLASS(1, ORDINARY, MultiplayerAPIExtension),
+	SCENE_CLASS(1, ORDINARY, HTTPRequest),
 	SCENE_CLASS(1, ORDINARY, Timer),
 	SCENE_CLASS(1, ORDINARY, CanvasLayer),
 	SCENE_CLASS(1, ORDINARY, ResourcePreloader),
@@ -390,6 +393,8 @@ void register_scene_types() {
 	for (int layer = 1; layer <= 32; layer++) {
 		define_layer_name("layer_names/avoidance", layer);
 	}
+	// Runs only under an active engine debugger.
+	SceneDebugger::initialize();
 	os->benchmark_end_measure("Scene", "Register Types");
 }
 
@@ -402,6 +407,7 @@ void register_scene_singletons() {
 
 void unregister_scene_types() {
 	OS::get_singleton()->benchmark_begin_measure("Scene", "Unregister Types");
+	SceneDebugger::deinitialize();
 	unregister_scene_formats();
 	for (Ref<ResourceFormatLoader> &loader : compressed_texture_loaders) {
 		if (loader.is_valid()) {

@@ -6,6 +6,7 @@
 #include "core/object/message_queue.h"
 #include "core/os/thread.h"
 #include "core/variant/variant_glue.h"
+#include "scene/debugger/scene_debugger.h"
 #include "scene/main/scene_names_internal.h"
 #include "scene/main/scene_tree.h"
 #include "scene/main/viewport.h"
@@ -93,6 +94,7 @@ void Node::_tree_enter_walk() {
 			}
 		}
 	}
+	LiveEditor::node_entered_tree(data.scene_file_path, this);
 }
 
 void Node::_tree_ready_walk() {
@@ -112,6 +114,9 @@ void Node::_tree_ready_walk() {
 }
 
 void Node::_tree_exit_walk() {
+	if (!data.scene_file_path.is_empty()) {
+		LiveEditor::node_exiting_tree(data.scene_file_path, this);
+	}
 	{
 		BlockScope block(data.blocked);
 		// Backwards over the insertion order: the last added leaves first.

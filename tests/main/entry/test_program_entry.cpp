@@ -3,11 +3,13 @@
 // writer, APPDATA pointing at another fresh folder, and the output and exit
 // code checked.
 #include "core/io/pck_packer.h"
+#include "tests/support/debug_tool_peer.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,11 +90,12 @@ protected:
 				{ ".orvex/global_script_class_cache.cfg", read(demo / ".orvex" / "global_script_class_cache.cfg") } });
 	}
 
-	RunResult run(const std::vector<std::string> &p_args, const fs::path &p_cwd = fs::path()) {
-		RunResult result;
+	// Starts the game without waiting; its output goes to r_out_fd. 0 when
+	// it could not be started.
+	pid_t start(const std::vector<std::string> &p_args, const fs::path &p_cwd, int &r_out_fd) {
 		int pipe_fds[2];
 		if (pipe(pipe_fds) != 0) {
-			return result;
+			return 0;
 		}
 		posix_spawn_file_actions_t actions;
 		posix_spawn_file_actions_init(&actions);
@@ -128,14 +131,25 @@ protected:
 		close(pipe_fds[1]);
 		if (spawned != 0) {
 			close(pipe_fds[0]);
+			return 0;
+		}
+		r_out_fd = pipe_fds[0];
+		return pid;
+	}
+
+	RunResult run(const std::vector<std::string> &p_args, const fs::path &p_cwd = fs::path()) {
+		RunResult result;
+		int out_fd = -1;
+		const pid_t pid = start(p_args, p_cwd, out_fd);
+		if (!pid) {
 			return result;
 		}
 		char buffer[4096];
 		ssize_t n;
-		while ((n = ::read(pipe_fds[0], buffer, sizeof(buffer))) > 0) {
+		while ((n = ::read(out_fd, buffer, sizeof(buffer))) > 0) {
 			result.out.append(buffer, size_t(n));
 		}
-		close(pipe_fds[0]);
+		close(out_fd);
 		int status = 0;
 		waitpid(pid, &status, 0);
 		result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -265,6 +279,69 @@ TEST_F(ProgramEntryTest, EmptyGameRunsHeadless) {
 			EXPECT_NE(e.path().filename(), ".recovery_mode_lock");
 		}
 	}
+}
+
+TEST_F(ProgramEntryTest, RemoteDebuggerInspectsTheRunningScene) {
+	write_demo_pack();
+	DebugToolPeer tool;
+	int out_fd = -1;
+	const pid_t pid = start({ "--headless", "--remote-debug", "tcp://127.0.0.1:" + std::to_string(tool.port()) }, fs::path(), out_fd);
+	ASSERT_NE(pid, 0);
+	ASSERT_TRUE(tool.accept(20000));
+	Variant first;
+	ASSERT_TRUE(tool.receive(first, 20000));
+	const Array set_pid = first;
+	ASSERT_EQ(set_pid.size(), 3);
+	EXPECT_EQ(String(set_pid[0]), String("set_pid"));
+	const Variant thread = set_pid[1];
+
+	ASSERT_TRUE(tool.send(Array{ "scene:request_scene_tree", thread, Array() }));
+	Array tree;
+	for (int i = 0; i < 1000 && tree.is_empty(); i++) {
+		Variant v;
+		if (!tool.receive(v, 20000)) {
+			break;
+		}
+		const Array msg = v;
+		if (msg.size() == 3 && String(msg[0]) == "scene:scene_tree") {
+			tree = msg[2];
+		}
+	}
+	kill(pid, SIGKILL);
+	int status = 0;
+	waitpid(pid, &status, 0);
+	close(out_fd);
+
+	// Six values per node: the root window, then the main scene below it.
+	ASSERT_GE(tree.size(), 12);
+	EXPECT_EQ(String(tree[1]), String("root"));
+	bool main_found = false;
+	for (int i = 0; i + 5 < tree.size(); i += 6) {
+		main_found = main_found || (String(tree[i + 1]) == "Main" && String(tree[i + 2]) == "Node");
+	}
+	EXPECT_TRUE(main_found);
+}
+
+TEST_F(ProgramEntryTest, DebuggedGameQuitsCleanly) {
+	write_demo_pack();
+	DebugToolPeer tool;
+	int out_fd = -1;
+	const pid_t pid = start({ "--headless", "--quit-after", "3", "--remote-debug", "tcp://127.0.0.1:" + std::to_string(tool.port()) }, fs::path(), out_fd);
+	ASSERT_NE(pid, 0);
+	ASSERT_TRUE(tool.accept(20000));
+	EXPECT_TRUE(tool.wait_closed(20000));
+	std::string out;
+	char buffer[4096];
+	ssize_t n;
+	while ((n = ::read(out_fd, buffer, sizeof(buffer))) > 0) {
+		out.append(buffer, size_t(n));
+	}
+	close(out_fd);
+	int status = 0;
+	waitpid(pid, &status, 0);
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+	EXPECT_EQ(out.find("leaked"), std::string::npos) << out;
+	EXPECT_EQ(out.find("ERROR:"), std::string::npos) << out;
 }
 
 TEST_F(ProgramEntryTest, VerbosePrintsTheApiHashes) {
