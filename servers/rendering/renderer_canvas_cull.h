@@ -130,9 +130,11 @@ public:
 
 	// Items waiting for a rebuild of their uniform block (newest first), and
 	// the notifiers of items drawn and not yet reported gone (newest first).
+	// The pool is declared first so that the lists, which may still link
+	// its records, go away before it.
+	PagedAllocator<Item::VisibilityNotifierData> notifier_pool;
 	SelfList<Item>::List item_update_list;
 	SelfList<Item::VisibilityNotifierData>::List visible_notifier_list;
-	PagedAllocator<Item::VisibilityNotifierData> notifier_pool;
 
 	// Creation.
 	RID canvas_allocate();
