@@ -53,6 +53,9 @@ void RendererCanvasCull::canvas_item_initialize(RID p_rid) {
 	Item *item = canvas_item_owner.get_or_null(p_rid);
 	ERR_FAIL_NULL(item);
 	item->self_rid = p_rid;
+	item->dependency_tracker.owner = item;
+	item->dependency_tracker.on_changed = &RendererCanvasCull::_dependency_changed;
+	item->dependency_tracker.on_deleted = &RendererCanvasCull::_dependency_deleted;
 }
 
 RID RendererCanvasCull::canvas_light_allocate() {
@@ -312,12 +315,14 @@ void RendererCanvasCull::canvas_item_set_material(RID p_item, RID p_material) {
 	Item *canvas_item = canvas_item_owner.get_or_null(p_item);
 	ERR_FAIL_NULL(canvas_item);
 	canvas_item->material = p_material;
+	_item_queue_update(canvas_item, true);
 }
 
 void RendererCanvasCull::canvas_item_set_use_parent_material(RID p_item, bool p_enable) {
 	Item *canvas_item = canvas_item_owner.get_or_null(p_item);
 	ERR_FAIL_NULL(canvas_item);
 	canvas_item->use_parent_material = p_enable;
+	_item_queue_update(canvas_item, true);
 }
 
 void RendererCanvasCull::canvas_item_set_debug_redraw(bool p_enabled) {
@@ -455,6 +460,14 @@ bool RendererCanvasCull::free(RID p_rid) {
 		Item *canvas_item = canvas_item_owner.get_or_null(p_rid);
 		ERR_FAIL_NULL_V(canvas_item, true);
 		_notify_free(p_rid, canvas_item, interpolated_items);
+		_release_notifier(canvas_item);
+		if (canvas_item->uniforms_update_element.in_list()) {
+			item_update_list.remove(&canvas_item->uniforms_update_element);
+		}
+		// A last pass that declares nothing leaves every material it used.
+		canvas_item->dependency_tracker.begin_pass();
+		canvas_item->dependency_tracker.update_end();
+		canvas_item->instance_uniforms.free(p_rid);
 		_detach_from_parent(canvas_item, p_rid);
 		for (int64_t child_i = 0; child_i < int64_t(canvas_item->children.size()); child_i++) {
 			Item *child = canvas_item->children[child_i];

@@ -21,8 +21,13 @@
 #include "core/os/mutex.h"
 #include "core/templates/hash_set.h"
 #include "core/templates/local_vector.h"
+#include "core/templates/paged_allocator.h"
 #include "core/templates/rid_owner.h"
+#include "core/templates/self_list.h"
+#include "core/variant/callable.h"
+#include "servers/rendering/instance_uniforms.h"
 #include "servers/rendering/renderer_canvas_render.h"
+#include "servers/rendering/storage/dependency.h"
 
 class RendererCanvasCull {
 public:
@@ -32,6 +37,19 @@ public:
 	static constexpr int MAX_TREE_DEPTH = 1024;
 
 	struct Item : public RendererCanvasRender::Item {
+		// An item's on-screen reporting: the cull links the record into the
+		// server's visible_notifier_list in every frame that draws the item.
+		struct VisibilityNotifierData {
+			Rect2 area;
+			Callable enter_callable;
+			Callable exit_callable;
+			bool just_visible = false;
+			uint64_t visible_frame = 0;
+			SelfList<VisibilityNotifierData> visible_element;
+			VisibilityNotifierData() :
+					visible_element(this) {}
+		};
+
 		RID parent;
 		RID self_rid;
 		int z_index = 0;
@@ -49,6 +67,18 @@ public:
 		int y_sort_parent_z = 0;
 		uint32_t visibility_layer = 0xFFFFFFFF;
 		Vector<Item *> children;
+
+		VisibilityNotifierData *visibility_notifier = nullptr; // From notifier_pool.
+		// Per-instance shader parameters; their layout follows the item's
+		// effective material and is rebuilt by the next flush of
+		// item_update_list.
+		InstanceUniforms instance_uniforms;
+		DependencyListener dependency_tracker;
+		SelfList<Item> uniforms_update_element;
+		bool uniforms_dirty = false;
+
+		Item() :
+				uniforms_update_element(this) {}
 	};
 
 	struct Canvas {
@@ -98,6 +128,14 @@ public:
 	LocalVector<RID> interpolated_occluders[2];
 	uint32_t interpolation_current = 0; // Index of the current list of each kind.
 
+	// Items waiting for a rebuild of their uniform block (newest first), and
+	// the notifiers of items drawn and not yet reported gone (newest first).
+	// The pool is declared first so that the lists, which may still link
+	// its records, go away before it.
+	PagedAllocator<Item::VisibilityNotifierData> notifier_pool;
+	SelfList<Item>::List item_update_list;
+	SelfList<Item::VisibilityNotifierData>::List visible_notifier_list;
+
 	// Creation.
 	RID canvas_allocate();
 	void canvas_initialize(RID p_rid);
@@ -144,6 +182,25 @@ public:
 	void canvas_item_set_use_parent_material(RID p_item, bool p_enable);
 	void canvas_item_set_debug_redraw(bool p_enabled);
 	bool canvas_item_get_debug_redraw() const { return debug_redraw; }
+
+	// Visibility notifiers: p_area counts as part of the item in the cull;
+	// the enter callable runs after the first frame that draws the item, the
+	// exit callable after the first frame that no longer does (deferred to
+	// the main thread when rendering has its own thread). Disabling makes no
+	// exit call.
+	void canvas_item_set_visibility_notifier(RID p_item, bool p_enable, const Rect2 &p_area, const Callable &p_enter_callable, const Callable &p_exit_callable);
+	// Once per drawn frame, after the compositor has ended the frame.
+	void update_visibility_notifiers();
+
+	// Per-instance shader parameters. The getters answer from the last
+	// rebuild; the list flushes every queued rebuild first.
+	void canvas_item_set_instance_shader_parameter(RID p_instance, const StringName &p_parameter, const Variant &p_value);
+	Variant canvas_item_get_instance_shader_parameter(RID p_instance, const StringName &p_parameter);
+	Variant canvas_item_get_instance_shader_parameter_default_value(RID p_instance, const StringName &p_parameter);
+	void canvas_item_get_instance_shader_parameter_list(RID p_instance, List<PropertyInfo> *p_parameters);
+	// Rebuilds every queued item; once per drawn frame, before the viewports
+	// are drawn.
+	void update_dirty_items();
 
 	void canvas_item_clear(RID p_item);
 	// The item's local bounds (its custom rectangle, or its commands').
@@ -242,6 +299,13 @@ public:
 
 private:
 	struct CullState;
+
+	void _item_queue_update(Item *p_item, bool p_update_dependencies);
+	void _update_dirty_item(Item *p_item);
+	void _release_notifier(Item *p_item);
+	// The dependency tracker's callbacks; the listener's owner is the item.
+	static void _dependency_changed(DependencyChange p_change, DependencyListener *p_listener);
+	static void _dependency_deleted(const RID &p_rid, DependencyListener *p_listener);
 
 	void _invalidate_y_sort_counts(Item *p_item);
 	bool _is_ancestor_or_self(const Item *p_item, RID p_candidate);

@@ -4,6 +4,8 @@
 
 #include "core/config/engine.h"
 #include "core/templates/sort_array.h"
+#include "servers/rendering/renderer_compositor.h"
+#include "servers/rendering/rendering_server_globals.h"
 
 #include <cmath>
 
@@ -193,7 +195,10 @@ void RendererCanvasCull::_cull_item(Item *p_item, const Transform2D &p_parent_xf
 		return;
 	}
 
-	const Rect2 rect = ci->get_rect();
+	Rect2 rect = ci->get_rect();
+	if (ci->visibility_notifier != nullptr && (ci->visibility_notifier->area.size.x != 0 || ci->visibility_notifier->area.size.y != 0)) {
+		rect = rect.merge(ci->visibility_notifier->area);
+	}
 
 	Transform2D final_xform;
 	if (p_is_already_y_sorted) {
@@ -323,7 +328,7 @@ void RendererCanvasCull::_cull_item(Item *p_item, const Transform2D &p_parent_xf
 		}
 	}
 
-	const bool on_screen = ci->first_command != nullptr && p_clip_rect.intersects(global_rect, true);
+	const bool on_screen = (ci->first_command != nullptr || ci->visibility_notifier != nullptr) && p_clip_rect.intersects(global_rect, true);
 	if (on_screen || ci->backbuffer_copy != nullptr) {
 		if (ci->first_command != nullptr || ci->backbuffer_copy != nullptr) {
 			ci->final_transform = ci->use_identity_transform ? canvas_transform : final_xform;
@@ -331,6 +336,14 @@ void RendererCanvasCull::_cull_item(Item *p_item, const Transform2D &p_parent_xf
 			ci->global_rect_cache = move_rect(global_rect, -p_clip_rect.position);
 			ci->light_masked = false;
 			_append_to_layer(ci, z);
+		}
+		if (ci->visibility_notifier != nullptr) {
+			Item::VisibilityNotifierData *notifier = ci->visibility_notifier;
+			if (!notifier->visible_element.in_list()) {
+				visible_notifier_list.add(&notifier->visible_element);
+				notifier->just_visible = true;
+			}
+			notifier->visible_frame = RSG::rasterizer != nullptr ? RSG::rasterizer->get_frame_serial() : 0;
 		}
 	} else if (ci->repeat_source) {
 		ci->final_transform = final_xform;

@@ -57,7 +57,7 @@ void RenderingServerDefault::_draw(bool p_swap_buffers, double p_frame_step) {
 		utilities->capture_timestamp("Prepare Render Frame");
 	}
 	RSD_FRAME_STEP(SCENE, update());
-	RSD_FRAME_STEP(CANVAS, update());
+	RSD_FRAME_STEP(CANVAS, update_dirty_items());
 	const double setup_time = double(OS::get_singleton()->get_ticks_usec() - setup_start) / 1000.0;
 
 	RSG::particles_storage->update_particles();

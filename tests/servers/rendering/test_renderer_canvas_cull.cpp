@@ -1,5 +1,9 @@
 #include "servers/rendering/renderer_canvas_cull.h"
 
+#include "core/object/callable_method_pointer.h"
+#include "core/object/message_queue.h"
+#include "tests/support/scene_render_fakes.h"
+#include "tests/support/signal_counter.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -631,6 +635,254 @@ TEST(CanvasRenderRegistration, DuplicateDoesNotUnregisterTheFirst) {
 		EXPECT_TRUE(errors.contains("A RendererCanvasRender singleton already exists."));
 	}
 	EXPECT_EQ(RendererCanvasRender::singleton, &first);
+}
+
+// Notifiers and per-instance parameters, with fake storages and a compositor
+// whose frame number the test advances.
+class CanvasNotifierTest : public CanvasCullTest {
+protected:
+	scene_fakes::World world;
+	scene_fakes::Compositor compositor;
+	SignalCounter entered;
+	SignalCounter exited;
+
+	void SetUp() override {
+		CanvasCullTest::SetUp();
+		RSG::rasterizer = &compositor;
+	}
+	void TearDown() override {
+		CanvasCullTest::TearDown();
+		RSG::rasterizer = nullptr;
+	}
+
+	void notify(RID p_item, bool p_enable = true, const Rect2 &p_area = Rect2()) {
+		cull.canvas_item_set_visibility_notifier(p_item, p_enable, p_area, callable_mp(&entered, &SignalCounter::hit), callable_mp(&exited, &SignalCounter::hit));
+	}
+	// One frame in the server's order: flush, cull, end-of-frame pass. The
+	// canvas is shown moved by p_offset.
+	void frame(const Vector2 &p_offset = Vector2()) {
+		compositor.frame++;
+		cull.update_dirty_items();
+		cull.render_canvas(RID(), cull.canvas_owner.get_or_null(canvas), Transform2D(0, p_offset), nullptr, nullptr, Rect2(0, 0, 100, 100), RenderingServer::CANVAS_ITEM_TEXTURE_FILTER_DEFAULT, RenderingServer::CANVAS_ITEM_TEXTURE_REPEAT_DEFAULT, false, false, 0xFFFFFFFF);
+		cull.update_visibility_notifiers();
+	}
+	RID material(const std::vector<const char *> &p_params) {
+		const RID rid = world.resources.add(RenderingServer::INSTANCE_NONE, AABB());
+		int index = 0;
+		for (const char *name : p_params) {
+			RendererMaterialStorage::InstanceShaderParam param;
+			param.info = PropertyInfo(Variant::FLOAT, name);
+			param.index = index++;
+			param.default_value = 0.5;
+			world.materials.exported[rid.get_id()].push_back(param);
+		}
+		return rid;
+	}
+	std::vector<String> parameter_names(RID p_item) {
+		List<PropertyInfo> list;
+		cull.canvas_item_get_instance_shader_parameter_list(p_item, &list);
+		std::vector<String> names;
+		for (const List<PropertyInfo>::Element *element = list.front(); element != nullptr; element = element->next()) {
+			names.push_back(element->get().name);
+		}
+		return names;
+	}
+};
+
+TEST_F(CanvasNotifierTest, EnterAndExitFollowTheFramesThatDrawTheItem) {
+	RID rid = item(canvas);
+	notify(rid);
+	// (clip rectangle of the frame, enter calls, exit calls after it)
+	struct Step {
+		Vector2 offset;
+		int entered;
+		int exited;
+	};
+	const Vector2 on;
+	const Vector2 off(500, 500);
+	const Step steps[] = {
+		{ on, 1, 0 }, // first drawn: one enter
+		{ on, 1, 0 }, // still drawn: nothing
+		{ off, 1, 1 }, // gone: one exit
+		{ off, 1, 1 },
+		{ off, 1, 1 },
+		{ on, 2, 1 }, // back: a new enter
+	};
+	for (const Step &step : steps) {
+		frame(step.offset);
+		EXPECT_EQ(entered.count, step.entered);
+		EXPECT_EQ(exited.count, step.exited);
+	}
+}
+
+TEST_F(CanvasNotifierTest, AreaCountsAsPartOfAnItemWithoutCommands) {
+	RID rid = item(canvas, Rect2());
+	notify(rid, true, Rect2(200, 200, 10, 10));
+	// The area merged with the empty command bounds spans (0, 0)-(210, 210).
+	frame(Vector2(-300, -300));
+	EXPECT_EQ(entered.count, 0);
+	frame(Vector2(-205, -205));
+	EXPECT_EQ(entered.count, 1);
+	// Drawn for its notifier only: nothing is handed to the renderer.
+	EXPECT_TRUE(renderer.last_list.empty());
+}
+
+TEST_F(CanvasNotifierTest, DisablingOrReplacingKeepsCallsSilent) {
+	RID rid = item(canvas);
+	notify(rid);
+	frame();
+	ASSERT_EQ(entered.count, 1);
+	// Re-enabling only replaces the callables and area: no new enter.
+	SignalCounter other;
+	cull.canvas_item_set_visibility_notifier(rid, true, Rect2(), callable_mp(&other, &SignalCounter::hit), callable_mp(&other, &SignalCounter::hit));
+	frame();
+	EXPECT_EQ(entered.count, 1);
+	EXPECT_EQ(other.count, 0);
+	frame(Vector2(500, 500));
+	EXPECT_EQ(other.count, 1); // the new exit callable
+	frame();
+	EXPECT_EQ(other.count, 2);
+
+	// Disabled while on screen: no exit, and the list no longer holds it.
+	notify(rid, false);
+	EXPECT_EQ(get(rid)->visibility_notifier, nullptr);
+	EXPECT_EQ(cull.visible_notifier_list.first(), nullptr);
+	frame(Vector2(500, 500));
+	EXPECT_EQ(other.count, 2);
+	EXPECT_EQ(exited.count, 0);
+
+	// Freeing an item on screen drops its notifier from the list too.
+	notify(rid);
+	frame();
+	ASSERT_NE(cull.visible_notifier_list.first(), nullptr);
+	cull.free(rid);
+	EXPECT_EQ(cull.visible_notifier_list.first(), nullptr);
+	cull.update_visibility_notifiers();
+}
+
+TEST_F(CanvasNotifierTest, ThreadedCallsWaitForTheMessageQueue) {
+	MessageQueue *messages = MessageQueue::get_singleton() == nullptr ? memnew(MessageQueue) : nullptr;
+	RSG::threaded = true;
+	RID rid = item(canvas);
+	notify(rid);
+	frame();
+	EXPECT_EQ(entered.count, 0);
+	MessageQueue::get_singleton()->flush();
+	EXPECT_EQ(entered.count, 1);
+	RSG::threaded = false;
+	if (messages != nullptr) {
+		memdelete(messages);
+	}
+}
+
+TEST_F(CanvasNotifierTest, NullLookupsReport) {
+	ErrorCapture errors;
+	cull.canvas_item_set_visibility_notifier(RID(), true, Rect2(), Callable(), Callable());
+	EXPECT_TRUE(errors.contains("Parameter \"canvas_item\" is null."));
+	EXPECT_EQ(cull._debug_canvas_item_get_rect(RID()), Rect2());
+	EXPECT_EQ(cull.canvas_item_get_instance_shader_parameter(RID(), "a"), Variant());
+	EXPECT_EQ(cull.canvas_item_get_instance_shader_parameter_default_value(RID(), "a"), Variant());
+	EXPECT_TRUE(errors.contains("Parameter \"item\" is null."));
+
+	// A null list is refused before the item is looked up.
+	ErrorCapture list_errors;
+	cull.canvas_item_get_instance_shader_parameter_list(RID(), nullptr);
+	EXPECT_TRUE(list_errors.contains("Parameter \"p_parameters\" is null."));
+	EXPECT_FALSE(list_errors.contains("Parameter \"item\" is null."));
+}
+
+TEST_F(CanvasNotifierTest, MaterialChangesAreRebuiltOncePerFlush) {
+	RID rid = item(canvas);
+	const RID first = material({ "a" });
+	const RID second = material({ "b" });
+	cull.canvas_item_set_material(rid, first);
+	cull.canvas_item_set_material(rid, second);
+	EXPECT_TRUE(get(rid)->uniforms_update_element.in_list());
+	// Before a flush the getters answer from the previous layout.
+	EXPECT_EQ(cull.canvas_item_get_instance_shader_parameter_default_value(rid, "b"), Variant());
+
+	const int flushes = world.utilities.flushes;
+	cull.update_dirty_items();
+	EXPECT_EQ(world.utilities.flushes, flushes + 1);
+	EXPECT_FALSE(get(rid)->uniforms_update_element.in_list());
+	EXPECT_EQ(cull.canvas_item_get_instance_shader_parameter_default_value(rid, "b"), Variant(0.5));
+	EXPECT_EQ(world.materials.next_location, 1); // one block for two changes
+	EXPECT_EQ(get(rid)->instance_uniform_location, 0);
+
+	cull.canvas_item_set_instance_shader_parameter(rid, "b", 2.0);
+	EXPECT_EQ(cull.canvas_item_get_instance_shader_parameter(rid, "b"), Variant(2.0));
+
+	// An empty queue still flushes the storages.
+	cull.update_dirty_items();
+	EXPECT_EQ(world.utilities.flushes, flushes + 2);
+}
+
+TEST_F(CanvasNotifierTest, ParentMaterialWalkStopsAtTheFirstOwnMaterial) {
+	const RID mat_b = material({ "from_b" });
+	const RID mat_a = material({ "from_a" });
+	const RID mat_top = material({ "from_top" });
+	RID b = item(canvas);
+	RID a = item(b);
+	RID leaf = item(a);
+	RID top = item(canvas);
+	cull.canvas_item_set_material(b, mat_b);
+	cull.canvas_item_set_material(a, mat_a);
+	cull.canvas_item_set_use_parent_material(a, true);
+	cull.canvas_item_set_use_parent_material(leaf, true);
+	// Directly under the canvas the item keeps its own material.
+	cull.canvas_item_set_material(top, mat_top);
+	cull.canvas_item_set_use_parent_material(top, true);
+
+	EXPECT_EQ(parameter_names(leaf), std::vector<String>{ "from_b" });
+	EXPECT_EQ(parameter_names(a), std::vector<String>{ "from_b" });
+	EXPECT_EQ(parameter_names(top), std::vector<String>{ "from_top" });
+}
+
+TEST_F(CanvasNotifierTest, ParameterListFlushesEveryQueuedItem) {
+	RID first = item(canvas);
+	RID second = item(canvas);
+	cull.canvas_item_set_material(first, material({ "x" }));
+	cull.canvas_item_set_material(second, material({ "y" }));
+	EXPECT_EQ(parameter_names(first), std::vector<String>{ "x" });
+	EXPECT_FALSE(get(second)->uniforms_update_element.in_list());
+	EXPECT_EQ(cull.canvas_item_get_instance_shader_parameter_default_value(second, "y"), Variant(0.5));
+}
+
+TEST_F(CanvasNotifierTest, MaterialNotificationsQueueTheItem) {
+	RID rid = item(canvas);
+	const RID mat = material({ "p" });
+	cull.canvas_item_set_material(rid, mat);
+	cull.update_dirty_items();
+	scene_fakes::Resources::Base *base = world.resources.get(mat);
+	ASSERT_NE(base, nullptr);
+
+	// Only material changes concern the item.
+	base->dependency.notify_changed(CHANGE_BOUNDS);
+	EXPECT_FALSE(get(rid)->uniforms_update_element.in_list());
+	base->dependency.notify_changed(CHANGE_MATERIAL);
+	EXPECT_TRUE(get(rid)->uniforms_update_element.in_list());
+	EXPECT_TRUE(get(rid)->uniforms_dirty);
+	cull.update_dirty_items();
+
+	// A freed material is dropped and the block released at the next flush.
+	world.resources.free(mat);
+	EXPECT_EQ(get(rid)->material, RID());
+	EXPECT_TRUE(get(rid)->uniforms_update_element.in_list());
+	cull.update_dirty_items();
+	EXPECT_EQ(get(rid)->dependency_tracker.get_declared_count(), 0u);
+	EXPECT_TRUE(parameter_names(rid).empty());
+}
+
+TEST_F(CanvasNotifierTest, FreeingAnItemLeavesItsMaterialAndQueue) {
+	RID rid = item(canvas);
+	const RID mat = material({ "p" });
+	cull.canvas_item_set_material(rid, mat);
+	cull.update_dirty_items();
+	cull.canvas_item_set_material(rid, mat);
+	cull.free(rid);
+	EXPECT_EQ(cull.item_update_list.first(), nullptr);
+	EXPECT_EQ(world.resources.get(mat)->dependency.get_listener_count(), 0u);
+	EXPECT_EQ(world.materials.freed.size(), 1u);
 }
 
 } // namespace

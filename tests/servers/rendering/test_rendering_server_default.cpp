@@ -6,6 +6,9 @@
 #include "core/object/worker_thread_pool.h"
 #include "core/os/thread.h"
 #include "servers/rendering/dummy/rasterizer_dummy.h"
+#include "servers/rendering/renderer_canvas_cull.h"
+#include "servers/rendering/rendering_server_globals.h"
+#include "tests/support/signal_counter.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +129,39 @@ TEST_P(RenderingServerDefaultTest, ViewportAndCanvasItemsDrawAndFreeWithoutLeaks
 	finish();
 	EXPECT_FALSE(errors->contains("leaked"));
 	EXPECT_FALSE(errors->contains("has no render-side owner"));
+}
+
+TEST_P(RenderingServerDefaultTest, CanvasNotifiersAndInstanceParametersReachTheCanvasCuller) {
+	// The dummy's render targets are empty, so nothing is drawn: this checks
+	// the forwarding and that each frame flushes the queued rebuilds.
+	const RID item = rs->canvas_item_create();
+	SignalCounter entered;
+	rs->canvas_item_set_visibility_notifier(item, true, Rect2(1, 2, 3, 4), callable_mp(&entered, &SignalCounter::hit), Callable());
+	rs->canvas_item_set_material(item, RID());
+	rs->sync();
+	RendererCanvasCull::Item *record = RSG::canvas->canvas_item_owner.get_or_null(item);
+	ASSERT_NE(record, nullptr);
+	ASSERT_NE(record->visibility_notifier, nullptr);
+	EXPECT_EQ(record->visibility_notifier->area, Rect2(1, 2, 3, 4));
+	EXPECT_TRUE(record->uniforms_update_element.in_list());
+	frame();
+	EXPECT_FALSE(record->uniforms_update_element.in_list());
+	EXPECT_EQ(entered.count, 0);
+
+	rs->canvas_item_set_instance_shader_parameter(item, "p", 1.0);
+	List<PropertyInfo> parameters;
+	rs->canvas_item_get_instance_shader_parameter_list(item, &parameters);
+	EXPECT_TRUE(parameters.is_empty());
+	// Kept until a material exports it.
+	EXPECT_EQ(rs->canvas_item_get_instance_shader_parameter(item, "p"), Variant(1.0));
+	EXPECT_EQ(rs->canvas_item_get_instance_shader_parameter_default_value(item, "p"), Variant());
+
+	rs->canvas_item_set_visibility_notifier(item, false, Rect2(), Callable(), Callable());
+	rs->free(item);
+	rs->sync();
+	finish();
+	EXPECT_FALSE(errors->contains("has no render-side owner"));
+	EXPECT_FALSE(errors->contains("leaked"));
 }
 
 TEST_P(RenderingServerDefaultTest, SceneInstancesReachTheSceneCuller) {
