@@ -24,6 +24,7 @@ Vector2i renderer_max_viewport_size() {
 } // namespace
 
 Window::Window() {
+	theme_owner = memnew(ThemeOwner(this));
 	max_size = renderer_max_viewport_size();
 	effective_max_size = max_size;
 	if (RenderingServer *rs = RenderingServer::get_singleton()) {
@@ -32,6 +33,7 @@ Window::Window() {
 }
 
 Window::~Window() {
+	memdelete(theme_owner);
 	if (focused_window == this) {
 		focused_window = nullptr;
 	}
@@ -522,6 +524,12 @@ void Window::_notification(int p_what) {
 			break;
 		case NOTIFICATION_EXIT_TREE:
 			_exit_tree();
+			break;
+		case NOTIFICATION_PARENTED:
+			theme_owner->adopt_parent_theme_owner(this);
+			break;
+		case NOTIFICATION_UNPARENTED:
+			theme_owner->drop_parent_theme_owner(this);
 			break;
 		case NOTIFICATION_READY:
 			if (wrap_controls && child_controls_update_pending) {

@@ -30,6 +30,7 @@
 #include "scene/resources/style_box.h"
 #include "scene/resources/theme.h"
 #include "scene/theme/theme_db.h"
+#include "scene/theme/theme_owner.h"
 #include "servers/display/display_server.h"
 
 class InputEvent;
@@ -150,6 +151,7 @@ private:
 	StringName theme_type_variation;
 	bool bulk_theme_override = false;
 	ThemeContext *theme_context = nullptr;
+	ThemeOwner *theme_owner = nullptr;
 	HashMap<StringName, Ref<Texture2D>> icon_overrides;
 	HashMap<StringName, Ref<StyleBox>> stylebox_overrides;
 	HashMap<StringName, int> font_size_overrides;
@@ -179,13 +181,8 @@ private:
 	static void _notify_window_subtree(Node *p_node, int p_what);
 	void _theme_changed();
 	void _notify_theme_override_changed();
-	void _propagate_theme_changed();
-	// The theme types a lookup of p_theme_type walks, most specific first.
-	void _theme_type_dependencies(const StringName &p_theme_type, List<StringName> *r_types) const;
-	// The themes in reach, nearest first: this window's and its ancestor
-	// windows', then the theme context's, then the default theme.
-	void _themes_in_reach(Vector<Ref<Theme>> &r_themes) const;
-	Variant _lookup(Theme::DataType p_type, const StringName &p_name, const StringName &p_theme_type, bool &r_found) const;
+	Variant _lookup(Theme::DataType p_type, const StringName &p_name, const StringName &p_theme_type) const;
+	bool _has_in_themes(Theme::DataType p_type, const StringName &p_name, const StringName &p_theme_type) const;
 	bool _is_own_type(const StringName &p_theme_type) const;
 	bool _is_embedded_or_native() const { return embedder || window_id != DisplayServer::INVALID_WINDOW_ID; }
 
@@ -328,6 +325,13 @@ public:
 	StringName get_theme_type_variation() const;
 	void set_theme_context(ThemeContext *p_context, bool p_propagate = true);
 	ThemeContext *get_theme_context() const { return theme_context; }
+	// The first node of the owner chain: the nearest window (this one
+	// included) with a theme of its own, or null.
+	void set_theme_owner_node(Node *p_node);
+	Node *get_theme_owner_node() const;
+	bool has_theme_owner_node() const;
+	float get_theme_default_base_scale() const;
+	int get_theme_default_font_size() const;
 	void begin_bulk_theme_override();
 	void end_bulk_theme_override();
 	void add_theme_icon_override(const StringName &p_name, const Ref<Texture2D> &p_icon);

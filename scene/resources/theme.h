@@ -44,6 +44,12 @@ private:
 	float default_base_scale = 0.0f;
 	int default_font_size = -1;
 	HashMap<StringName, ItemTable> tables[DATA_TYPE_MAX];
+	// Variation type -> its base; base -> its direct variations in marking
+	// order. Every variation is listed exactly once under its base.
+	HashMap<StringName, StringName> variation_map;
+	HashMap<StringName, Vector<StringName>> variations_by_base;
+
+	void _unlist_variation(const StringName &p_theme_type, const StringName &p_base_type);
 
 	static bool _is_resource_type(DataType p_type) { return p_type == DATA_TYPE_ICON || p_type == DATA_TYPE_STYLEBOX; }
 	void _link(const Variant &p_value);
@@ -86,6 +92,22 @@ public:
 	void remove_theme_item_type(DataType p_type, const StringName &p_theme_type);
 	void get_type_list(List<StringName> *p_list) const;
 	void clear();
+
+	// Type variations: a variation's items are looked up first, then its
+	// base's, down the chain. Chains may loop; listing stops at repeats.
+	void set_type_variation(const StringName &p_theme_type, const StringName &p_base_type);
+	bool is_type_variation(const StringName &p_theme_type, const StringName &p_base_type) const;
+	void clear_type_variation(const StringName &p_theme_type);
+	StringName get_type_variation_base(const StringName &p_theme_type) const;
+	// Depth-first: each variation right after its base, each name once
+	// (names already in the list, the caller's included, are skipped).
+	void get_type_variation_list(const StringName &p_base_type, List<StringName> *p_list) const;
+	// The theme types a lookup walks, most specific first: the variation's
+	// chain up to p_base_type, then the class chain of p_base_type.
+	void collect_type_dependencies(const StringName &p_base_type, const StringName &p_type_variation, Vector<StringName> &r_result) const;
+	// Folds p_other's items, variations and defaults into this theme with
+	// one change notification.
+	void merge_with(const Ref<Theme> &p_other);
 
 	// Typed reads with their fallbacks.
 	virtual Ref<Texture2D> get_icon(const StringName &p_name, const StringName &p_theme_type) const;

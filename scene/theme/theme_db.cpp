@@ -71,6 +71,19 @@ void ThemeDB::set_fallback_base_scale(float p_base_scale) {
 	_emit_fallback_changed();
 }
 
+void ThemeDB::collect_class_chain(const StringName &p_type, Vector<StringName> &r_result) {
+	if (p_type.is_empty()) {
+		return;
+	}
+	if (!ClassDB::class_exists(p_type)) {
+		r_result.push_back(p_type);
+		return;
+	}
+	for (StringName cls = p_type; !cls.is_empty(); cls = ClassDB::get_parent_class(cls)) {
+		r_result.push_back(cls);
+	}
+}
+
 void ThemeDB::set_fallback_font_size(int p_font_size) {
 	if (fallback_font_size == p_font_size) {
 		return;

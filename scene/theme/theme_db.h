@@ -96,6 +96,11 @@ public:
 	// owns one, else null: the global context applies.
 	ThemeContext *get_nearest_theme_context(Node *p_node) const;
 
+	// The native type chain of a theme type: a registered class and its
+	// ancestors (the class first, the root last), any other name alone,
+	// nothing for the empty name.
+	static void collect_class_chain(const StringName &p_type, Vector<StringName> &r_result);
+
 	ThemeDB();
 	~ThemeDB() override;
 };
