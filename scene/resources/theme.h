@@ -59,6 +59,11 @@ private:
 
 protected:
 	static void _bind_methods();
+	// Every item and variation as a property "<type>/<kind>/<item>" or
+	// "<type>/base_type": what the resource formats store.
+	bool _set(const StringName &p_name, const Variant &p_value);
+	bool _get(const StringName &p_name, Variant &r_ret) const;
+	void _get_property_list(List<PropertyInfo> *p_list) const;
 
 public:
 	String get_default_extension() const override { return "theme"; }
@@ -108,6 +113,13 @@ public:
 	// Folds p_other's items, variations and defaults into this theme with
 	// one change notification.
 	void merge_with(const Ref<Theme> &p_other);
+
+	// Whole types: items of every data type and the variation records.
+	// Removing a type unmarks every variation below it; renaming moves them
+	// under the new name.
+	void add_type(const StringName &p_theme_type);
+	void remove_type(const StringName &p_theme_type);
+	void rename_type(const StringName &p_old_theme_type, const StringName &p_theme_type);
 
 	// Typed reads with their fallbacks.
 	virtual Ref<Texture2D> get_icon(const StringName &p_name, const StringName &p_theme_type) const;

@@ -102,3 +102,56 @@ void Theme::merge_with(const Ref<Theme> &p_other) {
 	}
 	unfreeze_and_emit_changes();
 }
+
+void Theme::add_type(const StringName &p_theme_type) {
+	for (int t = 0; t < DATA_TYPE_MAX; t++) {
+		add_theme_item_type(DataType(t), p_theme_type);
+	}
+	_emit_theme_changed(true);
+}
+
+void Theme::remove_type(const StringName &p_theme_type) {
+	for (int t = 0; t < DATA_TYPE_MAX; t++) {
+		remove_theme_item_type(DataType(t), p_theme_type);
+	}
+	if (!get_type_variation_base(p_theme_type).is_empty()) {
+		clear_type_variation(p_theme_type);
+	}
+	List<StringName> below;
+	get_type_variation_list(p_theme_type, &below);
+	for (const List<StringName>::Element *e = below.front(); e; e = e->next()) {
+		clear_type_variation(e->get());
+	}
+	_emit_theme_changed(true);
+}
+
+void Theme::rename_type(const StringName &p_old_theme_type, const StringName &p_theme_type) {
+	ERR_FAIL_COND_MSG(!is_valid_type_name(p_theme_type), vformat("Invalid type name: '%s'", String(p_theme_type)));
+	// Each data type moves its table unless the old type has none or the
+	// new name has one already.
+	for (HashMap<StringName, ItemTable> &table : tables) {
+		const ItemTable *items = table.getptr(p_old_theme_type);
+		if (!items || table.has(p_theme_type)) {
+			continue;
+		}
+		const ItemTable moved = *items;
+		table.erase(p_old_theme_type);
+		table[p_theme_type] = moved;
+	}
+	const StringName base = get_type_variation_base(p_old_theme_type);
+	if (!base.is_empty()) {
+		clear_type_variation(p_old_theme_type);
+		if (!p_theme_type.is_empty() && !ClassDB::class_exists(p_theme_type)) {
+			set_type_variation(p_theme_type, base);
+		}
+	}
+	List<StringName> below;
+	get_type_variation_list(p_old_theme_type, &below);
+	for (const List<StringName>::Element *e = below.front(); e; e = e->next()) {
+		clear_type_variation(e->get());
+		if (!p_theme_type.is_empty()) {
+			set_type_variation(e->get(), p_theme_type);
+		}
+	}
+	_emit_theme_changed(true);
+}

@@ -32,6 +32,8 @@ protected:
 		return out;
 	}
 
+	bool get_base_empty(const StringName &p_type) const { return theme->get_type_variation_base(p_type).is_empty(); }
+
 	Ref<Theme> theme;
 	SignalCounter changes;
 };
@@ -164,6 +166,74 @@ TEST(ThemeDBClassChainTest, ClassesListAncestorsOtherNamesStandAlone) {
 	EXPECT_EQ(result[0], StringName("RefCounted"));
 	EXPECT_EQ(result[1], StringName("Object"));
 	EXPECT_EQ(result[2], StringName("NotAClass"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ThemeVariationTest, RemovingAndRenamingTypesCarryTheirVariations) {
+	theme->set_constant("c", "Base", 1);
+	theme->set_type_variation("Base", "Root");
+	theme->set_type_variation("Mid", "Base");
+	theme->set_type_variation("Leaf", "Mid");
+
+	theme->rename_type("Base", "NewBase");
+	EXPECT_EQ(theme->get_constant("c", "NewBase"), 1);
+	EXPECT_FALSE(theme->has_constant("c", "Base"));
+	EXPECT_TRUE(theme->is_type_variation("NewBase", "Root"));
+	EXPECT_TRUE(get_base_empty("Base"));
+	// Every variation below the old name, at any depth, now sits right
+	// under the new one.
+	EXPECT_TRUE(theme->is_type_variation("Mid", "NewBase"));
+	EXPECT_TRUE(theme->is_type_variation("Leaf", "NewBase"));
+
+	theme->remove_type("NewBase");
+	EXPECT_FALSE(theme->has_constant("c", "NewBase"));
+	EXPECT_TRUE(get_base_empty("NewBase"));
+	EXPECT_TRUE(get_base_empty("Mid"));
+	EXPECT_TRUE(get_base_empty("Leaf"));
+
+	theme->add_type("Fresh");
+	List<StringName> types;
+	theme->get_type_list(&types);
+	EXPECT_EQ(names(types), (std::vector<std::string>{ "Fresh" }));
+}
+
+TEST_F(ThemeVariationTest, ItemsAndVariationsRoundTripAsGroupedProperties) {
+	theme->set_type_variation("Flat", "Button");
+	theme->set_constant("separation", "Flat", 4);
+	theme->set_color("font_color", "Button", Color(1, 0, 0, 1));
+	theme->set_font_size("font_size", "Button", 12);
+	List<PropertyInfo> props;
+	theme->get_property_list(&props);
+	std::vector<std::string> listed;
+	for (const List<PropertyInfo>::Element *e = props.front(); e; e = e->next()) {
+		if (e->get().name.begins_with("Button") || e->get().name.begins_with("Flat")) {
+			listed.push_back(e->get().name.utf8().get_data());
+		}
+	}
+	EXPECT_EQ(listed, (std::vector<std::string>{ "Button", "Button/colors/font_color", "Button/font_sizes/font_size", "Flat", "Flat/base_type", "Flat/constants/separation" }));
+
+	Ref<Theme> copy;
+	copy.instantiate();
+	for (const List<PropertyInfo>::Element *e = props.front(); e; e = e->next()) {
+		const String &name = e->get().name;
+		if (name.contains("/")) {
+			bool valid = false;
+			copy->set(name, theme->get(name), &valid);
+			EXPECT_TRUE(valid) << name.utf8().get_data();
+		}
+	}
+	EXPECT_TRUE(copy->is_type_variation("Flat", "Button"));
+	EXPECT_EQ(copy->get_constant("separation", "Flat"), 4);
+	EXPECT_EQ(copy->get_color("font_color", "Button"), Color(1, 0, 0, 1));
+	EXPECT_EQ(copy->get_font_size("font_size", "Button"), 12);
+	// A missing icon reads as null; an unknown kind is not a theme property.
+	EXPECT_TRUE(theme->get("Button/icons/none").get_type() == Variant::NIL || theme->get("Button/icons/none").operator Object *() == nullptr);
+	bool valid = true;
+	theme->get("Button/unknown/x", &valid);
+	EXPECT_FALSE(valid);
 }
 
 } // namespace
