@@ -518,6 +518,7 @@ void Window::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_POSTINITIALIZE:
 			post_initialized = true;
+			_drop_theme_lookup_caches();
 			break;
 		case NOTIFICATION_ENTER_TREE:
 			_enter_tree();
@@ -543,6 +544,7 @@ void Window::_notification(int p_what) {
 			}
 			break;
 		case NOTIFICATION_THEME_CHANGED:
+			_drop_theme_lookup_caches();
 			emit_signal(SCENE_SNAME("theme_changed"));
 			break;
 		case NOTIFICATION_VP_MOUSE_ENTER:
@@ -552,6 +554,7 @@ void Window::_notification(int p_what) {
 			emit_signal(SCENE_SNAME("mouse_exited"));
 			break;
 		case NOTIFICATION_TRANSLATION_CHANGED:
+			_drop_theme_lookup_caches();
 			_refresh_displayed_title();
 			break;
 		default:

@@ -31,6 +31,7 @@
 #include "scene/resources/theme.h"
 #include "scene/theme/theme_db.h"
 #include "scene/theme/theme_owner.h"
+#include "core/os/mutex.h"
 #include "servers/display/display_server.h"
 
 class InputEvent;
@@ -152,6 +153,12 @@ private:
 	bool bulk_theme_override = false;
 	ThemeContext *theme_context = nullptr;
 	ThemeOwner *theme_owner = nullptr;
+	// Looked-up theme values per data type, theme type and item name,
+	// emptied together whenever the theme in reach may have changed.
+	// Lookups may run on a processing-group thread: the lock guards them.
+	mutable Mutex theme_cache_lock;
+	mutable HashMap<StringName, HashMap<StringName, Variant>> theme_lookup_cache[Theme::DATA_TYPE_MAX];
+	void _drop_theme_lookup_caches();
 	HashMap<StringName, Ref<Texture2D>> icon_overrides;
 	HashMap<StringName, Ref<StyleBox>> stylebox_overrides;
 	HashMap<StringName, int> font_size_overrides;

@@ -347,10 +347,28 @@ bool Window::_is_own_type(const StringName &p_theme_type) const {
 	return p_theme_type.is_empty() || p_theme_type == get_class_name() || p_theme_type == theme_type_variation;
 }
 
+void Window::_drop_theme_lookup_caches() {
+	MutexLock lock(theme_cache_lock);
+	for (HashMap<StringName, HashMap<StringName, Variant>> &cache : theme_lookup_cache) {
+		cache.clear();
+	}
+}
+
 Variant Window::_lookup(Theme::DataType p_type, const StringName &p_name, const StringName &p_theme_type) const {
+	{
+		MutexLock lock(theme_cache_lock);
+		if (const HashMap<StringName, Variant> *items = theme_lookup_cache[p_type].getptr(p_theme_type)) {
+			if (const Variant *value = items->getptr(p_name)) {
+				return *value;
+			}
+		}
+	}
 	Vector<StringName> types;
 	theme_owner->get_theme_type_dependencies(this, p_theme_type, types);
-	return theme_owner->get_theme_item_in_types(p_type, p_name, types);
+	const Variant value = theme_owner->get_theme_item_in_types(p_type, p_name, types);
+	MutexLock lock(theme_cache_lock);
+	theme_lookup_cache[p_type][p_theme_type][p_name] = value;
+	return value;
 }
 
 bool Window::_has_in_themes(Theme::DataType p_type, const StringName &p_name, const StringName &p_theme_type) const {

@@ -492,9 +492,18 @@ TEST_F(WindowTest, VariationsResolveInTheThemeThatDefinesThemAndContextsNotify) 
 	// list, so its Window item beats the context's Flat item...
 	outer->set_theme(owner_theme);
 	EXPECT_EQ(inner->get_theme_constant("c"), 1);
-	// ...until the owner theme has the variation's own item.
+	// ...until the owner theme has the variation's own item. Answers are
+	// cached until the theme's (deferred) change reaches the window.
 	owner_theme->set_constant("c", "Flat", 9);
+	EXPECT_EQ(inner->get_theme_constant("c"), 1);
+	EXPECT_TRUE(inner->has_theme_constant("c", "Flat"));
+	queue.flush();
 	EXPECT_EQ(inner->get_theme_constant("c"), 9);
+	// The empty type and the class name are cached apart; overrides are
+	// never cached.
+	EXPECT_EQ(inner->get_theme_constant("c", "Window"), 9);
+	inner->add_theme_constant_override("c", 4);
+	EXPECT_EQ(inner->get_theme_constant("c"), 4);
 	// Asking for another type skips the variation.
 	EXPECT_EQ(inner->get_theme_constant("c", "Label"), 0);
 
