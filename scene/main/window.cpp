@@ -519,6 +519,7 @@ void Window::_notification(int p_what) {
 		case NOTIFICATION_POSTINITIALIZE:
 			post_initialized = true;
 			_drop_theme_lookup_caches();
+			_update_theme_item_cache();
 			break;
 		case NOTIFICATION_ENTER_TREE:
 			_enter_tree();
@@ -545,6 +546,7 @@ void Window::_notification(int p_what) {
 			break;
 		case NOTIFICATION_THEME_CHANGED:
 			_drop_theme_lookup_caches();
+			_update_theme_item_cache();
 			emit_signal(SCENE_SNAME("theme_changed"));
 			break;
 		case NOTIFICATION_VP_MOUSE_ENTER:
@@ -555,6 +557,7 @@ void Window::_notification(int p_what) {
 			break;
 		case NOTIFICATION_TRANSLATION_CHANGED:
 			_drop_theme_lookup_caches();
+			_update_theme_item_cache();
 			_refresh_displayed_title();
 			break;
 		default:

@@ -152,13 +152,35 @@ private:
 	StringName theme_type_variation;
 	bool bulk_theme_override = false;
 	ThemeContext *theme_context = nullptr;
+public:
+	// The theme values the window's own drawing and geometry use, refreshed
+	// as a whole on every theme change.
+	struct ThemeItems {
+		Ref<StyleBox> embedded_border;
+		Ref<StyleBox> embedded_unfocused_border;
+		int title_font_size = 0;
+		Color title_color = Color(0, 0, 0, 1);
+		int title_height = 0;
+		Color title_outline_modulate = Color(0, 0, 0, 1);
+		int title_outline_size = 0;
+		Ref<Texture2D> close;
+		Ref<Texture2D> close_pressed;
+		int close_h_offset = 0;
+		int close_v_offset = 0;
+		int resize_margin = 0;
+	};
+
+private:
 	ThemeOwner *theme_owner = nullptr;
+	ThemeItems theme_items;
 	// Looked-up theme values per data type, theme type and item name,
 	// emptied together whenever the theme in reach may have changed.
 	// Lookups may run on a processing-group thread: the lock guards them.
 	mutable Mutex theme_cache_lock;
 	mutable HashMap<StringName, HashMap<StringName, Variant>> theme_lookup_cache[Theme::DATA_TYPE_MAX];
 	void _drop_theme_lookup_caches();
+	void _update_theme_item_cache();
+	static void _theme_item_setter(Node *p_instance, const StringName &p_item, const StringName &p_theme_type);
 	HashMap<StringName, Ref<Texture2D>> icon_overrides;
 	HashMap<StringName, Ref<StyleBox>> stylebox_overrides;
 	HashMap<StringName, int> font_size_overrides;
@@ -332,6 +354,12 @@ public:
 	StringName get_theme_type_variation() const;
 	void set_theme_context(ThemeContext *p_context, bool p_propagate = true);
 	ThemeContext *get_theme_context() const { return theme_context; }
+	const ThemeItems &get_theme_items() const { return theme_items; }
+	// Binds the members of ThemeItems with the theme database (class
+	// registration does this when the database exists).
+	static void bind_theme_items();
+	// Any data type by value; nil for an unknown one.
+	Variant get_theme_item(Theme::DataType p_data_type, const StringName &p_name, const StringName &p_theme_type = StringName()) const;
 	// The first node of the owner chain: the nearest window (this one
 	// included) with a theme of its own, or null.
 	void set_theme_owner_node(Node *p_node);

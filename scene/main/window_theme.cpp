@@ -452,3 +452,92 @@ bool Window::has_theme_constant(const StringName &p_name, const StringName &p_th
 	NODE_READ_GUARD("has_theme_constant", false);
 	return (_is_own_type(p_theme_type) && constant_overrides.has(p_name)) || _has_in_themes(Theme::DATA_TYPE_CONSTANT, p_name, p_theme_type);
 }
+
+// --- Theme item record ----------------------------------------------------------
+
+Variant Window::get_theme_item(Theme::DataType p_data_type, const StringName &p_name, const StringName &p_theme_type) const {
+	switch (p_data_type) {
+		case Theme::DATA_TYPE_COLOR:
+			return get_theme_color(p_name, p_theme_type);
+		case Theme::DATA_TYPE_CONSTANT:
+			return get_theme_constant(p_name, p_theme_type);
+		case Theme::DATA_TYPE_FONT_SIZE:
+			return get_theme_font_size(p_name, p_theme_type);
+		case Theme::DATA_TYPE_ICON:
+			return Variant(get_theme_icon(p_name, p_theme_type).ptr());
+		case Theme::DATA_TYPE_STYLEBOX:
+			return Variant(get_theme_stylebox(p_name, p_theme_type).ptr());
+		default:
+			return Variant();
+	}
+}
+
+void Window::_update_theme_item_cache() {
+	if (ThemeDB *db = ThemeDB::get_singleton()) {
+		db->update_class_instance_items(this);
+	}
+}
+
+namespace {
+
+// The record's members in binding order, with their data types.
+struct ThemeItemRow {
+	const char *name;
+	Theme::DataType type;
+};
+
+const ThemeItemRow window_theme_items[] = {
+	{ "embedded_border", Theme::DATA_TYPE_STYLEBOX },
+	{ "embedded_unfocused_border", Theme::DATA_TYPE_STYLEBOX },
+	{ "title_font_size", Theme::DATA_TYPE_FONT_SIZE },
+	{ "title_color", Theme::DATA_TYPE_COLOR },
+	{ "title_height", Theme::DATA_TYPE_CONSTANT },
+	{ "title_outline_modulate", Theme::DATA_TYPE_COLOR },
+	{ "title_outline_size", Theme::DATA_TYPE_CONSTANT },
+	{ "close", Theme::DATA_TYPE_ICON },
+	{ "close_pressed", Theme::DATA_TYPE_ICON },
+	{ "close_h_offset", Theme::DATA_TYPE_CONSTANT },
+	{ "close_v_offset", Theme::DATA_TYPE_CONSTANT },
+	{ "resize_margin", Theme::DATA_TYPE_CONSTANT },
+};
+
+} // namespace
+
+void Window::_theme_item_setter(Node *p_instance, const StringName &p_item, const StringName &p_theme_type) {
+	Window *w = static_cast<Window *>(p_instance);
+	ThemeItems &items = w->theme_items;
+	const String item = p_item;
+	if (item == "embedded_border") {
+		items.embedded_border = w->get_theme_stylebox(p_item, p_theme_type);
+	} else if (item == "embedded_unfocused_border") {
+		items.embedded_unfocused_border = w->get_theme_stylebox(p_item, p_theme_type);
+	} else if (item == "title_font_size") {
+		items.title_font_size = w->get_theme_font_size(p_item, p_theme_type);
+	} else if (item == "title_color") {
+		items.title_color = w->get_theme_color(p_item, p_theme_type);
+	} else if (item == "title_height") {
+		items.title_height = w->get_theme_constant(p_item, p_theme_type);
+	} else if (item == "title_outline_modulate") {
+		items.title_outline_modulate = w->get_theme_color(p_item, p_theme_type);
+	} else if (item == "title_outline_size") {
+		items.title_outline_size = w->get_theme_constant(p_item, p_theme_type);
+	} else if (item == "close") {
+		items.close = w->get_theme_icon(p_item, p_theme_type);
+	} else if (item == "close_pressed") {
+		items.close_pressed = w->get_theme_icon(p_item, p_theme_type);
+	} else if (item == "close_h_offset") {
+		items.close_h_offset = w->get_theme_constant(p_item, p_theme_type);
+	} else if (item == "close_v_offset") {
+		items.close_v_offset = w->get_theme_constant(p_item, p_theme_type);
+	} else if (item == "resize_margin") {
+		items.resize_margin = w->get_theme_constant(p_item, p_theme_type);
+	}
+}
+
+void Window::bind_theme_items() {
+	ThemeDB *db = ThemeDB::get_singleton();
+	ERR_FAIL_NULL(db);
+	for (const ThemeItemRow &row : window_theme_items) {
+		db->bind_class_item(row.type, get_class_static(), row.name, row.name, &Window::_theme_item_setter);
+	}
+}

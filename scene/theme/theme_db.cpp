@@ -86,7 +86,7 @@ void ThemeDB::update_class_instance_items(Node *p_instance) {
 	for (StringName cls = p_instance->get_class_name(); !cls.is_empty(); cls = ClassDB::get_parent_class(cls)) {
 		if (const HashMap<StringName, ThemeItemBinding> *binds = theme_item_binds.getptr(cls)) {
 			for (const KeyValuePair<StringName, ThemeItemBinding> &kv : *binds) {
-				kv.value.setter(p_instance);
+				kv.value.setter(p_instance, kv.value.item_name, kv.value.type_name);
 			}
 		}
 	}

@@ -43,10 +43,11 @@ public:
 };
 
 // One theme value a class caches: the class binds it while it registers,
-// and refreshing an instance runs its setter, which looks the item up
+// and refreshing an instance runs its setter with the binding's item name
+// and theme type (empty unless external); the setter looks the item up
 // through the instance's own theme lookup and stores it.
 struct ThemeItemBinding {
-	using Setter = void (*)(Node *p_instance);
+	using Setter = void (*)(Node *p_instance, const StringName &p_item_name, const StringName &p_theme_type);
 
 	Theme::DataType data_type = Theme::DATA_TYPE_MAX;
 	StringName class_name;

@@ -507,6 +507,16 @@ TEST_F(WindowTest, VariationsResolveInTheThemeThatDefinesThemAndContextsNotify) 
 	// Asking for another type skips the variation.
 	EXPECT_EQ(inner->get_theme_constant("c", "Label"), 0);
 
+	// The window's record follows every theme change.
+	Window::bind_theme_items();
+	owner_theme->set_constant("title_height", "Window", 24);
+	owner_theme->set_color("title_color", "Window", Color(0, 0, 1, 1));
+	queue.flush();
+	EXPECT_EQ(inner->get_theme_items().title_height, 24);
+	EXPECT_EQ(inner->get_theme_items().title_color, Color(0, 0, 1, 1));
+	EXPECT_EQ(inner->get_theme_items().resize_margin, 0);
+	EXPECT_TRUE(inner->get_theme_item(Theme::DATA_TYPE_MAX, "title_height").get_type() == Variant::NIL);
+
 	// Default sizes come from the nearest theme that sets them.
 	EXPECT_EQ(inner->get_theme_default_font_size(), db.get_fallback_font_size());
 	context_theme->set_default_font_size(22);

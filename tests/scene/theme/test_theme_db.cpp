@@ -97,10 +97,10 @@ TEST_F(ThemeDBTest, ContextListsSkipNullThemesAndForwardChanges) {
 // --- Class theme items ---------------------------------------------------------
 
 std::vector<std::string> setter_calls;
-void set_node_color(Node *) { setter_calls.push_back("Node.font_color"); }
-void set_node_icon(Node *) { setter_calls.push_back("Node.icon"); }
-void set_node_style(Node *) { setter_calls.push_back("Node.panel"); }
-void set_object_color(Node *) { setter_calls.push_back("Object.font_color"); }
+void set_node_color(Node *, const StringName &, const StringName &) { setter_calls.push_back("Node.font_color"); }
+void set_node_icon(Node *, const StringName &, const StringName &) { setter_calls.push_back("Node.icon"); }
+void set_node_style(Node *, const StringName &, const StringName &) { setter_calls.push_back("Node.panel"); }
+void set_object_color(Node *, const StringName &, const StringName &) { setter_calls.push_back("Object.font_color"); }
 
 std::vector<std::string> item_list(const List<ThemeItemBinding> &p_list) {
 	std::vector<std::string> out;
