@@ -64,6 +64,9 @@ protected:
 	bool _set(const StringName &p_name, const Variant &p_value);
 	bool _get(const StringName &p_name, Variant &r_ret) const;
 	void _get_property_list(List<PropertyInfo> *p_list) const;
+	// Script forms of the list queries.
+	Vector<String> _get_type_variation_list_bind(const StringName &p_base_type) const;
+	Vector<String> _get_type_list_bind() const;
 
 public:
 	String get_default_extension() const override { return "theme"; }

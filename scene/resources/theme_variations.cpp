@@ -65,6 +65,28 @@ void Theme::get_type_variation_list(const StringName &p_base_type, List<StringNa
 	}
 }
 
+namespace {
+Vector<String> to_strings(const List<StringName> &p_list) {
+	Vector<String> out;
+	for (const List<StringName>::Element *e = p_list.front(); e; e = e->next()) {
+		out.push_back(e->get());
+	}
+	return out;
+}
+} // namespace
+
+Vector<String> Theme::_get_type_variation_list_bind(const StringName &p_base_type) const {
+	List<StringName> list;
+	get_type_variation_list(p_base_type, &list);
+	return to_strings(list);
+}
+
+Vector<String> Theme::_get_type_list_bind() const {
+	List<StringName> list;
+	get_type_list(&list);
+	return to_strings(list);
+}
+
 void Theme::collect_type_dependencies(const StringName &p_base_type, const StringName &p_type_variation, Vector<StringName> &r_result) const {
 	// A chain that loops back ends at the first name it repeats.
 	const int64_t start = r_result.size();

@@ -88,6 +88,11 @@ TEST_F(ThemeVariationTest, VariationListsAreDepthFirstAndSurviveLoops) {
 	theme->get_type_variation_list("Base", &list);
 	EXPECT_EQ(names(list), (std::vector<std::string>{ "A", "A1", "A2", "Base", "B" }));
 
+	// Scripts get the same listing by name.
+	const Vector<String> by_script = theme->call("get_type_variation_list", "Base");
+	ASSERT_EQ(by_script.size(), 5);
+	EXPECT_EQ(by_script[1], String("A1"));
+
 	// Names the caller listed already are skipped with what is below them.
 	list.clear();
 	list.push_back("A");
