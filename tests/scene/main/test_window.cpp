@@ -4,10 +4,13 @@
 #include "core/object/callable_method_pointer.h"
 #include "tests/support/signal_counter.h"
 #include "core/object/message_queue.h"
+#include "core/variant/variant_glue.h"
 #include "scene/resources/world_2d.h"
 #include "tests/scene/main/scene_test_nodes.h"
 #include "tests/support/canvas_server_recorder.h"
 #include "tests/support/display_server_fake.h"
+
+#include <thread>
 
 namespace {
 
@@ -524,6 +527,39 @@ TEST_F(WindowTest, VariationsResolveInTheThemeThatDefinesThemAndContextsNotify) 
 	owner_theme->set_default_base_scale(2.0f);
 	EXPECT_FLOAT_EQ(inner->get_theme_default_base_scale(), 2.0f);
 
+	root->remove_child(outer);
+	memdelete(outer);
+}
+
+TEST_F(WindowTest, ConcurrentThemeLookupsOnOneWindowAgree) {
+	ClassDB::register_class<Theme>();
+	Window *outer = window(root);
+	Ref<Theme> theme;
+	theme.instantiate();
+	for (int i = 0; i < 32; i++) {
+		theme->set_constant(vformat("c%d", i), "Window", i);
+	}
+	outer->set_theme(theme);
+	for (int round = 0; round < 20; round++) {
+		outer->notification(Window::NOTIFICATION_THEME_CHANGED);
+		std::vector<std::thread> readers;
+		std::vector<int> sums(4, 0);
+		Node::set_current_group_owner(nullptr);
+		for (int t = 0; t < 4; t++) {
+			readers.emplace_back([&, t]() {
+				set_current_thread_safe_for_nodes(true);
+				for (int i = 0; i < 32; i++) {
+					sums[t] += outer->get_theme_constant(vformat("c%d", i));
+				}
+			});
+		}
+		for (std::thread &r : readers) {
+			r.join();
+		}
+		for (int sum : sums) {
+			EXPECT_EQ(sum, 31 * 32 / 2);
+		}
+	}
 	root->remove_child(outer);
 	memdelete(outer);
 }
