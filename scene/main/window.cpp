@@ -24,6 +24,7 @@ Vector2i renderer_max_viewport_size() {
 } // namespace
 
 Window::Window() {
+	theme_owner = memnew(ThemeOwner(this));
 	max_size = renderer_max_viewport_size();
 	effective_max_size = max_size;
 	if (RenderingServer *rs = RenderingServer::get_singleton()) {
@@ -32,6 +33,7 @@ Window::Window() {
 }
 
 Window::~Window() {
+	memdelete(theme_owner);
 	if (focused_window == this) {
 		focused_window = nullptr;
 	}
@@ -516,12 +518,20 @@ void Window::_notification(int p_what) {
 	switch (p_what) {
 		case NOTIFICATION_POSTINITIALIZE:
 			post_initialized = true;
+			_drop_theme_lookup_caches();
+			_update_theme_item_cache();
 			break;
 		case NOTIFICATION_ENTER_TREE:
 			_enter_tree();
 			break;
 		case NOTIFICATION_EXIT_TREE:
 			_exit_tree();
+			break;
+		case NOTIFICATION_PARENTED:
+			theme_owner->adopt_parent_theme_owner(this);
+			break;
+		case NOTIFICATION_UNPARENTED:
+			theme_owner->drop_parent_theme_owner(this);
 			break;
 		case NOTIFICATION_READY:
 			if (wrap_controls && child_controls_update_pending) {
@@ -535,6 +545,8 @@ void Window::_notification(int p_what) {
 			}
 			break;
 		case NOTIFICATION_THEME_CHANGED:
+			_drop_theme_lookup_caches();
+			_update_theme_item_cache();
 			emit_signal(SCENE_SNAME("theme_changed"));
 			break;
 		case NOTIFICATION_VP_MOUSE_ENTER:
@@ -544,6 +556,8 @@ void Window::_notification(int p_what) {
 			emit_signal(SCENE_SNAME("mouse_exited"));
 			break;
 		case NOTIFICATION_TRANSLATION_CHANGED:
+			_drop_theme_lookup_caches();
+			_update_theme_item_cache();
 			_refresh_displayed_title();
 			break;
 		default:

@@ -30,6 +30,8 @@
 #include "scene/resources/style_box.h"
 #include "scene/resources/theme.h"
 #include "scene/theme/theme_db.h"
+#include "scene/theme/theme_owner.h"
+#include "core/os/mutex.h"
 #include "servers/display/display_server.h"
 
 class InputEvent;
@@ -150,6 +152,35 @@ private:
 	StringName theme_type_variation;
 	bool bulk_theme_override = false;
 	ThemeContext *theme_context = nullptr;
+public:
+	// The theme values the window's own drawing and geometry use, refreshed
+	// as a whole on every theme change.
+	struct ThemeItems {
+		Ref<StyleBox> embedded_border;
+		Ref<StyleBox> embedded_unfocused_border;
+		int title_font_size = 0;
+		Color title_color = Color(0, 0, 0, 1);
+		int title_height = 0;
+		Color title_outline_modulate = Color(0, 0, 0, 1);
+		int title_outline_size = 0;
+		Ref<Texture2D> close;
+		Ref<Texture2D> close_pressed;
+		int close_h_offset = 0;
+		int close_v_offset = 0;
+		int resize_margin = 0;
+	};
+
+private:
+	ThemeOwner *theme_owner = nullptr;
+	ThemeItems theme_items;
+	// Looked-up theme values per data type, theme type and item name,
+	// emptied together whenever the theme in reach may have changed.
+	// Lookups may run on a processing-group thread: the lock guards them.
+	mutable Mutex theme_cache_lock;
+	mutable HashMap<StringName, HashMap<StringName, Variant>> theme_lookup_cache[Theme::DATA_TYPE_MAX];
+	void _drop_theme_lookup_caches();
+	void _update_theme_item_cache();
+	static void _theme_item_setter(Node *p_instance, const StringName &p_item, const StringName &p_theme_type);
 	HashMap<StringName, Ref<Texture2D>> icon_overrides;
 	HashMap<StringName, Ref<StyleBox>> stylebox_overrides;
 	HashMap<StringName, int> font_size_overrides;
@@ -179,13 +210,8 @@ private:
 	static void _notify_window_subtree(Node *p_node, int p_what);
 	void _theme_changed();
 	void _notify_theme_override_changed();
-	void _propagate_theme_changed();
-	// The theme types a lookup of p_theme_type walks, most specific first.
-	void _theme_type_dependencies(const StringName &p_theme_type, List<StringName> *r_types) const;
-	// The themes in reach, nearest first: this window's and its ancestor
-	// windows', then the theme context's, then the default theme.
-	void _themes_in_reach(Vector<Ref<Theme>> &r_themes) const;
-	Variant _lookup(Theme::DataType p_type, const StringName &p_name, const StringName &p_theme_type, bool &r_found) const;
+	Variant _lookup(Theme::DataType p_type, const StringName &p_name, const StringName &p_theme_type) const;
+	bool _has_in_themes(Theme::DataType p_type, const StringName &p_name, const StringName &p_theme_type) const;
 	bool _is_own_type(const StringName &p_theme_type) const;
 	bool _is_embedded_or_native() const { return embedder || window_id != DisplayServer::INVALID_WINDOW_ID; }
 
@@ -328,6 +354,19 @@ public:
 	StringName get_theme_type_variation() const;
 	void set_theme_context(ThemeContext *p_context, bool p_propagate = true);
 	ThemeContext *get_theme_context() const { return theme_context; }
+	const ThemeItems &get_theme_items() const { return theme_items; }
+	// Binds the members of ThemeItems with the theme database (class
+	// registration does this when the database exists).
+	static void bind_theme_items();
+	// Any data type by value; nil for an unknown one.
+	Variant get_theme_item(Theme::DataType p_data_type, const StringName &p_name, const StringName &p_theme_type = StringName()) const;
+	// The first node of the owner chain: the nearest window (this one
+	// included) with a theme of its own, or null.
+	void set_theme_owner_node(Node *p_node);
+	Node *get_theme_owner_node() const;
+	bool has_theme_owner_node() const;
+	float get_theme_default_base_scale() const;
+	int get_theme_default_font_size() const;
 	void begin_bulk_theme_override();
 	void end_bulk_theme_override();
 	void add_theme_icon_override(const StringName &p_name, const Ref<Texture2D> &p_icon);

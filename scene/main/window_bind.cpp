@@ -6,6 +6,9 @@
 
 void Window::_bind_methods() {
 	const StringName cls = get_class_static();
+	if (ThemeDB::get_singleton()) {
+		bind_theme_items();
+	}
 	ClassDB::bind_method(D_METHOD("set_title", "title"), &Window::set_title);
 	ClassDB::bind_method(D_METHOD("get_title"), &Window::get_title);
 	ClassDB::bind_method(D_METHOD("get_window_id"), &Window::get_window_id);

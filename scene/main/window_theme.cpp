@@ -72,18 +72,7 @@ void Window::_notify_theme_override_changed() {
 
 void Window::_theme_changed() {
 	if (is_inside_tree()) {
-		_propagate_theme_changed();
-	}
-}
-
-void Window::_propagate_theme_changed() {
-	notification(NOTIFICATION_THEME_CHANGED);
-	// Windows below follow unless they have a theme of their own.
-	for (int i = 0; i < get_child_count(true); i++) {
-		Window *child = Object::cast_to<Window>(get_child(i, true));
-		if (child && child->theme.is_null()) {
-			child->_propagate_theme_changed();
-		}
+		theme_owner->spread_theme_change(this, this, true, false);
 	}
 }
 
@@ -98,9 +87,15 @@ void Window::set_theme(const Ref<Theme> &p_theme) {
 	}
 	theme = p_theme;
 	if (theme.is_valid()) {
+		theme_owner->spread_theme_change(this, this, is_inside_tree(), true);
 		theme->connect("changed", changed, CONNECT_DEFERRED);
+		return;
 	}
-	_theme_changed();
+	// Without a theme of its own the window (and what it owned) takes the
+	// owner its parent has, if any.
+	const Window *parent = Object::cast_to<Window>(get_parent());
+	Node *owner = parent && parent->has_theme_owner_node() ? parent->get_theme_owner_node() : nullptr;
+	theme_owner->spread_theme_change(this, owner, is_inside_tree(), true);
 }
 
 Ref<Theme> Window::get_theme() const {
@@ -122,9 +117,32 @@ StringName Window::get_theme_type_variation() const {
 void Window::set_theme_context(ThemeContext *p_context, bool p_propagate) {
 	NODE_MAIN_GUARD("set_theme_context", );
 	theme_context = p_context;
-	if (p_propagate) {
-		_theme_changed();
-	}
+	theme_owner->set_owner_context(p_context, p_propagate);
+}
+
+void Window::set_theme_owner_node(Node *p_node) {
+	NODE_MAIN_GUARD("set_theme_owner_node", );
+	theme_owner->set_owner_node(p_node);
+}
+
+Node *Window::get_theme_owner_node() const {
+	NODE_READ_GUARD("get_theme_owner_node", nullptr);
+	return theme_owner->get_owner_node();
+}
+
+bool Window::has_theme_owner_node() const {
+	NODE_READ_GUARD("has_theme_owner_node", false);
+	return theme_owner->has_owner_node();
+}
+
+float Window::get_theme_default_base_scale() const {
+	NODE_READ_GUARD("get_theme_default_base_scale", 0.0f);
+	return theme_owner->get_theme_default_base_scale();
+}
+
+int Window::get_theme_default_font_size() const {
+	NODE_READ_GUARD("get_theme_default_font_size", 0);
+	return theme_owner->get_theme_default_font_size();
 }
 
 void Window::begin_bulk_theme_override() {
@@ -329,65 +347,34 @@ bool Window::_is_own_type(const StringName &p_theme_type) const {
 	return p_theme_type.is_empty() || p_theme_type == get_class_name() || p_theme_type == theme_type_variation;
 }
 
-void Window::_theme_type_dependencies(const StringName &p_theme_type, List<StringName> *r_types) const {
-	if (!_is_own_type(p_theme_type)) {
-		r_types->push_back(p_theme_type);
-		return;
-	}
-	if (!theme_type_variation.is_empty()) {
-		r_types->push_back(theme_type_variation);
-	}
-	for (StringName cls = get_class_name(); !cls.is_empty(); cls = ClassDB::get_parent_class(cls)) {
-		r_types->push_back(cls);
-		if (cls == StringName("Window")) {
-			break;
-		}
+void Window::_drop_theme_lookup_caches() {
+	MutexLock lock(theme_cache_lock);
+	for (HashMap<StringName, HashMap<StringName, Variant>> &cache : theme_lookup_cache) {
+		cache.clear();
 	}
 }
 
-void Window::_themes_in_reach(Vector<Ref<Theme>> &r_themes) const {
-	for (const Node *n = this; n; n = n->get_parent()) {
-		const Window *w = Object::cast_to<Window>(n);
-		if (w && w->theme.is_valid()) {
-			r_themes.push_back(w->theme);
-		}
-	}
-	ThemeDB *db = ThemeDB::get_singleton();
-	const ThemeContext *context = theme_context ? theme_context : (db ? db->get_global_theme_context() : nullptr);
-	if (context) {
-		const Vector<Ref<Theme>> list = context->get_theme_list();
-		for (int i = list.size() - 1; i >= 0; i--) {
-			r_themes.push_back(list[i]);
-		}
-	}
-	if (db && db->get_default_theme().is_valid()) {
-		r_themes.push_back(db->get_default_theme());
-	}
-}
-
-Variant Window::_lookup(Theme::DataType p_type, const StringName &p_name, const StringName &p_theme_type, bool &r_found) const {
-	r_found = false;
-	List<StringName> types;
-	_theme_type_dependencies(p_theme_type, &types);
-	Vector<Ref<Theme>> themes;
-	_themes_in_reach(themes);
-	for (int t = 0; t < themes.size(); t++) {
-		for (const List<StringName>::Element *e = types.front(); e; e = e->next()) {
-			if (themes[t]->has_theme_item(p_type, p_name, e->get())) {
-				r_found = true;
-				return themes[t]->get_theme_item(p_type, p_name, e->get());
+Variant Window::_lookup(Theme::DataType p_type, const StringName &p_name, const StringName &p_theme_type) const {
+	{
+		MutexLock lock(theme_cache_lock);
+		if (const HashMap<StringName, Variant> *items = theme_lookup_cache[p_type].getptr(p_theme_type)) {
+			if (const Variant *value = items->getptr(p_name)) {
+				return *value;
 			}
 		}
 	}
-	// Nothing in reach: the fallback the final theme gives.
-	Ref<Theme> fallback;
-	if (ThemeDB *db = ThemeDB::get_singleton()) {
-		fallback = db->get_default_theme();
-	}
-	if (fallback.is_null()) {
-		fallback.instantiate();
-	}
-	return fallback->get_theme_item(p_type, p_name, StringName());
+	Vector<StringName> types;
+	theme_owner->get_theme_type_dependencies(this, p_theme_type, types);
+	const Variant value = theme_owner->get_theme_item_in_types(p_type, p_name, types);
+	MutexLock lock(theme_cache_lock);
+	theme_lookup_cache[p_type][p_theme_type][p_name] = value;
+	return value;
+}
+
+bool Window::_has_in_themes(Theme::DataType p_type, const StringName &p_name, const StringName &p_theme_type) const {
+	Vector<StringName> types;
+	theme_owner->get_theme_type_dependencies(this, p_theme_type, types);
+	return theme_owner->has_theme_item_in_types(p_type, p_name, types);
 }
 
 Ref<Texture2D> Window::get_theme_icon(const StringName &p_name, const StringName &p_theme_type) const {
@@ -397,8 +384,7 @@ Ref<Texture2D> Window::get_theme_icon(const StringName &p_name, const StringName
 			return *v;
 		}
 	}
-	bool found;
-	return Ref<Texture2D>(_lookup(Theme::DATA_TYPE_ICON, p_name, p_theme_type, found));
+	return Ref<Texture2D>(_lookup(Theme::DATA_TYPE_ICON, p_name, p_theme_type));
 }
 
 Ref<StyleBox> Window::get_theme_stylebox(const StringName &p_name, const StringName &p_theme_type) const {
@@ -408,8 +394,7 @@ Ref<StyleBox> Window::get_theme_stylebox(const StringName &p_name, const StringN
 			return *v;
 		}
 	}
-	bool found;
-	return Ref<StyleBox>(_lookup(Theme::DATA_TYPE_STYLEBOX, p_name, p_theme_type, found));
+	return Ref<StyleBox>(_lookup(Theme::DATA_TYPE_STYLEBOX, p_name, p_theme_type));
 }
 
 int Window::get_theme_font_size(const StringName &p_name, const StringName &p_theme_type) const {
@@ -420,8 +405,7 @@ int Window::get_theme_font_size(const StringName &p_name, const StringName &p_th
 			return *v;
 		}
 	}
-	bool found;
-	return int(_lookup(Theme::DATA_TYPE_FONT_SIZE, p_name, p_theme_type, found));
+	return int(_lookup(Theme::DATA_TYPE_FONT_SIZE, p_name, p_theme_type));
 }
 
 Color Window::get_theme_color(const StringName &p_name, const StringName &p_theme_type) const {
@@ -431,8 +415,7 @@ Color Window::get_theme_color(const StringName &p_name, const StringName &p_them
 			return *v;
 		}
 	}
-	bool found;
-	return Color(_lookup(Theme::DATA_TYPE_COLOR, p_name, p_theme_type, found));
+	return Color(_lookup(Theme::DATA_TYPE_COLOR, p_name, p_theme_type));
 }
 
 int Window::get_theme_constant(const StringName &p_name, const StringName &p_theme_type) const {
@@ -442,36 +425,119 @@ int Window::get_theme_constant(const StringName &p_name, const StringName &p_the
 			return *v;
 		}
 	}
-	bool found;
-	return int(_lookup(Theme::DATA_TYPE_CONSTANT, p_name, p_theme_type, found));
+	return int(_lookup(Theme::DATA_TYPE_CONSTANT, p_name, p_theme_type));
 }
 
 bool Window::has_theme_icon(const StringName &p_name, const StringName &p_theme_type) const {
 	NODE_READ_GUARD("has_theme_icon", false);
-	bool found;
-	return (_is_own_type(p_theme_type) && icon_overrides.has(p_name)) || (_lookup(Theme::DATA_TYPE_ICON, p_name, p_theme_type, found), found);
+	return (_is_own_type(p_theme_type) && icon_overrides.has(p_name)) || _has_in_themes(Theme::DATA_TYPE_ICON, p_name, p_theme_type);
 }
 
 bool Window::has_theme_stylebox(const StringName &p_name, const StringName &p_theme_type) const {
 	NODE_READ_GUARD("has_theme_stylebox", false);
-	bool found;
-	return (_is_own_type(p_theme_type) && stylebox_overrides.has(p_name)) || (_lookup(Theme::DATA_TYPE_STYLEBOX, p_name, p_theme_type, found), found);
+	return (_is_own_type(p_theme_type) && stylebox_overrides.has(p_name)) || _has_in_themes(Theme::DATA_TYPE_STYLEBOX, p_name, p_theme_type);
 }
 
 bool Window::has_theme_font_size(const StringName &p_name, const StringName &p_theme_type) const {
 	NODE_READ_GUARD("has_theme_font_size", false);
-	bool found;
-	return (_is_own_type(p_theme_type) && font_size_overrides.has(p_name)) || (_lookup(Theme::DATA_TYPE_FONT_SIZE, p_name, p_theme_type, found), found);
+	return (_is_own_type(p_theme_type) && font_size_overrides.has(p_name)) || _has_in_themes(Theme::DATA_TYPE_FONT_SIZE, p_name, p_theme_type);
 }
 
 bool Window::has_theme_color(const StringName &p_name, const StringName &p_theme_type) const {
 	NODE_READ_GUARD("has_theme_color", false);
-	bool found;
-	return (_is_own_type(p_theme_type) && color_overrides.has(p_name)) || (_lookup(Theme::DATA_TYPE_COLOR, p_name, p_theme_type, found), found);
+	return (_is_own_type(p_theme_type) && color_overrides.has(p_name)) || _has_in_themes(Theme::DATA_TYPE_COLOR, p_name, p_theme_type);
 }
 
 bool Window::has_theme_constant(const StringName &p_name, const StringName &p_theme_type) const {
 	NODE_READ_GUARD("has_theme_constant", false);
-	bool found;
-	return (_is_own_type(p_theme_type) && constant_overrides.has(p_name)) || (_lookup(Theme::DATA_TYPE_CONSTANT, p_name, p_theme_type, found), found);
+	return (_is_own_type(p_theme_type) && constant_overrides.has(p_name)) || _has_in_themes(Theme::DATA_TYPE_CONSTANT, p_name, p_theme_type);
+}
+
+// --- Theme item record ----------------------------------------------------------
+
+Variant Window::get_theme_item(Theme::DataType p_data_type, const StringName &p_name, const StringName &p_theme_type) const {
+	switch (p_data_type) {
+		case Theme::DATA_TYPE_COLOR:
+			return get_theme_color(p_name, p_theme_type);
+		case Theme::DATA_TYPE_CONSTANT:
+			return get_theme_constant(p_name, p_theme_type);
+		case Theme::DATA_TYPE_FONT_SIZE:
+			return get_theme_font_size(p_name, p_theme_type);
+		case Theme::DATA_TYPE_ICON:
+			return Variant(get_theme_icon(p_name, p_theme_type).ptr());
+		case Theme::DATA_TYPE_STYLEBOX:
+			return Variant(get_theme_stylebox(p_name, p_theme_type).ptr());
+		default:
+			return Variant();
+	}
+}
+
+void Window::_update_theme_item_cache() {
+	if (ThemeDB *db = ThemeDB::get_singleton()) {
+		db->update_class_instance_items(this);
+	}
+}
+
+namespace {
+
+// The record's members in binding order, with their data types.
+struct ThemeItemRow {
+	const char *name;
+	Theme::DataType type;
+};
+
+const ThemeItemRow window_theme_items[] = {
+	{ "embedded_border", Theme::DATA_TYPE_STYLEBOX },
+	{ "embedded_unfocused_border", Theme::DATA_TYPE_STYLEBOX },
+	{ "title_font_size", Theme::DATA_TYPE_FONT_SIZE },
+	{ "title_color", Theme::DATA_TYPE_COLOR },
+	{ "title_height", Theme::DATA_TYPE_CONSTANT },
+	{ "title_outline_modulate", Theme::DATA_TYPE_COLOR },
+	{ "title_outline_size", Theme::DATA_TYPE_CONSTANT },
+	{ "close", Theme::DATA_TYPE_ICON },
+	{ "close_pressed", Theme::DATA_TYPE_ICON },
+	{ "close_h_offset", Theme::DATA_TYPE_CONSTANT },
+	{ "close_v_offset", Theme::DATA_TYPE_CONSTANT },
+	{ "resize_margin", Theme::DATA_TYPE_CONSTANT },
+};
+
+} // namespace
+
+void Window::_theme_item_setter(Node *p_instance, const StringName &p_item, const StringName &p_theme_type) {
+	Window *w = static_cast<Window *>(p_instance);
+	ThemeItems &items = w->theme_items;
+	const String item = p_item;
+	if (item == "embedded_border") {
+		items.embedded_border = w->get_theme_stylebox(p_item, p_theme_type);
+	} else if (item == "embedded_unfocused_border") {
+		items.embedded_unfocused_border = w->get_theme_stylebox(p_item, p_theme_type);
+	} else if (item == "title_font_size") {
+		items.title_font_size = w->get_theme_font_size(p_item, p_theme_type);
+	} else if (item == "title_color") {
+		items.title_color = w->get_theme_color(p_item, p_theme_type);
+	} else if (item == "title_height") {
+		items.title_height = w->get_theme_constant(p_item, p_theme_type);
+	} else if (item == "title_outline_modulate") {
+		items.title_outline_modulate = w->get_theme_color(p_item, p_theme_type);
+	} else if (item == "title_outline_size") {
+		items.title_outline_size = w->get_theme_constant(p_item, p_theme_type);
+	} else if (item == "close") {
+		items.close = w->get_theme_icon(p_item, p_theme_type);
+	} else if (item == "close_pressed") {
+		items.close_pressed = w->get_theme_icon(p_item, p_theme_type);
+	} else if (item == "close_h_offset") {
+		items.close_h_offset = w->get_theme_constant(p_item, p_theme_type);
+	} else if (item == "close_v_offset") {
+		items.close_v_offset = w->get_theme_constant(p_item, p_theme_type);
+	} else if (item == "resize_margin") {
+		items.resize_margin = w->get_theme_constant(p_item, p_theme_type);
+	}
+}
+
+void Window::bind_theme_items() {
+	ThemeDB *db = ThemeDB::get_singleton();
+	ERR_FAIL_NULL(db);
+	for (const ThemeItemRow &row : window_theme_items) {
+		db->bind_class_item(row.type, get_class_static(), row.name, row.name, &Window::_theme_item_setter);
+	}
 }

@@ -44,6 +44,12 @@ private:
 	float default_base_scale = 0.0f;
 	int default_font_size = -1;
 	HashMap<StringName, ItemTable> tables[DATA_TYPE_MAX];
+	// Variation type -> its base; base -> its direct variations in marking
+	// order. Every variation is listed exactly once under its base.
+	HashMap<StringName, StringName> variation_map;
+	HashMap<StringName, Vector<StringName>> variations_by_base;
+
+	void _unlist_variation(const StringName &p_theme_type, const StringName &p_base_type);
 
 	static bool _is_resource_type(DataType p_type) { return p_type == DATA_TYPE_ICON || p_type == DATA_TYPE_STYLEBOX; }
 	void _link(const Variant &p_value);
@@ -53,6 +59,14 @@ private:
 
 protected:
 	static void _bind_methods();
+	// Every item and variation as a property "<type>/<kind>/<item>" or
+	// "<type>/base_type": what the resource formats store.
+	bool _set(const StringName &p_name, const Variant &p_value);
+	bool _get(const StringName &p_name, Variant &r_ret) const;
+	void _get_property_list(List<PropertyInfo> *p_list) const;
+	// Script forms of the list queries.
+	Vector<String> _get_type_variation_list_bind(const StringName &p_base_type) const;
+	Vector<String> _get_type_list_bind() const;
 
 public:
 	String get_default_extension() const override { return "theme"; }
@@ -86,6 +100,29 @@ public:
 	void remove_theme_item_type(DataType p_type, const StringName &p_theme_type);
 	void get_type_list(List<StringName> *p_list) const;
 	void clear();
+
+	// Type variations: a variation's items are looked up first, then its
+	// base's, down the chain. Chains may loop; listing stops at repeats.
+	void set_type_variation(const StringName &p_theme_type, const StringName &p_base_type);
+	bool is_type_variation(const StringName &p_theme_type, const StringName &p_base_type) const;
+	void clear_type_variation(const StringName &p_theme_type);
+	StringName get_type_variation_base(const StringName &p_theme_type) const;
+	// Depth-first: each variation right after its base, each name once
+	// (names already in the list, the caller's included, are skipped).
+	void get_type_variation_list(const StringName &p_base_type, List<StringName> *p_list) const;
+	// The theme types a lookup walks, most specific first: the variation's
+	// chain up to p_base_type, then the class chain of p_base_type.
+	void collect_type_dependencies(const StringName &p_base_type, const StringName &p_type_variation, Vector<StringName> &r_result) const;
+	// Folds p_other's items, variations and defaults into this theme with
+	// one change notification.
+	void merge_with(const Ref<Theme> &p_other);
+
+	// Whole types: items of every data type and the variation records.
+	// Removing a type unmarks every variation below it; renaming moves them
+	// under the new name.
+	void add_type(const StringName &p_theme_type);
+	void remove_type(const StringName &p_theme_type);
+	void rename_type(const StringName &p_old_theme_type, const StringName &p_theme_type);
 
 	// Typed reads with their fallbacks.
 	virtual Ref<Texture2D> get_icon(const StringName &p_name, const StringName &p_theme_type) const;

@@ -2,6 +2,8 @@
 
 #include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
+#include "core/object/message_queue.h"
+#include "core/variant/variant_glue.h"
 #include "scene/main/node.h"
 #include "scene/resources/style_box.h"
 #include "scene/resources/texture.h"
@@ -50,6 +52,93 @@ void ThemeContext::_bind_methods() {
 
 ThemeDB::ThemeDB() {
 	singleton = this;
+	// Classes bind their items while they register, right after this.
+	if (CallQueue *queue = MessageQueue::get_singleton()) {
+		queue->push_callable(callable_mp(this, &ThemeDB::_sort_theme_items));
+	}
+}
+
+void ThemeDB::_bind_item(Theme::DataType p_data_type, const StringName &p_class_name, const StringName &p_prop_name, const StringName &p_item_name, const StringName &p_type_name, bool p_external, ThemeItemBinding::Setter p_setter) {
+	ERR_FAIL_NULL(p_setter);
+	HashMap<StringName, ThemeItemBinding> &binds = theme_item_binds[p_class_name];
+	ERR_FAIL_COND_MSG(binds.has(p_prop_name), vformat("Failed to bind theme item '%s' in class '%s': already bound", String(p_prop_name), String(p_class_name)));
+	ThemeItemBinding binding;
+	binding.data_type = p_data_type;
+	binding.class_name = p_class_name;
+	binding.item_name = p_item_name;
+	binding.type_name = p_type_name;
+	binding.external = p_external;
+	binding.setter = p_setter;
+	binds[p_prop_name] = binding;
+	theme_item_bind_lists[p_class_name].push_back(binding);
+}
+
+void ThemeDB::bind_class_item(Theme::DataType p_data_type, const StringName &p_class_name, const StringName &p_prop_name, const StringName &p_item_name, ThemeItemBinding::Setter p_setter) {
+	_bind_item(p_data_type, p_class_name, p_prop_name, p_item_name, StringName(), false, p_setter);
+}
+
+void ThemeDB::bind_class_external_item(Theme::DataType p_data_type, const StringName &p_class_name, const StringName &p_prop_name, const StringName &p_item_name, const StringName &p_type_name, ThemeItemBinding::Setter p_setter) {
+	_bind_item(p_data_type, p_class_name, p_prop_name, p_item_name, p_type_name, true, p_setter);
+}
+
+void ThemeDB::update_class_instance_items(Node *p_instance) {
+	ERR_FAIL_NULL(p_instance);
+	for (StringName cls = p_instance->get_class_name(); !cls.is_empty(); cls = ClassDB::get_parent_class(cls)) {
+		if (const HashMap<StringName, ThemeItemBinding> *binds = theme_item_binds.getptr(cls)) {
+			for (const KeyValuePair<StringName, ThemeItemBinding> &kv : *binds) {
+				kv.value.setter(p_instance, kv.value.item_name, kv.value.type_name);
+			}
+		}
+	}
+}
+
+void ThemeDB::list_class_items(const StringName &p_class_name, List<ThemeItemBinding> *p_list, bool p_include_inherited, Theme::DataType p_filter_data_type) {
+	ERR_FAIL_NULL(p_list);
+	Vector<StringName> chain;
+	for (StringName cls = p_class_name; !cls.is_empty(); cls = ClassDB::get_parent_class(cls)) {
+		chain.push_back(cls);
+	}
+	HashMap<StringName, bool> seen;
+	for (int64_t c = chain.size() - 1; c >= 0; c--) {
+		const Vector<ThemeItemBinding> *bindings = theme_item_bind_lists.getptr(chain[c]);
+		if (!bindings) {
+			continue;
+		}
+		for (int64_t i = 0; i < bindings->size(); i++) {
+			const ThemeItemBinding &binding = (*bindings)[i];
+			if (p_filter_data_type != Theme::DATA_TYPE_MAX && binding.data_type != p_filter_data_type) {
+				continue;
+			}
+			if (seen.has(binding.item_name)) {
+				continue;
+			}
+			if (binding.external || binding.class_name != p_class_name) {
+				seen[binding.item_name] = true;
+				if (!p_include_inherited) {
+					continue;
+				}
+			}
+			p_list->push_back(binding);
+		}
+	}
+}
+
+void ThemeDB::_sort_theme_items() {
+	// A stable insertion sort: bindings of one data type keep their order.
+	for (KeyValuePair<StringName, Vector<ThemeItemBinding>> &kv : theme_item_bind_lists) {
+		Vector<ThemeItemBinding> &list = kv.value;
+		for (int64_t i = 1; i < list.size(); i++) {
+			const ThemeItemBinding binding = list[i];
+			int64_t j = i;
+			while (j > 0 && list[j - 1].data_type > binding.data_type) {
+				list.write[j] = list[j - 1];
+				j--;
+			}
+			if (j != i) {
+				list.write[j] = binding;
+			}
+		}
+	}
 }
 
 ThemeDB::~ThemeDB() {
@@ -69,6 +158,19 @@ void ThemeDB::set_fallback_base_scale(float p_base_scale) {
 	}
 	fallback_base_scale = p_base_scale;
 	_emit_fallback_changed();
+}
+
+void ThemeDB::collect_class_chain(const StringName &p_type, Vector<StringName> &r_result) {
+	if (p_type.is_empty()) {
+		return;
+	}
+	if (!ClassDB::class_exists(p_type)) {
+		r_result.push_back(p_type);
+		return;
+	}
+	for (StringName cls = p_type; !cls.is_empty(); cls = ClassDB::get_parent_class(cls)) {
+		r_result.push_back(cls);
+	}
 }
 
 void ThemeDB::set_fallback_font_size(int p_font_size) {

@@ -42,6 +42,22 @@ public:
 	~ThemeContext() override;
 };
 
+// One theme value a class caches: the class binds it while it registers,
+// and refreshing an instance runs its setter with the binding's item name
+// and theme type (empty unless external); the setter looks the item up
+// through the instance's own theme lookup and stores it.
+struct ThemeItemBinding {
+	using Setter = void (*)(Node *p_instance, const StringName &p_item_name, const StringName &p_theme_type);
+
+	Theme::DataType data_type = Theme::DATA_TYPE_MAX;
+	StringName class_name;
+	StringName item_name;
+	// For an item read from another class's theme type: that type.
+	StringName type_name;
+	bool external = false;
+	Setter setter = nullptr;
+};
+
 class ThemeDB : public Object {
 	VXCLASS(ThemeDB, Object);
 
@@ -55,6 +71,13 @@ class ThemeDB : public Object {
 	Ref<StyleBox> fallback_stylebox;
 	ThemeContext *global_theme_context = nullptr;
 	HashMap<Node *, ThemeContext *> theme_contexts;
+	// Class name -> (property name -> binding), and the same bindings as
+	// one list per class (sorted by data type once, after start-up).
+	HashMap<StringName, HashMap<StringName, ThemeItemBinding>> theme_item_binds;
+	HashMap<StringName, Vector<ThemeItemBinding>> theme_item_bind_lists;
+
+	void _bind_item(Theme::DataType p_data_type, const StringName &p_class_name, const StringName &p_prop_name, const StringName &p_item_name, const StringName &p_type_name, bool p_external, ThemeItemBinding::Setter p_setter);
+	void _sort_theme_items();
 
 	void _emit_fallback_changed();
 	void _build_global_theme_context();
@@ -95,6 +118,22 @@ public:
 	// The context of the nearest ancestor (the node itself excluded) that
 	// owns one, else null: the global context applies.
 	ThemeContext *get_nearest_theme_context(Node *p_node) const;
+
+	// Class theme items. A property name binds once per class (reported
+	// otherwise, the first binding kept).
+	void bind_class_item(Theme::DataType p_data_type, const StringName &p_class_name, const StringName &p_prop_name, const StringName &p_item_name, ThemeItemBinding::Setter p_setter);
+	void bind_class_external_item(Theme::DataType p_data_type, const StringName &p_class_name, const StringName &p_prop_name, const StringName &p_item_name, const StringName &p_type_name, ThemeItemBinding::Setter p_setter);
+	// Runs the setters of the instance's class, then of each ancestor.
+	void update_class_instance_items(Node *p_instance);
+	// Root class first; the first binding of an item name wins. Bindings
+	// of other classes (or external ones) only with p_include_inherited.
+	// DATA_TYPE_MAX lists every data type.
+	void list_class_items(const StringName &p_class_name, List<ThemeItemBinding> *p_list, bool p_include_inherited = false, Theme::DataType p_filter_data_type = Theme::DATA_TYPE_MAX);
+
+	// The native type chain of a theme type: a registered class and its
+	// ancestors (the class first, the root last), any other name alone,
+	// nothing for the empty name.
+	static void collect_class_chain(const StringName &p_type, Vector<StringName> &r_result);
 
 	ThemeDB();
 	~ThemeDB() override;

@@ -4,10 +4,13 @@
 #include "core/object/callable_method_pointer.h"
 #include "tests/support/signal_counter.h"
 #include "core/object/message_queue.h"
+#include "core/variant/variant_glue.h"
 #include "scene/resources/world_2d.h"
 #include "tests/scene/main/scene_test_nodes.h"
 #include "tests/support/canvas_server_recorder.h"
 #include "tests/support/display_server_fake.h"
+
+#include <thread>
 
 namespace {
 
@@ -356,6 +359,7 @@ TEST_F(WindowTest, ThemeLookupsTakeOverridesThenTheNearestThemeThenTheDefault) {
 	// A variation is looked up before the class; overrides win for the
 	// window's own types only.
 	theme->set_constant("title_height", "Tooltip", 5);
+	theme->set_type_variation("Tooltip", "Window");
 	inner->set_theme_type_variation("Tooltip");
 	EXPECT_EQ(inner->get_theme_constant("title_height"), 5);
 	inner->add_theme_constant_override("title_height", 9);
@@ -400,6 +404,176 @@ TEST_F(WindowTest, ThemeChangesReachTheWindowAndItsChildWindows) {
 	outer->remove_theme_style_override("panel");
 	box->set_content_margin_all(3);
 	EXPECT_EQ(outer_changed.count, 5);
+}
+
+TEST_F(WindowTest, ThemeOwnersSpreadThroughNestedWindowsAndStopAtOtherNodes) {
+	ClassDB::register_class<Theme>();
+	Window *outer = window(root);
+	Window *middle = window(outer);
+	Window *inner = window(middle);
+	Node *plain = memnew(Node);
+	outer->add_child(plain);
+	Window *below_plain = window(plain);
+	EXPECT_FALSE(inner->has_theme_owner_node());
+
+	Ref<Theme> outer_theme, middle_theme;
+	outer_theme.instantiate();
+	middle_theme.instantiate();
+	outer->set_theme(outer_theme);
+	EXPECT_EQ(outer->get_theme_owner_node(), outer);
+	EXPECT_EQ(middle->get_theme_owner_node(), outer);
+	EXPECT_EQ(inner->get_theme_owner_node(), outer);
+	EXPECT_FALSE(below_plain->has_theme_owner_node());
+
+	// A window with its own theme owns its subtree, and keeps it when the
+	// theme above changes; it is still notified.
+	middle->set_theme(middle_theme);
+	SignalCounter middle_changed;
+	middle->connect("theme_changed", callable_mp(&middle_changed, &SignalCounter::hit));
+	outer->set_theme(Ref<Theme>());
+	outer->set_theme(outer_theme);
+	EXPECT_EQ(middle_changed.count, 2);
+	EXPECT_EQ(middle->get_theme_owner_node(), middle);
+	EXPECT_EQ(inner->get_theme_owner_node(), middle);
+
+	// Lookups walk the owner chain: a nearer owner's item for a general type
+	// beats a farther owner's item for the exact class.
+	outer_theme->set_constant("c", "Window", 1);
+	middle_theme->set_constant("c", "Viewport", 2);
+	outer_theme->set_constant("only_outer", "Window", 3);
+	EXPECT_EQ(inner->get_theme_constant("c"), 2);
+	EXPECT_EQ(inner->get_theme_constant("only_outer"), 3);
+	EXPECT_TRUE(inner->has_theme_constant("only_outer"));
+	EXPECT_EQ(inner->get_theme_color("nowhere"), Color(0, 0, 0, 1));
+
+	// Clearing the middle theme hands its subtree to the parent's owner.
+	middle->set_theme(Ref<Theme>());
+	EXPECT_EQ(middle->get_theme_owner_node(), outer);
+	EXPECT_EQ(inner->get_theme_owner_node(), outer);
+	EXPECT_EQ(inner->get_theme_constant("c"), 1);
+
+	// Parenting adopts the parent's owner; unparenting drops it.
+	Window *moved = memnew(Window);
+	Window *moved_child = window(moved);
+	outer->add_child(moved);
+	EXPECT_EQ(moved_child->get_theme_owner_node(), outer);
+	outer->remove_child(moved);
+	EXPECT_FALSE(moved->has_theme_owner_node());
+	EXPECT_FALSE(moved_child->has_theme_owner_node());
+	memdelete(moved);
+
+	root->remove_child(outer);
+	memdelete(outer);
+}
+
+TEST_F(WindowTest, VariationsResolveInTheThemeThatDefinesThemAndContextsNotify) {
+	ClassDB::register_class<Theme>();
+	ThemeDB db;
+	db.initialize_theme_without_project();
+	Window *outer = window(root);
+	Window *inner = window(outer);
+
+	// The context's theme defines the variation; the owner theme does not.
+	Ref<Theme> owner_theme, context_theme;
+	owner_theme.instantiate();
+	context_theme.instantiate();
+	context_theme->set_type_variation("Flat", "Window");
+	context_theme->set_constant("c", "Flat", 7);
+	owner_theme->set_constant("c", "Window", 1);
+	inner->set_theme_type_variation("Flat");
+	EXPECT_EQ(inner->get_theme_constant("c"), 0); // no variation known yet
+
+	SignalCounter inner_changed;
+	inner->connect("theme_changed", callable_mp(&inner_changed, &SignalCounter::hit));
+	Vector<Ref<Theme>> themes;
+	themes.push_back(context_theme);
+	db.get_global_theme_context()->set_theme_list(themes);
+	EXPECT_EQ(inner_changed.count, 1);
+	EXPECT_EQ(inner->get_theme_constant("c"), 7);
+
+	// An owner theme is asked before the context for every type of the
+	// list, so its Window item beats the context's Flat item...
+	outer->set_theme(owner_theme);
+	EXPECT_EQ(inner->get_theme_constant("c"), 1);
+	// ...until the owner theme has the variation's own item. Answers are
+	// cached until the theme's (deferred) change reaches the window.
+	owner_theme->set_constant("c", "Flat", 9);
+	EXPECT_EQ(inner->get_theme_constant("c"), 1);
+	EXPECT_TRUE(inner->has_theme_constant("c", "Flat"));
+	queue.flush();
+	EXPECT_EQ(inner->get_theme_constant("c"), 9);
+	// The empty type and the class name are cached apart; overrides are
+	// never cached.
+	EXPECT_EQ(inner->get_theme_constant("c", "Window"), 9);
+	inner->add_theme_constant_override("c", 4);
+	EXPECT_EQ(inner->get_theme_constant("c"), 4);
+	// Asking for another type skips the variation.
+	EXPECT_EQ(inner->get_theme_constant("c", "Label"), 0);
+
+	// The window's record follows every theme change.
+	Window::bind_theme_items();
+	owner_theme->set_constant("title_height", "Window", 24);
+	owner_theme->set_color("title_color", "Window", Color(0, 0, 1, 1));
+	queue.flush();
+	EXPECT_EQ(inner->get_theme_items().title_height, 24);
+	EXPECT_EQ(inner->get_theme_items().title_color, Color(0, 0, 1, 1));
+	EXPECT_EQ(inner->get_theme_items().resize_margin, 0);
+	EXPECT_TRUE(inner->get_theme_item(Theme::DATA_TYPE_MAX, "title_height").get_type() == Variant::NIL);
+
+	// Default sizes come from the nearest theme that sets them.
+	EXPECT_EQ(inner->get_theme_default_font_size(), db.get_fallback_font_size());
+	context_theme->set_default_font_size(22);
+	EXPECT_EQ(inner->get_theme_default_font_size(), 22);
+	owner_theme->set_default_base_scale(2.0f);
+	EXPECT_FLOAT_EQ(inner->get_theme_default_base_scale(), 2.0f);
+
+	root->remove_child(outer);
+	memdelete(outer);
+}
+
+TEST_F(WindowTest, ConcurrentThemeLookupsOnOneWindowAgree) {
+	ClassDB::register_class<Theme>();
+	Window *outer = window(root);
+	Ref<Theme> theme;
+	theme.instantiate();
+	for (int i = 0; i < 32; i++) {
+		theme->set_constant(vformat("c%d", i), "Window", i);
+	}
+	outer->set_theme(theme);
+	for (int round = 0; round < 20; round++) {
+		outer->notification(Window::NOTIFICATION_THEME_CHANGED);
+		std::vector<std::thread> readers;
+		std::vector<int> sums(4, 0);
+		Node::set_current_group_owner(nullptr);
+		for (int t = 0; t < 4; t++) {
+			readers.emplace_back([&, t]() {
+				set_current_thread_safe_for_nodes(true);
+				for (int i = 0; i < 32; i++) {
+					sums[t] += outer->get_theme_constant(vformat("c%d", i));
+				}
+			});
+		}
+		for (std::thread &r : readers) {
+			r.join();
+		}
+		for (int sum : sums) {
+			EXPECT_EQ(sum, 31 * 32 / 2);
+		}
+	}
+	root->remove_child(outer);
+	memdelete(outer);
+}
+
+TEST_F(WindowTest, ThemeOwnerRefusesEmptyTypeLists) {
+	ThemeOwner owner(root);
+	EXPECT_TRUE(owner.get_theme_item_in_types(Theme::DATA_TYPE_CONSTANT, "c", Vector<StringName>()).get_type() == Variant::NIL);
+	EXPECT_FALSE(owner.has_theme_item_in_types(Theme::DATA_TYPE_CONSTANT, "c", Vector<StringName>()));
+	Node plain;
+	Vector<StringName> types;
+	owner.get_theme_type_dependencies(&plain, StringName(), types);
+	EXPECT_TRUE(types.is_empty());
+	owner.set_owner_node(&plain);
+	EXPECT_FALSE(owner.has_owner_node());
 }
 
 // --- Content scaling ---------------------------------------------------------

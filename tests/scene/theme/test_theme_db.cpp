@@ -1,6 +1,7 @@
 #include "scene/theme/theme_db.h"
 
 #include "core/object/callable_method_pointer.h"
+#include "core/object/message_queue.h"
 #include "tests/support/signal_counter.h"
 #include "tests/scene/main/scene_test_nodes.h"
 
@@ -91,6 +92,71 @@ TEST_F(ThemeDBTest, ContextListsSkipNullThemesAndForwardChanges) {
 	memdelete(context);
 	list[0]->set_constant("a", "T", 2);
 	EXPECT_EQ(counter.count, 2);
+}
+
+// --- Class theme items ---------------------------------------------------------
+
+std::vector<std::string> setter_calls;
+void set_node_color(Node *, const StringName &, const StringName &) { setter_calls.push_back("Node.font_color"); }
+void set_node_icon(Node *, const StringName &, const StringName &) { setter_calls.push_back("Node.icon"); }
+void set_node_style(Node *, const StringName &, const StringName &) { setter_calls.push_back("Node.panel"); }
+void set_object_color(Node *, const StringName &, const StringName &) { setter_calls.push_back("Object.font_color"); }
+
+std::vector<std::string> item_list(const List<ThemeItemBinding> &p_list) {
+	std::vector<std::string> out;
+	for (const List<ThemeItemBinding>::Element *e = p_list.front(); e; e = e->next()) {
+		out.push_back(String(String(e->get().class_name) + "." + String(e->get().item_name)).utf8().get_data());
+	}
+	return out;
+}
+
+TEST_F(ThemeDBTest, ClassItemsRefreshSubclassFirstAndListRootFirst) {
+	setter_calls.clear();
+	// A database made while a message queue exists sorts its lists once
+	// that queue is flushed.
+	MessageQueue queue;
+	ThemeDB registry;
+	ThemeDB *db = &registry;
+	db->bind_class_item(Theme::DATA_TYPE_STYLEBOX, "Node", "panel", "panel", set_node_style);
+	db->bind_class_item(Theme::DATA_TYPE_COLOR, "Node", "font_color", "font_color", set_node_color);
+	db->bind_class_external_item(Theme::DATA_TYPE_ICON, "Node", "icon", "checked", "CheckBox", set_node_icon);
+	db->bind_class_item(Theme::DATA_TYPE_COLOR, "Object", "font_color", "font_color", set_object_color);
+	// A second binding of one property in one class is refused; the first stays.
+	db->bind_class_item(Theme::DATA_TYPE_COLOR, "Node", "font_color", "other", set_node_icon);
+
+	Node node;
+	db->update_class_instance_items(&node);
+	EXPECT_EQ(setter_calls, (std::vector<std::string>{ "Node.panel", "Node.font_color", "Node.icon", "Object.font_color" }));
+
+	struct Case {
+		bool include_inherited;
+		Theme::DataType filter;
+		std::vector<std::string> expected;
+	};
+	// The ancestor's font_color hides the class's own; external items count
+	// as inherited.
+	const Case cases[] = {
+		{ true, Theme::DATA_TYPE_MAX, { "Object.font_color", "Node.panel", "Node.checked" } },
+		{ false, Theme::DATA_TYPE_MAX, { "Node.panel" } },
+		{ true, Theme::DATA_TYPE_ICON, { "Node.checked" } },
+		{ false, Theme::DATA_TYPE_STYLEBOX, { "Node.panel" } },
+	};
+	for (const Case &c : cases) {
+		List<ThemeItemBinding> list;
+		db->list_class_items("Node", &list, c.include_inherited, c.filter);
+		EXPECT_EQ(item_list(list), c.expected) << c.include_inherited << " " << int(c.filter);
+	}
+
+	// The deferred sort groups each class's list by data type, keeping the
+	// binding order within one type.
+	db->bind_class_item(Theme::DATA_TYPE_STYLEBOX, "Node", "panel2", "panel2", set_node_style);
+	queue.flush();
+	List<ThemeItemBinding> list;
+	db->list_class_items("Node", &list, false);
+	EXPECT_EQ(item_list(list), (std::vector<std::string>{ "Node.panel", "Node.panel2" }));
+	list.clear();
+	db->list_class_items("Node", &list, true);
+	EXPECT_EQ(item_list(list), (std::vector<std::string>{ "Object.font_color", "Node.checked", "Node.panel", "Node.panel2" }));
 }
 
 } // namespace
