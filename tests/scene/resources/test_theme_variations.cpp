@@ -163,6 +163,9 @@ TEST_F(ThemeVariationTest, MergingFoldsItemsVariationsAndDefaultsWithOneChange) 
 }
 
 TEST(ThemeDBClassChainTest, ClassesListAncestorsOtherNamesStandAlone) {
+	if (!ClassDB::class_exists("RefCounted")) {
+		ClassDB::register_class<RefCounted>();
+	}
 	Vector<StringName> result;
 	ThemeDB::collect_class_chain("RefCounted", result);
 	ThemeDB::collect_class_chain("NotAClass", result);
