@@ -7,22 +7,22 @@
 
 VXScriptRPCCallable::VXScriptRPCCallable(Object *p_object, const StringName &p_method) {
 	ERR_FAIL_NULL(p_object);
-	object = p_object;
+	object_id = p_object->get_instance_id();
 	method = p_method;
 	// The instance id's two halves mixed into the method's hash.
-	const uint64_t id = uint64_t(object->get_instance_id());
+	const uint64_t id = uint64_t(object_id);
 	h = hash_murmur3_word(uint32_t(id), method.hash());
 	h = hash_murmur3_word(uint32_t(id >> 32), h);
 
-	node = Object::cast_to<Node>(object);
-	ERR_FAIL_NULL_MSG(node, "RPC can only be defined on class that extends Node.");
+	is_node = Object::cast_to<Node>(p_object) != nullptr;
+	ERR_FAIL_COND_MSG(!is_node, "RPC can only be defined on class that extends Node.");
 }
 
 bool VXScriptRPCCallable::compare_equal(const CallableCustom *p_a, const CallableCustom *p_b) {
 	// Hashes alone can collide: the object and the method decide.
 	const VXScriptRPCCallable *a = static_cast<const VXScriptRPCCallable *>(p_a);
 	const VXScriptRPCCallable *b = static_cast<const VXScriptRPCCallable *>(p_b);
-	return a->object == b->object && a->method == b->method;
+	return a->object_id == b->object_id && a->method == b->method;
 }
 
 bool VXScriptRPCCallable::compare_less(const CallableCustom *p_a, const CallableCustom *p_b) {
@@ -40,6 +40,10 @@ bool VXScriptRPCCallable::compare_less(const CallableCustom *p_a, const Callable
 }
 
 String VXScriptRPCCallable::get_as_text() const {
+	const Object *object = ObjectDB::get_instance(object_id);
+	if (!object) {
+		return "null::" + String(method) + " (rpc)";
+	}
 	String class_name = object->get_class();
 	const Ref<Script> script = object->get_script();
 	if (script.is_valid()) {
@@ -56,14 +60,21 @@ String VXScriptRPCCallable::get_as_text() const {
 }
 
 ObjectID VXScriptRPCCallable::get_object() const {
-	return object ? object->get_instance_id() : ObjectID();
+	return object_id;
 }
 
 void VXScriptRPCCallable::call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const {
+	Object *object = ObjectDB::get_instance(object_id);
+	if (!object) {
+		r_call_error.error = Callable::CallError::CALL_INSTANCE_IS_NULL;
+		r_return_value = Variant();
+		return;
+	}
 	r_return_value = object->callp(method, p_arguments, p_argcount, r_call_error);
 }
 
 Error VXScriptRPCCallable::rpc(int p_peer_id, const Variant **p_arguments, int p_argcount, Callable::CallError &r_call_error) const {
+	Node *node = is_node ? Object::cast_to<Node>(ObjectDB::get_instance(object_id)) : nullptr;
 	if (node == nullptr) {
 		r_call_error.error = Callable::CallError::CALL_INSTANCE_IS_NULL;
 		return ERR_UNCONFIGURED;
@@ -73,5 +84,10 @@ Error VXScriptRPCCallable::rpc(int p_peer_id, const Variant **p_arguments, int p
 }
 
 int VXScriptRPCCallable::get_argument_count(bool &r_is_valid) const {
+	const Object *object = ObjectDB::get_instance(object_id);
+	if (!object) {
+		r_is_valid = false;
+		return 0;
+	}
 	return object->get_method_argument_count(method, &r_is_valid);
 }

@@ -8,14 +8,16 @@
 // own (the Callable shares it by reference count).
 #pragma once
 
+#include "core/object/object_id.h"
 #include "core/variant/callable.h"
 
 class Node;
 class Object;
 
 class VXScriptRPCCallable : public CallableCustom {
-	Object *object = nullptr;
-	Node *node = nullptr;
+	// Looked up on every use: the callable may outlive its object.
+	ObjectID object_id;
+	bool is_node = false;
 	StringName method;
 	uint32_t h = 0;
 

@@ -44,15 +44,15 @@ inline float non_negative(float p_value) {
 		VXCLASS(m_class, RefCounted);                                                                             \
                                                                                                                   \
 	public:                                                                                                       \
-		enum PathfindingAlgorithm {                                                                               \
+		enum PathfindingAlgorithm : int32_t {                                                                     \
 			PATHFINDING_ALGORITHM_ASTAR = 0,                                                                      \
 		};                                                                                                        \
-		enum PathPostProcessing {                                                                                 \
+		enum PathPostProcessing : int32_t {                                                                       \
 			PATH_POSTPROCESSING_CORRIDORFUNNEL = 0,                                                               \
 			PATH_POSTPROCESSING_EDGECENTERED,                                                                     \
 			PATH_POSTPROCESSING_NONE,                                                                             \
 		};                                                                                                        \
-		enum PathMetadataFlags {                                                                                  \
+		enum PathMetadataFlags : int32_t {                                                                        \
 			PATH_METADATA_INCLUDE_NONE = 0,                                                                       \
 			PATH_METADATA_INCLUDE_TYPES = 1,                                                                      \
 			PATH_METADATA_INCLUDE_RIDS = 2,                                                                       \
