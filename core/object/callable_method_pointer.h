@@ -128,11 +128,13 @@ public:
 	// with one database lookup instead of two.
 	bool is_valid() const override { return ObjectDB::get_instance(ObjectID(data.object_id)) != nullptr; }
 
+	// A live object found by the stored id carries that id: the object itself
+	// is not read.
 	ObjectID get_object() const override {
 		if (ObjectDB::get_instance(ObjectID(data.object_id)) == nullptr) {
 			return ObjectID();
 		}
-		return data.instance->get_instance_id();
+		return ObjectID(data.object_id);
 	}
 
 	int get_argument_count(bool &r_is_valid) const override {

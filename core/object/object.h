@@ -571,6 +571,24 @@ private:
 		bool removable = false;
 	};
 
+	// Read on every notification and call: first, beside the object's
+	// virtual table pointer, so they share its cache line.
+	ObjectVXExtension *_extension = nullptr;
+	void *_extension_instance = nullptr;
+	ScriptInstance *script_instance = nullptr;
+	const VXType *_vxtype_cache = nullptr;
+	ObjectID _instance_id;
+	SafeRefCount emission_lock_count;
+	uint32_t _ancestry_mask : 15;
+	bool signals_blocked : 1;
+	bool _message_translation : 1;
+	bool emitting_signal : 1;
+	bool _deletion_allowed : 1;
+	bool _queued_for_deletion : 1;
+	// Points into signal_mutex_storage once the object uses the mutex (no
+	// allocation of its own).
+	Mutex *signal_mutex = nullptr;
+
 	HashMap<StringName, SignalRecord> signal_map;
 	List<SignalConnection> incoming_connections;
 	// Metadata by key, in insertion order, and its property mirror:
@@ -583,22 +601,8 @@ private:
 	static inline std::atomic<VXType *> _vx_type_slot { nullptr };
 	static inline const char _vx_class_marker = 0;
 
-	ObjectVXExtension *_extension = nullptr;
-	void *_extension_instance = nullptr;
-	// Points into signal_mutex_storage once the object uses the mutex (no
-	// allocation of its own).
-	Mutex *signal_mutex = nullptr;
+	// The signal mutex's place (see signal_mutex).
 	alignas(Mutex) uint8_t signal_mutex_storage[sizeof(Mutex)];
-	SafeRefCount emission_lock_count;
-	ObjectID _instance_id;
-	uint32_t _ancestry_mask : 15;
-	bool signals_blocked : 1;
-	bool _message_translation : 1;
-	bool emitting_signal : 1;
-	bool _deletion_allowed : 1;
-	bool _queued_for_deletion : 1;
-	ScriptInstance *script_instance = nullptr;
-	const VXType *_vxtype_cache = nullptr;
 	BinaryMutex _instance_binding_mutex;
 	InstanceBinding *_instance_bindings = nullptr;
 	uint32_t _instance_binding_count = 0;

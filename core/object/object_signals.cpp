@@ -469,11 +469,12 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 	}
 	SignalRecord *s = signal_map.getptr(p_name);
 	if (s == nullptr) {
-		const bool signal_is_valid = ClassDB::has_signal(get_class_name(), p_name);
 		if (signal_mutex) {
 			signal_mutex->unlock();
 		}
-		if (!signal_is_valid && script_instance && !script_declares_signal(script_instance, p_name)) {
+		// Only a scripted object can name a signal its class lacks; the class
+		// look-up is skipped for the others (most emissions reach no one).
+		if (script_instance && !ClassDB::has_signal(get_class_name(), p_name) && !script_declares_signal(script_instance, p_name)) {
 			_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"!signal_is_valid && script_instance && !script_instance->get_script()->has_script_signal(p_name)\" is true. Returning: ERR_UNAVAILABLE", "Can't emit non-existing signal \"" + p_name + "\".");
 		}
 		return ERR_UNAVAILABLE;

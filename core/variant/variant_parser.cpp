@@ -35,10 +35,7 @@ const char *VariantParser::token_names[VariantParser::TK_MAX] = {
 
 // --- Streams -------------------------------------------------------------------
 
-char32_t VariantParser::Stream::read_char() {
-	if (readahead_position < readahead_filled) {
-		return readahead_buffer[readahead_position++];
-	}
+char32_t VariantParser::Stream::_refill() {
 	readahead_filled = _read_buffer(readahead_buffer, use_readahead ? READAHEAD_SIZE : 1);
 	// A later call refills again, so a source that has grown still delivers.
 	readahead_position = 1;
@@ -47,10 +44,6 @@ char32_t VariantParser::Stream::read_char() {
 		return 0;
 	}
 	return readahead_buffer[0];
-}
-
-bool VariantParser::Stream::at_end() const {
-	return use_readahead ? end_reached : _at_end();
 }
 
 uint32_t VariantParser::StreamString::_read_buffer(char32_t *p_buffer, uint32_t p_num_chars) {
@@ -111,14 +104,16 @@ bool is_text_hex_digit(char32_t c) {
 }
 
 // Token text: 63 characters and the terminator in place, longer texts on
-// the heap, grown by powers of two.
-class TokenText {
-	char32_t local[64];
-	LocalVector<char32_t> heap;
+// the heap, grown by powers of two. Code points (TokenText) or the raw bytes
+// of a UTF-8 source (TokenBytes).
+template <typename C>
+class InlineText {
+	C local[64];
+	LocalVector<C> heap;
 	uint32_t len = 0;
 
 public:
-	_FORCE_INLINE_ void push(char32_t p_char) {
+	_FORCE_INLINE_ void push(C p_char) {
 		if (likely(len < 63)) {
 			local[len++] = p_char;
 			return;
@@ -138,7 +133,7 @@ public:
 		heap.clear();
 	}
 	// NUL-terminated.
-	const char32_t *c_str() {
+	const C *c_str() {
 		if (len < 64) {
 			local[len] = 0;
 			return local;
@@ -149,7 +144,7 @@ public:
 		heap.resize(len);
 		return heap.ptr();
 	}
-	const char32_t *ptr() const { return len < 64 ? local : heap.ptr(); }
+	const C *ptr() const { return len < 64 ? local : heap.ptr(); }
 	// Appends the text as a String does code points (checked once, in bulk).
 	void append_to(String &r_str) const {
 		if (len > 0) {
@@ -163,6 +158,9 @@ public:
 	}
 };
 
+using TokenText = InlineText<char32_t>;
+using TokenBytes = InlineText<char>;
+
 Error fail_token(VariantParser::Token &r_token, String &r_err_str, const char *p_message) {
 	r_err_str = p_message;
 	r_token.kind = VariantParser::TK_ERROR;
@@ -174,7 +172,7 @@ Error fail_token(VariantParser::Token &r_token, String &r_err_str, const char *p
 // the bytes come from the middle of the stream and that character is text,
 // so p_in_string keeps it (strings and simple tags, which never start a
 // stream; an unquoted key may, and its leading mark still goes).
-void flush_utf8(LocalVector<char> &r_bytes, String &r_str, bool p_in_string = false) {
+void flush_utf8(TokenBytes &r_bytes, String &r_str, bool p_in_string = false) {
 	if (r_bytes.size() == 0) {
 		return;
 	}
@@ -196,7 +194,7 @@ Error read_string(VariantParser::Stream *p_stream, VariantParser::Token &r_token
 	TokenText chars;
 	// Raw bytes of a UTF-8 source wait here; escapes are code points and are
 	// appended after the bytes before them are decoded.
-	LocalVector<char> bytes;
+	TokenBytes bytes;
 	char32_t lead = 0;
 	while (true) {
 		const char32_t ch = p_stream->read_char();
@@ -269,7 +267,7 @@ Error read_string(VariantParser::Stream *p_stream, VariantParser::Token &r_token
 						if (lead != 0) {
 							return fail_token(r_token, r_err_str, "Invalid UTF-16 sequence in string, unpaired lead surrogate");
 						}
-						bytes.push_back(char(uint8_t(e)));
+						bytes.push(char(uint8_t(e)));
 						continue;
 					}
 					r = e;
@@ -307,7 +305,7 @@ Error read_string(VariantParser::Stream *p_stream, VariantParser::Token &r_token
 			r_line++;
 		}
 		if (utf8) {
-			bytes.push_back(char(uint8_t(ch)));
+			bytes.push(char(uint8_t(ch)));
 		} else {
 			chars.push(ch);
 		}
@@ -1679,7 +1677,7 @@ Error VariantParser::parse_tag_body(Token &r_token, Stream *p_stream, int &r_lin
 	if (p_simple_tag) {
 		r_tag.name = String();
 		const bool utf8 = p_stream->is_utf8_source();
-		LocalVector<char> bytes;
+		TokenBytes bytes;
 		String text;
 		bool escaping = false;
 		while (true) {
@@ -1693,7 +1691,7 @@ Error VariantParser::parse_tag_body(Token &r_token, Stream *p_stream, int &r_lin
 			}
 			escaping = c == '\\';
 			if (utf8) {
-				bytes.push_back(char(uint8_t(c)));
+				bytes.push(char(uint8_t(c)));
 			} else {
 				text += c;
 			}
@@ -1752,7 +1750,7 @@ Error VariantParser::parse_tag_or_assignment(Stream *p_stream, int &r_line, Stri
 	const bool utf8 = p_stream->is_utf8_source();
 	// Unquoted key characters of a UTF-8 source are bytes, decoded at the end
 	// after the text collected before them (a quoted key's string).
-	LocalVector<char> key_bytes;
+	TokenBytes key_bytes;
 	String what;
 	const auto key_text = [&]() {
 		String text = what;
@@ -1819,7 +1817,7 @@ Error VariantParser::parse_tag_or_assignment(Stream *p_stream, int &r_line, Stri
 				get_token(p_stream, token, r_line, r_err_str);
 				return parse_value(token, r_value, p_stream, r_line, r_err_str, p_hooks);
 			} else if (utf8) {
-				key_bytes.push_back(char(uint8_t(c)));
+				key_bytes.push(char(uint8_t(c)));
 			} else {
 				what += c;
 			}

@@ -44,6 +44,9 @@ public:
 		uint32_t readahead_filled = 0;
 		bool end_reached = false;
 
+		// Reads the next block and returns its first character (0 at the end).
+		char32_t _refill();
+
 	protected:
 		// Set by the creator: refills ask for READAHEAD_SIZE characters when
 		// set, for one character otherwise.
@@ -59,8 +62,13 @@ public:
 		char32_t pushed_back = 0;
 
 		// The next character, or 0 at the end of input.
-		char32_t read_char();
-		bool at_end() const;
+		_FORCE_INLINE_ char32_t read_char() {
+			if (readahead_position < readahead_filled) {
+				return readahead_buffer[readahead_position++];
+			}
+			return _refill();
+		}
+		bool at_end() const { return use_readahead ? end_reached : _at_end(); }
 		// True when the characters are bytes of UTF-8 text.
 		virtual bool is_utf8_source() const = 0;
 

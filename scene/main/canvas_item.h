@@ -88,7 +88,6 @@ public:
 
 private:
 	SelfList<Node> transform_change_entry;
-	RID canvas_item;
 	StringName root_canvas_group;
 	CanvasLayer *canvas_layer_node = nullptr;
 	Color modulate = Color(1, 1, 1, 1);
@@ -101,6 +100,11 @@ private:
 	bool z_as_relative = true;
 	bool y_sort_enabled = false;
 	Window *visibility_window = nullptr;
+	// What queuing and running a redraw read sit together, from here to
+	// the flags below.
+	RID canvas_item;
+	// Made once: queuing a redraw copies it instead of building a new one.
+	Callable redraw_callable;
 	bool visible = true;
 	bool parent_visible = false;
 	bool redraw_pending = false;
@@ -135,9 +139,6 @@ private:
 	// Stores p_value when this reader wins the right to; p_publish turns the
 	// cache clean afterwards.
 	void _store_global_transform(const Transform2D &p_value, bool p_publish) const;
-
-	// Made once: queuing a redraw copies it instead of building a new one.
-	Callable redraw_callable;
 
 	static thread_local CanvasItem *current_item_drawn;
 

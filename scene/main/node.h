@@ -160,14 +160,12 @@ private:
 		int32_t depth = -1;
 		int32_t blocked = 0;
 		StringName name;
-		SceneTree *tree = nullptr;
 		String editor_description;
 		Viewport *viewport = nullptr;
 		uint64_t accessibility_element = 0;
 		HashMap<StringName, GroupData> group_entries;
 		List<Node *>::Element *owner_list_entry = nullptr;
 		List<Node *> *owned_nodes = nullptr;
-		Node *process_mode_owner = nullptr;
 		ProcessThreadGroup process_thread_group = PROCESS_THREAD_GROUP_INHERIT;
 		Node *thread_group_owner = nullptr;
 		int32_t process_thread_group_order = 0;
@@ -178,6 +176,10 @@ private:
 		int32_t process_priority = 0;
 		int32_t process_physics_priority = 0;
 
+		// Read for every node on every processing pass: kept together, beside
+		// the flags, so the pass touches few cache lines per node.
+		SceneTree *tree = nullptr;
+		Node *process_mode_owner = nullptr;
 		ProcessMode process_mode : 3;
 		PhysicsInterpolationMode physics_interpolation_mode : 2;
 		AutoTranslateMode auto_translate_mode : 2;

@@ -502,7 +502,15 @@ void SceneTree::_process_group(ProcessGroup *p_group, bool p_physics) {
 		}
 		nodes = list;
 	}
+	// Nodes live apart in memory: fetching the next ones' object header and
+	// processing fields early hides most of the wait for them.
+	constexpr int64_t PREFETCH_AHEAD = 4;
 	for (int64_t i = 0; i < nodes.size(); i++) {
+		if (i + PREFETCH_AHEAD < nodes.size()) {
+			const Node *ahead = nodes[i + PREFETCH_AHEAD];
+			__builtin_prefetch(ahead);
+			__builtin_prefetch(&ahead->data.tree);
+		}
 		Node *node = nodes[i];
 		if ((!removed_during_call.is_empty() && removed_during_call.has(node)) || !node->is_inside_tree() || !node->can_process()) {
 			continue;

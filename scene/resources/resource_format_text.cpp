@@ -482,6 +482,22 @@ Ref<PackedScene> ResourceLoaderText::_parse_node_tag(VariantParser::ResourceHook
 		packed_scene.instantiate();
 	}
 	const Ref<SceneState> state = packed_scene->get_state();
+	// The field names of a node tag, made once per file: a look-up by a
+	// literal would build a String for every field of every node.
+	const struct {
+		const String name = "name";
+		const String parent = "parent";
+		const String parent_id_path = "parent_id_path";
+		const String unique_id = "unique_id";
+		const String type = "type";
+		const String node_paths = "node_paths";
+		const String instance = "instance";
+		const String instance_placeholder = "instance_placeholder";
+		const String owner = "owner";
+		const String owner_uid_path = "owner_uid_path";
+		const String index = "index";
+		const String groups = "groups";
+	} keys;
 
 	while (true) {
 		if (next_tag.name == "node") {
@@ -493,52 +509,52 @@ Ref<PackedScene> ResourceLoaderText::_parse_node_tag(VariantParser::ResourceHook
 			int instance = -1;
 			int index = -1;
 
-			if (fields.has("name")) {
-				name = state->add_name(StringName(fields["name"]));
+			if (fields.has(keys.name)) {
+				name = state->add_name(StringName(fields[keys.name]));
 			}
-			if (fields.has("parent")) {
-				const Vector<int32_t> id_path = fields.has("parent_id_path") ? int_list(fields["parent_id_path"]) : Vector<int32_t>();
-				parent = state->add_node_path(parent_path(fields["parent"]), id_path);
+			if (fields.has(keys.parent)) {
+				const Vector<int32_t> id_path = fields.has(keys.parent_id_path) ? int_list(fields[keys.parent_id_path]) : Vector<int32_t>();
+				parent = state->add_node_path(parent_path(fields[keys.parent]), id_path);
 			}
-			const int32_t unique_id = fields.has("unique_id") ? int32_t(fields["unique_id"]) : 0;
-			if (fields.has("type")) {
-				type = state->add_name(StringName(fields["type"]));
+			const int32_t unique_id = fields.has(keys.unique_id) ? int32_t(fields[keys.unique_id]) : 0;
+			if (fields.has(keys.type)) {
+				type = state->add_name(StringName(fields[keys.type]));
 			} else {
 				type = SceneState::TYPE_INSTANTIATED;
 			}
 			HashSet<StringName> path_properties;
-			if (fields.has("node_paths")) {
-				const Vector<String> node_paths = PackedStringArray(fields["node_paths"]);
+			if (fields.has(keys.node_paths)) {
+				const Vector<String> node_paths = PackedStringArray(fields[keys.node_paths]);
 				for (int i = 0; i < node_paths.size(); i++) {
 					path_properties.insert(node_paths[i]);
 				}
 			}
-			if (fields.has("instance")) {
-				instance = state->add_value(fields["instance"]);
+			if (fields.has(keys.instance)) {
+				instance = state->add_value(fields[keys.instance]);
 				if (state->get_node_count() == 0 && parent == -1) {
 					state->set_base_scene(instance);
 					instance = -1;
 				}
 			}
-			if (fields.has("instance_placeholder")) {
+			if (fields.has(keys.instance_placeholder)) {
 				if (state->get_node_count() == 0) {
 					error = ERR_FILE_CORRUPT;
 					error_text = "Instance Placeholder can't be used for inheritance";
 					_printerr();
 					return Ref<PackedScene>();
 				}
-				instance = state->add_value(String(fields["instance_placeholder"])) | SceneState::FLAG_INSTANCE_IS_PLACEHOLDER;
+				instance = state->add_value(String(fields[keys.instance_placeholder])) | SceneState::FLAG_INSTANCE_IS_PLACEHOLDER;
 			}
-			if (fields.has("owner")) {
-				const Vector<int32_t> id_path = fields.has("owner_uid_path") ? int_list(fields["owner_uid_path"]) : Vector<int32_t>();
-				owner = state->add_node_path(NodePath(fields["owner"]), id_path);
+			if (fields.has(keys.owner)) {
+				const Vector<int32_t> id_path = fields.has(keys.owner_uid_path) ? int_list(fields[keys.owner_uid_path]) : Vector<int32_t>();
+				owner = state->add_node_path(NodePath(fields[keys.owner]), id_path);
 			} else if (parent != -1 && !(type == SceneState::TYPE_INSTANTIATED && instance == -1)) {
 				owner = 0;
 			}
-			if (fields.has("index")) {
-				index = fields["index"];
+			if (fields.has(keys.index)) {
+				index = fields[keys.index];
 			}
-			const Array groups = fields.has("groups") ? Array(fields["groups"]) : Array();
+			const Array groups = fields.has(keys.groups) ? Array(fields[keys.groups]) : Array();
 
 			const int node_id = state->add_node(parent, owner, type, name, instance, index, unique_id);
 			for (int64_t i = 0; i < groups.size(); i++) {
