@@ -9,6 +9,7 @@
 #include "core/config/project_settings.h"
 #include "core/debugger/engine_debugger.h"
 #include "core/error_reporting/error_macros.h"
+#include "core/extension/orvex_instance.h"
 #include "core/input/input_map.h"
 #include "core/io/file_access.h"
 #include "core/io/file_access_pack.h"
@@ -26,6 +27,7 @@
 #include "drivers/register_driver_types.h"
 #include "main/main_modules.h"
 #include "main/performance.h"
+#include "servers/display/display_server.h"
 
 #include <unistd.h>
 
@@ -47,6 +49,23 @@ void set_working_directory(const String &p_dir) {
 	if (chdir(p_dir.utf8().get_data()) != 0) {
 		ERR_PRINT("Cannot change the working directory to \"" + p_dir + "\".");
 	}
+}
+
+void process_display_events() {
+	if (DisplayServer *ds = DisplayServer::get_singleton()) {
+		ds->process_events();
+	}
+}
+
+// A host that embeds the engine reaches the second phase, the start and the
+// iteration through its engine instance.
+void install_instance_hooks() {
+	OrvexInstance::Hooks hooks;
+	hooks.setup2 = [](bool p_show_boot_splash) { return Main::setup2(p_show_boot_splash); };
+	hooks.start = &Main::start;
+	hooks.iteration = &Main::iteration;
+	hooks.process_events = &process_display_events;
+	OrvexInstance::set_hooks(hooks);
 }
 
 void focus_editor_process() {
@@ -140,6 +159,7 @@ Error Main::setup(const char *p_execpath, int p_argc, char *p_argv[], bool p_sec
 
 	// 1-4: thread identity, OS, working directory.
 	Thread::claim_main_id();
+	install_instance_hooks();
 	OS *os = OS::get_singleton();
 	os->initialize();
 	const String saved_cwd = get_working_directory();

@@ -5,6 +5,8 @@
 // standard error prefixed with "OUT: " so the parent can match it.
 #include "main/main.h"
 
+#include "core/extension/orvex_instance.h"
+
 #include "core/config/engine.h"
 #include "core/io/pck_packer.h"
 #include "main/main_startup_state.h"
@@ -83,6 +85,42 @@ namespace {
 	}
 	std::fflush(stderr);
 	std::_Exit(code);
+}
+
+// The game as a host that embeds the engine runs it: the first phase alone,
+// then the engine instance's start, iterations until the game quits, and its
+// stop; prints "EMBEDDED RUN" when every step answered as it should.
+[[noreturn]] void run_embedded(const std::string &p_exec, std::vector<std::string> p_args) {
+	test_engine_shutdown();
+	TestOS *os = TestOS::get();
+	os->owns_main_loop = true;
+	os->set_cmdline(p_exec.c_str(), List<String>(), List<String>());
+	os->user_data_root = String();
+	os->user_data_root.append_utf8((std::filesystem::path(p_exec).parent_path() / "appdata").string().c_str());
+	std::vector<char *> argv;
+	for (std::string &arg : p_args) {
+		argv.push_back(arg.data());
+	}
+	ErrorCapture errors;
+	bool ok = Main::setup(p_exec.c_str(), int(argv.size()), argv.data(), false) == OK;
+	OrvexInstance *instance = memnew(OrvexInstance);
+	ok = ok && instance->start();
+	int frames = 0;
+	while (ok && frames < 1000 && !instance->iteration()) {
+		os->advance_ticks(16667);
+		frames++;
+	}
+	instance->stop();
+	memdelete(instance);
+	Main::cleanup();
+	for (const std::string &line : os->take_out()) {
+		std::fprintf(stderr, "OUT: %s\n", line.c_str());
+	}
+	if (ok && frames < 1000 && !errors.contains("leaked")) {
+		std::fprintf(stderr, "EMBEDDED RUN\n");
+	}
+	std::fflush(stderr);
+	std::_Exit(os->get_exit_code());
 }
 
 // A folder with the executable's name and, when asked, a data pack beside it
@@ -198,6 +236,14 @@ TEST_F(StartupTest, HeadlessRunLeavesNothingBehind) {
 TEST_F(StartupTest, HeadlessRunMakesAndFreesTheCameraServer) {
 	write_pack(PROJECT_NO_MAIN_SCENE);
 	EXPECT_EXIT(run_entry(exec, { "--headless", "--quit", "run" }), testing::ExitedWithCode(0), "CAMERA SERVER MADE AND FREED");
+}
+
+// A host embedding the engine starts, steps and stops the game through its
+// engine instance, which reaches main control through the hooks start-up
+// installs.
+TEST_F(StartupTest, AnEmbeddingHostRunsTheGameThroughItsInstance) {
+	write_pack(PROJECT_NO_MAIN_SCENE);
+	EXPECT_EXIT(run_embedded(exec, { "--headless", "--quit-after", "3", "run" }), testing::ExitedWithCode(0), "EMBEDDED RUN");
 }
 
 // A refused remote file system connection names the host and port and
