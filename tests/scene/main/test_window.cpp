@@ -18,6 +18,14 @@
 
 namespace {
 
+// A theme database with its default theme, for the theme tests.
+struct TestThemeDB : ThemeDB {
+	TestThemeDB() {
+		ClassDB::register_class<Theme>();
+		initialize_theme_without_project();
+	}
+};
+
 class WindowTest : public SceneTreeTest {
 protected:
 	static void SetUpTestSuite() {
@@ -340,9 +348,7 @@ TEST_F(WindowTest, FittingKeepsTheSizeAndMovesInsideTheParent) {
 // --- Theme ----------------------------------------------------------------------
 
 TEST_F(WindowTest, ThemeLookupsTakeOverridesThenTheNearestThemeThenTheDefault) {
-	ClassDB::register_class<Theme>();
-	ThemeDB db;
-	db.initialize_theme_without_project();
+	TestThemeDB db;
 	db.get_default_theme()->set_constant("title_height", "Window", 20);
 	db.get_default_theme()->set_color("title_color", "Window", Color(1, 1, 1, 1));
 
@@ -471,9 +477,7 @@ TEST_F(WindowTest, ThemeOwnersSpreadThroughNestedWindowsAndStopAtOtherNodes) {
 }
 
 TEST_F(WindowTest, VariationsResolveInTheThemeThatDefinesThemAndContextsNotify) {
-	ClassDB::register_class<Theme>();
-	ThemeDB db;
-	db.initialize_theme_without_project();
+	TestThemeDB db;
 	Window *outer = window(root);
 	Window *inner = window(outer);
 
@@ -818,9 +822,7 @@ TEST_F(WindowLayoutTest, ChangingTheDirectionNotifiesTheSubtreeAndBadValuesAreRe
 }
 
 TEST_F(WindowLayoutTest, ScriptsReachTheDefaultsAndTheDirection) {
-	ClassDB::register_class<Theme>();
-	ThemeDB db;
-	db.initialize_theme_without_project();
+	TestThemeDB db;
 	Window *w = window(root);
 	EXPECT_EQ(int(w->call("get_theme_default_font_size")), db.get_fallback_font_size());
 	EXPECT_FLOAT_EQ(float(w->call("get_theme_default_base_scale")), db.get_fallback_base_scale());
@@ -843,9 +845,7 @@ TEST_F(WindowLayoutTest, ScriptsReachTheDefaultsAndTheDirection) {
 }
 
 TEST_F(WindowTest, DefaultFontSizeComesFromTheNearestThemeThatSetsOne) {
-	ClassDB::register_class<Theme>();
-	ThemeDB db;
-	db.initialize_theme_without_project();
+	TestThemeDB db;
 	Window *outer = window(root);
 	Window *inner = window(outer);
 	Ref<Theme> outer_theme, inner_theme;
