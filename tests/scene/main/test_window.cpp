@@ -833,6 +833,15 @@ TEST_F(WindowLayoutTest, ScriptsReachTheDefaultsAndTheDirection) {
 	w->set_theme(theme);
 	EXPECT_EQ(int(w->call("get_theme_default_font_size")), 30);
 	EXPECT_FLOAT_EQ(float(w->call("get_theme_default_base_scale")), 1.5f);
+	// Another thread gets nothing while the window is in the tree.
+	int size = -1;
+	{
+		ErrorCapture errors;
+		std::thread reader([&]() { size = w->get_theme_default_font_size(); });
+		reader.join();
+		EXPECT_EQ(errors.count_reports(), 1u);
+	}
+	EXPECT_EQ(size, 0);
 
 	w->call("set_layout_direction", Window::LAYOUT_DIRECTION_RTL);
 	EXPECT_EQ(int(w->call("get_layout_direction")), int(Window::LAYOUT_DIRECTION_RTL));
