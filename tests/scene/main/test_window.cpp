@@ -687,9 +687,20 @@ public:
 
 class WindowLayoutTest : public WindowTest {
 protected:
+	// One settings store for the whole suite: the forcing switch is read
+	// through a cache keyed by the store's version, which a fresh store
+	// would start again.
+	static void SetUpTestSuite() {
+		WindowTest::SetUpTestSuite();
+		settings = memnew(ProjectSettings);
+	}
+	static void TearDownTestSuite() {
+		memdelete(settings);
+		settings = nullptr;
+	}
 	void SetUp() override {
 		WindowTest::SetUp();
-		settings = memnew(ProjectSettings);
+		force_rtl(false);
 		translations = memnew(TranslationServer);
 		TextServerManager::initialize_class();
 		text_servers = memnew(TextServerManager);
@@ -704,14 +715,13 @@ protected:
 		TestOS::get()->locale = "en";
 		memdelete(text_servers);
 		memdelete(translations);
-		memdelete(settings);
 		WindowTest::TearDown();
 	}
 	void force_rtl(bool p_force) {
 		settings->set_setting("internationalization/rendering/force_right_to_left_layout_direction", p_force);
 	}
 
-	ProjectSettings *settings = nullptr;
+	static inline ProjectSettings *settings = nullptr;
 	TranslationServer *translations = nullptr;
 	TextServerManager *text_servers = nullptr;
 	int saved_root_direction = 0;
