@@ -1,15 +1,18 @@
 #include "scene/main/window.h"
 
 #include "core/config/engine.h"
+#include "core/config/project_settings.h"
 #include "core/debugger/engine_debugger.h"
 #include "core/input/input.h"
 #include "core/input/input_event.h"
+#include "core/os/os.h"
 #include "core/object/callable_method_pointer.h"
 #include "core/object/message_queue.h"
 #include "scene/main/node_guards_internal.h"
 #include "scene/main/scene_names_internal.h"
 #include "scene/main/scene_tree.h"
 #include "servers/rendering/rendering_server.h"
+#include "servers/text/text_server.h"
 
 #include <cmath>
 
@@ -758,6 +761,79 @@ void Window::_refresh_displayed_title() {
 		Array message;
 		message.push_back(displayed_title);
 		EngineDebugger::get_singleton()->send_message("window:title", message);
+	}
+}
+
+// --- Layout direction -----------------------------------------------------------
+
+void Window::set_layout_direction(LayoutDirection p_direction) {
+	NODE_MAIN_GUARD("set_layout_direction", );
+	ERR_FAIL_INDEX(p_direction, LAYOUT_DIRECTION_MAX);
+	layout_direction = p_direction;
+	propagate_notification(NOTIFICATION_LAYOUT_DIRECTION_CHANGED);
+}
+
+Window::LayoutDirection Window::get_layout_direction() const {
+	NODE_READ_GUARD("get_layout_direction", LAYOUT_DIRECTION_INHERITED);
+	return layout_direction;
+}
+
+namespace {
+
+// The project's switch that lays every locale-driven direction out right to
+// left; re-read only after the settings changed.
+bool _forced_right_to_left() {
+	if (!ProjectSettings::get_singleton()) {
+		return false;
+	}
+	return GLOBAL_GET_CACHED(bool, "internationalization/rendering/force_right_to_left_layout_direction");
+}
+
+bool _locale_is_right_to_left(const String &p_locale) {
+	TextServerManager *manager = TextServerManager::get_singleton();
+	const Ref<TextServer> server = manager ? manager->get_primary_interface() : Ref<TextServer>();
+	return server.is_valid() && server->is_locale_right_to_left(p_locale);
+}
+
+} // namespace
+
+bool Window::is_layout_rtl() const {
+	NODE_READ_GUARD("is_layout_rtl", false);
+	switch (layout_direction) {
+		case LAYOUT_DIRECTION_LTR:
+			return false;
+		case LAYOUT_DIRECTION_RTL:
+			return true;
+		case LAYOUT_DIRECTION_APPLICATION_LOCALE:
+			return _forced_right_to_left() || _locale_is_right_to_left(get_translation_locale());
+		case LAYOUT_DIRECTION_SYSTEM_LOCALE:
+			return _forced_right_to_left() || _locale_is_right_to_left(OS::get_singleton()->get_locale());
+		default:
+			break;
+	}
+	if (_forced_right_to_left()) {
+		return true;
+	}
+	// Inherited: the nearest window above within the same translation
+	// domain decides; other nodes are passed through.
+	const StringName domain = get_translation_domain();
+	for (const Node *parent = get_parent(); parent; parent = parent->get_parent()) {
+		if (parent->get_translation_domain() != domain) {
+			break;
+		}
+		if (const Window *parent_window = Object::cast_to<Window>(parent)) {
+			return parent_window->is_layout_rtl();
+		}
+	}
+	switch (root_node_layout_direction) {
+		case 1:
+			return false;
+		case 2:
+			return true;
+		case 3:
+			return _locale_is_right_to_left(OS::get_singleton()->get_locale());
+		default:
+			return _locale_is_right_to_left(get_translation_locale());
 	}
 }
 

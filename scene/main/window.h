@@ -99,6 +99,9 @@ public:
 		NOTIFICATION_VISIBILITY_CHANGED = 30,
 		NOTIFICATION_POPUP_OPENED = 31,
 		NOTIFICATION_THEME_CHANGED = 32,
+		// Sent down the subtree when a window's layout direction changes
+		// (controls bind it under this name).
+		NOTIFICATION_LAYOUT_DIRECTION_CHANGED = 49,
 	};
 
 private:
@@ -367,6 +370,11 @@ public:
 	bool has_theme_owner_node() const;
 	float get_theme_default_base_scale() const;
 	int get_theme_default_font_size() const;
+
+	// --- Layout direction --------------------------------------------------
+	void set_layout_direction(LayoutDirection p_direction);
+	LayoutDirection get_layout_direction() const;
+	bool is_layout_rtl() const;
 	void begin_bulk_theme_override();
 	void end_bulk_theme_override();
 	void add_theme_icon_override(const StringName &p_name, const Ref<Texture2D> &p_icon);

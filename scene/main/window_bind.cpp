@@ -125,6 +125,11 @@ void Window::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("has_theme_font_size", "name", "theme_type"), &Window::has_theme_font_size, StringName());
 	ClassDB::bind_method(D_METHOD("has_theme_color", "name", "theme_type"), &Window::has_theme_color, StringName());
 	ClassDB::bind_method(D_METHOD("has_theme_constant", "name", "theme_type"), &Window::has_theme_constant, StringName());
+	ClassDB::bind_method(D_METHOD("get_theme_default_base_scale"), &Window::get_theme_default_base_scale);
+	ClassDB::bind_method(D_METHOD("get_theme_default_font_size"), &Window::get_theme_default_font_size);
+	ClassDB::bind_method(D_METHOD("set_layout_direction", "direction"), &Window::set_layout_direction);
+	ClassDB::bind_method(D_METHOD("get_layout_direction"), &Window::get_layout_direction);
+	ClassDB::bind_method(D_METHOD("is_layout_rtl"), &Window::is_layout_rtl);
 
 	VXVIRTUAL_BIND(_get_contents_minimum_size);
 
@@ -206,6 +211,11 @@ void Window::_bind_methods() {
 	}
 	ClassDB::bind_integer_constant(cls, "ContentScaleStretch", "CONTENT_SCALE_STRETCH_FRACTIONAL", CONTENT_SCALE_STRETCH_FRACTIONAL);
 	ClassDB::bind_integer_constant(cls, "ContentScaleStretch", "CONTENT_SCALE_STRETCH_INTEGER", CONTENT_SCALE_STRETCH_INTEGER);
+	static const char *const directions[] = { "LAYOUT_DIRECTION_INHERITED", "LAYOUT_DIRECTION_APPLICATION_LOCALE", "LAYOUT_DIRECTION_LTR", "LAYOUT_DIRECTION_RTL", "LAYOUT_DIRECTION_SYSTEM_LOCALE", "LAYOUT_DIRECTION_MAX" };
+	for (int i = 0; i <= LAYOUT_DIRECTION_MAX; i++) {
+		ClassDB::bind_integer_constant(cls, "LayoutDirection", directions[i], i);
+	}
+	ClassDB::bind_integer_constant(cls, "LayoutDirection", "LAYOUT_DIRECTION_LOCALE", LAYOUT_DIRECTION_APPLICATION_LOCALE);
 	static const char *const positions[] = { "WINDOW_INITIAL_POSITION_ABSOLUTE", "WINDOW_INITIAL_POSITION_CENTER_PRIMARY_SCREEN", "WINDOW_INITIAL_POSITION_CENTER_MAIN_WINDOW_SCREEN", "WINDOW_INITIAL_POSITION_CENTER_OTHER_SCREEN", "WINDOW_INITIAL_POSITION_CENTER_SCREEN_WITH_MOUSE_FOCUS", "WINDOW_INITIAL_POSITION_CENTER_SCREEN_WITH_KEYBOARD_FOCUS" };
 	for (int i = 0; i < 6; i++) {
 		ClassDB::bind_integer_constant(cls, "WindowInitialPosition", positions[i], i);

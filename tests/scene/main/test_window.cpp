@@ -5,7 +5,11 @@
 #include "tests/support/signal_counter.h"
 #include "core/object/message_queue.h"
 #include "core/variant/variant_glue.h"
+#include "core/config/project_settings.h"
+#include "core/string/translation_server.h"
 #include "scene/resources/world_2d.h"
+#include "servers/text/text_server_dummy.h"
+#include "tests/support/test_os.h"
 #include "tests/scene/main/scene_test_nodes.h"
 #include "tests/support/canvas_server_recorder.h"
 #include "tests/support/display_server_fake.h"
@@ -13,6 +17,14 @@
 #include <thread>
 
 namespace {
+
+// A theme database with its default theme, for the theme tests.
+struct TestThemeDB : ThemeDB {
+	TestThemeDB() {
+		ClassDB::register_class<Theme>();
+		initialize_theme_without_project();
+	}
+};
 
 class WindowTest : public SceneTreeTest {
 protected:
@@ -336,9 +348,7 @@ TEST_F(WindowTest, FittingKeepsTheSizeAndMovesInsideTheParent) {
 // --- Theme ----------------------------------------------------------------------
 
 TEST_F(WindowTest, ThemeLookupsTakeOverridesThenTheNearestThemeThenTheDefault) {
-	ClassDB::register_class<Theme>();
-	ThemeDB db;
-	db.initialize_theme_without_project();
+	TestThemeDB db;
 	db.get_default_theme()->set_constant("title_height", "Window", 20);
 	db.get_default_theme()->set_color("title_color", "Window", Color(1, 1, 1, 1));
 
@@ -467,9 +477,7 @@ TEST_F(WindowTest, ThemeOwnersSpreadThroughNestedWindowsAndStopAtOtherNodes) {
 }
 
 TEST_F(WindowTest, VariationsResolveInTheThemeThatDefinesThemAndContextsNotify) {
-	ClassDB::register_class<Theme>();
-	ThemeDB db;
-	db.initialize_theme_without_project();
+	TestThemeDB db;
 	Window *outer = window(root);
 	Window *inner = window(outer);
 
@@ -650,6 +658,241 @@ TEST_F(WindowTest, FlagIndexesAreChecked) {
 	w->set_flag(Window::Flags(13), true);
 	EXPECT_FALSE(w->get_flag(Window::Flags(13)));
 	EXPECT_EQ(errors.count_reports(), 2u);
+}
+
+// Counts the layout-direction notifications that reach it.
+class DirectionWatcher : public Node {
+	VXCLASS(DirectionWatcher, Node);
+
+protected:
+	void _notification(int p_what) {
+		if (p_what == Window::NOTIFICATION_LAYOUT_DIRECTION_CHANGED) {
+			count++;
+		}
+	}
+
+public:
+	int count = 0;
+};
+
+// A text server that writes Arabic and Hebrew right to left.
+class RtlTextServer : public TextServerDummy {
+	VXCLASS(RtlTextServer, TextServerDummy);
+
+public:
+	bool is_locale_right_to_left(const String &p_locale) const override {
+		return p_locale.begins_with("ar") || p_locale.begins_with("he");
+	}
+};
+
+class WindowLayoutTest : public WindowTest {
+protected:
+	// One settings store for the whole suite: the forcing switch is read
+	// through a cache keyed by the store's version, which a fresh store
+	// would start again.
+	static void SetUpTestSuite() {
+		WindowTest::SetUpTestSuite();
+		settings = memnew(ProjectSettings);
+	}
+	static void TearDownTestSuite() {
+		memdelete(settings);
+		settings = nullptr;
+	}
+	void SetUp() override {
+		WindowTest::SetUp();
+		force_rtl(false);
+		translations = memnew(TranslationServer);
+		TextServerManager::initialize_class();
+		text_servers = memnew(TextServerManager);
+		Ref<RtlTextServer> server;
+		server.instantiate();
+		text_servers->add_interface(server);
+		text_servers->set_primary_interface(server);
+		saved_root_direction = Window::get_root_node_layout_direction();
+	}
+	void TearDown() override {
+		Window::set_root_node_layout_direction(saved_root_direction);
+		TestOS::get()->locale = "en";
+		memdelete(text_servers);
+		memdelete(translations);
+		WindowTest::TearDown();
+	}
+	void force_rtl(bool p_force) {
+		settings->set_setting("internationalization/rendering/force_right_to_left_layout_direction", p_force);
+	}
+
+	static inline ProjectSettings *settings = nullptr;
+	TranslationServer *translations = nullptr;
+	TextServerManager *text_servers = nullptr;
+	int saved_root_direction = 0;
+};
+
+TEST_F(WindowLayoutTest, EachDirectionResolvesFromItsOwnSource) {
+	Window *w = window(root);
+	translations->set_locale("ar");
+	TestOS::get()->locale = "en";
+	struct Case {
+		Window::LayoutDirection direction;
+		bool forced;
+		bool rtl;
+	};
+	const Case cases[] = {
+		{ Window::LAYOUT_DIRECTION_LTR, false, false },
+		{ Window::LAYOUT_DIRECTION_LTR, true, false }, // forcing never overrules an explicit direction
+		{ Window::LAYOUT_DIRECTION_RTL, false, true },
+		{ Window::LAYOUT_DIRECTION_APPLICATION_LOCALE, false, true }, // "ar"
+		{ Window::LAYOUT_DIRECTION_SYSTEM_LOCALE, false, false }, // "en"
+		{ Window::LAYOUT_DIRECTION_SYSTEM_LOCALE, true, true },
+	};
+	for (const Case &c : cases) {
+		force_rtl(c.forced);
+		w->set_layout_direction(c.direction);
+		EXPECT_EQ(w->get_layout_direction(), c.direction);
+		EXPECT_EQ(w->is_layout_rtl(), c.rtl) << int(c.direction) << " forced " << c.forced;
+	}
+	translations->set_locale("en");
+	force_rtl(false);
+	w->set_layout_direction(Window::LAYOUT_DIRECTION_APPLICATION_LOCALE);
+	EXPECT_FALSE(w->is_layout_rtl());
+	TestOS::get()->locale = "he_IL";
+	w->set_layout_direction(Window::LAYOUT_DIRECTION_SYSTEM_LOCALE);
+	EXPECT_TRUE(w->is_layout_rtl());
+}
+
+TEST_F(WindowLayoutTest, InheritedAsksTheNearestWindowOfTheSameDomainThenTheRootDefault) {
+	Window *outer = window(root);
+	Node *plain = memnew(Node);
+	outer->add_child(plain);
+	Window *inner = window(plain);
+	outer->set_layout_direction(Window::LAYOUT_DIRECTION_RTL);
+	// A plain node in between is passed through.
+	EXPECT_TRUE(inner->is_layout_rtl());
+	outer->set_layout_direction(Window::LAYOUT_DIRECTION_LTR);
+	EXPECT_FALSE(inner->is_layout_rtl());
+
+	// Another translation domain stops the walk: the root default decides.
+	plain->set_translation_domain("other");
+	inner->set_translation_domain("other");
+	outer->set_layout_direction(Window::LAYOUT_DIRECTION_RTL);
+	struct Case {
+		int root_direction;
+		const char *app_locale;
+		const char *os_locale;
+		bool rtl;
+	};
+	const Case cases[] = {
+		{ 0, "ar", "en", true },
+		{ 0, "en", "ar", false },
+		{ 1, "ar", "ar", false },
+		{ 2, "en", "en", true },
+		{ 3, "ar", "en", false },
+		{ 3, "en", "ar", true },
+		{ 7, "ar", "en", true }, // unknown values follow the application locale
+	};
+	for (const Case &c : cases) {
+		Window::set_root_node_layout_direction(c.root_direction);
+		translations->set_locale(c.app_locale);
+		TestOS::get()->locale = c.os_locale;
+		EXPECT_EQ(inner->is_layout_rtl(), c.rtl) << c.root_direction << " " << c.app_locale << " " << c.os_locale;
+	}
+
+	// The forcing setting wins over the walk and the root default.
+	Window::set_root_node_layout_direction(1);
+	force_rtl(true);
+	EXPECT_TRUE(inner->is_layout_rtl());
+
+	root->remove_child(outer);
+	memdelete(outer);
+}
+
+TEST_F(WindowLayoutTest, ChangingTheDirectionNotifiesTheSubtreeAndBadValuesAreRefused) {
+	ClassDB::register_class<DirectionWatcher>();
+	Window *w = window(root);
+	DirectionWatcher *child = memnew(DirectionWatcher);
+	DirectionWatcher *grandchild = memnew(DirectionWatcher);
+	w->add_child(child);
+	child->add_child(grandchild);
+	w->set_layout_direction(Window::LAYOUT_DIRECTION_RTL);
+	EXPECT_EQ(child->count, 1);
+	EXPECT_EQ(grandchild->count, 1);
+
+	ErrorCapture errors;
+	w->set_layout_direction(Window::LAYOUT_DIRECTION_MAX);
+	w->set_layout_direction(Window::LayoutDirection(-1));
+	EXPECT_EQ(errors.count_reports(), 2u);
+	EXPECT_EQ(w->get_layout_direction(), Window::LAYOUT_DIRECTION_RTL);
+	EXPECT_EQ(child->count, 1);
+
+	// Another thread may not read it while the window is in the tree.
+	bool rtl = true;
+	std::thread reader([&]() { rtl = w->is_layout_rtl(); });
+	reader.join();
+	EXPECT_FALSE(rtl);
+	EXPECT_EQ(errors.count_reports(), 3u);
+}
+
+TEST_F(WindowLayoutTest, ScriptsReachTheDefaultsAndTheDirection) {
+	TestThemeDB db;
+	Window *w = window(root);
+	EXPECT_EQ(int(w->call("get_theme_default_font_size")), db.get_fallback_font_size());
+	EXPECT_FLOAT_EQ(float(w->call("get_theme_default_base_scale")), db.get_fallback_base_scale());
+	Ref<Theme> theme;
+	theme.instantiate();
+	theme->set_default_font_size(30);
+	theme->set_default_base_scale(1.5f);
+	w->set_theme(theme);
+	EXPECT_EQ(int(w->call("get_theme_default_font_size")), 30);
+	EXPECT_FLOAT_EQ(float(w->call("get_theme_default_base_scale")), 1.5f);
+	// Another thread gets nothing while the window is in the tree.
+	int size = -1;
+	{
+		ErrorCapture errors;
+		std::thread reader([&]() { size = w->get_theme_default_font_size(); });
+		reader.join();
+		EXPECT_EQ(errors.count_reports(), 1u);
+	}
+	EXPECT_EQ(size, 0);
+
+	w->call("set_layout_direction", Window::LAYOUT_DIRECTION_RTL);
+	EXPECT_EQ(int(w->call("get_layout_direction")), int(Window::LAYOUT_DIRECTION_RTL));
+	EXPECT_TRUE(bool(w->call("is_layout_rtl")));
+	bool found = false;
+	EXPECT_EQ(ClassDB::get_integer_constant("Window", "LAYOUT_DIRECTION_LOCALE", &found), 1);
+	EXPECT_TRUE(found);
+	EXPECT_EQ(ClassDB::get_integer_constant_enum("Window", "LAYOUT_DIRECTION_MAX"), StringName("LayoutDirection"));
+	w->set_theme(Ref<Theme>());
+}
+
+TEST_F(WindowTest, DefaultFontSizeComesFromTheNearestThemeThatSetsOne) {
+	TestThemeDB db;
+	Window *outer = window(root);
+	Window *inner = window(outer);
+	Ref<Theme> outer_theme, inner_theme;
+	outer_theme.instantiate();
+	inner_theme.instantiate();
+	outer_theme->set_default_font_size(30);
+	inner_theme->set_default_font_size(20);
+	outer->set_theme(outer_theme);
+	inner->set_theme(inner_theme);
+	EXPECT_EQ(inner->get_theme_default_font_size(), 20);
+	// Unset (-1) and 0 both leave the size to the next theme.
+	for (int undefined : { -1, 0 }) {
+		inner_theme->set_default_font_size(undefined);
+		EXPECT_EQ(inner->get_theme_default_font_size(), 30) << undefined;
+	}
+
+	// A plain node between two themed windows ends the owner chain: the
+	// context (none sets a size here) and then the fallback answer.
+	Node *plain = memnew(Node);
+	outer->remove_child(inner);
+	outer->add_child(plain);
+	plain->add_child(inner);
+	EXPECT_EQ(inner->get_theme_default_font_size(), db.get_fallback_font_size());
+	db.set_fallback_font_size(11);
+	EXPECT_EQ(inner->get_theme_default_font_size(), 11);
+
+	root->remove_child(outer);
+	memdelete(outer);
 }
 
 } // namespace
