@@ -11,6 +11,7 @@
 // vxscript_analyzer_declarations.cpp, vxscript_analyzer_identifier.cpp,
 // vxscript_analyzer_conflicts.cpp (name conflicts, shadowing),
 // vxscript_analyzer_signature.cpp (signatures, block types),
+// vxscript_analyzer_call.cpp (call signatures, argument checks),
 // vxscript_analyzer_subscript.cpp, vxscript_analyzer_member.cpp,
 // vxscript_analyzer_inheritance.cpp and
 // vxscript_analyzer_reduce.cpp (expression reduction).
@@ -175,6 +176,15 @@ public:
 	// Merges a return or compound statement's type into its block's or
 	// statement's: differing hard types make it dynamic.
 	static void propagate_statement_type(VXScriptParser::Node *p_enclosing, const VXScriptParser::Node *p_statement);
+
+	// --- Calls (vxscript_analyzer_call.cpp) ---
+	// The callee's return type, parameter types, trailing defaults and
+	// method flags; false (most often after an error at p_source) when none.
+	// r_native_class, when given, names the native class declaring the method.
+	bool get_function_signature(VXScriptParser::Node *p_source, bool p_is_constructor, DataType p_base_type, const StringName &p_function, DataType &r_return_type, List<DataType> &r_par_types, int &r_default_arg_count, uint64_t &r_method_flags, StringName *r_native_class = nullptr);
+	// Reports a wrong argument count and each argument that does not fit.
+	void validate_call_arg(const List<DataType> &p_par_types, int p_default_args_count, bool p_is_vararg, VXScriptParser::CallNode *p_call);
+	void validate_call_arg(const MethodInfo &p_method, VXScriptParser::CallNode *p_call);
 
 	// --- Reduction ---
 	// Types (and where it can, folds) the expression; null and already
