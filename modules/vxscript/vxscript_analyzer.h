@@ -12,6 +12,7 @@
 // vxscript_analyzer_conflicts.cpp (name conflicts, shadowing),
 // vxscript_analyzer_signature.cpp (signatures, block types),
 // vxscript_analyzer_call.cpp (call signatures, argument checks),
+// vxscript_analyzer_statements.cpp (function bodies, statements, lambdas),
 // vxscript_analyzer_subscript.cpp, vxscript_analyzer_member.cpp,
 // vxscript_analyzer_inheritance.cpp and
 // vxscript_analyzer_reduce.cpp (expression reduction).
@@ -185,6 +186,20 @@ public:
 	// Reports a wrong argument count and each argument that does not fit.
 	void validate_call_arg(const List<DataType> &p_par_types, int p_default_args_count, bool p_is_vararg, VXScriptParser::CallNode *p_call);
 	void validate_call_arg(const MethodInfo &p_method, VXScriptParser::CallNode *p_call);
+
+	// --- Statements (vxscript_analyzer_statements.cpp) ---
+	// p_is_root: the node is a whole statement.
+	void resolve_node(VXScriptParser::Node *p_node, bool p_is_root = true);
+	// Each statement with its annotations, then the lambdas it queued.
+	void resolve_suite(VXScriptParser::SuiteNode *p_suite);
+	void resolve_if(VXScriptParser::IfNode *p_if);
+	void resolve_while(VXScriptParser::WhileNode *p_while);
+	// Once per function: the statements, then the return type an untyped
+	// function takes from them, or the missing-return error of a typed one.
+	void resolve_function_body(VXScriptParser::FunctionNode *p_function, bool p_is_lambda = false);
+	// Resolves the queued lambdas' bodies and prepends their captures to
+	// their parameters; lambdas queued meanwhile wait for the next call.
+	void resolve_pending_lambda_bodies();
 
 	// --- Reduction ---
 	// Types (and where it can, folds) the expression; null and already

@@ -1100,3 +1100,40 @@ TEST_F(VXScriptAnalyzerTest, CallSignaturesOfOtherBases) {
 		EXPECT_EQ(out + diagnostics().substr(before.size()), row.expected) << row.what;
 	}
 }
+
+// Function source → the function's type after its body, then the errors and
+// warnings of the body's statements.
+TEST_F(VXScriptAnalyzerTest, FunctionBodies) {
+	struct Row {
+		const char *source;
+		const char *expected;
+	};
+	const Row rows[] = {
+		{ "func f():\n\tvar a := 1\n\tif a > 0:\n\t\ta += 1\n\twhile a < 3:\n\t\ta += 1\n", "Variant\n" },
+		{ "func f() -> int:\n\tvar a := 1\n\tprint(a)\n", "int\n3: Not all code paths return a value.\n" },
+		{ "func f() -> void:\n\tpass\n", "null\n" },
+		{ "func _init() -> void:\n\tpass\n", "res://a.vx\n" },
+		{ "func f():\n\tvar b: int = \"s\"\n\tconst C = 2\n\tprint(b, C)\n", "Variant\n4: Cannot assign a value of type \"String\" as \"int\".\n4: Cannot assign a value of type String to variable \"b\" with specified type int.\n" },
+		{ "func f():\n\tvar unused = 1\n", "Variant\n4 UNUSED_VARIABLE\n" },
+		{ "func f():\n\t@warning_ignore(\"unused_variable\")\n\tvar unused = 1\n", "Variant\n" },
+		{ "func f():\n\tassert(1 == 2)\n", "Variant\n4 ASSERT_ALWAYS_FALSE\n" },
+		{ "@abstract func f() -> int\n", "int\n" },
+		{ "@abstract func f() -> int:\n\treturn 1\n", "int\n4: An abstract function cannot have a body.\n" },
+	};
+	for (const Row &row : rows) {
+		parser.parse(String(), "res://a.vx", false);
+		memdelete(analyzer);
+		analyzer = memnew(VXScriptAnalyzer(&parser));
+		const String source = from_utf8((std::string("@abstract\nextends Node\n") + row.source).c_str());
+		ASSERT_EQ(parser.parse(source, "res://a.vx", false), OK) << row.source << diagnostics();
+		VXScriptParser::ClassNode *head = parser.get_tree();
+		analyzer->resolve_class_interface(head);
+		analyzer->set_current_class(head);
+		VXScriptParser::FunctionNode *function = static_cast<VXScriptParser::FunctionNode *>(head->members[head->members.size() - 1].node);
+		analyzer->resolve_function_body(function);
+		analyzer->resolve_function_body(function);
+		analyzer->flush_warnings();
+		std::string out = str(function->get_datatype().to_string()) + "\n" + diagnostics();
+		EXPECT_EQ(out, row.expected) << row.source;
+	}
+}
