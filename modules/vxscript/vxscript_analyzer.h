@@ -64,6 +64,8 @@ private:
 	void warn_unused_parameter(const VXScriptParser::FunctionNode *p_function, const VXScriptParser::ParameterNode *p_parameter);
 	void warn_unused_local(const VXScriptParser::AssignableNode *p_local, VXScriptWarning::Code p_code);
 	void reduce_type_test(VXScriptParser::TypeTestNode *p_type_test);
+	// Types the lambda as a callable and its signature; queues its body.
+	void reduce_lambda(VXScriptParser::LambdaNode *p_lambda);
 
 public:
 	// --- Context ---

@@ -195,3 +195,21 @@ void VXScriptAnalyzer::resolve_pending_lambda_bodies() {
 	current_lambda = previous_lambda;
 	static_context = previous_static_context;
 }
+
+void VXScriptAnalyzer::reduce_lambda(VXScriptParser::LambdaNode *p_lambda) {
+	DataType callable;
+	callable.kind = DataType::BUILTIN;
+	callable.type_source = DataType::ANNOTATED_INFERRED;
+	callable.builtin_type = Variant::CALLABLE;
+	p_lambda->set_datatype(callable);
+	if (p_lambda->function == nullptr) {
+		return;
+	}
+	// The signature is typed in the lambda's context; the body waits until
+	// the statement that holds the lambda is done.
+	VXScriptParser::LambdaNode *previous_lambda = current_lambda;
+	current_lambda = p_lambda;
+	resolve_function_signature(p_lambda->function, p_lambda);
+	current_lambda = previous_lambda;
+	pending_lambdas.push_back(p_lambda);
+}

@@ -1137,3 +1137,31 @@ TEST_F(VXScriptAnalyzerTest, FunctionBodies) {
 		EXPECT_EQ(out, row.expected) << row.source;
 	}
 }
+
+// A lambda's body is resolved after its statement; the locals it captures
+// become its leading parameters, in capture order.
+TEST_F(VXScriptAnalyzerTest, LambdaBodiesAndCaptures) {
+	ASSERT_EQ(parser.parse(from_utf8("extends Node\nfunc f():\n\tvar a := 1\n\tvar b := \"s\"\n\tvar l = func(x: int):\n\t\tvar _y = [b, a, x]\n\tvar m = func():\n\t\tvar _c: int = \"t\"\n\tl.call(m)\n"), "res://a.vx", false), OK) << diagnostics();
+	VXScriptParser::ClassNode *head = parser.get_tree();
+	analyzer->resolve_class_interface(head);
+	analyzer->set_current_class(head);
+	VXScriptParser::FunctionNode *function = static_cast<VXScriptParser::FunctionNode *>(head->get_member("f").node);
+	analyzer->resolve_function_body(function);
+	analyzer->flush_warnings();
+	EXPECT_EQ(diagnostics(), "8: Cannot assign a value of type \"String\" as \"int\".\n8: Cannot assign a value of type String to variable \"_c\" with specified type int.\n");
+
+	const VXScriptParser::LambdaNode *l = static_cast<VXScriptParser::LambdaNode *>(static_cast<VXScriptParser::VariableNode *>(function->body->statements[2])->initializer);
+	EXPECT_EQ(str(l->get_datatype().to_string()), "Callable");
+	const VXScriptParser::FunctionNode *lambda_function = l->function;
+	ASSERT_EQ(lambda_function->parameters.size(), 3);
+	const char *names[] = { "b", "a", "x" };
+	const char *types[] = { "String", "int", "int" };
+	for (int i = 0; i < 3; i++) {
+		EXPECT_EQ(str(lambda_function->parameters[i]->identifier->name), names[i]);
+		EXPECT_EQ(str(lambda_function->parameters[i]->get_datatype().to_string()), types[i]);
+		EXPECT_EQ(lambda_function->parameters_indices[names[i]], i);
+	}
+	const VXScriptParser::LambdaNode *m = static_cast<VXScriptParser::LambdaNode *>(static_cast<VXScriptParser::VariableNode *>(function->body->statements[3])->initializer);
+	EXPECT_EQ(m->function->parameters.size(), 0);
+	EXPECT_TRUE(m->function->resolved_body);
+}
