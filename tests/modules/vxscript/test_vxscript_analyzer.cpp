@@ -1164,4 +1164,10 @@ TEST_F(VXScriptAnalyzerTest, LambdaBodiesAndCaptures) {
 	const VXScriptParser::LambdaNode *m = static_cast<VXScriptParser::LambdaNode *>(static_cast<VXScriptParser::VariableNode *>(function->body->statements[3])->initializer);
 	EXPECT_EQ(m->function->parameters.size(), 0);
 	EXPECT_TRUE(m->function->resolved_body);
+
+	// A class variable's lambda has its body resolved with the variable.
+	ASSERT_EQ(parser.parse(from_utf8("extends Node\nvar l = func():\n\tvar _c: int = \"t\"\n"), "res://b.vx", false), OK) << diagnostics();
+	analyzer->resolve_class_member(parser.get_tree(), "l");
+	EXPECT_TRUE(static_cast<VXScriptParser::LambdaNode *>(static_cast<VXScriptParser::VariableNode *>(parser.get_tree()->get_member("l").node)->initializer)->function->resolved_body);
+	EXPECT_EQ(diagnostics(), "3: Cannot assign a value of type \"String\" as \"int\".\n3: Cannot assign a value of type String to variable \"_c\" with specified type int.\n");
 }
