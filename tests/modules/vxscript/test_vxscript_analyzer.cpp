@@ -1171,3 +1171,22 @@ TEST_F(VXScriptAnalyzerTest, LambdaBodiesAndCaptures) {
 	EXPECT_TRUE(static_cast<VXScriptParser::LambdaNode *>(static_cast<VXScriptParser::VariableNode *>(parser.get_tree()->get_member("l").node)->initializer)->function->resolved_body);
 	EXPECT_EQ(diagnostics(), "3: Cannot assign a value of type \"String\" as \"int\".\n3: Cannot assign a value of type String to variable \"_c\" with specified type int.\n");
 }
+
+// A native method's description gives the parameter types, defaults and
+// vararg flag the arguments are checked against.
+TEST_F(VXScriptAnalyzerTest, CallArgumentsAgainstANativeMethod) {
+	ASSERT_EQ(parser.parse(from_utf8("extends Node\nfunc t():\n\tget_child(1.5, true,\n\t\t3)\n"), "res://a.vx", false), OK) << diagnostics();
+	VXScriptParser::ClassNode *head = parser.get_tree();
+	analyzer->resolve_class_interface(head);
+	analyzer->set_current_class(head);
+	const VXScriptParser::FunctionNode *t = static_cast<VXScriptParser::FunctionNode *>(head->get_member("t").node);
+	VXScriptParser::CallNode *call = static_cast<VXScriptParser::CallNode *>(t->body->statements[0]);
+	for (int i = 0; i < call->arguments.size(); i++) {
+		analyzer->reduce_expression(call->arguments[i]);
+	}
+	MethodInfo info;
+	ASSERT_TRUE(ClassDB::get_method_info("Node", "get_child", &info));
+	analyzer->validate_call_arg(info, call);
+	analyzer->flush_warnings();
+	EXPECT_EQ(diagnostics(), "4: Too many arguments for \"get_child()\" call. Expected at most 2 but received 3.\n3 NARROWING_CONVERSION\n");
+}
