@@ -982,6 +982,20 @@ std::string signature_text(const DataType &p_return, const List<DataType> &p_par
 	return out + ") " + std::to_string(p_defaults) + " " + std::to_string(p_flags);
 }
 
+// The parsed script's class interface resolved, then the first statement of
+// its function "t", a call, with its arguments reduced.
+VXScriptParser::CallNode *reduce_call_arguments_of_t(VXScriptParser &p_parser, VXScriptAnalyzer *p_analyzer) {
+	VXScriptParser::ClassNode *head = p_parser.get_tree();
+	p_analyzer->resolve_class_interface(head);
+	p_analyzer->set_current_class(head);
+	const VXScriptParser::FunctionNode *t = static_cast<VXScriptParser::FunctionNode *>(head->get_member("t").node);
+	VXScriptParser::CallNode *call = static_cast<VXScriptParser::CallNode *>(t->body->statements[0]);
+	for (int i = 0; i < call->arguments.size(); i++) {
+		p_analyzer->reduce_expression(call->arguments[i]);
+	}
+	return call;
+}
+
 // The first statement of the script's last function is a call of a function
 // of the script: its signature found from the class, then its arguments
 // checked. Signature as "return(parameters) defaults flags", then the errors
@@ -1019,14 +1033,8 @@ TEST_F(VXScriptAnalyzerTest, CallsOfTheScriptsOwnFunctions) {
 		analyzer = memnew(VXScriptAnalyzer(&parser));
 		const std::string source = std::string(functions) + row.call + "\n";
 		ASSERT_EQ(parser.parse(from_utf8(source.c_str()), "res://a.vx", false), OK) << source << diagnostics();
-		VXScriptParser::ClassNode *head = parser.get_tree();
-		analyzer->resolve_class_interface(head);
-		analyzer->set_current_class(head);
-		const VXScriptParser::FunctionNode *t = static_cast<VXScriptParser::FunctionNode *>(head->get_member("t").node);
-		VXScriptParser::CallNode *call = static_cast<VXScriptParser::CallNode *>(t->body->statements[0]);
-		for (int i = 0; i < call->arguments.size(); i++) {
-			analyzer->reduce_expression(call->arguments[i]);
-		}
+		VXScriptParser::CallNode *call = reduce_call_arguments_of_t(parser, analyzer);
+		const VXScriptParser::ClassNode *head = parser.get_tree();
 		DataType return_type;
 		List<DataType> par_types;
 		int defaults = -1;
@@ -1176,14 +1184,7 @@ TEST_F(VXScriptAnalyzerTest, LambdaBodiesAndCaptures) {
 // vararg flag the arguments are checked against.
 TEST_F(VXScriptAnalyzerTest, CallArgumentsAgainstANativeMethod) {
 	ASSERT_EQ(parser.parse(from_utf8("extends Node\nfunc t():\n\tget_child(1.5, true,\n\t\t3)\n"), "res://a.vx", false), OK) << diagnostics();
-	VXScriptParser::ClassNode *head = parser.get_tree();
-	analyzer->resolve_class_interface(head);
-	analyzer->set_current_class(head);
-	const VXScriptParser::FunctionNode *t = static_cast<VXScriptParser::FunctionNode *>(head->get_member("t").node);
-	VXScriptParser::CallNode *call = static_cast<VXScriptParser::CallNode *>(t->body->statements[0]);
-	for (int i = 0; i < call->arguments.size(); i++) {
-		analyzer->reduce_expression(call->arguments[i]);
-	}
+	VXScriptParser::CallNode *call = reduce_call_arguments_of_t(parser, analyzer);
 	MethodInfo info;
 	ASSERT_TRUE(ClassDB::get_method_info("Node", "get_child", &info));
 	analyzer->validate_call_arg(info, call);
