@@ -11,6 +11,8 @@
 // vxscript_analyzer_declarations.cpp, vxscript_analyzer_identifier.cpp,
 // vxscript_analyzer_conflicts.cpp (name conflicts, shadowing),
 // vxscript_analyzer_signature.cpp (signatures, block types),
+// vxscript_analyzer_call.cpp (call signatures, argument checks),
+// vxscript_analyzer_statements.cpp (function bodies, statements, lambdas),
 // vxscript_analyzer_subscript.cpp, vxscript_analyzer_member.cpp,
 // vxscript_analyzer_inheritance.cpp and
 // vxscript_analyzer_reduce.cpp (expression reduction).
@@ -62,6 +64,8 @@ private:
 	void warn_unused_parameter(const VXScriptParser::FunctionNode *p_function, const VXScriptParser::ParameterNode *p_parameter);
 	void warn_unused_local(const VXScriptParser::AssignableNode *p_local, VXScriptWarning::Code p_code);
 	void reduce_type_test(VXScriptParser::TypeTestNode *p_type_test);
+	// Types the lambda as a callable and its signature; queues its body.
+	void reduce_lambda(VXScriptParser::LambdaNode *p_lambda);
 
 public:
 	// --- Context ---
@@ -175,6 +179,29 @@ public:
 	// Merges a return or compound statement's type into its block's or
 	// statement's: differing hard types make it dynamic.
 	static void propagate_statement_type(VXScriptParser::Node *p_enclosing, const VXScriptParser::Node *p_statement);
+
+	// --- Calls (vxscript_analyzer_call.cpp) ---
+	// The callee's return type, parameter types, trailing defaults and
+	// method flags; false (most often after an error at p_source) when none.
+	// r_native_class, when given, names the native class declaring the method.
+	bool get_function_signature(VXScriptParser::Node *p_source, bool p_is_constructor, DataType p_base_type, const StringName &p_function, DataType &r_return_type, List<DataType> &r_par_types, int &r_default_arg_count, uint64_t &r_method_flags, StringName *r_native_class = nullptr);
+	// Reports a wrong argument count and each argument that does not fit.
+	void validate_call_arg(const List<DataType> &p_par_types, int p_default_args_count, bool p_is_vararg, VXScriptParser::CallNode *p_call);
+	void validate_call_arg(const MethodInfo &p_method, VXScriptParser::CallNode *p_call);
+
+	// --- Statements (vxscript_analyzer_statements.cpp) ---
+	// p_is_root: the node is a whole statement.
+	void resolve_node(VXScriptParser::Node *p_node, bool p_is_root = true);
+	// Each statement with its annotations, then the lambdas it queued.
+	void resolve_suite(VXScriptParser::SuiteNode *p_suite);
+	void resolve_if(VXScriptParser::IfNode *p_if);
+	void resolve_while(VXScriptParser::WhileNode *p_while);
+	// Once per function: the statements, then the return type an untyped
+	// function takes from them, or the missing-return error of a typed one.
+	void resolve_function_body(VXScriptParser::FunctionNode *p_function, bool p_is_lambda = false);
+	// Resolves the queued lambdas' bodies and prepends their captures to
+	// their parameters; lambdas queued meanwhile wait for the next call.
+	void resolve_pending_lambda_bodies();
 
 	// --- Reduction ---
 	// Types (and where it can, folds) the expression; null and already

@@ -80,6 +80,9 @@ void VXScriptAnalyzer::resolve_class_member(ClassNode *p_class, const StringName
 			check_member_name_conflict(p_class, p_name, variable);
 			variable->set_datatype(resolving);
 			resolve_variable(variable, false);
+			if (!pending_lambdas.is_empty()) {
+				resolve_pending_lambda_bodies();
+			}
 			apply_annotations(variable, p_class, false);
 			static_context = previous_static;
 			if (variable->exported && variable->onready) {

@@ -58,9 +58,11 @@ void VXScriptAnalyzer::reduce_expression(VXScriptParser::ExpressionNode *p_expre
 		case VXNode::SUBSCRIPT:
 			reduce_subscript(static_cast<VXScriptParser::SubscriptNode *>(p_expression));
 			break;
+		case VXNode::LAMBDA:
+			reduce_lambda(static_cast<VXScriptParser::LambdaNode *>(p_expression));
+			break;
 		case VXNode::AWAIT:
 		case VXNode::CALL:
-		case VXNode::LAMBDA:
 			// Typed by reducers still to come: the value stays dynamic.
 			break;
 		default:

@@ -82,8 +82,9 @@ protected:
 
 	static inline bool registered_constants = false;
 
-	// Global enums (Variant.Type, ...) and Node's class and enums.
+	// Global enums (Variant.Type, ...), Object and Node's classes and enums.
 	static void SetUpTestSuite() {
+		ClassDB::register_class<Object>();
 		ClassDB::register_class<Node>();
 		if (CoreConstants::get_global_constant_count() == 0) {
 			CoreConstants::register_global_constants();
@@ -970,4 +971,223 @@ TEST_F(VXScriptAnalyzerTest, InterfaceOfEveryClass) {
 			"3: Cannot assign a value of type \"String\" as \"int\".\n"
 			"3: Cannot assign a value of type String to variable \"a\" with specified type int.\n"
 			"2 REDUNDANT_STATIC_UNLOAD\n");
+}
+
+// "return(parameters) defaults flags".
+std::string signature_text(const DataType &p_return, const List<DataType> &p_parameters, int p_defaults, uint64_t p_flags) {
+	std::string out = str(p_return.to_string()) + "(";
+	for (const List<DataType>::Element *E = p_parameters.front(); E; E = E->next()) {
+		out += (E == p_parameters.front() ? "" : ", ") + str(E->get().to_string());
+	}
+	return out + ") " + std::to_string(p_defaults) + " " + std::to_string(p_flags);
+}
+
+// The parsed script's class interface resolved, then the first statement of
+// its function "t", a call, with its arguments reduced.
+VXScriptParser::CallNode *reduce_call_arguments_of_t(VXScriptParser &p_parser, VXScriptAnalyzer *p_analyzer) {
+	VXScriptParser::ClassNode *head = p_parser.get_tree();
+	p_analyzer->resolve_class_interface(head);
+	p_analyzer->set_current_class(head);
+	const VXScriptParser::FunctionNode *t = static_cast<VXScriptParser::FunctionNode *>(head->get_member("t").node);
+	VXScriptParser::CallNode *call = static_cast<VXScriptParser::CallNode *>(t->body->statements[0]);
+	for (int i = 0; i < call->arguments.size(); i++) {
+		p_analyzer->reduce_expression(call->arguments[i]);
+	}
+	return call;
+}
+
+// The first statement of the script's last function is a call of a function
+// of the script: its signature found from the class, then its arguments
+// checked. Signature as "return(parameters) defaults flags", then the errors
+// and warnings.
+TEST_F(VXScriptAnalyzerTest, CallsOfTheScriptsOwnFunctions) {
+	ProjectSettings::get_singleton()->set_setting(VXScriptWarning::get_setting_path(VXScriptWarning::UNSAFE_CALL_ARGUMENT), int(VXScriptWarning::WARN));
+	VXScriptParser::update_project_settings();
+	const char *functions = "extends Node\nvar v\nvar o: Object\nvar fl := 1.5\n"
+							"func f(a: int, b := 2) -> String:\n\treturn str(a, b)\n"
+							"func g(n: Node):\n\tprint(n)\n"
+							"static func s(x: Variant):\n\tprint(x)\n"
+							"func r(a: int, ...rest):\n\tprint(a, rest)\n"
+							"func t():\n\t";
+	struct Row {
+		const char *call;
+		const char *expected;
+	};
+	const Row rows[] = {
+		{ "f(1)", "String(int, int) 1 1\n" },
+		{ "f()", "String(int, int) 1 1\n14: Too few arguments for \"f()\" call. Expected at least 1 but received 0.\n" },
+		{ "f(1, 2,\n\t\t3)", "String(int, int) 1 1\n15: Too many arguments for \"f()\" call. Expected at most 2 but received 3.\n" },
+		{ "f(\"x\", \"y\")", "String(int, int) 1 1\n14: Cannot pass a value of type \"String\" as \"int\".\n14: Invalid argument for \"f()\" function: argument 1 should be \"int\" but is \"String\".\n14: Cannot pass a value of type \"String\" as \"int\".\n14: Invalid argument for \"f()\" function: argument 2 should be \"int\" but is \"String\".\n" },
+		{ "f()\n\tf(\"x\")", "String(int, int) 1 1\n14: Too few arguments for \"f()\" call. Expected at least 1 but received 0.\n" },
+		{ "f(v)", "String(int, int) 1 1\n14 UNSAFE_CALL_ARGUMENT\n" },
+		{ "f(fl)", "String(int, int) 1 1\n14 NARROWING_CONVERSION\n" },
+		{ "g(o)", "Variant(Node) 0 1\n14 UNSAFE_CALL_ARGUMENT\n" },
+		{ "g(self)", "Variant(Node) 0 1\n" },
+		{ "s(v)", "Variant(Variant) 0 33\n" },
+		{ "r(1, \"x\", o, v)", "Variant(int) 0 17\n" },
+		{ "v()", "none\n14: Member \"v\" is not a function.\n" },
+	};
+	for (const Row &row : rows) {
+		parser.parse(String(), "res://a.vx", false);
+		memdelete(analyzer);
+		analyzer = memnew(VXScriptAnalyzer(&parser));
+		const std::string source = std::string(functions) + row.call + "\n";
+		ASSERT_EQ(parser.parse(from_utf8(source.c_str()), "res://a.vx", false), OK) << source << diagnostics();
+		VXScriptParser::CallNode *call = reduce_call_arguments_of_t(parser, analyzer);
+		const VXScriptParser::ClassNode *head = parser.get_tree();
+		DataType return_type;
+		List<DataType> par_types;
+		int defaults = -1;
+		uint64_t flags = 0;
+		std::string out = "none\n";
+		if (analyzer->get_function_signature(call, false, head->get_datatype(), call->function_name, return_type, par_types, defaults, flags)) {
+			out = signature_text(return_type, par_types, defaults, flags) + "\n";
+			analyzer->validate_call_arg(par_types, defaults, flags & METHOD_FLAG_VARARG, call);
+		}
+		analyzer->flush_warnings();
+		EXPECT_EQ(out + diagnostics(), row.expected) << row.call;
+	}
+}
+
+// Signatures from enums, built-in types, native classes and constructors.
+TEST_F(VXScriptAnalyzerTest, CallSignaturesOfOtherBases) {
+	ASSERT_EQ(parser.parse(from_utf8("extends Node\nfunc _init(a: int):\n\tprint(a)\nclass Inner extends Node:\n\tvar x\n"), "res://dir/a.vx", false), OK) << diagnostics();
+	VXScriptParser::ClassNode *head = parser.get_tree();
+	analyzer->resolve_class_interface(head, true);
+	analyzer->set_current_class(head);
+	DataType enum_type;
+	enum_type.kind = DataType::ENUM;
+	enum_type.builtin_type = Variant::DICTIONARY;
+	enum_type.enum_type = "State";
+	enum_type.type_source = DataType::ANNOTATED_EXPLICIT;
+	DataType enum_meta = enum_type;
+	enum_meta.is_meta_type = true;
+	DataType head_meta = head->get_datatype();
+	head_meta.is_meta_type = true;
+	DataType inner_meta = head->get_member("Inner").get_datatype();
+	inner_meta.is_meta_type = true;
+	DataType inner_value = inner_meta;
+	inner_value.is_meta_type = false;
+	DataType object_meta = native("Object");
+	object_meta.is_meta_type = true;
+
+	struct Row {
+		const char *what;
+		DataType base;
+		bool constructor;
+		const char *name;
+		const char *expected;
+	};
+	const Row rows[] = {
+		{ "enum value", enum_type, false, "keys", "none\n1: Cannot call function on enum value.\n" },
+		{ "const method of an enum", enum_meta, false, "keys", "Array() 0 5\n" },
+		{ "non-const method of an enum", enum_meta, false, "clear", "null() 0 1\n1: Cannot call non-const Dictionary function \"clear()\" on enum \"State\".\n" },
+		{ "built-in method", builtin(Variant::STRING), false, "begins_with", "bool(String) 0 5\n" },
+		{ "built-in without the method", builtin(Variant::STRING), false, "nothing", "none\n" },
+		{ "native method", native("Node"), false, "get_child", "Node(int, bool) 1 5 Node\n" },
+		{ "inherited native method", native("Node"), false, "get_instance_id", "int() 0 5 Object\n" },
+		{ "constructor with _init", head_meta, true, "new", "res://dir/a.vx(int) 0 33\n" },
+		{ "implicit constructor", inner_meta, true, "new", "Inner() 0 33 explicit\n" },
+		{ "native constructor", object_meta, true, "new", "Object() 0 33 explicit\n" },
+		{ "missing function", inner_value, false, "nothing", "none\n" },
+	};
+	for (const Row &row : rows) {
+		const std::string before = diagnostics();
+		DataType return_type;
+		List<DataType> par_types;
+		int defaults = -1;
+		uint64_t flags = 0;
+		StringName native_class = "unset";
+		std::string out = "none\n";
+		if (analyzer->get_function_signature(head, row.constructor, row.base, row.name, return_type, par_types, defaults, flags, &native_class)) {
+			out = signature_text(return_type, par_types, defaults, flags);
+			out += native_class == StringName() ? "" : " " + str(native_class);
+			out += return_type.type_source == DataType::ANNOTATED_EXPLICIT && row.constructor && !par_types.size() ? " explicit\n" : "\n";
+		}
+		analyzer->flush_warnings();
+		EXPECT_EQ(out + diagnostics().substr(before.size()), row.expected) << row.what;
+	}
+}
+
+// Function source → the function's type after its body, then the errors and
+// warnings of the body's statements.
+TEST_F(VXScriptAnalyzerTest, FunctionBodies) {
+	struct Row {
+		const char *source;
+		const char *expected;
+	};
+	const Row rows[] = {
+		{ "func f():\n\tvar a := 1\n\tif a > 0:\n\t\ta += 1\n\twhile a < 3:\n\t\ta += 1\n", "Variant\n" },
+		{ "func f() -> int:\n\tvar a := 1\n\tprint(a)\n", "int\n3: Not all code paths return a value.\n" },
+		{ "func f() -> void:\n\tpass\n", "null\n" },
+		{ "func _init() -> void:\n\tpass\n", "res://a.vx\n" },
+		{ "func f():\n\tvar b: int = \"s\"\n\tconst C = 2\n\tprint(b, C)\n", "Variant\n4: Cannot assign a value of type \"String\" as \"int\".\n4: Cannot assign a value of type String to variable \"b\" with specified type int.\n" },
+		{ "func f():\n\tvar unused = 1\n", "Variant\n4 UNUSED_VARIABLE\n" },
+		{ "func f():\n\t@warning_ignore(\"unused_variable\")\n\tvar unused = 1\n", "Variant\n" },
+		{ "func f():\n\tassert(1 == 2)\n", "Variant\n4 ASSERT_ALWAYS_FALSE\n" },
+		{ "@abstract func f() -> int\n", "int\n" },
+		{ "@abstract func f() -> int:\n\treturn 1\n", "int\n4: An abstract function cannot have a body.\n" },
+	};
+	for (const Row &row : rows) {
+		parser.parse(String(), "res://a.vx", false);
+		memdelete(analyzer);
+		analyzer = memnew(VXScriptAnalyzer(&parser));
+		const String source = from_utf8((std::string("@abstract\nextends Node\n") + row.source).c_str());
+		ASSERT_EQ(parser.parse(source, "res://a.vx", false), OK) << row.source << diagnostics();
+		VXScriptParser::ClassNode *head = parser.get_tree();
+		analyzer->resolve_class_interface(head);
+		analyzer->set_current_class(head);
+		VXScriptParser::FunctionNode *function = static_cast<VXScriptParser::FunctionNode *>(head->members[head->members.size() - 1].node);
+		analyzer->resolve_function_body(function);
+		analyzer->resolve_function_body(function);
+		analyzer->flush_warnings();
+		std::string out = str(function->get_datatype().to_string()) + "\n" + diagnostics();
+		EXPECT_EQ(out, row.expected) << row.source;
+	}
+}
+
+// A lambda's body is resolved after its statement; the locals it captures
+// become its leading parameters, in capture order.
+TEST_F(VXScriptAnalyzerTest, LambdaBodiesAndCaptures) {
+	ASSERT_EQ(parser.parse(from_utf8("extends Node\nfunc f():\n\tvar a := 1\n\tvar b := \"s\"\n\tvar l = func(x: int):\n\t\tvar _y = [b, a, x]\n\tvar m = func():\n\t\tvar _c: int = \"t\"\n\tl.call(m)\n"), "res://a.vx", false), OK) << diagnostics();
+	VXScriptParser::ClassNode *head = parser.get_tree();
+	analyzer->resolve_class_interface(head);
+	analyzer->set_current_class(head);
+	VXScriptParser::FunctionNode *function = static_cast<VXScriptParser::FunctionNode *>(head->get_member("f").node);
+	analyzer->resolve_function_body(function);
+	analyzer->flush_warnings();
+	EXPECT_EQ(diagnostics(), "8: Cannot assign a value of type \"String\" as \"int\".\n8: Cannot assign a value of type String to variable \"_c\" with specified type int.\n");
+
+	const VXScriptParser::LambdaNode *l = static_cast<VXScriptParser::LambdaNode *>(static_cast<VXScriptParser::VariableNode *>(function->body->statements[2])->initializer);
+	EXPECT_EQ(str(l->get_datatype().to_string()), "Callable");
+	const VXScriptParser::FunctionNode *lambda_function = l->function;
+	ASSERT_EQ(lambda_function->parameters.size(), 3);
+	const char *names[] = { "b", "a", "x" };
+	const char *types[] = { "String", "int", "int" };
+	for (int i = 0; i < 3; i++) {
+		EXPECT_EQ(str(lambda_function->parameters[i]->identifier->name), names[i]);
+		EXPECT_EQ(str(lambda_function->parameters[i]->get_datatype().to_string()), types[i]);
+		EXPECT_EQ(lambda_function->parameters_indices[names[i]], i);
+	}
+	const VXScriptParser::LambdaNode *m = static_cast<VXScriptParser::LambdaNode *>(static_cast<VXScriptParser::VariableNode *>(function->body->statements[3])->initializer);
+	EXPECT_EQ(m->function->parameters.size(), 0);
+	EXPECT_TRUE(m->function->resolved_body);
+
+	// A class variable's lambda has its body resolved with the variable.
+	ASSERT_EQ(parser.parse(from_utf8("extends Node\nvar l = func():\n\tvar _c: int = \"t\"\n"), "res://b.vx", false), OK) << diagnostics();
+	analyzer->resolve_class_member(parser.get_tree(), "l");
+	EXPECT_TRUE(static_cast<VXScriptParser::LambdaNode *>(static_cast<VXScriptParser::VariableNode *>(parser.get_tree()->get_member("l").node)->initializer)->function->resolved_body);
+	EXPECT_EQ(diagnostics(), "3: Cannot assign a value of type \"String\" as \"int\".\n3: Cannot assign a value of type String to variable \"_c\" with specified type int.\n");
+}
+
+// A native method's description gives the parameter types, defaults and
+// vararg flag the arguments are checked against.
+TEST_F(VXScriptAnalyzerTest, CallArgumentsAgainstANativeMethod) {
+	ASSERT_EQ(parser.parse(from_utf8("extends Node\nfunc t():\n\tget_child(1.5, true,\n\t\t3)\n"), "res://a.vx", false), OK) << diagnostics();
+	VXScriptParser::CallNode *call = reduce_call_arguments_of_t(parser, analyzer);
+	MethodInfo info;
+	ASSERT_TRUE(ClassDB::get_method_info("Node", "get_child", &info));
+	analyzer->validate_call_arg(info, call);
+	analyzer->flush_warnings();
+	EXPECT_EQ(diagnostics(), "4: Too many arguments for \"get_child()\" call. Expected at most 2 but received 3.\n3 NARROWING_CONVERSION\n");
 }
