@@ -1,5 +1,5 @@
 // Value text: any text is read as str_to_var reads it (no Object forms); a
-// value that was read and then written must read back, to the same text.
+// value that was read and then written must read back as the same value.
 #include "fuzz/fuzz_support.h"
 
 #include "core/variant/variant_parser.h"
@@ -33,9 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	if (read(text, again) != OK) {
 		__builtin_trap(); // written text that does not read back
 	}
-	String text_again;
-	if (VariantWriter::write_to_string(again, text_again, nullptr, nullptr, compat) != OK || text_again != text) {
-		__builtin_trap(); // a value that changes on a second round trip
+	// The written order of dictionary keys of different kinds follows their
+	// order in memory (the key order is not total across kinds), so the text
+	// may differ; the value may not.
+	if (!again.hash_compare(value)) {
+		__builtin_trap(); // a value that changes on a round trip
 	}
 	return 0;
 }

@@ -1134,3 +1134,39 @@ TEST_F(VariantParserTest, ScriptTypedContainersRoundTrip) {
 	ASSERT_EQ(untyped.err, OK) << untyped.error;
 	EXPECT_FALSE(Array(untyped.value).is_typed());
 }
+
+namespace {
+
+Error read_value_text(const String &p_text, Variant &r_value) {
+	VariantParser::StreamString stream(p_text);
+	VariantParser::ResourceHooks hooks;
+	hooks.allow_objects = false;
+	String error;
+	int line = 1;
+	return VariantParser::parse(&stream, r_value, error, line, &hooks);
+}
+
+// Text that was read and written reads back as the same value. Dictionary
+// keys of different kinds keep their order in memory when written (their
+// order is not total), so the two texts may list them differently.
+TEST(VariantParserRoundTrip, WrittenTextReadsBackTheSame) {
+	const std::string inputs[] = {
+		std::string("{\"") + std::string(40, '\xb1') + "a\": [1, 4,5, \"\xf8\", Vector2(1, 4)], #: PackedByteArray(1, 2), &\"n\": null}",
+	};
+	for (const std::string &input : inputs) {
+		ErrorCapture errors;
+		String source;
+		source.append_utf8(input.c_str(), int(input.size()));
+		Variant value;
+		if (read_value_text(source, value) != OK) {
+			continue;
+		}
+		String text;
+		ASSERT_EQ(VariantWriter::write_to_string(value, text, nullptr, nullptr, false), OK);
+		Variant again;
+		ASSERT_EQ(read_value_text(text, again), OK) << text.utf8().get_data();
+		EXPECT_TRUE(again.hash_compare(value)) << text.utf8().get_data();
+	}
+}
+
+} // namespace
