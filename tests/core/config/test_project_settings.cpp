@@ -421,19 +421,19 @@ TEST_F(ProjectSettingsStore, HiddenPrefixesAndRevert) {
 
 TEST_F(ProjectSettingsStore, AutoloadsFollowTheirSettings) {
 	ps->set_setting("autoload/First", "*res://first.tscn");
-	ps->set_setting("autoload/Second", "res://./second.gd");
+	ps->set_setting("autoload/Second", "res://./second.vx");
 	ASSERT_TRUE(ps->has_autoload("First"));
 	const ProjectSettings::AutoloadInfo first = ps->get_autoload("First");
 	EXPECT_TRUE(first.is_global);
 	EXPECT_EQ(str(first.path), "res://first.tscn");
-	EXPECT_EQ(str(ps->get_autoload("Second").path), "res://second.gd");
+	EXPECT_EQ(str(ps->get_autoload("Second").path), "res://second.vx");
 	EXPECT_FALSE(ps->get_autoload("Second").is_global);
 
 	// Written again under "autoload/": keeps its place; under
 	// "autoload_prepend/": moves to the front.
 	ps->set_setting("autoload/First", "res://first2.tscn");
 	EXPECT_EQ(str(ps->get_autoloads().begin()->key), "First");
-	ps->set_setting("autoload_prepend/Second", "res://second.gd");
+	ps->set_setting("autoload_prepend/Second", "res://second.vx");
 	EXPECT_EQ(str(ps->get_autoloads().begin()->key), "Second");
 
 	ps->set_setting("autoload/First", Variant());

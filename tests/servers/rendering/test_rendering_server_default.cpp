@@ -561,13 +561,13 @@ TEST(RenderingServerDefaultSingleThreaded, CompositeCreatorsRunTheirStepsInOrder
 		RenderingServerDefault &rs = *server.rs;
 		rs.draw(false, 0.0); // The change count is class-wide: start from a drawn frame.
 		composite_log.clear();
-		RID shader = rs.shader_create_from_code("shader_type canvas_item;", "res://a.gdshader");
+		RID shader = rs.shader_create_from_code("shader_type canvas_item;", "res://a.vxshader");
 		EXPECT_EQ(composite_log, (std::vector<std::string>{ "shader_initialize", "shader_set_path_hint", "shader_set_code" }));
 		EXPECT_FALSE(rs.has_changed());
 		rs.free(shader);
 
 		composite_log.clear();
-		std::thread worker([&]() { shader = rs.shader_create_from_code("shader_type canvas_item;", "res://a.gdshader"); });
+		std::thread worker([&]() { shader = rs.shader_create_from_code("shader_type canvas_item;", "res://a.vxshader"); });
 		worker.join();
 		EXPECT_TRUE(composite_log.empty());
 		rs.sync();
