@@ -37,14 +37,17 @@ Vector<Plane> planes_from(const Array &p_planes) {
 	return planes;
 }
 
+template <typename V>
+Vector<V> pair_of(const V &p_first, const V &p_second) {
+	Vector<V> ret;
+	ret.push_back(p_first);
+	ret.push_back(p_second);
+	return ret;
+}
+
 // A hit as [point, normal], or empty.
 Vector<Vector3> hit_pair(bool p_hit, const Vector3 &p_point, const Vector3 &p_normal) {
-	Vector<Vector3> ret;
-	if (p_hit) {
-		ret.push_back(p_point);
-		ret.push_back(p_normal);
-	}
-	return ret;
+	return p_hit ? pair_of(p_point, p_normal) : Vector<Vector3>();
 }
 
 } // namespace
@@ -82,10 +85,7 @@ Variant Geometry2D::line_intersects_line(const Vector2 &p_from_a, const Vector2 
 Vector<Vector2> Geometry2D::get_closest_points_between_segments(const Vector2 &p_p1, const Vector2 &p_q1, const Vector2 &p_p2, const Vector2 &p_q2) {
 	Vector2 r1, r2;
 	::Geometry2D::get_closest_points_between_segments(p_p1, p_q1, p_p2, p_q2, r1, r2);
-	Vector<Vector2> ret;
-	ret.push_back(r1);
-	ret.push_back(r2);
-	return ret;
+	return pair_of(r1, r2);
 }
 
 Vector2 Geometry2D::get_closest_point_to_segment(const Vector2 &p_point, const Vector2 &p_a, const Vector2 &p_b) {
@@ -267,10 +267,7 @@ Array Geometry3D::build_capsule_planes(float p_radius, float p_height, int p_sid
 Vector<Vector3> Geometry3D::get_closest_points_between_segments(const Vector3 &p_p1, const Vector3 &p_p2, const Vector3 &p_q1, const Vector3 &p_q2) {
 	Vector3 r1, r2;
 	::Geometry3D::get_closest_points_between_segments(p_p1, p_p2, p_q1, p_q2, r1, r2);
-	Vector<Vector3> ret;
-	ret.push_back(r1);
-	ret.push_back(r2);
-	return ret;
+	return pair_of(r1, r2);
 }
 
 Vector3 Geometry3D::get_closest_point_to_segment(const Vector3 &p_point, const Vector3 &p_a, const Vector3 &p_b) {
