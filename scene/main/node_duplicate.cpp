@@ -2,7 +2,9 @@
 #include "scene/main/node.h"
 
 #include "core/io/resource.h"
+#include "core/io/resource_loader.h"
 #include "core/object/class_db.h"
+#include "scene/resources/packed_scene.h"
 #include "scene/main/instance_placeholder.h"
 #include "scene/main/scene_names_internal.h"
 
@@ -24,27 +26,82 @@ Node *Node::duplicate(int p_flags) const {
 	return copy;
 }
 
-// Instancing from the scene file (DUPLICATE_USE_INSTANTIATION) needs packed
-// scenes; until they exist every node is copied by class.
+// The copy's own node: an instance of the source's scene file when asked
+// and the source has one (r_instantiated), else a new object of its class.
+static Node *create_copy_of(const Node *p_source, int p_flags, bool &r_instantiated) {
+	r_instantiated = false;
+	if (const InstancePlaceholder *placeholder = Object::cast_to<InstancePlaceholder>(p_source)) {
+		InstancePlaceholder *copy = memnew(InstancePlaceholder);
+		copy->set_instance_path(placeholder->get_instance_path());
+		return copy;
+	}
+	if ((p_flags & Node::DUPLICATE_USE_INSTANTIATION) && !p_source->get_scene_file_path().is_empty()) {
+		const Ref<PackedScene> res = ResourceLoader::load(p_source->get_scene_file_path());
+		ERR_FAIL_COND_V(res.is_null(), nullptr);
+		Node *node = res->instantiate(PackedScene::GEN_EDIT_STATE_DISABLED);
+		ERR_FAIL_NULL_V(node, nullptr);
+		node->set_scene_instance_load_placeholder(p_source->get_scene_instance_load_placeholder());
+		r_instantiated = true;
+		return node;
+	}
+	Object *obj = ClassDB::instantiate(p_source->get_class_name());
+	ERR_FAIL_NULL_V(obj, nullptr);
+	Node *node = Object::cast_to<Node>(obj);
+	if (!node) {
+		memdelete(obj);
+		ERR_FAIL_V_MSG(nullptr, "Parameter \"node\" is null.");
+	}
+	return node;
+}
+
+// Adds p_child to p_parent at p_index among its ordinary children (at the
+// end when that is where it lands anyway).
+static void add_copied_child(Node *p_parent, Node *p_child, int p_index) {
+	p_parent->add_child(p_child);
+	if (p_index < p_parent->get_child_count(false) - 1) {
+		p_parent->move_child(p_child, p_index);
+	}
+}
+
 Node *Node::_duplicate(int p_flags) const {
 	if (unlikely(!is_accessible_from_caller_thread())) {
 		_report_guard("duplicate", false);
 		return nullptr;
 	}
-	Object *obj = ClassDB::instantiate(get_class_name());
-	ERR_FAIL_NULL_V(obj, nullptr);
-	Node *copy = Object::cast_to<Node>(obj);
+	bool instantiated = false;
+	Node *copy = create_copy_of(this, p_flags, instantiated);
 	if (!copy) {
-		memdelete(obj);
-		ERR_FAIL_V_MSG(nullptr, "Parameter \"node\" is null.");
-	}
-	if (const InstancePlaceholder *placeholder = Object::cast_to<InstancePlaceholder>(this)) {
-		Object::cast_to<InstancePlaceholder>(copy)->set_instance_path(placeholder->get_instance_path());
+		return nullptr;
 	}
 	if (!data.scene_file_path.is_empty()) {
 		copy->data.scene_file_path = data.scene_file_path;
 		copy->data.editable_instance = data.editable_instance;
 	}
+
+	// What the instantiation made already is not copied again; nodes added
+	// below instanced nodes afterwards (hidden roots) are copied on their own.
+	LocalVector<const Node *> hidden_roots;
+	if (instantiated) {
+		LocalVector<const Node *> instance_roots;
+		instance_roots.push_back(this);
+		LocalVector<const Node *> work;
+		work.push_back(this);
+		for (uint32_t w = 0; w < work.size(); w++) {
+			const Node *walked = work[w];
+			for (int i = 0; i < walked->get_child_count(false); i++) {
+				const Node *child = walked->get_child(i, false);
+				if (instance_roots.has(child->get_owner())) {
+					work.push_back(child);
+					if (!child->get_scene_file_path().is_empty()) {
+						instance_roots.push_back(child);
+					}
+				} else if (child->get_parent() && child->get_parent() != this && child->get_owner() != child->get_parent()) {
+					hidden_roots.push_back(child);
+				}
+			}
+		}
+	}
+
 	if (!data.name.is_empty()) {
 		copy->set_name(data.name);
 	}
@@ -55,15 +112,30 @@ Node *Node::_duplicate(int p_flags) const {
 	}
 	const int count = get_child_count(false);
 	for (int i = 0; i < count; i++) {
-		Node *child_copy = get_child(i, false)->_duplicate(p_flags);
+		const Node *child = get_child(i, false);
+		if (instantiated && child->get_owner() == this) {
+			continue;
+		}
+		Node *child_copy = child->_duplicate(p_flags);
 		if (!child_copy) {
 			memdelete(copy);
 			return nullptr;
 		}
-		copy->add_child(child_copy);
-		if (i < copy->get_child_count(false) - 1) {
-			copy->move_child(child_copy, i);
+		add_copied_child(copy, child_copy, i);
+	}
+	for (uint32_t h = 0; h < hidden_roots.size(); h++) {
+		const Node *hidden = hidden_roots[h];
+		Node *parent = copy->get_node(get_path_to(hidden->get_parent()));
+		if (!parent) {
+			memdelete(copy);
+			return nullptr;
 		}
+		Node *hidden_copy = hidden->_duplicate(p_flags);
+		if (!hidden_copy) {
+			memdelete(copy);
+			return nullptr;
+		}
+		add_copied_child(parent, hidden_copy, hidden->get_index(false));
 	}
 	return copy;
 }

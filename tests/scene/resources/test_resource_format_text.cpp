@@ -292,3 +292,50 @@ TEST_F(TextFormatTest, ConnectionsAreWrittenInAFixedOrder) {
 }
 
 } // namespace
+
+// A node instanced from res://sub.tscn ("Sub" with a child "Inner"), with an
+// ordinary child "Extra" added to the instance and a child "Hidden" added
+// below the instance's own node "Inner", both owned by the outer root.
+TEST_F(TextFormatTest, DuplicateByInstantiationCopiesOnlyWhatTheSceneFileLacks) {
+	dir.write_res("sub.tscn", "[vx_scene format=3]\n\n[node name=\"Sub\" type=\"Node\"]\n\n[node name=\"Inner\" type=\"Node\" parent=\".\"]\n");
+	const Ref<PackedScene> sub = load("res://sub.tscn");
+	ASSERT_TRUE(sub.is_valid());
+	Node *top = memnew(Node);
+	Node *inst = sub->instantiate();
+	ASSERT_NE(inst, nullptr);
+	ASSERT_EQ(inst->get_scene_file_path(), String("res://sub.tscn"));
+	top->add_child(inst);
+	inst->set_owner(top);
+	Node *extra = memnew(Node);
+	extra->set_name("Extra");
+	inst->add_child(extra);
+	extra->set_owner(top);
+	Node *hidden = memnew(Node);
+	hidden->set_name("Hidden");
+	inst->get_node(NodePath("Inner"))->add_child(hidden);
+	hidden->set_owner(top);
+
+	for (const bool by_instance : { true, false }) {
+		SCOPED_TRACE(by_instance);
+		// The default flags include instancing.
+		Node *copy = inst->duplicate(by_instance ? int(Node::DUPLICATE_DEFAULT) : Node::DUPLICATE_SIGNALS | Node::DUPLICATE_GROUPS | Node::DUPLICATE_SCRIPTS);
+		ASSERT_NE(copy, nullptr);
+		ASSERT_EQ(copy->get_child_count(), 2);
+		EXPECT_EQ(String(copy->get_child(0)->get_name()), String("Inner"));
+		EXPECT_EQ(String(copy->get_child(1)->get_name()), String("Extra"));
+		Node *inner = copy->get_child(0);
+		ASSERT_EQ(inner->get_child_count(), 1);
+		EXPECT_EQ(String(inner->get_child(0)->get_name()), String("Hidden"));
+		// Only an instanced copy owns what its scene file made.
+		EXPECT_EQ(inner->get_owner(), by_instance ? copy : nullptr);
+		EXPECT_EQ(copy->get_scene_file_path(), String("res://sub.tscn"));
+		memdelete(copy);
+	}
+
+	// A scene file that no longer loads gives no copy.
+	inst->set_scene_file_path("res://gone.tscn");
+	ErrorCapture errors;
+	EXPECT_EQ(inst->duplicate(), nullptr);
+	EXPECT_TRUE(errors.contains("Condition \"res.is_null()\" is true. Returning: nullptr")) << testing::PrintToString(errors.lines());
+	memdelete(top);
+}
