@@ -373,7 +373,7 @@ bool Input::is_mouse_button_pressed(MouseButton p_button) const {
 	return (mouse_button_mask & int64_t(mouse_button_to_mask(p_button))) != 0;
 }
 
-int64_t Input::get_mouse_button_mask() const {
+BitField<MouseButtonMask> Input::get_mouse_button_mask() const {
 	MutexLock lock(_thread_safe_);
 	return mouse_button_mask;
 }

@@ -313,7 +313,7 @@ public:
 	bool is_physical_key_pressed(Key p_keycode) const;
 	bool is_key_label_pressed(Key p_keycode) const;
 	bool is_mouse_button_pressed(MouseButton p_button) const;
-	int64_t get_mouse_button_mask() const;
+	BitField<MouseButtonMask> get_mouse_button_mask() const;
 	Vector2 get_mouse_position() const;
 	void set_mouse_position(const Vector2 &p_position) { mouse_position = p_position; }
 

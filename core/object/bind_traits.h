@@ -12,6 +12,7 @@
 
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
+#include "core/variant/bit_field.h"
 
 #include <type_traits>
 
@@ -91,6 +92,20 @@ struct BindTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
 	static Variant to_variant(T p_v) { return Variant(int64_t(p_v)); }
 	static T from_ptr(const void *p_ptr) { return T(*static_cast<const int64_t *>(p_ptr)); }
 	static void to_ptr(T p_v, void *p_ptr) { *static_cast<int64_t *>(p_ptr) = int64_t(p_v); }
+};
+
+// Flag sets travel like enumerations, as 64-bit INT values.
+template <typename T>
+struct BindTraits<BitField<T>> {
+	static constexpr Variant::Type VARIANT_TYPE = Variant::INT;
+	static constexpr int32_t METADATA = ARG_META_NONE;
+	static PropertyInfo get_class_info() {
+		return PropertyInfo(Variant::INT, String(), PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_BITFIELD);
+	}
+	static BitField<T> from_variant(const Variant &p_v, int, Callable::CallError &) { return BitField<T>(int64_t(p_v)); }
+	static Variant to_variant(BitField<T> p_v) { return Variant(int64_t(p_v)); }
+	static BitField<T> from_ptr(const void *p_ptr) { return BitField<T>(*static_cast<const int64_t *>(p_ptr)); }
+	static void to_ptr(BitField<T> p_v, void *p_ptr) { *static_cast<int64_t *>(p_ptr) = int64_t(p_v); }
 };
 
 template <typename T>

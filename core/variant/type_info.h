@@ -15,11 +15,10 @@
 #pragma once
 
 #include "core/object/bind_traits.h"
+#include "core/variant/bit_field.h"
 
 #include <type_traits>
 
-template <typename T>
-class BitField;
 template <typename T>
 class TypedArray;
 

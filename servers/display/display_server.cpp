@@ -248,7 +248,7 @@ Vector2i DisplayServer::mouse_get_position() const {
 	ERR_FAIL_V_MSG(Point2i(), "Mouse is not supported by this display server.");
 }
 
-MouseButtonMask DisplayServer::mouse_get_button_state() const {
+BitField<MouseButtonMask> DisplayServer::mouse_get_button_state() const {
 	_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: MouseButtonMask::NONE", "Mouse is not supported by this display server.");
 	return MOUSE_BUTTON_MASK_NONE;
 }
@@ -442,6 +442,15 @@ void DisplayServer::set_native_icon(const String &p_filename) {
 
 void DisplayServer::set_icon(const Ref<Image> &p_icon) {
 	WARN_PRINT("Icon not supported by this display server.");
+}
+
+DisplayServer::IndicatorID DisplayServer::create_status_indicator(const Ref<Texture2D> &p_icon, const String &p_tooltip, const Callable &p_callback) {
+	WARN_PRINT("Status indicator not supported by this display server.");
+	return INVALID_INDICATOR_ID;
+}
+
+void DisplayServer::status_indicator_set_icon(IndicatorID p_id, const Ref<Texture2D> &p_icon) {
+	WARN_PRINT("Status indicator not supported by this display server.");
 }
 
 void DisplayServer::status_indicator_set_tooltip(IndicatorID p_id, const String &p_tooltip) {

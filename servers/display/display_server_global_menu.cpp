@@ -4,6 +4,7 @@
 
 #include "core/error_reporting/error_macros.h"
 #include "servers/display/native_menu.h"
+#include "scene/resources/texture.h"
 
 namespace {
 
@@ -227,6 +228,12 @@ int DisplayServer::global_menu_get_item_max_states(const String &p_menu_root, in
 	return nmenu->get_item_max_states(_get_rid_from_name(nmenu, p_menu_root), p_idx);
 }
 
+Ref<Texture2D> DisplayServer::global_menu_get_item_icon(const String &p_menu_root, int p_idx) const {
+	NativeMenu *nmenu = NativeMenu::get_singleton();
+	ERR_FAIL_NULL_V(nmenu, Ref<Texture2D>());
+	return nmenu->get_item_icon(_get_rid_from_name(nmenu, p_menu_root), p_idx);
+}
+
 int DisplayServer::global_menu_get_item_indentation_level(const String &p_menu_root, int p_idx) const {
 	NativeMenu *nmenu = NativeMenu::get_singleton();
 	ERR_FAIL_NULL_V(nmenu, 0);
@@ -245,10 +252,28 @@ int DisplayServer::global_menu_add_check_item(const String &p_menu_root, const S
 	return nmenu->add_check_item(_get_or_create_rid_from_name(nmenu, p_menu_root), p_label, p_callback, p_key_callback, p_tag, p_accel, p_index);
 }
 
+int DisplayServer::global_menu_add_icon_item(const String &p_menu_root, const Ref<Texture2D> &p_icon, const String &p_label, const Callable &p_callback, const Callable &p_key_callback, const Variant &p_tag, Key p_accel, int p_index) {
+	NativeMenu *nmenu = NativeMenu::get_singleton();
+	ERR_FAIL_NULL_V(nmenu, -1);
+	return nmenu->add_icon_item(_get_or_create_rid_from_name(nmenu, p_menu_root), p_icon, p_label, p_callback, p_key_callback, p_tag, p_accel, p_index);
+}
+
+int DisplayServer::global_menu_add_icon_check_item(const String &p_menu_root, const Ref<Texture2D> &p_icon, const String &p_label, const Callable &p_callback, const Callable &p_key_callback, const Variant &p_tag, Key p_accel, int p_index) {
+	NativeMenu *nmenu = NativeMenu::get_singleton();
+	ERR_FAIL_NULL_V(nmenu, -1);
+	return nmenu->add_icon_check_item(_get_or_create_rid_from_name(nmenu, p_menu_root), p_icon, p_label, p_callback, p_key_callback, p_tag, p_accel, p_index);
+}
+
 int DisplayServer::global_menu_add_radio_check_item(const String &p_menu_root, const String &p_label, const Callable &p_callback, const Callable &p_key_callback, const Variant &p_tag, Key p_accel, int p_index) {
 	NativeMenu *nmenu = NativeMenu::get_singleton();
 	ERR_FAIL_NULL_V(nmenu, -1);
 	return nmenu->add_radio_check_item(_get_or_create_rid_from_name(nmenu, p_menu_root), p_label, p_callback, p_key_callback, p_tag, p_accel, p_index);
+}
+
+int DisplayServer::global_menu_add_icon_radio_check_item(const String &p_menu_root, const Ref<Texture2D> &p_icon, const String &p_label, const Callable &p_callback, const Callable &p_key_callback, const Variant &p_tag, Key p_accel, int p_index) {
+	NativeMenu *nmenu = NativeMenu::get_singleton();
+	ERR_FAIL_NULL_V(nmenu, -1);
+	return nmenu->add_icon_radio_check_item(_get_or_create_rid_from_name(nmenu, p_menu_root), p_icon, p_label, p_callback, p_key_callback, p_tag, p_accel, p_index);
 }
 
 int DisplayServer::global_menu_add_multistate_item(const String &p_menu_root, const String &p_label, int p_max_states, int p_default_state, const Callable &p_callback, const Callable &p_key_callback, const Variant &p_tag, Key p_accel, int p_index) {
@@ -345,6 +370,12 @@ void DisplayServer::global_menu_set_item_max_states(const String &p_menu_root, i
 	NativeMenu *nmenu = NativeMenu::get_singleton();
 	ERR_FAIL_NULL(nmenu);
 	nmenu->set_item_max_states(_get_or_create_rid_from_name(nmenu, p_menu_root), p_idx, p_max_states);
+}
+
+void DisplayServer::global_menu_set_item_icon(const String &p_menu_root, int p_idx, const Ref<Texture2D> &p_icon) {
+	NativeMenu *nmenu = NativeMenu::get_singleton();
+	ERR_FAIL_NULL(nmenu);
+	nmenu->set_item_icon(_get_rid_from_name(nmenu, p_menu_root), p_idx, p_icon);
 }
 
 void DisplayServer::global_menu_set_item_indentation_level(const String &p_menu_root, int p_idx, int p_level) {

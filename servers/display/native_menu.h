@@ -22,6 +22,9 @@
 #include "core/templates/rid.h"
 #include "core/variant/callable.h"
 
+// Menu icons are textures of the scene layer; this server only passes them on.
+class Texture2D;
+
 class NativeMenu : public Object {
 	VXCLASS(NativeMenu, Object)
 
@@ -81,7 +84,10 @@ public:
 	virtual int add_submenu_item(const RID &p_rid, const String &p_label, const RID &p_submenu_rid, const Variant &p_tag = Variant(), int p_index = -1);
 	virtual int add_item(const RID &p_rid, const String &p_label, const Callable &p_callback = Callable(), const Callable &p_key_callback = Callable(), const Variant &p_tag = Variant(), Key p_accel = KEY_NONE, int p_index = -1);
 	virtual int add_check_item(const RID &p_rid, const String &p_label, const Callable &p_callback = Callable(), const Callable &p_key_callback = Callable(), const Variant &p_tag = Variant(), Key p_accel = KEY_NONE, int p_index = -1);
+	virtual int add_icon_item(const RID &p_rid, const Ref<Texture2D> &p_icon, const String &p_label, const Callable &p_callback = Callable(), const Callable &p_key_callback = Callable(), const Variant &p_tag = Variant(), Key p_accel = KEY_NONE, int p_index = -1);
+	virtual int add_icon_check_item(const RID &p_rid, const Ref<Texture2D> &p_icon, const String &p_label, const Callable &p_callback = Callable(), const Callable &p_key_callback = Callable(), const Variant &p_tag = Variant(), Key p_accel = KEY_NONE, int p_index = -1);
 	virtual int add_radio_check_item(const RID &p_rid, const String &p_label, const Callable &p_callback = Callable(), const Callable &p_key_callback = Callable(), const Variant &p_tag = Variant(), Key p_accel = KEY_NONE, int p_index = -1);
+	virtual int add_icon_radio_check_item(const RID &p_rid, const Ref<Texture2D> &p_icon, const String &p_label, const Callable &p_callback = Callable(), const Callable &p_key_callback = Callable(), const Variant &p_tag = Variant(), Key p_accel = KEY_NONE, int p_index = -1);
 	virtual int add_multistate_item(const RID &p_rid, const String &p_label, int p_max_states, int p_default_state, const Callable &p_callback = Callable(), const Callable &p_key_callback = Callable(), const Variant &p_tag = Variant(), Key p_accel = KEY_NONE, int p_index = -1);
 	virtual int add_separator(const RID &p_rid, int p_index = -1);
 
@@ -105,6 +111,7 @@ public:
 	virtual String get_item_tooltip(const RID &p_rid, int p_idx) const;
 	virtual int get_item_state(const RID &p_rid, int p_idx) const;
 	virtual int get_item_max_states(const RID &p_rid, int p_idx) const;
+	virtual Ref<Texture2D> get_item_icon(const RID &p_rid, int p_idx) const;
 	virtual int get_item_indentation_level(const RID &p_rid, int p_idx) const;
 
 	virtual void set_item_checked(const RID &p_rid, int p_idx, bool p_checked);
@@ -122,6 +129,7 @@ public:
 	virtual void set_item_tooltip(const RID &p_rid, int p_idx, const String &p_tooltip);
 	virtual void set_item_state(const RID &p_rid, int p_idx, int p_state);
 	virtual void set_item_max_states(const RID &p_rid, int p_idx, int p_max_states);
+	virtual void set_item_icon(const RID &p_rid, int p_idx, const Ref<Texture2D> &p_icon);
 	virtual void set_item_indentation_level(const RID &p_rid, int p_idx, int p_level);
 
 	virtual int get_item_count(const RID &p_rid) const;

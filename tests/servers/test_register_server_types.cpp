@@ -79,6 +79,16 @@ void setup_and_check() {
 	MethodInfo icon;
 	CHILD_CHECK(ClassDB::get_method_info("DisplayServer", "set_icon", &icon));
 	CHILD_CHECK(icon.arguments.size() == 1 && icon.arguments[0].name == "image" && icon.arguments[0].class_name == StringName("Image"));
+	MethodInfo indicator;
+	CHILD_CHECK(ClassDB::get_method_info("DisplayServer", "create_status_indicator", &indicator));
+	CHILD_CHECK(indicator.arguments.size() == 3 && indicator.arguments[0].name == "icon" && indicator.arguments[0].class_name == StringName("Texture2D"));
+	MethodInfo buttons;
+	CHILD_CHECK(ClassDB::get_method_info("DisplayServer", "mouse_get_button_state", &buttons));
+	CHILD_CHECK(buttons.return_info.usage == 518u);
+	MethodInfo menu_icon;
+	CHILD_CHECK(ClassDB::get_method_info("NativeMenu", "get_item_icon", &menu_icon));
+	CHILD_CHECK(menu_icon.return_info.class_name == StringName("Texture2D"));
+	CHILD_CHECK(ClassDB::get_method_argument_count("NativeMenu", "add_icon_item") == 8);
 	MethodInfo clip;
 	CHILD_CHECK(ClassDB::get_method_info("DisplayServer", "clipboard_get_image", &clip));
 	CHILD_CHECK(clip.return_info.class_name == StringName("Image"));

@@ -72,6 +72,20 @@ TEST(TypeInfo, DottedEnumNames) {
 	EXPECT_EQ(str(b.class_name), "TestKey");
 }
 
+TEST(TypeInfo, BitFieldsTravelAsIntegers) {
+	BitField<TestKey> flags;
+	EXPECT_TRUE(flags.is_empty());
+	flags.set_flag(BitField<TestKey>(int64_t(1) << 40)).set_flag(BitField<TestKey>(2));
+	EXPECT_TRUE(flags.has_flag(BitField<TestKey>(2)));
+	EXPECT_FALSE(flags.has_flag(BitField<TestKey>(4)));
+	flags.clear_flag(BitField<TestKey>(2));
+	EXPECT_EQ(int64_t(flags), int64_t(1) << 40);
+	const Variant v = BindTraits<BitField<TestKey>>::to_variant(flags);
+	EXPECT_EQ(v.get_type(), Variant::INT);
+	Callable::CallError ce;
+	EXPECT_EQ(int64_t(BindTraits<BitField<TestKey>>::from_variant(v, 0, ce)), int64_t(1) << 40);
+}
+
 TEST(TypeInfo, ObjectsRefsTypedArraysAndPointers) {
 	const PropertyInfo ptr = GetTypeInfo<TypeInfoResource *>::get_class_info();
 	EXPECT_EQ(ptr.type, Variant::OBJECT);

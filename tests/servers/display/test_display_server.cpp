@@ -4,6 +4,7 @@
 #include "core/object/callable_method_pointer.h"
 #include "core/object/message_queue.h"
 #include "core/os/os.h"
+#include "scene/resources/texture.h"
 #include "servers/display/display_server_headless.h"
 #include "tests/support/accessibility_driver_recorder.h"
 #include "tests/support/child_check.h"
@@ -354,7 +355,7 @@ TEST_F(DisplayServerBase, UnsupportedOperationsReportAndAnswerNeutralValues) {
 		{ "set_icon", [&] { ds->set_icon(Image::create_empty(2, 2, false, Image::FORMAT_RGBA8)); }, "Icon not supported by this display server." },
 		{ "primary", [&] { EXPECT_EQ(ds->clipboard_get_primary(), String()); }, "Primary clipboard is not supported by this display server." },
 		{ "mouse_position", [&] { EXPECT_EQ(ds->mouse_get_position(), Vector2i()); }, "Mouse is not supported by this display server." },
-		{ "mouse_buttons", [&] { EXPECT_EQ(ds->mouse_get_button_state(), MOUSE_BUTTON_MASK_NONE); }, "Mouse is not supported by this display server." },
+		{ "mouse_buttons", [&] { EXPECT_TRUE(ds->mouse_get_button_state().is_empty()); }, "Mouse is not supported by this display server." },
 		{ "create_sub_window", [&] { EXPECT_EQ(ds->create_sub_window(DisplayServer::WINDOW_MODE_WINDOWED, DisplayServer::VSYNC_ENABLED, 0), DisplayServer::INVALID_WINDOW_ID); }, "Sub-windows not supported by this display server." },
 		{ "passthrough", [&] { ds->window_set_mouse_passthrough(Vector<Vector2>()); }, "Mouse passthrough not supported by this display server." },
 		{ "vsync", [&] { EXPECT_EQ(ds->window_get_vsync_mode(), DisplayServer::VSYNC_ENABLED); }, "Changing the V-Sync mode is not supported by this display server." },
@@ -364,6 +365,8 @@ TEST_F(DisplayServerBase, UnsupportedOperationsReportAndAnswerNeutralValues) {
 		{ "dialog", [&] { EXPECT_EQ(ds->dialog_show("t", "d", Vector<String>(), Callable()), ERR_UNAVAILABLE); }, "Native dialogs not supported by this display server." },
 		{ "keycode", [&] { EXPECT_EQ(ds->keyboard_get_keycode_from_physical(KEY_Q), KEY_Q); }, "Not supported by this display server." },
 		{ "label", [&] { EXPECT_EQ(ds->keyboard_get_label_from_physical(KEY_F5), KEY_F5); }, "Not supported by this display server." },
+		{ "create_indicator", [&] { EXPECT_EQ(ds->create_status_indicator(Ref<Texture2D>(), "tip", Callable()), DisplayServer::INVALID_INDICATOR_ID); }, "Status indicator not supported by this display server." },
+		{ "indicator_icon", [&] { ds->status_indicator_set_icon(4, Ref<Texture2D>()); }, "Status indicator not supported by this display server." },
 		{ "indicator_rect", [&] { EXPECT_EQ(ds->status_indicator_get_rect(4), Rect2()); }, "Status indicator not supported by this display server." },
 		{ "native_handle", [&] { EXPECT_EQ(ds->window_get_native_handle(DisplayServer::WINDOW_HANDLE), 0); }, "Native handle not supported by this display server." },
 		{ "swap_buffers", [&] { ds->swap_buffers(); }, "Swap buffers not supported by this display server." },

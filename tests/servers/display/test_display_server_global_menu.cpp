@@ -2,6 +2,7 @@
 
 #include "servers/display/display_server_headless.h"
 #include "servers/display/native_menu.h"
+#include "scene/resources/texture.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ public:
 	struct Item {
 		std::string text;
 		uint64_t submenu = 0;
+		Ref<Texture2D> icon;
 	};
 	std::map<uint64_t, std::vector<Item>> menus;
 	uint64_t next_id = 100;
@@ -50,6 +52,24 @@ public:
 		}
 		it->second.push_back({ p_label.utf8().get_data(), 0 });
 		return int(it->second.size()) - 1;
+	}
+	int add_icon_check_item(const RID &p_rid, const Ref<Texture2D> &p_icon, const String &p_label, const Callable &, const Callable &, const Variant &, Key, int) override {
+		auto it = menus.find(p_rid.get_id());
+		if (it == menus.end()) {
+			return -1;
+		}
+		it->second.push_back({ p_label.utf8().get_data(), 0, p_icon });
+		return int(it->second.size()) - 1;
+	}
+	Ref<Texture2D> get_item_icon(const RID &p_rid, int p_idx) const override {
+		auto it = menus.find(p_rid.get_id());
+		return it == menus.end() || p_idx < 0 || p_idx >= int(it->second.size()) ? Ref<Texture2D>() : it->second[p_idx].icon;
+	}
+	void set_item_icon(const RID &p_rid, int p_idx, const Ref<Texture2D> &p_icon) override {
+		auto it = menus.find(p_rid.get_id());
+		if (it != menus.end() && p_idx >= 0 && p_idx < int(it->second.size())) {
+			it->second[p_idx].icon = p_icon;
+		}
 	}
 	int add_submenu_item(const RID &p_rid, const String &p_label, const RID &p_submenu, const Variant &, int) override {
 		auto it = menus.find(p_rid.get_id());
@@ -109,6 +129,21 @@ TEST_F(GlobalMenuTest, NamesMakeOneMenuEachAndSystemRootsNone) {
 	// Names are case-sensitive: "_Main" is an ordinary menu.
 	EXPECT_EQ(server->global_menu_add_item("_Main", "x"), 0);
 	EXPECT_EQ(menu->created, 2);
+}
+
+TEST_F(GlobalMenuTest, IconsPassThroughToTheMenuServer) {
+	Ref<Texture2D> first, second;
+	first.instantiate();
+	second.instantiate();
+	EXPECT_EQ(server->global_menu_add_icon_check_item("Tools", first, "Grid"), 0);
+	EXPECT_EQ(server->global_menu_get_item_icon("Tools", 0), first);
+	server->global_menu_set_item_icon("Tools", 0, second);
+	EXPECT_EQ(server->global_menu_get_item_icon("Tools", 0), second);
+	EXPECT_TRUE(server->global_menu_get_item_icon("Tools", 1).is_null());
+	// The menu server's base answers the rest.
+	ErrorCapture capture;
+	EXPECT_EQ(server->global_menu_add_icon_item("Tools", first, "Snap"), -1);
+	EXPECT_TRUE(capture.contains("Global menus are not supported on this platform."));
 }
 
 TEST_F(GlobalMenuTest, GettersOnUnknownNamesMakeNothing) {

@@ -1,5 +1,7 @@
 #include "servers/display/native_menu.h"
 
+#include "scene/resources/texture.h"
+
 #include "servers/display/display_server.h"
 #include "servers/display/display_server_headless.h"
 #include "tests/support/test_os.h"
@@ -52,6 +54,8 @@ TEST_F(NativeMenuBase, SystemMenuNamesAreFixedAndInvalidOutsideTheEnum) {
 
 TEST_F(NativeMenuBase, UnsupportedOperationsWarnOnEveryCallAndAnswerNeutralValues) {
 	const RID rid;
+	Ref<Texture2D> icon;
+	icon.instantiate();
 	const std::function<void()> calls[] = {
 		[&] { EXPECT_EQ(menu->get_system_menu(NativeMenu::MAIN_MENU_ID), RID()); },
 		[&] { EXPECT_EQ(menu->create_menu(), RID()); },
@@ -60,6 +64,9 @@ TEST_F(NativeMenuBase, UnsupportedOperationsWarnOnEveryCallAndAnswerNeutralValue
 		[&] { EXPECT_EQ(menu->get_minimum_width(rid), 0.0f); },
 		[&] { EXPECT_EQ(menu->add_item(rid, "Open"), -1); },
 		[&] { EXPECT_EQ(menu->add_multistate_item(rid, "Mode", 3, 1), -1); },
+		[&] { EXPECT_EQ(menu->add_icon_radio_check_item(rid, icon, "Mode"), -1); },
+		[&] { EXPECT_TRUE(menu->get_item_icon(rid, 0).is_null()); },
+		[&] { menu->set_item_icon(rid, 0, icon); },
 		[&] { EXPECT_EQ(menu->add_separator(rid), -1); },
 		[&] { EXPECT_EQ(menu->find_item_index_with_text(rid, "Open"), -1); },
 		[&] { EXPECT_EQ(menu->get_item_state(rid, 0), -1); },
