@@ -24,6 +24,7 @@
 #pragma once
 
 #include "core/object/bind_traits.h"
+#include "core/variant/type_info.h"
 
 #include <tuple>
 #include <utility>
@@ -141,7 +142,9 @@ class MethodBindFixed : public MethodBind {
 	static constexpr size_t N = sizeof...(P);
 	static constexpr Variant::Type TYPES[N + 1] = { BindTraitsOf<R>::VARIANT_TYPE, BindTraitsOf<P>::VARIANT_TYPE... };
 	static constexpr int32_t METADATA[N + 1] = { BindTraitsOf<R>::METADATA, BindTraitsOf<P>::METADATA... };
-	static constexpr PropertyInfo (*INFOS[N + 1])() = { &BindTraitsOf<R>::get_class_info, &BindTraitsOf<P>::get_class_info... };
+	// Descriptions come from GetTypeInfo, which also names enumerations and
+	// flag sets.
+	static constexpr PropertyInfo (*INFOS[N + 1])() = { &GetTypeInfo<std::remove_cv_t<std::remove_reference_t<R>>>::get_class_info, &GetTypeInfo<std::remove_cv_t<std::remove_reference_t<P>>>::get_class_info... };
 
 	F method;
 

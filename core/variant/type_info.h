@@ -7,8 +7,7 @@
 // OBJECT with the class name (Ref also as a resource-type hint); ObjectID as
 // INT with the object-id hint (these come from BindTraits). Enumerations
 // named with VARIANT_ENUM_CAST as INT with CLASS_IS_ENUM and the dotted enum
-// name, BitField<E> with CLASS_IS_BITFIELD, TypedArray<T> as ARRAY with the
-// element type as hint string, raw pointers named with
+// name, BitField<E> with CLASS_IS_BITFIELD, raw pointers named with
 // VARIANT_NATIVE_PTR_INFO as INT with the pointer hint.
 //
 // Pure apart from the lazy creation of class type records; any thread.
@@ -18,9 +17,6 @@
 #include "core/variant/bit_field.h"
 
 #include <type_traits>
-
-template <typename T>
-class TypedArray;
 
 // "A::B::C" -> "B.C", "A::B" -> "A.B", "Key" -> "Key"; empty parts dropped.
 StringName enum_qualified_name_to_class_info_name(const String &p_qualified_name);
@@ -43,17 +39,6 @@ struct GetTypeInfo<BitField<E>> {
 	static PropertyInfo get_class_info() {
 		return PropertyInfo(Variant::INT, String(), PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_BITFIELD,
 				GetTypeInfo<E>::get_class_info().class_name);
-	}
-};
-
-template <typename T>
-struct GetTypeInfo<TypedArray<T>> {
-	static PropertyInfo get_class_info() {
-		if constexpr (std::is_base_of_v<Object, T>) {
-			return PropertyInfo(Variant::ARRAY, String(), PROPERTY_HINT_ARRAY_TYPE, String(T::get_class_static()));
-		} else {
-			return PropertyInfo(Variant::ARRAY, String(), PROPERTY_HINT_ARRAY_TYPE, Variant::get_type_name(BindTraits<T>::VARIANT_TYPE));
-		}
 	}
 };
 

@@ -84,7 +84,7 @@ void setup_and_check() {
 	CHILD_CHECK(indicator.arguments.size() == 3 && indicator.arguments[0].name == "icon" && indicator.arguments[0].class_name == StringName("Texture2D"));
 	MethodInfo buttons;
 	CHILD_CHECK(ClassDB::get_method_info("DisplayServer", "mouse_get_button_state", &buttons));
-	CHILD_CHECK(buttons.return_info.usage == 518u);
+	CHILD_CHECK(buttons.return_info.usage == 518u && buttons.return_info.class_name == StringName("MouseButtonMask"));
 	MethodInfo menu_icon;
 	CHILD_CHECK(ClassDB::get_method_info("NativeMenu", "get_item_icon", &menu_icon));
 	CHILD_CHECK(menu_icon.return_info.class_name == StringName("Texture2D"));

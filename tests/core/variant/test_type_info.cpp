@@ -1,5 +1,6 @@
 // Argument descriptions of bound methods.
 #include "core/object/ref_counted.h"
+#include "core/object/vx_virtual_method.h"
 #include "core/variant/type_info.h"
 #include "tests/support/test_os.h"
 
@@ -95,12 +96,12 @@ TEST(TypeInfo, ObjectsRefsTypedArraysAndPointers) {
 	EXPECT_EQ(ref.hint, PROPERTY_HINT_RESOURCE_TYPE);
 	EXPECT_EQ(str(ref.hint_string), "TypeInfoResource");
 	EXPECT_EQ(str(ref.class_name), "TypeInfoResource");
-	const PropertyInfo arr = GetTypeInfo<TypedArray<Vector2i>>::get_class_info();
+	const PropertyInfo arr = GetTypeInfo<VXTypedArray<Vector2i>>::get_class_info();
 	EXPECT_EQ(arr.type, Variant::ARRAY);
 	EXPECT_EQ(arr.hint, PROPERTY_HINT_ARRAY_TYPE);
 	EXPECT_EQ(str(arr.hint_string), "Vector2i");
 	EXPECT_TRUE(String(arr.class_name).is_empty());
-	EXPECT_EQ(str(GetTypeInfo<TypedArray<TypeInfoResource>>::get_class_info().hint_string), "TypeInfoResource");
+	EXPECT_EQ(str(GetTypeInfo<VXTypedArray<TypeInfoResource>>::get_class_info().hint_string), "TypeInfoResource");
 	const PropertyInfo raw = GetTypeInfo<const Glyph *>::get_class_info();
 	EXPECT_EQ(raw.type, Variant::INT);
 	EXPECT_EQ(raw.hint, PROPERTY_HINT_INT_IS_POINTER);
