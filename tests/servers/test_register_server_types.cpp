@@ -89,6 +89,9 @@ void setup_and_check() {
 	CHILD_CHECK(ClassDB::get_method_info("NativeMenu", "get_item_icon", &menu_icon));
 	CHILD_CHECK(menu_icon.return_info.class_name == StringName("Texture2D"));
 	CHILD_CHECK(ClassDB::get_method_argument_count("NativeMenu", "add_icon_item") == 8);
+	MethodInfo add_item;
+	CHILD_CHECK(ClassDB::get_method_info("NativeMenu", "add_item", &add_item));
+	CHILD_CHECK(add_item.arguments.size() == 7 && add_item.arguments[5].name == "accelerator" && add_item.arguments[5].class_name == StringName("Key") && (add_item.arguments[5].usage & PROPERTY_USAGE_CLASS_IS_ENUM));
 	MethodInfo clip;
 	CHILD_CHECK(ClassDB::get_method_info("DisplayServer", "clipboard_get_image", &clip));
 	CHILD_CHECK(clip.return_info.class_name == StringName("Image"));
