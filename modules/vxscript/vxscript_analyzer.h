@@ -69,6 +69,10 @@ private:
 	bool resolve_external_class(VXScriptParser::ClassNode *p_class, const Ref<VXScriptParserRef> &p_ref, bool p_body, const VXScriptParser::Node *p_source);
 	// A stage of the class, then (p_recursive) of its inner classes, depth first.
 	void resolve_class_recursively(VXScriptParser::ClassNode *p_class, void (VXScriptAnalyzer::*p_stage)(VXScriptParser::ClassNode *, const VXScriptParser::Node *), bool p_recursive);
+	// The loop variable's type from the iterated value; errors at it.
+	DataType iteration_type(VXScriptParser::ExpressionNode *p_iterable);
+	// A pattern that is not constant must be a name or a chain of attributes.
+	void check_pattern_expression_shape(VXScriptParser::ExpressionNode *p_expression);
 	void check_named_accessors(VXScriptParser::ClassNode *p_class, VXScriptParser::VariableNode *p_variable);
 	// "Object()", built-in constructors and utility functions; false when
 	// the name is none of them (a method of the class, then).
@@ -240,6 +244,17 @@ public:
 	void resolve_suite(VXScriptParser::SuiteNode *p_suite);
 	void resolve_if(VXScriptParser::IfNode *p_if);
 	void resolve_while(VXScriptParser::WhileNode *p_while);
+	// Types the loop variable from the iterated value (int for range()).
+	void resolve_for(VXScriptParser::ForNode *p_for);
+	void resolve_match(VXScriptParser::MatchNode *p_match);
+	// p_subject may be null.
+	void resolve_match_branch(VXScriptParser::MatchBranchNode *p_branch, VXScriptParser::ExpressionNode *p_subject);
+	// Checks a return against the enclosing function's return type; a value
+	// returned from a void function sets void_return.
+	void resolve_return(VXScriptParser::ReturnNode *p_return);
+	// Binds take the subject's type (VARIANT inside array and dictionary
+	// patterns); p_subject may be null.
+	void resolve_match_pattern(VXScriptParser::PatternNode *p_pattern, VXScriptParser::ExpressionNode *p_subject);
 	// Once per function: the statements, then the return type an untyped
 	// function takes from them, or the missing-return error of a typed one.
 	void resolve_function_body(VXScriptParser::FunctionNode *p_function, bool p_is_lambda = false);

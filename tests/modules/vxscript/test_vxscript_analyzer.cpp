@@ -50,20 +50,6 @@ String type_from_base(const DataType &p_base) {
 	return VXScriptAnalyzer::type_from_metatype(p_base).to_string();
 }
 
-std::string source_name(DataType::TypeSource p_source) {
-	switch (p_source) {
-		case DataType::UNDETECTED:
-			return "undetected";
-		case DataType::INFERRED:
-			return "inferred";
-		case DataType::ANNOTATED_EXPLICIT:
-			return "explicit";
-		case DataType::ANNOTATED_INFERRED:
-			return "annotated-inferred";
-	}
-	return "?";
-}
-
 // Node is the native base the shorthand and class checks need.
 class VXScriptAnalyzerTypes : public ::testing::Test {
 protected:

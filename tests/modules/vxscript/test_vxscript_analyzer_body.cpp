@@ -214,3 +214,118 @@ TEST_F(VXScriptBodyTest, ClassBodyChecks) {
 		EXPECT_EQ(run(row.source), row.diagnostics);
 	}
 }
+
+
+// Loop variables: "Type source" of the first loop's variable (line 2 is the
+// loop), then the diagnostics.
+TEST_F(VXScriptBodyTest, ForLoopVariableTable) {
+	struct Row {
+		const char *header;
+		const char *expected;
+	};
+	const Row rows[] = {
+		{ "for i in range(3):", "int annotated-inferred\n" },
+		{ "for i in range(1, 2, 3, 4):", "int annotated-inferred\n3: Invalid call for \"range()\" function. Expected at most 3 arguments, 4 given.\n" },
+		{ "for i in range():", "int annotated-inferred\n3: Invalid call for \"range()\" function. Expected at least 1 argument, none given.\n" },
+		{ "for i in \"abc\":", "String explicit\n" },
+		{ "for i in Vector2(1, 2):", "float explicit\n" },
+		{ "for i in Vector3i(1, 2, 3):", "int explicit\n" },
+		{ "for i in PackedStringArray():", "String explicit\n" },
+		{ "var a: Array[int] = []\n\tfor i in a:", "int explicit\n" },
+		{ "var a: Dictionary[String, int] = {}\n\tfor i in a:", "String explicit\n" },
+		{ "var a = [1]\n\tfor i in a:", "Variant undetected\n" },
+		{ "for i in true:", "<unresolved type> undetected\n3: Unable to iterate on value of type \"bool\".\n" },
+		{ "for i: int in [1, 2]:", "int explicit convert\n" },
+		{ "var a: Array[int] = []\n\tfor i: String in a:", "String explicit\n4: Unable to iterate on value of type \"int\" with variable of type \"String\".\n" },
+		{ "var a: Array[Object] = []\n\tfor i: Node in a:", "Node explicit convert\n" },
+		{ "for i: float in [1, 2]:", "float explicit convert\n" },
+	};
+	for (const Row &row : rows) {
+		SCOPED_TRACE(row.header);
+		TearDown();
+		SetUp();
+		const std::string source = std::string("extends Node\nfunc t():\n\t") + row.header + "\n\t\tpass\n";
+		std::string out = run(source.c_str());
+		const VXScriptParser::FunctionNode *t = static_cast<VXScriptParser::FunctionNode *>(parser->get_tree()->get_member("t").node);
+		const VXScriptParser::ForNode *loop = nullptr;
+		for (int i = 0; i < t->body->statements.size() && loop == nullptr; i++) {
+			if (t->body->statements[i]->type == VXScriptParser::Node::FOR) {
+				loop = static_cast<const VXScriptParser::ForNode *>(t->body->statements[i]);
+			}
+		}
+		ASSERT_NE(loop, nullptr);
+		const DataType type = loop->variable->get_datatype();
+		std::string head = str(type.to_string()) + " " + source_name(type.type_source) + (loop->use_conversion_assign ? " convert" : "") + "\n";
+		EXPECT_EQ(head + out, row.expected);
+	}
+}
+
+TEST_F(VXScriptBodyTest, FunctionBodiesAndReturns) {
+	struct Row {
+		const char *source;
+		const char *diagnostics;
+	};
+	const Row rows[] = {
+		{ "func f() -> int:\n\tif true:\n\t\treturn 1\n", "2: Not all code paths return a value.\n" },
+		{ "@abstract func f():\n\tpass\n", "3: An abstract function cannot have a body.\n1: Class \"res://a.vx\" is not abstract but contains abstract methods. Mark the class as \"@abstract\" or remove \"@abstract\" from all methods in this class.\n" },
+		{ "func f() -> int:\n\treturn\n", "3: Cannot return value of type \"null\" because the function return type is \"int\".\n" },
+		{ "func f() -> void:\n\treturn 1\n", "3: A void function cannot return a value.\n" },
+		{ "func g() -> int:\n\treturn 1\nfunc f() -> void:\n\treturn g()\n", "5 RETURN_VALUE_DISCARDED\n" },
+		{ "func f(x) -> void:\n\treturn x.call()\n", "3 UNSAFE_METHOD_ACCESS\n3 UNSAFE_VOID_RETURN\n" },
+		{ "func f() -> int:\n\tvar x := 1.5\n\treturn x\n", "4 NARROWING_CONVERSION\n" },
+		{ "func f() -> Node:\n\tvar o: Object = null\n\treturn o\n", "" },
+		{ "func f() -> Node:\n\treturn 1\n", "3: Cannot return value of type \"int\" because the function return type is \"Node\".\n" },
+		{ "func f() -> float:\n\treturn 1\n", "" },
+	};
+	for (const Row &row : rows) {
+		SCOPED_TRACE(row.source);
+		TearDown();
+		SetUp();
+		EXPECT_EQ(run(std::string("extends Node\n") + row.source), row.diagnostics);
+	}
+}
+
+TEST_F(VXScriptBodyTest, ReturnedValuesAreTypedAndConverted) {
+	run("extends Node\nfunc f() -> Array[int]:\n\treturn [1, 2]\nfunc g() -> float:\n\treturn 1\nfunc h() -> void:\n\treturn 1\n");
+	const VXScriptParser::ClassNode *head = parser->get_tree();
+	const VXScriptParser::ReturnNode *f = static_cast<VXScriptParser::ReturnNode *>(static_cast<VXScriptParser::FunctionNode *>(head->get_member("f").node)->body->statements[0]);
+	EXPECT_EQ(str(f->return_value->get_datatype().to_string()), "Array[int]");
+	const VXScriptParser::ReturnNode *g = static_cast<VXScriptParser::ReturnNode *>(static_cast<VXScriptParser::FunctionNode *>(head->get_member("g").node)->body->statements[0]);
+	EXPECT_EQ(g->return_value->reduced_value.get_type(), Variant::FLOAT);
+	const VXScriptParser::ReturnNode *h = static_cast<VXScriptParser::ReturnNode *>(static_cast<VXScriptParser::FunctionNode *>(head->get_member("h").node)->body->statements[0]);
+	EXPECT_TRUE(h->void_return);
+}
+
+TEST_F(VXScriptBodyTest, MatchPatterns) {
+	struct Row {
+		const char *branches;
+		const char *diagnostics;
+	};
+	const Row rows[] = {
+		{ "1, \"a\":\n\t\t\tpass", "" },
+		{ "var b:\n\t\t\tpass", "6 UNUSED_VARIABLE\n" },
+		{ "var _b:\n\t\t\tpass", "" },
+		{ "[1, var b, ..]:\n\t\t\tprint(b)", "" },
+		{ "{\"k\": var b}:\n\t\t\tprint(b)", "" },
+		{ "{x: 1}:\n\t\t\tpass", "6: Expression in dictionary pattern key must be a constant.\n" },
+		{ "Vector2.ZERO, x:\n\t\t\tpass", "" },
+		{ "f():\n\t\t\tpass", "6: Expression in match pattern must be a constant expression, an identifier, or an attribute access (\"A.B\").\n" },
+		{ "_:\n\t\t\tpass", "" },
+	};
+	for (const Row &row : rows) {
+		SCOPED_TRACE(row.branches);
+		TearDown();
+		SetUp();
+		settings->set_setting(VXScriptWarning::get_setting_path(VXScriptWarning::UNUSED_VARIABLE), int(VXScriptWarning::WARN));
+		VXScriptParser::update_project_settings();
+		EXPECT_EQ(run(std::string("extends Node\nfunc f():\n\tpass\nfunc t(x: int):\n\tmatch x:\n\t\t") + row.branches + "\n"), row.diagnostics);
+	}
+}
+
+TEST_F(VXScriptBodyTest, BindsTakeTheSubjectsTypeOnlyAtTheTop) {
+	run("extends Node\nfunc t(x: int):\n\tmatch x:\n\t\tvar b:\n\t\t\tprint(b)\n\t\t[var c]:\n\t\t\tprint(c)\n");
+	const VXScriptParser::FunctionNode *t = static_cast<VXScriptParser::FunctionNode *>(parser->get_tree()->get_member("t").node);
+	const VXScriptParser::MatchNode *match = static_cast<VXScriptParser::MatchNode *>(t->body->statements[0]);
+	EXPECT_EQ(str(match->branches[0]->patterns[0]->bind->get_datatype().to_string()), "int");
+	EXPECT_EQ(str(match->branches[1]->patterns[0]->array[0]->bind->get_datatype().to_string()), "Variant");
+}

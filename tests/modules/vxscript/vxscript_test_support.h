@@ -34,7 +34,22 @@ inline constexpr const char *VXSCRIPT_SAMPLE_SOURCES[] = {
 // their enums, and the global constants (Variant.Type, ...). Call set_up
 // from SetUpTestSuite and tear_down from TearDownTestSuite.
 #include "core/core_constants.h"
+#include "modules/vxscript/vxscript_parser.h"
 #include "scene/main/node.h"
+
+inline std::string source_name(VXScriptParser::DataType::TypeSource p_source) {
+	switch (p_source) {
+		case VXScriptParser::DataType::UNDETECTED:
+			return "undetected";
+		case VXScriptParser::DataType::INFERRED:
+			return "inferred";
+		case VXScriptParser::DataType::ANNOTATED_EXPLICIT:
+			return "explicit";
+		case VXScriptParser::DataType::ANNOTATED_INFERRED:
+			return "annotated-inferred";
+	}
+	return "?";
+}
 
 struct VXScriptAnalyzerGlobals {
 	static inline bool registered_constants = false;
