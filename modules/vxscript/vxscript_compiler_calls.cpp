@@ -97,8 +97,9 @@ VXScriptCompiler::Address VXScriptCompiler::_compile_call(FunctionContext &c, Er
 		if (base_identifier != nullptr && VXScriptParser::get_builtin_type(base_identifier->name) < Variant::VARIANT_MAX) {
 			gen->write_call_builtin_type_static(result, VXScriptParser::get_builtin_type(base_identifier->name), subscript->attribute->name, arguments);
 		} else if (base_identifier != nullptr && !(p_call->function_name == "new") && base_identifier->source == VXScriptParser::IdentifierNode::NATIVE_CLASS && !Engine::get_singleton()->has_singleton(base_identifier->name)) {
+			// A name the class does not have is left to the by-name form.
 			MethodBind *method = ClassDB::get_method(base_identifier->name, subscript->attribute->name);
-			if (_allows_validated_call(method, arguments)) {
+			if (method != nullptr && _allows_validated_call(method, arguments)) {
 				gen->write_call_native_static_validated(result, method, arguments);
 			} else {
 				gen->write_call_native_static(result, base_identifier->name, subscript->attribute->name, arguments);
@@ -124,9 +125,7 @@ VXScriptCompiler::Address VXScriptCompiler::_compile_call(FunctionContext &c, Er
 			} else {
 				gen->write_call(result, base, name, arguments);
 			}
-			if (base.mode == Address::TEMPORARY) {
-				gen->pop_temporary();
-			}
+			release_temporary(gen, base);
 		}
 	} else {
 		_report_error("Compiler bug (please report): incorrect callee type in call node.", callee);
