@@ -983,3 +983,123 @@ TEST_F(VXScriptVMAwait, AwaitingASuspendedCallWaitsForItsEnd) {
 	EXPECT_EQ(sink->results[0], Variant(7));
 	memdelete(sink);
 }
+
+// --- Instances, statics and limits ----------------------------------------------------
+
+TEST_F(VXScriptVMAwait, InstanceMembersAndSelfProperties) {
+	Ref<Resource> owner;
+	owner.instantiate();
+	VXScriptInstance instance;
+	instance.owner = owner.ptr();
+	instance.owner_id = owner->get_instance_id();
+	instance.script = script;
+	instance.members.push_back(5);
+
+	// member 0 += 1 through a local; self.resource_name = "named"; return member 0.
+	load({ F::OPCODE_OPERATOR, M(0), K(0), M(0), Variant::OP_ADD, 0, 0, 0, 0, F::OPCODE_SET_MEMBER, K(1), 0, F::OPCODE_GET_MEMBER, S(4), 0, F::OPCODE_RETURN, M(0) }, 5);
+	function->constants.push_back(String("named"));
+	function->global_names.push_back(StringName("resource_name"));
+	Code::point(function->constants, function->_constants_ptr, function->_constant_count);
+	Code::point(function->global_names, function->_global_names_ptr, function->_global_names_count);
+	const Variant arg = 0;
+	const Variant *args[] = { &arg };
+	Callable::CallError err;
+	EXPECT_EQ(function->call(&instance, args, 1, err), Variant(6));
+	EXPECT_EQ(instance.members[0], Variant(6));
+	EXPECT_EQ(owner->get_name(), String("named"));
+
+	// A member index past the instance's members.
+	function->code.write[1] = M(3);
+	ErrorCapture errors;
+	function->call(&instance, args, 1, err);
+	EXPECT_TRUE(errors.contains(script_error("Bad address index.")));
+}
+
+TEST_F(VXScriptVMAwait, StaticVariablesOfAScriptClass) {
+	script->static_variables.push_back(1);
+	load({ F::OPCODE_SET_STATIC_VARIABLE, S(3), K(1), 0, F::OPCODE_GET_STATIC_VARIABLE, S(4), K(1), 0, F::OPCODE_RETURN, S(4) }, 5);
+	function->constants.push_back(Variant(static_cast<Object *>(script.ptr())));
+	Code::point(function->constants, function->_constants_ptr, function->_constant_count);
+	const Variant arg = 9;
+	const Variant *args[] = { &arg };
+	Callable::CallError err;
+	EXPECT_EQ(function->call(nullptr, args, 1, err), Variant(9));
+	EXPECT_EQ(script->static_variables[0], Variant(9));
+
+	function->code.write[3] = 1;
+	ErrorCapture errors;
+	function->call(nullptr, args, 1, err);
+	EXPECT_TRUE(errors.contains("Condition ' index < 0 || index >= vxscript->static_variables.size() ' is true. Breaking..:"));
+}
+
+TEST_F(VXScriptVMAwait, ErrorsNameTheScriptFileAndFunction) {
+	load({ F::OPCODE_LINE, 7, F::OPCODE_ASSERT, S(3), 0 }, 4);
+	script->script_path = "res://player.vx";
+	const Variant arg = false;
+	const Variant *args[] = { &arg };
+	Callable::CallError err;
+	ErrorCapture errors;
+	function->call(nullptr, args, 1, err);
+	EXPECT_TRUE(errors.contains(script_error("Assertion failed.")));
+	EXPECT_TRUE(errors.contains("   at: waiter (res://player.vx:7)"));
+}
+
+TEST_F(VXScriptVMAwait, NativeCallProfileSharesEntriesByFunctionName) {
+	function->_profile_native_call(5, "get_name", "Node");
+	function->_profile_native_call(7, "get_name", "Resource");
+	ASSERT_EQ(function->profile.native_calls.size(), 1u);
+	const VXScriptFunction::Profile::NativeProfile &entry = function->profile.native_calls["get_name"];
+	EXPECT_EQ(entry.call_count, 2u);
+	EXPECT_EQ(entry.total_time, 12u);
+	EXPECT_EQ(str(entry.signature), str(script->get_script_path()) + "::0::Node.get_name");
+}
+
+namespace {
+
+// Calls a record again from inside itself through a callable, counting the
+// depth reached.
+struct Recurser {
+	Code *code = nullptr;
+	Callable self;
+	int depth = 0;
+	int deepest = 0;
+
+	void recurse() {
+		depth++;
+		deepest = MAX(deepest, depth);
+		const Variant arg = self;
+		const Variant *args[] = { &arg };
+		Callable::CallError err;
+		code->fn.call(nullptr, args, 1, err);
+		depth--;
+	}
+};
+
+class RecurserObject : public Object {
+	VXCLASS(RecurserObject, Object);
+
+public:
+	Recurser recurser;
+	void recurse() { recurser.recurse(); }
+};
+
+} // namespace
+
+TEST(VXScriptVM, DeepRecursionStopsWithAStackOverflow) {
+	// f(c): c.call(); return 1
+	Code c({ F::OPCODE_CALL, 2, S(3), S(4), 0, 0, F::OPCODE_RETURN, K(0) }, 5, { 1 }, { StringName("call") });
+	c.fn._instruction_args_size = 2;
+	c.fn._argument_count = 1;
+	c.fn.argument_types.push_back(VXScriptDataType());
+	c.fn.return_type = builtin(Variant::INT);
+	RecurserObject *object = memnew(RecurserObject);
+	object->recurser.code = &c;
+	object->recurser.self = callable_mp(object, &RecurserObject::recurse);
+	ErrorCapture errors;
+	object->recurse();
+	EXPECT_TRUE(errors.contains(script_error("Stack overflow. Check for infinite recursion in your script.")));
+	// Every level below the refused one ran; the depth is that of the machine's limit.
+	EXPECT_EQ(object->recurser.deepest, 2049);
+	EXPECT_EQ(object->recurser.depth, 0);
+	memdelete(object);
+}
