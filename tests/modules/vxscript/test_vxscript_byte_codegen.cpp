@@ -17,24 +17,12 @@ namespace {
 using Address = VXScriptCodeGenerator::Address;
 using F = VXScriptFunction;
 
-VXScriptDataType builtin(Variant::Type p_type) {
-	VXScriptDataType type;
-	type.kind = VXScriptDataType::BUILTIN;
-	type.builtin_type = p_type;
-	return type;
-}
+constexpr auto builtin = vxscript_dump::builtin_type;
+constexpr auto native = vxscript_dump::native_type;
 
 VXScriptDataType typed_array(Variant::Type p_element) {
 	VXScriptDataType type = builtin(Variant::ARRAY);
 	type.set_container_element_type(0, builtin(p_element));
-	return type;
-}
-
-VXScriptDataType native(const char *p_class) {
-	VXScriptDataType type;
-	type.kind = VXScriptDataType::NATIVE;
-	type.builtin_type = Variant::OBJECT;
-	type.native_type = p_class;
 	return type;
 }
 

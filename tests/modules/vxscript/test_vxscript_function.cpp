@@ -16,20 +16,8 @@
 
 namespace {
 
-VXScriptDataType builtin(Variant::Type p_type) {
-	VXScriptDataType type;
-	type.kind = VXScriptDataType::BUILTIN;
-	type.builtin_type = p_type;
-	return type;
-}
-
-VXScriptDataType native(const char *p_class) {
-	VXScriptDataType type;
-	type.kind = VXScriptDataType::NATIVE;
-	type.builtin_type = Variant::OBJECT;
-	type.native_type = p_class;
-	return type;
-}
+constexpr auto builtin = vxscript_dump::builtin_type;
+constexpr auto native = vxscript_dump::native_type;
 
 VXScriptDataType container(Variant::Type p_container, std::vector<VXScriptDataType> p_elements) {
 	VXScriptDataType type = builtin(p_container);
