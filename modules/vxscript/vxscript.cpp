@@ -11,6 +11,7 @@
 #include "core/variant/variant_glue.h"
 #include "modules/vxscript/vxscript_internal.h"
 #include "modules/vxscript/vxscript_rpc_callable.h"
+#include "modules/vxscript/vxscript_utility_functions.h"
 
 using vxscript_internal::REPORT_FILE;
 
@@ -40,6 +41,37 @@ void vxscript_internal::cancel_suspended_call(VXScriptFunctionState *p_state) {
 void vxscript_internal::clear_script_cache() {
 }
 
+void vxscript_internal::cache_reload_bookkeeping(VXScript *p_script, const String &p_path, uint32_t p_hash) {
+	(void)p_script;
+	(void)p_path;
+	(void)p_hash;
+}
+
+Error vxscript_internal::analyze(VXScriptParser &p_parser) {
+	(void)p_parser;
+	return ERR_UNAVAILABLE;
+}
+
+void vxscript_internal::create_script_cache() {
+}
+
+void vxscript_internal::destroy_script_cache() {
+}
+
+void vxscript_internal::register_utility_functions() {
+	VXScriptUtilityFunctions::register_functions();
+}
+
+void vxscript_internal::unregister_utility_functions() {
+	VXScriptUtilityFunctions::unregister_functions();
+}
+
+Ref<VXScript> vxscript_internal::get_full_script(const String &p_path, Error &r_error, bool p_reread) {
+	(void)p_reread;
+	r_error = ERR_UNAVAILABLE;
+	return Ref<VXScript>();
+}
+
 // ---------------------------------------------------------------------------
 // VXScriptNativeClass
 
@@ -66,8 +98,7 @@ bool VXScriptNativeClass::_get(const StringName &p_name, Variant &r_ret) const {
 }
 
 Variant VXScriptNativeClass::callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
-	static const StringName new_name = "new";
-	if (p_method == new_name) {
+	if (p_method == VXScriptLanguage::get_singleton()->strings._new) {
 		return Object::callp(p_method, p_args, p_argcount, r_error);
 	}
 	MethodBind *method = ClassDB::get_method(native_name, p_method);
