@@ -1,6 +1,7 @@
 // Export annotations and groups as the analyzer applies them, class member
 // declaration, and parser node lifetime.
 #include "modules/vxscript/vxscript_analyzer.h"
+#include "modules/vxscript/vxscript_function.h"
 
 #include "core/config/project_settings.h"
 #include "core/os/memory.h"
@@ -422,4 +423,72 @@ TEST_F(VXScriptNodeLifetimeTest, PreloadNodesDropTheirResource) {
 		EXPECT_EQ(ObjectDB::get_instance(only_id), nullptr) << "the node held the last reference";
 	}
 	EXPECT_EQ(shared->get_reference_count(), 1);
+}
+
+// --- Locals a debugger sees -----------------------------------------------------------
+
+namespace {
+
+// "name@slot ..." of the locals visible at p_line.
+std::string locals_at(const VXScriptFunction &p_function, int p_line) {
+	List<KeyValuePair<StringName, int>> locals;
+	p_function.debug_get_stack_member_state(p_line, &locals);
+	std::string out;
+	for (const List<KeyValuePair<StringName, int>>::Element *e = locals.front(); e; e = e->next()) {
+		out += (out.empty() ? "" : " ") + str(e->get().key) + "@" + std::to_string(e->get().value);
+	}
+	return out;
+}
+
+void scope_entry(VXScriptFunction &r_function, int p_line, const char *p_name, int p_pos, bool p_added) {
+	VXScriptFunction::LocalDebugEntry entry;
+	entry.line = p_line;
+	entry.identifier = p_name;
+	entry.pos = p_pos;
+	entry.added = p_added;
+	r_function.stack_debug.push_back(entry);
+}
+
+} // namespace
+
+TEST(VXScriptFunctionLocals, VisibleLocalsByLine) {
+	VXScriptFunction function;
+	scope_entry(function, 2, "x", 3, true);
+	scope_entry(function, 3, "a", 4, true);
+	scope_entry(function, 3, "b", 6, true);
+	scope_entry(function, 4, "x", 5, true); // shadows the outer x
+	scope_entry(function, 6, "x", 5, false);
+	scope_entry(function, 7, "a", 4, false);
+	scope_entry(function, 8, "a", 7, true);
+	const struct {
+		int line;
+		const char *locals;
+	} cases[] = {
+		{ 1, "" },
+		{ 2, "" }, // declared on the line asked about: not yet visible
+		{ 3, "x@3" },
+		{ 4, "x@3 a@4 b@6" },
+		{ 5, "x@5 a@4 b@6" },
+		{ 7, "x@3 a@4 b@6" },
+		{ 8, "x@3 b@6" },
+		{ 100, "x@3 b@6 a@7" }, // back in view: a later order
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(locals_at(function, c.line), c.locals) << c.line;
+	}
+
+	List<KeyValuePair<StringName, int>> kept;
+	kept.push_back(KeyValuePair<StringName, int>("earlier", 0));
+	function.debug_get_stack_member_state(3, &kept);
+	EXPECT_EQ(kept.size(), 2);
+}
+
+TEST(VXScriptFunctionLocals, StrayRemovalIsReportedAndSkipped) {
+	VXScriptFunction function;
+	scope_entry(function, 1, "x", 3, true);
+	scope_entry(function, 2, "ghost", 9, false);
+	scope_entry(function, 3, "y", 4, true);
+	ErrorCapture capture;
+	EXPECT_EQ(locals_at(function, 10), "x@3 y@4");
+	EXPECT_EQ(capture.count_reports(), 1u);
 }
