@@ -1,0 +1,396 @@
+#include "modules/vxscript/vxscript_utility_functions.h"
+
+#include "core/error_reporting/error_macros.h"
+#include "core/io/resource_loader.h"
+#include "core/math/color.h"
+#include "core/object/class_db.h"
+#include "core/string/print_string.h"
+#include "core/templates/a_hash_map.h"
+#include "core/templates/list.h"
+#include "core/variant/array.h"
+#include "core/variant/dictionary.h"
+#include "core/variant/variant_glue.h"
+
+// --- Bodies ---------------------------------------------------------------------
+
+namespace {
+
+// Every failure leaves null (or the body's message) in the result slot.
+String rtr(const char *p_text) {
+	return translate_runtime_text(String(p_text), String());
+}
+
+void fail_message(Variant *r_ret, Callable::CallError &r_error, const char *p_text, int p_argument, Variant::Type p_expected) {
+	*r_ret = rtr(p_text);
+	r_error.error = Callable::CallError::CALL_INVALID_ARGUMENT;
+	r_error.argument = p_argument;
+	r_error.expected = p_expected;
+}
+
+// Count checks: false (with the error set and a null result) outside
+// [p_min, p_max].
+bool check_count(Variant *r_ret, int p_arg_count, int p_min, int p_max, Callable::CallError &r_error) {
+	if (p_arg_count < p_min) {
+		*r_ret = Variant();
+		r_error.error = Callable::CallError::CALL_TOO_FEW_ARGUMENTS;
+		r_error.expected = p_min;
+		return false;
+	}
+	if (p_arg_count > p_max) {
+		*r_ret = Variant();
+		r_error.error = Callable::CallError::CALL_TOO_MANY_ARGUMENTS;
+		r_error.expected = p_max;
+		return false;
+	}
+	return true;
+}
+
+// Type check of one argument under the strict conversion table.
+bool check_type(Variant *r_ret, const Variant **p_args, int p_arg, Variant::Type p_type, Callable::CallError &r_error) {
+	if (Variant::can_convert_strict(p_args[p_arg]->get_type(), p_type)) {
+		return true;
+	}
+	*r_ret = Variant();
+	r_error.error = Callable::CallError::CALL_INVALID_ARGUMENT;
+	r_error.argument = p_arg;
+	r_error.expected = p_type;
+	return false;
+}
+
+// The number of values from p_from stepping by p_step (non-zero) before
+// reaching p_to, exact over the whole 64-bit range.
+uint64_t range_count(int64_t p_from, int64_t p_to, int64_t p_step) {
+	uint64_t span;
+	uint64_t step;
+	if (p_step > 0) {
+		if (p_from >= p_to) {
+			return 0;
+		}
+		span = uint64_t(p_to) - uint64_t(p_from);
+		step = uint64_t(p_step);
+	} else {
+		if (p_from <= p_to) {
+			return 0;
+		}
+		span = uint64_t(p_from) - uint64_t(p_to);
+		step = uint64_t(0) - uint64_t(p_step);
+	}
+	return span / step + (span % step != 0 ? 1 : 0);
+}
+
+constexpr uint64_t RANGE_MAX_COUNT = 2147483647;
+
+} // namespace
+
+struct VXScriptUtilityFunctionsDefinitions {
+	static void convert(Variant *r_ret, const Variant **p_args, int p_arg_count, Callable::CallError &r_error) {
+		if (!check_count(r_ret, p_arg_count, 2, 2, r_error) || !check_type(r_ret, p_args, 1, Variant::INT, r_error)) {
+			return;
+		}
+		const int type = int(int64_t(*p_args[1]));
+		if (type < 0 || type >= Variant::VARIANT_MAX) {
+			fail_message(r_ret, r_error, "Invalid type argument to convert(), use TYPE_* constants.", 1, Variant::INT);
+			return;
+		}
+		Variant::construct(Variant::Type(type), *r_ret, p_args, 1, r_error);
+	}
+
+	static void type_exists(Variant *r_ret, const Variant **p_args, int p_arg_count, Callable::CallError &r_error) {
+		if (!check_count(r_ret, p_arg_count, 1, 1, r_error) || !check_type(r_ret, p_args, 0, Variant::STRING_NAME, r_error)) {
+			return;
+		}
+		*r_ret = ClassDB::class_exists(StringName(*p_args[0]));
+	}
+
+	static void _char(Variant *r_ret, const Variant **p_args, int p_arg_count, Callable::CallError &r_error) {
+		if (!check_count(r_ret, p_arg_count, 1, 1, r_error) || !check_type(r_ret, p_args, 0, Variant::INT, r_error)) {
+			return;
+		}
+		const int64_t code = *p_args[0];
+		if (code < 0 || code > int64_t(UINT32_MAX)) {
+			fail_message(r_ret, r_error, "Expected an integer between 0 and 2^32 - 1.", 0, Variant::INT);
+			return;
+		}
+		String result;
+		result += char32_t(code);
+		*r_ret = result;
+	}
+
+	static void ord(Variant *r_ret, const Variant **p_args, int p_arg_count, Callable::CallError &r_error) {
+		if (!check_count(r_ret, p_arg_count, 1, 1, r_error) || !check_type(r_ret, p_args, 0, Variant::STRING, r_error)) {
+			return;
+		}
+		const String text = *p_args[0];
+		if (text.length() != 1) {
+			fail_message(r_ret, r_error, "Expected a string of length 1 (a character).", 0, Variant::STRING);
+			return;
+		}
+		*r_ret = int64_t(text.unicode_at(0));
+	}
+
+	static void range(Variant *r_ret, const Variant **p_args, int p_arg_count, Callable::CallError &r_error) {
+		if (!check_count(r_ret, p_arg_count, 1, 3, r_error)) {
+			return;
+		}
+		for (int i = 0; i < p_arg_count; i++) {
+			if (!check_type(r_ret, p_args, i, Variant::INT, r_error)) {
+				return;
+			}
+		}
+		int64_t from = 0;
+		int64_t to = 0;
+		int64_t step = 1;
+		if (p_arg_count == 1) {
+			to = *p_args[0];
+		} else {
+			from = *p_args[0];
+			to = *p_args[1];
+			if (p_arg_count == 3) {
+				step = *p_args[2];
+				if (step == 0) {
+					fail_message(r_ret, r_error, "Step argument is zero!", 2, Variant::INT);
+					return;
+				}
+			}
+		}
+		const uint64_t count = range_count(from, to, step);
+		if (count > RANGE_MAX_COUNT) {
+			*r_ret = rtr("Range too big.");
+			r_error.error = Callable::CallError::CALL_METHOD_NOT_FOUND;
+			return;
+		}
+		Array array;
+		if (array.resize(int(count)) != OK) {
+			*r_ret = rtr("Cannot resize array.");
+			r_error.error = Callable::CallError::CALL_METHOD_NOT_FOUND;
+			return;
+		}
+		// Stepping in unsigned arithmetic: the value after the last element may
+		// lie outside the 64-bit range, and is never formed as a signed value.
+		uint64_t value = uint64_t(from);
+		for (uint64_t i = 0; i < count; i++) {
+			array[int(i)] = int64_t(value);
+			value += uint64_t(step);
+		}
+		*r_ret = array;
+	}
+
+	static void load(Variant *r_ret, const Variant **p_args, int p_arg_count, Callable::CallError &r_error) {
+		if (!check_count(r_ret, p_arg_count, 1, 1, r_error) || !check_type(r_ret, p_args, 0, Variant::STRING, r_error)) {
+			return;
+		}
+		*r_ret = Variant(ResourceLoader::load(String(*p_args[0]), String(), ResourceFormatLoader::CACHE_MODE_REUSE).ptr());
+	}
+
+	static void Color8(Variant *r_ret, const Variant **p_args, int p_arg_count, Callable::CallError &r_error) {
+		if (!check_count(r_ret, p_arg_count, 3, 4, r_error)) {
+			return;
+		}
+		float components[4] = { 0.0f, 0.0f, 0.0f, 1.0f };
+		for (int i = 0; i < p_arg_count; i++) {
+			if (!check_type(r_ret, p_args, i, Variant::INT, r_error)) {
+				return;
+			}
+			components[i] = float(int64_t(*p_args[i])) / 255.0f;
+		}
+		*r_ret = Color(components[0], components[1], components[2], components[3]);
+	}
+
+	static void len(Variant *r_ret, const Variant **p_args, int p_arg_count, Callable::CallError &r_error) {
+		if (!check_count(r_ret, p_arg_count, 1, 1, r_error)) {
+			return;
+		}
+		const Variant &value = *p_args[0];
+		switch (value.get_type()) {
+			case Variant::STRING:
+			case Variant::STRING_NAME:
+				*r_ret = int64_t(String(value).length());
+				return;
+			case Variant::DICTIONARY:
+				*r_ret = int64_t(Dictionary(value).size());
+				return;
+			case Variant::ARRAY:
+				*r_ret = int64_t(Array(value).size());
+				return;
+			default:
+				break;
+		}
+		if (value.get_type() >= Variant::PACKED_BYTE_ARRAY && value.get_type() <= Variant::PACKED_VECTOR4_ARRAY) {
+			*r_ret = int64_t(value.get_indexed_size());
+			return;
+		}
+		*r_ret = vformat(rtr("Value of type '%s' can't provide a length."), Variant::get_type_name(value.get_type()));
+		r_error.error = Callable::CallError::CALL_INVALID_ARGUMENT;
+		r_error.argument = 0;
+		r_error.expected = Variant::NIL;
+	}
+
+	// Bodies over the script classes: filled when those classes exist.
+	static void not_built(Variant *r_ret, Callable::CallError &r_error) {
+		*r_ret = Variant();
+		r_error.error = Callable::CallError::CALL_METHOD_NOT_FOUND;
+	}
+	static void inst_to_dict(Variant *r_ret, const Variant **, int, Callable::CallError &r_error) { not_built(r_ret, r_error); }
+	static void dict_to_inst(Variant *r_ret, const Variant **, int, Callable::CallError &r_error) { not_built(r_ret, r_error); }
+	static void print_debug(Variant *r_ret, const Variant **, int, Callable::CallError &r_error) { not_built(r_ret, r_error); }
+	static void print_stack(Variant *r_ret, const Variant **, int, Callable::CallError &r_error) { not_built(r_ret, r_error); }
+	static void get_stack(Variant *r_ret, const Variant **, int, Callable::CallError &r_error) { not_built(r_ret, r_error); }
+	static void is_instance_of(Variant *r_ret, const Variant **, int, Callable::CallError &r_error) { not_built(r_ret, r_error); }
+};
+
+// --- Table ----------------------------------------------------------------------
+
+namespace {
+
+AHashMap<StringName, VXScriptUtilityFunctions::FunctionInfo> utility_function_table;
+List<StringName> *utility_function_names = nullptr;
+
+const VXScriptUtilityFunctions::FunctionInfo *find_info(const StringName &p_function) {
+	return utility_function_table.getptr(p_function);
+}
+
+PropertyInfo any_value(const char *p_name) {
+	return PropertyInfo(Variant::NIL, p_name, PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NIL_IS_VARIANT);
+}
+
+MethodInfo returning(const PropertyInfo &p_return, MethodInfo p_info) {
+	p_info.return_info = p_return;
+	return p_info;
+}
+
+MethodInfo returning(Variant::Type p_type, MethodInfo p_info) {
+	p_info.return_info.type = p_type;
+	return p_info;
+}
+
+MethodInfo vararg(MethodInfo p_info) {
+	p_info.flags |= METHOD_FLAG_VARARG;
+	return p_info;
+}
+
+// The registered name is the body's name without one leading underscore.
+String registered_name(const char *p_body_name) {
+	return p_body_name[0] == '_' ? String(p_body_name + 1) : String(p_body_name);
+}
+
+} // namespace
+
+#define REGISTER_FUNCTION(m_body, m_info, m_constant)                                                      \
+	{                                                                                                      \
+		const String registered = registered_name(#m_body);                                                \
+		MethodInfo registered_info = m_info;                                                               \
+		registered_info.name = registered;                                                                 \
+		_register_function(StringName(registered), VXScriptUtilityFunctionsDefinitions::m_body, registered_info, m_constant); \
+	}
+
+void VXScriptUtilityFunctions::register_functions() {
+	REGISTER_FUNCTION(convert, returning(any_value(""), MethodInfo("convert", any_value("what"), PropertyInfo(Variant::INT, "type", PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_ENUM, "Variant.Type"))), true);
+	REGISTER_FUNCTION(type_exists, returning(Variant::BOOL, MethodInfo("type_exists", PropertyInfo(Variant::STRING_NAME, "type"))), true);
+	REGISTER_FUNCTION(_char, returning(Variant::STRING, MethodInfo("char", PropertyInfo(Variant::INT, "code"))), true);
+	REGISTER_FUNCTION(ord, returning(Variant::INT, MethodInfo("ord", PropertyInfo(Variant::STRING, "char"))), true);
+	REGISTER_FUNCTION(range, vararg(returning(Variant::ARRAY, MethodInfo("range"))), false);
+	REGISTER_FUNCTION(load, returning(PropertyInfo(Variant::OBJECT, "", PROPERTY_HINT_RESOURCE_TYPE, "Resource"), MethodInfo("load", PropertyInfo(Variant::STRING, "path"))), false);
+	REGISTER_FUNCTION(inst_to_dict, returning(Variant::DICTIONARY, MethodInfo("inst_to_dict", PropertyInfo(Variant::OBJECT, "instance"))), false);
+	REGISTER_FUNCTION(dict_to_inst, returning(Variant::OBJECT, MethodInfo("dict_to_inst", PropertyInfo(Variant::DICTIONARY, "dictionary"))), false);
+	{
+		MethodInfo info = returning(Variant::COLOR, MethodInfo("Color8", PropertyInfo(Variant::INT, "r8"), PropertyInfo(Variant::INT, "g8"), PropertyInfo(Variant::INT, "b8"), PropertyInfo(Variant::INT, "a8")));
+		info.default_args.push_back(255);
+		REGISTER_FUNCTION(Color8, info, true);
+	}
+	REGISTER_FUNCTION(print_debug, vararg(MethodInfo("print_debug")), false);
+	REGISTER_FUNCTION(print_stack, MethodInfo("print_stack"), false);
+	REGISTER_FUNCTION(get_stack, returning(Variant::ARRAY, MethodInfo("get_stack")), false);
+	REGISTER_FUNCTION(len, returning(Variant::INT, MethodInfo("len", any_value("var"))), true);
+	REGISTER_FUNCTION(is_instance_of, returning(Variant::BOOL, MethodInfo("is_instance_of", any_value("value"), any_value("type"))), true);
+}
+
+#undef REGISTER_FUNCTION
+
+void VXScriptUtilityFunctions::unregister_functions() {
+	if (utility_function_names) {
+		memdelete(utility_function_names);
+		utility_function_names = nullptr;
+	}
+	utility_function_table.reset();
+}
+
+void VXScriptUtilityFunctions::_register_function(const StringName &p_name, FunctionPtr p_function, const MethodInfo &p_info, bool p_is_constant) {
+	ERR_FAIL_COND(utility_function_table.has(p_name));
+	FunctionInfo function;
+	function.function = p_function;
+	function.info = p_info;
+	function.is_constant = p_is_constant;
+	utility_function_table.insert(p_name, function);
+	if (utility_function_names == nullptr) {
+		utility_function_names = memnew(List<StringName>);
+	}
+	utility_function_names->push_back(p_name);
+}
+
+bool VXScriptUtilityFunctions::function_exists(const StringName &p_function) {
+	return utility_function_table.has(p_function);
+}
+
+void VXScriptUtilityFunctions::get_function_list(List<StringName> *r_functions) {
+	if (utility_function_names == nullptr) {
+		return;
+	}
+	for (const List<StringName>::Element *e = utility_function_names->front(); e; e = e->next()) {
+		r_functions->push_back(e->get());
+	}
+}
+
+VXScriptUtilityFunctions::FunctionPtr VXScriptUtilityFunctions::get_function(const StringName &p_function) {
+	const FunctionInfo *info = find_info(p_function);
+	ERR_FAIL_NULL_V(info, nullptr);
+	return info->function;
+}
+
+bool VXScriptUtilityFunctions::has_function_return_value(const StringName &p_function) {
+	const FunctionInfo *info = find_info(p_function);
+	ERR_FAIL_NULL_V(info, false);
+	return info->info.return_info.type != Variant::NIL || (info->info.return_info.usage & PROPERTY_USAGE_NIL_IS_VARIANT) != 0;
+}
+
+Variant::Type VXScriptUtilityFunctions::get_function_return_type(const StringName &p_function) {
+	const FunctionInfo *info = find_info(p_function);
+	ERR_FAIL_NULL_V(info, Variant::NIL);
+	return info->info.return_info.type;
+}
+
+StringName VXScriptUtilityFunctions::get_function_return_class(const StringName &p_function) {
+	const FunctionInfo *info = find_info(p_function);
+	ERR_FAIL_NULL_V(info, StringName());
+	return info->info.return_info.class_name;
+}
+
+Variant::Type VXScriptUtilityFunctions::get_function_argument_type(const StringName &p_function, int p_arg) {
+	const FunctionInfo *info = find_info(p_function);
+	ERR_FAIL_NULL_V(info, Variant::NIL);
+	ERR_FAIL_INDEX_V(p_arg, info->info.arguments.size(), Variant::NIL);
+	return info->info.arguments[p_arg].type;
+}
+
+int VXScriptUtilityFunctions::get_function_argument_count(const StringName &p_function) {
+	const FunctionInfo *info = find_info(p_function);
+	ERR_FAIL_NULL_V(info, 0);
+	return int(info->info.arguments.size());
+}
+
+bool VXScriptUtilityFunctions::is_function_vararg(const StringName &p_function) {
+	const FunctionInfo *info = find_info(p_function);
+	ERR_FAIL_NULL_V(info, false);
+	return (info->info.flags & METHOD_FLAG_VARARG) != 0;
+}
+
+bool VXScriptUtilityFunctions::is_function_constant(const StringName &p_function) {
+	const FunctionInfo *info = find_info(p_function);
+	ERR_FAIL_NULL_V(info, false);
+	return info->is_constant;
+}
+
+MethodInfo VXScriptUtilityFunctions::get_function_info(const StringName &p_function) {
+	const FunctionInfo *info = find_info(p_function);
+	ERR_FAIL_NULL_V(info, MethodInfo());
+	return info->info;
+}
