@@ -1005,6 +1005,8 @@ public:
 	const LocalVector<VXScriptWarning> &get_warnings() const { return warnings; }
 	const HashSet<int> &get_unsafe_lines() const { return unsafe_lines; }
 	const String &get_script_path() const { return script_path; }
+	// End line of the last token the parser read.
+	int get_last_line_number() const { return current.end_line; }
 
 	// The class named by a "::"-separated qualified name, or null.
 	ClassNode *find_class(const String &p_qualified_name) const;

@@ -1,7 +1,9 @@
 // Export annotations and groups as the analyzer applies them, class member
 // declaration, and parser node lifetime.
 #include "modules/vxscript/vxscript_analyzer.h"
+#include "modules/vxscript/vxscript.h"
 #include "modules/vxscript/vxscript_function.h"
+#include "modules/vxscript/vxscript_utility_functions.h"
 
 #include "core/config/project_settings.h"
 #include "core/os/memory.h"
@@ -491,4 +493,160 @@ TEST(VXScriptFunctionLocals, StrayRemovalIsReportedAndSkipped) {
 	ErrorCapture capture;
 	EXPECT_EQ(locals_at(function, 10), "x@3 y@4");
 	EXPECT_EQ(capture.count_reports(), 1u);
+}
+
+// --- Language services -------------------------------------------------------------
+
+// A language singleton over project settings; the tests own both.
+class VXScriptLanguageServices : public ::testing::Test {
+protected:
+	ProjectSettings *settings = nullptr;
+	VXScriptLanguage *language = nullptr;
+
+	static void SetUpTestSuite() {
+		ClassDB::register_class<Object>();
+		ClassDB::register_class<RefCounted>();
+		ClassDB::register_class<Node>();
+		ClassDB::register_class<Resource>();
+		ClassDB::register_abstract_class<Script>();
+		ClassDB::register_class<VXScript>();
+	}
+	void SetUp() override {
+		settings = memnew(ProjectSettings);
+		language = memnew(VXScriptLanguage);
+	}
+	void TearDown() override {
+		memdelete(language);
+		memdelete(settings);
+	}
+
+	std::string indent(const char *p_code, int p_from, int p_to) {
+		String code = from_utf8(p_code);
+		language->auto_indent_code(code, p_from, p_to);
+		return str(code);
+	}
+};
+
+TEST_F(VXScriptLanguageServices, MakeFunctionWritesTheSignature) {
+	EXPECT_EQ(str(language->make_function("Ignored", "f", PackedStringArray())), "func f() -> void:\n\tpass # Replace with function body.\n");
+	PackedStringArray args;
+	args.push_back(" a : int ");
+	args.push_back("b");
+	args.push_back("c:");
+	args.push_back("d:Array[String]");
+	EXPECT_EQ(str(language->make_function("", "g", args)), "func g(a: int, b, c, d: Array[String]) -> void:\n\tpass # Replace with function body.\n");
+}
+
+TEST_F(VXScriptLanguageServices, FindFunctionScansTopLevelDeclarations) {
+	const char *code = "class Inner:\n\tfunc only_inner():\n\t\tpass\n\nfunc top():\n\tonly_inner()\n\n\nfunc second():\n\tpass\n";
+	const struct {
+		const char *name;
+		int line;
+	} cases[] = { { "top", 5 }, { "second", 9 }, { "only_inner", -1 }, { "Top", -1 }, { "missing", -1 } };
+	for (const auto &c : cases) {
+		EXPECT_EQ(language->find_function(c.name, from_utf8(code)), c.line) << c.name;
+	}
+	// A broken text ends the scan.
+	EXPECT_EQ(language->find_function("late", from_utf8("var s = \"open\nfunc late():\n\tpass\n")), -1);
+}
+
+TEST_F(VXScriptLanguageServices, AutoIndentFollowsTheSurroundingLevels) {
+	// Four spaces per level become one tab; comments and blanks keep theirs.
+	EXPECT_EQ(indent("func f():\n    if a:\n        b()\n      # note\n\n    c()\n", 0, 100), "func f():\n\tif a:\n\t\tb()\n      # note\n\n\tc()\n");
+	// Only line 3 changes, at the levels lines 0-2 opened.
+	EXPECT_EQ(indent("a\n  b\n    c\n    d\n  e\n", 3, 3), "a\n  b\n    c\n\t\td\n  e\n");
+	// A dedent to an indentation no level has opens a new level there.
+	EXPECT_EQ(indent("a\n    b\n        c\n      d\n      e\n", 0, 10), "a\n\tb\n\t\tc\n\t\td\n\t\te\n");
+	// A dedent that closes every level gives level 0, then reopens.
+	EXPECT_EQ(indent("    a\n        b\n  c\n  d\n", 0, 10), "\ta\n\t\tb\nc\n\td\n");
+	EXPECT_EQ(indent("  x", 0, 0), "x");
+	EXPECT_EQ(indent("", 0, 0), "");
+}
+
+TEST_F(VXScriptLanguageServices, TemplatesReplaceTheirPlaceholders) {
+	const Ref<Script> script = language->make_template("extends _BASE_\nclass_name _CLASS_\nvar n = \"_CLASS_SNAKE_CASE_\"\nfunc f():\n_TS_pass\n", "my cool-thing", "Node");
+	ASSERT_TRUE(script.is_valid());
+	EXPECT_EQ(str(script->get_source_code()), "extends Node\nclass_name MyCoolThing\nvar n = \"my_cool_thing\"\nfunc f():\n\tpass\n");
+	const Ref<Script> digits = language->make_template("_CLASS_ _CLASS_SNAKE_CASE_", "3d mover", "Node");
+	EXPECT_EQ(str(digits->get_source_code()), "_3dMover _3d_mover");
+	EXPECT_TRUE(language->get_built_in_templates("Node").is_empty());
+}
+
+TEST_F(VXScriptLanguageServices, FixedAnswersAndPublicLists) {
+	EXPECT_EQ(language->get_comment_delimiters(), Vector<String>({ "#" }));
+	EXPECT_EQ(language->get_doc_comment_delimiters(), Vector<String>({ "##" }));
+	EXPECT_EQ(language->get_string_delimiters(), Vector<String>({ "\" \"", "' '", "\"\"\" \"\"\"", "''' '''" }));
+	EXPECT_TRUE(language->is_using_templates());
+	EXPECT_TRUE(language->supports_documentation());
+
+	List<ScriptLanguage::PublicConstant> constants;
+	language->get_public_constants(&constants);
+	language->get_public_constants(&constants);
+	ASSERT_EQ(constants.size(), 8);
+	std::string names;
+	for (const List<ScriptLanguage::PublicConstant>::Element *e = constants.front(); e; e = e->next()) {
+		names += str(e->get().name) + " ";
+	}
+	EXPECT_EQ(names, "PI TAU INF NAN PI TAU INF NAN ");
+	const double nan = constants.back()->get().value;
+	uint64_t bits = 0;
+	memcpy(&bits, &nan, sizeof(bits));
+	EXPECT_EQ(bits, 0x7ff8000000000000ull);
+
+	List<MethodInfo> functions;
+	language->get_public_functions(&functions);
+	ASSERT_GE(functions.size(), 2);
+	const MethodInfo &preload = functions.back()->prev()->get();
+	const MethodInfo &assert_info = functions.back()->get();
+	EXPECT_EQ(str(preload.name), "preload");
+	EXPECT_EQ(preload.return_info.hint, PROPERTY_HINT_RESOURCE_TYPE);
+	EXPECT_EQ(str(preload.return_info.hint_string), "Resource");
+	EXPECT_EQ(str(String(preload.return_info.class_name)), "Resource");
+	EXPECT_EQ(str(assert_info.name), "assert");
+	ASSERT_EQ(assert_info.arguments.size(), 2);
+	EXPECT_EQ(assert_info.default_args.size(), 1);
+	List<StringName> utilities;
+	VXScriptUtilityFunctions::get_function_list(&utilities);
+	EXPECT_EQ(functions.size(), utilities.size() + 2);
+
+	List<MethodInfo> annotations;
+	language->get_public_annotations(&annotations);
+	ASSERT_EQ(annotations.size(), 36);
+	EXPECT_EQ(str(annotations.front()->get().name), "@tool");
+	EXPECT_EQ(str(annotations.back()->get().name), "@rpc");
+
+	List<CompletionCandidate> options;
+	bool force = false;
+	String hint = "kept";
+	EXPECT_EQ(language->complete_code("var a = ", "res://c.vx", nullptr, &options, force, hint), OK);
+	EXPECT_TRUE(options.is_empty());
+	EXPECT_EQ(str(hint), "kept");
+}
+
+TEST_F(VXScriptLanguageServices, ValidateReportsWithoutLoading) {
+	List<String> functions;
+	List<ScriptLanguage::ScriptError> errors;
+	List<ScriptLanguage::Warning> warnings;
+	HashSet<int> safe;
+	EXPECT_TRUE(language->validate(from_utf8("extends Node\n\nfunc a():\n\tpass\n\nclass Inner:\n\tfunc b():\n\t\tpass\n"), "res://v.vx", &functions, &errors, &warnings, &safe));
+	std::string listed;
+	for (const List<String>::Element *e = functions.front(); e; e = e->next()) {
+		listed += str(e->get()) + " ";
+	}
+	EXPECT_EQ(listed, "a:3 Inner.b:7 ");
+	EXPECT_TRUE(errors.is_empty());
+	for (int line = 1; line <= 8; line++) {
+		EXPECT_TRUE(safe.has(line)) << line;
+	}
+
+	functions.clear();
+	safe.clear();
+	EXPECT_FALSE(language->validate(from_utf8("extends Node\nfunc f(:\n"), "res://bad.vx", &functions, &errors, &warnings, &safe));
+	ASSERT_FALSE(errors.is_empty());
+	EXPECT_EQ(str(errors.front()->get().path), "res://bad.vx");
+	EXPECT_EQ(errors.front()->get().line, 2);
+	EXPECT_TRUE(functions.is_empty());
+	EXPECT_TRUE(safe.is_empty());
+	// Null outputs are skipped.
+	EXPECT_FALSE(language->validate(from_utf8("func f(:\n"), "res://bad.vx"));
 }
