@@ -97,15 +97,8 @@ BinaryMutex &_native_profile_mutex() {
 // Counts OPCODE_LINE instructions across threads for the debugger's polling.
 std::atomic<uint32_t> s_line_poll_counter{ 0 };
 
-const StringName &_completed_name() {
-	static const StringName name("completed");
-	return name;
-}
-
-const StringName &_signal_callback_name() {
-	static const StringName name("_signal_callback");
-	return name;
-}
+const LazyStringName s_completed_name("completed");
+const LazyStringName s_signal_callback_name("_signal_callback");
 
 // The file a script error names.
 String _error_file(const VXScriptFunction *p_function, const VXScriptInstance *p_instance, bool p_instance_live) {

@@ -885,3 +885,112 @@ TEST(VXScriptVMSupport, ValueTypeTexts) {
 	}
 	memdelete(plain);
 }
+
+// --- Suspension and resumption ---------------------------------------------------------
+
+#include "core/object/callable_method_pointer.h"
+#include "modules/vxscript/vxscript_function_state.h"
+#include "tests/modules/vxscript/vxscript_function_fixture.h"
+
+namespace {
+
+// Records the values "completed" delivers.
+class CompletionSink : public Object {
+	VXCLASS(CompletionSink, Object);
+
+public:
+	std::vector<Variant> results;
+	void completed(const Variant &p_result) { results.push_back(p_result); }
+};
+
+} // namespace
+
+class VXScriptVMAwait : public VXScriptFunctionFixture {
+protected:
+	Object *emitter = nullptr;
+
+	void SetUp() override {
+		VXScriptFunctionFixture::SetUp();
+		emitter = memnew(Object);
+		emitter->add_user_signal(MethodInfo("ping", PropertyInfo(Variant::NIL, "value")));
+	}
+
+	void TearDown() override {
+		memdelete(emitter);
+		VXScriptFunctionFixture::TearDown();
+	}
+
+	// slot 3: the awaited value; slot 4: its result; returns slot 4 + 1 (a
+	// value in slot 5 that lives across the await).
+	void load(std::vector<int> p_words, int p_stack_size) {
+		for (int w : p_words) {
+			function->code.push_back(w);
+		}
+		function->constants.push_back(1);
+		Code::point(function->code, function->_code_ptr, function->_code_size);
+		Code::point(function->constants, function->_constants_ptr, function->_constant_count);
+		function->_stack_size = p_stack_size;
+		function->_argument_count = 1;
+		function->argument_types.push_back(VXScriptDataType());
+		function->name = "waiter";
+	}
+};
+
+TEST_F(VXScriptVMAwait, SuspendsOnASignalAndResumesWithItsValue) {
+	load({ F::OPCODE_ASSIGN, S(5), K(0), F::OPCODE_AWAIT, S(3), F::OPCODE_AWAIT_RESUME, S(4), F::OPCODE_OPERATOR, S(4), S(5), S(6), Variant::OP_ADD, 0, 0, 0, 0, F::OPCODE_RETURN, S(6) }, 7);
+	const Variant awaited = Signal(emitter, "ping");
+	const Variant *args[] = { &awaited };
+	Callable::CallError err;
+	const Variant first = function->call(nullptr, args, 1, err);
+	Ref<VXScriptFunctionState> state = first;
+	ASSERT_TRUE(state.is_valid());
+	EXPECT_TRUE(state->is_valid(true));
+	EXPECT_TRUE(script->suspended_calls.first() != nullptr);
+
+	CompletionSink *sink = memnew(CompletionSink);
+	state->connect("completed", callable_mp(sink, &CompletionSink::completed));
+	emitter->emit_signal("ping", 41);
+	ASSERT_EQ(sink->results.size(), 1u);
+	EXPECT_EQ(sink->results[0], Variant(42));
+	EXPECT_FALSE(state->is_valid());
+	EXPECT_TRUE(script->suspended_calls.first() == nullptr);
+	// One-shot: a second emission reaches nothing.
+	emitter->emit_signal("ping", 1);
+	EXPECT_EQ(sink->results.size(), 1u);
+	memdelete(sink);
+}
+
+TEST_F(VXScriptVMAwait, AwaitingTwiceReportsToTheFirstAwaiter) {
+	load({ F::OPCODE_AWAIT, S(3), F::OPCODE_AWAIT_RESUME, S(4), F::OPCODE_AWAIT, S(3), F::OPCODE_AWAIT_RESUME, S(5), F::OPCODE_OPERATOR, S(4), S(5), S(6), Variant::OP_ADD, 0, 0, 0, 0, F::OPCODE_RETURN, S(6) }, 7);
+	const Variant awaited = Signal(emitter, "ping");
+	const Variant *args[] = { &awaited };
+	Callable::CallError err;
+	Ref<VXScriptFunctionState> state = function->call(nullptr, args, 1, err);
+	ASSERT_TRUE(state.is_valid());
+	CompletionSink *sink = memnew(CompletionSink);
+	state->connect("completed", callable_mp(sink, &CompletionSink::completed));
+	emitter->emit_signal("ping", 10);
+	EXPECT_TRUE(sink->results.empty());
+	emitter->emit_signal("ping", 5);
+	ASSERT_EQ(sink->results.size(), 1u);
+	EXPECT_EQ(sink->results[0], Variant(15));
+	memdelete(sink);
+}
+
+TEST_F(VXScriptVMAwait, AwaitingASuspendedCallWaitsForItsEnd) {
+	load({ F::OPCODE_AWAIT, S(3), F::OPCODE_AWAIT_RESUME, S(4), F::OPCODE_RETURN, S(4) }, 5);
+	const Variant awaited = Signal(emitter, "ping");
+	const Variant *args[] = { &awaited };
+	Callable::CallError err;
+	const Variant inner = function->call(nullptr, args, 1, err);
+	// The same function awaits the first call's state: it waits for "completed".
+	const Variant *outer_args[] = { &inner };
+	Ref<VXScriptFunctionState> outer = function->call(nullptr, outer_args, 1, err);
+	ASSERT_TRUE(outer.is_valid());
+	CompletionSink *sink = memnew(CompletionSink);
+	outer->connect("completed", callable_mp(sink, &CompletionSink::completed));
+	emitter->emit_signal("ping", 7);
+	ASSERT_EQ(sink->results.size(), 1u);
+	EXPECT_EQ(sink->results[0], Variant(7));
+	memdelete(sink);
+}
