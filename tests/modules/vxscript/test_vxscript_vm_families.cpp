@@ -352,6 +352,7 @@ TEST_F(VXScriptVMFamilies, GlobalUtilityAndStaticCalls) {
 	const int name = bad_type.name("from_angle");
 	bad_type.emit_counted(F::OPCODE_CALL_BUILTIN_STATIC, { VMCode::stack(3) }, { Variant::VARIANT_MAX, name, 0 });
 	bad_type.emit({ F::OPCODE_END });
+	std::string error;
 	bad_type.run(&error);
 	EXPECT_NE(error.find("Condition ' _code_ptr[ip + 1] < 0 || _code_ptr[ip + 1] >= Variant::VARIANT_MAX ' is true."), std::string::npos) << error;
 }
