@@ -12,6 +12,7 @@
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_glue.h"
 #include "tests/modules/vxscript/vxscript_test_support.h"
+#include "tests/support/scripted_instance.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@ public:
 	Vector<VXScriptUtilityFunctions::FunctionPtr> vxs_utilities;
 	Vector<String> vxs_utility_names;
 	Vector<MethodBind *> methods;
+	VXScript *script = nullptr;
 	int stack_size = 8;
 	int args_size = 8;
 
@@ -73,6 +75,7 @@ public:
 	void finish() {
 		function = memnew(VXScriptFunction);
 		function->name = "test_function";
+		function->_script = script;
 		function->code = code;
 		function->constants = constants;
 		function->global_names = names;
@@ -394,6 +397,74 @@ TEST_F(VXScriptVMFamilies, MethodBindsRefuseFreedAndNullBases) {
 	}
 }
 
+TEST_F(VXScriptVMFamilies, SuperCallsStartAtTheBaseOfTheDefiningScript) {
+	VXScriptLanguage *language = memnew(VXScriptLanguage);
+	// base.greet() returns "base"; middle has no greet; top.greet() returns
+	// "top". A super call in a function of top reaches base's.
+	Ref<VXScript> base;
+	base.instantiate();
+	base->native = Ref<VXScriptNativeClass>(memnew(VXScriptNativeClass("Object")));
+	Ref<VXScript> middle;
+	middle.instantiate();
+	middle->base_script = base;
+	Ref<VXScript> top;
+	top.instantiate();
+	top->base_script = middle;
+	for (const Ref<VXScript> &owner : { base, top }) {
+		VMCode greet;
+		greet.script = owner.ptr();
+		greet.emit({ F::OPCODE_RETURN, greet.constant(owner == base ? "base" : "top"), F::OPCODE_END });
+		greet.finish();
+		owner->function_table.insert("greet", greet.function);
+		greet.function = nullptr;
+	}
+
+	VMCode call_super;
+	call_super.script = top.ptr();
+	const int greet_name = call_super.name("greet");
+	call_super.emit_counted(F::OPCODE_CALL_SUPER, { VMCode::stack(3) }, { 0, greet_name });
+	call_super.emit({ F::OPCODE_RETURN, VMCode::stack(3), F::OPCODE_END });
+	EXPECT_EQ(str(call_super.run()), "base");
+
+	// "_init" with no script constructor along the chain does nothing.
+	VMCode init;
+	init.script = top.ptr();
+	const int init_name = init.name("_init");
+	init.emit_counted(F::OPCODE_CALL_SUPER, { VMCode::stack(3) }, { 0, init_name });
+	init.emit({ F::OPCODE_RETURN, init.constant(1), F::OPCODE_END });
+	std::string error;
+	EXPECT_EQ(int64_t(init.run(&error)), 1);
+	EXPECT_EQ(error, "");
+
+	struct Case {
+		const char *method;
+		const char *text;
+	};
+	const Case failures[] = {
+		{ "nope", "Invalid call. Nonexistent function 'nope'." },
+		// A function without an instance has no object to run the native
+		// method on.
+		{ "get_class", "Condition ' p_instance == nullptr ' is true." },
+	};
+	for (const Case &c : failures) {
+		VMCode code;
+		code.script = top.ptr();
+		const int method = code.name(c.method);
+		code.emit_counted(F::OPCODE_CALL_SUPER, { VMCode::stack(3) }, { 0, method });
+		code.emit({ F::OPCODE_END });
+		code.run(&error);
+		EXPECT_NE(error.find(c.text), std::string::npos) << c.method << ": " << error;
+	}
+	VMCode bad_name;
+	bad_name.script = top.ptr();
+	bad_name.emit_counted(F::OPCODE_CALL_SUPER, { VMCode::stack(3) }, { 0, 0 });
+	bad_name.emit({ F::OPCODE_END });
+	bad_name.run(&error);
+	EXPECT_NE(error.find("compiler bug, function name not found"), std::string::npos) << error;
+	memdelete(language);
+}
+
+
 // --- Loops -----------------------------------------------------------------------
 
 std::string texts(const Variant &p_array) {
@@ -504,6 +575,58 @@ TEST_F(VXScriptVMFamilies, LoopFailures) {
 	c.run(&error);
 	EXPECT_NE(error.find("Condition ' jumpto < 0 || jumpto > _code_size ' is true."), std::string::npos) << error;
 }
+
+// An object iterating 0, 10, 20 through the script protocol, with a step
+// that can be made to break its argument array.
+struct CountingIterator {
+	Ref<RefCounted> object;
+	ScriptedInstance *instance = nullptr;
+	bool break_next = false;
+
+	CountingIterator() {
+		object.instantiate();
+		instance = memnew(ScriptedInstance);
+		instance->methods["_iter_init"] = [](const Variant **p_args, int, Callable::CallError &) {
+			Array state = *p_args[0];
+			state[0] = 0;
+			return Variant(true);
+		};
+		instance->methods["_iter_next"] = [this](const Variant **p_args, int, Callable::CallError &) {
+			Array state = *p_args[0];
+			if (break_next) {
+				state.clear();
+				return Variant(true);
+			}
+			state[0] = int64_t(state[0]) + 1;
+			return Variant(int64_t(state[0]) < 3);
+		};
+		instance->methods["_iter_get"] = [](const Variant **p_args, int, Callable::CallError &) {
+			return Variant(int64_t(*p_args[0]) * 10);
+		};
+		object->set_script_instance(instance);
+	}
+};
+
+TEST_F(VXScriptVMFamilies, ObjectsIterateThroughTheirScriptProtocol) {
+	CountingIterator counting;
+	std::string error;
+	const Variant container(counting.object.ptr());
+	EXPECT_EQ(texts(collect(F::OPCODE_ITERATE_BEGIN_OBJECT, F::OPCODE_ITERATE_OBJECT, container, &error)), "[0, 10, 20]");
+	EXPECT_EQ(error, "");
+
+	counting.break_next = true;
+	collect(F::OPCODE_ITERATE_BEGIN_OBJECT, F::OPCODE_ITERATE_OBJECT, container, &error);
+	EXPECT_NE(error.find("There was an error calling \"_iter_next\" on iterator object of type"), std::string::npos) << error;
+
+	// No first value: _iter_get is never asked.
+	CountingIterator empty;
+	empty.instance->methods["_iter_init"] = [](const Variant **, int, Callable::CallError &) { return Variant(false); };
+	EXPECT_EQ(texts(collect(F::OPCODE_ITERATE_BEGIN_OBJECT, F::OPCODE_ITERATE_OBJECT, Variant(empty.object.ptr()))), "[]");
+	for (const ScriptedInstance::Received &received : empty.instance->received) {
+		EXPECT_NE(received.method, "_iter_get");
+	}
+}
+
 
 // --- Global loads ----------------------------------------------------------------
 
