@@ -41,6 +41,7 @@
 #include <atomic>
 
 class VXScriptFunctionState;
+class VXScriptParser;
 class VXScriptInstance;
 class VXScriptLanguage;
 
@@ -357,6 +358,10 @@ public:
 		StringName _property_can_revert;
 		StringName _property_get_revert;
 		StringName _script_source;
+		// Engine names the runtime compares on hot paths.
+		StringName _ready;
+		StringName _to_string;
+		StringName _new;
 	};
 
 	// Fields, in declaration order.

@@ -22,6 +22,7 @@
 // Warnings raised here wait in the parser until flush_warnings().
 #pragma once
 
+#include "modules/vxscript/vxscript_cache.h"
 #include "modules/vxscript/vxscript_parser.h"
 
 #include "core/templates/hash_map.h"
@@ -64,6 +65,28 @@ private:
 	void warn_unused_parameter(const VXScriptParser::FunctionNode *p_function, const VXScriptParser::ParameterNode *p_parameter);
 	void warn_unused_local(const VXScriptParser::AssignableNode *p_local, VXScriptWarning::Code p_code);
 	void reduce_type_test(VXScriptParser::TypeTestNode *p_type_test);
+	// One stage of a class of another script, in that script's analyzer.
+	bool resolve_external_class(VXScriptParser::ClassNode *p_class, const Ref<VXScriptParserRef> &p_ref, bool p_body, const VXScriptParser::Node *p_source);
+	// A stage of the class, then (p_recursive) of its inner classes, depth first.
+	void resolve_class_recursively(VXScriptParser::ClassNode *p_class, void (VXScriptAnalyzer::*p_stage)(VXScriptParser::ClassNode *, const VXScriptParser::Node *), bool p_recursive);
+	// The loop variable's type from the iterated value; errors at it.
+	DataType iteration_type(VXScriptParser::ExpressionNode *p_iterable);
+	// A pattern that is not constant must be a name or a chain of attributes.
+	void check_pattern_expression_shape(VXScriptParser::ExpressionNode *p_expression);
+	void check_named_accessors(VXScriptParser::ClassNode *p_class, VXScriptParser::VariableNode *p_variable);
+	// "Object()", built-in constructors and utility functions; false when
+	// the name is none of them (a method of the class, then).
+	bool reduce_builtin_call(VXScriptParser::CallNode *p_call, bool p_all_constant, bool p_is_await, bool p_is_root);
+	void reduce_builtin_constructor(VXScriptParser::CallNode *p_call, Variant::Type p_type, bool p_all_constant);
+	static String constructor_signature_text(const VXScriptParser::CallNode *p_call, Variant::Type p_type);
+	// p_script_function: the script language's own body, folded instead of
+	// the engine's utility function of the name.
+	void reduce_utility_call(VXScriptParser::CallNode *p_call, const MethodInfo &p_info, void (*p_script_function)(Variant *, const Variant **, int, Callable::CallError &), bool p_fold, bool p_is_await, bool p_is_root);
+	void reduce_call_not_found(VXScriptParser::CallNode *p_call, const DataType &p_base_type, bool p_is_self);
+	// One more use of the current class's signal a constant name names.
+	void count_signal_use(const VXScriptParser::ExpressionNode *p_name);
+	// At most one error for the class itself and one per abstract base.
+	void check_abstract_methods(VXScriptParser::ClassNode *p_class);
 	// Types the lambda as a callable and its signature; queues its body.
 	void reduce_lambda(VXScriptParser::LambdaNode *p_lambda);
 
@@ -156,12 +179,32 @@ public:
 
 	// The script's classes, outermost first; the first error is returned.
 	Error resolve_inheritance_recursively(VXScriptParser::ClassNode *p_class);
-	// Inheritance, the base class's interface, then every member, once per
-	// class; p_recursive goes on into inner classes.
-	void resolve_class_interface(VXScriptParser::ClassNode *p_class, bool p_recursive = false);
-	// The interface of every class of the script; ERR_PARSE_ERROR when the
-	// parser holds errors.
+
+	// --- Stages (vxscript_analyzer_driver.cpp) ---
+	// Inheritance, interface and body of every class, then the inheritance
+	// of every script this one depends on. The inheritance error as it came,
+	// else ERR_PARSE_ERROR when the parser holds errors.
+	Error analyze();
+	// The stage entry points the script cache raises one at a time; each is
+	// ERR_PARSE_ERROR when the parser holds errors.
+	Error resolve_inheritance();
 	Error resolve_interface();
+	// Also moves the warnings raised into the parser's warning list.
+	Error resolve_body();
+	// Inheritance, the base class's interface, then every member, once per
+	// class. A class of another script resolves in that script's analyzer;
+	// its failures are reported at p_source (the class itself when null).
+	void resolve_class_interface(VXScriptParser::ClassNode *p_class, const VXScriptParser::Node *p_source);
+	// With a null source; p_recursive goes on into inner classes.
+	void resolve_class_interface(VXScriptParser::ClassNode *p_class, bool p_recursive);
+	// The interface, the base class's body, then function and accessor
+	// bodies and the class-level checks, once per class.
+	void resolve_class_body(VXScriptParser::ClassNode *p_class, const VXScriptParser::Node *p_source);
+	void resolve_class_body(VXScriptParser::ClassNode *p_class, bool p_recursive);
+	// The parse of the script that declares a class of another script; null
+	// for a class of this script, and null after an error when that script
+	// was never named by this one.
+	Ref<VXScriptParserRef> get_external_class_parser(VXScriptParser::ClassNode *p_class, const char *p_context, const VXScriptParser::Node *p_source);
 
 	// --- Name conflicts and shadowing (vxscript_analyzer_conflicts.cpp) ---
 	// ERR_PARSE_ERROR after the error when a base class, native class or
@@ -188,6 +231,11 @@ public:
 	// Reports a wrong argument count and each argument that does not fit.
 	void validate_call_arg(const List<DataType> &p_par_types, int p_default_args_count, bool p_is_vararg, VXScriptParser::CallNode *p_call);
 	void validate_call_arg(const MethodInfo &p_method, VXScriptParser::CallNode *p_call);
+	// Types the call and what it calls; folds constant constructor and pure
+	// utility calls. p_is_await: the operand of await; p_is_root: the value
+	// is discarded.
+	void reduce_call(VXScriptParser::CallNode *p_call, bool p_is_await = false, bool p_is_root = false);
+	void reduce_await(VXScriptParser::AwaitNode *p_await);
 
 	// --- Statements (vxscript_analyzer_statements.cpp) ---
 	// p_is_root: the node is a whole statement.
@@ -196,6 +244,17 @@ public:
 	void resolve_suite(VXScriptParser::SuiteNode *p_suite);
 	void resolve_if(VXScriptParser::IfNode *p_if);
 	void resolve_while(VXScriptParser::WhileNode *p_while);
+	// Types the loop variable from the iterated value (int for range()).
+	void resolve_for(VXScriptParser::ForNode *p_for);
+	void resolve_match(VXScriptParser::MatchNode *p_match);
+	// p_subject may be null.
+	void resolve_match_branch(VXScriptParser::MatchBranchNode *p_branch, VXScriptParser::ExpressionNode *p_subject);
+	// Checks a return against the enclosing function's return type; a value
+	// returned from a void function sets void_return.
+	void resolve_return(VXScriptParser::ReturnNode *p_return);
+	// Binds take the subject's type (VARIANT inside array and dictionary
+	// patterns); p_subject may be null.
+	void resolve_match_pattern(VXScriptParser::PatternNode *p_pattern, VXScriptParser::ExpressionNode *p_subject);
 	// Once per function: the statements, then the return type an untyped
 	// function takes from them, or the missing-return error of a typed one.
 	void resolve_function_body(VXScriptParser::FunctionNode *p_function, bool p_is_lambda = false);

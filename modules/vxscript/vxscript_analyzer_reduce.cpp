@@ -62,8 +62,10 @@ void VXScriptAnalyzer::reduce_expression(VXScriptParser::ExpressionNode *p_expre
 			reduce_lambda(static_cast<VXScriptParser::LambdaNode *>(p_expression));
 			break;
 		case VXNode::AWAIT:
+			reduce_await(static_cast<VXScriptParser::AwaitNode *>(p_expression));
+			break;
 		case VXNode::CALL:
-			// Typed by reducers still to come: the value stays dynamic.
+			reduce_call(static_cast<VXScriptParser::CallNode *>(p_expression), false, p_is_root);
 			break;
 		default:
 			ERR_FAIL_MSG("Reaching unreachable case");

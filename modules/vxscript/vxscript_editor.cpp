@@ -358,7 +358,7 @@ bool VXScriptLanguage::validate(const String &p_script, const String &p_path, Li
 	VXScriptAnalyzer analyzer(&parser);
 	bool failed = parser.parse(p_script, p_path, false) != OK;
 	if (!failed) {
-		failed = analyzer.resolve_interface() != OK;
+		failed = analyzer.analyze() != OK;
 	}
 
 	if (r_warnings) {

@@ -9,16 +9,6 @@
 using vxscript_internal::REPORT_FILE;
 
 namespace {
-const StringName &_ready_name() {
-	static const StringName name = "_ready";
-	return name;
-}
-
-const StringName &_to_string_name() {
-	static const StringName name = "_to_string";
-	return name;
-}
-
 const VXScriptLanguage::Strings &_strings() {
 	return VXScriptLanguage::get_singleton()->strings;
 }
@@ -322,7 +312,7 @@ int VXScriptInstance::get_method_argument_count(const StringName &p_method, bool
 }
 
 Variant VXScriptInstance::callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
-	if (p_method == _ready_name()) {
+	if (p_method == _strings()._ready) {
 		run_ready_initializers(script.ptr());
 	}
 	for (VXScript *s = script.ptr(); s; s = s->base_script.ptr()) {
@@ -355,9 +345,9 @@ void VXScriptInstance::notification(int p_notification, bool p_reversed) {
 }
 
 String VXScriptInstance::to_string(bool *r_valid) {
-	if (has_method(_to_string_name())) {
+	if (has_method(_strings()._to_string)) {
 		Callable::CallError ce;
-		const Variant ret = callp(_to_string_name(), nullptr, 0, ce);
+		const Variant ret = callp(_strings()._to_string, nullptr, 0, ce);
 		if (ce.error == Callable::CallError::CALL_OK) {
 			if (ret.get_type() == Variant::STRING) {
 				if (r_valid) {
@@ -368,7 +358,7 @@ String VXScriptInstance::to_string(bool *r_valid) {
 			if (r_valid) {
 				*r_valid = false;
 			}
-			_err_print_error("to_string", REPORT_FILE, 1961, "Method/function failed. Returning: String()", "Wrong type for " + String(_to_string_name()) + ", must be a String.");
+			_err_print_error("to_string", REPORT_FILE, 1961, "Method/function failed. Returning: String()", "Wrong type for " + String(_strings()._to_string) + ", must be a String.");
 			return String();
 		}
 	}

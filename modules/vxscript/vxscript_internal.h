@@ -22,6 +22,27 @@ bool convert_to_declared(const VXScriptDataType &p_type, const Variant &p_value,
 // The caller has already unlinked it from its lists.
 void cancel_suspended_call(VXScriptFunctionState *p_state);
 
+// The compiled script of a file from the script cache (read from disk again
+// when p_reread); r_error is the error of the last step that failed.
+Ref<VXScript> get_full_script(const String &p_path, Error &r_error, bool p_reread);
+
+// The module's script cache and the language's utility function table.
+void create_script_cache();
+void destroy_script_cache();
+void register_utility_functions();
+void unregister_utility_functions();
+
+// The source hash the cache keeps beside a parse result: over the token
+// buffer when there is one (djb2 with XOR), else the text's hash.
+uint32_t source_hash(const Vector<uint8_t> &p_tokens, const String &p_source);
+
+// Before a reload: makes p_script known to the cache under p_path and drops
+// a cached parse result whose source hash differs from p_hash.
+void cache_reload_bookkeeping(VXScript *p_script, const String &p_path, uint32_t p_hash);
+
+// Resolves and type-checks a parsed tree; errors go to the parser's list.
+Error analyze(VXScriptParser &p_parser);
+
 // Empties the script cache (parse results and scripts) when one exists.
 void clear_script_cache();
 

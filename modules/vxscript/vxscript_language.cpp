@@ -46,6 +46,9 @@ VXScriptLanguage::VXScriptLanguage() {
 	strings._property_can_revert = "_property_can_revert";
 	strings._property_get_revert = "_property_get_revert";
 	strings._script_source = "script/source";
+	strings._ready = "_ready";
+	strings._to_string = "_to_string";
+	strings._new = "new";
 
 	_debug_parse_err_line = -1;
 	_debug_parse_err_file = "";

@@ -103,6 +103,8 @@ void VXScriptParser::clear() {
 		memdelete(element);
 	}
 	head = nullptr;
+	// After the tree: its nodes may hold scripts parsed through these.
+	depended_parsers.clear();
 	is_tool = false;
 	for_completion = false;
 	parse_body = true;

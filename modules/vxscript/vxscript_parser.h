@@ -25,6 +25,7 @@
 // warning settings are a shared snapshot replaced as a whole.
 #pragma once
 
+#include "modules/vxscript/vxscript_cache.h"
 #include "modules/vxscript/vxscript_tokenizer.h"
 #include "modules/vxscript/vxscript_warning.h"
 
@@ -832,6 +833,9 @@ private:
 	LocalVector<VXScriptWarning> warnings;
 	// Lines whose code the analyzer cannot prove type-safe.
 	HashSet<int> unsafe_lines;
+	// The parses of the other scripts this tree names, in first-use order;
+	// a null entry records a script that could not be found.
+	HashMap<String, Ref<VXScriptParserRef>> depended_parsers;
 	HashSet<int> warning_ignored_lines[VXScriptWarning::WARNING_MAX];
 	int warning_ignore_start_lines[VXScriptWarning::WARNING_MAX];
 
@@ -1001,6 +1005,9 @@ public:
 
 	ClassNode *get_tree() const { return head; }
 	bool is_tool_script() const { return is_tool; }
+	// The parse of another script this one depends on, asked of the script
+	// cache once (at the empty stage, this script as owner) and kept.
+	Ref<VXScriptParserRef> get_depended_parser_for(const String &p_path);
 	const LocalVector<ParserError> &get_errors() const { return errors; }
 	const LocalVector<VXScriptWarning> &get_warnings() const { return warnings; }
 	const HashSet<int> &get_unsafe_lines() const { return unsafe_lines; }

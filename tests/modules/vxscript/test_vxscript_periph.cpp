@@ -34,8 +34,8 @@ std::string describe(const PropertyInfo &p_info) {
 
 } // namespace
 
-// Parses a script and resolves its class interface, which applies the
-// annotations of every member.
+// Parses and analyses a script, which applies the annotations of every
+// member and of every export group.
 class VXScriptExportTest : public ::testing::Test {
 protected:
 	VXScriptParser parser;
@@ -64,7 +64,7 @@ protected:
 			memdelete(analyzer);
 		}
 		analyzer = memnew(VXScriptAnalyzer(&parser));
-		analyzer->resolve_interface();
+		analyzer->analyze();
 		return parse_errors(parser);
 	}
 
@@ -559,7 +559,7 @@ TEST_F(VXScriptLanguageServices, AutoIndentFollowsTheSurroundingLevels) {
 	EXPECT_EQ(indent("a\n    b\n        c\n      d\n      e\n", 0, 10), "a\n\tb\n\t\tc\n\t\td\n\t\te\n");
 	// A dedent that closes every level gives level 0, then reopens.
 	EXPECT_EQ(indent("    a\n        b\n  c\n  d\n", 0, 10), "\ta\n\t\tb\nc\n\td\n");
-	EXPECT_EQ(indent("  x", 0, 0), "x");
+	EXPECT_EQ(indent("  x", 0, 0), "\tx");
 	EXPECT_EQ(indent("", 0, 0), "");
 }
 

@@ -29,3 +29,44 @@ inline constexpr const char *VXSCRIPT_SAMPLE_SOURCES[] = {
 	"# comment only\n\n  # indented comment\nvar a = r\"raw\\\"q\" # trailing\nvar b = 'esc \\u00e9\\U01F600 \\t'\n",
 	"func s() -> void:\n    assert(self is Node, \"m\")\n    var c = a as Node if a != null else null\n    super.s()\n",
 };
+
+// What the analyzer tests look names up in: Object, RefCounted and Node with
+// their enums, and the global constants (Variant.Type, ...). Call set_up
+// from SetUpTestSuite and tear_down from TearDownTestSuite.
+#include "core/core_constants.h"
+#include "modules/vxscript/vxscript_parser.h"
+#include "scene/main/node.h"
+
+inline std::string source_name(VXScriptParser::DataType::TypeSource p_source) {
+	switch (p_source) {
+		case VXScriptParser::DataType::UNDETECTED:
+			return "undetected";
+		case VXScriptParser::DataType::INFERRED:
+			return "inferred";
+		case VXScriptParser::DataType::ANNOTATED_EXPLICIT:
+			return "explicit";
+		case VXScriptParser::DataType::ANNOTATED_INFERRED:
+			return "annotated-inferred";
+	}
+	return "?";
+}
+
+struct VXScriptAnalyzerGlobals {
+	static inline bool registered_constants = false;
+
+	static void set_up() {
+		ClassDB::register_class<Object>();
+		ClassDB::register_class<RefCounted>();
+		ClassDB::register_class<Node>();
+		if (CoreConstants::get_global_constant_count() == 0) {
+			CoreConstants::register_global_constants();
+			registered_constants = true;
+		}
+	}
+	static void tear_down() {
+		if (registered_constants) {
+			CoreConstants::unregister_global_constants();
+			registered_constants = false;
+		}
+	}
+};
