@@ -124,4 +124,20 @@ public:
 
 	// The empty-cell result: releases what r_ret holds and leaves it NIL.
 	static _FORCE_INLINE_ void clear_to_nil(Variant &r_ret) { r_ret._reset(); }
+
+	// Prepares a result slot for a validated write of p_type: releases what
+	// it holds and gives it p_type's default value. bool, int and float get
+	// the tag over a zero payload (the write sets the value); containers and
+	// packed arrays get a fresh empty one.
+	static void initialize(Variant *r_v, Variant::Type p_type) {
+		r_v->_reset();
+		if (p_type == Variant::BOOL || p_type == Variant::INT || p_type == Variant::FLOAT) {
+			r_v->type = p_type;
+			return;
+		}
+		if (p_type != Variant::NIL) {
+			Variant fresh = Variant::_default_of(p_type);
+			r_v->_steal(fresh);
+		}
+	}
 };

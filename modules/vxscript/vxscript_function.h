@@ -459,6 +459,10 @@ public:
 	// The virtual machine: runs the code on p_instance (null for none). With
 	// p_state the arguments are ignored and a suspended call continues.
 	Variant call(VXScriptInstance *p_instance, const Variant **p_args, int p_argcount, Callable::CallError &r_err, CallState *p_state = nullptr);
+	// Counts one native call of p_func_class.p_func_name taking p_t_taken
+	// microseconds into profile.native_calls (the machine, while profiling
+	// native calls).
+	void _profile_native_call(uint64_t p_t_taken, const String &p_func_name, const String &p_func_class = String());
 
 	// The locals visible before p_line and their stack slots, in the order
 	// they came into view; appended to r_stackvars.
