@@ -36,6 +36,7 @@
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_glue.h"
 #include "core/variant/variant_internal.h"
+#include "core/variant/variant_op.h"
 #include "modules/vxscript/vxscript.h"
 #include "modules/vxscript/vxscript_function.h"
 #include "modules/vxscript/vxscript_function_state.h"
@@ -368,6 +369,14 @@ void VXScriptFunction::_profile_native_call(uint64_t p_t_taken, const String &p_
 // --- The call -----------------------------------------------------------------
 
 Variant VXScriptFunction::call(VXScriptInstance *p_instance, const Variant **p_args, int p_argcount, Callable::CallError &r_err, CallState *p_state) {
+	if (_code_verified) {
+		return _call<true>(p_instance, p_args, p_argcount, r_err, p_state);
+	}
+	return _call<false>(p_instance, p_args, p_argcount, r_err, p_state);
+}
+
+template <bool t_verified>
+Variant VXScriptFunction::_call(VXScriptInstance *p_instance, const Variant **p_args, int p_argcount, Callable::CallError &r_err, CallState *p_state) {
 	if (unlikely(_code_ptr == nullptr)) {
 		return _get_default_variant_for_data_type(return_type);
 	}

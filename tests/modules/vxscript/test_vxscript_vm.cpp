@@ -307,6 +307,25 @@ TEST(VXScriptVM, FrameLargerThanTheThreadStackReportsOverflow) {
 	EXPECT_EQ(c.run(), Variant(1));
 }
 
+TEST(VXScriptVM, VerifiedCodeRunsAlikeAndStillChecksMembers) {
+	// return a * b if a else 0, over a record the verification accepts.
+	Code c({ F::OPCODE_JUMP_IF_NOT, S(3), 12, F::OPCODE_RETYPE_INT, S(5), F::OPCODE_OPERATOR_VALIDATED, S(3), S(4), S(5), 0, F::OPCODE_RETURN, S(5), F::OPCODE_RETURN, K(0), F::OPCODE_END }, 6, { 0 });
+	c.fn._argument_count = 2;
+	c.fn.argument_types.push_back(builtin(Variant::INT));
+	c.fn.argument_types.push_back(builtin(Variant::INT));
+	c.fn.operator_funcs.push_back(Variant::get_validated_operator_evaluator(Variant::OP_MULTIPLY, Variant::INT, Variant::INT));
+	c.finish();
+	ASSERT_TRUE(c.fn.verify_code());
+	EXPECT_EQ(c.run({ 6, 7 }), Variant(42));
+	EXPECT_EQ(c.run({ 0, 7 }), Variant(0));
+
+	Code member({ F::OPCODE_ASSIGN, S(3), M(0), F::OPCODE_END }, 4);
+	ASSERT_TRUE(member.fn.verify_code());
+	ErrorCapture errors;
+	member.run();
+	EXPECT_TRUE(errors.contains(script_error("Cannot access member without instance.")));
+}
+
 // --- Operators and type tests ----------------------------------------------------
 
 TEST(VXScriptVM, GenericOperatorFillsItsCacheOnce) {
@@ -323,6 +342,34 @@ TEST(VXScriptVM, GenericOperatorFillsItsCacheOnce) {
 	EXPECT_EQ(c.fn.code[5], (Variant::INT << 8) + Variant::INT);
 	EXPECT_EQ(c.run({ 4, 5 }), Variant(9));
 	EXPECT_EQ(c.run({ String("a"), String("b") }), Variant("ab"));
+}
+
+TEST(VXScriptVM, IntegerDivisionAndModulo) {
+	struct Case {
+		Variant a;
+		Variant b;
+		int op;
+		Variant expected;
+	};
+	const Case cases[] = {
+		{ 7, 2, Variant::OP_DIVIDE, 3 },
+		{ -7, 2, Variant::OP_DIVIDE, -3 },
+		{ -7, 2, Variant::OP_MODULE, -1 },
+		{ int64_t(INT64_MIN), -1, Variant::OP_DIVIDE, int64_t(INT64_MIN) },
+		{ int64_t(INT64_MIN), -1, Variant::OP_MODULE, 0 },
+		{ 7.0, 2, Variant::OP_DIVIDE, 3.5 },
+	};
+	for (const Case &t : cases) {
+		// The destination holds a String first: the result replaces it.
+		Code c({ F::OPCODE_OPERATOR, S(3), S(4), S(5), t.op, 0, 0, 0, 0, F::OPCODE_RETURN, S(5) }, 6);
+		c.fn._argument_count = 3;
+		for (int i = 0; i < 3; i++) {
+			c.fn.argument_types.push_back(VXScriptDataType());
+		}
+		const Variant ret = c.run({ t.a, t.b, String("old") });
+		EXPECT_EQ(ret.get_type(), t.expected.get_type());
+		EXPECT_EQ(ret, t.expected);
+	}
 }
 
 TEST(VXScriptVM, OperatorWritingOverItsOwnOperand) {
