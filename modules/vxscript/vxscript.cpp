@@ -9,53 +9,84 @@
 #include "core/object/class_db.h"
 #include "core/string/print_string.h"
 #include "core/variant/variant_glue.h"
+#include "modules/vxscript/vxscript_analyzer.h"
+#include "modules/vxscript/vxscript_cache.h"
+#include "modules/vxscript/vxscript_function_state.h"
 #include "modules/vxscript/vxscript_internal.h"
 #include "modules/vxscript/vxscript_rpc_callable.h"
 #include "modules/vxscript/vxscript_utility_functions.h"
 
 using vxscript_internal::REPORT_FILE;
 
-// The calls into the script cache and the suspended-call objects, kept in one
-// place.
+// The calls into the script cache, the analyzer, the utility table and the
+// suspended-call objects, kept in one place.
 namespace {
+VXScriptCache *module_cache = nullptr;
+
 void _cache_move_path(const String &p_old, const String &p_new) {
-	(void)p_old;
-	(void)p_new;
+	if (p_old.is_empty() || p_old == p_new) {
+		return;
+	}
+	VXScriptCache::move_script(p_old, p_new);
 }
 
 void _cache_remove_script(const String &p_qualified_name) {
-	(void)p_qualified_name;
+	VXScriptCache::remove_script(p_qualified_name);
 }
 
 StringName _state_function_name(VXScriptFunctionState *p_state) {
-	(void)p_state;
-	return StringName();
+	return p_state->get_call_state().function_name;
 }
-
 } // namespace
 
 void vxscript_internal::cancel_suspended_call(VXScriptFunctionState *p_state) {
-	(void)p_state;
+	// Disconnecting may free the state: its saved values are released only
+	// while it lives.
+	const ObjectID id = p_state->get_instance_id();
+	p_state->clear_connections();
+	if (ObjectDB::get_instance(id)) {
+		p_state->clear_stack();
+	}
 }
 
 void vxscript_internal::clear_script_cache() {
+	if (VXScriptCache::get_singleton()) {
+		VXScriptCache::clear();
+	}
+}
+
+Ref<VXScript> vxscript_internal::get_full_script(const String &p_path, Error &r_error, bool p_reread) {
+	return VXScriptCache::get_full_script(p_path, r_error, String(), p_reread);
 }
 
 void vxscript_internal::cache_reload_bookkeeping(VXScript *p_script, const String &p_path, uint32_t p_hash) {
 	(void)p_script;
-	(void)p_path;
-	(void)p_hash;
+	if (VXScriptCache::get_singleton() == nullptr || !VXScriptCache::has_parser_ref(p_path)) {
+		return;
+	}
+	Error err = OK;
+	Ref<VXScriptParserRef> ref = VXScriptCache::get_parser_ref(p_path, VXScriptParserRef::EMPTY, err);
+	if (ref.is_valid() && ref->get_source_hash() != p_hash) {
+		VXScriptCache::remove_parser_ref(p_path);
+	}
 }
 
 Error vxscript_internal::analyze(VXScriptParser &p_parser) {
-	(void)p_parser;
-	return ERR_UNAVAILABLE;
+	VXScriptAnalyzer analyzer(&p_parser);
+	return analyzer.analyze();
 }
 
 void vxscript_internal::create_script_cache() {
+	if (module_cache == nullptr) {
+		module_cache = memnew(VXScriptCache);
+	}
 }
 
 void vxscript_internal::destroy_script_cache() {
+	if (module_cache) {
+		memdelete(module_cache);
+		module_cache = nullptr;
+	}
 }
 
 void vxscript_internal::register_utility_functions() {
@@ -64,12 +95,6 @@ void vxscript_internal::register_utility_functions() {
 
 void vxscript_internal::unregister_utility_functions() {
 	VXScriptUtilityFunctions::unregister_functions();
-}
-
-Ref<VXScript> vxscript_internal::get_full_script(const String &p_path, Error &r_error, bool p_reread) {
-	(void)p_reread;
-	r_error = ERR_UNAVAILABLE;
-	return Ref<VXScript>();
 }
 
 // ---------------------------------------------------------------------------

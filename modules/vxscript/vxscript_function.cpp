@@ -1,5 +1,7 @@
 #include "modules/vxscript/vxscript_function.h"
 
+#include "modules/vxscript/vxscript.h"
+
 #include "core/object/class_db.h"
 #include "core/object/script_instance.h"
 #include "core/variant/array.h"
@@ -189,9 +191,22 @@ StringName VXScriptFunction::get_global_name(int p_idx) const {
 VXScriptFunction::VXScriptFunction() :
 		name("<anonymous>"),
 		function_list(this) {
+	VXScriptLanguage *language = VXScriptLanguage::get_singleton();
+	if (language != nullptr) {
+		MutexLock lock(language->language_lock);
+		language->live_functions.add(&function_list);
+	}
 }
 
 VXScriptFunction::~VXScriptFunction() {
+	if (_script != nullptr) {
+		// Only this record's own entry: a newer record compiled under the
+		// same name keeps its place.
+		VXScriptFunction **entry = _script->function_table.getptr(name);
+		if (entry != nullptr && *entry == this) {
+			_script->function_table.erase(name);
+		}
+	}
 	for (int i = 0; i < lambdas.size(); i++) {
 		memdelete(lambdas[i]);
 	}
@@ -200,4 +215,9 @@ VXScriptFunction::~VXScriptFunction() {
 		argument_types.write[i].script_type_ref = Ref<Script>();
 	}
 	return_type.script_type_ref = Ref<Script>();
+	VXScriptLanguage *language = VXScriptLanguage::get_singleton();
+	if (language != nullptr && function_list.in_list()) {
+		MutexLock lock(language->language_lock);
+		language->live_functions.remove(&function_list);
+	}
 }
