@@ -2,13 +2,7 @@
 // script errors with their file, function and line, and the typed forms the
 // compiler picks.
 #include "modules/vxscript/vxscript.h"
-#include "modules/vxscript/vxscript_analyzer.h"
-#include "modules/vxscript/vxscript_cache.h"
-#include "modules/vxscript/vxscript_compiler.h"
-#include "modules/vxscript/vxscript_utility_functions.h"
-
-#include "core/object/class_db.h"
-#include "tests/modules/vxscript/vxscript_test_support.h"
+#include "tests/modules/vxscript/vxscript_runtime_fixture.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -17,58 +11,18 @@
 
 class VXScriptVMScripts : public ::testing::Test {
 protected:
-	static VXScriptLanguage *language;
-	static VXScriptCache *cache;
+	static VXScriptRuntime runtime;
 
 	VXScriptParser parser;
 	Ref<VXScript> script;
 
-	static void SetUpTestSuite() {
-		VXScriptAnalyzerGlobals::set_up();
-		ClassDB::register_class<VXScriptNativeClass>();
-		ClassDB::register_abstract_class<Script>();
-		ClassDB::register_class<VXScript>();
-		VXScriptUtilityFunctions::register_functions();
-		if (VXScriptLanguage::get_singleton() == nullptr) {
-			language = memnew(VXScriptLanguage);
-			language->init();
-		}
-		if (VXScriptCache::get_singleton() == nullptr) {
-			cache = memnew(VXScriptCache);
-		}
-	}
-	static void TearDownTestSuite() {
-		if (cache != nullptr) {
-			memdelete(cache);
-			cache = nullptr;
-		}
-		if (language != nullptr) {
-			language->finish();
-			memdelete(language);
-			language = nullptr;
-		}
-		VXScriptUtilityFunctions::unregister_functions();
-		VXScriptAnalyzerGlobals::tear_down();
-	}
+	static void SetUpTestSuite() { runtime.set_up(); }
+	static void TearDownTestSuite() { runtime.tear_down(); }
 
 	// Compiles p_source into a script at res://vm_test.vx; empty on success,
 	// else the first error.
 	std::string compile(const char *p_source) {
-		if (parser.parse(from_utf8(p_source), "res://vm_test.vx", false) != OK) {
-			return "parse error";
-		}
-		VXScriptAnalyzer analyzer(&parser);
-		if (analyzer.analyze() != OK) {
-			const LocalVector<VXScriptParser::ParserError> &errors = parser.get_errors();
-			return errors.size() ? str(errors[0].message) : std::string("analyzer error");
-		}
-		script.instantiate();
-		script->script_path = "res://vm_test.vx";
-		VXScriptCompiler compiler;
-		if (compiler.compile(&parser, script.ptr(), false) != OK) {
-			return str(compiler.get_error());
-		}
-		return std::string();
+		return VXScriptRuntime::compile(parser, script, p_source, "res://vm_test.vx");
 	}
 
 	Variant call(const char *p_function, std::vector<Variant> p_args = {}) {
@@ -86,8 +40,7 @@ protected:
 	}
 };
 
-VXScriptLanguage *VXScriptVMScripts::language = nullptr;
-VXScriptCache *VXScriptVMScripts::cache = nullptr;
+VXScriptRuntime VXScriptVMScripts::runtime;
 
 namespace {
 
