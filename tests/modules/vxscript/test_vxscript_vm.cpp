@@ -68,6 +68,13 @@ TEST(VXScriptVM, EndAloneReturnsNil) {
 	EXPECT_EQ(err.error, Callable::CallError::CALL_OK);
 }
 
+TEST(VXScriptVM, RecordWithoutRoomForTheFixedSlotsStillRuns) {
+	Code c({ F::OPCODE_RETURN, S(1) }, 0);
+	ErrorCapture errors;
+	EXPECT_EQ(c.run(), Variant());
+	EXPECT_TRUE(errors.contains(script_error("Bad address index.")));
+}
+
 TEST(VXScriptVM, ReturnsAnArgument) {
 	Code c({ F::OPCODE_RETURN, S(3), F::OPCODE_END }, 4);
 	c.fn._argument_count = 1;
