@@ -479,7 +479,10 @@ Variant VXScriptFunction::_call(VXScriptInstance *p_instance, const Variant **p_
 		for (int i = 0; i < copied; i++) {
 			const VXScriptDataType &arg_type = argument_types[i];
 			const Variant &arg = *p_args[i];
-			if (arg_type.kind == VXScriptDataType::UNINITIALIZED || arg_type.is_type(arg, false)) {
+			// Untyped, or a plain built-in of exactly the declared type (the
+			// common case, decided without the full test).
+			const bool plain_match = arg_type.kind == VXScriptDataType::BUILTIN && arg.get_type() == arg_type.builtin_type && arg_type.container_element_types.is_empty();
+			if (arg_type.kind == VXScriptDataType::UNINITIALIZED || plain_match || arg_type.is_type(arg, false)) {
 				memnew_placement(&stack[3 + i], Variant(arg));
 				continue;
 			}
