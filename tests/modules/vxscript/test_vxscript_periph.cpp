@@ -924,3 +924,107 @@ TEST_F(VXScriptLanguageServices, ProfilerMergesNativeCallees) {
 			"a 1/10/10\nres://a.vx::0::Node.get_name 2/2/2\n"
 			"b 2/20/20\nres://b.vx::0::Node.get_child 1/1/1\n");
 }
+
+// --- Bulk reload -------------------------------------------------------------------
+
+namespace {
+
+Ref<VXScript> script_at(const char *p_path, const Ref<VXScript> &p_base = Ref<VXScript>()) {
+	Ref<VXScript> script;
+	script.instantiate();
+	script->set_path(p_path);
+	script->base_script = p_base;
+	return script;
+}
+
+// A script that instances without compiling: one stored member, "hp".
+Ref<VXScript> instanceable_at(const char *p_path) {
+	Ref<VXScript> script = script_at(p_path);
+	VXScript::MemberRecord hp;
+	hp.slot = 0;
+	hp.property = PropertyInfo(Variant::INT, "hp");
+	script->member_indices.insert("hp", hp);
+	script->own_members.insert("hp");
+	script->valid = true;
+	return script;
+}
+
+// The verbose "VXScript: ..." lines printed while p_reload runs.
+template <typename F>
+std::string reload_lines(F p_reload) {
+	TestOS::get()->take_out();
+	OS::get_singleton()->set_verbose_stdout(true);
+	{
+		ErrorCapture quiet; // missing files and failed compilations
+		p_reload();
+	}
+	OS::get_singleton()->set_verbose_stdout(false);
+	std::string out;
+	for (const std::string &line : TestOS::get()->take_out()) {
+		if (line.rfind("VXScript: ", 0) == 0) {
+			out += line.substr(10) + "\n";
+		}
+	}
+	return out;
+}
+
+} // namespace
+
+TEST_F(VXScriptLanguageServices, ReloadTakesHeirsAfterTheirBases) {
+	const Ref<VXScript> c_holder = script_at("res://c.vx");
+	const Ref<VXScript> a = script_at("res://a.vx");
+	const Ref<VXScript> b = script_at("res://b.vx", a);
+	c_holder->base_script = b;
+	const Ref<VXScript> other = script_at("res://other.vx");
+	const Ref<VXScript> inner = script_at("res://a.vx::Inner");
+	inner->outer_script = a.ptr();
+	const Ref<VXScript> embedded = script_at("res://level.tscn::VXScript_1");
+
+	EXPECT_EQ(reload_lines([&] { language->reload_scripts(Array(), false); }), "");
+	Array only_a;
+	only_a.push_back(Variant(a.ptr()));
+	EXPECT_EQ(reload_lines([&] { language->reload_scripts(only_a, false); }), "Reloading: res://a.vx\nReloading: res://b.vx\nReloading: res://c.vx\n");
+	Array only_b;
+	only_b.push_back(Variant(b.ptr()));
+	EXPECT_EQ(reload_lines([&] { language->reload_scripts(only_b, true); }), "Reloading: res://b.vx\nReloading: res://c.vx\n");
+
+	// Scripts inside scenes and inner classes are left to their owners.
+	const std::string all = reload_lines([&] { language->reload_all_scripts(); });
+	EXPECT_EQ(all.find("level.tscn"), std::string::npos) << all;
+	EXPECT_EQ(all.find("Inner"), std::string::npos) << all;
+	EXPECT_NE(all.find("Found: res://other.vx"), std::string::npos) << all;
+	EXPECT_NE(all.find("Reloading: res://other.vx"), std::string::npos) << all;
+}
+
+// A hard reload whose script cannot come back keeps each object's stored
+// properties on the script, whatever made it fail.
+TEST_F(VXScriptLanguageServices, HardReloadKeepsStatesOfObjectsLeftWithoutTheScript) {
+	const struct {
+		const char *path;
+		const char *report;
+	} cases[] = {
+		{ "res://level.tscn::VXScript_1", "scene.is_null()" }, // the scene is gone
+		{ "res://missing.vx", "" }, // the file no longer compiles
+	};
+	for (const auto &c : cases) {
+		const Ref<VXScript> script = instanceable_at(c.path);
+		Object holder;
+		holder.set_script(Variant(script.ptr()));
+		ASSERT_NE(holder.get_script_instance(), nullptr) << c.path;
+		holder.get_script_instance()->set("hp", 5);
+
+		Array named;
+		named.push_back(Variant(script.ptr()));
+		{
+			ErrorCapture capture;
+			language->reload_scripts(named, false);
+			EXPECT_TRUE(capture.contains(c.report)) << c.path;
+		}
+		EXPECT_EQ(holder.get_script_instance(), nullptr) << c.path;
+		ASSERT_TRUE(script->saved_reload_state.has(holder.get_instance_id())) << c.path;
+		const List<ScriptInstance::PropertyValue> &saved = script->saved_reload_state[holder.get_instance_id()];
+		ASSERT_EQ(saved.size(), 1) << c.path;
+		EXPECT_EQ(str(saved.front()->get().name), "hp");
+		EXPECT_EQ(int(saved.front()->get().value), 5);
+	}
+}
