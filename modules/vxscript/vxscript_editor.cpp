@@ -16,6 +16,7 @@
 #include "core/object/class_db.h"
 #include "core/os/thread.h"
 #include "modules/vxscript/vxscript_analyzer.h"
+#include "modules/vxscript/vxscript_cache.h"
 #include "modules/vxscript/vxscript_function.h"
 #include "modules/vxscript/vxscript_parser.h"
 #include "modules/vxscript/vxscript_tokenizer.h"
@@ -167,7 +168,7 @@ void VXScriptLanguage::debug_get_globals(List<String> *p_globals, List<Variant> 
 		if (ClassDB::class_exists(global.key) && ClassDB::is_class_exposed(global.key)) {
 			continue;
 		}
-		if (Engine::get_singleton()->has_singleton(global.key)) {
+		if (Engine::get_singleton() && Engine::get_singleton()->has_singleton(global.key)) {
 			continue;
 		}
 		bool is_public_constant = false;
@@ -358,7 +359,7 @@ bool VXScriptLanguage::validate(const String &p_script, const String &p_path, Li
 	VXScriptAnalyzer analyzer(&parser);
 	bool failed = parser.parse(p_script, p_path, false) != OK;
 	if (!failed) {
-		failed = analyzer.resolve_interface() != OK;
+		failed = analyzer.analyze() != OK;
 	}
 
 	if (r_warnings) {
@@ -377,6 +378,11 @@ bool VXScriptLanguage::validate(const String &p_script, const String &p_path, Li
 	if (failed) {
 		if (r_errors) {
 			append_errors(parser, p_path, r_errors);
+			for (const KeyValuePair<String, Ref<VXScriptParserRef>> &dependency : parser.get_depended_parsers()) {
+				if (dependency.value.is_valid()) {
+					append_errors(*dependency.value->get_parser(), dependency.key, r_errors);
+				}
+			}
 		}
 		return false;
 	}

@@ -1012,6 +1012,9 @@ public:
 	const LocalVector<VXScriptWarning> &get_warnings() const { return warnings; }
 	const HashSet<int> &get_unsafe_lines() const { return unsafe_lines; }
 	const String &get_script_path() const { return script_path; }
+	// The parses of the scripts this tree names, in first-use order (null
+	// for a script that could not be found).
+	const HashMap<String, Ref<VXScriptParserRef>> &get_depended_parsers() const { return depended_parsers; }
 	// End line of the last token the parser read.
 	int get_last_line_number() const { return current.end_line; }
 

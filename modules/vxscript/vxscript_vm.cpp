@@ -542,10 +542,13 @@ Variant VXScriptFunction::_call(VXScriptInstance *p_instance, const Variant **p_
 	int last_opcode = -1;
 
 	VXScriptLanguage::CallLevel call_level;
+	// The code index the call stack shows: ip itself stays in a register and
+	// is copied here at every line marker, breakpoint and failure.
+	int level_ip = ip;
 	const bool track = language && language->track_call_stack;
 	bool level_pushed = false;
 	if (track) {
-		language->enter_function(&call_level, p_instance, this, stack, &ip, &line);
+		language->enter_function(&call_level, p_instance, this, stack, &level_ip, &line);
 		// A full tracked stack refuses the level; the call then runs
 		// untracked and must not pop a caller's level at its exit.
 		level_pushed = VXScriptLanguage::_call_stack == &call_level;
@@ -750,6 +753,7 @@ vm_error:
 	// into an active debugger, return the declared type's default value.
 	{
 		awaited = false;
+		level_ip = ip;
 		const bool live = _instance_live(p_instance);
 		const String file = _error_file(this, p_instance, live);
 		const String function = _error_function(this, p_instance, live);

@@ -815,6 +815,12 @@ TEST_F(ByteCodeGenTest, VerificationRefusesCodeOutsideItsTables) {
 	record.code.write[4] = 1;
 	record._code_ptr = record.code.ptr();
 	EXPECT_TRUE(record.verify_code());
+
+	// A table entry the code could call must not be null.
+	record.methods.push_back(nullptr);
+	record._methods_ptr = record.methods.ptr();
+	record._methods_count = 1;
+	EXPECT_FALSE(record.verify_code());
 }
 
 } // namespace

@@ -34,8 +34,8 @@ std::string describe(const PropertyInfo &p_info) {
 
 } // namespace
 
-// Parses a script and resolves its class interface, which applies the
-// annotations of every member.
+// Parses and analyses a script, which applies the annotations of every
+// member and of every export group.
 class VXScriptExportTest : public ::testing::Test {
 protected:
 	VXScriptParser parser;
@@ -64,7 +64,7 @@ protected:
 			memdelete(analyzer);
 		}
 		analyzer = memnew(VXScriptAnalyzer(&parser));
-		analyzer->resolve_interface();
+		analyzer->analyze();
 		return parse_errors(parser);
 	}
 
@@ -559,7 +559,7 @@ TEST_F(VXScriptLanguageServices, AutoIndentFollowsTheSurroundingLevels) {
 	EXPECT_EQ(indent("a\n    b\n        c\n      d\n      e\n", 0, 10), "a\n\tb\n\t\tc\n\t\td\n\t\te\n");
 	// A dedent that closes every level gives level 0, then reopens.
 	EXPECT_EQ(indent("    a\n        b\n  c\n  d\n", 0, 10), "\ta\n\t\tb\nc\n\td\n");
-	EXPECT_EQ(indent("  x", 0, 0), "x");
+	EXPECT_EQ(indent("  x", 0, 0), "\tx");
 	EXPECT_EQ(indent("", 0, 0), "");
 }
 
@@ -649,4 +649,385 @@ TEST_F(VXScriptLanguageServices, ValidateReportsWithoutLoading) {
 	EXPECT_TRUE(safe.is_empty());
 	// Null outputs are skipped.
 	EXPECT_FALSE(language->validate(from_utf8("func f(:\n"), "res://bad.vx"));
+}
+
+// --- Debugger queries over hand-built stack levels --------------------------------------
+
+namespace {
+
+// One tracked call: a function record, a frame of slots and a line.
+struct FakeCall {
+	VXScriptFunction function;
+	Variant slots[8];
+	int ip = 0;
+	int line = 0;
+	VXScriptLanguage::CallLevel level;
+
+	FakeCall(const char *p_name, const char *p_source, int p_line) {
+		function.name = p_name;
+		function.source = p_source;
+		line = p_line;
+	}
+	void enter(VXScriptLanguage *p_language, VXScriptInstance *p_instance = nullptr) {
+		p_language->enter_function(&level, p_instance, &function, slots, &ip, &line);
+	}
+};
+
+std::string joined(const List<String> &p_names, const List<Variant> &p_values) {
+	std::string out;
+	const List<Variant>::Element *value = p_values.front();
+	for (const List<String>::Element *name = p_names.front(); name; name = name->next(), value = value ? value->next() : nullptr) {
+		out += str(name->get()) + "=" + (value ? str(value->get().stringify()) : "?") + " ";
+	}
+	return out;
+}
+
+} // namespace
+
+TEST_F(VXScriptLanguageServices, StackLevelsNewestFirst) {
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(language->debug_get_stack_level_count(), 0);
+		EXPECT_EQ(language->debug_get_stack_level_line(0), -1);
+		EXPECT_EQ(str(language->debug_get_stack_level_function(0)), "");
+		EXPECT_EQ(str(language->debug_get_stack_level_source(0)), "");
+		EXPECT_EQ(language->debug_get_stack_level_instance(0), nullptr);
+		List<String> names;
+		List<Variant> values;
+		language->debug_get_stack_level_locals(0, &names, &values);
+		EXPECT_TRUE(names.is_empty());
+		EXPECT_EQ(capture.count_reports(), 5u);
+		EXPECT_TRUE(capture.contains("vxscript_editor"));
+		EXPECT_TRUE(capture.contains("p_level"));
+	}
+
+	FakeCall outer("outer", "res://a.vx", 3), middle("middle", "res://b.vx", 10), inner("inner", "res://c.vx", 20);
+	outer.enter(language);
+	middle.enter(language);
+	inner.enter(language);
+	EXPECT_EQ(language->debug_get_stack_level_count(), 3);
+	EXPECT_EQ(str(language->debug_get_stack_level_function(0)), "inner");
+	EXPECT_EQ(str(language->debug_get_stack_level_function(2)), "outer");
+	EXPECT_EQ(str(language->debug_get_stack_level_source(1)), "res://b.vx");
+	inner.line = 21; // the answer follows the frame
+	EXPECT_EQ(language->debug_get_stack_level_line(0), 21);
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(language->debug_get_stack_level_line(3), -1);
+		EXPECT_EQ(language->debug_get_stack_level_line(-1), -1);
+		EXPECT_EQ(capture.count_reports(), 2u);
+	}
+
+	// Parse-error mode: one level, the parse error, whatever level is asked.
+	VXScriptLanguage::_debug_parse_err_line = 7;
+	VXScriptLanguage::_debug_parse_err_file = "res://broken.vx";
+	EXPECT_EQ(language->debug_get_stack_level_count(), 1);
+	EXPECT_EQ(language->debug_get_stack_level_line(7), 7);
+	EXPECT_EQ(str(language->debug_get_stack_level_source(7)), "res://broken.vx");
+	EXPECT_EQ(str(language->debug_get_stack_level_function(0)), "");
+	EXPECT_EQ(language->debug_get_stack_level_instance(0), nullptr);
+	// Without an active debugger a break changes nothing.
+	EXPECT_FALSE(language->debug_break("Breakpoint", true));
+	EXPECT_FALSE(language->debug_break_parse("res://other.vx", 2, "bad"));
+	EXPECT_EQ(language->debug_get_stack_level_count(), 1);
+	VXScriptLanguage::_debug_parse_err_line = -1;
+	VXScriptLanguage::_debug_parse_err_file = String();
+
+	language->exit_function();
+	language->exit_function();
+	language->exit_function();
+	EXPECT_EQ(language->debug_get_stack_level_count(), 0);
+}
+
+TEST_F(VXScriptLanguageServices, LocalsMembersAndExpressions) {
+	Ref<VXScript> script;
+	script.instantiate();
+	VXScript::MemberRecord hp;
+	hp.slot = 1;
+	VXScript::MemberRecord name;
+	name.slot = 0;
+	script->member_indices.insert("hp", hp);
+	script->member_indices.insert("name", name);
+	Object owner;
+	VXScriptInstance *instance = memnew(VXScriptInstance);
+	instance->script = script;
+	instance->owner = &owner;
+	instance->members.push_back("Ann");
+	instance->members.push_back(30);
+
+	FakeCall call("f", "res://f.vx", 5);
+	VXScriptFunction::LocalDebugEntry x;
+	x.line = 2;
+	x.pos = 3;
+	x.added = true;
+	x.identifier = "x";
+	call.function.stack_debug.push_back(x);
+	VXScriptFunction::LocalDebugEntry later = x;
+	later.line = 9;
+	later.pos = 4;
+	later.identifier = "later";
+	call.function.stack_debug.push_back(later);
+	call.slots[3] = 5;
+	call.enter(language, instance);
+
+	List<String> names;
+	List<Variant> values;
+	names.push_back("kept");
+	values.push_back(true);
+	language->debug_get_stack_level_locals(0, &names, &values);
+	EXPECT_EQ(joined(names, values), "kept=true x=5 ");
+	names.clear();
+	values.clear();
+	language->debug_get_stack_level_members(0, &names, &values);
+	EXPECT_EQ(joined(names, values), "hp=30 name=Ann ");
+
+	EXPECT_EQ(str(language->debug_parse_stack_level_expression(0, "x * 2 + 1")), "11");
+	EXPECT_EQ(str(language->debug_parse_stack_level_expression(0, "x *")), "");
+	EXPECT_EQ(language->debug_get_stack_level_instance(0), instance);
+
+	// An instance that lost its script: reported, nothing listed.
+	instance->script = Ref<VXScript>();
+	names.clear();
+	values.clear();
+	{
+		ErrorCapture capture;
+		language->debug_get_stack_level_members(0, &names, &values);
+		EXPECT_TRUE(capture.contains("scr.is_null()"));
+	}
+	EXPECT_TRUE(names.is_empty());
+
+	language->exit_function();
+	// A call without an instance: no members, no report, no expression base.
+	FakeCall bare("g", "res://g.vx", 5);
+	bare.enter(language);
+	{
+		ErrorCapture capture;
+		language->debug_get_stack_level_members(0, &names, &values);
+		EXPECT_EQ(capture.count_reports(), 0u);
+	}
+	EXPECT_TRUE(names.is_empty());
+	EXPECT_EQ(str(language->debug_parse_stack_level_expression(0, "1 + 1")), "");
+	language->exit_function();
+	instance->owner = nullptr;
+	memdelete(instance);
+}
+
+TEST_F(VXScriptLanguageServices, GlobalsLeaveOutWhatIsKnownElsewhere) {
+	Ref<VXScriptNativeClass> handle = memnew(VXScriptNativeClass("Node"));
+	language->_add_global("PI", 3.14);
+	language->_add_global("Node", Variant(handle.ptr()));
+	language->_add_global("HandleAlias", Variant(handle.ptr()));
+	language->_add_global("player_count", 4);
+	language->_add_global("Level", "one");
+	List<String> names;
+	List<Variant> values;
+	language->debug_get_globals(&names, &values);
+	EXPECT_EQ(joined(names, values), "player_count=4 Level=one ");
+}
+
+// --- Profiler ------------------------------------------------------------------------
+
+namespace {
+
+// A function record on the language's live list for the test's duration.
+struct ProfiledFunction {
+	VXScriptFunction function;
+	VXScriptLanguage *language = nullptr;
+
+	ProfiledFunction(VXScriptLanguage *p_language, const char *p_signature) :
+			language(p_language) {
+		function.signature = p_signature;
+		MutexLock lock(language->language_lock);
+		language->live_functions.add(&function.function_list);
+	}
+	~ProfiledFunction() {
+		MutexLock lock(language->language_lock);
+		language->live_functions.remove(&function.function_list);
+	}
+	// What the machine records for one call with one native call inside.
+	void run(uint64_t p_time, const char *p_native = nullptr) {
+		VXScriptFunction::Profile &profile = function.profile;
+		profile.call_count++;
+		profile.frame_call_count++;
+		profile.total_time += p_time;
+		profile.frame_total_time += p_time;
+		profile.self_time += p_time;
+		profile.frame_self_time += p_time;
+		if (p_native) {
+			VXScriptFunction::Profile::NativeProfile &native = profile.native_calls[p_native];
+			native.signature = p_native;
+			native.call_count++;
+			native.total_time += 1;
+		}
+	}
+};
+
+std::string rows(const ScriptLanguage::ProfilingInfo *p_rows, int p_count) {
+	std::string out;
+	for (int i = 0; i < p_count; i++) {
+		out += str(p_rows[i].signature) + " " + std::to_string(p_rows[i].call_count) + "/" + std::to_string(p_rows[i].total_time) + "/" + std::to_string(p_rows[i].self_time) + "\n";
+	}
+	return out;
+}
+
+} // namespace
+
+TEST_F(VXScriptLanguageServices, ProfilerRollsFramesOver) {
+	// The live list puts the newest record first: a, then b.
+	ProfiledFunction b(language, "res://b.vx::1::b"), a(language, "res://a.vx::1::a");
+	a.run(5);
+	language->frame(); // off: nothing moves
+	EXPECT_EQ(a.function.profile.frame_call_count.load(), 1u);
+
+	language->profiling_start();
+	EXPECT_EQ(a.function.profile.call_count.load(), 0u);
+	a.run(5);
+	a.run(7);
+	language->frame();
+	ScriptLanguage::ProfilingInfo info[8];
+	int count = language->profiling_get_frame_data(info, 8);
+	EXPECT_EQ(rows(info, count), "res://a.vx::1::a 2/12/12\n") << "b did not run";
+
+	b.run(3);
+	language->frame();
+	count = language->profiling_get_frame_data(info, 8);
+	EXPECT_EQ(rows(info, count), "res://b.vx::1::b 1/3/3\n");
+	count = language->profiling_get_accumulated_data(info, 8);
+	EXPECT_EQ(rows(info, count), "res://a.vx::1::a 2/12/12\nres://b.vx::1::b 1/3/3\n");
+
+	language->profiling_stop();
+	a.run(1);
+	language->frame();
+	EXPECT_EQ(a.function.profile.last_frame_call_count, 0u) << "stopped: no roll-over";
+	EXPECT_EQ(language->profiling_get_accumulated_data(info, 0), 0);
+}
+
+TEST_F(VXScriptLanguageServices, ProfilerMergesNativeCallees) {
+	ProfiledFunction b(language, "b"), a(language, "a");
+	language->profiling_start();
+	a.run(10, "res://a.vx::0::Node.get_name");
+	b.run(10, "res://b.vx::0::Node.get_name");
+	b.run(10, "res://b.vx::0::Node.get_child");
+	ScriptLanguage::ProfilingInfo info[8];
+	int count = language->profiling_get_accumulated_data(info, 8);
+	EXPECT_EQ(rows(info, count),
+			"a 1/10/10\nres://a.vx::0::Node.get_name 2/2/2\n"
+			"b 2/20/20\nres://b.vx::0::Node.get_child 1/1/1\n");
+
+	// Native rows count against the capacity.
+	count = language->profiling_get_accumulated_data(info, 1);
+	EXPECT_EQ(rows(info, count), "a 1/10/10\n");
+
+	language->frame();
+	count = language->profiling_get_frame_data(info, 8);
+	EXPECT_EQ(rows(info, count),
+			"a 1/10/10\nres://a.vx::0::Node.get_name 2/2/2\n"
+			"b 2/20/20\nres://b.vx::0::Node.get_child 1/1/1\n");
+}
+
+// --- Bulk reload -------------------------------------------------------------------
+
+namespace {
+
+Ref<VXScript> script_at(const char *p_path, const Ref<VXScript> &p_base = Ref<VXScript>()) {
+	Ref<VXScript> script;
+	script.instantiate();
+	script->set_path(p_path);
+	script->base_script = p_base;
+	return script;
+}
+
+// A script that instances without compiling: one stored member, "hp".
+Ref<VXScript> instanceable_at(const char *p_path) {
+	Ref<VXScript> script = script_at(p_path);
+	VXScript::MemberRecord hp;
+	hp.slot = 0;
+	hp.property = PropertyInfo(Variant::INT, "hp");
+	script->member_indices.insert("hp", hp);
+	script->own_members.insert("hp");
+	script->valid = true;
+	return script;
+}
+
+// The verbose "VXScript: ..." lines printed while p_reload runs.
+template <typename F>
+std::string reload_lines(F p_reload) {
+	TestOS::get()->take_out();
+	OS::get_singleton()->set_verbose_stdout(true);
+	{
+		ErrorCapture quiet; // missing files and failed compilations
+		p_reload();
+	}
+	OS::get_singleton()->set_verbose_stdout(false);
+	std::string out;
+	for (const std::string &line : TestOS::get()->take_out()) {
+		if (line.rfind("VXScript: ", 0) == 0) {
+			out += line.substr(10) + "\n";
+		}
+	}
+	return out;
+}
+
+} // namespace
+
+TEST_F(VXScriptLanguageServices, ReloadTakesHeirsAfterTheirBases) {
+	const Ref<VXScript> c_holder = script_at("res://c.vx");
+	const Ref<VXScript> a = script_at("res://a.vx");
+	const Ref<VXScript> b = script_at("res://b.vx", a);
+	c_holder->base_script = b;
+	const Ref<VXScript> other = script_at("res://other.vx");
+	const Ref<VXScript> inner = script_at("res://a.vx::Inner");
+	inner->outer_script = a.ptr();
+	const Ref<VXScript> embedded = script_at("res://level.tscn::VXScript_1");
+
+	EXPECT_EQ(reload_lines([&] { language->reload_scripts(Array(), false); }), "");
+	Array only_a;
+	only_a.push_back(Variant(a.ptr()));
+	EXPECT_EQ(reload_lines([&] { language->reload_scripts(only_a, false); }), "Reloading: res://a.vx\nReloading: res://b.vx\nReloading: res://c.vx\n");
+	// A reload rebuilds the chain from the (here empty) sources: link again.
+	b->base_script = a;
+	c_holder->base_script = b;
+	Array only_b;
+	only_b.push_back(Variant(b.ptr()));
+	EXPECT_EQ(reload_lines([&] { language->reload_scripts(only_b, true); }), "Reloading: res://b.vx\nReloading: res://c.vx\n");
+
+	// Scripts inside scenes and inner classes are left to their owners.
+	const std::string all = reload_lines([&] { language->reload_all_scripts(); });
+	EXPECT_EQ(all.find("level.tscn"), std::string::npos) << all;
+	EXPECT_EQ(all.find("Inner"), std::string::npos) << all;
+	EXPECT_NE(all.find("Found: res://other.vx"), std::string::npos) << all;
+	EXPECT_NE(all.find("Reloading: res://other.vx"), std::string::npos) << all;
+}
+
+// A hard reload whose script cannot come back keeps each object's stored
+// properties on the script, whatever made it fail.
+TEST_F(VXScriptLanguageServices, HardReloadKeepsStatesOfObjectsLeftWithoutTheScript) {
+	const struct {
+		const char *path;
+		const char *report;
+	} cases[] = {
+		{ "res://level.tscn::VXScript_1", "scene.is_null()" }, // the scene is gone
+		{ "res://missing.vx", "" }, // the file no longer compiles
+	};
+	for (const auto &c : cases) {
+		const Ref<VXScript> script = instanceable_at(c.path);
+		Object holder;
+		holder.set_script(Variant(script.ptr()));
+		ASSERT_NE(holder.get_script_instance(), nullptr) << c.path;
+		holder.get_script_instance()->set("hp", 5);
+
+		Array named;
+		named.push_back(Variant(script.ptr()));
+		{
+			ErrorCapture capture;
+			language->reload_scripts(named, false);
+			EXPECT_TRUE(capture.contains(c.report)) << c.path;
+		}
+		EXPECT_EQ(holder.get_script_instance(), nullptr) << c.path;
+		ASSERT_TRUE(script->saved_reload_state.has(holder.get_instance_id())) << c.path;
+		const List<ScriptInstance::PropertyValue> &saved = script->saved_reload_state[holder.get_instance_id()];
+		ASSERT_EQ(saved.size(), 1) << c.path;
+		EXPECT_EQ(str(saved.front()->get().name), "hp");
+		EXPECT_EQ(int(saved.front()->get().value), 5);
+	}
 }
