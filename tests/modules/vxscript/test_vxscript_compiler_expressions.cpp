@@ -1,7 +1,10 @@
 // Calls, operators, containers, subscripts, lambdas, assignments and match
 // statements, compiled from source and run: each case's run() result, and
 // for some the instructions a construct becomes.
+#include "tests/modules/vxscript/vxscript_code_dump.h"
 #include "tests/modules/vxscript/vxscript_runner.h"
+
+#include "scene/resources/placeholder_textures.h"
 
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
@@ -21,6 +24,13 @@ struct RunCase {
 
 class VXScriptCompilerExpressions : public VXScriptRunner {
 protected:
+	// An engine class with a Vector2 property ("size"), registered before
+	// the language lists the engine classes.
+	static void SetUpTestSuite() {
+		ClassDB::register_class<PlaceholderTexture2D>();
+		VXScriptRunner::SetUpTestSuite();
+	}
+
 	// A RefCounted script whose members and helpers come first, then run().
 	Variant run_case(const RunCase &p_case, const char *p_members = "") {
 		const std::string source = std::string("extends RefCounted\n") + p_members + "func run():\n" + p_case.body;
@@ -148,6 +158,55 @@ TEST_F(VXScriptCompilerExpressions, SelfAccessInsideItsOwnAccessorIsRefused) {
 		Ref<VXScript> script = ResourceLoader::load(String("res://") + c.file, "", ResourceFormatLoader::CACHE_MODE_IGNORE, &err);
 		EXPECT_TRUE(script.is_null() || !script->is_valid());
 		EXPECT_TRUE(errors.contains(c.message));
+	}
+}
+
+// The code each construct becomes, pinned for one small script: and/or jump
+// over their right side, a conditional runs one side, a lone wildcard is a
+// plain true, an engine property chain reads, changes and stores the copy
+// back, a member with setter works on a copy and calls the setter once, a
+// static variable is stored through a typed temporary, a compound store to a
+// member with getter reads through the getter and writes the storage, and a
+// static variable's setter is called on the class.
+TEST_F(VXScriptCompilerExpressions, ExpectedCode) {
+	Ref<VXScript> script = load("expected_code.vx",
+		"extends PlaceholderTexture2D\n"
+		"var w := Vector2():\n\tset(v):\n\t\tw = v\n"
+		"var g = 1:\n\tget:\n\t\treturn g\n"
+		"static var sv := Vector2()\n"
+		"static var ss = 0:\n\tset(v):\n\t\tss = v\n"
+		"func a(x, y):\n\treturn x and y\n"
+		"func o(x, y):\n\treturn x or y\n"
+		"func t(c):\n\treturn 1 if c else 2\n"
+		"func m1(v):\n\tmatch v:\n\t\t_:\n\t\t\tpass\n"
+		"func b():\n\tsize.x += 2\n"
+		"func p():\n\tsize += Vector2(1, 1)\n"
+		"func d():\n\tw.x = 1\n"
+		"func e():\n\tsv.y = 3\n"
+		"func q():\n\tg += 1\n"
+		"func r():\n\tss = 2\n");
+	ASSERT_TRUE(script.is_valid() && script->is_valid());
+	struct Case {
+		const char *function;
+		std::vector<std::string> code;
+	};
+	const Case cases[] = {
+		{ "a", { "0: OPCODE_LINE 13", "2: OPCODE_JUMP_IF_NOT s3 ->12", "5: OPCODE_JUMP_IF_NOT s4 ->12", "8: OPCODE_ASSIGN_TRUE s5", "10: OPCODE_JUMP ->14", "12: OPCODE_ASSIGN_FALSE s5", "14: OPCODE_RETURN s5", "16: OPCODE_ASSIGN_NULL s5", "18: OPCODE_END" } },
+		{ "o", { "0: OPCODE_LINE 15", "2: OPCODE_JUMP_IF s3 ->12", "5: OPCODE_JUMP_IF s4 ->12", "8: OPCODE_ASSIGN_FALSE s5", "10: OPCODE_JUMP ->14", "12: OPCODE_ASSIGN_TRUE s5", "14: OPCODE_RETURN s5", "16: OPCODE_ASSIGN_NULL s5", "18: OPCODE_END" } },
+		{ "t", { "0: OPCODE_LINE 17", "2: OPCODE_JUMP_IF_NOT s3 ->10", "5: OPCODE_ASSIGN s4 c0", "8: OPCODE_JUMP ->13", "10: OPCODE_ASSIGN s4 c1", "13: OPCODE_RETURN s4", "15: OPCODE_END" } },
+		{ "m1", { "0: OPCODE_LINE 19", "2: OPCODE_ASSIGN s4 s3", "5: OPCODE_CALL_UTILITY #2 s4 s5 1 \"typeof\"", "11: OPCODE_LINE 20", "13: OPCODE_ASSIGN_TRUE s6", "15: OPCODE_JUMP_IF_NOT s6 ->22", "18: OPCODE_ASSIGN_NULL s6", "20: OPCODE_LINE 21", "22: OPCODE_END" } },
+		{ "b", { "0: OPCODE_LINE 23", "2: OPCODE_GET_MEMBER s3 \"size\"", "5: OPCODE_GET_NAMED_VALIDATED s3 s5 getters[0]", "9: OPCODE_OPERATOR_VALIDATED s5 c0 s4 operator_funcs[0]", "14: OPCODE_SET_NAMED_VALIDATED s3 s4 setters[0]", "18: OPCODE_SET_MEMBER s3 \"size\"", "21: OPCODE_END" } },
+		{ "p", { "0: OPCODE_LINE 25", "2: OPCODE_GET_MEMBER s4 \"size\"", "5: OPCODE_OPERATOR_VALIDATED s4 c0 s3 operator_funcs[0]", "10: OPCODE_SET_MEMBER s3 \"size\"", "13: OPCODE_END" } },
+		{ "d", { "0: OPCODE_LINE 27", "2: OPCODE_ASSIGN s3 m0", "5: OPCODE_SET_NAMED_VALIDATED s3 c0 setters[0]", "9: OPCODE_CALL #3 s3 s0 s4 1 \"@w_setter\"", "16: OPCODE_ASSIGN_NULL s4", "18: OPCODE_END" } },
+		{ "e", { "0: OPCODE_LINE 29", "2: OPCODE_GET_STATIC_VARIABLE s3 c0 0", "6: OPCODE_SET_NAMED_VALIDATED s3 c1 setters[0]", "10: OPCODE_ASSIGN s4 s3", "13: OPCODE_SET_STATIC_VARIABLE s4 c0 0", "17: OPCODE_END" } },
+		{ "q", { "0: OPCODE_LINE 31", "2: OPCODE_CALL_RETURN #2 s0 s4 0 \"@g_getter\"", "8: OPCODE_OPERATOR s4 c0 s3 6 0 0 0 0", "17: OPCODE_ASSIGN m1 s3", "20: OPCODE_ASSIGN_NULL s4", "22: OPCODE_ASSIGN_NULL s3", "24: OPCODE_END" } },
+		{ "r", { "0: OPCODE_LINE 33", "2: OPCODE_CALL #3 c1 s1 s3 1 \"@ss_setter\"", "9: OPCODE_ASSIGN_NULL s3", "11: OPCODE_END" } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.function);
+		VXScriptFunction *const *function = script->function_table.getptr(StringName(c.function));
+		ASSERT_NE(function, nullptr);
+		EXPECT_EQ(vxscript_dump::instructions(*function), c.code) << vxscript_dump::function_text(*function);
 	}
 }
 
