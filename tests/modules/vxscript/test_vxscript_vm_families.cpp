@@ -11,6 +11,7 @@
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_glue.h"
+#include "tests/modules/vxscript/vxscript_language_fixture.h"
 #include "tests/modules/vxscript/vxscript_test_support.h"
 #include "tests/support/scripted_instance.h"
 #include "tests/support/test_os.h"
@@ -655,6 +656,84 @@ TEST_F(VXScriptVMFamilies, NamedGlobalLoadsReadTheMapWhenTheyRun) {
 	indexed.emit({ F::OPCODE_STORE_GLOBAL, VMCode::stack(3), index, F::OPCODE_RETURN, VMCode::stack(3), F::OPCODE_END });
 	EXPECT_EQ(str(indexed.run()), "first");
 	memdelete(language);
+}
+
+} // namespace
+
+// --- End to end: source, compile, run ---------------------------------------------
+
+namespace {
+
+class VXScriptVMFamiliesEndToEnd : public testing::Test {
+protected:
+	static VXScriptLanguageFixture fixture;
+
+	static void SetUpTestSuite() {
+		ClassDB::register_class<Object>();
+		ClassDB::register_class<RefCounted>();
+		fixture.set_up();
+	}
+	static void TearDownTestSuite() { fixture.tear_down(); }
+
+	// Compiles p_source and returns run() of a new instance; the script
+	// errors it reported go to r_error.
+	static Variant run(const char *p_source, std::string *r_error = nullptr) {
+		static int serial = 0;
+		Ref<VXScript> script;
+		script.instantiate();
+		script->set_source_code(from_utf8(p_source));
+		script->set_path("res://vm_families_" + itos(serial++) + ".vx");
+		ErrorCapture errors;
+		Variant result;
+		if (script->reload() == OK) {
+			Callable::CallError call_error;
+			const Variant made = script->_new(nullptr, 0, call_error);
+			Object *object = made.get_validated_object();
+			if (object != nullptr) {
+				result = object->callp("run", nullptr, 0, call_error);
+			}
+		}
+		if (r_error) {
+			*r_error = "";
+			for (const std::string &line : errors.lines()) {
+				*r_error += line + "\n";
+			}
+		}
+		return result;
+	}
+};
+
+VXScriptLanguageFixture VXScriptVMFamiliesEndToEnd::fixture;
+
+TEST_F(VXScriptVMFamiliesEndToEnd, ScriptsRunTheirLoopsCallsAndLiterals) {
+	struct Case {
+		const char *source;
+		const char *result;
+	};
+	const Case cases[] = {
+		{ "extends RefCounted\nfunc run():\n\tvar out = []\n\tfor i in range(2, 11, 3):\n\t\tout.append(i)\n\treturn out\n", "[2, 5, 8]" },
+		{ "extends RefCounted\nfunc run():\n\tvar out = []\n\tfor i in 3:\n\t\tout.append(i * 2)\n\treturn out\n", "[0, 2, 4]" },
+		{ "extends RefCounted\nfunc run():\n\tvar out := \"\"\n\tfor c in \"abc\":\n\t\tout += c.to_upper()\n\treturn out\n", "ABC" },
+		{ "extends RefCounted\nfunc run():\n\tvar d = {\"x\": 1, \"y\": 2}\n\tvar keys = []\n\tfor k in d:\n\t\tkeys.append(k)\n\treturn keys\n", "[\"x\", \"y\"]" },
+		{ "extends RefCounted\nfunc run():\n\tvar total := 0\n\tfor v: int in [4, 5, 6]:\n\t\ttotal += v\n\treturn total\n", "15" },
+		{ "extends RefCounted\nfunc run():\n\treturn [len(\"four\"), char(65), ord(\"B\"), Color8(255, 0, 0).r]\n", "[4, \"A\", 66, 1.0]" },
+		{ "extends RefCounted\nfunc run():\n\treturn Vector2(1, 2) + Vector2(3, 4)\n", "(4.0, 6.0)" },
+		{ "extends RefCounted\nfunc helper(a, b = 10):\n\treturn a + b\nfunc run():\n\treturn [helper(1), helper(1, 2), abs(-3)]\n", "[11, 3, 3]" },
+		{ "extends RefCounted\nfunc run():\n\tvar out = []\n\tfor i in range(5, 0, -2):\n\t\tout.append(i)\n\treturn out\n", "[5, 3, 1]" },
+		{ "extends RefCounted\nclass Countdown:\n\tvar start = 3\n\tfunc _iter_init(arg):\n\t\targ[0] = start\n\t\treturn arg[0] > 0\n\tfunc _iter_next(arg):\n\t\targ[0] -= 1\n\t\treturn arg[0] > 0\n\tfunc _iter_get(arg):\n\t\treturn arg\nfunc run():\n\tvar out = []\n\tfor i in Countdown.new():\n\t\tout.append(i)\n\treturn out\n", "[3, 2, 1]" },
+		{ "extends RefCounted\nclass Base:\n\tfunc greet():\n\t\treturn \"base\"\nclass Derived extends Base:\n\tfunc greet():\n\t\treturn \"derived+\" + super.greet()\nfunc run():\n\treturn Derived.new().greet()\n", "derived+base" },
+	};
+	for (const Case &c : cases) {
+		std::string error;
+		const Variant result = run(c.source, &error);
+		EXPECT_EQ(str(result), c.result) << c.source << error;
+	}
+}
+
+TEST_F(VXScriptVMFamiliesEndToEnd, FailingUtilityCallsReportTheirMessage) {
+	std::string error;
+	run("extends RefCounted\nfunc run():\n\tvar n = 5\n\treturn len(n)\n", &error);
+	EXPECT_NE(error.find("SCRIPT ERROR: Error calling VXScript utility function \"len()\": Value of type 'int' can't provide a length."), std::string::npos) << error;
 }
 
 } // namespace
