@@ -316,6 +316,30 @@ TEST_F(VXScriptVMFamilies, CallFailuresNameTheMethodAndBase) {
 	memdelete(object);
 }
 
+TEST_F(VXScriptVMFamilies, FailedCallsNameTheBaseEvenWhenTheResultReplacesIt) {
+	// x = x.no_such(): the result slot is the base's.
+	VMCode c;
+	const int method = c.name("no_such");
+	c.emit_counted(F::OPCODE_CONSTRUCT_ARRAY, { VMCode::stack(3) }, { 0 });
+	c.emit_counted(F::OPCODE_CALL_RETURN, { VMCode::stack(3), VMCode::stack(3) }, { 0, method });
+	c.emit({ F::OPCODE_END });
+	std::string error;
+	c.run(&error);
+	EXPECT_NE(error.find("Invalid call. Nonexistent function 'no_such' in base 'Array'."), std::string::npos) << error;
+
+	MethodBind *is_class = ClassDB::get_method("Object", "is_class");
+	ASSERT_NE(is_class, nullptr);
+	Object *object = memnew(Object);
+	VMCode m;
+	m.methods.push_back(is_class);
+	m.emit({ F::OPCODE_ASSIGN, VMCode::stack(3), m.constant(Variant(object)) });
+	m.emit_counted(F::OPCODE_CALL_METHOD_BIND_RETURN, { VMCode::stack(3), VMCode::stack(3) }, { 0, 0 });
+	m.emit({ F::OPCODE_END });
+	m.run(&error);
+	EXPECT_NE(error.find("in base 'Object'"), std::string::npos) << error;
+	memdelete(object);
+}
+
 TEST_F(VXScriptVMFamilies, LanguageUtilityFailuresShowTheirMessage) {
 	VMCode c;
 	c.vxs_utilities.push_back(VXScriptUtilityFunctions::get_function("len"));
