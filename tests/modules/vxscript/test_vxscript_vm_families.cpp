@@ -744,6 +744,12 @@ TEST_F(VXScriptVMFamiliesEndToEnd, ScriptsRunTheirLoopsCallsAndLiterals) {
 		{ "extends RefCounted\nfunc run():\n\treturn Vector2(1, 2) + Vector2(3, 4)\n", "(4.0, 6.0)" },
 		{ "extends RefCounted\nfunc helper(a, b = 10):\n\treturn a + b\nfunc run():\n\treturn [helper(1), helper(1, 2), abs(-3)]\n", "[11, 3, 3]" },
 		{ "extends RefCounted\nfunc run():\n\tvar out = []\n\tfor i in range(5, 0, -2):\n\t\tout.append(i)\n\treturn out\n", "[5, 3, 1]" },
+		{ "extends RefCounted\nfunc run():\n\tvar a: Array[int] = [1, 2]\n\tvar d: Dictionary[String, int] = {\"k\": 3}\n\treturn [a.is_typed(), a, d.is_typed(), d]\n", "[true, [1, 2], true, { \"k\": 3 }]" },
+		{ "extends RefCounted\nfunc run():\n\treturn [Vector3(1, 2, 3), Vector2.from_angle(0.0), Vector3i(1, 2, 3).x]\n", "[(1.0, 2.0, 3.0), (1.0, 0.0), 1]" },
+		{ "extends RefCounted\nfunc run():\n\tvar s := 0\n\tfor x in PackedInt32Array([4, 5]):\n\t\ts += x\n\tfor f in PackedFloat64Array([0.5]):\n\t\ts += int(f * 2)\n\treturn s\n", "10" },
+		{ "extends RefCounted\nfunc run():\n\tvar out = []\n\tfor i: int in range(3):\n\t\tfor j in range(i):\n\t\t\tout.append(j)\n\treturn out\n", "[0, 0, 1]" },
+		{ "extends RefCounted\nfunc run():\n\treturn [is_instance_of(self, RefCounted), is_instance_of(1, TYPE_INT), type_exists(\"Object\"), convert(\"7\", TYPE_INT)]\n", "[true, true, true, 7]" },
+		{ "extends RefCounted\nvar hp = 5\nfunc run():\n\tvar copy = dict_to_inst(inst_to_dict(self))\n\treturn copy.hp if copy else \"no copy\"\n", "5" },
 		{ "extends RefCounted\nclass Countdown:\n\tvar start = 3\n\tfunc _iter_init(arg):\n\t\targ[0] = start\n\t\treturn arg[0] > 0\n\tfunc _iter_next(arg):\n\t\targ[0] -= 1\n\t\treturn arg[0] > 0\n\tfunc _iter_get(arg):\n\t\treturn arg\nfunc run():\n\tvar out = []\n\tfor i in Countdown.new():\n\t\tout.append(i)\n\treturn out\n", "[3, 2, 1]" },
 		{ "extends RefCounted\nclass Base:\n\tfunc greet():\n\t\treturn \"base\"\nclass Derived extends Base:\n\tfunc greet():\n\t\treturn \"derived+\" + super.greet()\nfunc run():\n\treturn Derived.new().greet()\n", "derived+base" },
 	};
