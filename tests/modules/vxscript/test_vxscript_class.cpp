@@ -5,6 +5,7 @@
 #include "modules/vxscript/register_types.h"
 #include "modules/vxscript/vxscript.h"
 #include "modules/vxscript/vxscript_loader.h"
+#include "modules/vxscript/vxscript_tokenizer_buffer.h"
 
 #include "core/config/project_settings.h"
 #include "core/core_constants.h"
@@ -1152,4 +1153,24 @@ TEST_F(VXScriptRuntimeTest, RecompilingCancelsWaitingCallsWithAWarning) {
 	call(object, "wait_for_go");
 	memdelete(object);
 	EXPECT_EQ(script->suspended_calls.first(), nullptr);
+}
+
+TEST_F(VXScriptRuntimeTest, TokenFilesLoadDirectlyAndBehindARemap) {
+	const String source = "extends Object\nfunc answer():\n\treturn 42\n";
+	const Vector<uint8_t> tokens = VXScriptTokenizerBuffer::parse_code_string(source, VXScriptTokenizerBuffer::COMPRESS_NONE);
+	const std::vector<uint8_t> bytes(tokens.ptr(), tokens.ptr() + tokens.size());
+	dir.write_res("direct.vxc", bytes);
+	dir.write_res("game.vxc", bytes);
+	dir.write_res("game.vx.remap", "[remap]\n\npath=\"res://game.vxc\"\n");
+
+	for (const char *path : { "res://direct.vxc", "res://game.vx" }) {
+		Error err = FAILED;
+		Ref<VXScript> script = ResourceLoader::load(path, "", ResourceFormatLoader::CACHE_MODE_IGNORE, &err);
+		EXPECT_EQ(err, OK) << path;
+		ASSERT_TRUE(script.is_valid() && script->is_valid()) << path;
+		Object *object = memnew(Object);
+		object->set_script(Variant(script.ptr()));
+		EXPECT_EQ(call(object, "answer"), Variant(42)) << path;
+		memdelete(object);
+	}
 }
