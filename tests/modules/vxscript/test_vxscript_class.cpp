@@ -717,6 +717,20 @@ TEST(VXScriptFormats, ExtensionsAndTypes) {
 	}
 }
 
+TEST_F(VXScriptClassTest, DependenciesAreNeverListedAndUnreadableFilesReport) {
+	ResTestDir dir;
+	dir.write_res("deps.vx", "extends \"res://other.vx\"\nconst X = preload(\"res://x.vx\")\n");
+	ResourceFormatLoaderVXScript loader;
+	List<String> dependencies;
+	dependencies.push_back("kept");
+	loader.get_dependencies("res://deps.vx", &dependencies);
+	ErrorCapture errors;
+	loader.get_dependencies("res://absent.vx", &dependencies);
+	EXPECT_TRUE(errors.contains("Cannot open file 'res://absent.vx'."));
+	ASSERT_EQ(dependencies.size(), 1);
+	EXPECT_EQ(str(dependencies.front()->get()), "kept");
+}
+
 TEST_F(VXScriptClassTest, SaverWritesSourceAndReportsUnwritablePaths) {
 	ResTestDir dir;
 	ResourceFormatSaverVXScript saver;
