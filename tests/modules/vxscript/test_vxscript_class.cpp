@@ -6,6 +6,7 @@
 #include "modules/vxscript/vxscript.h"
 #include "modules/vxscript/vxscript_loader.h"
 #include "modules/vxscript/vxscript_tokenizer_buffer.h"
+#include "modules/vxscript/vxscript_warning.h"
 
 #include "core/config/project_settings.h"
 #include "core/core_constants.h"
@@ -1187,4 +1188,29 @@ TEST_F(VXScriptRuntimeTest, TokenFilesLoadDirectlyAndBehindARemap) {
 		EXPECT_EQ(call(object, "answer"), Variant(42)) << path;
 		memdelete(object);
 	}
+}
+
+TEST(VXScriptLanguageSettings, CallStacksAreAlwaysTrackedWithTheConfiguredDepth) {
+	register_runtime_classes();
+	ProjectSettings *settings = memnew(ProjectSettings);
+	settings->set_setting("debug/settings/vxscript/max_call_stack", 600);
+	settings->set_setting("debug/settings/vxscript/always_track_call_stacks", false);
+	VXScriptLanguage *language = memnew(VXScriptLanguage);
+	EXPECT_EQ(language->max_call_stack, 600u);
+	EXPECT_TRUE(language->track_call_stack);
+	EXPECT_TRUE(settings->has_setting("debug/vxscript/warnings/enable"));
+	EXPECT_TRUE(settings->has_setting("debug/vxscript/warnings/directory_rules"));
+	EXPECT_TRUE(settings->has_setting(VXScriptWarning::get_setting_path(VXScriptWarning::UNSAFE_CAST)));
+
+	// A second language is refused and leaves the first in place.
+	{
+		ErrorCapture errors;
+		VXScriptLanguage *second = memnew(VXScriptLanguage);
+		EXPECT_TRUE(errors.contains("Condition \"singleton\" is true."));
+		EXPECT_EQ(VXScriptLanguage::get_singleton(), language);
+		memdelete(second);
+	}
+	EXPECT_EQ(VXScriptLanguage::get_singleton(), language);
+	memdelete(language);
+	memdelete(settings);
 }
