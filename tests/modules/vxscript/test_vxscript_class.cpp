@@ -13,6 +13,7 @@
 #include "core/os/thread.h"
 #include "core/variant/variant_glue.h"
 #include "scene/main/node.h"
+#include "tests/modules/vxscript/vxscript_run_support.h"
 #include "tests/modules/vxscript/vxscript_test_support.h"
 #include "tests/support/res_test_dir.h"
 #include "tests/support/test_os.h"
@@ -26,13 +27,7 @@
 namespace {
 
 void register_runtime_classes() {
-	ClassDB::register_class<Object>();
-	ClassDB::register_class<RefCounted>();
-	ClassDB::register_class<Node>();
-	ClassDB::register_class<Resource>();
-	ClassDB::register_abstract_class<Script>();
-	ClassDB::register_class<VXScript>();
-	ClassDB::register_class<VXScriptNativeClass>();
+	register_vxscript_runtime_classes();
 }
 
 VXScriptDataType builtin(Variant::Type p_type) {
@@ -877,12 +872,10 @@ protected:
 			registered_constants = true;
 		}
 		settings = memnew(ProjectSettings);
-		initialize_vxscript_module(1);
-		VXScriptLanguage::get_singleton()->init();
+		start_vxscript_module();
 	}
 	static void TearDownTestSuite() {
-		VXScriptLanguage::get_singleton()->finish();
-		uninitialize_vxscript_module(1);
+		stop_vxscript_module();
 		memdelete(settings);
 		settings = nullptr;
 		if (registered_constants) {
@@ -891,24 +884,8 @@ protected:
 		}
 	}
 
-	Ref<VXScript> load(const std::string &p_name, const std::string &p_source) {
-		dir.write_res(p_name, p_source);
-		Error err = FAILED;
-		Ref<VXScript> script = ResourceLoader::load(String("res://") + from_utf8(p_name.c_str()), "", ResourceFormatLoader::CACHE_MODE_IGNORE, &err);
-		EXPECT_EQ(err, OK) << p_name;
-		return script;
-	}
-
-	static Variant call(Object *p_object, const StringName &p_method, std::initializer_list<Variant> p_args = {}) {
-		std::vector<const Variant *> args;
-		for (const Variant &arg : p_args) {
-			args.push_back(&arg);
-		}
-		Callable::CallError ce;
-		const Variant result = p_object->callp(p_method, args.data(), int(args.size()), ce);
-		EXPECT_EQ(ce.error, Callable::CallError::CALL_OK) << str(p_method);
-		return result;
-	}
+	Ref<VXScript> load(const std::string &p_name, const std::string &p_source) { return load_vxscript(dir, p_name, p_source); }
+	static Variant call(Object *p_object, const StringName &p_method, std::initializer_list<Variant> p_args = {}) { return call_checked(p_object, p_method, p_args); }
 };
 
 } // namespace
