@@ -7,6 +7,7 @@
 #include "modules/vxscript/vxscript_utility_functions.h"
 
 #include "core/config/project_settings.h"
+#include "core/debugger/engine_debugger.h"
 #include "core/io/resource_loader.h"
 #include "tests/support/res_test_dir.h"
 #include "core/os/memory.h"
@@ -1194,4 +1195,58 @@ TEST_F(VXScriptRunningTest, ExportedMembersDescribeThemselves) {
 	EXPECT_NE(listed.find("items 28 23 \"24/17:Resource\""), std::string::npos) << listed;
 	EXPECT_NE(listed.find("color 2 2 \"Red,Blue:4\""), std::string::npos) << listed;
 	EXPECT_NE(listed.find("Stats 0 0 \"stat_\" " + std::to_string(PROPERTY_USAGE_GROUP)), std::string::npos) << listed;
+}
+
+// The console debugger ("-d") stops at a breakpoint statement, shows the
+// script's frames, locals and expressions, and continues on "c".
+TEST_F(VXScriptRunningTest, ConsoleDebuggerBreaksInScriptsAndContinues) {
+	Ref<VXScript> script = load("stops.vx",
+			"extends Object\n"
+			"func f(n):\n"
+			"\tvar twice = n * 2\n"
+			"\tbreakpoint\n"
+			"\treturn twice + 1\n"
+			"func g():\n"
+			"\treturn f(20)\n");
+	ASSERT_TRUE(script.is_valid() && script->is_valid());
+	Object *object = memnew(Object);
+	object->set_script(Variant(script.ptr()));
+
+	EngineDebugger::initialize("local://", false, false, Vector<String>());
+	TestOS::get()->take_out();
+	TestOS::get()->stdin_lines = { "bt\n", "lv\n", "p twice - n\n", "c\n" };
+	EXPECT_EQ(call(object, "g"), Variant(41));
+	EXPECT_TRUE(TestOS::get()->stdin_lines.empty());
+	const std::vector<std::string> out = TestOS::get()->take_out();
+	TestOS::get()->stdin_lines.clear();
+	EngineDebugger::shutdown();
+
+	std::string shown;
+	for (const std::string &line : out) {
+		shown += line + "\n";
+	}
+	for (const char *expected : {
+				 "Debugger Break, Reason: 'Breakpoint Statement'",
+				 "*Frame 0 - res://stops.vx:4 in function 'f'",
+				 " Frame 1 - res://stops.vx:7 in function 'g'",
+				 "n: 20",
+				 "twice: 40",
+				 "debug> 20",
+		 }) {
+		EXPECT_NE(shown.find(expected), std::string::npos) << expected << "\n"
+														   << shown;
+	}
+	memdelete(object);
+}
+
+TEST_F(VXScriptRunningTest, ValidateNamesTheBrokenScriptItDependsOn) {
+	dir.write_res("broken_base.vx", "extends Object\nfunc f(:\n");
+	List<ScriptLanguage::ScriptError> errors;
+	EXPECT_FALSE(VXScriptLanguage::get_singleton()->validate(from_utf8("extends \"res://broken_base.vx\"\n"), "res://child.vx", nullptr, &errors));
+	std::string paths;
+	for (const List<ScriptLanguage::ScriptError>::Element *e = errors.front(); e; e = e->next()) {
+		paths += str(e->get().path) + ":" + std::to_string(e->get().line) + " ";
+	}
+	EXPECT_NE(paths.find("res://child.vx:1"), std::string::npos) << paths;
+	EXPECT_NE(paths.find("res://broken_base.vx:2"), std::string::npos) << paths;
 }
