@@ -82,6 +82,14 @@ private:
 	// resolve_class_inheritance without the walk that records the owners of
 	// the base chain; p_owner is the parse of a class of another script.
 	Error resolve_class_inheritance_step(VXScriptParser::ClassNode *p_class, const Ref<VXScriptParserRef> &p_owner, const VXScriptParser::Node *p_source);
+	// resolve_class_member without recording the owners its type names.
+	void resolve_class_member_step(VXScriptParser::ClassNode *p_class, int p_index, const Ref<VXScriptParserRef> &p_owner, const VXScriptParser::Node *p_source);
+	// The script of an autoload singleton: its own path for a script, the
+	// script on the node the language holds for a scene; empty otherwise.
+	static String get_autoload_script_path(const StringName &p_name);
+	// A global class's main class type (its inheritance resolved), or the
+	// meta type of a script of another language; errors at p_source.
+	DataType make_global_class_meta_type(const StringName &p_class_name, const VXScriptParser::Node *p_source);
 	void check_named_accessors(VXScriptParser::ClassNode *p_class, VXScriptParser::VariableNode *p_variable);
 	// "Object()", built-in constructors and utility functions; false when
 	// the name is none of them (a method of the class, then).

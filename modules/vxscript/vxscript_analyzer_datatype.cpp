@@ -254,22 +254,7 @@ DataType VXScriptAnalyzer::resolve_datatype(VXScriptParser::TypeNode *p_type) {
 			result = make_script_meta_type(ResourceLoader::load(path, "Script", ResourceFormatLoader::CACHE_MODE_REUSE));
 		}
 	} else if (is_autoload_singleton(first_name)) {
-		const ProjectSettings::AutoloadInfo autoload = ProjectSettings::get_singleton()->get_autoload(first_name);
-		String script_path;
-		const String resource_type = ResourceLoader::get_resource_type(autoload.path);
-		if (resource_type == "PackedScene") {
-			// The autoload node the language holds, with its script.
-			VXScriptLanguage *language = VXScriptLanguage::get_singleton();
-			if (language != nullptr && language->has_any_global_constant(first_name)) {
-				Node *node = Object::cast_to<Node>(language->get_any_global_constant(first_name).get_validated_object());
-				const Ref<Script> script = node != nullptr ? Ref<Script>(node->get_script()) : Ref<Script>();
-				if (script.is_valid() && script->is_class("VXScript")) {
-					script_path = script->get_path();
-				}
-			}
-		} else if (resource_type == "VXScript") {
-			script_path = autoload.path;
-		}
+		const String script_path = get_autoload_script_path(first_name);
 		if (script_path.is_empty()) {
 			return bad_type();
 		}

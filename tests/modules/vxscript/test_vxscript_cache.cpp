@@ -124,7 +124,7 @@ TEST_F(VXScriptCacheTest, BasesOfOtherFilesResolveThroughTheCache) {
 
 TEST_F(VXScriptCacheTest, GlobalClassesNameTypesAndBases) {
 	dir.write_res("item.vx", "class_name Item\nextends Node\nvar weight := 1.5\n");
-	dir.write_res("bag.vx", "extends Item\nvar other: Item\nfunc f() -> float:\n\treturn other.weight\n");
+	dir.write_res("bag.vx", "extends Item\nvar other: Item\nfunc f() -> float:\n\treturn other.weight\nfunc g():\n\tvar v = Item.new()\n");
 	ScriptRegistry::add_global_class("Item", "Node", "VXScript", "res://item.vx", false, false);
 	Error error = FAILED;
 	Ref<VXScriptParserRef> ref = VXScriptCache::get_parser_ref("res://bag.vx", VXScriptParserRef::FULLY_SOLVED, error);
@@ -132,6 +132,23 @@ TEST_F(VXScriptCacheTest, GlobalClassesNameTypesAndBases) {
 	EXPECT_EQ(error, OK) << errors(ref);
 	const VXScriptParser::ClassNode *head = ref->get_parser()->get_tree();
 	EXPECT_EQ(str(head->get_member("other").get_datatype().to_string()), "Item");
+	const VXScriptParser::FunctionNode *g = static_cast<VXScriptParser::FunctionNode *>(head->get_member("g").node);
+	EXPECT_EQ(str(static_cast<VXScriptParser::VariableNode *>(g->body->statements[0])->initializer->get_datatype().to_string()), "Item");
+}
+
+TEST_F(VXScriptCacheTest, AutoloadSingletonsAsBasesAndNames) {
+	dir.write_res("game.vx", "extends Node\nvar score := 0\n");
+	dir.write_res("hud.vx", "extends Game\nfunc f():\n\tvar v = Game\n");
+	settings->add_autoload({ "Game", "res://game.vx", true });
+	Error error = FAILED;
+	Ref<VXScriptParserRef> ref = VXScriptCache::get_parser_ref("res://hud.vx", VXScriptParserRef::FULLY_SOLVED, error);
+	ASSERT_TRUE(ref.is_valid());
+	EXPECT_EQ(error, OK) << errors(ref);
+	const VXScriptParser::ClassNode *head = ref->get_parser()->get_tree();
+	EXPECT_EQ(str(head->base_type.script_path), "res://game.vx");
+	// Without a loader that knows the file, the singleton is a plain Node.
+	const VXScriptParser::FunctionNode *f = static_cast<VXScriptParser::FunctionNode *>(head->get_member("f").node);
+	EXPECT_EQ(str(static_cast<VXScriptParser::VariableNode *>(f->body->statements[0])->initializer->get_datatype().to_string()), "Node");
 }
 
 TEST_F(VXScriptCacheTest, ScriptsThatNameEachOtherEnd) {
