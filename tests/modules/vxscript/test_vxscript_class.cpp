@@ -1094,3 +1094,39 @@ TEST_F(VXScriptRuntimeTest, InnerClassesAreReachedThroughTheirOuterClass) {
 	ASSERT_NE(made.get_validated_object(), nullptr);
 	EXPECT_EQ(made.get_validated_object()->get("x"), Variant(3));
 }
+
+TEST_F(VXScriptRuntimeTest, RecompilingCancelsWaitingCallsWithAWarning) {
+	Ref<VXScript> script = load("waiter.vx",
+			"extends Object\n"
+			"signal go\n"
+			"var resumed := 0\n"
+			"func wait_for_go():\n"
+			"\tawait go\n"
+			"\tresumed += 1\n");
+	ASSERT_TRUE(script.is_valid() && script->is_valid());
+	Object *object = memnew(Object);
+	object->set_script(Variant(script.ptr()));
+	call(object, "wait_for_go");
+	call(object, "wait_for_go");
+	ASSERT_NE(script->suspended_calls.first(), nullptr);
+
+	{
+		ErrorCapture errors;
+		EXPECT_EQ(script->reload(true), OK);
+		std::vector<std::string> warnings;
+		for (const std::string &line : errors.lines()) {
+			if (line.find("Canceling suspended execution of \"wait_for_go\" due to a script reload.") != std::string::npos) {
+				warnings.push_back(line);
+			}
+		}
+		EXPECT_EQ(warnings.size(), 2u);
+	}
+	EXPECT_EQ(script->suspended_calls.first(), nullptr);
+	object->emit_signal("go");
+	EXPECT_EQ(object->get("resumed"), Variant(0));
+
+	// A waiting call on a dying instance leaves no state behind.
+	call(object, "wait_for_go");
+	memdelete(object);
+	EXPECT_EQ(script->suspended_calls.first(), nullptr);
+}
