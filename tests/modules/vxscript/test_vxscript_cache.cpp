@@ -241,3 +241,27 @@ TEST_F(VXScriptCacheTest, FileReadersRefuseBadFiles) {
 	dir.write_res("bom.vx", std::vector<uint8_t>{ 0xEF, 0xBB, 0xBF, 'p', 'a', 's', 's' });
 	EXPECT_EQ(str(VXScriptCache::get_source_code("res://bom.vx")), "pass");
 }
+
+TEST_F(VXScriptCacheTest, ScriptValuesTypeAsTheClassesOfTheirParse) {
+	dir.write_res("thing.vx", "extends Node\nclass Inner:\n\tpass\n");
+	dir.write_res("user.vx", "extends Node\n");
+	Error error = FAILED;
+	Ref<VXScriptParserRef> user = VXScriptCache::get_parser_ref("res://user.vx", VXScriptParserRef::PARSED, error);
+	ASSERT_EQ(error, OK);
+	Ref<VXScript> script;
+	script.instantiate();
+	script->set_path_cache("res://thing.vx");
+	script->qualified_name = "res://thing.vx::Inner";
+	const VXScriptParser::DataType type = user->get_analyzer()->type_from_variant(Variant(script.ptr()), nullptr);
+	EXPECT_EQ(type.kind, VXScriptParser::DataType::CLASS);
+	EXPECT_TRUE(type.is_meta_type);
+	ASSERT_NE(type.class_type, nullptr);
+	EXPECT_EQ(str(type.class_type->identifier->name), "Inner");
+	EXPECT_EQ(str(type.script_path), "res://thing.vx");
+
+	Ref<VXScript> lost;
+	lost.instantiate();
+	lost->set_path_cache("res://gone.vx");
+	EXPECT_EQ(user->get_analyzer()->type_from_variant(Variant(lost.ptr()), nullptr).kind, VXScriptParser::DataType::VARIANT);
+	EXPECT_EQ(errors(user), "1: Could not find script \"res://gone.vx\".\n");
+}
