@@ -133,6 +133,8 @@ private:
 	static void _get_function_ptr_replacements(HashMap<VXScriptFunction *, VXScriptFunction *> &r_replacements, const ScriptReplacementInfo &p_old, const ScriptReplacementInfo *p_new);
 
 	// --- Expressions ---
+	// Reports at the node and fails the expression: the NIL address.
+	Address _fail_expression(Error &r_error, const String &p_message, const P::Node *p_node);
 	// r_error becomes ERR_COMPILATION_FAILED when this node or one below it
 	// fails (then the NIL address comes back); untouched otherwise.
 	// p_root: a statement of its own, its value discarded (calls only).
