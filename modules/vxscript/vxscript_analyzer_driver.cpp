@@ -174,7 +174,13 @@ void VXScriptAnalyzer::resolve_class_interface(ClassNode *p_class, const VXScrip
 	// The member count is read again on each step: resolving may add members.
 	for (int i = 0; i < p_class->members.size(); i++) {
 		const ClassNode::Member member = p_class->members[i];
-		if (member.type != ClassNode::Member::UNDEFINED && member.type != ClassNode::Member::ENUM_VALUE && member.type != ClassNode::Member::GROUP) {
+		if (member.type == ClassNode::Member::GROUP) {
+			VXScriptParser::AnnotationNode *group = static_cast<VXScriptParser::AnnotationNode *>(member.node);
+			resolve_annotation(group);
+			group->apply(parser, nullptr, p_class);
+			continue;
+		}
+		if (member.type != ClassNode::Member::UNDEFINED && member.type != ClassNode::Member::ENUM_VALUE) {
 			resolve_class_member(p_class, member.get_name());
 		}
 		if (!has_static_data && member.type == ClassNode::Member::CLASS) {
