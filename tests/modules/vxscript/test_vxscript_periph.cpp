@@ -984,6 +984,9 @@ TEST_F(VXScriptLanguageServices, ReloadTakesHeirsAfterTheirBases) {
 	Array only_a;
 	only_a.push_back(Variant(a.ptr()));
 	EXPECT_EQ(reload_lines([&] { language->reload_scripts(only_a, false); }), "Reloading: res://a.vx\nReloading: res://b.vx\nReloading: res://c.vx\n");
+	// A reload rebuilds the chain from the (here empty) sources: link again.
+	b->base_script = a;
+	c_holder->base_script = b;
 	Array only_b;
 	only_b.push_back(Variant(b.ptr()));
 	EXPECT_EQ(reload_lines([&] { language->reload_scripts(only_b, true); }), "Reloading: res://b.vx\nReloading: res://c.vx\n");
