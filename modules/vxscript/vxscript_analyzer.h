@@ -205,6 +205,10 @@ public:
 	// The script's classes, outermost first; the first error is returned.
 	Error resolve_inheritance_recursively(VXScriptParser::ClassNode *p_class);
 
+	// The script cache's shallow script of another script this one depends
+	// on (a uid:// path is turned into its path first); the cache's error.
+	Ref<VXScript> get_depended_shallow_script(const String &p_path, Error &r_error);
+
 	// --- Stages (vxscript_analyzer_driver.cpp) ---
 	// Inheritance, interface and body of every class, then the inheritance
 	// of every script this one depends on. The inheritance error as it came,

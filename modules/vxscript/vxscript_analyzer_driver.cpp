@@ -4,7 +4,10 @@
 // body stage (named accessors, unused private members, abstract methods).
 #include "modules/vxscript/vxscript_analyzer.h"
 
+#include "modules/vxscript/vxscript.h"
 #include "modules/vxscript/vxscript_cache.h"
+
+#include "core/io/resource_uid.h"
 
 #include "core/variant/variant_glue.h"
 
@@ -36,6 +39,13 @@ Error VXScriptAnalyzer::analyze() {
 		E.value->raise_status(VXScriptParserRef::INHERITANCE_SOLVED);
 	}
 	return parser->errors.is_empty() ? OK : ERR_PARSE_ERROR;
+}
+
+Ref<VXScript> VXScriptAnalyzer::get_depended_shallow_script(const String &p_path, Error &r_error) {
+	const String path = ResourceUID::ensure_path(p_path);
+	// Kept by the parser for later lookups of that script's classes.
+	parser->get_depended_parser_for(path);
+	return VXScriptCache::get_shallow_script(path, r_error, parser->script_path);
 }
 
 Error VXScriptAnalyzer::resolve_inheritance() {

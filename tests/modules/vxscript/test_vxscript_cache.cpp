@@ -5,6 +5,7 @@
 
 #include "modules/vxscript/vxscript.h"
 #include "modules/vxscript/vxscript_analyzer.h"
+#include "modules/vxscript/vxscript_loader.h"
 #include "modules/vxscript/vxscript_tokenizer_buffer.h"
 
 #include "core/config/project_settings.h"
@@ -264,4 +265,23 @@ TEST_F(VXScriptCacheTest, ScriptValuesTypeAsTheClassesOfTheirParse) {
 	lost->set_path_cache("res://gone.vx");
 	EXPECT_EQ(user->get_analyzer()->type_from_variant(Variant(lost.ptr()), nullptr).kind, VXScriptParser::DataType::VARIANT);
 	EXPECT_EQ(errors(user), "1: Could not find script \"res://gone.vx\".\n");
+}
+
+TEST_F(VXScriptCacheTest, PreloadedScriptsComeFromTheCache) {
+	Ref<ResourceFormatLoaderVXScript> loader;
+	loader.instantiate();
+	ResourceLoader::add_resource_format_loader(loader);
+	dir.write_res("dir/b.vx", "extends Node\nconst K := 3\n");
+	dir.write_res("dir/a.vx", "extends Node\nconst B = preload(\"b.vx\")\nfunc f():\n\tvar v = B.K\n");
+	Error error = FAILED;
+	Ref<VXScriptParserRef> a = VXScriptCache::get_parser_ref("res://dir/a.vx", VXScriptParserRef::FULLY_SOLVED, error);
+	EXPECT_EQ(error, OK) << errors(a);
+	// The script was handed out as the cache's shallow script, unloaded.
+	EXPECT_TRUE(VXScriptCache::get_cached_script("res://dir/b.vx").is_valid());
+	const VXScriptParser::ClassNode *head = a->get_parser()->get_tree();
+	const VXScriptParser::DataType b_type = head->get_member("B").get_datatype();
+	EXPECT_EQ(b_type.kind, VXScriptParser::DataType::CLASS);
+	const VXScriptParser::FunctionNode *f = static_cast<VXScriptParser::FunctionNode *>(head->get_member("f").node);
+	EXPECT_EQ(str(static_cast<VXScriptParser::VariableNode *>(f->body->statements[0])->initializer->get_datatype().to_string()), "int");
+	ResourceLoader::remove_resource_format_loader(loader);
 }
