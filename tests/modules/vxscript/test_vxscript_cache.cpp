@@ -7,6 +7,7 @@
 #include "modules/vxscript/vxscript_analyzer.h"
 #include "modules/vxscript/vxscript_loader.h"
 #include "modules/vxscript/vxscript_tokenizer_buffer.h"
+#include "modules/vxscript/vxscript_utility_functions.h"
 
 #include "core/config/project_settings.h"
 #include "core/object/script_language.h"
@@ -284,4 +285,72 @@ TEST_F(VXScriptCacheTest, PreloadedScriptsComeFromTheCache) {
 	const VXScriptParser::FunctionNode *f = static_cast<VXScriptParser::FunctionNode *>(head->get_member("f").node);
 	EXPECT_EQ(str(static_cast<VXScriptParser::VariableNode *>(f->body->statements[0])->initializer->get_datatype().to_string()), "int");
 	ResourceLoader::remove_resource_format_loader(loader);
+}
+
+// Scripts loaded through the cache, compiled and run.
+class VXScriptCacheRunTest : public VXScriptCacheTest {
+protected:
+	static inline VXScriptLanguage *language = nullptr;
+	Ref<ResourceFormatLoaderVXScript> loader;
+
+	static void SetUpTestSuite() {
+		VXScriptAnalyzerGlobals::set_up();
+		ClassDB::register_class<Resource>();
+		ClassDB::register_abstract_class<Script>();
+		ClassDB::register_class<VXScript>();
+		ClassDB::register_class<VXScriptNativeClass>();
+		language = memnew(VXScriptLanguage);
+		language->init();
+	}
+	static void TearDownTestSuite() {
+		memdelete(language);
+		language = nullptr;
+		VXScriptAnalyzerGlobals::tear_down();
+	}
+	void SetUp() override {
+		VXScriptCacheTest::SetUp();
+		VXScriptUtilityFunctions::register_functions();
+		loader.instantiate();
+		ResourceLoader::add_resource_format_loader(loader);
+	}
+	void TearDown() override {
+		ResourceLoader::remove_resource_format_loader(loader);
+		VXScriptUtilityFunctions::unregister_functions();
+		VXScriptCacheTest::TearDown();
+	}
+
+	static Variant call(const Ref<VXScript> &p_script, const char *p_function, const Variant &p_argument) {
+		const Variant *arguments[] = { &p_argument };
+		Callable::CallError error;
+		const Variant result = p_script->callp(p_function, arguments, 1, error);
+		EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << p_function;
+		return result;
+	}
+};
+
+TEST_F(VXScriptCacheRunTest, FullScriptsCompileAndRunWithTheirDependencies) {
+	dir.write_res("lib.vx", "extends RefCounted\nstatic func twice(x: int) -> int:\n\treturn x * 2\n");
+	dir.write_res("main.vx", "extends RefCounted\nconst Lib = preload(\"lib.vx\")\n"
+							 "static func sum(n: int) -> int:\n\tvar t := 0\n\tfor i in range(n):\n\t\tt += Lib.twice(i)\n\treturn t\n");
+	Error error = FAILED;
+	Ref<VXScript> main = VXScriptCache::get_full_script("res://main.vx", error);
+	ASSERT_TRUE(main.is_valid());
+	EXPECT_EQ(error, OK);
+	EXPECT_TRUE(main->is_valid());
+	EXPECT_EQ(int64_t(call(main, "sum", 4)), 12);
+	// The preloaded script became full at the end of the compile.
+	Ref<VXScript> lib = VXScriptCache::get_cached_script("res://lib.vx");
+	ASSERT_TRUE(lib.is_valid());
+	EXPECT_TRUE(lib->is_valid());
+	EXPECT_EQ(VXScriptCache::get_full_script("res://main.vx", error).ptr(), main.ptr());
+}
+
+TEST_F(VXScriptCacheRunTest, ScriptsThatFailToCompileStayCachedWithTheirError) {
+	dir.write_res("broken.vx", "extends RefCounted\nfunc f() -> int:\n\treturn \"no\"\n");
+	Error error = OK;
+	Ref<VXScript> script = VXScriptCache::get_full_script("res://broken.vx", error);
+	ASSERT_TRUE(script.is_valid());
+	EXPECT_NE(error, OK);
+	EXPECT_FALSE(script->is_valid());
+	EXPECT_EQ(VXScriptCache::get_cached_script("res://broken.vx").ptr(), script.ptr());
 }
