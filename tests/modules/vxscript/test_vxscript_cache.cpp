@@ -16,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 typedef VXScriptParserRef::Status Status;
 
@@ -234,6 +237,17 @@ TEST_F(VXScriptCacheTest, FinishingACompileReportsTheLastFailedDependency) {
 	EXPECT_EQ(VXScriptCache::finish_compiling("res://a.vx"), OK);
 }
 
+TEST_F(VXScriptCacheTest, FilesTooLargeForABufferAreRefusedBeforeSizingIt) {
+	// A sparse file: its length is past what a buffer may hold, its disk
+	// use nothing.
+	dir.write_res("huge.vx", std::string("pass\n"));
+	dir.write_res("huge.vxc", std::string("x"));
+	std::filesystem::resize_file(dir.host("res/huge.vx"), (uint64_t(1) << 32) + 7);
+	std::filesystem::resize_file(dir.host("res/huge.vxc"), (uint64_t(1) << 32) + 7);
+	EXPECT_TRUE(VXScriptCache::get_source_code("res://huge.vx").is_empty());
+	EXPECT_TRUE(VXScriptCache::get_binary_tokens("res://huge.vxc").is_empty());
+}
+
 TEST_F(VXScriptCacheTest, FileReadersRefuseBadFiles) {
 	EXPECT_TRUE(VXScriptCache::get_binary_tokens("res://none.vxc").is_empty());
 	EXPECT_TRUE(VXScriptCache::get_source_code("res://none.vx").is_empty());
@@ -353,4 +367,30 @@ TEST_F(VXScriptCacheRunTest, ScriptsThatFailToCompileStayCachedWithTheirError) {
 	EXPECT_NE(error, OK);
 	EXPECT_FALSE(script->is_valid());
 	EXPECT_EQ(VXScriptCache::get_cached_script("res://broken.vx").ptr(), script.ptr());
+}
+
+TEST_F(VXScriptCacheRunTest, ReloadsOfOneScriptFromManyThreadsShareOneScript) {
+	dir.write_res("shared.vx", "extends RefCounted\nstatic func same(x: int) -> int:\n\treturn x\n");
+	std::vector<std::thread> threads;
+	std::vector<VXScript *> seen(4, nullptr);
+	std::vector<Error> errors_seen(4, FAILED);
+	for (int i = 0; i < 4; i++) {
+		threads.emplace_back([i, &seen, &errors_seen]() {
+			Error error = FAILED;
+			// Each load re-reads the file and reloads the script.
+			Ref<VXScript> script = VXScriptCache::get_full_script("res://shared.vx", error, String(), true);
+			seen[i] = script.ptr();
+			errors_seen[i] = error;
+		});
+	}
+	for (std::thread &thread : threads) {
+		thread.join();
+	}
+	Ref<VXScript> script = VXScriptCache::get_cached_script("res://shared.vx");
+	ASSERT_TRUE(script.is_valid());
+	for (int i = 0; i < 4; i++) {
+		EXPECT_EQ(seen[i], script.ptr());
+		EXPECT_EQ(errors_seen[i], OK);
+	}
+	EXPECT_EQ(int64_t(call(script, "same", 7)), 7);
 }
