@@ -235,6 +235,9 @@ TEST_F(VXScriptCacheTest, FinishingACompileReportsTheLastFailedDependency) {
 	EXPECT_NE(VXScriptCache::finish_compiling("res://a.vx"), OK);
 	// The owner's dependencies went with the failure.
 	EXPECT_EQ(VXScriptCache::finish_compiling("res://a.vx"), OK);
+	// The owner was compiled outside the cache: a later load still loads it.
+	Ref<VXScript> script = VXScriptCache::get_shallow_script("res://a.vx", error);
+	EXPECT_TRUE(script.is_valid());
 }
 
 TEST_F(VXScriptCacheTest, FilesTooLargeForABufferAreRefusedBeforeSizingIt) {
