@@ -397,3 +397,20 @@ TEST_F(VXScriptCacheRunTest, ReloadsOfOneScriptFromManyThreadsShareOneScript) {
 	}
 	EXPECT_EQ(int64_t(call(script, "same", 7)), 7);
 }
+
+TEST_F(VXScriptCacheRunTest, ScriptsPreloadingEachOtherFromTwoThreads) {
+	dir.write_res("ping.vx", "extends RefCounted\nconst Pong = preload(\"pong.vx\")\nconst N := 1\n");
+	dir.write_res("pong.vx", "extends RefCounted\nconst Ping = preload(\"ping.vx\")\nconst N := 2\n");
+	Error ping_error = FAILED;
+	Error pong_error = FAILED;
+	Ref<VXScriptParserRef> ping;
+	Ref<VXScriptParserRef> pong;
+	std::thread first([&]() { ping = VXScriptCache::get_parser_ref("res://ping.vx", VXScriptParserRef::FULLY_SOLVED, ping_error); });
+	std::thread second([&]() { pong = VXScriptCache::get_parser_ref("res://pong.vx", VXScriptParserRef::FULLY_SOLVED, pong_error); });
+	first.join();
+	second.join();
+	EXPECT_EQ(ping_error, OK) << errors(ping);
+	EXPECT_EQ(pong_error, OK) << errors(pong);
+	EXPECT_EQ(ping->get_parser()->get_tree()->get_member("Pong").get_datatype().kind, VXScriptParser::DataType::CLASS);
+	EXPECT_EQ(pong->get_parser()->get_tree()->get_member("Ping").get_datatype().kind, VXScriptParser::DataType::CLASS);
+}
