@@ -414,3 +414,20 @@ TEST_F(VXScriptCacheRunTest, ScriptsPreloadingEachOtherFromTwoThreads) {
 	EXPECT_EQ(ping->get_parser()->get_tree()->get_member("Pong").get_datatype().kind, VXScriptParser::DataType::CLASS);
 	EXPECT_EQ(pong->get_parser()->get_tree()->get_member("Ping").get_datatype().kind, VXScriptParser::DataType::CLASS);
 }
+
+TEST_F(VXScriptCacheTest, BasesInOtherFilesThatFailOrAreTools) {
+	dir.write_res("broken.vx", "func (\n");
+	dir.write_res("a.vx", "extends \"res://broken.vx\"\n");
+	Error error = OK;
+	Ref<VXScriptParserRef> a = VXScriptCache::get_parser_ref("res://a.vx", VXScriptParserRef::FULLY_SOLVED, error);
+	EXPECT_EQ(error, ERR_PARSE_ERROR);
+	EXPECT_EQ(errors(a), "1: Could not resolve super class inheritance from \"res://broken.vx\".\n");
+
+	dir.write_res("tool.vx", "@tool\nextends Node\n");
+	dir.write_res("b.vx", "extends \"res://tool.vx\"\n");
+	Ref<VXScriptParserRef> b = VXScriptCache::get_parser_ref("res://b.vx", VXScriptParserRef::FULLY_SOLVED, error);
+	EXPECT_EQ(error, OK) << errors(b);
+	const LocalVector<VXScriptWarning> &warnings = b->get_parser()->get_warnings();
+	ASSERT_EQ(warnings.size(), 1u);
+	EXPECT_EQ(str(warnings[0].get_name()), "MISSING_TOOL");
+}
