@@ -1,18 +1,13 @@
-// The script virtual machine against Lua 5.4 (in process) on the same loops:
-// summing floats over range(N), typed (validated float addition) and untyped
-// (generic operator with its in-code cache), and summing the elements of an
-// int array by index. The machine runs code words laid out as the compiler
-// emits them for
-//
-//   var s := 0.0            # typed: s: float
-//   for i in range(N):
-//       s += 1.5
-//   return s
-//
-// with a line marker before every statement. Each benchmark checks its
-// result once; the typed ones check that their code uses the validated
-// forms. Compare the ratios ours / Lua of each pair.
+// The script virtual machine against Lua 5.4 (in process) on the same
+// programs, each typed and untyped where the language allows both: fib(30)
+// by recursion, summing floats 10^7 times, string building, array and
+// dictionary work, and method calls on an object. The scripts go through the
+// whole front end once; each benchmark checks its result first, and the
+// typed ones check that their code uses the validated forms. Two more pairs
+// run hand-laid code words (the loop shapes the compiler emits) to isolate
+// the dispatch. Compare the ratios ours / Lua of each pair.
 #include "modules/vxscript/vxscript_function.h"
+#include "tests/modules/vxscript/vxscript_runtime_fixture.h"
 #include "tests/modules/vxscript/vxscript_vm_code.h"
 
 #include "core/variant/array.h"
@@ -53,14 +48,16 @@ std::vector<int> range_loop(const std::vector<int> &p_body) {
 	return w;
 }
 
-// The names the records intern need the name table; the validated entry
-// points need the value-type tables.
+// The names the records intern need the name table, the validated entry
+// points the value-type tables, compiled scripts the language around them.
 void ensure_names() {
 	static const bool ready = [] {
 		if (!StringName::is_configured()) {
 			StringName::setup();
 		}
 		Variant::register_tables();
+		static VXScriptRuntime runtime;
+		runtime.set_up();
 		return true;
 	}();
 	(void)ready;
@@ -217,5 +214,137 @@ void BM_Lua_IntArraySum(benchmark::State &p_state) {
 			double(ARRAY_PASSES * (ARRAY_SIZE * (ARRAY_SIZE - 1) / 2)));
 }
 BENCHMARK(BM_Lua_IntArraySum)->Unit(benchmark::kMillisecond);
+
+// --- Programs from source ------------------------------------------------------
+
+// One compiled script with a static function "run" taking no arguments.
+struct Program {
+	VXScriptParser parser;
+	Ref<VXScript> script;
+	VXScriptFunction *run = nullptr;
+	std::string error;
+
+	explicit Program(const char *p_source) {
+		ensure_names();
+		error = VXScriptRuntime::compile(parser, script, p_source, "res://bench.vx");
+		if (error.empty()) {
+			VXScriptFunction *const *f = script->function_table.getptr(StringName("run"));
+			run = f ? *f : nullptr;
+		}
+	}
+
+	Variant call() {
+		Callable::CallError err;
+		return run->call(nullptr, nullptr, 0, err);
+	}
+};
+
+// Whether some function of p_script or of its inner classes uses p_opcode.
+bool script_uses(const VXScript *p_script, int p_opcode) {
+	for (const KeyValuePair<StringName, VXScriptFunction *> &E : p_script->function_table) {
+		if (uses(*E.value, p_opcode)) {
+			return true;
+		}
+	}
+	for (const KeyValuePair<StringName, Ref<VXScript>> &E : p_script->inner_classes) {
+		if (script_uses(E.value.ptr(), p_opcode)) {
+			return true;
+		}
+	}
+	return false;
+}
+
+// Runs p_source's run() against p_expected; p_typed: the code must use a
+// validated operator.
+void script_bench(benchmark::State &p_state, const char *p_source, const Variant &p_expected, bool p_typed) {
+	Program program(p_source);
+	if (!program.error.empty() || program.run == nullptr) {
+		p_state.SkipWithError(("does not compile: " + program.error).c_str());
+		return;
+	}
+	if (p_typed && !script_uses(program.script.ptr(), F::OPCODE_OPERATOR_VALIDATED)) {
+		p_state.SkipWithError("typed code without validated operators");
+		return;
+	}
+	const Variant first = program.call();
+	if (first != p_expected) {
+		p_state.SkipWithError(("wrong result " + std::string(String(first).utf8().get_data())).c_str());
+		return;
+	}
+	for (auto _ : p_state) {
+		benchmark::DoNotOptimize(program.call());
+	}
+}
+
+#define SCRIPT_BENCH(m_name, m_source, m_expected, m_typed)     \
+	void m_name(benchmark::State &p_state) {                 \
+		script_bench(p_state, m_source, m_expected, m_typed); \
+	}                                                        \
+	BENCHMARK(m_name)->Unit(benchmark::kMillisecond)
+
+#define LUA_BENCH(m_name, m_chunk, m_expected)          \
+	void m_name(benchmark::State &p_state) {          \
+		lua_bench(p_state, m_chunk, m_expected);      \
+	}                                                 \
+	BENCHMARK(m_name)->Unit(benchmark::kMillisecond)
+
+SCRIPT_BENCH(BM_Script_FibTyped,
+		"extends RefCounted\n"
+		"static func fib(n: int) -> int:\n\tif n < 2:\n\t\treturn n\n\treturn fib(n - 1) + fib(n - 2)\n"
+		"static func run() -> int:\n\treturn fib(30)\n",
+		832040, true);
+SCRIPT_BENCH(BM_Script_FibUntyped,
+		"extends RefCounted\n"
+		"static func fib(n):\n\tif n < 2:\n\t\treturn n\n\treturn fib(n - 1) + fib(n - 2)\n"
+		"static func run():\n\treturn fib(30)\n",
+		832040, false);
+LUA_BENCH(BM_Lua_Fib, "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end return fib(30)", 832040.0);
+
+SCRIPT_BENCH(BM_Script_FloatSumTyped,
+		"extends RefCounted\nstatic func run() -> float:\n\tvar s := 0.0\n\tfor i in range(10000000):\n\t\ts += 1.5\n\treturn s\n",
+		15000000.0, true);
+SCRIPT_BENCH(BM_Script_FloatSumUntyped,
+		"extends RefCounted\nstatic func run():\n\tvar s = 0.0\n\tfor i in range(10000000):\n\t\ts += 1.5\n\treturn s\n",
+		15000000.0, false);
+
+SCRIPT_BENCH(BM_Script_StringsTyped,
+		"extends RefCounted\nstatic func run() -> int:\n\tvar s := \"\"\n\tfor i in range(20000):\n\t\ts += \"ab\"\n\treturn s.length()\n",
+		40000, false);
+SCRIPT_BENCH(BM_Script_StringsUntyped,
+		"extends RefCounted\nstatic func run():\n\tvar s = \"\"\n\tfor i in range(20000):\n\t\ts += \"ab\"\n\treturn s.length()\n",
+		40000, false);
+LUA_BENCH(BM_Lua_Strings, "local s = '' for i = 1, 20000 do s = s .. 'ab' end return #s", 40000.0);
+
+SCRIPT_BENCH(BM_Script_ContainersTyped,
+		"extends RefCounted\nstatic func run() -> int:\n"
+		"\tvar a: Array[int] = []\n\tfor i in range(100000):\n\t\ta.append(i)\n"
+		"\tvar d: Dictionary[int, int] = {}\n\tfor i in range(100000):\n\t\td[i] = a[i]\n"
+		"\tvar t := 0\n\tfor k in d:\n\t\tt += d[k]\n\treturn t\n",
+		int64_t(4999950000), true);
+SCRIPT_BENCH(BM_Script_ContainersUntyped,
+		"extends RefCounted\nstatic func run():\n"
+		"\tvar a = []\n\tfor i in range(100000):\n\t\ta.append(i)\n"
+		"\tvar d = {}\n\tfor i in range(100000):\n\t\td[i] = a[i]\n"
+		"\tvar t = 0\n\tfor k in d:\n\t\tt += d[k]\n\treturn t\n",
+		int64_t(4999950000), false);
+LUA_BENCH(BM_Lua_Containers,
+		"local a = {} for i = 0, 99999 do a[#a + 1] = i end "
+		"local d = {} for i = 0, 99999 do d[i] = a[i + 1] end "
+		"local t = 0 for k, v in pairs(d) do t = t + d[k] end return t",
+		4999950000.0);
+
+SCRIPT_BENCH(BM_Script_MethodCallsTyped,
+		"extends RefCounted\nclass Counter extends RefCounted:\n\tvar n := 0\n\tfunc add(d: int) -> void:\n\t\tn += d\n"
+		"static func run() -> int:\n\tvar c := Counter.new()\n\tfor i in range(1000000):\n\t\tc.add(1)\n\treturn c.n\n",
+		1000000, true);
+SCRIPT_BENCH(BM_Script_MethodCallsUntyped,
+		"extends RefCounted\nclass Counter extends RefCounted:\n\tvar n = 0\n\tfunc add(d):\n\t\tn += d\n"
+		"static func run():\n\tvar c = Counter.new()\n\tfor i in range(1000000):\n\t\tc.add(1)\n\treturn c.n\n",
+		1000000, false);
+LUA_BENCH(BM_Lua_MethodCalls,
+		"local Counter = {} Counter.__index = Counter "
+		"function Counter.add(self, d) self.n = self.n + d end "
+		"local c = setmetatable({ n = 0 }, Counter) for i = 1, 1000000 do c:add(1) end return c.n",
+		1000000.0);
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "modules/vxscript/register_types.h"
 #include "modules/vxscript/vxscript.h"
 #include "modules/vxscript/vxscript_loader.h"
+#include "modules/vxscript/vxscript_tokenizer_buffer.h"
+#include "modules/vxscript/vxscript_warning.h"
 
 #include "core/config/project_settings.h"
 #include "core/core_constants.h"
@@ -13,6 +15,7 @@
 #include "core/os/thread.h"
 #include "core/variant/variant_glue.h"
 #include "scene/main/node.h"
+#include "tests/modules/vxscript/vxscript_run_support.h"
 #include "tests/modules/vxscript/vxscript_test_support.h"
 #include "tests/support/res_test_dir.h"
 #include "tests/support/test_os.h"
@@ -26,13 +29,7 @@
 namespace {
 
 void register_runtime_classes() {
-	ClassDB::register_class<Object>();
-	ClassDB::register_class<RefCounted>();
-	ClassDB::register_class<Node>();
-	ClassDB::register_class<Resource>();
-	ClassDB::register_abstract_class<Script>();
-	ClassDB::register_class<VXScript>();
-	ClassDB::register_class<VXScriptNativeClass>();
+	register_vxscript_runtime_classes();
 }
 
 VXScriptDataType builtin(Variant::Type p_type) {
@@ -716,6 +713,20 @@ TEST(VXScriptFormats, ExtensionsAndTypes) {
 	}
 }
 
+TEST_F(VXScriptClassTest, DependenciesAreNeverListedAndUnreadableFilesReport) {
+	ResTestDir dir;
+	dir.write_res("deps.vx", "extends \"res://other.vx\"\nconst X = preload(\"res://x.vx\")\n");
+	ResourceFormatLoaderVXScript loader;
+	List<String> dependencies;
+	dependencies.push_back("kept");
+	loader.get_dependencies("res://deps.vx", &dependencies);
+	ErrorCapture errors;
+	loader.get_dependencies("res://absent.vx", &dependencies);
+	EXPECT_TRUE(errors.contains("Cannot open file 'res://absent.vx'."));
+	ASSERT_EQ(dependencies.size(), 1);
+	EXPECT_EQ(str(dependencies.front()->get()), "kept");
+}
+
 TEST_F(VXScriptClassTest, SaverWritesSourceAndReportsUnwritablePaths) {
 	ResTestDir dir;
 	ResourceFormatSaverVXScript saver;
@@ -877,12 +888,10 @@ protected:
 			registered_constants = true;
 		}
 		settings = memnew(ProjectSettings);
-		initialize_vxscript_module(1);
-		VXScriptLanguage::get_singleton()->init();
+		start_vxscript_module();
 	}
 	static void TearDownTestSuite() {
-		VXScriptLanguage::get_singleton()->finish();
-		uninitialize_vxscript_module(1);
+		stop_vxscript_module();
 		memdelete(settings);
 		settings = nullptr;
 		if (registered_constants) {
@@ -891,24 +900,8 @@ protected:
 		}
 	}
 
-	Ref<VXScript> load(const std::string &p_name, const std::string &p_source) {
-		dir.write_res(p_name, p_source);
-		Error err = FAILED;
-		Ref<VXScript> script = ResourceLoader::load(String("res://") + from_utf8(p_name.c_str()), "", ResourceFormatLoader::CACHE_MODE_IGNORE, &err);
-		EXPECT_EQ(err, OK) << p_name;
-		return script;
-	}
-
-	static Variant call(Object *p_object, const StringName &p_method, std::initializer_list<Variant> p_args = {}) {
-		std::vector<const Variant *> args;
-		for (const Variant &arg : p_args) {
-			args.push_back(&arg);
-		}
-		Callable::CallError ce;
-		const Variant result = p_object->callp(p_method, args.data(), int(args.size()), ce);
-		EXPECT_EQ(ce.error, Callable::CallError::CALL_OK) << str(p_method);
-		return result;
-	}
+	Ref<VXScript> load(const std::string &p_name, const std::string &p_source) { return load_vxscript(dir, p_name, p_source); }
+	static Variant call(Object *p_object, const StringName &p_method, std::initializer_list<Variant> p_args = {}) { return call_checked(p_object, p_method, p_args); }
 };
 
 } // namespace
@@ -1116,4 +1109,85 @@ TEST_F(VXScriptRuntimeTest, InnerClassesAreReachedThroughTheirOuterClass) {
 	const Variant made = call(inner.ptr(), "new");
 	ASSERT_NE(made.get_validated_object(), nullptr);
 	EXPECT_EQ(made.get_validated_object()->get("x"), Variant(3));
+}
+
+TEST_F(VXScriptRuntimeTest, RecompilingCancelsWaitingCallsWithAWarning) {
+	Ref<VXScript> script = load("waiter.vx",
+			"extends Object\n"
+			"signal go\n"
+			"var resumed := 0\n"
+			"func wait_for_go():\n"
+			"\tawait go\n"
+			"\tresumed += 1\n");
+	ASSERT_TRUE(script.is_valid() && script->is_valid());
+	Object *object = memnew(Object);
+	object->set_script(Variant(script.ptr()));
+	call(object, "wait_for_go");
+	call(object, "wait_for_go");
+	ASSERT_NE(script->suspended_calls.first(), nullptr);
+
+	{
+		ErrorCapture errors;
+		EXPECT_EQ(script->reload(true), OK);
+		std::vector<std::string> warnings;
+		for (const std::string &line : errors.lines()) {
+			if (line.find("Canceling suspended execution of \"wait_for_go\" due to a script reload.") != std::string::npos) {
+				warnings.push_back(line);
+			}
+		}
+		EXPECT_EQ(warnings.size(), 2u);
+	}
+	EXPECT_EQ(script->suspended_calls.first(), nullptr);
+	object->emit_signal("go");
+	EXPECT_EQ(object->get("resumed"), Variant(0));
+
+	// A waiting call on a dying instance leaves no state behind.
+	call(object, "wait_for_go");
+	memdelete(object);
+	EXPECT_EQ(script->suspended_calls.first(), nullptr);
+}
+
+TEST_F(VXScriptRuntimeTest, TokenFilesLoadDirectlyAndBehindARemap) {
+	const String source = "extends Object\nfunc answer():\n\treturn 42\n";
+	const Vector<uint8_t> tokens = VXScriptTokenizerBuffer::parse_code_string(source, VXScriptTokenizerBuffer::COMPRESS_NONE);
+	const std::vector<uint8_t> bytes(tokens.ptr(), tokens.ptr() + tokens.size());
+	dir.write_res("direct.vxc", bytes);
+	dir.write_res("game.vxc", bytes);
+	dir.write_res("game.vx.remap", "[remap]\n\npath=\"res://game.vxc\"\n");
+
+	for (const char *path : { "res://direct.vxc", "res://game.vx" }) {
+		Error err = FAILED;
+		Ref<VXScript> script = ResourceLoader::load(path, "", ResourceFormatLoader::CACHE_MODE_IGNORE, &err);
+		EXPECT_EQ(err, OK) << path;
+		ASSERT_TRUE(script.is_valid() && script->is_valid()) << path;
+		Object *object = memnew(Object);
+		object->set_script(Variant(script.ptr()));
+		EXPECT_EQ(call(object, "answer"), Variant(42)) << path;
+		memdelete(object);
+	}
+}
+
+TEST(VXScriptLanguageSettings, CallStacksAreAlwaysTrackedWithTheConfiguredDepth) {
+	register_runtime_classes();
+	ProjectSettings *settings = memnew(ProjectSettings);
+	settings->set_setting("debug/settings/vxscript/max_call_stack", 600);
+	settings->set_setting("debug/settings/vxscript/always_track_call_stacks", false);
+	VXScriptLanguage *language = memnew(VXScriptLanguage);
+	EXPECT_EQ(language->max_call_stack, 600u);
+	EXPECT_TRUE(language->track_call_stack);
+	EXPECT_TRUE(settings->has_setting("debug/vxscript/warnings/enable"));
+	EXPECT_TRUE(settings->has_setting("debug/vxscript/warnings/directory_rules"));
+	EXPECT_TRUE(settings->has_setting(VXScriptWarning::get_setting_path(VXScriptWarning::UNSAFE_CAST)));
+
+	// A second language is refused and leaves the first in place.
+	{
+		ErrorCapture errors;
+		VXScriptLanguage *second = memnew(VXScriptLanguage);
+		EXPECT_TRUE(errors.contains("Condition \"singleton\" is true."));
+		EXPECT_EQ(VXScriptLanguage::get_singleton(), language);
+		memdelete(second);
+	}
+	EXPECT_EQ(VXScriptLanguage::get_singleton(), language);
+	memdelete(language);
+	memdelete(settings);
 }
