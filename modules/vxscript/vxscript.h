@@ -457,6 +457,7 @@ public:
 	int find_function(const String &p_function, const String &p_code) const override;
 	String make_function(const String &p_class, const String &p_name, const PackedStringArray &p_args) const override;
 	void auto_indent_code(String &p_code, int p_from_line, int p_to_line) const override;
+	Error complete_code(const String &p_code, const String &p_path, Object *p_owner, List<CompletionCandidate> *r_options, bool &r_force, String &r_call_hint) override;
 
 	void add_global_constant(const StringName &p_variable, const Variant &p_value) override;
 	void add_named_global_constant(const StringName &p_name, const Variant &p_value) override;
@@ -489,9 +490,16 @@ public:
 	int profiling_get_accumulated_data(ProfilingInfo *p_info_arr, int p_info_max) override;
 	int profiling_get_frame_data(ProfilingInfo *p_info_arr, int p_info_max) override;
 	void frame() override;
+	// Sums each native callee's entries into the first function's entry, in
+	// the running frame's maps or the last frame's.
+	void merge_native_call_profiles(bool p_last_frame);
+	int _profiling_rows(ProfilingInfo *p_info_arr, int p_info_max, bool p_last_frame);
 
 	bool handles_global_class_type(const String &p_type) const override;
 	String get_global_class_name(const String &p_path, String *r_base_type = nullptr, String *r_icon_path = nullptr, bool *r_is_abstract = nullptr, bool *r_is_tool = nullptr) const override;
+
+	// One indentation level of generated and re-indented code.
+	virtual String get_indent_string() const;
 
 	VXScriptLanguage();
 	~VXScriptLanguage() override;

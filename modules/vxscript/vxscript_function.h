@@ -463,6 +463,10 @@ public:
 	// microseconds into profile.native_calls (the machine, while profiling
 	// native calls).
 	void _profile_native_call(uint64_t p_t_taken, const String &p_func_name, const String &p_func_class = String());
+	// The machine itself; t_verified (a record whose code verify_code
+	// accepted) skips the checks the verification already made.
+	template <bool t_verified>
+	Variant _call(VXScriptInstance *p_instance, const Variant **p_args, int p_argcount, Callable::CallError &r_err, CallState *p_state);
 
 	// The locals visible before p_line and their stack slots, in the order
 	// they came into view; appended to r_stackvars.

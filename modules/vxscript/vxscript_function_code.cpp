@@ -40,6 +40,16 @@ CountRule count_rule(int p_opcode) {
 	}
 }
 
+template <typename T>
+bool has_null_entry(const T *p_table, int p_count) {
+	for (int i = 0; i < p_count; i++) {
+		if (p_table[i] == nullptr) {
+			return true;
+		}
+	}
+	return false;
+}
+
 } // namespace
 
 const char *VXScriptFunction::get_operand_layout(int p_opcode) {
@@ -550,6 +560,11 @@ bool VXScriptFunction::verify_code() {
 		if (target < 0 || target >= _code_size || !start_ptr[target]) {
 			return false;
 		}
+	}
+
+	// Every entry point the code may call must exist.
+	if (has_null_entry(_operator_funcs_ptr, _operator_funcs_count) || has_null_entry(_setters_ptr, _setters_count) || has_null_entry(_getters_ptr, _getters_count) || has_null_entry(_keyed_setters_ptr, _keyed_setters_count) || has_null_entry(_keyed_getters_ptr, _keyed_getters_count) || has_null_entry(_indexed_setters_ptr, _indexed_setters_count) || has_null_entry(_indexed_getters_ptr, _indexed_getters_count) || has_null_entry(_builtin_methods_ptr, _builtin_methods_count) || has_null_entry(_constructors_ptr, _constructors_count) || has_null_entry(_utilities_ptr, _utilities_count) || has_null_entry(_vxs_utilities_ptr, _vxs_utilities_count) || has_null_entry(_methods_ptr, _methods_count) || has_null_entry(_lambdas_ptr, _lambdas_count)) {
+		return false;
 	}
 
 	_code_verified = true;

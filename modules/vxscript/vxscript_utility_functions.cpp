@@ -5,11 +5,15 @@
 #include "core/math/color.h"
 #include "core/object/class_db.h"
 #include "core/string/print_string.h"
+#include "core/string/node_path.h"
 #include "core/templates/a_hash_map.h"
+#include "core/templates/hash_map.h"
 #include "core/templates/list.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_glue.h"
+#include "modules/vxscript/vxscript.h"
+#include "modules/vxscript/vxscript_function.h"
 
 // --- Bodies ---------------------------------------------------------------------
 
@@ -225,17 +229,239 @@ struct VXScriptUtilityFunctionsDefinitions {
 		r_error.expected = Variant::NIL;
 	}
 
-	// Bodies over the script classes: filled when those classes exist.
-	static void not_built(Variant *r_ret, Callable::CallError &r_error) {
-		*r_ret = Variant();
-		r_error.error = Callable::CallError::CALL_METHOD_NOT_FOUND;
+	// --- Script instances --------------------------------------------------------
+
+	static void inst_to_dict(Variant *r_ret, const Variant **p_args, int p_arg_count, Callable::CallError &r_error) {
+		if (!check_count(r_ret, p_arg_count, 1, 1, r_error) || !check_type(r_ret, p_args, 0, Variant::OBJECT, r_error)) {
+			return;
+		}
+		Object *object = p_args[0]->get_validated_object();
+		if (object == nullptr) {
+			*r_ret = Variant();
+			return;
+		}
+		ScriptInstance *script_instance = object->get_script_instance();
+		if (script_instance == nullptr || script_instance->get_language() != VXScriptLanguage::get_singleton()) {
+			fail_message(r_ret, r_error, "Not a script with an instance.", 0, Variant::OBJECT);
+			return;
+		}
+		VXScriptInstance *instance = static_cast<VXScriptInstance *>(script_instance);
+		const Ref<VXScript> base = instance->get_script();
+		if (base.is_null()) {
+			fail_message(r_ret, r_error, "Not based on a script.", 0, Variant::OBJECT);
+			return;
+		}
+		// Inner class names from the outermost class down to the instance's.
+		Vector<StringName> sub_path;
+		for (const VXScript *script = base.ptr(); script->outer_script; script = script->outer_script) {
+			sub_path.push_back(script->local_class_name);
+		}
+		sub_path.reverse();
+		const String path = base->get_script_path();
+		if (!path.is_resource_file()) {
+			fail_message(r_ret, r_error, "Not based on a resource file.", 0, Variant::OBJECT);
+			return;
+		}
+		Dictionary dict;
+		dict["@subpath"] = NodePath(sub_path, false);
+		dict["@path"] = path;
+		for (const KeyValuePair<StringName, VXScript::MemberRecord> &member : base->member_indices) {
+			const Variant key = member.key;
+			if (!dict.has(key) && member.value.slot >= 0 && member.value.slot < instance->members.size()) {
+				dict[key] = instance->members[member.value.slot];
+			}
+		}
+		*r_ret = dict;
 	}
-	static void inst_to_dict(Variant *r_ret, const Variant **, int, Callable::CallError &r_error) { not_built(r_ret, r_error); }
-	static void dict_to_inst(Variant *r_ret, const Variant **, int, Callable::CallError &r_error) { not_built(r_ret, r_error); }
-	static void print_debug(Variant *r_ret, const Variant **, int, Callable::CallError &r_error) { not_built(r_ret, r_error); }
-	static void print_stack(Variant *r_ret, const Variant **, int, Callable::CallError &r_error) { not_built(r_ret, r_error); }
-	static void get_stack(Variant *r_ret, const Variant **, int, Callable::CallError &r_error) { not_built(r_ret, r_error); }
-	static void is_instance_of(Variant *r_ret, const Variant **, int, Callable::CallError &r_error) { not_built(r_ret, r_error); }
+
+	static void dict_to_inst(Variant *r_ret, const Variant **p_args, int p_arg_count, Callable::CallError &r_error) {
+		if (!check_count(r_ret, p_arg_count, 1, 1, r_error) || !check_type(r_ret, p_args, 0, Variant::DICTIONARY, r_error)) {
+			return;
+		}
+		const Dictionary dict = *p_args[0];
+		if (!dict.has("@path")) {
+			fail_message(r_ret, r_error, "Invalid instance dictionary format (missing @path).", 0, Variant::DICTIONARY);
+			return;
+		}
+		// Saved data names the script to run: only the game's own scripts.
+		const String path = dict["@path"];
+		const Ref<Script> loaded = path.is_resource_file() ? Ref<Script>(ResourceLoader::load(path, String(), ResourceFormatLoader::CACHE_MODE_REUSE)) : Ref<Script>();
+		if (loaded.is_null()) {
+			fail_message(r_ret, r_error, "Invalid instance dictionary format (can't load script at @path).", 0, Variant::DICTIONARY);
+			return;
+		}
+		Ref<VXScript> script = loaded;
+		if (script.is_null()) {
+			fail_message(r_ret, r_error, "Invalid instance dictionary format (invalid script at @path).", 0, Variant::DICTIONARY);
+			return;
+		}
+		if (dict.has("@subpath")) {
+			const NodePath sub_path = dict["@subpath"];
+			for (int i = 0; i < sub_path.get_name_count(); i++) {
+				const Ref<VXScript> *inner = script->inner_classes.getptr(sub_path.get_name(i));
+				if (inner == nullptr || inner->is_null()) {
+					fail_message(r_ret, r_error, "Invalid instance dictionary (invalid subclasses).", 0, Variant::DICTIONARY);
+					return;
+				}
+				script = *inner;
+			}
+		}
+
+		// Typed members get values of their type only (converted where the
+		// type allows it), before anything is made: compiled code reads them
+		// without checking.
+		HashMap<int, Variant> values;
+		for (const KeyValuePair<StringName, VXScript::MemberRecord> &member : script->member_indices) {
+			const Variant key = member.key;
+			if (!dict.has(key)) {
+				continue;
+			}
+			const VXScriptDataType &type = member.value.declared_type;
+			Variant value = dict[key];
+			if (!type.is_type(value)) {
+				bool converted = false;
+				if (type.kind == VXScriptDataType::BUILTIN && type.is_type(value, true)) {
+					const Variant *construct_args[1] = { &value };
+					Variant result;
+					Callable::CallError construct_error;
+					Variant::construct(type.builtin_type, result, construct_args, 1, construct_error);
+					if (construct_error.error == Callable::CallError::CALL_OK) {
+						value = result;
+						converted = true;
+					}
+				}
+				if (!converted) {
+					*r_ret = vformat(rtr("Invalid instance dictionary (value of member \"%s\" does not match its type)."), member.key);
+					r_error.error = Callable::CallError::CALL_INVALID_ARGUMENT;
+					r_error.argument = 0;
+					r_error.expected = Variant::DICTIONARY;
+					return;
+				}
+			}
+			values.insert(member.value.slot, value);
+		}
+
+		const Variant made = script->_new(nullptr, -1, r_error);
+		Object *object = made.get_validated_object();
+		if (r_error.error != Callable::CallError::CALL_OK || object == nullptr) {
+			*r_ret = rtr("Cannot instantiate VXScript class.");
+			return;
+		}
+		VXScriptInstance *instance = static_cast<VXScriptInstance *>(object->get_script_instance());
+		for (const KeyValuePair<int, Variant> &value : values) {
+			if (value.key >= 0 && value.key < instance->members.size()) {
+				instance->members.write[value.key] = value.value;
+			}
+		}
+		*r_ret = made;
+	}
+
+	// --- The script call stack ---------------------------------------------------
+
+	static int stack_level_count() {
+		const VXScriptLanguage *language = VXScriptLanguage::get_singleton();
+		return language ? language->debug_get_stack_level_count() : 0;
+	}
+
+	static void print_debug(Variant *r_ret, const Variant **p_args, int p_arg_count, Callable::CallError &r_error) {
+		String text;
+		for (int i = 0; i < p_arg_count; i++) {
+			text += p_args[i]->operator String();
+		}
+		if (stack_level_count() > 0) {
+			const VXScriptLanguage *language = VXScriptLanguage::get_singleton();
+			text += "\n   At: " + language->debug_get_stack_level_source(0) + ":" + itos(language->debug_get_stack_level_line(0)) + ":" + language->debug_get_stack_level_function(0) + "()";
+		}
+		print_line(text);
+		*r_ret = Variant();
+	}
+
+	static void print_stack(Variant *r_ret, const Variant **p_args, int p_arg_count, Callable::CallError &r_error) {
+		if (!check_count(r_ret, p_arg_count, 0, 0, r_error)) {
+			return;
+		}
+		const int count = stack_level_count();
+		const VXScriptLanguage *language = VXScriptLanguage::get_singleton();
+		for (int i = 0; i < count; i++) {
+			print_line("Frame " + itos(i) + " - " + language->debug_get_stack_level_source(i) + ":" + itos(language->debug_get_stack_level_line(i)) + " in function '" + language->debug_get_stack_level_function(i) + "'");
+		}
+		*r_ret = Variant();
+	}
+
+	static void get_stack(Variant *r_ret, const Variant **p_args, int p_arg_count, Callable::CallError &r_error) {
+		if (!check_count(r_ret, p_arg_count, 0, 0, r_error)) {
+			return;
+		}
+		Array stack;
+		stack.set_typed(Variant::DICTIONARY, StringName(), Variant());
+		const int count = stack_level_count();
+		const VXScriptLanguage *language = VXScriptLanguage::get_singleton();
+		for (int i = 0; i < count; i++) {
+			Dictionary level;
+			level["source"] = language->debug_get_stack_level_source(i);
+			level["function"] = language->debug_get_stack_level_function(i);
+			level["line"] = language->debug_get_stack_level_line(i);
+			stack.push_back(level);
+		}
+		*r_ret = stack;
+	}
+
+	// --- Type tests --------------------------------------------------------------
+
+	static void is_instance_of(Variant *r_ret, const Variant **p_args, int p_arg_count, Callable::CallError &r_error) {
+		if (!check_count(r_ret, p_arg_count, 2, 2, r_error)) {
+			return;
+		}
+		const Variant &value = *p_args[0];
+		const Variant &type = *p_args[1];
+		if (type.get_type() == Variant::INT) {
+			const int builtin_type = int(int64_t(type));
+			if (builtin_type < 0 || builtin_type >= Variant::VARIANT_MAX) {
+				fail_message(r_ret, r_error, "Invalid type argument for is_instance_of(), use TYPE_* constants for built-in types.", 1, Variant::NIL);
+				return;
+			}
+			*r_ret = value.get_type() == Variant::Type(builtin_type);
+			return;
+		}
+		bool freed = false;
+		Object *type_object = type.get_validated_object_with_check(freed);
+		if (freed) {
+			fail_message(r_ret, r_error, "Type argument is a previously freed instance.", 1, Variant::NIL);
+			return;
+		}
+		if (type_object == nullptr) {
+			fail_message(r_ret, r_error, "Invalid type argument for is_instance_of(), should be a TYPE_* constant, a class or a script.", 1, Variant::NIL);
+			return;
+		}
+		const Object *value_object = value.get_validated_object_with_check(freed);
+		if (freed) {
+			fail_message(r_ret, r_error, "Value argument is a previously freed instance.", 0, Variant::NIL);
+			return;
+		}
+		if (value_object == nullptr) {
+			*r_ret = false;
+			return;
+		}
+		if (const VXScriptNativeClass *native = Object::cast_to<VXScriptNativeClass>(type_object)) {
+			*r_ret = ClassDB::is_parent_class(value_object->get_class_name(), native->get_name());
+			return;
+		}
+		const Script *script = Object::cast_to<Script>(type_object);
+		if (script == nullptr) {
+			fail_message(r_ret, r_error, "Invalid type argument for is_instance_of(), should be a TYPE_* constant, a class or a script.", 1, Variant::NIL);
+			return;
+		}
+		const ScriptInstance *instance = value_object->get_script_instance();
+		Ref<Script> value_script = instance ? instance->get_script() : Ref<Script>();
+		while (value_script.is_valid()) {
+			if (value_script.ptr() == script) {
+				*r_ret = true;
+				return;
+			}
+			value_script = value_script->get_base_script();
+		}
+		*r_ret = false;
+	}
 };
 
 // --- Table ----------------------------------------------------------------------

@@ -36,6 +36,7 @@
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_glue.h"
 #include "core/variant/variant_internal.h"
+#include "core/variant/variant_op.h"
 #include "modules/vxscript/vxscript.h"
 #include "modules/vxscript/vxscript_function.h"
 #include "modules/vxscript/vxscript_function_state.h"
@@ -97,15 +98,8 @@ BinaryMutex &_native_profile_mutex() {
 // Counts OPCODE_LINE instructions across threads for the debugger's polling.
 std::atomic<uint32_t> s_line_poll_counter{ 0 };
 
-const StringName &_completed_name() {
-	static const StringName name("completed");
-	return name;
-}
-
-const StringName &_signal_callback_name() {
-	static const StringName name("_signal_callback");
-	return name;
-}
+const LazyStringName s_completed_name("completed");
+const LazyStringName s_signal_callback_name("_signal_callback");
 
 // The file a script error names.
 String _error_file(const VXScriptFunction *p_function, const VXScriptInstance *p_instance, bool p_instance_live) {
@@ -375,6 +369,14 @@ void VXScriptFunction::_profile_native_call(uint64_t p_t_taken, const String &p_
 // --- The call -----------------------------------------------------------------
 
 Variant VXScriptFunction::call(VXScriptInstance *p_instance, const Variant **p_args, int p_argcount, Callable::CallError &r_err, CallState *p_state) {
+	if (_code_verified) {
+		return _call<true>(p_instance, p_args, p_argcount, r_err, p_state);
+	}
+	return _call<false>(p_instance, p_args, p_argcount, r_err, p_state);
+}
+
+template <bool t_verified>
+Variant VXScriptFunction::_call(VXScriptInstance *p_instance, const Variant **p_args, int p_argcount, Callable::CallError &r_err, CallState *p_state) {
 	if (unlikely(_code_ptr == nullptr)) {
 		return _get_default_variant_for_data_type(return_type);
 	}
@@ -540,10 +542,13 @@ Variant VXScriptFunction::call(VXScriptInstance *p_instance, const Variant **p_a
 	int last_opcode = -1;
 
 	VXScriptLanguage::CallLevel call_level;
+	// The code index the call stack shows: ip itself stays in a register and
+	// is copied here at every line marker, breakpoint and failure.
+	int level_ip = ip;
 	const bool track = language && language->track_call_stack;
 	bool level_pushed = false;
 	if (track) {
-		language->enter_function(&call_level, p_instance, this, stack, &ip, &line);
+		language->enter_function(&call_level, p_instance, this, stack, &level_ip, &line);
 		// A full tracked stack refuses the level; the call then runs
 		// untracked and must not pop a caller's level at its exit.
 		level_pushed = VXScriptLanguage::_call_stack == &call_level;
@@ -748,6 +753,7 @@ vm_error:
 	// into an active debugger, return the declared type's default value.
 	{
 		awaited = false;
+		level_ip = ip;
 		const bool live = _instance_live(p_instance);
 		const String file = _error_file(this, p_instance, live);
 		const String function = _error_function(this, p_instance, live);

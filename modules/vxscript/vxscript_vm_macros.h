@@ -57,8 +57,15 @@ class VXScriptDataType;
 		OPCODE_BREAK;                                                                             \
 	}
 
+// A check of the code itself (lengths, table indexes, type numbers, jump
+// targets): skipped for records whose code verify_code accepted.
+#define VM_CHECK_CODE(m_cond)         \
+	if constexpr (!t_verified) {      \
+		VM_CHECK(m_cond)              \
+	}
+
 // The code bound every handler opens with.
-#define CHECK_SPACE(m_space) VM_CHECK((ip + m_space) > _code_size)
+#define CHECK_SPACE(m_space) VM_CHECK_CODE((ip + m_space) > _code_size)
 
 // Leaves the handler for the error path; err_text says why (empty after a
 // reported check).
@@ -80,25 +87,30 @@ class VXScriptDataType;
 
 // Decodes the address word at ip + 1 + m_code_ofs into a Variant pointer:
 // space in the top 8 bits, index in the low 24.
-#define GET_VARIANT_PTR(m_v, m_code_ofs)                                                    \
-	Variant *m_v;                                                                           \
-	{                                                                                       \
-		const uint32_t address_word_ = uint32_t(_code_ptr[ip + 1 + (m_code_ofs)]);         \
-		const uint32_t address_type_ = address_word_ >> VXScriptFunction::ADDR_BITS;            \
-		if (unlikely(address_type_ >= uint32_t(VXScriptFunction::ADDR_TYPE_MAX))) {                                                 \
-			err_text = "Bad address type.";                                                 \
-			OPCODE_BREAK;                                                                   \
-		}                                                                                   \
-		const uint32_t address_index_ = address_word_ & uint32_t(VXScriptFunction::ADDR_MASK);            \
-		if (unlikely(address_index_ >= uint32_t(variant_address_limits[address_type_]))) { \
-			if (address_type_ == uint32_t(VXScriptFunction::ADDR_TYPE_MEMBER) && !p_instance) {                                        \
-				err_text = "Cannot access member without instance.";                        \
-			} else {                                                                        \
-				err_text = "Bad address index.";                                            \
-			}                                                                               \
-			OPCODE_BREAK;                                                                   \
-		}                                                                                   \
-		m_v = &variant_addresses[address_type_][address_index_];                           \
+#define GET_VARIANT_PTR(m_v, m_code_ofs)                                                          \
+	Variant *m_v;                                                                                 \
+	{                                                                                             \
+		const uint32_t address_word_ = uint32_t(_code_ptr[ip + 1 + (m_code_ofs)]);               \
+		const uint32_t address_type_ = address_word_ >> VXScriptFunction::ADDR_BITS;             \
+		const uint32_t address_index_ = address_word_ & uint32_t(VXScriptFunction::ADDR_MASK);   \
+		if constexpr (!t_verified) {                                                              \
+			if (unlikely(address_type_ >= uint32_t(VXScriptFunction::ADDR_TYPE_MAX))) {           \
+				err_text = "Bad address type.";                                                   \
+				OPCODE_BREAK;                                                                     \
+			}                                                                                     \
+		}                                                                                         \
+		if (!t_verified || address_type_ == uint32_t(VXScriptFunction::ADDR_TYPE_MEMBER)) {      \
+			/* Verified code still checks members: their count is the instance's. */             \
+			if (unlikely(address_index_ >= uint32_t(variant_address_limits[address_type_]))) {   \
+				if (address_type_ == uint32_t(VXScriptFunction::ADDR_TYPE_MEMBER) && !p_instance) { \
+					err_text = "Cannot access member without instance.";                          \
+				} else {                                                                          \
+					err_text = "Bad address index.";                                              \
+				}                                                                                 \
+				OPCODE_BREAK;                                                                     \
+			}                                                                                     \
+		}                                                                                         \
+		m_v = &variant_addresses[address_type_][address_index_];                                 \
 	}
 
 // Gathers the K operand addresses of a counted instruction (ip on the
@@ -110,9 +122,9 @@ class VXScriptDataType;
 #define LOAD_INSTRUCTION_ARGS(m_tail)                                                \
 	CHECK_SPACE(2);                                                                  \
 	const int instr_arg_count = _code_ptr[ip + 1];                                   \
-	VM_CHECK(instr_arg_count < 0 || instr_arg_count > _instruction_args_size);       \
+	VM_CHECK_CODE(instr_arg_count < 0 || instr_arg_count > _instruction_args_size);  \
 	ip += 1;                                                                         \
-	VM_CHECK((ip + m_tail + instr_arg_count) > _code_size);                          \
+	VM_CHECK_CODE((ip + m_tail + instr_arg_count) > _code_size);                     \
 	for (int i_arg_ = 0; i_arg_ < instr_arg_count; i_arg_++) {                       \
 		GET_VARIANT_PTR(v_arg_, i_arg_);                                             \
 		instruction_args[i_arg_] = v_arg_;                                           \

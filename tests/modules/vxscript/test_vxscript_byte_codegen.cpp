@@ -17,24 +17,12 @@ namespace {
 using Address = VXScriptCodeGenerator::Address;
 using F = VXScriptFunction;
 
-VXScriptDataType builtin(Variant::Type p_type) {
-	VXScriptDataType type;
-	type.kind = VXScriptDataType::BUILTIN;
-	type.builtin_type = p_type;
-	return type;
-}
+constexpr auto builtin = vxscript_dump::builtin_type;
+constexpr auto native = vxscript_dump::native_type;
 
 VXScriptDataType typed_array(Variant::Type p_element) {
 	VXScriptDataType type = builtin(Variant::ARRAY);
 	type.set_container_element_type(0, builtin(p_element));
-	return type;
-}
-
-VXScriptDataType native(const char *p_class) {
-	VXScriptDataType type;
-	type.kind = VXScriptDataType::NATIVE;
-	type.builtin_type = Variant::OBJECT;
-	type.native_type = p_class;
 	return type;
 }
 
@@ -827,6 +815,12 @@ TEST_F(ByteCodeGenTest, VerificationRefusesCodeOutsideItsTables) {
 	record.code.write[4] = 1;
 	record._code_ptr = record.code.ptr();
 	EXPECT_TRUE(record.verify_code());
+
+	// A table entry the code could call must not be null.
+	record.methods.push_back(nullptr);
+	record._methods_ptr = record.methods.ptr();
+	record._methods_count = 1;
+	EXPECT_FALSE(record.verify_code());
 }
 
 } // namespace

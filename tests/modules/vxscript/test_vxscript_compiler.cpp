@@ -78,36 +78,8 @@ struct Compiled {
 
 class VXScriptCompilerTest : public ::testing::Test {
 protected:
-	static VXScriptLanguage *language;
-	static VXScriptCache *cache;
-
-	static void SetUpTestSuite() {
-		VXScriptAnalyzerGlobals::set_up();
-		ClassDB::register_class<VXScriptNativeClass>();
-		ClassDB::register_abstract_class<Script>();
-		ClassDB::register_class<VXScript>();
-		VXScriptUtilityFunctions::register_functions();
-		if (VXScriptLanguage::get_singleton() == nullptr) {
-			language = memnew(VXScriptLanguage);
-			language->init();
-		}
-		if (VXScriptCache::get_singleton() == nullptr) {
-			cache = memnew(VXScriptCache);
-		}
-	}
-	static void TearDownTestSuite() {
-		if (cache != nullptr) {
-			memdelete(cache);
-			cache = nullptr;
-		}
-		if (language != nullptr) {
-			language->finish();
-			memdelete(language);
-			language = nullptr;
-		}
-		VXScriptUtilityFunctions::unregister_functions();
-		VXScriptAnalyzerGlobals::tear_down();
-	}
+	static void SetUpTestSuite() { VXScriptRuntimeGlobals::set_up(); }
+	static void TearDownTestSuite() { VXScriptRuntimeGlobals::tear_down(); }
 
 	// Text (or, with p_binary, the compiled token form) through the whole
 	// front end into a fresh script at p_path.
@@ -148,9 +120,6 @@ protected:
 		return text;
 	}
 };
-
-VXScriptLanguage *VXScriptCompilerTest::language = nullptr;
-VXScriptCache *VXScriptCompilerTest::cache = nullptr;
 
 #define ASSERT_COMPILED(c)                                                                   \
 	ASSERT_EQ((c).parse_error, OK) << analyzer_errors(c);                                    \

@@ -1,7 +1,13 @@
 #include "modules/vxscript/vxscript_utility_callable.h"
 #include "modules/vxscript/vxscript_utility_functions.h"
 
+#include "modules/vxscript/vxscript.h"
+#include "modules/vxscript/vxscript_function.h"
+
+#include "core/io/resource.h"
 #include "core/math/color.h"
+#include "core/object/ref_counted.h"
+#include "core/string/node_path.h"
 #include "core/templates/list.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
@@ -283,6 +289,269 @@ TEST_F(VXScriptUtilityFunctionsTest, LoadOfAMissingPathGivesNullWithoutError) {
 	EXPECT_EQ(result.error.error, Callable::CallError::CALL_OK);
 	EXPECT_EQ(result.value.get_type(), Variant::OBJECT);
 	EXPECT_EQ(result.value.get_validated_object(), nullptr);
+}
+
+// --- Bodies over script instances and the call stack -----------------------------
+
+class VXScriptUtilityScriptTest : public VXScriptUtilityFunctionsTest {
+protected:
+	VXScriptLanguage *language = nullptr;
+
+	static void SetUpTestSuite() {
+		ClassDB::register_class<Object>();
+		ClassDB::register_class<RefCounted>();
+		ClassDB::register_class<Resource>();
+	}
+	void SetUp() override {
+		VXScriptUtilityFunctionsTest::SetUp();
+		language = memnew(VXScriptLanguage);
+	}
+	void TearDown() override {
+		memdelete(language);
+		VXScriptUtilityFunctionsTest::TearDown();
+	}
+
+	static VXScriptDataType int_type() {
+		VXScriptDataType type;
+		type.kind = VXScriptDataType::BUILTIN;
+		type.builtin_type = Variant::INT;
+		return type;
+	}
+
+	// A compiled-looking script over RefCounted with the members "health"
+	// (int) and "tag" (untyped), kept in the resource cache at p_path.
+	static Ref<VXScript> make_script(const String &p_path) {
+		Ref<VXScript> script;
+		script.instantiate();
+		script->valid = true;
+		script->native = Ref<VXScriptNativeClass>(memnew(VXScriptNativeClass("RefCounted")));
+		VXScript::MemberRecord health;
+		health.slot = 0;
+		health.declared_type = int_type();
+		script->member_indices.insert("health", health);
+		VXScript::MemberRecord tag;
+		tag.slot = 1;
+		script->member_indices.insert("tag", tag);
+		// Member set-up that does nothing: the members start as null.
+		VXScriptFunction *initializer = memnew(VXScriptFunction);
+		initializer->code.push_back(VXScriptFunction::OPCODE_END);
+		initializer->_code_ptr = initializer->code.ptr();
+		initializer->_code_size = initializer->code.size();
+		initializer->_stack_size = 3;
+		initializer->_script = script.ptr();
+		script->implicit_initializer = initializer;
+		if (!p_path.is_empty()) {
+			script->set_path(p_path);
+		}
+		return script;
+	}
+
+	static Ref<VXScript> make_inner(const Ref<VXScript> &p_outer, const StringName &p_name) {
+		Ref<VXScript> inner = make_script(String());
+		inner->outer_script = p_outer.ptr();
+		inner->local_class_name = p_name;
+		inner->set_path_cache(p_outer->get_script_path());
+		p_outer->inner_classes.insert(p_name, inner);
+		return inner;
+	}
+
+	static Variant instantiate(const Ref<VXScript> &p_script, int64_t p_health, const Variant &p_tag) {
+		Callable::CallError error;
+		const Variant made = p_script->_new(nullptr, -1, error);
+		Object *object = made.get_validated_object();
+		VXScriptInstance *instance = static_cast<VXScriptInstance *>(object->get_script_instance());
+		instance->members.write[0] = p_health;
+		instance->members.write[1] = p_tag;
+		return made;
+	}
+
+	static VXScriptInstance *instance_of(const Variant &p_object) {
+		return static_cast<VXScriptInstance *>(p_object.get_validated_object()->get_script_instance());
+	}
+};
+
+TEST_F(VXScriptUtilityScriptTest, InstanceDictionariesRoundTripWithoutRunningTheConstructor) {
+	const Ref<VXScript> outer = make_script("res://saved_thing.vx");
+	const Ref<VXScript> inner = make_inner(outer, "Inner");
+	const Ref<VXScript> innermost = make_inner(inner, "Deeper");
+
+	const Variant thing = instantiate(outer, 7, "x");
+	Result dict = call("inst_to_dict", { thing });
+	ASSERT_EQ(dict.error.error, Callable::CallError::CALL_OK) << str(dict.value);
+	EXPECT_EQ(str(dict.value), "{ \"@subpath\": ^\"\", \"@path\": \"res://saved_thing.vx\", &\"health\": 7, &\"tag\": \"x\" }");
+	Result back = call("dict_to_inst", { dict.value });
+	ASSERT_EQ(back.error.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(instance_of(back.value)->script, outer);
+	EXPECT_EQ(int64_t(instance_of(back.value)->members[0]), 7);
+	EXPECT_EQ(str(instance_of(back.value)->members[1]), "x");
+
+	const Variant deep = instantiate(innermost, 3, Variant());
+	dict = call("inst_to_dict", { deep });
+	ASSERT_EQ(dict.error.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(str(Dictionary(dict.value)["@subpath"]), "Inner/Deeper");
+	EXPECT_EQ(str(Dictionary(dict.value)["@path"]), "res://saved_thing.vx");
+	back = call("dict_to_inst", { dict.value });
+	ASSERT_EQ(back.error.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(instance_of(back.value)->script, innermost);
+	EXPECT_EQ(int64_t(instance_of(back.value)->members[0]), 3);
+
+	// A float saved for an int member converts; a text does not fit.
+	Dictionary data = Dictionary(dict.value).duplicate();
+	data[StringName("health")] = 4.0;
+	back = call("dict_to_inst", { data });
+	ASSERT_EQ(back.error.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(instance_of(back.value)->members[0].get_type(), Variant::INT);
+	data[StringName("health")] = "lots";
+	back = call("dict_to_inst", { data });
+	EXPECT_EQ(back.error.error, Callable::CallError::CALL_INVALID_ARGUMENT);
+	EXPECT_EQ(str(back.value), "Invalid instance dictionary (value of member \"health\" does not match its type).");
+}
+
+TEST_F(VXScriptUtilityScriptTest, InstanceDictionaryFailures) {
+	EXPECT_EQ(call("inst_to_dict", { Variant() }).value.get_type(), Variant::NIL);
+	EXPECT_EQ(call("inst_to_dict", { Variant() }).error.error, Callable::CallError::CALL_OK);
+
+	Ref<RefCounted> plain;
+	plain.instantiate();
+	Result result = call("inst_to_dict", { Variant(plain.ptr()) });
+	EXPECT_EQ(result.error.error, Callable::CallError::CALL_INVALID_ARGUMENT);
+	EXPECT_EQ(str(result.value), "Not a script with an instance.");
+
+	const Ref<VXScript> built_in = make_script(String());
+	result = call("inst_to_dict", { instantiate(built_in, 1, Variant()) });
+	EXPECT_EQ(str(result.value), "Not based on a resource file.");
+
+	struct Case {
+		Dictionary data;
+		const char *text;
+	};
+	const Ref<VXScript> script = make_script("res://failing_thing.vx");
+	Ref<Resource> not_a_script;
+	not_a_script.instantiate();
+	not_a_script->set_path("res://not_a_script.tres");
+	Dictionary missing;
+	Dictionary outside;
+	outside["@path"] = "user://failing_thing.vx";
+	Dictionary wrong_kind;
+	wrong_kind["@path"] = "res://not_a_script.tres";
+	Dictionary bad_subpath;
+	bad_subpath["@path"] = "res://failing_thing.vx";
+	bad_subpath["@subpath"] = NodePath("Nope");
+	const Case cases[] = {
+		{ missing, "Invalid instance dictionary format (missing @path)." },
+		// Saved data may only name the game's own scripts.
+		{ outside, "Invalid instance dictionary format (can't load script at @path)." },
+		{ wrong_kind, "Invalid instance dictionary format (can't load script at @path)." },
+		{ bad_subpath, "Invalid instance dictionary (invalid subclasses)." },
+	};
+	for (const Case &c : cases) {
+		ErrorCapture errors;
+		result = call("dict_to_inst", { c.data });
+		EXPECT_EQ(result.error.error, Callable::CallError::CALL_INVALID_ARGUMENT);
+		EXPECT_EQ(result.error.expected, Variant::DICTIONARY);
+		EXPECT_EQ(str(result.value), c.text);
+	}
+	script->valid = false;
+	Dictionary invalid;
+	invalid["@path"] = "res://failing_thing.vx";
+	result = call("dict_to_inst", { invalid });
+	EXPECT_EQ(str(result.value), "Cannot instantiate VXScript class.");
+	EXPECT_NE(result.error.error, Callable::CallError::CALL_OK);
+}
+
+TEST_F(VXScriptUtilityScriptTest, IsInstanceOfBuiltinTypesClassesAndScripts) {
+	const Ref<VXScript> base = make_script(String());
+	Ref<VXScript> derived = make_script(String());
+	derived->base_script = base;
+	derived->native = Ref<VXScriptNativeClass>();
+	const Variant object = instantiate(derived, 0, Variant());
+	const Ref<VXScript> other = make_script(String());
+	const Variant ref_counted_class = memnew(VXScriptNativeClass("RefCounted"));
+	const Variant object_class = memnew(VXScriptNativeClass("Object"));
+
+	struct Case {
+		Variant value;
+		Variant type;
+		bool expected;
+	};
+	const Variant base_type = base.ptr();
+	const Variant derived_type = derived.ptr();
+	const Variant other_type = other.ptr();
+	const Case cases[] = {
+		{ 1, Variant::INT, true },
+		{ 1.0, Variant::INT, false },
+		{ object, Variant::OBJECT, true },
+		{ object, ref_counted_class, true },
+		{ object, object_class, true },
+		{ object, base_type, true },
+		{ object, derived_type, true },
+		{ object, other_type, false },
+		{ 3, base_type, false },
+	};
+	for (const Case &c : cases) {
+		const Result result = call("is_instance_of", { c.value, c.type });
+		EXPECT_EQ(result.error.error, Callable::CallError::CALL_OK);
+		EXPECT_EQ(bool(result.value), c.expected) << str(c.value) << " is " << str(c.type);
+	}
+
+	Object *freed = memnew(Object);
+	const Variant freed_value(freed);
+	memdelete(freed);
+	struct Failure {
+		Variant value;
+		Variant type;
+		int argument;
+		const char *text;
+	};
+	const Failure failures[] = {
+		{ 1, 39, 1, "Invalid type argument for is_instance_of(), use TYPE_* constants for built-in types." },
+		{ 1, 2.0, 1, "Invalid type argument for is_instance_of(), should be a TYPE_* constant, a class or a script." },
+		{ 1, freed_value, 1, "Type argument is a previously freed instance." },
+		{ freed_value, base_type, 0, "Value argument is a previously freed instance." },
+	};
+	for (const Failure &c : failures) {
+		const Result result = call("is_instance_of", { c.value, c.type });
+		EXPECT_EQ(result.error.error, Callable::CallError::CALL_INVALID_ARGUMENT);
+		EXPECT_EQ(result.error.argument, c.argument);
+		EXPECT_EQ(str(result.value), c.text);
+	}
+	// A freed value against a built-in type number is still an object value.
+	EXPECT_TRUE(bool(call("is_instance_of", { freed_value, Variant::OBJECT }).value));
+}
+
+TEST_F(VXScriptUtilityScriptTest, StackFunctionsReadTheCallingThreadsLevels) {
+	TestOS::get()->clear();
+	EXPECT_EQ(call("print_debug", { "a", 1 }).value.get_type(), Variant::NIL);
+	EXPECT_EQ(TestOS::get()->take_out(), std::vector<std::string>({ "a1" }));
+	EXPECT_EQ(Array(call("get_stack", {}).value).size(), 0);
+
+	const Ref<VXScript> script = make_script("res://stacked.vx");
+	VXScriptFunction outer_function;
+	outer_function.name = "outer";
+	outer_function._script = script.ptr();
+	outer_function.source = "res://stacked.vx";
+	VXScriptFunction inner_function;
+	inner_function.name = "inner";
+	inner_function._script = script.ptr();
+	inner_function.source = "res://stacked.vx";
+	int outer_ip = 0, outer_line = 10, inner_ip = 0, inner_line = 20;
+	VXScriptLanguage::CallLevel outer_level, inner_level;
+	language->enter_function(&outer_level, nullptr, &outer_function, nullptr, &outer_ip, &outer_line);
+	language->enter_function(&inner_level, nullptr, &inner_function, nullptr, &inner_ip, &inner_line);
+
+	TestOS::get()->clear();
+	call("print_debug", { "here" });
+	call("print_stack", {});
+	EXPECT_EQ(TestOS::get()->take_out(), std::vector<std::string>({ "here", "   At: res://stacked.vx:20:inner()",
+			"Frame 0 - res://stacked.vx:20 in function 'inner'", "Frame 1 - res://stacked.vx:10 in function 'outer'" }));
+	const Array stack = call("get_stack", {}).value;
+	EXPECT_EQ(stack.get_typed_builtin(), Variant::DICTIONARY);
+	EXPECT_EQ(str(Variant(stack)), "[{ \"source\": \"res://stacked.vx\", \"function\": \"inner\", \"line\": 20 }, { \"source\": \"res://stacked.vx\", \"function\": \"outer\", \"line\": 10 }]");
+	EXPECT_EQ(call("get_stack", { 1 }).error.error, Callable::CallError::CALL_TOO_MANY_ARGUMENTS);
+	EXPECT_EQ(call("print_stack", { 1 }).error.expected, 0);
+
+	language->exit_function();
+	language->exit_function();
 }
 
 // --- The callable ---------------------------------------------------------------

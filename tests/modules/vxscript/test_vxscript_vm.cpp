@@ -8,6 +8,7 @@
 #include "modules/vxscript/vxscript.h"
 #include "modules/vxscript/vxscript_function.h"
 #include "modules/vxscript/vxscript_vm_macros.h"
+#include "tests/modules/vxscript/vxscript_vm_code.h"
 
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
@@ -26,66 +27,7 @@
 namespace {
 
 using F = VXScriptFunction;
-
-// Operand words of the three address spaces.
-constexpr int S(int p_slot) { return p_slot; }
-constexpr int K(int p_index) { return (1 << 24) | p_index; }
-constexpr int M(int p_index) { return (2 << 24) | p_index; }
-constexpr int NIL_SLOT = 2;
-
-// One hand-made function record.
-struct Code {
-	VXScriptFunction fn;
-
-	Code(std::vector<int> p_words, int p_stack_size, std::vector<Variant> p_constants = {}, std::vector<StringName> p_names = {}) {
-		fn.name = "f";
-		fn._stack_size = p_stack_size;
-		for (int w : p_words) {
-			fn.code.push_back(w);
-		}
-		for (const Variant &c : p_constants) {
-			fn.constants.push_back(c);
-		}
-		for (const StringName &n : p_names) {
-			fn.global_names.push_back(n);
-		}
-		finish();
-	}
-
-	template <typename T, typename P>
-	static void point(Vector<T> &p_table, P &r_ptr, int &r_count) {
-		r_ptr = p_table.is_empty() ? nullptr : p_table.ptr();
-		r_count = p_table.size();
-	}
-
-	// Points the record's counts and pointers at its tables, as the
-	// generator's finishing step does.
-	void finish() {
-		point(fn.code, fn._code_ptr, fn._code_size);
-		point(fn.constants, fn._constants_ptr, fn._constant_count);
-		point(fn.global_names, fn._global_names_ptr, fn._global_names_count);
-		point(fn.operator_funcs, fn._operator_funcs_ptr, fn._operator_funcs_count);
-		point(fn.getters, fn._getters_ptr, fn._getters_count);
-		point(fn.indexed_setters, fn._indexed_setters_ptr, fn._indexed_setters_count);
-		point(fn.indexed_getters, fn._indexed_getters_ptr, fn._indexed_getters_count);
-		point(fn.keyed_setters, fn._keyed_setters_ptr, fn._keyed_setters_count);
-		point(fn.default_arguments, fn._default_arg_ptr, fn._default_arg_count);
-		fn._default_arg_count = MAX(0, fn._default_arg_count - 1);
-	}
-
-	Variant run(std::vector<Variant> p_args = {}, Callable::CallError *r_err = nullptr) {
-		std::vector<const Variant *> ptrs;
-		for (const Variant &a : p_args) {
-			ptrs.push_back(&a);
-		}
-		Callable::CallError err;
-		Variant ret = fn.call(nullptr, ptrs.empty() ? nullptr : ptrs.data(), int(ptrs.size()), err);
-		if (r_err) {
-			*r_err = err;
-		}
-		return ret;
-	}
-};
+using namespace vxvm_code;
 
 VXScriptDataType builtin(Variant::Type p_type) {
 	VXScriptDataType t;
@@ -307,6 +249,25 @@ TEST(VXScriptVM, FrameLargerThanTheThreadStackReportsOverflow) {
 	EXPECT_EQ(c.run(), Variant(1));
 }
 
+TEST(VXScriptVM, VerifiedCodeRunsAlikeAndStillChecksMembers) {
+	// return a * b if a else 0, over a record the verification accepts.
+	Code c({ F::OPCODE_JUMP_IF_NOT, S(3), 12, F::OPCODE_RETYPE_INT, S(5), F::OPCODE_OPERATOR_VALIDATED, S(3), S(4), S(5), 0, F::OPCODE_RETURN, S(5), F::OPCODE_RETURN, K(0), F::OPCODE_END }, 6, { 0 });
+	c.fn._argument_count = 2;
+	c.fn.argument_types.push_back(builtin(Variant::INT));
+	c.fn.argument_types.push_back(builtin(Variant::INT));
+	c.fn.operator_funcs.push_back(Variant::get_validated_operator_evaluator(Variant::OP_MULTIPLY, Variant::INT, Variant::INT));
+	c.finish();
+	ASSERT_TRUE(c.fn.verify_code());
+	EXPECT_EQ(c.run({ 6, 7 }), Variant(42));
+	EXPECT_EQ(c.run({ 0, 7 }), Variant(0));
+
+	Code member({ F::OPCODE_ASSIGN, S(3), M(0), F::OPCODE_END }, 4);
+	ASSERT_TRUE(member.fn.verify_code());
+	ErrorCapture errors;
+	member.run();
+	EXPECT_TRUE(errors.contains(script_error("Cannot access member without instance.")));
+}
+
 // --- Operators and type tests ----------------------------------------------------
 
 TEST(VXScriptVM, GenericOperatorFillsItsCacheOnce) {
@@ -323,6 +284,34 @@ TEST(VXScriptVM, GenericOperatorFillsItsCacheOnce) {
 	EXPECT_EQ(c.fn.code[5], (Variant::INT << 8) + Variant::INT);
 	EXPECT_EQ(c.run({ 4, 5 }), Variant(9));
 	EXPECT_EQ(c.run({ String("a"), String("b") }), Variant("ab"));
+}
+
+TEST(VXScriptVM, IntegerDivisionAndModulo) {
+	struct Case {
+		Variant a;
+		Variant b;
+		int op;
+		Variant expected;
+	};
+	const Case cases[] = {
+		{ 7, 2, Variant::OP_DIVIDE, 3 },
+		{ -7, 2, Variant::OP_DIVIDE, -3 },
+		{ -7, 2, Variant::OP_MODULE, -1 },
+		{ int64_t(INT64_MIN), -1, Variant::OP_DIVIDE, int64_t(INT64_MIN) },
+		{ int64_t(INT64_MIN), -1, Variant::OP_MODULE, 0 },
+		{ 7.0, 2, Variant::OP_DIVIDE, 3.5 },
+	};
+	for (const Case &t : cases) {
+		// The destination holds a String first: the result replaces it.
+		Code c({ F::OPCODE_OPERATOR, S(3), S(4), S(5), t.op, 0, 0, 0, 0, F::OPCODE_RETURN, S(5) }, 6);
+		c.fn._argument_count = 3;
+		for (int i = 0; i < 3; i++) {
+			c.fn.argument_types.push_back(VXScriptDataType());
+		}
+		const Variant ret = c.run({ t.a, t.b, String("old") });
+		EXPECT_EQ(ret.get_type(), t.expected.get_type());
+		EXPECT_EQ(ret, t.expected);
+	}
 }
 
 TEST(VXScriptVM, OperatorWritingOverItsOwnOperand) {
@@ -884,4 +873,233 @@ TEST(VXScriptVMSupport, ValueTypeTexts) {
 		EXPECT_EQ(str(_get_value_type_text(t.value)), t.text);
 	}
 	memdelete(plain);
+}
+
+// --- Suspension and resumption ---------------------------------------------------------
+
+#include "core/object/callable_method_pointer.h"
+#include "modules/vxscript/vxscript_function_state.h"
+#include "tests/modules/vxscript/vxscript_function_fixture.h"
+
+namespace {
+
+// Records the values "completed" delivers.
+class CompletionSink : public Object {
+	VXCLASS(CompletionSink, Object);
+
+public:
+	std::vector<Variant> results;
+	void completed(const Variant &p_result) { results.push_back(p_result); }
+};
+
+} // namespace
+
+class VXScriptVMAwait : public VXScriptFunctionFixture {
+protected:
+	Object *emitter = nullptr;
+
+	void SetUp() override {
+		VXScriptFunctionFixture::SetUp();
+		emitter = memnew(Object);
+		emitter->add_user_signal(MethodInfo("ping", PropertyInfo(Variant::NIL, "value")));
+	}
+
+	void TearDown() override {
+		memdelete(emitter);
+		VXScriptFunctionFixture::TearDown();
+	}
+
+	// slot 3: the awaited value; slot 4: its result; returns slot 4 + 1 (a
+	// value in slot 5 that lives across the await).
+	void load(std::vector<int> p_words, int p_stack_size) {
+		for (int w : p_words) {
+			function->code.push_back(w);
+		}
+		function->constants.push_back(1);
+		Code::point(function->code, function->_code_ptr, function->_code_size);
+		Code::point(function->constants, function->_constants_ptr, function->_constant_count);
+		function->_stack_size = p_stack_size;
+		function->_argument_count = 1;
+		function->argument_types.push_back(VXScriptDataType());
+		function->name = "waiter";
+	}
+};
+
+TEST_F(VXScriptVMAwait, SuspendsOnASignalAndResumesWithItsValue) {
+	load({ F::OPCODE_ASSIGN, S(5), K(0), F::OPCODE_AWAIT, S(3), F::OPCODE_AWAIT_RESUME, S(4), F::OPCODE_OPERATOR, S(4), S(5), S(6), Variant::OP_ADD, 0, 0, 0, 0, F::OPCODE_RETURN, S(6) }, 7);
+	const Variant awaited = Signal(emitter, "ping");
+	const Variant *args[] = { &awaited };
+	Callable::CallError err;
+	const Variant first = function->call(nullptr, args, 1, err);
+	Ref<VXScriptFunctionState> state = first;
+	ASSERT_TRUE(state.is_valid());
+	EXPECT_TRUE(state->is_valid(true));
+	EXPECT_TRUE(script->suspended_calls.first() != nullptr);
+
+	CompletionSink *sink = memnew(CompletionSink);
+	state->connect("completed", callable_mp(sink, &CompletionSink::completed));
+	emitter->emit_signal("ping", 41);
+	ASSERT_EQ(sink->results.size(), 1u);
+	EXPECT_EQ(sink->results[0], Variant(42));
+	EXPECT_FALSE(state->is_valid());
+	EXPECT_TRUE(script->suspended_calls.first() == nullptr);
+	// One-shot: a second emission reaches nothing.
+	emitter->emit_signal("ping", 1);
+	EXPECT_EQ(sink->results.size(), 1u);
+	memdelete(sink);
+}
+
+TEST_F(VXScriptVMAwait, AwaitingTwiceReportsToTheFirstAwaiter) {
+	load({ F::OPCODE_AWAIT, S(3), F::OPCODE_AWAIT_RESUME, S(4), F::OPCODE_AWAIT, S(3), F::OPCODE_AWAIT_RESUME, S(5), F::OPCODE_OPERATOR, S(4), S(5), S(6), Variant::OP_ADD, 0, 0, 0, 0, F::OPCODE_RETURN, S(6) }, 7);
+	const Variant awaited = Signal(emitter, "ping");
+	const Variant *args[] = { &awaited };
+	Callable::CallError err;
+	Ref<VXScriptFunctionState> state = function->call(nullptr, args, 1, err);
+	ASSERT_TRUE(state.is_valid());
+	CompletionSink *sink = memnew(CompletionSink);
+	state->connect("completed", callable_mp(sink, &CompletionSink::completed));
+	emitter->emit_signal("ping", 10);
+	EXPECT_TRUE(sink->results.empty());
+	emitter->emit_signal("ping", 5);
+	ASSERT_EQ(sink->results.size(), 1u);
+	EXPECT_EQ(sink->results[0], Variant(15));
+	memdelete(sink);
+}
+
+TEST_F(VXScriptVMAwait, AwaitingASuspendedCallWaitsForItsEnd) {
+	load({ F::OPCODE_AWAIT, S(3), F::OPCODE_AWAIT_RESUME, S(4), F::OPCODE_RETURN, S(4) }, 5);
+	const Variant awaited = Signal(emitter, "ping");
+	const Variant *args[] = { &awaited };
+	Callable::CallError err;
+	const Variant inner = function->call(nullptr, args, 1, err);
+	// The same function awaits the first call's state: it waits for "completed".
+	const Variant *outer_args[] = { &inner };
+	Ref<VXScriptFunctionState> outer = function->call(nullptr, outer_args, 1, err);
+	ASSERT_TRUE(outer.is_valid());
+	CompletionSink *sink = memnew(CompletionSink);
+	outer->connect("completed", callable_mp(sink, &CompletionSink::completed));
+	emitter->emit_signal("ping", 7);
+	ASSERT_EQ(sink->results.size(), 1u);
+	EXPECT_EQ(sink->results[0], Variant(7));
+	memdelete(sink);
+}
+
+// --- Instances, statics and limits ----------------------------------------------------
+
+TEST_F(VXScriptVMAwait, InstanceMembersAndSelfProperties) {
+	Ref<Resource> owner;
+	owner.instantiate();
+	VXScriptInstance instance;
+	instance.owner = owner.ptr();
+	instance.owner_id = owner->get_instance_id();
+	instance.script = script;
+	instance.members.push_back(5);
+
+	// member 0 += 1 through a local; self.resource_name = "named"; return member 0.
+	load({ F::OPCODE_OPERATOR, M(0), K(0), M(0), Variant::OP_ADD, 0, 0, 0, 0, F::OPCODE_SET_MEMBER, K(1), 0, F::OPCODE_GET_MEMBER, S(4), 0, F::OPCODE_RETURN, M(0) }, 5);
+	function->constants.push_back(String("named"));
+	function->global_names.push_back(StringName("resource_name"));
+	Code::point(function->constants, function->_constants_ptr, function->_constant_count);
+	Code::point(function->global_names, function->_global_names_ptr, function->_global_names_count);
+	const Variant arg = 0;
+	const Variant *args[] = { &arg };
+	Callable::CallError err;
+	EXPECT_EQ(function->call(&instance, args, 1, err), Variant(6));
+	EXPECT_EQ(instance.members[0], Variant(6));
+	EXPECT_EQ(owner->get_name(), String("named"));
+
+	// A member index past the instance's members.
+	function->code.write[1] = M(3);
+	ErrorCapture errors;
+	function->call(&instance, args, 1, err);
+	EXPECT_TRUE(errors.contains(script_error("Bad address index.")));
+}
+
+TEST_F(VXScriptVMAwait, StaticVariablesOfAScriptClass) {
+	script->static_variables.push_back(1);
+	load({ F::OPCODE_SET_STATIC_VARIABLE, S(3), K(1), 0, F::OPCODE_GET_STATIC_VARIABLE, S(4), K(1), 0, F::OPCODE_RETURN, S(4) }, 5);
+	function->constants.push_back(Variant(static_cast<Object *>(script.ptr())));
+	Code::point(function->constants, function->_constants_ptr, function->_constant_count);
+	const Variant arg = 9;
+	const Variant *args[] = { &arg };
+	Callable::CallError err;
+	EXPECT_EQ(function->call(nullptr, args, 1, err), Variant(9));
+	EXPECT_EQ(script->static_variables[0], Variant(9));
+
+	function->code.write[3] = 1;
+	ErrorCapture errors;
+	function->call(nullptr, args, 1, err);
+	EXPECT_TRUE(errors.contains("Condition ' index < 0 || index >= vxscript->static_variables.size() ' is true. Breaking..:"));
+}
+
+TEST_F(VXScriptVMAwait, ErrorsNameTheScriptFileAndFunction) {
+	load({ F::OPCODE_LINE, 7, F::OPCODE_ASSERT, S(3), 0 }, 4);
+	script->script_path = "res://player.vx";
+	const Variant arg = false;
+	const Variant *args[] = { &arg };
+	Callable::CallError err;
+	ErrorCapture errors;
+	function->call(nullptr, args, 1, err);
+	EXPECT_TRUE(errors.contains(script_error("Assertion failed.")));
+	EXPECT_TRUE(errors.contains("   at: waiter (res://player.vx:7)"));
+}
+
+TEST_F(VXScriptVMAwait, NativeCallProfileSharesEntriesByFunctionName) {
+	function->_profile_native_call(5, "get_name", "Node");
+	function->_profile_native_call(7, "get_name", "Resource");
+	ASSERT_EQ(function->profile.native_calls.size(), 1u);
+	const VXScriptFunction::Profile::NativeProfile &entry = function->profile.native_calls["get_name"];
+	EXPECT_EQ(entry.call_count, 2u);
+	EXPECT_EQ(entry.total_time, 12u);
+	EXPECT_EQ(str(entry.signature), str(script->get_script_path()) + "::0::Node.get_name");
+}
+
+namespace {
+
+// Calls a record again from inside itself through a callable, counting the
+// depth reached.
+struct Recurser {
+	Code *code = nullptr;
+	Callable self;
+	int depth = 0;
+	int deepest = 0;
+
+	void recurse() {
+		depth++;
+		deepest = MAX(deepest, depth);
+		const Variant arg = self;
+		const Variant *args[] = { &arg };
+		Callable::CallError err;
+		code->fn.call(nullptr, args, 1, err);
+		depth--;
+	}
+};
+
+class RecurserObject : public Object {
+	VXCLASS(RecurserObject, Object);
+
+public:
+	Recurser recurser;
+	void recurse() { recurser.recurse(); }
+};
+
+} // namespace
+
+TEST(VXScriptVM, DeepRecursionStopsWithAStackOverflow) {
+	// f(c): c.call(); return 1
+	Code c({ F::OPCODE_CALL, 2, S(3), S(4), 0, 0, F::OPCODE_RETURN, K(0) }, 5, { 1 }, { StringName("call") });
+	c.fn._instruction_args_size = 2;
+	c.fn._argument_count = 1;
+	c.fn.argument_types.push_back(VXScriptDataType());
+	c.fn.return_type = builtin(Variant::INT);
+	RecurserObject *object = memnew(RecurserObject);
+	object->recurser.code = &c;
+	object->recurser.self = callable_mp(object, &RecurserObject::recurse);
+	ErrorCapture errors;
+	object->recurse();
+	EXPECT_TRUE(errors.contains(script_error("Stack overflow. Check for infinite recursion in your script.")));
+	// Every level below the refused one ran; the depth is that of the machine's limit.
+	EXPECT_EQ(object->recurser.deepest, 2049);
+	EXPECT_EQ(object->recurser.depth, 0);
+	memdelete(object);
 }

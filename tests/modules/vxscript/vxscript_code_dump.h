@@ -1,4 +1,5 @@
-// Readable dumps of a finished VXScriptFunction for tests: the raw code
+// Readable dumps of a finished VXScriptFunction for tests (and two data-type
+// builders for hand-built code): the raw code
 // words, one line per instruction with decoded operands, and the tables
 // (constants, names, default-argument entries, typed temporaries, entry-point
 // counts and display names).
@@ -16,6 +17,22 @@
 #include <vector>
 
 namespace vxscript_dump {
+
+// Data types for hand-built addresses and records.
+inline VXScriptDataType builtin_type(Variant::Type p_type) {
+	VXScriptDataType type;
+	type.kind = VXScriptDataType::BUILTIN;
+	type.builtin_type = p_type;
+	return type;
+}
+
+inline VXScriptDataType native_type(const char *p_class) {
+	VXScriptDataType type;
+	type.kind = VXScriptDataType::NATIVE;
+	type.builtin_type = Variant::OBJECT;
+	type.native_type = p_class;
+	return type;
+}
 
 inline std::string text(const String &p_text) {
 	return std::string(p_text.utf8().get_data());
