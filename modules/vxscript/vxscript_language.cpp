@@ -83,6 +83,17 @@ VXScriptLanguage::VXScriptLanguage() {
 }
 
 VXScriptLanguage::~VXScriptLanguage() {
+	// Scripts and records that outlive the language must not unlink
+	// themselves from lists that are gone.
+	{
+		MutexLock lock(language_lock);
+		while (SelfList<VXScript> *E = live_scripts.first()) {
+			live_scripts.remove(E);
+		}
+		while (SelfList<VXScriptFunction> *E = live_functions.first()) {
+			live_functions.remove(E);
+		}
+	}
 	if (singleton == this) {
 		singleton = nullptr;
 	}
