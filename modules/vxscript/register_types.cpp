@@ -4,6 +4,7 @@
 #include "core/io/resource_saver.h"
 #include "core/object/class_db.h"
 #include "modules/vxscript/vxscript.h"
+#include "modules/vxscript/vxscript_function_state.h"
 #include "modules/vxscript/vxscript_internal.h"
 #include "modules/vxscript/vxscript_loader.h"
 #include "modules/vxscript/vxscript_parser.h"
@@ -23,6 +24,7 @@ void initialize_vxscript_module(int32_t p_level) {
 	}
 	ClassDB::register_class<VXScript>();
 	ClassDB::register_class<VXScriptNativeClass>();
+	ClassDB::register_class<VXScriptFunctionState>();
 
 	language = memnew(VXScriptLanguage);
 	ScriptRegistry::register_language(language);

@@ -210,6 +210,38 @@ TEST_F(VXScriptCompilerExpressions, ExpectedCode) {
 	}
 }
 
+// Forms chosen from the static types: an awaited method of a value is
+// always the suspending call by name, even when a method bind exists; a
+// constant name index reads like an attribute; a cast to no type is the
+// operand itself; a folded call is a constant.
+TEST_F(VXScriptCompilerExpressions, FormsFollowTheStaticTypes) {
+	Ref<VXScript> script = load("forms.vx",
+		"extends RefCounted\n"
+		"func awaited(o: Object):\n\tawait o.get_class()\n"
+		"func bound(o: Object):\n\to.get_class()\n"
+		"func name_index(d):\n\treturn d[&\"k\"]\n"
+		"func key_index(d):\n\treturn d[\"k\"]\n"
+		"func untyped_cast(x):\n\treturn x as Variant\n"
+		"func folded():\n\treturn int(2.5)\n");
+	ASSERT_TRUE(script.is_valid() && script->is_valid());
+	struct Case {
+		const char *function;
+		std::vector<std::string> opcodes;
+	};
+	const Case cases[] = {
+		{ "awaited", { "LINE", "CALL_ASYNC", "AWAIT", "AWAIT_RESUME", "END" } },
+		{ "bound", { "LINE", "CALL_METHOD_BIND_VALIDATED_RETURN", "END" } },
+		{ "name_index", { "LINE", "GET_NAMED", "RETURN", "ASSIGN_NULL", "END" } },
+		{ "key_index", { "LINE", "GET_KEYED", "RETURN", "ASSIGN_NULL", "END" } },
+		{ "untyped_cast", { "LINE", "RETURN", "END" } },
+		{ "folded", { "LINE", "RETURN", "END" } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.function);
+		EXPECT_EQ(opcodes(script, c.function), c.opcodes);
+	}
+}
+
 // --- Lambdas and await --------------------------------------------------------
 
 TEST_F(VXScriptCompilerExpressions, LambdasCaptureAndAwaitResumes) {
