@@ -203,6 +203,17 @@ Ref<Script> _script_of(const Variant &p_script) {
 	return Ref<Script>(Object::cast_to<Script>(p_script.get_validated_object()));
 }
 
+// Gives up fixed slot p_index of a frame: the borrowed class script of
+// generated code is dropped without releasing it.
+template <bool t_verified>
+_FORCE_INLINE_ void _release_fixed_slot(Variant *p_stack, int p_index) {
+	if (t_verified && p_index == 1 && p_stack[1].get_type() == Variant::OBJECT) {
+		VariantInternal::drop_borrowed(&p_stack[1]);
+	} else {
+		p_stack[p_index].~Variant();
+	}
+}
+
 } // namespace
 
 // --- Support routines ---------------------------------------------------------
@@ -529,11 +540,20 @@ Variant VXScriptFunction::_call(VXScriptInstance *p_instance, const Variant **p_
 			memnew_placement(&stack[i], Variant);
 		}
 	}
+	// Slot 1 borrows the class script in generated code (which never writes
+	// the fixed slots): the instance, or the function record's owner, keeps
+	// it alive for the whole call. Self stays a counted reference, so code
+	// that drops the last outside reference to its own object finishes first.
+	VXScript *const frame_script = p_instance ? p_instance->script.ptr() : _script;
 	if (p_instance) {
 		stack[0] = Variant(p_instance->owner);
-		stack[1] = Variant(p_instance->script.ptr());
+	}
+	if constexpr (t_verified) {
+		if (frame_script) {
+			VariantInternal::borrow_object(&stack[1], frame_script, frame_script->get_instance_id());
+		}
 	} else {
-		stack[1] = Variant(static_cast<Object *>(_script));
+		stack[1] = Variant(static_cast<Object *>(frame_script));
 	}
 
 	Variant retvalue;
@@ -791,10 +811,13 @@ vm_exit:
 			}
 		}
 		for (int i = 0; i < 3; i++) {
-			stack[i].~Variant();
+			_release_fixed_slot<t_verified>(stack, i);
 		}
 	} else {
-		for (int i = 0; i < _stack_size; i++) {
+		for (int i = 0; i < 3 && i < _stack_size; i++) {
+			_release_fixed_slot<t_verified>(stack, i);
+		}
+		for (int i = 3; i < _stack_size; i++) {
 			stack[i].~Variant();
 		}
 	}

@@ -326,6 +326,48 @@ TEST_F(VXScriptCompilerTest, ClassTypesOfTheSameFileAreNotCounted) {
 	EXPECT_TRUE(inner.script_type_ref.is_null());
 }
 
+TEST_F(VXScriptCompilerTest, OwnGlobalClassNameIsTheFilesOwnScript) {
+	ScriptRegistry::add_global_class("CompilerSelf", "RefCounted", "VXScript", "res://compiler_test.vx", false, false);
+	Compiled c;
+	compile(c, "class_name CompilerSelf\nextends RefCounted\nstatic func f():\n\treturn CompilerSelf\nclass Inner:\n\tstatic func g():\n\t\treturn CompilerSelf\n");
+	ScriptRegistry::drop_global_class("CompilerSelf");
+	ASSERT_COMPILED(c);
+	EXPECT_EQ(str(c.script->global_class_name), "CompilerSelf");
+	Callable::CallError ce;
+	EXPECT_EQ(c.function("f")->call(nullptr, nullptr, 0, ce).get_validated_object(), c.script.ptr());
+	Ref<VXScript> inner = c.script->inner_classes[StringName("Inner")];
+	VXScriptFunction *g = *inner->function_table.getptr(StringName("g"));
+	EXPECT_EQ(g->call(nullptr, nullptr, 0, ce).get_validated_object(), c.script.ptr());
+}
+
+TEST_F(VXScriptCompilerTest, InitializerValuesConvertToHardBuiltinMemberTypes) {
+	// The folded value of the initializer is converted by its analysed type:
+	// an int literal into a float member, a String into a StringName.
+	Compiled c;
+	compile(c, "extends RefCounted\nvar f: float = 1\nvar s: StringName = \"n\"\nvar soft = 2\nvar n: Node = null\n");
+	ASSERT_COMPILED(c);
+	struct Case {
+		const char *member;
+		Variant value;
+		Variant expected;
+	};
+	const Case cases[] = {
+		{ "f", Variant(int64_t(1)), Variant(1.0) },
+		{ "s", Variant("n"), Variant(StringName("n")) },
+		{ "soft", Variant(int64_t(2)), Variant(int64_t(2)) }, // a soft type keeps the value
+		{ "n", Variant(), Variant() }, // not a builtin member type
+	};
+	const VXScriptParser::ClassNode *tree = c.parser.get_tree();
+	for (const Case &tc : cases) {
+		VXScriptParser::VariableNode *variable = static_cast<VXScriptParser::VariableNode *>(tree->get_member(StringName(tc.member)).node);
+		variable->initializer->reduced_value = tc.value;
+		Variant value = tc.value;
+		VXScriptCompiler::convert_initializer_value(value, variable);
+		EXPECT_EQ(value.get_type(), tc.expected.get_type()) << tc.member;
+		EXPECT_EQ(value, tc.expected) << tc.member;
+	}
+}
+
 // --- Functions ---------------------------------------------------------------
 
 TEST_F(VXScriptCompilerTest, ImplicitInitializerGivesTypedMembersTheirDefaults) {

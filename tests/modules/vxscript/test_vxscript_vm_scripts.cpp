@@ -100,5 +100,9 @@ TEST_F(VXScriptVMScripts, TypedCodeUsesTheValidatedForms) {
 	EXPECT_TRUE(has_opcode(typed, VXScriptFunction::OPCODE_OPERATOR_VALIDATED));
 	EXPECT_FALSE(has_opcode(untyped, VXScriptFunction::OPCODE_OPERATOR_VALIDATED));
 	EXPECT_TRUE(typed->_code_verified);
+	// Verified code borrows the class script for the call: no reference is
+	// lost or left behind.
+	const int references = script->get_reference_count();
 	EXPECT_EQ(call("f", { 3 }), call("g", { 3 }));
+	EXPECT_EQ(script->get_reference_count(), references);
 }
