@@ -178,7 +178,16 @@ UpdatableFuncPtr::UpdatableFuncPtr(VXScriptFunction *p_function) {
 	list_entry = script->function_refs->push_back(this);
 }
 
+namespace {
+// Taken by a reference's destructor before it looks at its script, and by a
+// dying script while it detaches its references: a reference then sees
+// either a live script or none, never a freed one. Order: this, then a
+// script's function_refs_lock.
+BinaryMutex detach_lock;
+} // namespace
+
 UpdatableFuncPtr::~UpdatableFuncPtr() {
+	MutexLock detach(detach_lock);
 	if (script == nullptr) {
 		// A reference the script detached has nothing left to unlink.
 		if (list_entry == nullptr && function == nullptr && !was_detached) {
@@ -237,6 +246,7 @@ VXScript::~VXScript() {
 }
 
 void VXScript::_detach_function_refs() {
+	MutexLock detach(detach_lock);
 	MutexLock lock(function_refs_lock);
 	if (function_refs == nullptr) {
 		return;

@@ -5,20 +5,26 @@
 // engine properties and methods; type compatibility and operation types;
 // constant conversion and typed container literals; expression reduction
 // (literals, self, arrays, dictionaries, conditionals, get-node shorthands,
-// operators, casts, type tests, identifiers) and assert checks; written
-// types; declarations. Implementation: vxscript_analyzer.cpp (context, types,
-// compatibility, conversion), vxscript_analyzer_datatype.cpp (written types),
-// vxscript_analyzer_declarations.cpp, vxscript_analyzer_identifier.cpp,
-// vxscript_analyzer_conflicts.cpp (name conflicts, shadowing),
-// vxscript_analyzer_signature.cpp (signatures, block types),
-// vxscript_analyzer_call.cpp (call signatures, argument checks),
-// vxscript_analyzer_statements.cpp (function bodies, statements, lambdas),
-// vxscript_analyzer_subscript.cpp, vxscript_analyzer_member.cpp,
-// vxscript_analyzer_inheritance.cpp and
-// vxscript_analyzer_reduce.cpp (expression reduction).
+// operators, casts, type tests, identifiers, calls, awaits) and assert
+// checks; written types; declarations; the stages over a whole script.
+// Implementation: vxscript_analyzer.cpp (context, types, compatibility,
+// conversion), vxscript_analyzer_driver.cpp (stages, class interfaces and
+// bodies, classes of other scripts), vxscript_analyzer_datatype.cpp
+// (written types), vxscript_analyzer_declarations.cpp,
+// vxscript_analyzer_identifier.cpp, vxscript_analyzer_conflicts.cpp (name
+// conflicts, shadowing), vxscript_analyzer_signature.cpp (signatures, block
+// types), vxscript_analyzer_call.cpp (call signatures, argument checks,
+// calls, await), vxscript_analyzer_call_builtin.cpp (constructors and
+// utility functions), vxscript_analyzer_statements.cpp (function bodies,
+// statements, loops, match, lambdas), vxscript_analyzer_return.cpp (returns,
+// patterns), vxscript_analyzer_subscript.cpp, vxscript_analyzer_member.cpp,
+// vxscript_analyzer_inheritance.cpp and vxscript_analyzer_reduce.cpp
+// (expression reduction).
 //
 // One analyzer belongs to one parser and is used by one thread. It never owns
 // tree nodes; every type it writes stays on the node for the compiler.
+// Classes of other scripts are resolved by those scripts' own analyzers,
+// reached through the script cache on the same thread.
 // Warnings raised here wait in the parser until flush_warnings().
 #pragma once
 
@@ -39,6 +45,9 @@ private:
 	VXScriptParser::EnumNode *current_enum = nullptr;
 	VXScriptParser::LambdaNode *current_lambda = nullptr;
 	List<VXScriptParser::LambdaNode *> pending_lambdas;
+	// The parse owning each class of another script met so far (null when
+	// none was found).
+	HashMap<const VXScriptParser::ClassNode *, Ref<VXScriptParserRef>> external_parser_cache;
 	bool static_context = false;
 
 	// --- Expression reduction (vxscript_analyzer_reduce.cpp) ---
@@ -73,6 +82,20 @@ private:
 	DataType iteration_type(VXScriptParser::ExpressionNode *p_iterable);
 	// A pattern that is not constant must be a name or a chain of attributes.
 	void check_pattern_expression_shape(VXScriptParser::ExpressionNode *p_expression);
+	// The main class of another script as a base, its inheritance resolved;
+	// failures are reported at the class with p_name.
+	Error resolve_external_base(const Ref<VXScriptParserRef> &p_ref, const String &p_name, VXScriptParser::ClassNode *p_class, const VXScriptParser::Node *p_error_at, DataType &r_base);
+	// resolve_class_inheritance without the walk that records the owners of
+	// the base chain; p_owner is the parse of a class of another script.
+	Error resolve_class_inheritance_step(VXScriptParser::ClassNode *p_class, const Ref<VXScriptParserRef> &p_owner, const VXScriptParser::Node *p_source);
+	// resolve_class_member without recording the owners its type names.
+	void resolve_class_member_step(VXScriptParser::ClassNode *p_class, int p_index, const Ref<VXScriptParserRef> &p_owner, const VXScriptParser::Node *p_source);
+	// The script of an autoload singleton: its own path for a script, the
+	// script on the node the language holds for a scene; empty otherwise.
+	static String get_autoload_script_path(const StringName &p_name);
+	// A global class's main class type (its inheritance resolved), or the
+	// meta type of a script of another language; errors at p_source.
+	DataType make_global_class_meta_type(const StringName &p_class_name, const VXScriptParser::Node *p_source);
 	void check_named_accessors(VXScriptParser::ClassNode *p_class, VXScriptParser::VariableNode *p_variable);
 	// "Object()", built-in constructors and utility functions; false when
 	// the name is none of them (a method of the class, then).
@@ -170,15 +193,27 @@ public:
 	// class itself when null). A failure leaves the class unresolved.
 	Error resolve_class_inheritance(VXScriptParser::ClassNode *p_class, const VXScriptParser::Node *p_source = nullptr);
 	// The class, everything visible from its base, then from its outer class.
-	static void get_class_node_current_scope_classes(VXScriptParser::ClassNode *p_class, List<VXScriptParser::ClassNode *> *r_list);
+	// Records the owners of classes of other scripts on the way.
+	void get_class_node_current_scope_classes(VXScriptParser::ClassNode *p_class, List<VXScriptParser::ClassNode *> *r_list, const VXScriptParser::Node *p_source = nullptr);
 
 	// --- Class members (vxscript_analyzer_class_member.cpp) ---
 	// Types the member once (resolving its class's inheritance first);
 	// cycles are reported at p_source.
 	void resolve_class_member(VXScriptParser::ClassNode *p_class, const StringName &p_name, const VXScriptParser::Node *p_source = nullptr);
 
+	// A script held by a constant as a type: a VXScript's main class (its
+	// inheritance resolved), else the script's meta type.
+	bool type_from_script_value(const Variant &p_value, const VXScriptParser::Node *p_error_at, DataType &r_type);
+	// A type named by a class in scope or one of its members; false after an
+	// error, true with r_type unset when nothing in scope has the name.
+	bool type_from_scope_classes(const StringName &p_name, VXScriptParser::TypeNode *p_type, DataType &r_type);
+
 	// The script's classes, outermost first; the first error is returned.
 	Error resolve_inheritance_recursively(VXScriptParser::ClassNode *p_class);
+
+	// The script cache's shallow script of another script this one depends
+	// on (a uid:// path is turned into its path first); the cache's error.
+	Ref<VXScript> get_depended_shallow_script(const String &p_path, Error &r_error);
 
 	// --- Stages (vxscript_analyzer_driver.cpp) ---
 	// Inheritance, interface and body of every class, then the inheritance
@@ -201,10 +236,13 @@ public:
 	// bodies and the class-level checks, once per class.
 	void resolve_class_body(VXScriptParser::ClassNode *p_class, const VXScriptParser::Node *p_source);
 	void resolve_class_body(VXScriptParser::ClassNode *p_class, bool p_recursive);
-	// The parse of the script that declares a class of another script; null
-	// for a class of this script, and null after an error when that script
-	// was never named by this one.
-	Ref<VXScriptParserRef> get_external_class_parser(VXScriptParser::ClassNode *p_class, const char *p_context, const VXScriptParser::Node *p_source);
+	// The parse of the script that declares a class of another script,
+	// searched along the base chain from p_from_class (the main class when
+	// null); null for a class of this script, and null after an error when
+	// no script this one depends on declares it. Remembered per class.
+	Ref<VXScriptParserRef> get_external_parser_for_class(VXScriptParser::ClassNode *p_class, VXScriptParser::ClassNode *p_from_class, const char *p_context, const VXScriptParser::Node *p_source);
+	Ref<VXScriptParserRef> find_external_parser_for_class(const VXScriptParser::ClassNode *p_class, VXScriptParser *p_parser);
+	Ref<VXScriptParserRef> find_external_parser_for_class(const VXScriptParser::ClassNode *p_class, const Ref<VXScriptParserRef> &p_dependant);
 
 	// --- Name conflicts and shadowing (vxscript_analyzer_conflicts.cpp) ---
 	// ERR_PARSE_ERROR after the error when a base class, native class or

@@ -4,7 +4,10 @@
 // body stage (named accessors, unused private members, abstract methods).
 #include "modules/vxscript/vxscript_analyzer.h"
 
+#include "modules/vxscript/vxscript.h"
 #include "modules/vxscript/vxscript_cache.h"
+
+#include "core/io/resource_uid.h"
 
 #include "core/variant/variant_glue.h"
 
@@ -38,6 +41,13 @@ Error VXScriptAnalyzer::analyze() {
 	return parser->errors.is_empty() ? OK : ERR_PARSE_ERROR;
 }
 
+Ref<VXScript> VXScriptAnalyzer::get_depended_shallow_script(const String &p_path, Error &r_error) {
+	const String path = ResourceUID::ensure_path(p_path);
+	// Kept by the parser for later lookups of that script's classes.
+	parser->get_depended_parser_for(path);
+	return VXScriptCache::get_shallow_script(path, r_error, parser->script_path);
+}
+
 Error VXScriptAnalyzer::resolve_inheritance() {
 	ClassNode *root = parser->get_tree();
 	ERR_FAIL_NULL_V(root, ERR_PARSE_ERROR);
@@ -59,18 +69,63 @@ Error VXScriptAnalyzer::resolve_body() {
 	return parser->errors.is_empty() ? OK : ERR_PARSE_ERROR;
 }
 
-Ref<VXScriptParserRef> VXScriptAnalyzer::get_external_class_parser(ClassNode *p_class, const char *p_context, const VXScriptParser::Node *p_source) {
+Ref<VXScriptParserRef> VXScriptAnalyzer::find_external_parser_for_class(const ClassNode *p_class, VXScriptParser *p_parser) {
+	if (p_parser == nullptr) {
+		return Ref<VXScriptParserRef>();
+	}
+	const Ref<VXScriptParserRef> *found = p_parser->depended_parsers.getptr(p_class->get_datatype().script_path);
+	if (found == nullptr || found->is_null()) {
+		return Ref<VXScriptParserRef>();
+	}
+	(*found)->raise_status(VXScriptParserRef::PARSED);
+	return (*found)->get_parser()->has_class(p_class) ? *found : Ref<VXScriptParserRef>();
+}
+
+Ref<VXScriptParserRef> VXScriptAnalyzer::find_external_parser_for_class(const ClassNode *p_class, const Ref<VXScriptParserRef> &p_dependant) {
+	if (p_dependant.is_null()) {
+		return Ref<VXScriptParserRef>();
+	}
+	if (const Ref<VXScriptParserRef> *cached = p_dependant->get_analyzer()->external_parser_cache.getptr(p_class)) {
+		if (cached->is_valid()) {
+			(*cached)->raise_status(VXScriptParserRef::PARSED);
+			if ((*cached)->get_parser()->has_class(p_class)) {
+				return *cached;
+			}
+		}
+	}
+	if (p_dependant->get_parser()->has_class(p_class)) {
+		return p_dependant;
+	}
+	p_dependant->raise_status(VXScriptParserRef::PARSED);
+	return find_external_parser_for_class(p_class, p_dependant->get_parser());
+}
+
+Ref<VXScriptParserRef> VXScriptAnalyzer::get_external_parser_for_class(ClassNode *p_class, ClassNode *p_from_class, const char *p_context, const VXScriptParser::Node *p_source) {
+	if (p_class == nullptr) {
+		return Ref<VXScriptParserRef>();
+	}
+	if (const Ref<VXScriptParserRef> *cached = external_parser_cache.getptr(p_class)) {
+		return *cached;
+	}
 	if (parser->has_class(p_class)) {
 		return Ref<VXScriptParserRef>();
 	}
-	const String path = p_class->get_datatype().script_path;
-	const Ref<VXScriptParserRef> *found = parser->depended_parsers.getptr(path);
-	if (found == nullptr || found->is_null()) {
-		const String name = p_class->identifier != nullptr ? String(p_class->identifier->name) : p_class->qualified_name;
-		push_error(vformat("Parser bug (please report): Could not find external parser for class \"%s\". (%s)", name, p_context), p_source);
-		return Ref<VXScriptParserRef>();
+	Ref<VXScriptParserRef> found;
+	for (ClassNode *look = p_from_class != nullptr ? p_from_class : parser->head; look != nullptr && found.is_null(); look = look->base_type.class_type) {
+		if (parser->has_class(look)) {
+			found = find_external_parser_for_class(p_class, parser);
+		} else if (const Ref<VXScriptParserRef> *cached = external_parser_cache.getptr(look)) {
+			found = find_external_parser_for_class(p_class, *cached);
+		} else if (const Ref<VXScriptParserRef> *depended = parser->depended_parsers.getptr(look->get_datatype().script_path)) {
+			found = find_external_parser_for_class(p_class, *depended);
+		}
 	}
-	return *found;
+	if (found.is_null()) {
+		push_error(vformat("Parser bug (please report): Could not find external parser for class \"%s\". (%s)", p_class->qualified_name, p_context), p_source);
+	}
+	// Cached even when null, so a missing parser is reported once.
+	external_parser_cache.insert(p_class, found);
+	return found;
 }
 
 bool VXScriptAnalyzer::resolve_external_class(ClassNode *p_class, const Ref<VXScriptParserRef> &p_ref, bool p_body, const VXScriptParser::Node *p_source) {
@@ -100,7 +155,7 @@ void VXScriptAnalyzer::resolve_class_interface(ClassNode *p_class, const VXScrip
 	if (p_source == nullptr && parser->has_class(p_class)) {
 		p_source = p_class;
 	}
-	const Ref<VXScriptParserRef> external = get_external_class_parser(p_class, "Trying to resolve class interface", p_source);
+	const Ref<VXScriptParserRef> external = get_external_parser_for_class(p_class, nullptr, "Trying to resolve class interface", p_source);
 	if (p_class->resolved_interface) {
 		return;
 	}
@@ -168,7 +223,7 @@ void VXScriptAnalyzer::resolve_class_body(ClassNode *p_class, const VXScriptPars
 	if (p_source == nullptr && parser->has_class(p_class)) {
 		p_source = p_class;
 	}
-	const Ref<VXScriptParserRef> external = get_external_class_parser(p_class, "Trying to resolve class body", p_source);
+	const Ref<VXScriptParserRef> external = get_external_parser_for_class(p_class, nullptr, "Trying to resolve class body", p_source);
 	if (p_class->resolved_body) {
 		return;
 	}

@@ -83,6 +83,17 @@ VXScriptLanguage::VXScriptLanguage() {
 }
 
 VXScriptLanguage::~VXScriptLanguage() {
+	// Scripts and records that outlive the language must not unlink
+	// themselves from lists that are gone.
+	{
+		MutexLock lock(language_lock);
+		while (SelfList<VXScript> *E = live_scripts.first()) {
+			live_scripts.remove(E);
+		}
+		while (SelfList<VXScriptFunction> *E = live_functions.first()) {
+			live_functions.remove(E);
+		}
+	}
 	if (singleton == this) {
 		singleton = nullptr;
 	}
@@ -331,7 +342,7 @@ void VXScriptLanguage::exit_function() {
 		_debug_error = "Stack Underflow (Engine Bug)";
 		debugger->debug(this, true, false);
 	} else {
-		_err_print_error("exit_function", "modules/vxscript/vxscript", 530, "Stack underflow! (Engine Bug)");
+		_err_print_error("exit_function", REPORT_FILE, 530, "Stack underflow! (Engine Bug)");
 	}
 }
 

@@ -174,7 +174,7 @@ TEST_F(VXScriptAnalyzerTest, ExpressionTable) {
 		{ "Key", "Key", "explicit", false, "", "1: Global enum \"Key\" cannot be used on its own.\n" },
 		{ "int", "Variant", "undetected", false, "", "1: Builtin type cannot be used as a name on its own.\n1: Identifier \"int\" not declared in the current scope.\n" },
 		{ "Node", "VXScriptNativeClass", "explicit", false, "", "" },
-		{ "abs", "Callable", "explicit", false, "", "" },
+		{ "abs", "Callable", "explicit", true, "", "" },
 		{ "nothing_here", "Variant", "undetected", false, "", "1: Identifier \"nothing_here\" not declared in the current scope.\n" },
 		{ "preload(\"sub/../missing.tres\")", "Variant", "undetected", true, "<Object#null>", "1: Preload file \"res://missing.tres\" does not exist.\n" },
 		{ "preload(x)", "Variant", "undetected", false, "", "1: Preloaded path must be a constant string.\n" },

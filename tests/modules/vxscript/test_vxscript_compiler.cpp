@@ -78,36 +78,8 @@ struct Compiled {
 
 class VXScriptCompilerTest : public ::testing::Test {
 protected:
-	static VXScriptLanguage *language;
-	static VXScriptCache *cache;
-
-	static void SetUpTestSuite() {
-		VXScriptAnalyzerGlobals::set_up();
-		ClassDB::register_class<VXScriptNativeClass>();
-		ClassDB::register_abstract_class<Script>();
-		ClassDB::register_class<VXScript>();
-		VXScriptUtilityFunctions::register_functions();
-		if (VXScriptLanguage::get_singleton() == nullptr) {
-			language = memnew(VXScriptLanguage);
-			language->init();
-		}
-		if (VXScriptCache::get_singleton() == nullptr) {
-			cache = memnew(VXScriptCache);
-		}
-	}
-	static void TearDownTestSuite() {
-		if (cache != nullptr) {
-			memdelete(cache);
-			cache = nullptr;
-		}
-		if (language != nullptr) {
-			language->finish();
-			memdelete(language);
-			language = nullptr;
-		}
-		VXScriptUtilityFunctions::unregister_functions();
-		VXScriptAnalyzerGlobals::tear_down();
-	}
+	static void SetUpTestSuite() { VXScriptRuntimeGlobals::set_up(); }
+	static void TearDownTestSuite() { VXScriptRuntimeGlobals::tear_down(); }
 
 	// Text (or, with p_binary, the compiled token form) through the whole
 	// front end into a fresh script at p_path.
@@ -148,9 +120,6 @@ protected:
 		return text;
 	}
 };
-
-VXScriptLanguage *VXScriptCompilerTest::language = nullptr;
-VXScriptCache *VXScriptCompilerTest::cache = nullptr;
 
 #define ASSERT_COMPILED(c)                                                                   \
 	ASSERT_EQ((c).parse_error, OK) << analyzer_errors(c);                                    \
@@ -355,6 +324,48 @@ TEST_F(VXScriptCompilerTest, ClassTypesOfTheSameFileAreNotCounted) {
 	EXPECT_EQ(inner.kind, VXScriptDataType::VXSCRIPT);
 	EXPECT_EQ(inner.script_type, c.script->inner_classes[StringName("Inner")].ptr());
 	EXPECT_TRUE(inner.script_type_ref.is_null());
+}
+
+TEST_F(VXScriptCompilerTest, OwnGlobalClassNameIsTheFilesOwnScript) {
+	ScriptRegistry::add_global_class("CompilerSelf", "RefCounted", "VXScript", "res://compiler_test.vx", false, false);
+	Compiled c;
+	compile(c, "class_name CompilerSelf\nextends RefCounted\nstatic func f():\n\treturn CompilerSelf\nclass Inner:\n\tstatic func g():\n\t\treturn CompilerSelf\n");
+	ScriptRegistry::drop_global_class("CompilerSelf");
+	ASSERT_COMPILED(c);
+	EXPECT_EQ(str(c.script->global_class_name), "CompilerSelf");
+	Callable::CallError ce;
+	EXPECT_EQ(c.function("f")->call(nullptr, nullptr, 0, ce).get_validated_object(), c.script.ptr());
+	Ref<VXScript> inner = c.script->inner_classes[StringName("Inner")];
+	VXScriptFunction *g = *inner->function_table.getptr(StringName("g"));
+	EXPECT_EQ(g->call(nullptr, nullptr, 0, ce).get_validated_object(), c.script.ptr());
+}
+
+TEST_F(VXScriptCompilerTest, InitializerValuesConvertToHardBuiltinMemberTypes) {
+	// The folded value of the initializer is converted by its analysed type:
+	// an int literal into a float member, a String into a StringName.
+	Compiled c;
+	compile(c, "extends RefCounted\nvar f: float = 1\nvar s: StringName = \"n\"\nvar soft = 2\nvar n: Node = null\n");
+	ASSERT_COMPILED(c);
+	struct Case {
+		const char *member;
+		Variant value;
+		Variant expected;
+	};
+	const Case cases[] = {
+		{ "f", Variant(int64_t(1)), Variant(1.0) },
+		{ "s", Variant("n"), Variant(StringName("n")) },
+		{ "soft", Variant(int64_t(2)), Variant(int64_t(2)) }, // a soft type keeps the value
+		{ "n", Variant(), Variant() }, // not a builtin member type
+	};
+	const VXScriptParser::ClassNode *tree = c.parser.get_tree();
+	for (const Case &tc : cases) {
+		VXScriptParser::VariableNode *variable = static_cast<VXScriptParser::VariableNode *>(tree->get_member(StringName(tc.member)).node);
+		variable->initializer->reduced_value = tc.value;
+		Variant value = tc.value;
+		VXScriptCompiler::convert_initializer_value(value, variable);
+		EXPECT_EQ(value.get_type(), tc.expected.get_type()) << tc.member;
+		EXPECT_EQ(value, tc.expected) << tc.member;
+	}
 }
 
 // --- Functions ---------------------------------------------------------------
@@ -585,6 +596,106 @@ TEST_F(VXScriptCompilerTest, FirstErrorWinsAndNamesItsPosition) {
 	EXPECT_EQ(c.line, 3);
 	EXPECT_EQ(c.column, 17);
 }
+
+
+// --- Reload replacement ------------------------------------------------------
+
+TEST_F(VXScriptCompilerTest, RecompileRedirectsLambdaReferences) {
+	struct Case {
+		const char *new_source;
+		bool maps; // to the new lambda at the same position, else to null
+	};
+	static const char *const OLD = "extends RefCounted\nfunc f(k):\n\tvar l = func(x, y = 1): return x + k\n\treturn l\n";
+	static const Case CASES[] = {
+		{ "extends RefCounted\nfunc f(k):\n\tvar l = func(x, y = 1): return x + k\n\treturn l\n", true },
+		// A new default parameter still takes the old calls.
+		{ "extends RefCounted\nfunc f(k):\n\tvar l = func(x, y = 1, z = 2): return x + k\n\treturn l\n", true },
+		// A new required parameter, changed captures, another lambda in the
+		// function: no counterpart.
+		{ "extends RefCounted\nfunc f(k):\n\tvar l = func(x, y, z): return x + k\n\treturn l\n", false },
+		{ "extends RefCounted\nfunc f(k):\n\tvar l = func(x, y = 1): return x\n\treturn l\n", false },
+		{ "extends RefCounted\nfunc f(k):\n\tvar l = func(x, y = 1): return x + k\n\tvar m = func(): return 0\n\treturn l\n", false },
+		// The function is gone.
+		{ "extends RefCounted\nfunc g(k):\n\tvar l = func(x, y = 1): return x + k\n\treturn l\n", false },
+	};
+	for (const Case &tc : CASES) {
+		Compiled first;
+		compile(first, OLD);
+		ASSERT_COMPILED(first);
+		ASSERT_EQ(first.function("f")->lambdas.size(), 1);
+		UpdatableFuncPtr ref(first.function("f")->lambdas[0]);
+
+		Compiled second;
+		second.script = first.script;
+		compile(second, tc.new_source, false, "res://compiler_test.vx", true);
+		ASSERT_COMPILED(second);
+		if (tc.maps) {
+			ASSERT_NE(second.function("f"), nullptr);
+			EXPECT_EQ(ref.function, second.function("f")->lambdas[0]) << tc.new_source;
+		} else {
+			EXPECT_EQ(ref.function, nullptr) << tc.new_source;
+		}
+	}
+}
+
+// --- End to end --------------------------------------------------------------
+
+struct RunCase {
+	const char *name;
+	const char *source; // static functions of a RefCounted script
+	const char *function;
+	std::vector<Variant> arguments;
+	Variant expected;
+};
+
+class VXScriptCompilerRuns : public VXScriptCompilerTest, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(VXScriptCompilerRuns, CompiledFunctionGivesExpectedResult) {
+	const RunCase &tc = GetParam();
+	std::string source = std::string("extends RefCounted\n") + tc.source;
+	Compiled c;
+	compile(c, source.c_str());
+	ASSERT_COMPILED(c);
+	ASSERT_EQ(c.script->run_static_initializers(), OK);
+	VXScriptFunction *f = c.function(tc.function);
+	ASSERT_NE(f, nullptr);
+	std::vector<const Variant *> args;
+	for (const Variant &arg : tc.arguments) {
+		args.push_back(&arg);
+	}
+	Callable::CallError ce;
+	Variant result = f->call(nullptr, args.data(), int(args.size()), ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(result, tc.expected) << str(result.stringify()) << "\n" << tc.source;
+}
+
+Variant array_of(std::initializer_list<Variant> p_values) {
+	Array array;
+	for (const Variant &value : p_values) {
+		array.push_back(value);
+	}
+	return array;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VXScriptCompilerRuns,
+		::testing::Values(
+				RunCase{ "range_sum", "static func f(n):\n\tvar s = 0\n\tfor i in range(n):\n\t\ts += i\n\treturn s\n", "f", { Variant(int64_t(5)) }, Variant(int64_t(10)) },
+				RunCase{ "range_step", "static func f():\n\tvar s = 0\n\tfor i in range(10, 0, -3):\n\t\ts = s * 100 + i\n\treturn s\n", "f", {}, Variant(int64_t(10070401)) },
+				RunCase{ "list_loop", "static func f():\n\tvar s = \"\"\n\tfor w in [\"a\", \"b\", \"c\"]:\n\t\ts += w\n\treturn s\n", "f", {}, Variant("abc") },
+				RunCase{ "defaults_all", "static func f(a, b = 2, c = 3):\n\treturn a + b * c\n", "f", { Variant(int64_t(1)) }, Variant(int64_t(7)) },
+				RunCase{ "defaults_some", "static func f(a, b = 2, c = 3):\n\treturn a + b * c\n", "f", { Variant(int64_t(1)), Variant(int64_t(3)) }, Variant(int64_t(10)) },
+				RunCase{ "while_break_continue", "static func f():\n\tvar i = 0\n\tvar s = 0\n\twhile true:\n\t\ti += 1\n\t\tif i > 6:\n\t\t\tbreak\n\t\tif i % 2 == 0:\n\t\t\tcontinue\n\t\ts += i\n\treturn s\n", "f", {}, Variant(int64_t(9)) },
+				// A local declared without value starts null on every iteration.
+				RunCase{ "loop_local_reset", "static func f():\n\tvar out = []\n\tfor i in range(3):\n\t\tvar a\n\t\tif i == 1:\n\t\t\ta = 5\n\t\tout.append(a)\n\treturn out\n", "f", {}, array_of({ Variant(), Variant(int64_t(5)), Variant() }) },
+				RunCase{ "typed_local_default", "static func f():\n\tvar a: int\n\tvar v: Vector2\n\treturn [a, v]\n", "f", {}, array_of({ Variant(int64_t(0)), Variant(Vector2()) }) },
+				RunCase{ "local_constant", "static func f():\n\tconst K = 4\n\treturn K * K\n", "f", {}, Variant(int64_t(16)) },
+				RunCase{ "class_constant_and_enum", "const K = 3\nenum E { A, B = 7 }\nstatic func f():\n\treturn K + E.B\n", "f", {}, Variant(int64_t(10)) },
+				RunCase{ "static_variables", "static var s = 3\nstatic var t: int\nstatic func f():\n\tt += s\n\treturn t + s\n", "f", {}, Variant(int64_t(6)) },
+				RunCase{ "static_calls", "static func g(x):\n\treturn x * 2\nstatic func f():\n\treturn g(4) + 1\n", "f", {}, Variant(int64_t(9)) },
+				RunCase{ "if_elif_else", "static func f(x):\n\tif x < 0:\n\t\treturn -1\n\telif x == 0:\n\t\treturn 0\n\telse:\n\t\treturn 1\n", "f", { Variant(int64_t(0)) }, Variant(int64_t(0)) },
+				RunCase{ "void_return_gives_null", "static func g():\n\treturn 5\nstatic func f() -> void:\n\treturn g()\n", "f", {}, Variant() },
+				RunCase{ "rest_parameter", "static func f(a, ...more):\n\treturn [a, more]\n", "f", { Variant(int64_t(1)), Variant(int64_t(2)), Variant(int64_t(3)) }, array_of({ Variant(int64_t(1)), array_of({ Variant(int64_t(2)), Variant(int64_t(3)) }) }) }),
+		[](const ::testing::TestParamInfo<RunCase> &p_info) { return std::string(p_info.param.name); });
 
 // --- Token forms -------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "modules/vxscript/vxscript_function_state.h"
 
+#include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
 #include "modules/vxscript/vxscript.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -180,6 +182,137 @@ TEST_F(VXScriptFunctionStateTest, ClearConnectionsDropsTheAwaitedSignal) {
 	state->clear_connections();
 	EXPECT_FALSE(emitter->is_connected("fired", callback));
 	memdelete(emitter);
+}
+
+// Values a state's "completed" signal carried.
+class CompletionRecorder : public Object {
+	VXCLASS(CompletionRecorder, Object);
+
+public:
+	std::vector<Variant> results;
+	void completed(const Variant &p_result) { results.push_back(p_result); }
+};
+
+// A function that awaits its argument and returns what the await gave:
+// await s3 -> s4; return s4.
+class VXScriptFunctionStateRun : public VXScriptFunctionStateTest {
+protected:
+	Object *emitter = nullptr;
+	CompletionRecorder *recorder = nullptr;
+
+	void SetUp() override {
+		VXScriptFunctionStateTest::SetUp();
+		load_code({ VXScriptFunction::OPCODE_AWAIT, 3, VXScriptFunction::OPCODE_AWAIT_RESUME, 4, VXScriptFunction::OPCODE_RETURN, 4 }, 5, { VXScriptDataType() });
+		function->name = "waiter";
+		emitter = memnew(Object);
+		emitter->add_user_signal(MethodInfo("none"));
+		emitter->add_user_signal(MethodInfo("one", PropertyInfo(Variant::NIL, "a")));
+		emitter->add_user_signal(MethodInfo("two", PropertyInfo(Variant::NIL, "a"), PropertyInfo(Variant::NIL, "b")));
+		recorder = memnew(CompletionRecorder);
+	}
+
+	void TearDown() override {
+		memdelete(recorder);
+		memdelete(emitter);
+		VXScriptFunctionStateTest::TearDown();
+	}
+
+	Ref<VXScriptFunctionState> await_signal(const char *p_signal) {
+		const Variant awaited = Signal(emitter, p_signal);
+		const Variant *args[] = { &awaited };
+		Callable::CallError error;
+		Ref<VXScriptFunctionState> state = function->call(nullptr, args, 1, error);
+		EXPECT_TRUE(state.is_valid());
+		if (state.is_valid()) {
+			state->connect("completed", callable_mp(recorder, &CompletionRecorder::completed));
+		}
+		return state;
+	}
+};
+
+TEST_F(VXScriptFunctionStateRun, TheEmittedArgumentsBecomeTheAwaitedValue) {
+	Array both;
+	both.push_back(1);
+	both.push_back("b");
+	struct Case {
+		const char *signal;
+		std::vector<Variant> emitted;
+		Variant expected;
+	};
+	const Case cases[] = {
+		{ "none", {}, Variant() },
+		{ "one", { 7 }, 7 },
+		{ "two", { 1, "b" }, both },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.signal);
+		recorder->results.clear();
+		Ref<VXScriptFunctionState> state = await_signal(c.signal);
+		std::vector<const Variant *> args;
+		for (const Variant &value : c.emitted) {
+			args.push_back(&value);
+		}
+		emitter->emit_signalp(c.signal, args.empty() ? nullptr : args.data(), int(args.size()));
+		ASSERT_EQ(recorder->results.size(), 1u);
+		EXPECT_EQ(recorder->results[0], c.expected);
+		EXPECT_FALSE(state->is_valid());
+	}
+}
+
+TEST_F(VXScriptFunctionStateRun, ResumingTwiceRunsTheFrameOnce) {
+	Ref<VXScriptFunctionState> state = await_signal("one");
+	EXPECT_EQ(state->resume("direct"), Variant("direct"));
+	ASSERT_EQ(recorder->results.size(), 1u);
+	ErrorCapture errors;
+	EXPECT_EQ(state->resume("again"), Variant());
+	EXPECT_TRUE(errors.contains("Parameter \"function\" is null."));
+	EXPECT_EQ(recorder->results.size(), 1u);
+	// The connection was not used; it still reaches the (spent) state.
+	emitter->emit_signal("one", 3);
+	EXPECT_EQ(recorder->results.size(), 1u);
+}
+
+TEST_F(VXScriptFunctionStateRun, AReloadCancelsTheSuspendedCall) {
+	Ref<VXScriptFunctionState> state = await_signal("one");
+	{
+		ErrorCapture errors;
+		script->cancel_pending_functions(true);
+		EXPECT_TRUE(errors.contains("Canceling suspended execution of \"waiter\" due to a script reload."));
+	}
+	// The connection is gone: the emission reaches nothing.
+	emitter->emit_signal("one", 3);
+	EXPECT_TRUE(recorder->results.empty());
+	EXPECT_FALSE(state->is_valid(true));
+	ErrorCapture errors;
+	EXPECT_EQ(state->resume(1), Variant());
+	EXPECT_TRUE(errors.contains("after await, but script is gone."));
+	EXPECT_TRUE(recorder->results.empty());
+}
+
+// The awaited object is freed while the call waits: the only other holder
+// of the state was the connection, so the state dies pending.
+TEST_F(VXScriptFunctionStateRun, FreeingTheAwaitedObjectReleasesTheFrame) {
+	Ref<RefCounted> held;
+	held.instantiate();
+	const ObjectID held_id = held->get_instance_id();
+	// await s3 -> s4 after copying the held object into s5; return s4.
+	function->code.clear();
+	load_code({ VXScriptFunction::OPCODE_ASSIGN, 5, 4, VXScriptFunction::OPCODE_AWAIT, 3, VXScriptFunction::OPCODE_AWAIT_RESUME, 6, VXScriptFunction::OPCODE_RETURN, 6 }, 7, { VXScriptDataType(), VXScriptDataType() });
+	{
+		const Variant awaited = Signal(emitter, "one");
+		const Variant object = Variant(held.ptr());
+		const Variant *args[] = { &awaited, &object };
+		Callable::CallError error;
+		function->call(nullptr, args, 2, error);
+		EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+	}
+	held.unref();
+	ASSERT_NE(ObjectDB::get_instance(held_id), nullptr);
+	memdelete(emitter);
+	emitter = nullptr;
+	EXPECT_EQ(ObjectDB::get_instance(held_id), nullptr);
+	EXPECT_EQ(script->suspended_calls.first(), nullptr);
+	emitter = memnew(Object);
 }
 
 // Variant self-assignment: a chained assignment rooted at a member without

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 // A function record of three parameters named f.
@@ -139,6 +141,89 @@ TEST_F(VXScriptLambdaCallableTest, ReloadRedirectsOrDropsTheFunction) {
 	lambda.get_custom()->call(nullptr, 0, result, error);
 	EXPECT_EQ(error.error, Callable::CallError::CALL_INSTANCE_IS_NULL);
 	EXPECT_EQ(result, Variant());
+}
+
+// f(a, b, c: int) returns the parameter at the slot loaded; two captures go
+// in front of the caller's one argument.
+class VXScriptLambdaCallableRun : public VXScriptLambdaCallableTest {
+protected:
+	void load_returning(int p_slot) {
+		VXScriptDataType int_type;
+		int_type.kind = VXScriptDataType::BUILTIN;
+		int_type.builtin_type = Variant::INT;
+		load_code({ VXScriptFunction::OPCODE_RETURN, p_slot }, 6, { VXScriptDataType(), VXScriptDataType(), int_type });
+	}
+
+	Variant call(const Callable &p_lambda, std::vector<Variant> p_args, Callable::CallError &r_error) {
+		std::vector<const Variant *> args;
+		for (const Variant &value : p_args) {
+			args.push_back(&value);
+		}
+		Variant result;
+		p_lambda.callp(args.empty() ? nullptr : args.data(), int(args.size()), result, r_error);
+		return result;
+	}
+};
+
+TEST_F(VXScriptLambdaCallableRun, CapturesComeBeforeTheArguments) {
+	struct Case {
+		int slot;
+		Variant expected;
+	};
+	const Case cases[] = { { 3, 1 }, { 4, "two" }, { 5, 9 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.slot);
+		function->code.clear();
+		load_returning(c.slot);
+		const Callable lambda(memnew(VXScriptLambdaCallable(script, function, two_captures)));
+		Callable::CallError error;
+		EXPECT_EQ(call(lambda, { 9 }, error), c.expected);
+		EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+	}
+}
+
+TEST_F(VXScriptLambdaCallableRun, ArgumentErrorsUseTheCallersNumbering) {
+	load_returning(5);
+	const Callable lambda(memnew(VXScriptLambdaCallable(script, function, two_captures)));
+	Callable::CallError error;
+
+	call(lambda, { "not an int" }, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_INVALID_ARGUMENT);
+	EXPECT_EQ(error.argument, 0);
+
+	call(lambda, { 1, 2 }, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_TOO_MANY_ARGUMENTS);
+	EXPECT_EQ(error.expected, 1);
+
+	call(lambda, {}, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_TOO_FEW_ARGUMENTS);
+	EXPECT_EQ(error.expected, 1);
+
+	// A capture that does not fit its parameter is the compiler's fault.
+	Vector<Variant> bad_captures;
+	bad_captures.push_back(1);
+	bad_captures.push_back(2);
+	bad_captures.push_back("not an int");
+	const Callable broken(memnew(VXScriptLambdaCallable(script, function, bad_captures)));
+	ErrorCapture errors;
+	call(broken, {}, error);
+	EXPECT_TRUE(errors.contains("VXScript bug (please report): Invalid value of lambda capture at index 2."));
+	EXPECT_EQ(error.error, Callable::CallError::CALL_METHOD_NOT_FOUND);
+}
+
+TEST_F(VXScriptLambdaCallableRun, AFreedCaptureIsPassedAsNull) {
+	load_returning(3);
+	Object *captured = memnew(Object);
+	Vector<Variant> captures;
+	captures.push_back(captured);
+	captures.push_back(2);
+	const Callable lambda(memnew(VXScriptLambdaCallable(script, function, captures)));
+	memdelete(captured);
+	ErrorCapture errors;
+	Callable::CallError error;
+	EXPECT_EQ(call(lambda, { 3 }, error), Variant());
+	EXPECT_TRUE(errors.contains("Lambda capture at index 0 was freed. Passed \"null\" instead."));
+	EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
 }
 
 } // namespace

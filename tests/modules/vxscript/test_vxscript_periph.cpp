@@ -1,14 +1,19 @@
 // Export annotations and groups as the analyzer applies them, class member
 // declaration, and parser node lifetime.
 #include "modules/vxscript/vxscript_analyzer.h"
+#include "modules/vxscript/register_types.h"
 #include "modules/vxscript/vxscript.h"
 #include "modules/vxscript/vxscript_function.h"
 #include "modules/vxscript/vxscript_utility_functions.h"
 
 #include "core/config/project_settings.h"
+#include "core/debugger/engine_debugger.h"
+#include "core/io/resource_loader.h"
+#include "tests/support/res_test_dir.h"
 #include "core/os/memory.h"
 #include "scene/main/node.h"
 #include "scene/resources/texture.h"
+#include "tests/modules/vxscript/vxscript_run_support.h"
 #include "tests/modules/vxscript/vxscript_test_support.h"
 #include "tests/support/test_os.h"
 
@@ -503,14 +508,7 @@ protected:
 	ProjectSettings *settings = nullptr;
 	VXScriptLanguage *language = nullptr;
 
-	static void SetUpTestSuite() {
-		ClassDB::register_class<Object>();
-		ClassDB::register_class<RefCounted>();
-		ClassDB::register_class<Node>();
-		ClassDB::register_class<Resource>();
-		ClassDB::register_abstract_class<Script>();
-		ClassDB::register_class<VXScript>();
-	}
+	static void SetUpTestSuite() { register_vxscript_runtime_classes(); }
 	void SetUp() override {
 		settings = memnew(ProjectSettings);
 		language = memnew(VXScriptLanguage);
@@ -923,4 +921,332 @@ TEST_F(VXScriptLanguageServices, ProfilerMergesNativeCallees) {
 	EXPECT_EQ(rows(info, count),
 			"a 1/10/10\nres://a.vx::0::Node.get_name 2/2/2\n"
 			"b 2/20/20\nres://b.vx::0::Node.get_child 1/1/1\n");
+}
+
+// --- Bulk reload -------------------------------------------------------------------
+
+namespace {
+
+Ref<VXScript> script_at(const char *p_path, const Ref<VXScript> &p_base = Ref<VXScript>()) {
+	Ref<VXScript> script;
+	script.instantiate();
+	script->set_path(p_path);
+	script->base_script = p_base;
+	return script;
+}
+
+// A script that instances without compiling: one stored member, "hp".
+Ref<VXScript> instanceable_at(const char *p_path) {
+	Ref<VXScript> script = script_at(p_path);
+	VXScript::MemberRecord hp;
+	hp.slot = 0;
+	hp.property = PropertyInfo(Variant::INT, "hp");
+	script->member_indices.insert("hp", hp);
+	script->own_members.insert("hp");
+	script->valid = true;
+	return script;
+}
+
+// The verbose "VXScript: ..." lines printed while p_reload runs.
+template <typename F>
+std::string reload_lines(F p_reload) {
+	TestOS::get()->take_out();
+	OS::get_singleton()->set_verbose_stdout(true);
+	{
+		ErrorCapture quiet; // missing files and failed compilations
+		p_reload();
+	}
+	OS::get_singleton()->set_verbose_stdout(false);
+	std::string out;
+	for (const std::string &line : TestOS::get()->take_out()) {
+		if (line.rfind("VXScript: ", 0) == 0) {
+			out += line.substr(10) + "\n";
+		}
+	}
+	return out;
+}
+
+} // namespace
+
+TEST_F(VXScriptLanguageServices, ReloadTakesHeirsAfterTheirBases) {
+	const Ref<VXScript> c_holder = script_at("res://c.vx");
+	const Ref<VXScript> a = script_at("res://a.vx");
+	const Ref<VXScript> b = script_at("res://b.vx", a);
+	c_holder->base_script = b;
+	const Ref<VXScript> other = script_at("res://other.vx");
+	const Ref<VXScript> inner = script_at("res://a.vx::Inner");
+	inner->outer_script = a.ptr();
+	const Ref<VXScript> embedded = script_at("res://level.tscn::VXScript_1");
+
+	EXPECT_EQ(reload_lines([&] { language->reload_scripts(Array(), false); }), "");
+	Array only_a;
+	only_a.push_back(Variant(a.ptr()));
+	EXPECT_EQ(reload_lines([&] { language->reload_scripts(only_a, false); }), "Reloading: res://a.vx\nReloading: res://b.vx\nReloading: res://c.vx\n");
+	// A reload rebuilds the chain from the (here empty) sources: link again.
+	b->base_script = a;
+	c_holder->base_script = b;
+	Array only_b;
+	only_b.push_back(Variant(b.ptr()));
+	EXPECT_EQ(reload_lines([&] { language->reload_scripts(only_b, true); }), "Reloading: res://b.vx\nReloading: res://c.vx\n");
+
+	// Scripts inside scenes and inner classes are left to their owners.
+	const std::string all = reload_lines([&] { language->reload_all_scripts(); });
+	EXPECT_EQ(all.find("level.tscn"), std::string::npos) << all;
+	EXPECT_EQ(all.find("Inner"), std::string::npos) << all;
+	EXPECT_NE(all.find("Found: res://other.vx"), std::string::npos) << all;
+	EXPECT_NE(all.find("Reloading: res://other.vx"), std::string::npos) << all;
+}
+
+// A hard reload whose script cannot come back keeps each object's stored
+// properties on the script, whatever made it fail.
+TEST_F(VXScriptLanguageServices, HardReloadKeepsStatesOfObjectsLeftWithoutTheScript) {
+	const struct {
+		const char *path;
+		const char *report;
+	} cases[] = {
+		{ "res://level.tscn::VXScript_1", "scene.is_null()" }, // the scene is gone
+		{ "res://missing.vx", "" }, // the file no longer compiles
+	};
+	for (const auto &c : cases) {
+		const Ref<VXScript> script = instanceable_at(c.path);
+		Object holder;
+		holder.set_script(Variant(script.ptr()));
+		ASSERT_NE(holder.get_script_instance(), nullptr) << c.path;
+		holder.get_script_instance()->set("hp", 5);
+
+		Array named;
+		named.push_back(Variant(script.ptr()));
+		{
+			ErrorCapture capture;
+			language->reload_scripts(named, false);
+			EXPECT_TRUE(capture.contains(c.report)) << c.path;
+		}
+		EXPECT_EQ(holder.get_script_instance(), nullptr) << c.path;
+		ASSERT_TRUE(script->saved_reload_state.has(holder.get_instance_id())) << c.path;
+		const List<ScriptInstance::PropertyValue> &saved = script->saved_reload_state[holder.get_instance_id()];
+		ASSERT_EQ(saved.size(), 1) << c.path;
+		EXPECT_EQ(str(saved.front()->get().name), "hp");
+		EXPECT_EQ(int(saved.front()->get().value), 5);
+	}
+}
+
+// --- Running scripts -----------------------------------------------------------------
+
+namespace {
+
+// Called by scripts; records what the debugger queries answer from inside
+// the running call.
+class StackProbe : public Object {
+	VXCLASS(StackProbe, Object);
+
+protected:
+	static void _bind_methods() { ClassDB::bind_method(D_METHOD("look"), &StackProbe::look); }
+
+public:
+	std::string seen;
+
+	void look() {
+		VXScriptLanguage *language = VXScriptLanguage::get_singleton();
+		const int count = language->debug_get_stack_level_count();
+		seen += "levels " + std::to_string(count) + "\n";
+		for (int level = 0; level < count; level++) {
+			List<String> names;
+			List<Variant> values;
+			language->debug_get_stack_level_locals(level, &names, &values);
+			seen += str(language->debug_get_stack_level_function(level)) + ":" + std::to_string(language->debug_get_stack_level_line(level)) + " locals " + joined(names, values) + "\n";
+		}
+		List<String> names;
+		List<Variant> values;
+		language->debug_get_stack_level_members(0, &names, &values);
+		seen += "members " + joined(names, values) + "\n";
+		seen += "b + q = " + str(language->debug_parse_stack_level_expression(0, "b + q")) + "\n";
+	}
+};
+
+} // namespace
+
+// The module as start-up makes it, with local variables tracked.
+class VXScriptRunningTest : public ::testing::Test {
+protected:
+	ResTestDir dir;
+
+	static inline ProjectSettings *settings = nullptr;
+
+	static void SetUpTestSuite() {
+		register_vxscript_runtime_classes();
+		ClassDB::register_class<StackProbe>();
+		settings = memnew(ProjectSettings);
+		settings->set_setting("debug/settings/vxscript/always_track_local_variables", true);
+		start_vxscript_module();
+	}
+	static void TearDownTestSuite() {
+		stop_vxscript_module();
+		memdelete(settings);
+		settings = nullptr;
+	}
+
+	Ref<VXScript> load(const std::string &p_name, const std::string &p_source) { return load_vxscript(dir, p_name, p_source); }
+	static Variant call(Object *p_object, const StringName &p_method, std::initializer_list<Variant> p_args = {}) { return call_checked(p_object, p_method, p_args); }
+};
+
+TEST_F(VXScriptRunningTest, DebuggerSeesTheRunningCalls) {
+	Ref<VXScript> script = load("probed.vx",
+			"extends Object\n"
+			"var hp := 30\n"
+			"var probe\n"
+			"func outer(p):\n"
+			"\tvar a = 1\n"
+			"\tinner(a + p)\n"
+			"func inner(q):\n"
+			"\tvar b = q * 2\n"
+			"\tprobe.look()\n");
+	ASSERT_TRUE(script.is_valid() && script->is_valid());
+	StackProbe *probe = memnew(StackProbe);
+	Object *object = memnew(Object);
+	object->set_script(Variant(script.ptr()));
+	object->set("probe", probe);
+	call(object, "outer", { 4 });
+	EXPECT_EQ(probe->seen,
+			"levels 2\n"
+			"inner:9 locals q=5 b=10 \n"
+			"outer:6 locals p=4 a=1 \n"
+			"members hp=30 probe=" + str(Variant(probe).stringify()) + " \n"
+			"b + q = 15\n");
+	EXPECT_EQ(VXScriptLanguage::get_singleton()->debug_get_stack_level_count(), 0);
+	memdelete(object);
+	memdelete(probe);
+}
+
+TEST_F(VXScriptRunningTest, ProfilerCountsScriptCalls) {
+	Ref<VXScript> script = load("profiled.vx",
+			"extends Object\n"
+			"func work(n):\n"
+			"\treturn n + 1\n"
+			"func idle():\n"
+			"\tpass\n");
+	ASSERT_TRUE(script.is_valid() && script->is_valid());
+	Object *object = memnew(Object);
+	object->set_script(Variant(script.ptr()));
+	VXScriptLanguage *language = VXScriptLanguage::get_singleton();
+	language->profiling_start();
+	call(object, "work", { 1 });
+	call(object, "work", { 2 });
+	language->frame();
+	ScriptLanguage::ProfilingInfo info[16];
+	// Only work ran in the frame, twice.
+	ASSERT_EQ(language->profiling_get_frame_data(info, 16), 1);
+	EXPECT_EQ(info[0].call_count, 2u);
+	EXPECT_GE(language->profiling_get_accumulated_data(info, 16), 2);
+	language->profiling_stop();
+	memdelete(object);
+}
+
+TEST_F(VXScriptRunningTest, HardReloadCarriesPropertiesAcrossAFailedCompile) {
+	Ref<VXScript> script = load("reloaded.vx", "extends Object\n@export var hp := 1\n@export var name := \"a\"\n");
+	ASSERT_TRUE(script.is_valid() && script->is_valid());
+	Object *object = memnew(Object);
+	object->set_script(Variant(script.ptr()));
+	object->set("hp", 42);
+	object->set("name", "kept");
+	VXScriptLanguage *language = VXScriptLanguage::get_singleton();
+	Array named;
+	named.push_back(Variant(script.ptr()));
+
+	dir.write_res("reloaded.vx", "extends Object\n@export var hp := 1\n@export var name := \"a\"\nvar extra := 3\n");
+	language->reload_scripts(named, false);
+	ASSERT_NE(object->get_script_instance(), nullptr);
+	EXPECT_EQ(object->get("hp"), Variant(42));
+	EXPECT_EQ(object->get("name"), Variant("kept"));
+	EXPECT_EQ(object->get("extra"), Variant(3));
+
+	dir.write_res("reloaded.vx", "extends Object\nvar hp := \n");
+	{
+		ErrorCapture quiet;
+		language->reload_scripts(named, false);
+	}
+	EXPECT_EQ(object->get_script_instance(), nullptr);
+	EXPECT_TRUE(script->saved_reload_state.has(object->get_instance_id()));
+
+	dir.write_res("reloaded.vx", "extends Object\n@export var hp := 1\n@export var name := \"a\"\n");
+	language->reload_scripts(named, false);
+	ASSERT_NE(object->get_script_instance(), nullptr);
+	EXPECT_EQ(object->get("hp"), Variant(42));
+	EXPECT_EQ(object->get("name"), Variant("kept"));
+	EXPECT_FALSE(script->saved_reload_state.has(object->get_instance_id()));
+	memdelete(object);
+}
+
+TEST_F(VXScriptRunningTest, ExportedMembersDescribeThemselves) {
+	Ref<VXScript> script = load("exported.vx",
+			"extends Node\n"
+			"@export_group(\"Stats\", \"stat_\")\n"
+			"@export_range(0, 100) var stat_hp: int = 5\n"
+			"@export var items: Array[Resource]\n"
+			"@export_enum(\"Red\", \"Blue:4\") var color: int\n"
+			"var hidden := 1\n");
+	ASSERT_TRUE(script.is_valid() && script->is_valid());
+	List<PropertyInfo> properties;
+	script->get_script_property_list(&properties);
+	std::string listed;
+	for (const List<PropertyInfo>::Element *e = properties.front(); e; e = e->next()) {
+		listed += str(e->get().name) + " " + describe(e->get()) + "\n";
+	}
+	EXPECT_NE(listed.find("stat_hp 2 1 \"0.0,100.0\""), std::string::npos) << listed;
+	EXPECT_NE(listed.find("items 28 23 \"24/17:Resource\""), std::string::npos) << listed;
+	EXPECT_NE(listed.find("color 2 2 \"Red,Blue:4\""), std::string::npos) << listed;
+	EXPECT_NE(listed.find("Stats 0 0 \"stat_\" " + std::to_string(PROPERTY_USAGE_GROUP)), std::string::npos) << listed;
+}
+
+// The console debugger ("-d") stops at a breakpoint statement, shows the
+// script's frames, locals and expressions, and continues on "c".
+TEST_F(VXScriptRunningTest, ConsoleDebuggerBreaksInScriptsAndContinues) {
+	Ref<VXScript> script = load("stops.vx",
+			"extends Object\n"
+			"func f(n):\n"
+			"\tvar twice = n * 2\n"
+			"\tbreakpoint\n"
+			"\treturn twice + 1\n"
+			"func g():\n"
+			"\treturn f(20)\n");
+	ASSERT_TRUE(script.is_valid() && script->is_valid());
+	Object *object = memnew(Object);
+	object->set_script(Variant(script.ptr()));
+
+	EngineDebugger::initialize("local://", false, false, Vector<String>());
+	TestOS::get()->take_out();
+	TestOS::get()->stdin_lines = { "bt\n", "lv\n", "p twice - n\n", "c\n" };
+	EXPECT_EQ(call(object, "g"), Variant(41));
+	EXPECT_TRUE(TestOS::get()->stdin_lines.empty());
+	const std::vector<std::string> out = TestOS::get()->take_out();
+	TestOS::get()->stdin_lines.clear();
+	EngineDebugger::shutdown();
+
+	std::string shown;
+	for (const std::string &line : out) {
+		shown += line + "\n";
+	}
+	for (const char *expected : {
+				 "Debugger Break, Reason: 'Breakpoint Statement'",
+				 "*Frame 0 - res://stops.vx:4 in function 'f'",
+				 " Frame 1 - res://stops.vx:7 in function 'g'",
+				 "n: 20",
+				 "twice: 40",
+				 "debug> 20",
+		 }) {
+		EXPECT_NE(shown.find(expected), std::string::npos) << expected << "\n"
+														   << shown;
+	}
+	memdelete(object);
+}
+
+TEST_F(VXScriptRunningTest, ValidateNamesTheBrokenScriptItDependsOn) {
+	dir.write_res("broken_base.vx", "extends Object\nfunc f(:\n");
+	List<ScriptLanguage::ScriptError> errors;
+	EXPECT_FALSE(VXScriptLanguage::get_singleton()->validate(from_utf8("extends \"res://broken_base.vx\"\n"), "res://child.vx", nullptr, &errors));
+	std::string paths;
+	for (const List<ScriptLanguage::ScriptError>::Element *e = errors.front(); e; e = e->next()) {
+		paths += str(e->get().path) + ":" + std::to_string(e->get().line) + " ";
+	}
+	EXPECT_NE(paths.find("res://child.vx:1"), std::string::npos) << paths;
+	EXPECT_NE(paths.find("res://broken_base.vx:2"), std::string::npos) << paths;
 }

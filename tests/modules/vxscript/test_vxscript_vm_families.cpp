@@ -11,6 +11,7 @@
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_glue.h"
+#include "tests/modules/vxscript/vxscript_language_fixture.h"
 #include "tests/modules/vxscript/vxscript_test_support.h"
 #include "tests/support/scripted_instance.h"
 #include "tests/support/test_os.h"
@@ -312,6 +313,30 @@ TEST_F(VXScriptVMFamilies, CallFailuresNameTheMethodAndBase) {
 		c.run(&error);
 		EXPECT_NE(error.find(test.text), std::string::npos) << test.method << ": " << error;
 	}
+	memdelete(object);
+}
+
+TEST_F(VXScriptVMFamilies, FailedCallsNameTheBaseEvenWhenTheResultReplacesIt) {
+	// x = x.no_such(): the result slot is the base's.
+	VMCode c;
+	const int method = c.name("no_such");
+	c.emit_counted(F::OPCODE_CONSTRUCT_ARRAY, { VMCode::stack(3) }, { 0 });
+	c.emit_counted(F::OPCODE_CALL_RETURN, { VMCode::stack(3), VMCode::stack(3) }, { 0, method });
+	c.emit({ F::OPCODE_END });
+	std::string error;
+	c.run(&error);
+	EXPECT_NE(error.find("Invalid call. Nonexistent function 'no_such' in base 'Array'."), std::string::npos) << error;
+
+	MethodBind *is_class = ClassDB::get_method("Object", "is_class");
+	ASSERT_NE(is_class, nullptr);
+	Object *object = memnew(Object);
+	VMCode m;
+	m.methods.push_back(is_class);
+	m.emit({ F::OPCODE_ASSIGN, VMCode::stack(3), m.constant(Variant(object)) });
+	m.emit_counted(F::OPCODE_CALL_METHOD_BIND_RETURN, { VMCode::stack(3), VMCode::stack(3) }, { 0, 0 });
+	m.emit({ F::OPCODE_END });
+	m.run(&error);
+	EXPECT_NE(error.find("in base 'Object'"), std::string::npos) << error;
 	memdelete(object);
 }
 
@@ -655,6 +680,90 @@ TEST_F(VXScriptVMFamilies, NamedGlobalLoadsReadTheMapWhenTheyRun) {
 	indexed.emit({ F::OPCODE_STORE_GLOBAL, VMCode::stack(3), index, F::OPCODE_RETURN, VMCode::stack(3), F::OPCODE_END });
 	EXPECT_EQ(str(indexed.run()), "first");
 	memdelete(language);
+}
+
+} // namespace
+
+// --- End to end: source, compile, run ---------------------------------------------
+
+namespace {
+
+class VXScriptVMFamiliesEndToEnd : public testing::Test {
+protected:
+	static VXScriptLanguageFixture fixture;
+
+	static void SetUpTestSuite() {
+		ClassDB::register_class<Object>();
+		ClassDB::register_class<RefCounted>();
+		fixture.set_up();
+	}
+	static void TearDownTestSuite() { fixture.tear_down(); }
+
+	// Compiles p_source and returns run() of a new instance; the script
+	// errors it reported go to r_error.
+	static Variant run(const char *p_source, std::string *r_error = nullptr) {
+		static int serial = 0;
+		Ref<VXScript> script;
+		script.instantiate();
+		script->set_source_code(from_utf8(p_source));
+		script->set_path("res://vm_families_" + itos(serial++) + ".vx");
+		ErrorCapture errors;
+		Variant result;
+		if (script->reload() == OK) {
+			Callable::CallError call_error;
+			const Variant made = script->_new(nullptr, 0, call_error);
+			Object *object = made.get_validated_object();
+			if (object != nullptr) {
+				result = object->callp("run", nullptr, 0, call_error);
+			}
+		}
+		if (r_error) {
+			*r_error = "";
+			for (const std::string &line : errors.lines()) {
+				*r_error += line + "\n";
+			}
+		}
+		return result;
+	}
+};
+
+VXScriptLanguageFixture VXScriptVMFamiliesEndToEnd::fixture;
+
+TEST_F(VXScriptVMFamiliesEndToEnd, ScriptsRunTheirLoopsCallsAndLiterals) {
+	struct Case {
+		const char *source;
+		const char *result;
+	};
+	const Case cases[] = {
+		{ "extends RefCounted\nfunc run():\n\tvar out = []\n\tfor i in range(2, 11, 3):\n\t\tout.append(i)\n\treturn out\n", "[2, 5, 8]" },
+		{ "extends RefCounted\nfunc run():\n\tvar out = []\n\tfor i in 3:\n\t\tout.append(i * 2)\n\treturn out\n", "[0, 2, 4]" },
+		{ "extends RefCounted\nfunc run():\n\tvar out := \"\"\n\tfor c in \"abc\":\n\t\tout += c.to_upper()\n\treturn out\n", "ABC" },
+		{ "extends RefCounted\nfunc run():\n\tvar d = {\"x\": 1, \"y\": 2}\n\tvar keys = []\n\tfor k in d:\n\t\tkeys.append(k)\n\treturn keys\n", "[\"x\", \"y\"]" },
+		{ "extends RefCounted\nfunc run():\n\tvar total := 0\n\tfor v: int in [4, 5, 6]:\n\t\ttotal += v\n\treturn total\n", "15" },
+		{ "extends RefCounted\nfunc run():\n\treturn [len(\"four\"), char(65), ord(\"B\"), Color8(255, 0, 0).r]\n", "[4, \"A\", 66, 1.0]" },
+		{ "extends RefCounted\nfunc run():\n\treturn Vector2(1, 2) + Vector2(3, 4)\n", "(4.0, 6.0)" },
+		{ "extends RefCounted\nfunc helper(a, b = 10):\n\treturn a + b\nfunc run():\n\treturn [helper(1), helper(1, 2), abs(-3)]\n", "[11, 3, 3]" },
+		{ "extends RefCounted\nfunc run():\n\tvar out = []\n\tfor i in range(5, 0, -2):\n\t\tout.append(i)\n\treturn out\n", "[5, 3, 1]" },
+		{ "extends RefCounted\nfunc run():\n\tvar a: Array[int] = [1, 2]\n\tvar d: Dictionary[String, int] = {\"k\": 3}\n\treturn [a.is_typed(), a, d.is_typed(), d]\n", "[true, [1, 2], true, { \"k\": 3 }]" },
+		{ "extends RefCounted\nfunc run():\n\treturn [Vector3(1, 2, 3), Vector2.from_angle(0.0), Vector3i(1, 2, 3).x]\n", "[(1.0, 2.0, 3.0), (1.0, 0.0), 1]" },
+		{ "extends RefCounted\nfunc run():\n\tvar s := 0\n\tfor x in PackedInt32Array([4, 5]):\n\t\ts += x\n\tfor f in PackedFloat64Array([0.5]):\n\t\ts += int(f * 2)\n\treturn s\n", "10" },
+		{ "extends RefCounted\nfunc run():\n\tvar out = []\n\tfor i: int in range(3):\n\t\tfor j in range(i):\n\t\t\tout.append(j)\n\treturn out\n", "[0, 0, 1]" },
+		{ "extends RefCounted\nfunc run():\n\treturn [is_instance_of(self, RefCounted), is_instance_of(1, TYPE_INT), type_exists(\"Object\"), convert(\"7\", TYPE_INT)]\n", "[true, true, true, 7]" },
+		{ "extends RefCounted\nvar hp = 5\nfunc run():\n\tvar copy = dict_to_inst(inst_to_dict(self))\n\treturn copy.hp if copy else \"no copy\"\n", "5" },
+		{ "extends RefCounted\nclass Countdown:\n\tvar start = 3\n\tfunc _iter_init(arg):\n\t\targ[0] = start\n\t\treturn arg[0] > 0\n\tfunc _iter_next(arg):\n\t\targ[0] -= 1\n\t\treturn arg[0] > 0\n\tfunc _iter_get(arg):\n\t\treturn arg\nfunc run():\n\tvar out = []\n\tfor i in Countdown.new():\n\t\tout.append(i)\n\treturn out\n", "[3, 2, 1]" },
+		{ "extends RefCounted\nclass Base:\n\tfunc greet():\n\t\treturn \"base\"\nclass Derived extends Base:\n\tfunc greet():\n\t\treturn \"derived+\" + super.greet()\nfunc run():\n\treturn Derived.new().greet()\n", "derived+base" },
+	};
+	for (const Case &c : cases) {
+		std::string error;
+		const Variant result = run(c.source, &error);
+		EXPECT_EQ(str(result), c.result) << c.source << error;
+	}
+}
+
+TEST_F(VXScriptVMFamiliesEndToEnd, FailingUtilityCallsReportTheirMessage) {
+	std::string error;
+	run("extends RefCounted\nfunc run():\n\tvar n = 5\n\treturn len(n)\n", &error);
+	EXPECT_NE(error.find("SCRIPT ERROR: Error calling VXScript utility function \"len()\": Value of type 'int' can't provide a length."), std::string::npos) << error;
 }
 
 } // namespace

@@ -34,7 +34,10 @@ inline constexpr const char *VXSCRIPT_SAMPLE_SOURCES[] = {
 // their enums, and the global constants (Variant.Type, ...). Call set_up
 // from SetUpTestSuite and tear_down from TearDownTestSuite.
 #include "core/core_constants.h"
+#include "modules/vxscript/vxscript.h"
+#include "modules/vxscript/vxscript_cache.h"
 #include "modules/vxscript/vxscript_parser.h"
+#include "modules/vxscript/vxscript_utility_functions.h"
 #include "scene/main/node.h"
 
 inline std::string source_name(VXScriptParser::DataType::TypeSource p_source) {
@@ -68,5 +71,41 @@ struct VXScriptAnalyzerGlobals {
 			CoreConstants::unregister_global_constants();
 			registered_constants = false;
 		}
+	}
+};
+
+// The language (initialised), its script cache and the utility table for
+// tests that compile and run scripts; the language and cache are made only
+// when none exists yet, and only what was made here is destroyed.
+struct VXScriptRuntimeGlobals {
+	static inline VXScriptLanguage *language = nullptr;
+	static inline VXScriptCache *cache = nullptr;
+
+	static void set_up() {
+		VXScriptAnalyzerGlobals::set_up();
+		ClassDB::register_class<VXScriptNativeClass>();
+		ClassDB::register_abstract_class<Script>();
+		ClassDB::register_class<VXScript>();
+		VXScriptUtilityFunctions::register_functions();
+		if (VXScriptLanguage::get_singleton() == nullptr) {
+			language = memnew(VXScriptLanguage);
+			language->init();
+		}
+		if (VXScriptCache::get_singleton() == nullptr) {
+			cache = memnew(VXScriptCache);
+		}
+	}
+	static void tear_down() {
+		if (cache != nullptr) {
+			memdelete(cache);
+			cache = nullptr;
+		}
+		if (language != nullptr) {
+			language->finish();
+			memdelete(language);
+			language = nullptr;
+		}
+		VXScriptUtilityFunctions::unregister_functions();
+		VXScriptAnalyzerGlobals::tear_down();
 	}
 };
