@@ -739,6 +739,11 @@ TEST(VXScriptVM, AwaitOfAPlainValueContinues) {
 	const Variant freed = gone;
 	memdelete(gone);
 	EXPECT_TRUE(run_expecting(c, { freed }, script_error("Trying to await on a freed object.")).reported);
+	// A record of no script cannot suspend.
+	Object *emitter = memnew(Object);
+	emitter->add_user_signal(MethodInfo("ping"));
+	EXPECT_TRUE(run_expecting(c, { Signal(emitter, "ping") }, "Condition ' _script == nullptr || language == nullptr ' is true. Breaking..:").reported);
+	memdelete(emitter);
 	Code resume({ F::OPCODE_AWAIT_RESUME, S(3) }, 4);
 	EXPECT_TRUE(run_expecting(resume, { 1 }, script_error("Invalid Resume (bug?)")).reported);
 }
