@@ -88,6 +88,32 @@ BinaryMutex &_operator_cache_mutex() {
 	return mutex;
 }
 
+// The validated evaluators the machine runs inline (typed int and float
+// arithmetic and the int comparison loops test), known once the value tables
+// exist; a record's table entry equal to one of them is computed in place.
+struct InlineOperators {
+	Variant::ValidatedOperatorEvaluator add_float = nullptr;
+	Variant::ValidatedOperatorEvaluator sub_float = nullptr;
+	Variant::ValidatedOperatorEvaluator mul_float = nullptr;
+	Variant::ValidatedOperatorEvaluator add_int = nullptr;
+	Variant::ValidatedOperatorEvaluator sub_int = nullptr;
+	Variant::ValidatedOperatorEvaluator less_int = nullptr;
+};
+
+const InlineOperators &_inline_operators() {
+	static const InlineOperators ops = [] {
+		InlineOperators o;
+		o.add_float = Variant::get_validated_operator_evaluator(Variant::OP_ADD, Variant::FLOAT, Variant::FLOAT);
+		o.sub_float = Variant::get_validated_operator_evaluator(Variant::OP_SUBTRACT, Variant::FLOAT, Variant::FLOAT);
+		o.mul_float = Variant::get_validated_operator_evaluator(Variant::OP_MULTIPLY, Variant::FLOAT, Variant::FLOAT);
+		o.add_int = Variant::get_validated_operator_evaluator(Variant::OP_ADD, Variant::INT, Variant::INT);
+		o.sub_int = Variant::get_validated_operator_evaluator(Variant::OP_SUBTRACT, Variant::INT, Variant::INT);
+		o.less_int = Variant::get_validated_operator_evaluator(Variant::OP_LESS, Variant::INT, Variant::INT);
+		return o;
+	}();
+	return ops;
+}
+
 // Guards the records' native-call profile maps (the profiler's frame
 // roll-over reads them from another thread).
 BinaryMutex &_native_profile_mutex() {
@@ -602,6 +628,7 @@ Variant VXScriptFunction::_call(VXScriptInstance *p_instance, const Variant **p_
 		variant_address_limits[2] = p_instance->members.size();
 	}
 
+	const InlineOperators &inline_ops = _inline_operators();
 	const int32_t *const _code_ptr = this->_code_ptr;
 	const int _code_size = this->_code_size;
 	(void)function_call_time;

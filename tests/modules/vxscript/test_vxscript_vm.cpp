@@ -374,6 +374,40 @@ TEST(VXScriptVM, ValidatedOperatorUsesTheRecordsEvaluator) {
 	EXPECT_TRUE(errors.contains("Condition ' operator_idx < 0 || operator_idx >= _operator_funcs_count ' is true. Breaking..:"));
 }
 
+TEST(VXScriptVM, ValidatedNumberOperatorsMatchTheirEvaluators) {
+	struct Case {
+		Variant::Operator op;
+		Variant a;
+		Variant b;
+	};
+	const Case cases[] = {
+		{ Variant::OP_ADD, 1.25, 2.5 },
+		{ Variant::OP_SUBTRACT, 1.25, 2.5 },
+		{ Variant::OP_MULTIPLY, 1.25, -2.5 },
+		{ Variant::OP_ADD, int64_t(INT64_MAX), 1 },
+		{ Variant::OP_SUBTRACT, int64_t(INT64_MIN), 1 },
+		{ Variant::OP_LESS, 3, 4 },
+		{ Variant::OP_LESS, 4, 3 },
+		{ Variant::OP_MULTIPLY, 6, 7 },
+	};
+	for (const Case &t : cases) {
+		const Variant::Type result_type = Variant::get_operator_return_type(t.op, t.a.get_type(), t.b.get_type());
+		Code c({ int(F::OPCODE_RETYPE_BOOL) + int(result_type) - int(Variant::BOOL), S(5), F::OPCODE_OPERATOR_VALIDATED, S(3), S(4), S(5), 0, F::OPCODE_RETURN, S(5) }, 6);
+		c.fn._argument_count = 2;
+		c.fn.argument_types.push_back(builtin(t.a.get_type()));
+		c.fn.argument_types.push_back(builtin(t.b.get_type()));
+		c.fn.operator_funcs.push_back(Variant::get_validated_operator_evaluator(t.op, t.a.get_type(), t.b.get_type()));
+		c.finish();
+		Variant expected;
+		bool valid = false;
+		Variant::evaluate(t.op, t.a, t.b, expected, valid);
+		ASSERT_TRUE(valid);
+		const Variant ret = c.run({ t.a, t.b });
+		EXPECT_EQ(ret.get_type(), expected.get_type());
+		EXPECT_EQ(ret, expected) << Variant::get_operator_name(t.op).utf8().get_data();
+	}
+}
+
 TEST(VXScriptVM, TypeTests) {
 	struct Case {
 		std::vector<int> test;
