@@ -1191,3 +1191,33 @@ TEST(VXScriptLanguageSettings, CallStacksAreAlwaysTrackedWithTheConfiguredDepth)
 	memdelete(language);
 	memdelete(settings);
 }
+
+TEST_F(VXScriptRuntimeTest, FailedConstructionLeavesNoObjectAndNoInstance) {
+	struct Case {
+		const char *file;
+		const char *base;
+	};
+	for (const Case &test : { Case{ "needs_arg_object.vx", "Object" }, Case{ "needs_arg_counted.vx", "RefCounted" } }) {
+		Ref<VXScript> script = load(test.file, std::string("extends ") + test.base + "\nfunc _init(required):\n\tpass\n");
+		ASSERT_TRUE(script.is_valid() && script->is_valid()) << test.file;
+		const int objects_before = int(ObjectDB::object_count());
+		{
+			ErrorCapture errors;
+			Callable::CallError ce;
+			EXPECT_EQ(script->callp("new", nullptr, 0, ce), Variant()) << test.file;
+			EXPECT_TRUE(errors.contains("Error constructing a VXScriptInstance: ")) << test.file;
+		}
+		EXPECT_EQ(int(ObjectDB::object_count()), objects_before) << test.file;
+	}
+
+	Ref<VXScript> script = ResourceLoader::load("res://needs_arg_object.vx");
+	Object *owner = memnew(Object);
+	{
+		ErrorCapture errors;
+		owner->set_script(Variant(script.ptr()));
+		EXPECT_EQ(owner->get_script_instance(), nullptr);
+		EXPECT_TRUE(errors.contains("::_init': Method expected 1 argument(s), but called with 0"));
+	}
+	EXPECT_FALSE(script->instance_has(owner));
+	memdelete(owner);
+}

@@ -1103,3 +1103,81 @@ TEST(VXScriptVM, DeepRecursionStopsWithAStackOverflow) {
 	EXPECT_EQ(object->recurser.depth, 0);
 	memdelete(object);
 }
+
+// --- Debugger hooks ------------------------------------------------------------------------
+
+#include "tests/core/debugger/debugger_test_fakes.h"
+
+class VXScriptVMDebugger : public VXScriptVMAwait {
+protected:
+	RecordingDebugger *debugger = nullptr;
+	ScriptDebugger *sd = nullptr;
+
+	void SetUp() override {
+		VXScriptVMAwait::SetUp();
+		debugger = RecordingDebugger::install();
+		sd = EngineDebugger::get_script_debugger();
+		// line 3, line 4, return
+		load({ F::OPCODE_LINE, 3, F::OPCODE_LINE, 4, F::OPCODE_RETURN, S(3) }, 4);
+		function->source = "res://stepped.vx";
+	}
+	void TearDown() override {
+		EngineDebugger::shutdown();
+		VXScriptVMAwait::TearDown();
+	}
+
+	void run_once() {
+		const Variant arg = 1;
+		const Variant *args[] = { &arg };
+		Callable::CallError err;
+		function->call(nullptr, args, 1, err);
+	}
+};
+
+TEST_F(VXScriptVMDebugger, SteppingBreaksAtTheNextLineOfItsDepth) {
+	// "step": any depth, one line.
+	sd->set_depth(-1);
+	sd->set_lines_left(1);
+	run_once();
+	ASSERT_EQ(debugger->breaks.size(), 1u);
+	EXPECT_TRUE(debugger->breaks[0].can_continue);
+	EXPECT_FALSE(debugger->breaks[0].is_error);
+
+	// "next" from the caller's level: the called function's lines run through.
+	debugger->breaks.clear();
+	sd->set_depth(0);
+	sd->set_lines_left(1);
+	run_once();
+	EXPECT_TRUE(debugger->breaks.empty());
+	EXPECT_EQ(sd->get_depth(), 0);
+	sd->set_depth(-1);
+	sd->set_lines_left(-1);
+}
+
+TEST_F(VXScriptVMDebugger, BreakpointsAndFailuresBreak) {
+	sd->insert_breakpoint(4, StringName("res://stepped.vx"));
+	run_once();
+	ASSERT_EQ(debugger->breaks.size(), 1u);
+	EXPECT_TRUE(debugger->breaks[0].can_continue);
+	sd->clear_breakpoints();
+
+	// A failing instruction stops without the option to continue.
+	debugger->breaks.clear();
+	function->code.write[5] = M(0);
+	ErrorCapture errors;
+	run_once();
+	ASSERT_EQ(debugger->breaks.size(), 1u);
+	EXPECT_FALSE(debugger->breaks[0].can_continue);
+	EXPECT_TRUE(debugger->breaks[0].is_error);
+}
+
+TEST_F(VXScriptVMDebugger, LineMarkersPollTheDebugger) {
+	// One of every 2048 line markers (counted across all threads) polls,
+	// without idling: 2200 markers poll once or twice.
+	for (int i = 0; i < 1100; i++) {
+		run_once();
+	}
+	ASSERT_GE(debugger->polls.size(), 1u);
+	EXPECT_LE(debugger->polls.size(), 2u);
+	EXPECT_FALSE(debugger->polls[0]);
+}
