@@ -4,6 +4,8 @@
 // end of the file.
 #include "modules/vxscript/register_types.h"
 #include "modules/vxscript/vxscript.h"
+#include "modules/vxscript/vxscript_cache.h"
+#include "modules/vxscript/vxscript_internal.h"
 #include "modules/vxscript/vxscript_loader.h"
 #include "modules/vxscript/vxscript_tokenizer_buffer.h"
 #include "modules/vxscript/vxscript_warning.h"
@@ -1220,4 +1222,29 @@ TEST_F(VXScriptRuntimeTest, FailedConstructionLeavesNoObjectAndNoInstance) {
 	}
 	EXPECT_FALSE(script->instance_has(owner));
 	memdelete(owner);
+}
+
+TEST_F(VXScriptRuntimeTest, ReloadDropsTheCachedParseOfAChangedSource) {
+	Ref<VXScript> script = load("changing.vx", "extends Object\nvar a = 1\n");
+	ASSERT_TRUE(script.is_valid() && script->is_valid());
+	Error err = OK;
+	const Ref<VXScriptParserRef> held = VXScriptCache::get_parser_ref("res://changing.vx", VXScriptParserRef::PARSED, err);
+	ASSERT_TRUE(VXScriptCache::has_parser_ref("res://changing.vx"));
+
+	// The same text keeps the cached parse; another text drops it.
+	EXPECT_EQ(script->reload(true), OK);
+	EXPECT_TRUE(VXScriptCache::has_parser_ref("res://changing.vx"));
+	script->set_source_code("extends Object\nvar a = 2\n");
+	EXPECT_EQ(script->reload(true), OK);
+	EXPECT_FALSE(VXScriptCache::has_parser_ref("res://changing.vx"));
+
+	// Token buffers hash byte by byte.
+	Vector<uint8_t> tokens;
+	tokens.push_back(1);
+	tokens.push_back(2);
+	const uint32_t hash = vxscript_internal::source_hash(tokens, "ignored");
+	EXPECT_EQ(hash, ((5381u * 33u) ^ 1u) * 33u ^ 2u);
+	tokens.write[1] = 3;
+	EXPECT_NE(vxscript_internal::source_hash(tokens, "ignored"), hash);
+	EXPECT_EQ(vxscript_internal::source_hash(Vector<uint8_t>(), "text"), String("text").hash());
 }
