@@ -203,6 +203,13 @@ Ref<Script> _script_of(const Variant &p_script) {
 	return Ref<Script>(Object::cast_to<Script>(p_script.get_validated_object()));
 }
 
+// Bytes of a frame block: the Variant slots, the operand cells of counted
+// instructions and three spare pointer cells. Suspended calls save a block of
+// the same size.
+_FORCE_INLINE_ size_t _frame_bytes(int p_slots, int p_instruction_args) {
+	return sizeof(Variant) * size_t(p_slots) + sizeof(Variant *) * size_t(p_instruction_args) + 3 * sizeof(Variant *);
+}
+
 // Gives up fixed slot p_index of a frame: the borrowed class script of
 // generated code is dropped without releasing it.
 template <bool t_verified>
@@ -396,9 +403,11 @@ Variant VXScriptFunction::_call(VXScriptInstance *p_instance, const Variant **p_
 
 	VXScriptLanguage *language = VXScriptLanguage::get_singleton();
 
-	// Frame layout and its budget.
-	const size_t slots_bytes = sizeof(Variant) * size_t(_stack_size);
-	const size_t alloca_size = slots_bytes + sizeof(Variant *) * size_t(_instruction_args_size) + 3 * sizeof(Variant *);
+	// Frame layout and its budget. The three fixed slots exist even in a
+	// (hand-made) record that counts fewer.
+	const int frame_slots = MAX(_stack_size, 3);
+	const size_t slots_bytes = sizeof(Variant) * size_t(frame_slots);
+	const size_t alloca_size = _frame_bytes(frame_slots, _instruction_args_size);
 
 	t_call_depth++;
 	if (unlikely(t_call_depth > MAX_CALL_DEPTH || !_native_stack_fits(p_state ? 0 : alloca_size))) {
@@ -432,7 +441,7 @@ Variant VXScriptFunction::_call(VXScriptInstance *p_instance, const Variant **p_
 	if (p_state) {
 		frame = p_state->stack.ptrw();
 		stack = reinterpret_cast<Variant *>(frame);
-		instruction_args = _instruction_args_size ? reinterpret_cast<Variant **>(frame + sizeof(Variant) * size_t(p_state->stack_size)) : nullptr;
+		instruction_args = _instruction_args_size ? reinterpret_cast<Variant **>(frame + sizeof(Variant) * size_t(MAX(p_state->stack_size, 3))) : nullptr;
 		ip = p_state->ip;
 		line = p_state->line;
 		defarg = p_state->defarg;
@@ -462,7 +471,7 @@ Variant VXScriptFunction::_call(VXScriptInstance *p_instance, const Variant **p_
 		instruction_args = _instruction_args_size ? reinterpret_cast<Variant **>(frame + slots_bytes) : nullptr;
 
 		// Slots 0 to 2 start Nil; they are set below for every entry.
-		for (int i = 0; i < 3 && i < _stack_size; i++) {
+		for (int i = 0; i < 3; i++) {
 			memnew_placement(&stack[i], Variant);
 		}
 
@@ -470,7 +479,10 @@ Variant VXScriptFunction::_call(VXScriptInstance *p_instance, const Variant **p_
 		for (int i = 0; i < copied; i++) {
 			const VXScriptDataType &arg_type = argument_types[i];
 			const Variant &arg = *p_args[i];
-			if (arg_type.kind == VXScriptDataType::UNINITIALIZED || arg_type.is_type(arg, false)) {
+			// Untyped, or a plain built-in of exactly the declared type (the
+			// common case, decided without the full test).
+			const bool plain_match = arg_type.kind == VXScriptDataType::BUILTIN && arg.get_type() == arg_type.builtin_type && arg_type.container_element_types.is_empty();
+			if (arg_type.kind == VXScriptDataType::UNINITIALIZED || plain_match || arg_type.is_type(arg, false)) {
 				memnew_placement(&stack[3 + i], Variant(arg));
 				continue;
 			}
@@ -505,7 +517,7 @@ Variant VXScriptFunction::_call(VXScriptInstance *p_instance, const Variant **p_
 				r_err.error = Callable::CallError::CALL_INVALID_ARGUMENT;
 				r_err.argument = i;
 				r_err.expected = arg_type.builtin_type;
-				for (int j = 0; j < 3 + i && j < _stack_size; j++) {
+				for (int j = 0; j < 3 + i; j++) {
 					stack[j].~Variant();
 				}
 				t_call_depth--;
@@ -516,7 +528,7 @@ Variant VXScriptFunction::_call(VXScriptInstance *p_instance, const Variant **p_
 			memnew_placement(&stack[i], Variant);
 		}
 
-		if (_vararg_index >= 0 && _vararg_index < _stack_size) {
+		if (_vararg_index >= 3 && _vararg_index < _stack_size) {
 			Array rest;
 			if (p_argcount > _argument_count) {
 				rest.resize(p_argcount - _argument_count);
@@ -814,7 +826,7 @@ vm_exit:
 			_release_fixed_slot<t_verified>(stack, i);
 		}
 	} else {
-		for (int i = 0; i < 3 && i < _stack_size; i++) {
+		for (int i = 0; i < 3; i++) {
 			_release_fixed_slot<t_verified>(stack, i);
 		}
 		for (int i = 3; i < _stack_size; i++) {

@@ -68,6 +68,13 @@ TEST(VXScriptVM, EndAloneReturnsNil) {
 	EXPECT_EQ(err.error, Callable::CallError::CALL_OK);
 }
 
+TEST(VXScriptVM, RecordWithoutRoomForTheFixedSlotsStillRuns) {
+	Code c({ F::OPCODE_RETURN, S(1) }, 0);
+	ErrorCapture errors;
+	EXPECT_EQ(c.run(), Variant());
+	EXPECT_TRUE(errors.contains(script_error("Bad address index.")));
+}
+
 TEST(VXScriptVM, ReturnsAnArgument) {
 	Code c({ F::OPCODE_RETURN, S(3), F::OPCODE_END }, 4);
 	c.fn._argument_count = 1;
@@ -1064,9 +1071,19 @@ struct Recurser {
 	int depth = 0;
 	int deepest = 0;
 
+	// Depth at which the recursion stops by itself (0: never); the tracked
+	// levels seen there.
+	int limit = 0;
+	int levels_at_limit = -1;
+
 	void recurse() {
 		depth++;
 		deepest = MAX(deepest, depth);
+		if (limit > 0 && depth == limit) {
+			levels_at_limit = VXScriptLanguage::get_singleton()->debug_get_stack_level_count();
+			depth--;
+			return;
+		}
 		const Variant arg = self;
 		const Variant *args[] = { &arg };
 		Callable::CallError err;
@@ -1180,4 +1197,29 @@ TEST_F(VXScriptVMDebugger, LineMarkersPollTheDebugger) {
 	ASSERT_GE(debugger->polls.size(), 1u);
 	EXPECT_LE(debugger->polls.size(), 2u);
 	EXPECT_FALSE(debugger->polls[0]);
+}
+
+TEST_F(VXScriptVMAwait, AFullTrackedStackRunsFurtherCallsUntracked) {
+	const uint32_t max_call_stack = language->max_call_stack;
+	const bool track_call_stack = language->track_call_stack;
+	language->max_call_stack = 1;
+	language->track_call_stack = true;
+	Code c({ F::OPCODE_CALL, 2, S(3), S(4), 0, 0, F::OPCODE_RETURN, K(0) }, 5, { 1 }, { StringName("call") });
+	c.fn._instruction_args_size = 2;
+	c.fn._argument_count = 1;
+	c.fn.argument_types.push_back(VXScriptDataType());
+	RecurserObject *object = memnew(RecurserObject);
+	object->recurser.code = &c;
+	object->recurser.self = callable_mp(object, &RecurserObject::recurse);
+	object->recurser.limit = 4;
+	ErrorCapture errors;
+	object->recurse();
+	// Three nested calls, one tracked level; every exit pops only its own,
+	// so the outermost one finds its level and nothing underflows.
+	EXPECT_EQ(object->recurser.levels_at_limit, 1);
+	EXPECT_EQ(language->debug_get_stack_level_count(), 0);
+	EXPECT_FALSE(errors.contains("Stack underflow! (Engine Bug)"));
+	memdelete(object);
+	language->max_call_stack = max_call_stack;
+	language->track_call_stack = track_call_stack;
 }
