@@ -220,15 +220,6 @@ TEST_F(VXScriptCompilerTest, StaticsCountApartFromMembers) {
 TEST_F(VXScriptCompilerTest, ExportGroupsTakeMemberIndexes) {
 	Compiled c;
 	compile(c, "extends Node\nvar first = 0\n@export_group(\"Looks\")\n@export var colour: Color\nvar size = 2\n");
-	ASSERT_EQ(c.parse_error, OK);
-	bool has_group = false;
-	for (int i = 0; i < c.parser.get_tree()->members.size(); i++) {
-		const VXScriptParser::ClassNode::Member &member = c.parser.get_tree()->members[i];
-		has_group = has_group || (member.type == VXScriptParser::ClassNode::Member::GROUP && !static_cast<const VXScriptParser::AnnotationNode *>(member.node)->export_info.name.is_empty());
-	}
-	if (!has_group) {
-		GTEST_SKIP() << "export groups wait for the parser's group members";
-	}
 	ASSERT_COMPILED(c);
 	const HashMap<StringName, VXScript::MemberRecord> &members = c.script->member_indices;
 	// Named after the number of own members before it.
@@ -314,10 +305,6 @@ TEST_F(VXScriptCompilerTest, DeclaredTypesBecomeRuntimeTypes) {
 TEST_F(VXScriptCompilerTest, ClassTypesOfTheSameFileAreNotCounted) {
 	Compiled c;
 	compile(c, "extends RefCounted\nclass Inner:\n\tpass\nfunc take(inner: Inner):\n\tpass\n");
-	ASSERT_EQ(c.parse_error, OK);
-	if (c.analyze_error != OK && analyzer_errors(c).find("Could not find type \"Inner\"") != std::string::npos) {
-		GTEST_SKIP() << "inner classes as types wait for the analyzer's class scope";
-	}
 	ASSERT_COMPILED(c);
 	ASSERT_EQ(c.function("take")->argument_types.size(), 1);
 	VXScriptDataType inner = c.function("take")->argument_types[0];
