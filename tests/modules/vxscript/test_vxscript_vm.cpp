@@ -1262,3 +1262,21 @@ TEST_F(VXScriptVMAwait, AFullTrackedStackRunsFurtherCallsUntracked) {
 	language->max_call_stack = max_call_stack;
 	language->track_call_stack = track_call_stack;
 }
+
+TEST_F(VXScriptVMAwait, ProfilingCountsCallsAndTimes) {
+	load({ F::OPCODE_RETURN, S(3) }, 4);
+	const bool profiling = language->profiling;
+	language->profiling = true;
+	const Variant arg = 1;
+	const Variant *args[] = { &arg };
+	Callable::CallError err;
+	function->call(nullptr, args, 1, err);
+	function->call(nullptr, args, 1, err);
+	language->profiling = false;
+	function->call(nullptr, args, 1, err);
+	language->profiling = profiling;
+	EXPECT_EQ(function->profile.call_count.load(), 2u);
+	EXPECT_EQ(function->profile.frame_call_count.load(), 2u);
+	// The test clock stands still: no time is counted.
+	EXPECT_EQ(function->profile.total_time.load(), 0u);
+}
