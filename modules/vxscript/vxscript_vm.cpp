@@ -114,10 +114,9 @@ const InlineOperators &_inline_operators() {
 	return ops;
 }
 
-// Guards the records' native-call profile maps (the profiler's frame
-// roll-over reads them from another thread).
-BinaryMutex &_native_profile_mutex() {
-	static BinaryMutex mutex;
+// Guards the records' native-call profile maps when no language exists.
+Mutex &_native_profile_mutex() {
+	static Mutex mutex;
 	return mutex;
 }
 
@@ -397,7 +396,10 @@ void _vm_initialize_slot(Variant *p_slot, Variant::Type p_type) {
 }
 
 void VXScriptFunction::_profile_native_call(uint64_t p_t_taken, const String &p_func_name, const String &p_func_class) {
-	MutexLock lock(_native_profile_mutex());
+	// The profiler rolls the maps over under the language lock; without a
+	// language (bare records) a lock of the machine's own serialises writers.
+	VXScriptLanguage *language = VXScriptLanguage::get_singleton();
+	MutexLock<Mutex> lock(language ? language->language_lock : _native_profile_mutex());
 	HashMap<String, Profile::NativeProfile>::Iterator it = profile.native_calls.find(p_func_name);
 	if (!it) {
 		Profile::NativeProfile entry;
