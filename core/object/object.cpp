@@ -1568,3 +1568,7 @@ PropertyInfo property_info_from_extension(const ExtensionPropertyInfo &p_info) {
 	info.usage = p_info.usage;
 	return info;
 }
+
+uint32_t HashMapDefaultHasher::hash(const ObjectID &p_id) {
+	return hash_uint64_to_32(uint64_t(p_id));
+}

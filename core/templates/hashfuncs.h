@@ -18,6 +18,7 @@
 #include <cmath>
 
 class NodePath;
+class ObjectID;
 class Variant;
 
 // The seed with which hashers start a chain of MurmurHash3 steps.
@@ -189,6 +190,8 @@ struct HashMapDefaultHasher {
 	static uint32_t hash(const Variant &p_variant);
 	// NodePath::hash (defined with NodePath).
 	static uint32_t hash(const NodePath &p_path);
+	// The 64-bit id (defined with Object).
+	static uint32_t hash(const ObjectID &p_id);
 };
 
 // Key equality for the hashed containers: operator==, except that floating

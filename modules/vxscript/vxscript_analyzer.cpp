@@ -2,6 +2,8 @@
 // conversion. Expression reduction is in vxscript_analyzer_reduce.cpp.
 #include "modules/vxscript/vxscript_analyzer.h"
 
+#include "modules/vxscript/vxscript.h"
+
 #include "core/core_constants.h"
 #include "core/io/resource_loader.h"
 #include "core/object/class_db.h"
@@ -200,11 +202,29 @@ DataType VXScriptAnalyzer::type_from_variant(const Variant &p_value, const VXScr
 				script = object->get_script();
 			}
 			if (script.is_valid()) {
-				if (script->get_class_name() == StringName(SCRIPT_CLASS)) {
-					// Typing a value of one of this language's scripts needs that
-					// script's parse from the script cache, which is not there yet.
-					push_error(vformat("Could not resolve script \"%s\".", script->get_path()), p_source);
-					return error_type();
+				const Ref<VXScript> vx_script = script;
+				if (vx_script.is_valid()) {
+					// Typed by the script's own parse, reached through the cache.
+					const String path = vx_script->get_script_path();
+					const Ref<VXScriptParserRef> ref = parser->get_depended_parser_for(path);
+					if (ref.is_null()) {
+						push_error(vformat("Could not find script \"%s\".", path), p_source);
+						return error_type();
+					}
+					VXScriptParser::ClassNode *found = nullptr;
+					if (ref->raise_status(VXScriptParserRef::INHERITANCE_SOLVED) == OK) {
+						found = ref->get_parser()->find_class(vx_script->qualified_name);
+					}
+					if (found == nullptr || resolve_class_inheritance(found, p_source) != OK) {
+						push_error(vformat("Could not resolve script \"%s\".", path), p_source);
+						return error_type();
+					}
+					result.kind = DataType::CLASS;
+					result.native_type = found->get_datatype().native_type;
+					result.class_type = found;
+					result.script_path = ref->get_parser()->script_path;
+					result.script_type = script;
+					return result;
 				}
 				result.kind = DataType::SCRIPT;
 				result.native_type = script->get_instance_base_type();

@@ -5,23 +5,30 @@
 // engine properties and methods; type compatibility and operation types;
 // constant conversion and typed container literals; expression reduction
 // (literals, self, arrays, dictionaries, conditionals, get-node shorthands,
-// operators, casts, type tests, identifiers) and assert checks; written
-// types; declarations. Implementation: vxscript_analyzer.cpp (context, types,
-// compatibility, conversion), vxscript_analyzer_datatype.cpp (written types),
-// vxscript_analyzer_declarations.cpp, vxscript_analyzer_identifier.cpp,
-// vxscript_analyzer_conflicts.cpp (name conflicts, shadowing),
-// vxscript_analyzer_signature.cpp (signatures, block types),
-// vxscript_analyzer_call.cpp (call signatures, argument checks),
-// vxscript_analyzer_statements.cpp (function bodies, statements, lambdas),
-// vxscript_analyzer_subscript.cpp, vxscript_analyzer_member.cpp,
-// vxscript_analyzer_inheritance.cpp and
-// vxscript_analyzer_reduce.cpp (expression reduction).
+// operators, casts, type tests, identifiers, calls, awaits) and assert
+// checks; written types; declarations; the stages over a whole script.
+// Implementation: vxscript_analyzer.cpp (context, types, compatibility,
+// conversion), vxscript_analyzer_driver.cpp (stages, class interfaces and
+// bodies, classes of other scripts), vxscript_analyzer_datatype.cpp
+// (written types), vxscript_analyzer_declarations.cpp,
+// vxscript_analyzer_identifier.cpp, vxscript_analyzer_conflicts.cpp (name
+// conflicts, shadowing), vxscript_analyzer_signature.cpp (signatures, block
+// types), vxscript_analyzer_call.cpp (call signatures, argument checks,
+// calls, await), vxscript_analyzer_call_builtin.cpp (constructors and
+// utility functions), vxscript_analyzer_statements.cpp (function bodies,
+// statements, loops, match, lambdas), vxscript_analyzer_return.cpp (returns,
+// patterns), vxscript_analyzer_subscript.cpp, vxscript_analyzer_member.cpp,
+// vxscript_analyzer_inheritance.cpp and vxscript_analyzer_reduce.cpp
+// (expression reduction).
 //
 // One analyzer belongs to one parser and is used by one thread. It never owns
 // tree nodes; every type it writes stays on the node for the compiler.
+// Classes of other scripts are resolved by those scripts' own analyzers,
+// reached through the script cache on the same thread.
 // Warnings raised here wait in the parser until flush_warnings().
 #pragma once
 
+#include "modules/vxscript/vxscript_cache.h"
 #include "modules/vxscript/vxscript_parser.h"
 
 #include "core/templates/hash_map.h"
@@ -38,6 +45,9 @@ private:
 	VXScriptParser::EnumNode *current_enum = nullptr;
 	VXScriptParser::LambdaNode *current_lambda = nullptr;
 	List<VXScriptParser::LambdaNode *> pending_lambdas;
+	// The parse owning each class of another script met so far (null when
+	// none was found).
+	HashMap<const VXScriptParser::ClassNode *, Ref<VXScriptParserRef>> external_parser_cache;
 	bool static_context = false;
 
 	// --- Expression reduction (vxscript_analyzer_reduce.cpp) ---
@@ -64,6 +74,42 @@ private:
 	void warn_unused_parameter(const VXScriptParser::FunctionNode *p_function, const VXScriptParser::ParameterNode *p_parameter);
 	void warn_unused_local(const VXScriptParser::AssignableNode *p_local, VXScriptWarning::Code p_code);
 	void reduce_type_test(VXScriptParser::TypeTestNode *p_type_test);
+	// One stage of a class of another script, in that script's analyzer.
+	bool resolve_external_class(VXScriptParser::ClassNode *p_class, const Ref<VXScriptParserRef> &p_ref, bool p_body, const VXScriptParser::Node *p_source);
+	// A stage of the class, then (p_recursive) of its inner classes, depth first.
+	void resolve_class_recursively(VXScriptParser::ClassNode *p_class, void (VXScriptAnalyzer::*p_stage)(VXScriptParser::ClassNode *, const VXScriptParser::Node *), bool p_recursive);
+	// The loop variable's type from the iterated value; errors at it.
+	DataType iteration_type(VXScriptParser::ExpressionNode *p_iterable);
+	// A pattern that is not constant must be a name or a chain of attributes.
+	void check_pattern_expression_shape(VXScriptParser::ExpressionNode *p_expression);
+	// The main class of another script as a base, its inheritance resolved;
+	// failures are reported at the class with p_name.
+	Error resolve_external_base(const Ref<VXScriptParserRef> &p_ref, const String &p_name, VXScriptParser::ClassNode *p_class, const VXScriptParser::Node *p_error_at, DataType &r_base);
+	// resolve_class_inheritance without the walk that records the owners of
+	// the base chain; p_owner is the parse of a class of another script.
+	Error resolve_class_inheritance_step(VXScriptParser::ClassNode *p_class, const Ref<VXScriptParserRef> &p_owner, const VXScriptParser::Node *p_source);
+	// resolve_class_member without recording the owners its type names.
+	void resolve_class_member_step(VXScriptParser::ClassNode *p_class, int p_index, const Ref<VXScriptParserRef> &p_owner, const VXScriptParser::Node *p_source);
+	// The script of an autoload singleton: its own path for a script, the
+	// script on the node the language holds for a scene; empty otherwise.
+	static String get_autoload_script_path(const StringName &p_name);
+	// A global class's main class type (its inheritance resolved), or the
+	// meta type of a script of another language; errors at p_source.
+	DataType make_global_class_meta_type(const StringName &p_class_name, const VXScriptParser::Node *p_source);
+	void check_named_accessors(VXScriptParser::ClassNode *p_class, VXScriptParser::VariableNode *p_variable);
+	// "Object()", built-in constructors and utility functions; false when
+	// the name is none of them (a method of the class, then).
+	bool reduce_builtin_call(VXScriptParser::CallNode *p_call, bool p_all_constant, bool p_is_await, bool p_is_root);
+	void reduce_builtin_constructor(VXScriptParser::CallNode *p_call, Variant::Type p_type, bool p_all_constant);
+	static String constructor_signature_text(const VXScriptParser::CallNode *p_call, Variant::Type p_type);
+	// p_script_function: the script language's own body, folded instead of
+	// the engine's utility function of the name.
+	void reduce_utility_call(VXScriptParser::CallNode *p_call, const MethodInfo &p_info, void (*p_script_function)(Variant *, const Variant **, int, Callable::CallError &), bool p_fold, bool p_is_await, bool p_is_root);
+	void reduce_call_not_found(VXScriptParser::CallNode *p_call, const DataType &p_base_type, bool p_is_self);
+	// One more use of the current class's signal a constant name names.
+	void count_signal_use(const VXScriptParser::ExpressionNode *p_name);
+	// At most one error for the class itself and one per abstract base.
+	void check_abstract_methods(VXScriptParser::ClassNode *p_class);
 	// Types the lambda as a callable and its signature; queues its body.
 	void reduce_lambda(VXScriptParser::LambdaNode *p_lambda);
 
@@ -147,21 +193,56 @@ public:
 	// class itself when null). A failure leaves the class unresolved.
 	Error resolve_class_inheritance(VXScriptParser::ClassNode *p_class, const VXScriptParser::Node *p_source = nullptr);
 	// The class, everything visible from its base, then from its outer class.
-	static void get_class_node_current_scope_classes(VXScriptParser::ClassNode *p_class, List<VXScriptParser::ClassNode *> *r_list);
+	// Records the owners of classes of other scripts on the way.
+	void get_class_node_current_scope_classes(VXScriptParser::ClassNode *p_class, List<VXScriptParser::ClassNode *> *r_list, const VXScriptParser::Node *p_source = nullptr);
 
 	// --- Class members (vxscript_analyzer_class_member.cpp) ---
 	// Types the member once (resolving its class's inheritance first);
 	// cycles are reported at p_source.
 	void resolve_class_member(VXScriptParser::ClassNode *p_class, const StringName &p_name, const VXScriptParser::Node *p_source = nullptr);
 
+	// A script held by a constant as a type: a VXScript's main class (its
+	// inheritance resolved), else the script's meta type.
+	bool type_from_script_value(const Variant &p_value, const VXScriptParser::Node *p_error_at, DataType &r_type);
+	// A type named by a class in scope or one of its members; false after an
+	// error, true with r_type unset when nothing in scope has the name.
+	bool type_from_scope_classes(const StringName &p_name, VXScriptParser::TypeNode *p_type, DataType &r_type);
+
 	// The script's classes, outermost first; the first error is returned.
 	Error resolve_inheritance_recursively(VXScriptParser::ClassNode *p_class);
-	// Inheritance, the base class's interface, then every member, once per
-	// class; p_recursive goes on into inner classes.
-	void resolve_class_interface(VXScriptParser::ClassNode *p_class, bool p_recursive = false);
-	// The interface of every class of the script; ERR_PARSE_ERROR when the
-	// parser holds errors.
+
+	// The script cache's shallow script of another script this one depends
+	// on (a uid:// path is turned into its path first); the cache's error.
+	Ref<VXScript> get_depended_shallow_script(const String &p_path, Error &r_error);
+
+	// --- Stages (vxscript_analyzer_driver.cpp) ---
+	// Inheritance, interface and body of every class, then the inheritance
+	// of every script this one depends on. The inheritance error as it came,
+	// else ERR_PARSE_ERROR when the parser holds errors.
+	Error analyze();
+	// The stage entry points the script cache raises one at a time; each is
+	// ERR_PARSE_ERROR when the parser holds errors.
+	Error resolve_inheritance();
 	Error resolve_interface();
+	// Also moves the warnings raised into the parser's warning list.
+	Error resolve_body();
+	// Inheritance, the base class's interface, then every member, once per
+	// class. A class of another script resolves in that script's analyzer;
+	// its failures are reported at p_source (the class itself when null).
+	void resolve_class_interface(VXScriptParser::ClassNode *p_class, const VXScriptParser::Node *p_source);
+	// With a null source; p_recursive goes on into inner classes.
+	void resolve_class_interface(VXScriptParser::ClassNode *p_class, bool p_recursive);
+	// The interface, the base class's body, then function and accessor
+	// bodies and the class-level checks, once per class.
+	void resolve_class_body(VXScriptParser::ClassNode *p_class, const VXScriptParser::Node *p_source);
+	void resolve_class_body(VXScriptParser::ClassNode *p_class, bool p_recursive);
+	// The parse of the script that declares a class of another script,
+	// searched along the base chain from p_from_class (the main class when
+	// null); null for a class of this script, and null after an error when
+	// no script this one depends on declares it. Remembered per class.
+	Ref<VXScriptParserRef> get_external_parser_for_class(VXScriptParser::ClassNode *p_class, VXScriptParser::ClassNode *p_from_class, const char *p_context, const VXScriptParser::Node *p_source);
+	Ref<VXScriptParserRef> find_external_parser_for_class(const VXScriptParser::ClassNode *p_class, VXScriptParser *p_parser);
+	Ref<VXScriptParserRef> find_external_parser_for_class(const VXScriptParser::ClassNode *p_class, const Ref<VXScriptParserRef> &p_dependant);
 
 	// --- Name conflicts and shadowing (vxscript_analyzer_conflicts.cpp) ---
 	// ERR_PARSE_ERROR after the error when a base class, native class or
@@ -188,6 +269,11 @@ public:
 	// Reports a wrong argument count and each argument that does not fit.
 	void validate_call_arg(const List<DataType> &p_par_types, int p_default_args_count, bool p_is_vararg, VXScriptParser::CallNode *p_call);
 	void validate_call_arg(const MethodInfo &p_method, VXScriptParser::CallNode *p_call);
+	// Types the call and what it calls; folds constant constructor and pure
+	// utility calls. p_is_await: the operand of await; p_is_root: the value
+	// is discarded.
+	void reduce_call(VXScriptParser::CallNode *p_call, bool p_is_await = false, bool p_is_root = false);
+	void reduce_await(VXScriptParser::AwaitNode *p_await);
 
 	// --- Statements (vxscript_analyzer_statements.cpp) ---
 	// p_is_root: the node is a whole statement.
@@ -196,6 +282,17 @@ public:
 	void resolve_suite(VXScriptParser::SuiteNode *p_suite);
 	void resolve_if(VXScriptParser::IfNode *p_if);
 	void resolve_while(VXScriptParser::WhileNode *p_while);
+	// Types the loop variable from the iterated value (int for range()).
+	void resolve_for(VXScriptParser::ForNode *p_for);
+	void resolve_match(VXScriptParser::MatchNode *p_match);
+	// p_subject may be null.
+	void resolve_match_branch(VXScriptParser::MatchBranchNode *p_branch, VXScriptParser::ExpressionNode *p_subject);
+	// Checks a return against the enclosing function's return type; a value
+	// returned from a void function sets void_return.
+	void resolve_return(VXScriptParser::ReturnNode *p_return);
+	// Binds take the subject's type (VARIANT inside array and dictionary
+	// patterns); p_subject may be null.
+	void resolve_match_pattern(VXScriptParser::PatternNode *p_pattern, VXScriptParser::ExpressionNode *p_subject);
 	// Once per function: the statements, then the return type an untyped
 	// function takes from them, or the missing-return error of a typed one.
 	void resolve_function_body(VXScriptParser::FunctionNode *p_function, bool p_is_lambda = false);

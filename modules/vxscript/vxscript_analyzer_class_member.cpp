@@ -21,10 +21,23 @@ void VXScriptAnalyzer::apply_annotations(VXScriptParser::Node *p_target, ClassNo
 void VXScriptAnalyzer::resolve_class_member(ClassNode *p_class, const StringName &p_name, const VXScriptParser::Node *p_source) {
 	ERR_FAIL_COND(!p_class->has_member(p_name));
 	const int index = p_class->member_indices[p_name];
-	ClassNode::Member &member = p_class->members.write[index];
 	if (p_source == nullptr && parser->has_class(p_class)) {
-		p_source = member.get_source_node();
+		p_source = p_class->members[index].get_source_node();
 	}
+	const Ref<VXScriptParserRef> owner = get_external_parser_for_class(p_class, nullptr, "Trying to resolve class member", p_source);
+	resolve_class_member_step(p_class, index, owner, p_source);
+	// The owners of the classes the member's type names end up known.
+	const DataType type = p_class->members[index].get_datatype();
+	const char *context = "Trying to resolve datatype of class member";
+	get_external_parser_for_class(type.class_type, p_class, context, p_source);
+	for (int i = 0; i < type.container_element_types.size(); i++) {
+		get_external_parser_for_class(type.container_element_types[i].class_type, p_class, context, p_source);
+	}
+}
+
+void VXScriptAnalyzer::resolve_class_member_step(ClassNode *p_class, int p_index, const Ref<VXScriptParserRef> &p_owner, const VXScriptParser::Node *p_source) {
+	ClassNode::Member &member = p_class->members.write[p_index];
+	const StringName name = member.get_name();
 	const DataType current = member.get_datatype();
 	if (current.kind == DataType::RESOLVING) {
 		push_error(vformat("Could not resolve member \"%s\": Cyclic reference.", member.get_name()), p_source);
@@ -37,8 +50,19 @@ void VXScriptAnalyzer::resolve_class_member(ClassNode *p_class, const StringName
 		return;
 	}
 	if (!parser->has_class(p_class)) {
-		// Members of other scripts' classes resolve in their own analyzer,
-		// reached through the script cache.
+		if (p_owner.is_null()) {
+			return;
+		}
+		const Error parsed = p_owner->raise_status(VXScriptParserRef::PARSED);
+		if (parsed != OK) {
+			push_error(vformat("Could not parse script \"%s\": %s (While resolving external class member \"%s\").", p_class->get_datatype().script_path, error_names[parsed], member.get_name()), p_source);
+			return;
+		}
+		const uint32_t error_count = p_owner->get_parser()->errors.size();
+		p_owner->get_analyzer()->resolve_class_member(p_class, member.get_name());
+		if (p_owner->get_parser()->errors.size() > error_count) {
+			push_error(vformat("Could not resolve external class member \"%s\".", member.get_name()), p_source);
+		}
 		return;
 	}
 
@@ -56,14 +80,14 @@ void VXScriptAnalyzer::resolve_class_member(ClassNode *p_class, const StringName
 			break;
 		case ClassNode::Member::CLASS: {
 			ClassNode *inner = static_cast<ClassNode *>(member.node);
-			check_member_name_conflict(p_class, p_name, inner);
+			check_member_name_conflict(p_class, name, inner);
 			if (inner->base_type.kind != DataType::RESOLVING) {
 				resolve_class_inheritance(inner, p_source);
 			}
 		} break;
 		case ClassNode::Member::CONSTANT: {
 			VXScriptParser::ConstantNode *constant = static_cast<VXScriptParser::ConstantNode *>(member.node);
-			check_member_name_conflict(p_class, p_name, constant);
+			check_member_name_conflict(p_class, name, constant);
 			constant->set_datatype(resolving);
 			resolve_constant(constant, false);
 			apply_annotations(constant, p_class, false);
@@ -77,7 +101,7 @@ void VXScriptAnalyzer::resolve_class_member(ClassNode *p_class, const StringName
 			VXScriptParser::VariableNode *variable = static_cast<VXScriptParser::VariableNode *>(member.node);
 			const bool previous_static = static_context;
 			static_context = variable->is_static;
-			check_member_name_conflict(p_class, p_name, variable);
+			check_member_name_conflict(p_class, name, variable);
 			variable->set_datatype(resolving);
 			resolve_variable(variable, false);
 			if (!pending_lambdas.is_empty()) {
@@ -107,9 +131,9 @@ void VXScriptAnalyzer::resolve_class_member(ClassNode *p_class, const StringName
 		} break;
 		case ClassNode::Member::SIGNAL: {
 			VXScriptParser::SignalNode *signal = static_cast<VXScriptParser::SignalNode *>(member.node);
-			check_member_name_conflict(p_class, p_name, signal);
+			check_member_name_conflict(p_class, name, signal);
 			signal->set_datatype(resolving);
-			MethodInfo info(p_name);
+			MethodInfo info(name);
 			for (int i = 0; i < signal->parameters.size(); i++) {
 				VXScriptParser::ParameterNode *parameter = signal->parameters[i];
 				DataType parameter_type = type_from_metatype(resolve_datatype(parameter->datatype_specifier));
@@ -132,9 +156,9 @@ void VXScriptAnalyzer::resolve_class_member(ClassNode *p_class, const StringName
 		} break;
 		case ClassNode::Member::ENUM: {
 			VXScriptParser::EnumNode *declared = static_cast<VXScriptParser::EnumNode *>(member.node);
-			check_member_name_conflict(p_class, p_name, declared);
+			check_member_name_conflict(p_class, name, declared);
 			declared->set_datatype(resolving);
-			DataType enum_type = make_enum_type(p_name, p_class->qualified_name, true);
+			DataType enum_type = make_enum_type(name, p_class->qualified_name, true);
 			enum_type.class_type = p_class;
 			enum_type.script_path = parser->script_path;
 			VXScriptParser::EnumNode *previous_enum = current_enum;
@@ -184,53 +208,4 @@ Error VXScriptAnalyzer::resolve_inheritance_recursively(ClassNode *p_class) {
 		}
 	}
 	return error;
-}
-
-void VXScriptAnalyzer::resolve_class_interface(ClassNode *p_class, bool p_recursive) {
-	if (p_class->resolved_interface || !parser->has_class(p_class)) {
-		// Interfaces of other scripts' classes resolve in their own analyzer.
-		return;
-	}
-	bool has_static_data = p_class->has_static_data;
-	p_class->resolved_interface = true;
-	if (resolve_class_inheritance(p_class) != OK) {
-		return;
-	}
-	if (p_class->base_type.kind == DataType::CLASS) {
-		resolve_class_interface(p_class->base_type.class_type, false);
-	}
-	for (int i = 0; i < p_class->members.size(); i++) {
-		const ClassNode::Member &member = p_class->members[i];
-		if (member.type == ClassNode::Member::UNDEFINED || member.type == ClassNode::Member::ENUM_VALUE || member.type == ClassNode::Member::GROUP) {
-			continue;
-		}
-		resolve_class_member(p_class, member.get_name());
-		if (!has_static_data && member.type == ClassNode::Member::CLASS) {
-			has_static_data = static_cast<ClassNode *>(member.node)->has_static_data;
-		}
-	}
-	if (!has_static_data && p_class->has_static_unload) {
-		const VXScriptParser::Node *at = p_class;
-		for (int i = 0; i < p_class->annotations.size(); i++) {
-			if (p_class->annotations[i]->name == StringName("@static_unload")) {
-				at = p_class->annotations[i];
-				break;
-			}
-		}
-		parser->push_warning(at, VXScriptWarning::REDUNDANT_STATIC_UNLOAD);
-	}
-	if (p_recursive) {
-		for (int i = 0; i < p_class->members.size(); i++) {
-			if (p_class->members[i].type == ClassNode::Member::CLASS) {
-				resolve_class_interface(static_cast<ClassNode *>(p_class->members[i].node), true);
-			}
-		}
-	}
-}
-
-Error VXScriptAnalyzer::resolve_interface() {
-	ClassNode *root = parser->get_tree();
-	ERR_FAIL_NULL_V(root, ERR_PARSE_ERROR);
-	resolve_class_interface(root, true);
-	return parser->get_errors().is_empty() ? OK : ERR_PARSE_ERROR;
 }

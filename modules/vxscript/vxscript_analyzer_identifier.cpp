@@ -2,6 +2,14 @@
 // being declared, locals, parameters and engine globals) and lambda captures.
 #include "modules/vxscript/vxscript_analyzer.h"
 
+#include "modules/vxscript/vxscript.h"
+#include "modules/vxscript/vxscript_utility_callable.h"
+#include "modules/vxscript/vxscript_utility_functions.h"
+
+#include "core/config/project_settings.h"
+#include "core/io/resource_loader.h"
+#include "scene/main/node.h"
+
 #include "core/core_constants.h"
 #include "core/variant/variant_glue.h"
 
@@ -58,6 +66,43 @@ void VXScriptAnalyzer::capture_in_lambdas(IdentifierNode *p_identifier) {
 		lambda->captures.push_back(p_identifier);
 		function = lambda->parent_function;
 	}
+}
+
+String VXScriptAnalyzer::get_autoload_script_path(const StringName &p_name) {
+	const String path = ProjectSettings::get_singleton()->get_autoload(p_name).path;
+	const String resource_type = ResourceLoader::get_resource_type(path);
+	if (resource_type == "VXScript") {
+		return path;
+	}
+	VXScriptLanguage *language = VXScriptLanguage::get_singleton();
+	if (resource_type == "PackedScene" && language != nullptr && language->has_any_global_constant(p_name)) {
+		// The autoload node the language holds, with its script.
+		Node *node = Object::cast_to<Node>(language->get_any_global_constant(p_name).get_validated_object());
+		const Ref<Script> script = node != nullptr ? Ref<Script>(node->get_script()) : Ref<Script>();
+		if (script.is_valid() && script->is_class("VXScript")) {
+			return script->get_path();
+		}
+	}
+	return String();
+}
+
+DataType VXScriptAnalyzer::make_global_class_meta_type(const StringName &p_class_name, const VXScriptParser::Node *p_source) {
+	const String path = ScriptRegistry::get_global_class_path(p_class_name);
+	if (path.get_extension() != "vx") {
+		return make_script_meta_type(ResourceLoader::load(path, "Script"));
+	}
+	const Ref<VXScriptParserRef> ref = parser->get_depended_parser_for(path);
+	DataType failed;
+	failed.kind = DataType::VARIANT;
+	if (ref.is_null()) {
+		push_error(vformat("Could not find script for class \"%s\".", p_class_name), p_source);
+		return failed;
+	}
+	if (ref->raise_status(VXScriptParserRef::INHERITANCE_SOLVED) != OK) {
+		push_error(vformat("Could not resolve class \"%s\", because of a parser error.", p_class_name), p_source);
+		return failed;
+	}
+	return ref->get_parser()->head->get_datatype();
 }
 
 void VXScriptAnalyzer::reduce_identifier(IdentifierNode *p_identifier, bool p_can_be_builtin) {
@@ -150,7 +195,30 @@ void VXScriptAnalyzer::reduce_identifier(IdentifierNode *p_identifier, bool p_ca
 		push_error("Builtin type cannot be used as a name on its own.", p_identifier);
 	}
 	if (class_exists(name)) {
+		p_identifier->source = IdentifierNode::NATIVE_CLASS;
 		p_identifier->set_datatype(make_native_meta_type(name));
+		return;
+	}
+	if (ScriptRegistry::has_global_class(name)) {
+		p_identifier->set_datatype(make_global_class_meta_type(name, p_identifier));
+		return;
+	}
+	const ProjectSettings *settings = ProjectSettings::get_singleton();
+	if (settings != nullptr && settings->has_autoload(name) && settings->get_autoload(name).is_global) {
+		DataType type;
+		type.kind = DataType::NATIVE;
+		type.type_source = DataType::ANNOTATED_EXPLICIT;
+		type.builtin_type = Variant::OBJECT;
+		type.native_type = "Node";
+		const String script_path = get_autoload_script_path(name);
+		if (!script_path.is_empty()) {
+			const Ref<VXScriptParserRef> ref = parser->get_depended_parser_for(script_path);
+			if (ref.is_valid() && ref->raise_status(VXScriptParserRef::INHERITANCE_SOLVED) == OK) {
+				type = type_from_metatype(ref->get_parser()->head->get_datatype());
+			}
+		}
+		type.is_constant = true;
+		p_identifier->set_datatype(type);
 		return;
 	}
 	if (CoreConstants::is_global_constant(name)) {
@@ -162,6 +230,13 @@ void VXScriptAnalyzer::reduce_identifier(IdentifierNode *p_identifier, bool p_ca
 		p_identifier->reduced_value = value;
 		return;
 	}
+	if (VXScriptLanguage::get_singleton() != nullptr && VXScriptLanguage::get_singleton()->has_any_global_constant(name)) {
+		const Variant value = VXScriptLanguage::get_singleton()->get_any_global_constant(name);
+		p_identifier->set_datatype(type_from_variant(value, p_identifier));
+		p_identifier->is_constant = true;
+		p_identifier->reduced_value = value;
+		return;
+	}
 	if (CoreConstants::is_global_enum(name)) {
 		p_identifier->set_datatype(make_global_enum_type(name, StringName(), true));
 		if (!p_can_be_builtin) {
@@ -169,16 +244,17 @@ void VXScriptAnalyzer::reduce_identifier(IdentifierNode *p_identifier, bool p_ca
 		}
 		return;
 	}
-	if (Variant::has_utility_function(name)) {
-		// Folding the name to a callable waits for the language's utility
-		// callables; the type is known already.
+	const bool script_utility = VXScriptUtilityFunctions::function_exists(name);
+	if (script_utility || Variant::has_utility_function(name)) {
 		DataType type;
 		type.kind = DataType::BUILTIN;
 		type.type_source = DataType::ANNOTATED_EXPLICIT;
 		type.builtin_type = Variant::CALLABLE;
 		type.is_constant = true;
-		type.method_info = info_from_utility_func(name);
+		type.method_info = script_utility ? VXScriptUtilityFunctions::get_function_info(name) : info_from_utility_func(name);
 		p_identifier->set_datatype(type);
+		p_identifier->is_constant = true;
+		p_identifier->reduced_value = Callable(memnew(VXScriptUtilityCallable(name)));
 		return;
 	}
 	if (p_can_be_builtin && name == StringName("Variant")) {

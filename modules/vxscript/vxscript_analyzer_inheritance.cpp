@@ -2,26 +2,65 @@
 // classes in scope, nested classes), with cycle detection.
 #include "modules/vxscript/vxscript_analyzer.h"
 
+#include "modules/vxscript/vxscript.h"
+
 #include "core/config/engine.h"
+#include "core/config/project_settings.h"
 #include "core/object/script_language.h"
 #include "core/variant/variant_glue.h"
 
 typedef VXScriptParser::DataType DataType;
 typedef VXScriptParser::ClassNode ClassNode;
 
-void VXScriptAnalyzer::get_class_node_current_scope_classes(ClassNode *p_class, List<ClassNode *> *r_list) {
+void VXScriptAnalyzer::get_class_node_current_scope_classes(ClassNode *p_class, List<ClassNode *> *r_list, const VXScriptParser::Node *p_source) {
 	if (p_class == nullptr || r_list->find(p_class) != nullptr) {
 		return;
 	}
 	r_list->push_back(p_class);
-	get_class_node_current_scope_classes(p_class->base_type.class_type, r_list);
-	get_class_node_current_scope_classes(p_class->outer, r_list);
+	const char *context = "Trying to fetch classes in the current scope";
+	if (p_class->base_type.class_type != nullptr) {
+		get_external_parser_for_class(p_class->base_type.class_type, p_class, context, p_source);
+		get_class_node_current_scope_classes(p_class->base_type.class_type, r_list, p_source);
+	}
+	if (p_class->outer != nullptr) {
+		get_external_parser_for_class(p_class->outer, p_class, context, p_source);
+		get_class_node_current_scope_classes(p_class->outer, r_list, p_source);
+	}
+}
+
+Error VXScriptAnalyzer::resolve_external_base(const Ref<VXScriptParserRef> &p_ref, const String &p_name, ClassNode *p_class, const VXScriptParser::Node *p_error_at, DataType &r_base) {
+	const Error error = p_ref->raise_status(VXScriptParserRef::INHERITANCE_SOLVED);
+	if (error != OK) {
+		push_error(vformat("Could not resolve super class inheritance from \"%s\".", p_name), p_error_at);
+		return error;
+	}
+	VXScriptParser *other = p_ref->get_parser();
+	if (!parser->is_tool && other->is_tool) {
+		parser->push_warning(p_class, VXScriptWarning::MISSING_TOOL);
+	}
+	r_base = other->head->get_datatype();
+	return OK;
 }
 
 Error VXScriptAnalyzer::resolve_class_inheritance(ClassNode *p_class, const VXScriptParser::Node *p_source) {
 	if (p_source == nullptr && parser->has_class(p_class)) {
 		p_source = p_class;
 	}
+	const char *context = "Trying to resolve class inheritance";
+	const Ref<VXScriptParserRef> owner = get_external_parser_for_class(p_class, nullptr, context, p_source);
+	const Error error = resolve_class_inheritance_step(p_class, owner, p_source);
+	// The owners of every class on the base chain end up known, so later
+	// stages reach them.
+	for (ClassNode *c = p_class; c != nullptr && c->base_type.class_type != nullptr; c = c->base_type.class_type) {
+		get_external_parser_for_class(c->base_type.class_type, c, context, p_source);
+		if (c->base_type.class_type == p_class) {
+			break;
+		}
+	}
+	return error;
+}
+
+Error VXScriptAnalyzer::resolve_class_inheritance_step(ClassNode *p_class, const Ref<VXScriptParserRef> &p_owner, const VXScriptParser::Node *p_source) {
 	if (p_class->base_type.kind == DataType::RESOLVING) {
 		push_error(vformat("Could not resolve class \"%s\": Cyclic reference.", type_from_metatype(p_class->get_datatype()).to_string()), p_source);
 		return ERR_PARSE_ERROR;
@@ -30,9 +69,22 @@ Error VXScriptAnalyzer::resolve_class_inheritance(ClassNode *p_class, const VXSc
 		return OK;
 	}
 	if (!parser->has_class(p_class)) {
-		// Classes of other scripts resolve in their own parser, reached
-		// through the script cache.
-		return ERR_PARSE_ERROR;
+		// A class of another script resolves in that script's analyzer.
+		if (p_owner.is_null()) {
+			return ERR_PARSE_ERROR;
+		}
+		const Error parsed = p_owner->raise_status(VXScriptParserRef::PARSED);
+		if (parsed != OK) {
+			push_error(vformat("Could not parse script \"%s\": %s.", p_class->get_datatype().script_path, error_names[parsed]), p_source);
+			return ERR_PARSE_ERROR;
+		}
+		const uint32_t error_count = p_owner->get_parser()->errors.size();
+		p_owner->get_analyzer()->resolve_class_inheritance(p_class);
+		if (p_owner->get_parser()->errors.size() > error_count) {
+			push_error(vformat("Could not resolve inheritance for class \"%s\".", p_class->qualified_name), p_source);
+			return ERR_PARSE_ERROR;
+		}
+		return OK;
 	}
 
 	ClassNode *previous_class = parser->current_class;
@@ -79,24 +131,57 @@ Error VXScriptAnalyzer::resolve_class_inheritance(ClassNode *p_class, const VXSc
 		result.type_source = DataType::ANNOTATED_EXPLICIT;
 		int chain_start = 0;
 		if (!p_class->extends_path.is_empty()) {
-			// Bases named by path load through the script cache.
-			push_error(vformat("Could not resolve super class path \"%s\".", p_class->extends_path), p_class);
-			return fail(ERR_PARSE_ERROR);
-		}
-		if (p_class->extends.is_empty()) {
+			if (p_class->extends_path.is_relative_path()) {
+				p_class->extends_path = class_type.script_path.get_base_dir().path_join(p_class->extends_path).simplify_path();
+			}
+			Ref<VXScriptParserRef> base_ref = parser->get_depended_parser_for(p_class->extends_path);
+			if (base_ref.is_null()) {
+				push_error(vformat("Could not resolve super class path \"%s\".", p_class->extends_path), p_class);
+				return fail(ERR_PARSE_ERROR);
+			}
+			const Error error = resolve_external_base(base_ref, p_class->extends_path, p_class, p_class, result);
+			if (error != OK) {
+				return fail(error);
+			}
+		} else if (p_class->extends.is_empty()) {
 			push_error("Could not resolve an empty super class path.", p_class);
 			return fail(ERR_PARSE_ERROR);
 		}
-		VXScriptParser::IdentifierNode *id = p_class->extends[0];
-		const StringName name = id->name;
-		chain_start = 1;
-		if (ScriptRegistry::has_global_class(name)) {
-			if (ScriptRegistry::get_global_class_path(name) == parser->script_path) {
+		VXScriptParser::IdentifierNode *id = p_class->extends.is_empty() ? nullptr : p_class->extends[0];
+		const StringName name = id != nullptr ? id->name : StringName();
+		chain_start = p_class->extends_path.is_empty() ? 1 : 0;
+		const ProjectSettings *settings = ProjectSettings::get_singleton();
+		if (!p_class->extends_path.is_empty()) {
+			// The base is the other script's main class; nested names follow.
+		} else if (ScriptRegistry::has_global_class(name)) {
+			const String path = ScriptRegistry::get_global_class_path(name);
+			if (VXScript::source_path_for(path) == VXScript::source_path_for(parser->script_path)) {
 				result = parser->head->get_datatype();
 			} else {
-				// Global classes of other scripts load through the script cache.
-				push_error(vformat("Could not resolve super class \"%s\".", name), id);
+				Ref<VXScriptParserRef> base_ref = parser->get_depended_parser_for(path);
+				if (base_ref.is_null()) {
+					push_error(vformat("Could not resolve super class \"%s\".", name), id);
+					return fail(ERR_PARSE_ERROR);
+				}
+				const Error error = resolve_external_base(base_ref, name, p_class, id, result);
+				if (error != OK) {
+					return fail(error);
+				}
+			}
+		} else if (settings != nullptr && settings->has_autoload(name) && settings->get_autoload(name).is_global) {
+			const ProjectSettings::AutoloadInfo autoload = settings->get_autoload(name);
+			if (autoload.path.get_extension().to_lower() != "vx") {
+				push_error(vformat("Singleton %s is not a VXScript.", autoload.name), id);
 				return fail(ERR_PARSE_ERROR);
+			}
+			Ref<VXScriptParserRef> base_ref = parser->get_depended_parser_for(autoload.path);
+			if (base_ref.is_null()) {
+				push_error(vformat("Could not parse singleton from \"%s\".", autoload.path), id);
+				return fail(ERR_PARSE_ERROR);
+			}
+			const Error error = resolve_external_base(base_ref, name, p_class, id, result);
+			if (error != OK) {
+				return fail(error);
 			}
 		} else if (class_exists(name)) {
 			if (Engine::get_singleton() != nullptr && Engine::get_singleton()->has_singleton(name)) {
@@ -108,7 +193,7 @@ Error VXScriptAnalyzer::resolve_class_inheritance(ClassNode *p_class, const VXSc
 			result.native_type = name;
 		} else {
 			List<ClassNode *> scope;
-			get_class_node_current_scope_classes(p_class, &scope);
+			get_class_node_current_scope_classes(p_class, &scope, id);
 			bool found = false;
 			for (const List<ClassNode *>::Element *E = scope.front(); E && !found; E = E->next()) {
 				ClassNode *look = E->get();

@@ -2,6 +2,8 @@
 // once; literals, conditionals and operators on constants fold to values.
 #include "modules/vxscript/vxscript_analyzer.h"
 
+#include "modules/vxscript/vxscript.h"
+
 #include "core/io/file_access.h"
 #include "core/io/resource_loader.h"
 #include "core/object/class_db.h"
@@ -62,8 +64,10 @@ void VXScriptAnalyzer::reduce_expression(VXScriptParser::ExpressionNode *p_expre
 			reduce_lambda(static_cast<VXScriptParser::LambdaNode *>(p_expression));
 			break;
 		case VXNode::AWAIT:
+			reduce_await(static_cast<VXScriptParser::AwaitNode *>(p_expression));
+			break;
 		case VXNode::CALL:
-			// Typed by reducers still to come: the value stays dynamic.
+			reduce_call(static_cast<VXScriptParser::CallNode *>(p_expression), false, p_is_root);
 			break;
 		default:
 			ERR_FAIL_MSG("Reaching unreachable case");
@@ -535,9 +539,13 @@ void VXScriptAnalyzer::reduce_preload(VXScriptParser::PreloadNode *p_preload) {
 	} else {
 		const String type = ResourceLoader::get_resource_type(p_preload->resolved_path);
 		if (type == "VXScript") {
-			// Scripts of this language come as shallow scripts from the
-			// script cache, which is not there yet.
-			push_error(vformat("Could not preload resource script \"%s\".", p_preload->resolved_path), path);
+			// Scripts of this language come from the script cache, parsed on
+			// demand, never through the resource loader.
+			Error error = OK;
+			p_preload->resource = get_depended_shallow_script(p_preload->resolved_path, error);
+			if (error != OK) {
+				push_error(vformat("Could not preload resource script \"%s\".", p_preload->resolved_path), path);
+			}
 		} else {
 			Error error = OK;
 			p_preload->resource = ResourceLoader::load(p_preload->resolved_path, type, ResourceFormatLoader::CACHE_MODE_REUSE, &error);

@@ -103,6 +103,8 @@ void VXScriptParser::clear() {
 		memdelete(element);
 	}
 	head = nullptr;
+	// After the tree: its nodes may hold scripts parsed through these.
+	depended_parsers.clear();
 	is_tool = false;
 	for_completion = false;
 	parse_body = true;
@@ -574,20 +576,13 @@ void VXScriptParser::_move_pending_annotations_to_head() {
 	}
 }
 
-void VXScriptParser::_add_group_member(AnnotationNode *p_annotation) {
-	ClassNode::Member member;
-	member.type = ClassNode::Member::GROUP;
-	member.node = p_annotation;
-	current_class->add_member(member, vformat("@group_%d_%s", current_class->members.size(), p_annotation->export_info.name));
-}
-
 void VXScriptParser::_standalone_annotation(AnnotationNode *p_annotation, bool p_group_allowed) {
 	if (previous.type != Token::TK_NEWLINE) {
 		push_error("Expected newline after a standalone annotation.");
 	}
 	const String name = p_annotation->name;
 	if (p_group_allowed && (name == "@export_category" || name == "@export_group" || name == "@export_subgroup")) {
-		_add_group_member(p_annotation);
+		current_class->add_export_group_member(p_annotation);
 	} else if (name == "@warning_ignore_start" || name == "@warning_ignore_restore") {
 		p_annotation->apply(this, nullptr, nullptr);
 	} else {
@@ -596,7 +591,7 @@ void VXScriptParser::_standalone_annotation(AnnotationNode *p_annotation, bool p
 }
 
 void VXScriptParser::parse_program() {
-	head = alloc_node<ClassNode>();
+	head = create_node<ClassNode>();
 	head->start_line = 1;
 	head->end_line = 1;
 	head->qualified_name = canonical_script_path(script_path);
@@ -715,7 +710,7 @@ void VXScriptParser::parse_program() {
 }
 
 VXScriptParser::ClassNode *VXScriptParser::parse_class(bool p_is_static) {
-	ClassNode *n_class = alloc_node<ClassNode>();
+	ClassNode *n_class = create_node<ClassNode>();
 	ClassNode *previous_class = current_class;
 	current_class = n_class;
 	n_class->outer = previous_class;
@@ -806,7 +801,7 @@ void VXScriptParser::parse_extends() {
 }
 
 template <typename T>
-void VXScriptParser::parse_class_member(T *(VXScriptParser::*p_parse_function)(bool), AnnotationInfo::TargetKind p_target, const String &p_member_kind, bool p_is_static) {
+void VXScriptParser::parse_annotated_member(T *(VXScriptParser::*p_parse_function)(bool), AnnotationInfo::TargetKind p_target, const String &p_member_kind, ClassNode::Member::Type p_member_type, bool p_is_static) {
 	advance();
 
 	// Annotations that reach this member, in source order.
@@ -826,9 +821,8 @@ void VXScriptParser::parse_class_member(T *(VXScriptParser::*p_parse_function)(b
 	if (member == nullptr) {
 		return;
 	}
-	for (int64_t i793 = 0; i793 < int64_t(annotations.size()); i793++) {
-		AnnotationNode * annotation = annotations[i793];
-		member->annotations.push_back(annotation);
+	for (int64_t i = 0; i < int64_t(annotations.size()); i++) {
+		member->annotations.push_back(annotations[i]);
 	}
 
 	if (member->identifier == nullptr) {
@@ -836,28 +830,12 @@ void VXScriptParser::parse_class_member(T *(VXScriptParser::*p_parse_function)(b
 	}
 	const StringName member_name = member->identifier->name;
 	if (member_name != StringName() && current_class->has_member(member_name)) {
-		const String kind_word = p_member_kind.substr(0, 1).to_upper() + p_member_kind.substr(1);
-		push_error(vformat("%s \"%s\" has the same name as a previously declared %s.", kind_word, member_name, current_class->get_member(member_name).get_type_name()), member->identifier);
+		push_error(vformat("%s \"%s\" has the same name as a previously declared %s.", p_member_kind.capitalize(), member_name, current_class->get_member(member_name).get_type_name()), member->identifier);
 		return;
 	}
-	static const struct {
-		Node::Type node;
-		ClassNode::Member::Type member;
-	} member_kinds[] = {
-		{ Node::CLASS, ClassNode::Member::CLASS },
-		{ Node::CONSTANT, ClassNode::Member::CONSTANT },
-		{ Node::FUNCTION, ClassNode::Member::FUNCTION },
-		{ Node::SIGNAL, ClassNode::Member::SIGNAL },
-		{ Node::VARIABLE, ClassNode::Member::VARIABLE },
-		{ Node::ENUM, ClassNode::Member::ENUM },
-	};
 	ClassNode::Member record;
+	record.type = p_member_type;
 	record.node = member;
-	for (const auto &kind : member_kinds) {
-		if (kind.node == member->type) {
-			record.type = kind.member;
-		}
-	}
 	current_class->add_member(record, member_name);
 }
 
@@ -868,26 +846,26 @@ void VXScriptParser::parse_class_body(bool p_is_multiline) {
 		const Token token = current;
 		switch (token.type) {
 			case Token::TK_VAR:
-				parse_class_member(static_cast<VariableNode *(VXScriptParser::*)(bool)>(&VXScriptParser::parse_variable), AnnotationInfo::VARIABLE, "variable", next_is_static);
+				parse_annotated_member(static_cast<VariableNode *(VXScriptParser::*)(bool)>(&VXScriptParser::parse_variable), AnnotationInfo::VARIABLE, "variable", ClassNode::Member::VARIABLE, next_is_static);
 				if (next_is_static) {
 					current_class->has_static_data = true;
 				}
 				break;
 			case Token::TK_CONST:
-				parse_class_member(&VXScriptParser::parse_constant, AnnotationInfo::CONSTANT, "constant");
+				parse_annotated_member(&VXScriptParser::parse_constant, AnnotationInfo::CONSTANT, "constant", ClassNode::Member::CONSTANT);
 				break;
 			case Token::TK_SIGNAL:
-				parse_class_member(&VXScriptParser::parse_signal, AnnotationInfo::SIGNAL, "signal");
+				parse_annotated_member(&VXScriptParser::parse_signal, AnnotationInfo::SIGNAL, "signal", ClassNode::Member::SIGNAL);
 				break;
 			case Token::TK_FUNC:
-				parse_class_member(&VXScriptParser::parse_function, AnnotationInfo::FUNCTION, "function", next_is_static);
+				parse_annotated_member(&VXScriptParser::parse_function, AnnotationInfo::FUNCTION, "function", ClassNode::Member::FUNCTION, next_is_static);
 				break;
 			case Token::TK_CLASS:
-				parse_class_member(&VXScriptParser::parse_class, AnnotationInfo::CLASS, "class");
+				parse_annotated_member(&VXScriptParser::parse_class, AnnotationInfo::CLASS, "class", ClassNode::Member::CLASS);
 				break;
 			case Token::TK_ENUM:
 				// Enums take no annotations.
-				parse_class_member(&VXScriptParser::parse_enum, AnnotationInfo::NONE, "enum");
+				parse_annotated_member(&VXScriptParser::parse_enum, AnnotationInfo::NONE, "enum", ClassNode::Member::ENUM);
 				break;
 			case Token::TK_STATIC: {
 				advance();
@@ -970,6 +948,13 @@ void VXScriptParser::parse_class_body(bool p_is_multiline) {
 void VXScriptParser::ClassNode::add_member(const Member &p_member, const StringName &p_key) {
 	member_indices[p_key] = members.size();
 	members.push_back(p_member);
+}
+
+void VXScriptParser::ClassNode::add_export_group_member(AnnotationNode *p_annotation) {
+	Member member;
+	member.type = Member::GROUP;
+	member.node = p_annotation;
+	add_member(member, StringName(vformat("@group_%d_%s", members.size(), p_annotation->export_info.name)));
 }
 
 bool VXScriptParser::ClassNode::has_function(const StringName &p_name) const {

@@ -25,6 +25,7 @@
 // warning settings are a shared snapshot replaced as a whole.
 #pragma once
 
+#include "modules/vxscript/vxscript_cache.h"
 #include "modules/vxscript/vxscript_tokenizer.h"
 #include "modules/vxscript/vxscript_warning.h"
 
@@ -384,8 +385,10 @@ public:
 		Member get_member(const StringName &p_name) const { return members[member_indices[p_name]]; }
 		bool has_function(const StringName &p_name) const;
 		StringName get_global_name() const;
-		// Appends under the member's name; an unnamed member only when p_key is given.
+		// Appends under p_key (the member's name; may be empty).
 		void add_member(const Member &p_member, const StringName &p_key);
+		// A GROUP member named "@group_<member count>_<group name>".
+		void add_export_group_member(AnnotationNode *p_annotation);
 
 		ClassNode() { type = CLASS; }
 	};
@@ -792,6 +795,7 @@ public:
 
 private:
 	friend class VXScriptParserTest;
+	friend class VXScriptNodeLifetimeTest;
 	friend class VXScriptAnalyzer;
 
 	bool is_tool = false;
@@ -829,15 +833,18 @@ private:
 	LocalVector<VXScriptWarning> warnings;
 	// Lines whose code the analyzer cannot prove type-safe.
 	HashSet<int> unsafe_lines;
+	// The parses of the other scripts this tree names, in first-use order;
+	// a null entry records a script that could not be found.
+	HashMap<String, Ref<VXScriptParserRef>> depended_parsers;
 	HashSet<int> warning_ignored_lines[VXScriptWarning::WARNING_MAX];
 	int warning_ignore_start_lines[VXScriptWarning::WARNING_MAX];
 
 	// --- Frame (vxscript_parser.cpp) ---
+	// A node of the parser's chain, at the extents of the token consumed last
+	// and open on the extents stack until complete_extents closes it.
 	template <typename T>
-	T *alloc_node() {
-		T *node = memnew(T);
-		node->next = list;
-		list = node;
+	T *create_node() {
+		T *node = alloc_recursive_node<T>();
 		reset_extents(node, previous);
 		nodes_in_progress.push_back(node);
 		return node;
@@ -853,6 +860,19 @@ private:
 	void clear();
 	void push_error(const String &p_message, const Node *p_origin = nullptr);
 	void push_warning(const Node *p_source, VXScriptWarning::Code p_code, const Vector<String> &p_symbols = Vector<String>());
+	// One symbol text per argument, in order: String, StringName or a Latin-1
+	// C string.
+	template <typename... Symbols>
+	void push_warning(const Node *p_source, VXScriptWarning::Code p_code, const Symbols &...p_symbols) {
+		Vector<String> symbols;
+		symbols.resize(sizeof...(p_symbols));
+		String *write = symbols.ptrw();
+		((*write++ = _warning_symbol_text(p_symbols)), ...);
+		push_warning(p_source, p_code, symbols);
+	}
+	static String _warning_symbol_text(const String &p_symbol) { return p_symbol; }
+	static String _warning_symbol_text(const StringName &p_symbol) { return p_symbol; }
+	static String _warning_symbol_text(const char *p_symbol) { return String(p_symbol); }
 	void apply_pending_warnings();
 
 	// The token consumed (previous), valid until the next advance.
@@ -885,9 +905,9 @@ private:
 	void parse_class_name();
 	void parse_extends();
 	void parse_class_body(bool p_is_multiline);
+	// Declares one class member with the pending annotations that apply to it.
 	template <typename T>
-	void parse_class_member(T *(VXScriptParser::*p_parse_function)(bool), AnnotationInfo::TargetKind p_target, const String &p_member_kind, bool p_is_static = false);
-	void _add_group_member(AnnotationNode *p_annotation);
+	void parse_annotated_member(T *(VXScriptParser::*p_parse_function)(bool), AnnotationInfo::TargetKind p_target, const String &p_member_kind, ClassNode::Member::Type p_member_type, bool p_is_static = false);
 	void _standalone_annotation(AnnotationNode *p_annotation, bool p_group_allowed);
 	void _move_pending_annotations_to_head();
 
@@ -905,6 +925,11 @@ private:
 	bool onready_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
 	template <PropertyHint t_hint, Variant::Type t_type>
 	bool export_annotations(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
+	// The property description of an exported value of p_type (r_info's type,
+	// hint, hint string, usage and class name); false after the parse error.
+	bool _export_type_info(AnnotationNode *p_annotation, const DataType &p_type, ClassNode *p_class, PropertyInfo &r_info);
+	template <PropertyUsageFlags t_usage>
+	bool export_group_annotations(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
 	bool export_storage_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
 	bool export_custom_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
 	// Rejects static and already exported variables (false after the error).
@@ -980,10 +1005,18 @@ public:
 
 	ClassNode *get_tree() const { return head; }
 	bool is_tool_script() const { return is_tool; }
+	// The parse of another script this one depends on, asked of the script
+	// cache once (at the empty stage, this script as owner) and kept.
+	Ref<VXScriptParserRef> get_depended_parser_for(const String &p_path);
 	const LocalVector<ParserError> &get_errors() const { return errors; }
 	const LocalVector<VXScriptWarning> &get_warnings() const { return warnings; }
 	const HashSet<int> &get_unsafe_lines() const { return unsafe_lines; }
 	const String &get_script_path() const { return script_path; }
+	// The parses of the scripts this tree names, in first-use order (null
+	// for a script that could not be found).
+	const HashMap<String, Ref<VXScriptParserRef>> &get_depended_parsers() const { return depended_parsers; }
+	// End line of the last token the parser read.
+	int get_last_line_number() const { return current.end_line; }
 
 	// The class named by a "::"-separated qualified name, or null.
 	ClassNode *find_class(const String &p_qualified_name) const;

@@ -83,9 +83,9 @@ void VXScriptParser::_register_annotations() {
 	register_annotation(MethodInfo("@export_custom", argument(Variant::INT, "hint"), argument(S, "hint_string"), argument(Variant::INT, "usage")), A::VARIABLE, &VXScriptParser::export_custom_annotation, { PROPERTY_USAGE_DEFAULT });
 	register_annotation(MethodInfo("@export_tool_button", argument(S, "text"), argument(S, "icon")), A::VARIABLE, nullptr, { "" });
 	// Export grouping.
-	register_annotation(MethodInfo("@export_category", argument(S, "name")), A::STANDALONE, nullptr);
-	register_annotation(MethodInfo("@export_group", argument(S, "name"), argument(S, "prefix")), A::STANDALONE, nullptr, { "" });
-	register_annotation(MethodInfo("@export_subgroup", argument(S, "name"), argument(S, "prefix")), A::STANDALONE, nullptr, { "" });
+	register_annotation(MethodInfo("@export_category", argument(S, "name")), A::STANDALONE, &VXScriptParser::export_group_annotations<PROPERTY_USAGE_CATEGORY>);
+	register_annotation(MethodInfo("@export_group", argument(S, "name"), argument(S, "prefix")), A::STANDALONE, &VXScriptParser::export_group_annotations<PROPERTY_USAGE_GROUP>, { "" });
+	register_annotation(MethodInfo("@export_subgroup", argument(S, "name"), argument(S, "prefix")), A::STANDALONE, &VXScriptParser::export_group_annotations<PROPERTY_USAGE_SUBGROUP>, { "" });
 	// Warnings.
 	register_annotation(MethodInfo("@warning_ignore", argument(S, "warning")), A::CLASS_LEVEL | A::STATEMENT, &VXScriptParser::warning_ignore_annotation, Vector<Variant>(), true);
 	register_annotation(MethodInfo("@warning_ignore_start", argument(S, "warning")), A::STANDALONE, &VXScriptParser::warning_ignore_region_annotations, Vector<Variant>(), true);
@@ -112,7 +112,7 @@ bool VXScriptParser::AnnotationNode::apply(VXScriptParser *p_this, Node *p_targe
 	is_applied = true;
 	const AnnotationInfo *registered = _valid_annotations().getptr(name);
 	ERR_FAIL_NULL_V(registered, false);
-	// The tool button and the export groups are applied by the script runtime.
+	// The tool button is applied by the script runtime.
 	ERR_FAIL_NULL_V_MSG(registered->apply, false, vformat(R"(Annotation "%s" is applied by the script runtime.)", name));
 	return (p_this->*(registered->apply))(this, p_target, p_class);
 }
@@ -120,7 +120,7 @@ bool VXScriptParser::AnnotationNode::apply(VXScriptParser *p_this, Node *p_targe
 // --- Reading --------------------------------------------------------------------------
 
 VXScriptParser::AnnotationNode *VXScriptParser::parse_annotation(uint32_t p_valid_targets) {
-	AnnotationNode *annotation = alloc_node<AnnotationNode>();
+	AnnotationNode *annotation = create_node<AnnotationNode>();
 	annotation->name = previous.literal;
 
 	bool valid = true;
@@ -384,10 +384,111 @@ String VXScriptParser::get_annotation_error_string(const StringName &p_annotatio
 	return vformat(R"("%s" annotation requires a variable of type %s, but type "%s" was given instead.)", p_annotation_name, joined, p_provided_type.to_string());
 }
 
+namespace {
+
+// Interned once: the export handler picks its steps by name identity.
+struct ExportNames {
+	StringName export_plain = "@export";
+	StringName export_enum = "@export_enum";
+	StringName export_range = "@export_range";
+	StringName export_multiline = "@export_multiline";
+	StringName export_flags = "@export_flags";
+	StringName export_node_path = "@export_node_path";
+	StringName export_placeholder = "@export_placeholder";
+	StringName resource = "Resource";
+	StringName node = "Node";
+};
+
+const ExportNames &export_names() {
+	static const ExportNames names;
+	return names;
+}
+
+// The element type of a packed array, NIL for other types.
+Variant::Type packed_array_element(Variant::Type p_type) {
+	for (Variant::Type element : { Variant::INT, Variant::FLOAT, Variant::STRING, Variant::VECTOR2, Variant::VECTOR3, Variant::VECTOR4, Variant::COLOR }) {
+		if (packed_arrays_of(element).has(p_type)) {
+			return element;
+		}
+	}
+	return Variant::NIL;
+}
+
+// "type[/hint]:hint_string", the element or key part of a type-string hint.
+String type_string_part(const PropertyInfo &p_info) {
+	String part = itos(p_info.type);
+	if (p_info.hint != PROPERTY_HINT_NONE) {
+		part += "/" + itos(p_info.hint);
+	}
+	return part + ":" + p_info.hint_string;
+}
+
+} // namespace
+
+bool VXScriptParser::_export_type_info(AnnotationNode *p_annotation, const DataType &p_type, ClassNode *p_class, PropertyInfo &r_info) {
+	const ExportNames &names = export_names();
+	switch (p_type.kind) {
+		case DataType::BUILTIN:
+			r_info.type = p_type.builtin_type;
+			r_info.hint = PROPERTY_HINT_NONE;
+			r_info.hint_string = String();
+			break;
+		case DataType::NATIVE:
+		case DataType::SCRIPT:
+		case DataType::CLASS: {
+			const StringName class_name = find_narrowest_native_or_global_class(p_type);
+			if (ClassDB::is_parent_class(p_type.native_type, names.resource)) {
+				r_info.hint = PROPERTY_HINT_RESOURCE_TYPE;
+			} else if (ClassDB::is_parent_class(p_type.native_type, names.node)) {
+				r_info.hint = PROPERTY_HINT_NODE_TYPE;
+			} else {
+				push_error(R"(Export type can only be built-in, a resource, a node, or an enum.)", p_annotation);
+				return false;
+			}
+			r_info.type = Variant::OBJECT;
+			r_info.hint_string = class_name;
+		} break;
+		case DataType::ENUM:
+			if (p_type.is_meta_type) {
+				r_info.type = Variant::DICTIONARY;
+			} else {
+				r_info.type = Variant::INT;
+				r_info.hint = PROPERTY_HINT_ENUM;
+				String enum_hint;
+				for (const KeyValuePair<StringName, int64_t> &value : p_type.enum_values) {
+					if (!enum_hint.is_empty()) {
+						enum_hint += ",";
+					}
+					enum_hint += String(value.key).capitalize().xml_escape() + ":" + String::num_int64(value.value);
+				}
+				r_info.hint_string = enum_hint;
+				r_info.usage |= PROPERTY_USAGE_CLASS_IS_ENUM;
+				r_info.class_name = String(p_type.native_type).replace("::", ".");
+			}
+			break;
+		case DataType::VARIANT:
+			r_info.usage |= PROPERTY_USAGE_NIL_IS_VARIANT;
+			r_info.type = Variant::NIL;
+			break;
+		default:
+			push_error(R"(Export type can only be built-in, a resource, a node, or an enum.)", p_annotation);
+			return false;
+	}
+	if (r_info.hint == PROPERTY_HINT_NODE_TYPE && !ClassDB::is_parent_class(p_class->base_type.native_type, names.node)) {
+		push_error(vformat(R"(Node export is only supported in Node-derived classes, but the current class inherits "%s".)", p_class->base_type.to_string()), p_annotation);
+		return false;
+	}
+	return true;
+}
+
 template <PropertyHint t_hint, Variant::Type t_type>
 bool VXScriptParser::export_annotations(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class) {
-	ERR_FAIL_COND_V_MSG(p_target == nullptr || p_target->type != Node::VARIABLE, false, vformat(R"("%s" annotation can only be applied to variables.)", p_annotation->name));
+	ERR_FAIL_NULL_V(p_target, false);
+	ERR_FAIL_COND_V_MSG(p_target->type != Node::VARIABLE, false, vformat(R"("%s" annotation can only be applied to variables.)", p_annotation->name));
 	ERR_FAIL_NULL_V(p_class, false);
+	const ExportNames &names = export_names();
+	const StringName &name = p_annotation->name;
+
 	VariableNode *variable = static_cast<VariableNode *>(p_target);
 	if (!_check_exportable(p_annotation, variable)) {
 		return false;
@@ -396,18 +497,181 @@ bool VXScriptParser::export_annotations(AnnotationNode *p_annotation, Node *p_ta
 	variable->export_info.type = t_type;
 	variable->export_info.hint = t_hint;
 
-	// A written type must hold values of the annotation's type.
-	const DataType type = variable->get_datatype();
-	if (t_type != Variant::NIL && type.is_hard_type() && type.kind == DataType::BUILTIN) {
-		bool fits = type.builtin_type == t_type || packed_arrays_of(t_type).has(type.builtin_type);
-		if (type.builtin_type == Variant::ARRAY && type.has_container_element_types()) {
-			const DataType element = type.get_container_element_type(0);
-			fits = element.kind == DataType::BUILTIN && element.builtin_type == t_type;
+	String hint_string;
+	for (int i = 0; i < p_annotation->resolved_arguments.size(); i++) {
+		const String text = p_annotation->resolved_arguments[i];
+		const ExpressionNode *at = i < p_annotation->arguments.size() ? p_annotation->arguments[i] : nullptr;
+		const Node *origin = at ? static_cast<const Node *>(at) : p_annotation;
+		if (name != names.export_placeholder) {
+			if (text.is_empty()) {
+				push_error(vformat(R"(Argument %d of annotation "%s" is empty.)", i + 1, name), origin);
+				return false;
+			}
+			if (text.contains(",")) {
+				push_error(vformat(R"(Argument %d of annotation "%s" contains a comma. Use separate arguments instead.)", i + 1, name), origin);
+				return false;
+			}
 		}
-		if (!fits) {
-			push_error(get_annotation_error_string(p_annotation->name, { t_type }, type), p_annotation);
+		if (name == names.export_flags) {
+			const Vector<String> parts = text.split(":", true, 1);
+			if (parts[0].is_empty()) {
+				push_error(vformat(R"(Invalid argument %d of annotation "@export_flags": Expected flag name.)", i + 1), origin);
+				return false;
+			}
+			if (parts.size() == 2) {
+				if (parts[1].is_empty()) {
+					push_error(vformat(R"(Invalid argument %d of annotation "@export_flags": Expected flag value.)", i + 1), origin);
+					return false;
+				}
+				if (!parts[1].is_valid_int()) {
+					push_error(vformat(R"(Invalid argument %d of annotation "@export_flags": The flag value must be a valid integer.)", i + 1), origin);
+					return false;
+				}
+				const int64_t value = parts[1].to_int();
+				if (value < 1 || value >= (int64_t(1) << 32)) {
+					push_error(vformat(R"(Invalid argument %d of annotation "@export_flags": The flag value must be at least 1 and at most 2 ** %d - 1.)", i + 1, 32), origin);
+					return false;
+				}
+			} else if (i >= 32) {
+				push_error(vformat(R"(Invalid argument %d of annotation "@export_flags": Starting from argument %d, the flag value must be specified explicitly.)", i + 1, 33), origin);
+				return false;
+			}
+		} else if (name == names.export_node_path) {
+			String native_class = text;
+			if (ScriptRegistry::has_global_class(text)) {
+				native_class = ScriptRegistry::get_global_class_native_base(text);
+			}
+			if (!ClassDB::class_exists(native_class) || !ClassDB::is_class_exposed(native_class)) {
+				push_error(vformat(R"(Invalid argument %d of annotation "@export_node_path": The class "%s" was not found in the global scope.)", i + 1, text), origin);
+				return false;
+			}
+			if (!ClassDB::is_parent_class(native_class, names.node)) {
+				push_error(vformat(R"(Invalid argument %d of annotation "@export_node_path": The class "%s" does not inherit "Node".)", i + 1, text), origin);
+				return false;
+			}
+		}
+		if (i > 0) {
+			hint_string += ",";
+		}
+		hint_string += text;
+	}
+	variable->export_info.hint_string = hint_string;
+
+	// The type to export: the declared one, else the initializer's.
+	DataType export_type = variable->get_datatype();
+	if (export_type.is_variant() && variable->initializer != nullptr && variable->initializer->get_datatype().is_set()) {
+		export_type = variable->initializer->get_datatype();
+		export_type.type_source = DataType::INFERRED;
+	}
+	Variant::Type container_type = export_type.builtin_type;
+	bool is_array = false;
+	bool is_dictionary = false;
+	const bool is_builtin = export_type.kind == DataType::BUILTIN;
+	if (is_builtin && export_type.builtin_type == Variant::ARRAY && export_type.has_container_element_types()) {
+		export_type = export_type.get_container_element_type(0);
+		container_type = Variant::ARRAY;
+		is_array = true;
+	} else if (is_builtin && packed_array_element(export_type.builtin_type) != Variant::NIL) {
+		const DataType::TypeSource source = variable->get_datatype().type_source;
+		DataType element;
+		element.kind = DataType::BUILTIN;
+		element.builtin_type = packed_array_element(export_type.builtin_type);
+		element.type_source = source;
+		export_type = element;
+		is_array = true;
+	}
+	if (export_type.kind == DataType::BUILTIN && export_type.builtin_type == Variant::DICTIONARY && export_type.has_container_element_types()) {
+		DataType value_type = export_type.container_element_types.size() > 1 ? export_type.container_element_types[1] : DataType::get_variant_type();
+		export_type = export_type.container_element_types[0];
+		export_type.set_container_element_type(0, value_type);
+		is_dictionary = true;
+	}
+
+	const DataType declared_type = variable->get_datatype();
+	PropertyInfo &info = variable->export_info;
+	if (name == names.export_multiline) {
+		if (export_type.kind == DataType::BUILTIN && export_type.builtin_type == Variant::DICTIONARY) {
+			info.type = Variant::DICTIONARY;
+		} else if (export_type.kind != DataType::BUILTIN || export_type.builtin_type != Variant::STRING) {
+			push_error(get_annotation_error_string(name, { Variant::STRING, Variant::DICTIONARY }, declared_type), p_annotation);
 			return false;
 		}
+	} else if (name == names.export_enum) {
+		bool fits = false;
+		if (export_type.kind != DataType::BUILTIN) {
+			info.type = Variant::INT;
+			fits = export_type.is_variant();
+		} else if (export_type.builtin_type == Variant::STRING) {
+			info.type = Variant::STRING;
+			fits = true;
+		} else {
+			info.type = Variant::INT;
+			fits = export_type.builtin_type == Variant::INT;
+		}
+		if (!fits) {
+			push_error(get_annotation_error_string(name, { Variant::INT, Variant::STRING }, declared_type), p_annotation);
+			return false;
+		}
+	} else if (name == names.export_plain) {
+		if (variable->datatype_specifier == nullptr && variable->initializer == nullptr) {
+			push_error(R"(Cannot use simple "@export" annotation with variable without type or initializer, since type can't be inferred.)", p_annotation);
+			return false;
+		}
+		if (export_type.has_no_type()) {
+			push_error(R"(Cannot use simple "@export" annotation because the type of the initialized value can't be inferred.)", p_annotation);
+			return false;
+		}
+		if (!_export_type_info(p_annotation, export_type, p_class, info)) {
+			return false;
+		}
+		if (is_dictionary) {
+			const String key_part = type_string_part(info);
+			const DataType value_type = export_type.get_container_element_type(0);
+			PropertyInfo value_info;
+			if (value_type.is_variant() || value_type.has_no_type()) {
+				value_info.type = value_type.builtin_type;
+			} else if (!_export_type_info(p_annotation, value_type, p_class, value_info)) {
+				return false;
+			}
+			info.type = Variant::DICTIONARY;
+			info.hint = PROPERTY_HINT_TYPE_STRING;
+			info.hint_string = key_part + ";" + type_string_part(value_info);
+			info.usage = PROPERTY_USAGE_DEFAULT;
+			info.class_name = StringName();
+		}
+	} else {
+		if (name == names.export_range && export_type.kind == DataType::BUILTIN && export_type.builtin_type == Variant::INT) {
+			info.type = Variant::INT;
+		}
+		bool fits = export_type.is_variant();
+		if (export_type.kind == DataType::BUILTIN) {
+			const Variant::Type held = export_type.builtin_type;
+			fits = held == t_type || (t_type == Variant::FLOAT && held == Variant::INT) || (t_type == Variant::INT && held == Variant::FLOAT);
+		}
+		if (!fits) {
+			push_error(get_annotation_error_string(name, { t_type }, declared_type), p_annotation);
+			return false;
+		}
+	}
+
+	if (is_array) {
+		info.hint_string = type_string_part(info);
+		info.hint = PROPERTY_HINT_TYPE_STRING;
+		info.type = container_type;
+		info.usage = PROPERTY_USAGE_DEFAULT;
+		info.class_name = StringName();
+	}
+	return true;
+}
+
+// The group's title, and for groups and subgroups the property-name prefix.
+template <PropertyUsageFlags t_usage>
+bool VXScriptParser::export_group_annotations(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class) {
+	ERR_FAIL_COND_V(p_annotation->resolved_arguments.is_empty(), false);
+	p_annotation->export_info.name = p_annotation->resolved_arguments[0];
+	p_annotation->export_info.usage = t_usage;
+	if (t_usage != PROPERTY_USAGE_CATEGORY && p_annotation->resolved_arguments.size() == 2) {
+		p_annotation->export_info.hint_string = p_annotation->resolved_arguments[1];
 	}
 	return true;
 }

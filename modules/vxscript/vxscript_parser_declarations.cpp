@@ -14,7 +14,7 @@ VXScriptParser::VariableNode *VXScriptParser::parse_variable(bool p_is_static) {
 }
 
 VXScriptParser::VariableNode *VXScriptParser::parse_variable(bool p_is_static, bool p_allow_property) {
-	VariableNode *variable = alloc_node<VariableNode>();
+	VariableNode *variable = create_node<VariableNode>();
 
 	if (!consume(Token::TK_IDENTIFIER, R"(Expected variable name after "var".)")) {
 		complete_extents(variable);
@@ -145,8 +145,8 @@ VXScriptParser::VariableNode *VXScriptParser::parse_property(VariableNode *p_var
 void VXScriptParser::parse_property_setter(VariableNode *p_variable) {
 	switch (p_variable->property) {
 		case VariableNode::PROPERTY_INLINE: {
-			FunctionNode *function = alloc_node<FunctionNode>();
-			IdentifierNode *identifier = alloc_node<IdentifierNode>();
+			FunctionNode *function = create_node<FunctionNode>();
+			IdentifierNode *identifier = create_node<IdentifierNode>();
 			complete_extents(identifier);
 			identifier->name = "@" + String(p_variable->identifier->name) + "_setter";
 			function->identifier = identifier;
@@ -154,7 +154,7 @@ void VXScriptParser::parse_property_setter(VariableNode *p_variable) {
 
 			consume(Token::TK_PARENTHESIS_OPEN, R"(Expected "(" after "set".)");
 
-			ParameterNode *parameter = alloc_node<ParameterNode>();
+			ParameterNode *parameter = create_node<ParameterNode>();
 			if (consume(Token::TK_IDENTIFIER, R"(Expected parameter name after "(".)")) {
 				reset_extents(parameter, previous);
 				p_variable->setter_parameter = parse_identifier();
@@ -170,7 +170,7 @@ void VXScriptParser::parse_property_setter(VariableNode *p_variable) {
 			FunctionNode *previous_function = current_function;
 			current_function = function;
 			if (p_variable->setter_parameter != nullptr) {
-				SuiteNode *body = alloc_node<SuiteNode>();
+				SuiteNode *body = create_node<SuiteNode>();
 				body->add_local(SuiteNode::Local(SuiteNode::Local::PARAMETER, parameter, parameter->identifier->name, function));
 				function->body = parse_suite("setter declaration", body);
 				p_variable->setter = function;
@@ -192,7 +192,7 @@ void VXScriptParser::parse_property_setter(VariableNode *p_variable) {
 void VXScriptParser::parse_property_getter(VariableNode *p_variable) {
 	switch (p_variable->property) {
 		case VariableNode::PROPERTY_INLINE: {
-			FunctionNode *function = alloc_node<FunctionNode>();
+			FunctionNode *function = create_node<FunctionNode>();
 
 			if (match(Token::TK_PARENTHESIS_OPEN)) {
 				consume(Token::TK_PARENTHESIS_CLOSE, R"*(Expected ")" after "get(".)*");
@@ -201,7 +201,7 @@ void VXScriptParser::parse_property_getter(VariableNode *p_variable) {
 				consume(Token::TK_COLON, R"(Expected ":" or "(" after "get".)");
 			}
 
-			IdentifierNode *identifier = alloc_node<IdentifierNode>();
+			IdentifierNode *identifier = create_node<IdentifierNode>();
 			complete_extents(identifier);
 			identifier->name = "@" + String(p_variable->identifier->name) + "_getter";
 			function->identifier = identifier;
@@ -209,7 +209,7 @@ void VXScriptParser::parse_property_getter(VariableNode *p_variable) {
 
 			FunctionNode *previous_function = current_function;
 			current_function = function;
-			SuiteNode *body = alloc_node<SuiteNode>();
+			SuiteNode *body = create_node<SuiteNode>();
 			function->body = parse_suite("getter declaration", body);
 			p_variable->getter = function;
 			current_function = previous_function;
@@ -229,7 +229,7 @@ void VXScriptParser::parse_property_getter(VariableNode *p_variable) {
 // --- Constants, parameters, signals, enums ----------------------------------------------
 
 VXScriptParser::ConstantNode *VXScriptParser::parse_constant(bool p_is_static) {
-	ConstantNode *constant = alloc_node<ConstantNode>();
+	ConstantNode *constant = create_node<ConstantNode>();
 
 	if (!consume(Token::TK_IDENTIFIER, R"(Expected constant name after "const".)")) {
 		complete_extents(constant);
@@ -268,7 +268,7 @@ VXScriptParser::ParameterNode *VXScriptParser::parse_parameter() {
 	}
 
 	// The node starts at its name.
-	ParameterNode *parameter = alloc_node<ParameterNode>();
+	ParameterNode *parameter = create_node<ParameterNode>();
 	parameter->identifier = parse_identifier();
 
 	if (match(Token::TK_COLON)) {
@@ -288,7 +288,7 @@ VXScriptParser::ParameterNode *VXScriptParser::parse_parameter() {
 }
 
 VXScriptParser::SignalNode *VXScriptParser::parse_signal(bool p_is_static) {
-	SignalNode *signal = alloc_node<SignalNode>();
+	SignalNode *signal = create_node<SignalNode>();
 
 	if (!consume(Token::TK_IDENTIFIER, R"(Expected signal name after "signal".)")) {
 		complete_extents(signal);
@@ -332,7 +332,7 @@ VXScriptParser::SignalNode *VXScriptParser::parse_signal(bool p_is_static) {
 }
 
 VXScriptParser::EnumNode *VXScriptParser::parse_enum(bool p_is_static) {
-	EnumNode *enum_node = alloc_node<EnumNode>();
+	EnumNode *enum_node = create_node<EnumNode>();
 	bool named = false;
 
 	if (match(Token::TK_IDENTIFIER)) {
@@ -470,7 +470,7 @@ bool VXScriptParser::parse_function_signature(FunctionNode *p_function, SuiteNod
 }
 
 VXScriptParser::FunctionNode *VXScriptParser::parse_function(bool p_is_static) {
-	FunctionNode *function = alloc_node<FunctionNode>();
+	FunctionNode *function = create_node<FunctionNode>();
 	function->is_static = p_is_static;
 
 	if (!consume(Token::TK_IDENTIFIER, R"(Expected function name after "func".)")) {
@@ -483,7 +483,7 @@ VXScriptParser::FunctionNode *VXScriptParser::parse_function(bool p_is_static) {
 
 	function->identifier = parse_identifier();
 
-	SuiteNode *body = alloc_node<SuiteNode>();
+	SuiteNode *body = create_node<SuiteNode>();
 
 	SuiteNode *previous_suite = current_suite;
 	current_suite = body;

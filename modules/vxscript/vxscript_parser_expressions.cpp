@@ -171,7 +171,7 @@ VXScriptParser::LiteralNode *VXScriptParser::parse_literal() {
 		push_error("Parser bug: parsing literal node without literal token.");
 		ERR_FAIL_V_MSG(nullptr, "Parser bug: parsing literal node without literal token.");
 	}
-	LiteralNode *literal = alloc_node<LiteralNode>();
+	LiteralNode *literal = create_node<LiteralNode>();
 	literal->value = previous.literal;
 	complete_extents(literal);
 	return literal;
@@ -185,7 +185,7 @@ VXScriptParser::IdentifierNode *VXScriptParser::parse_identifier() {
 	if (!previous.can_be_identifier()) {
 		ERR_FAIL_V_MSG(nullptr, "Parser bug: parsing identifier node without identifier token.");
 	}
-	IdentifierNode *identifier = alloc_node<IdentifierNode>();
+	IdentifierNode *identifier = create_node<IdentifierNode>();
 	complete_extents(identifier);
 	identifier->name = previous.literal;
 	if (identifier->name == StringName()) {
@@ -235,7 +235,7 @@ VXScriptParser::ExpressionNode *VXScriptParser::parse_self(ExpressionNode *p_pre
 	if (current_function && current_function->is_static) {
 		push_error(R"(Cannot use "self" inside a static function.)");
 	}
-	SelfNode *self = alloc_node<SelfNode>();
+	SelfNode *self = create_node<SelfNode>();
 	complete_extents(self);
 	self->owner_class = current_class;
 	return self;
@@ -253,7 +253,7 @@ VXScriptParser::ExpressionNode *VXScriptParser::parse_grouping(ExpressionNode *p
 }
 
 VXScriptParser::ExpressionNode *VXScriptParser::parse_array(ExpressionNode *p_previous_operand, bool p_can_assign) {
-	ArrayNode *array = alloc_node<ArrayNode>();
+	ArrayNode *array = create_node<ArrayNode>();
 	if (!check(Token::TK_BRACKET_CLOSE)) {
 		do {
 			if (check(Token::TK_BRACKET_CLOSE)) {
@@ -275,7 +275,7 @@ VXScriptParser::ExpressionNode *VXScriptParser::parse_array(ExpressionNode *p_pr
 }
 
 VXScriptParser::ExpressionNode *VXScriptParser::parse_dictionary(ExpressionNode *p_previous_operand, bool p_can_assign) {
-	DictionaryNode *dictionary = alloc_node<DictionaryNode>();
+	DictionaryNode *dictionary = create_node<DictionaryNode>();
 	bool decided_style = false;
 	if (!check(Token::TK_BRACE_CLOSE)) {
 		do {
@@ -368,7 +368,7 @@ VXScriptParser::ExpressionNode *VXScriptParser::parse_dictionary(ExpressionNode 
 
 VXScriptParser::ExpressionNode *VXScriptParser::parse_unary_operator(ExpressionNode *p_previous_operand, bool p_can_assign) {
 	const Token::Type op_type = previous.type;
-	UnaryOpNode *operation = alloc_node<UnaryOpNode>();
+	UnaryOpNode *operation = create_node<UnaryOpNode>();
 
 	Precedence operand_level = PREC_SIGN;
 	const char *missing = nullptr;
@@ -413,7 +413,7 @@ VXScriptParser::ExpressionNode *VXScriptParser::parse_unary_operator(ExpressionN
 
 VXScriptParser::ExpressionNode *VXScriptParser::parse_binary_not_in_operator(ExpressionNode *p_previous_operand, bool p_can_assign) {
 	// "not" after an operand: only "not in".
-	UnaryOpNode *operation = alloc_node<UnaryOpNode>();
+	UnaryOpNode *operation = create_node<UnaryOpNode>();
 	reset_extents(operation, p_previous_operand);
 	update_extents(operation);
 	consume(Token::TK_IN, R"(Expected "in" after "not" in content-test operator.)");
@@ -427,7 +427,7 @@ VXScriptParser::ExpressionNode *VXScriptParser::parse_binary_not_in_operator(Exp
 
 VXScriptParser::ExpressionNode *VXScriptParser::parse_binary_operator(ExpressionNode *p_previous_operand, bool p_can_assign) {
 	const Token op = previous;
-	BinaryOpNode *operation = alloc_node<BinaryOpNode>();
+	BinaryOpNode *operation = create_node<BinaryOpNode>();
 	reset_extents(operation, p_previous_operand);
 	update_extents(operation);
 
@@ -480,7 +480,7 @@ VXScriptParser::ExpressionNode *VXScriptParser::parse_binary_operator(Expression
 }
 
 VXScriptParser::ExpressionNode *VXScriptParser::parse_ternary_operator(ExpressionNode *p_previous_operand, bool p_can_assign) {
-	TernaryOpNode *operation = alloc_node<TernaryOpNode>();
+	TernaryOpNode *operation = create_node<TernaryOpNode>();
 	reset_extents(operation, p_previous_operand);
 	update_extents(operation);
 
@@ -534,7 +534,7 @@ VXScriptParser::ExpressionNode *VXScriptParser::parse_assignment(ExpressionNode 
 			return parse_expression(false); // The right side stands for the whole.
 	}
 
-	AssignmentNode *assignment = alloc_node<AssignmentNode>();
+	AssignmentNode *assignment = create_node<AssignmentNode>();
 	reset_extents(assignment, p_previous_operand);
 	update_extents(assignment);
 
@@ -574,7 +574,7 @@ VXScriptParser::ExpressionNode *VXScriptParser::parse_assignment(ExpressionNode 
 }
 
 VXScriptParser::ExpressionNode *VXScriptParser::parse_await(ExpressionNode *p_previous_operand, bool p_can_assign) {
-	AwaitNode *await = alloc_node<AwaitNode>();
+	AwaitNode *await = create_node<AwaitNode>();
 	ExpressionNode *element = parse_precedence(PREC_AWAIT, false);
 	if (element == nullptr) {
 		push_error(R"(Expected signal or coroutine after "await".)");
@@ -600,7 +600,7 @@ VXScriptParser::ExpressionNode *VXScriptParser::parse_question_mark(ExpressionNo
 // --- Postfix forms ----------------------------------------------------------------------
 
 VXScriptParser::ExpressionNode *VXScriptParser::parse_subscript(ExpressionNode *p_previous_operand, bool p_can_assign) {
-	SubscriptNode *subscript = alloc_node<SubscriptNode>();
+	SubscriptNode *subscript = create_node<SubscriptNode>();
 	reset_extents(subscript, p_previous_operand);
 	update_extents(subscript);
 
@@ -616,7 +616,7 @@ VXScriptParser::ExpressionNode *VXScriptParser::parse_subscript(ExpressionNode *
 }
 
 VXScriptParser::ExpressionNode *VXScriptParser::parse_attribute(ExpressionNode *p_previous_operand, bool p_can_assign) {
-	SubscriptNode *attribute = alloc_node<SubscriptNode>();
+	SubscriptNode *attribute = create_node<SubscriptNode>();
 	reset_extents(attribute, p_previous_operand);
 	update_extents(attribute);
 
@@ -634,7 +634,7 @@ VXScriptParser::ExpressionNode *VXScriptParser::parse_attribute(ExpressionNode *
 }
 
 VXScriptParser::ExpressionNode *VXScriptParser::parse_call(ExpressionNode *p_previous_operand, bool p_can_assign) {
-	CallNode *call = alloc_node<CallNode>();
+	CallNode *call = create_node<CallNode>();
 
 	if (previous.type == Token::TK_SUPER) {
 		call->is_super = true;
@@ -712,7 +712,7 @@ VXScriptParser::ExpressionNode *VXScriptParser::parse_get_node(ExpressionNode *p
 		return nullptr;
 	}
 
-	GetNodeNode *get_node = alloc_node<GetNodeNode>();
+	GetNodeNode *get_node = create_node<GetNodeNode>();
 	if (previous.type == Token::TK_DOLLAR) {
 		// A path written "$/root" keeps its leading slash.
 		match(Token::TK_SLASH);
@@ -776,7 +776,7 @@ VXScriptParser::ExpressionNode *VXScriptParser::parse_get_node(ExpressionNode *p
 }
 
 VXScriptParser::ExpressionNode *VXScriptParser::parse_preload(ExpressionNode *p_previous_operand, bool p_can_assign) {
-	PreloadNode *preload = alloc_node<PreloadNode>();
+	PreloadNode *preload = create_node<PreloadNode>();
 	preload->resolved_path = "<missing path>";
 
 	push_multiline(true);
@@ -794,7 +794,7 @@ VXScriptParser::ExpressionNode *VXScriptParser::parse_preload(ExpressionNode *p_
 }
 
 VXScriptParser::ExpressionNode *VXScriptParser::parse_cast(ExpressionNode *p_previous_operand, bool p_can_assign) {
-	CastNode *cast = alloc_node<CastNode>();
+	CastNode *cast = create_node<CastNode>();
 	reset_extents(cast, p_previous_operand);
 	update_extents(cast);
 
@@ -813,14 +813,14 @@ VXScriptParser::ExpressionNode *VXScriptParser::parse_type_test(ExpressionNode *
 	// "is not"
 	UnaryOpNode *not_node = nullptr;
 	if (match(Token::TK_NOT)) {
-		not_node = alloc_node<UnaryOpNode>();
+		not_node = create_node<UnaryOpNode>();
 		not_node->operation = UnaryOpNode::OP_LOGIC_NOT;
 		not_node->variant_op = Variant::OP_NOT;
 		reset_extents(not_node, p_previous_operand);
 		update_extents(not_node);
 	}
 
-	TypeTestNode *type_test = alloc_node<TypeTestNode>();
+	TypeTestNode *type_test = create_node<TypeTestNode>();
 	reset_extents(type_test, p_previous_operand);
 	update_extents(type_test);
 
@@ -845,7 +845,7 @@ VXScriptParser::ExpressionNode *VXScriptParser::parse_type_test(ExpressionNode *
 // --- Types ------------------------------------------------------------------------------
 
 VXScriptParser::TypeNode *VXScriptParser::parse_type(bool p_allow_void) {
-	TypeNode *type = alloc_node<TypeNode>();
+	TypeNode *type = create_node<TypeNode>();
 	if (!match(Token::TK_IDENTIFIER)) {
 		if (match(Token::TK_VOID)) {
 			if (p_allow_void) {
@@ -896,11 +896,11 @@ VXScriptParser::TypeNode *VXScriptParser::parse_type(bool p_allow_void) {
 // --- Lambdas ----------------------------------------------------------------------------
 
 VXScriptParser::ExpressionNode *VXScriptParser::parse_lambda(ExpressionNode *p_previous_operand, bool p_can_assign) {
-	LambdaNode *lambda = alloc_node<LambdaNode>();
+	LambdaNode *lambda = create_node<LambdaNode>();
 	lambda->parent_function = current_function;
 	lambda->parent_lambda = current_lambda;
 
-	FunctionNode *function = alloc_node<FunctionNode>();
+	FunctionNode *function = create_node<FunctionNode>();
 	function->source_lambda = lambda;
 	function->is_static = current_function != nullptr ? current_function->is_static : false;
 
@@ -928,7 +928,7 @@ VXScriptParser::ExpressionNode *VXScriptParser::parse_lambda(ExpressionNode *p_p
 	LambdaNode *previous_lambda = current_lambda;
 	current_lambda = lambda;
 
-	SuiteNode *body = alloc_node<SuiteNode>();
+	SuiteNode *body = create_node<SuiteNode>();
 	body->parent_function = current_function;
 	body->parent_block = current_suite;
 

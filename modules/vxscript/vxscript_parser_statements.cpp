@@ -23,7 +23,7 @@ void VXScriptParser::_register_local(SuiteNode::Local::Type p_type, AssignableNo
 }
 
 VXScriptParser::SuiteNode *VXScriptParser::parse_suite(const String &p_context, SuiteNode *p_suite, bool p_for_lambda) {
-	SuiteNode *suite = p_suite != nullptr ? p_suite : alloc_node<SuiteNode>();
+	SuiteNode *suite = p_suite != nullptr ? p_suite : create_node<SuiteNode>();
 	suite->parent_block = current_suite;
 	suite->parent_function = current_function;
 	current_suite = suite;
@@ -127,7 +127,7 @@ VXScriptParser::Node *VXScriptParser::parse_statement() {
 	switch (current.type) {
 		case Token::TK_PASS:
 			advance();
-			result = alloc_node<PassNode>();
+			result = create_node<PassNode>();
 			complete_extents(result);
 			end_statement(R"("pass")");
 			break;
@@ -165,7 +165,7 @@ VXScriptParser::Node *VXScriptParser::parse_statement() {
 			break;
 		case Token::TK_RETURN: {
 			advance();
-			ReturnNode *n_return = alloc_node<ReturnNode>();
+			ReturnNode *n_return = create_node<ReturnNode>();
 			if (!is_statement_end()) {
 				if (current_function && (current_function->identifier && (current_function->identifier->name == "_init" || current_function->identifier->name == "_static_init"))) {
 					push_error(R"(Constructor cannot return a value.)");
@@ -182,7 +182,7 @@ VXScriptParser::Node *VXScriptParser::parse_statement() {
 		} break;
 		case Token::TK_BREAKPOINT:
 			advance();
-			result = alloc_node<BreakpointNode>();
+			result = create_node<BreakpointNode>();
 			complete_extents(result);
 			end_statement(R"("breakpoint")");
 			break;
@@ -269,7 +269,7 @@ VXScriptParser::Node *VXScriptParser::parse_statement() {
 }
 
 VXScriptParser::AssertNode *VXScriptParser::parse_assert() {
-	AssertNode *assert = alloc_node<AssertNode>();
+	AssertNode *assert = create_node<AssertNode>();
 
 	push_multiline(true);
 	consume(Token::TK_PARENTHESIS_OPEN, R"(Expected "(" after "assert".)");
@@ -305,7 +305,7 @@ VXScriptParser::BreakNode *VXScriptParser::parse_break() {
 	if (!can_break) {
 		push_error(R"(Cannot use "break" outside of a loop.)");
 	}
-	BreakNode *break_node = alloc_node<BreakNode>();
+	BreakNode *break_node = create_node<BreakNode>();
 	complete_extents(break_node);
 	end_statement(R"("break")");
 	return break_node;
@@ -316,7 +316,7 @@ VXScriptParser::ContinueNode *VXScriptParser::parse_continue() {
 		push_error(R"(Cannot use "continue" outside of a loop.)");
 	}
 	current_suite->has_continue = true;
-	ContinueNode *cont = alloc_node<ContinueNode>();
+	ContinueNode *cont = create_node<ContinueNode>();
 	complete_extents(cont);
 	end_statement(R"("continue")");
 	return cont;
@@ -325,7 +325,7 @@ VXScriptParser::ContinueNode *VXScriptParser::parse_continue() {
 // --- Control flow ---------------------------------------------------------------------
 
 VXScriptParser::IfNode *VXScriptParser::parse_if(const String &p_token) {
-	IfNode *n_if = alloc_node<IfNode>();
+	IfNode *n_if = create_node<IfNode>();
 
 	n_if->condition = parse_expression(false);
 	if (n_if->condition == nullptr) {
@@ -344,7 +344,7 @@ VXScriptParser::IfNode *VXScriptParser::parse_if(const String &p_token) {
 	}
 
 	if (match(Token::TK_ELIF)) {
-		SuiteNode *else_block = alloc_node<SuiteNode>();
+		SuiteNode *else_block = create_node<SuiteNode>();
 		else_block->parent_function = current_function;
 		else_block->parent_block = current_suite;
 
@@ -373,7 +373,7 @@ VXScriptParser::IfNode *VXScriptParser::parse_if(const String &p_token) {
 }
 
 VXScriptParser::Node *VXScriptParser::parse_while() {
-	WhileNode *n_while = alloc_node<WhileNode>();
+	WhileNode *n_while = create_node<WhileNode>();
 
 	n_while->condition = parse_expression(false);
 	if (n_while->condition == nullptr) {
@@ -387,7 +387,7 @@ VXScriptParser::Node *VXScriptParser::parse_while() {
 	can_break = true;
 	can_continue = true;
 
-	SuiteNode *suite = alloc_node<SuiteNode>();
+	SuiteNode *suite = create_node<SuiteNode>();
 	suite->is_in_loop = true;
 	n_while->loop = parse_suite(R"("while" block)", suite);
 
@@ -398,7 +398,7 @@ VXScriptParser::Node *VXScriptParser::parse_while() {
 }
 
 VXScriptParser::Node *VXScriptParser::parse_for() {
-	ForNode *n_for = alloc_node<ForNode>();
+	ForNode *n_for = create_node<ForNode>();
 
 	if (consume(Token::TK_IDENTIFIER, R"(Expected loop variable name after "for".)")) {
 		n_for->variable = parse_identifier();
@@ -429,7 +429,7 @@ VXScriptParser::Node *VXScriptParser::parse_for() {
 	can_break = true;
 	can_continue = true;
 
-	SuiteNode *suite = alloc_node<SuiteNode>();
+	SuiteNode *suite = create_node<SuiteNode>();
 	if (n_for->variable) {
 		const SuiteNode::Local &local = current_suite->get_local(n_for->variable->name);
 		if (local.type != SuiteNode::Local::UNDEFINED) {
@@ -447,7 +447,7 @@ VXScriptParser::Node *VXScriptParser::parse_for() {
 }
 
 VXScriptParser::Node *VXScriptParser::parse_match() {
-	MatchNode *match_node = alloc_node<MatchNode>();
+	MatchNode *match_node = create_node<MatchNode>();
 
 	match_node->test = parse_expression(false);
 	if (match_node->test == nullptr) {
@@ -518,7 +518,7 @@ VXScriptParser::Node *VXScriptParser::parse_match() {
 }
 
 VXScriptParser::MatchBranchNode *VXScriptParser::parse_match_branch() {
-	MatchBranchNode *branch = alloc_node<MatchBranchNode>();
+	MatchBranchNode *branch = create_node<MatchBranchNode>();
 	reset_extents(branch, current);
 
 	bool has_bind = false;
@@ -560,7 +560,7 @@ VXScriptParser::MatchBranchNode *VXScriptParser::parse_match_branch() {
 	if (match(Token::TK_WHEN)) {
 		// Pattern guard.
 		has_guard = true;
-		branch->guard_body = alloc_node<SuiteNode>();
+		branch->guard_body = create_node<SuiteNode>();
 		add_binds(branch->guard_body);
 
 		SuiteNode *parent_block = current_suite;
@@ -596,7 +596,7 @@ VXScriptParser::MatchBranchNode *VXScriptParser::parse_match_branch() {
 		return branch;
 	}
 
-	SuiteNode *suite = alloc_node<SuiteNode>();
+	SuiteNode *suite = create_node<SuiteNode>();
 	add_binds(suite);
 	branch->block = parse_suite("match pattern block", suite);
 	complete_extents(branch);
@@ -604,7 +604,7 @@ VXScriptParser::MatchBranchNode *VXScriptParser::parse_match_branch() {
 }
 
 VXScriptParser::PatternNode *VXScriptParser::parse_match_pattern(PatternNode *p_root_pattern) {
-	PatternNode *pattern = alloc_node<PatternNode>();
+	PatternNode *pattern = create_node<PatternNode>();
 	reset_extents(pattern, current);
 
 	switch (current.type) {
@@ -683,7 +683,7 @@ VXScriptParser::PatternNode *VXScriptParser::parse_match_pattern(PatternNode *p_
 					if (pattern->rest_used) {
 						push_error(R"(The ".." pattern must be the last element in the pattern dictionary.)");
 					} else {
-						PatternNode *sub_pattern = alloc_node<PatternNode>();
+						PatternNode *sub_pattern = create_node<PatternNode>();
 						complete_extents(sub_pattern);
 						sub_pattern->pattern_type = PatternNode::PT_REST;
 						pattern->dictionary.push_back({ nullptr, sub_pattern });

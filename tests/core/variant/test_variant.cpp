@@ -218,6 +218,27 @@ TEST_F(VariantTest, SelfAssignmentChangesNothing) {
 	EXPECT_EQ(PackedInt32Array(packed).size(), 3);
 }
 
+// A write-back chain may assign a slot to itself: the only reference to a
+// String or a counted object must survive it.
+TEST_F(VariantTest, SelfAssignmentKeepsTheLastReference) {
+	Variant text(String("only copy"));
+	Variant &text_alias = text;
+	text = text_alias;
+	EXPECT_EQ(String(text), String("only copy"));
+
+	RefCounted *raw = memnew(RefCounted);
+	const ObjectID id = raw->get_instance_id();
+	{
+		Variant object(raw);
+		Variant &object_alias = object;
+		object = object_alias;
+		EXPECT_NE(ObjectDB::get_instance(id), nullptr);
+		EXPECT_EQ(raw->get_reference_count(), 1);
+		EXPECT_EQ(object.get_validated_object(), raw);
+	}
+	EXPECT_EQ(ObjectDB::get_instance(id), nullptr);
+}
+
 // Assigning a value that lives inside what the target holds: the target's old
 // value (the only handle on the array) must not be released before the copy.
 TEST_F(VariantTest, AssignmentFromInsideTheOldValue) {

@@ -50,20 +50,6 @@ String type_from_base(const DataType &p_base) {
 	return VXScriptAnalyzer::type_from_metatype(p_base).to_string();
 }
 
-std::string source_name(DataType::TypeSource p_source) {
-	switch (p_source) {
-		case DataType::UNDETECTED:
-			return "undetected";
-		case DataType::INFERRED:
-			return "inferred";
-		case DataType::ANNOTATED_EXPLICIT:
-			return "explicit";
-		case DataType::ANNOTATED_INFERRED:
-			return "annotated-inferred";
-	}
-	return "?";
-}
-
 // Node is the native base the shorthand and class checks need.
 class VXScriptAnalyzerTypes : public ::testing::Test {
 protected:
@@ -80,23 +66,8 @@ protected:
 	VXScriptParser parser;
 	VXScriptAnalyzer *analyzer = nullptr;
 
-	static inline bool registered_constants = false;
-
-	// Global enums (Variant.Type, ...), Object and Node's classes and enums.
-	static void SetUpTestSuite() {
-		ClassDB::register_class<Object>();
-		ClassDB::register_class<Node>();
-		if (CoreConstants::get_global_constant_count() == 0) {
-			CoreConstants::register_global_constants();
-			registered_constants = true;
-		}
-	}
-	static void TearDownTestSuite() {
-		if (registered_constants) {
-			CoreConstants::unregister_global_constants();
-			registered_constants = false;
-		}
-	}
+	static void SetUpTestSuite() { VXScriptAnalyzerGlobals::set_up(); }
+	static void TearDownTestSuite() { VXScriptAnalyzerGlobals::tear_down(); }
 
 	void SetUp() override {
 		settings = memnew(ProjectSettings);
@@ -163,7 +134,7 @@ TEST_F(VXScriptAnalyzerTest, ExpressionTable) {
 		{ "1 + 2", "int", "explicit", true, "3", "" },
 		{ "5 / 2", "int", "explicit", true, "2", "1 INTEGER_DIVISION\n" },
 		{ "5.0 / 2", "float", "explicit", true, "2.5", "" },
-		{ "Vector2i(5, 5) / 2", "Variant", "undetected", false, "", "" },
+		{ "Vector2i(5, 5) / 2", "Vector2i", "explicit", true, "(2, 2)", "1 INTEGER_DIVISION\n" },
 		{ "2 ** 10", "int", "explicit", true, "1024", "" },
 		{ "\"a\" + \"b\"", "String", "explicit", true, "ab", "" },
 		{ "-3", "int", "explicit", true, "-3", "" },
@@ -203,7 +174,7 @@ TEST_F(VXScriptAnalyzerTest, ExpressionTable) {
 		{ "Key", "Key", "explicit", false, "", "1: Global enum \"Key\" cannot be used on its own.\n" },
 		{ "int", "Variant", "undetected", false, "", "1: Builtin type cannot be used as a name on its own.\n1: Identifier \"int\" not declared in the current scope.\n" },
 		{ "Node", "VXScriptNativeClass", "explicit", false, "", "" },
-		{ "abs", "Callable", "explicit", false, "", "" },
+		{ "abs", "Callable", "explicit", true, "", "" },
 		{ "nothing_here", "Variant", "undetected", false, "", "1: Identifier \"nothing_here\" not declared in the current scope.\n" },
 		{ "preload(\"sub/../missing.tres\")", "Variant", "undetected", true, "<Object#null>", "1: Preload file \"res://missing.tres\" does not exist.\n" },
 		{ "preload(x)", "Variant", "undetected", false, "", "1: Preloaded path must be a constant string.\n" },
@@ -636,7 +607,7 @@ TEST_F(VXScriptAnalyzerTest, AssignmentTable) {
 		{ "n = o", "8: Variant\n" },
 		{ "arr = [1, 2]", "8: Array[int]\n" },
 		{ "w = 1", "8: int\n" },
-		{ "await i", "8: Variant\n" },
+		{ "await i", "8: int\n8 REDUNDANT_AWAIT\n" },
 	};
 	for (const Row &row : rows) {
 		parser.parse(String(), "res://a.vx", false);
@@ -851,7 +822,7 @@ TEST_F(VXScriptAnalyzerTest, SubscriptTable) {
 		{ "Variant.Type", "Variant explicit\n2: Type \"Type\" in base \"Variant\" cannot be used on its own.\n" },
 		{ "Variant.Nothing", "Variant undetected\n2: Cannot find member \"Nothing\" in base \"Variant\".\n" },
 		{ "\"abc\".length", "Callable explicit String::length\n" },
-		{ "Vector2(1, 2).x", "Variant undetected\n" },
+		{ "Vector2(1, 2).x", "float explicit 1.0\n" },
 		{ "Vector2.ZERO", "Vector2 explicit (0.0, 0.0)\n" },
 		{ "Vector2.AXIS_Y", "Vector2.Axis explicit 1\n" },
 		{ "Vector2.Axis", "Variant explicit\n2: Type \"Axis\" in base \"Vector2\" cannot be used on its own.\n" },
@@ -986,7 +957,7 @@ std::string signature_text(const DataType &p_return, const List<DataType> &p_par
 // its function "t", a call, with its arguments reduced.
 VXScriptParser::CallNode *reduce_call_arguments_of_t(VXScriptParser &p_parser, VXScriptAnalyzer *p_analyzer) {
 	VXScriptParser::ClassNode *head = p_parser.get_tree();
-	p_analyzer->resolve_class_interface(head);
+	p_analyzer->resolve_class_interface(head, false);
 	p_analyzer->set_current_class(head);
 	const VXScriptParser::FunctionNode *t = static_cast<VXScriptParser::FunctionNode *>(head->get_member("t").node);
 	VXScriptParser::CallNode *call = static_cast<VXScriptParser::CallNode *>(t->body->statements[0]);
@@ -1135,7 +1106,7 @@ TEST_F(VXScriptAnalyzerTest, FunctionBodies) {
 		const String source = from_utf8((std::string("@abstract\nextends Node\n") + row.source).c_str());
 		ASSERT_EQ(parser.parse(source, "res://a.vx", false), OK) << row.source << diagnostics();
 		VXScriptParser::ClassNode *head = parser.get_tree();
-		analyzer->resolve_class_interface(head);
+		analyzer->resolve_class_interface(head, false);
 		analyzer->set_current_class(head);
 		VXScriptParser::FunctionNode *function = static_cast<VXScriptParser::FunctionNode *>(head->members[head->members.size() - 1].node);
 		analyzer->resolve_function_body(function);
@@ -1151,7 +1122,7 @@ TEST_F(VXScriptAnalyzerTest, FunctionBodies) {
 TEST_F(VXScriptAnalyzerTest, LambdaBodiesAndCaptures) {
 	ASSERT_EQ(parser.parse(from_utf8("extends Node\nfunc f():\n\tvar a := 1\n\tvar b := \"s\"\n\tvar l = func(x: int):\n\t\tvar _y = [b, a, x]\n\tvar m = func():\n\t\tvar _c: int = \"t\"\n\tl.call(m)\n"), "res://a.vx", false), OK) << diagnostics();
 	VXScriptParser::ClassNode *head = parser.get_tree();
-	analyzer->resolve_class_interface(head);
+	analyzer->resolve_class_interface(head, false);
 	analyzer->set_current_class(head);
 	VXScriptParser::FunctionNode *function = static_cast<VXScriptParser::FunctionNode *>(head->get_member("f").node);
 	analyzer->resolve_function_body(function);

@@ -549,10 +549,10 @@ protected:
 };
 
 TEST_F(VXScriptVariableAnnotations, ExportFamilyChecksTypes) {
-	ASSERT_EQ(parser.parse(from_utf8("@export_multiline var a: int\n@export_range(0, 1) var b: float\n@export_file var c: PackedStringArray\n@export_node_path var d\n@export @export_storage var e\n@export_storage var f: int\n@export_custom(1, \"h\") var g: int\n@export_custom(1, \"h\", 0) var h: int\n@export static var i\n"), "res://e.vx", false), OK);
+	ASSERT_EQ(parser.parse(from_utf8("@export_multiline var a: int\n@export_range(0, 1) var b: float\n@export_file var c: PackedStringArray\n@export_node_path var d\n@export @export_storage var e: int\n@export_storage var f: int\n@export_custom(1, \"h\") var g: int\n@export_custom(1, \"h\", 0) var h: int\n@export static var i\n"), "res://e.vx", false), OK);
 	variable(0)->set_datatype(builtin(Variant::INT));
 	EXPECT_FALSE(apply(0));
-	EXPECT_EQ(str(parser.get_errors()[0].message), "\"@export_multiline\" annotation requires a variable of type \"String\", \"Array[String]\", or \"PackedStringArray\", but type \"int\" was given instead.");
+	EXPECT_EQ(str(parser.get_errors()[0].message), "\"@export_multiline\" annotation requires a variable of type \"String\", \"Array[String]\", \"PackedStringArray\", \"Dictionary\", or \"Array[Dictionary]\", but type \"int\" was given instead.");
 
 	variable(1)->set_datatype(builtin(Variant::FLOAT));
 	EXPECT_TRUE(apply(1));
@@ -566,6 +566,7 @@ TEST_F(VXScriptVariableAnnotations, ExportFamilyChecksTypes) {
 	EXPECT_EQ(str(VXScriptParser::get_annotation_error_string("@export_node_path", { Variant::NODE_PATH }, builtin(Variant::INT))),
 			"\"@export_node_path\" annotation requires a variable of type \"NodePath\" or \"Array[NodePath]\", but type \"int\" was given instead.");
 
+	variable(4)->set_datatype(builtin(Variant::INT));
 	EXPECT_TRUE(apply(4, 0));
 	EXPECT_FALSE(apply(4, 1));
 	EXPECT_EQ(str(parser.get_errors()[1].message), "Annotation \"@export_storage\" cannot be used with another \"@export\" annotation.");

@@ -29,3 +29,83 @@ inline constexpr const char *VXSCRIPT_SAMPLE_SOURCES[] = {
 	"# comment only\n\n  # indented comment\nvar a = r\"raw\\\"q\" # trailing\nvar b = 'esc \\u00e9\\U01F600 \\t'\n",
 	"func s() -> void:\n    assert(self is Node, \"m\")\n    var c = a as Node if a != null else null\n    super.s()\n",
 };
+
+// What the analyzer tests look names up in: Object, RefCounted and Node with
+// their enums, and the global constants (Variant.Type, ...). Call set_up
+// from SetUpTestSuite and tear_down from TearDownTestSuite.
+#include "core/core_constants.h"
+#include "modules/vxscript/vxscript.h"
+#include "modules/vxscript/vxscript_cache.h"
+#include "modules/vxscript/vxscript_parser.h"
+#include "modules/vxscript/vxscript_utility_functions.h"
+#include "scene/main/node.h"
+
+inline std::string source_name(VXScriptParser::DataType::TypeSource p_source) {
+	switch (p_source) {
+		case VXScriptParser::DataType::UNDETECTED:
+			return "undetected";
+		case VXScriptParser::DataType::INFERRED:
+			return "inferred";
+		case VXScriptParser::DataType::ANNOTATED_EXPLICIT:
+			return "explicit";
+		case VXScriptParser::DataType::ANNOTATED_INFERRED:
+			return "annotated-inferred";
+	}
+	return "?";
+}
+
+struct VXScriptAnalyzerGlobals {
+	static inline bool registered_constants = false;
+
+	static void set_up() {
+		ClassDB::register_class<Object>();
+		ClassDB::register_class<RefCounted>();
+		ClassDB::register_class<Node>();
+		if (CoreConstants::get_global_constant_count() == 0) {
+			CoreConstants::register_global_constants();
+			registered_constants = true;
+		}
+	}
+	static void tear_down() {
+		if (registered_constants) {
+			CoreConstants::unregister_global_constants();
+			registered_constants = false;
+		}
+	}
+};
+
+// The language (initialised), its script cache and the utility table for
+// tests that compile and run scripts; the language and cache are made only
+// when none exists yet, and only what was made here is destroyed.
+struct VXScriptRuntimeGlobals {
+	static inline VXScriptLanguage *language = nullptr;
+	static inline VXScriptCache *cache = nullptr;
+
+	static void set_up() {
+		VXScriptAnalyzerGlobals::set_up();
+		ClassDB::register_class<VXScriptNativeClass>();
+		ClassDB::register_abstract_class<Script>();
+		ClassDB::register_class<VXScript>();
+		VXScriptUtilityFunctions::register_functions();
+		if (VXScriptLanguage::get_singleton() == nullptr) {
+			language = memnew(VXScriptLanguage);
+			language->init();
+		}
+		if (VXScriptCache::get_singleton() == nullptr) {
+			cache = memnew(VXScriptCache);
+		}
+	}
+	static void tear_down() {
+		if (cache != nullptr) {
+			memdelete(cache);
+			cache = nullptr;
+		}
+		if (language != nullptr) {
+			language->finish();
+			memdelete(language);
+			language = nullptr;
+		}
+		VXScriptUtilityFunctions::unregister_functions();
+		VXScriptAnalyzerGlobals::tear_down();
+	}
+};
