@@ -553,7 +553,7 @@ void VXScriptByteCodeGenerator::write_retype(const Address &p_address, Variant::
 	if (p_type == Variant::NIL || p_type >= Variant::VARIANT_MAX) {
 		return;
 	}
-	append_opcode(Opcode(VXScriptFunction::OPCODE_RETYPE_BOOL - Variant::BOOL + p_type));
+	append_opcode(Opcode(int(VXScriptFunction::OPCODE_RETYPE_BOOL) - int(Variant::BOOL) + int(p_type)));
 	append_address(p_address);
 }
 

@@ -3,6 +3,7 @@
 // writer, APPDATA pointing at another fresh folder, and the output and exit
 // code checked.
 #include "core/io/pck_packer.h"
+#include "modules/vxscript/vxscript_tokenizer_buffer.h"
 #include "tests/support/debug_tool_peer.h"
 #include "tests/support/test_os.h"
 
@@ -86,19 +87,43 @@ protected:
 	// The demo project under tests/data/demo, with its main scene.
 	void write_demo_pack() {
 		const fs::path demo = fs::path(ORVEX_SOURCE_DIR) / "tests" / "data" / "demo";
-		write_pack({ { "project.orvex", read(demo / "project.orvex") }, { "main.tscn", read(demo / "main.tscn") },
+		write_pack({ { "project.orvex", read(demo / "project.orvex") }, { "main.tscn", read(demo / "main.tscn") }, { "main.vx", read(demo / "main.vx") },
 				{ ".orvex/global_script_class_cache.cfg", read(demo / ".orvex" / "global_script_class_cache.cfg") } });
+	}
+
+	// A pack whose main scene is one Node running res://main.vx, plus p_extra
+	// files (pack path -> bytes).
+	void write_script_pack(const std::string &p_script, const std::vector<std::pair<std::string, std::string>> &p_extra = {}) {
+		const fs::path demo = fs::path(ORVEX_SOURCE_DIR) / "tests" / "data" / "demo";
+		std::vector<std::pair<std::string, std::string>> files = { { "project.orvex", read(demo / "project.orvex") },
+			{ ".orvex/global_script_class_cache.cfg", read(demo / ".orvex" / "global_script_class_cache.cfg") },
+			{ "main.tscn", "[vx_scene load_steps=2 format=3]\n\n[ext_resource type=\"Script\" path=\"res://main.vx\" id=\"1\"]\n\n[node name=\"Main\" type=\"Node\"]\nscript = ExtResource(\"1\")\n" } };
+		if (!p_script.empty()) {
+			files.push_back({ "main.vx", p_script });
+		}
+		files.insert(files.end(), p_extra.begin(), p_extra.end());
+		write_pack(files);
 	}
 
 	// Starts the game without waiting; its output goes to r_out_fd. 0 when
 	// it could not be started.
-	pid_t start(const std::vector<std::string> &p_args, const fs::path &p_cwd, int &r_out_fd) {
+	pid_t start(const std::vector<std::string> &p_args, const fs::path &p_cwd, int &r_out_fd, const std::string &p_stdin = std::string()) {
 		int pipe_fds[2];
 		if (pipe(pipe_fds) != 0) {
 			return 0;
 		}
+		// The game's standard input: p_stdin, then end of file.
+		int in_fds[2];
+		if (pipe(in_fds) != 0) {
+			return 0;
+		}
+		if (::write(in_fds[1], p_stdin.data(), p_stdin.size()) != ssize_t(p_stdin.size())) {
+			return 0;
+		}
+		close(in_fds[1]);
 		posix_spawn_file_actions_t actions;
 		posix_spawn_file_actions_init(&actions);
+		posix_spawn_file_actions_adddup2(&actions, in_fds[0], 0);
 		posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
 		posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
 		posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
@@ -129,6 +154,7 @@ protected:
 		const int spawned = posix_spawn(&pid, exec.c_str(), &actions, nullptr, argv.data(), envp.data());
 		posix_spawn_file_actions_destroy(&actions);
 		close(pipe_fds[1]);
+		close(in_fds[0]);
 		if (spawned != 0) {
 			close(pipe_fds[0]);
 			return 0;
@@ -137,10 +163,10 @@ protected:
 		return pid;
 	}
 
-	RunResult run(const std::vector<std::string> &p_args, const fs::path &p_cwd = fs::path()) {
+	RunResult run(const std::vector<std::string> &p_args, const fs::path &p_cwd = fs::path(), const std::string &p_stdin = std::string()) {
 		RunResult result;
 		int out_fd = -1;
-		const pid_t pid = start(p_args, p_cwd, out_fd);
+		const pid_t pid = start(p_args, p_cwd, out_fd, p_stdin);
 		if (!pid) {
 			return result;
 		}
@@ -267,12 +293,20 @@ TEST_F(ProgramEntryTest, StartRefusesSceneOverrides) {
 	}
 }
 
-TEST_F(ProgramEntryTest, EmptyGameRunsHeadless) {
+TEST_F(ProgramEntryTest, DemoGameRunsHeadless) {
 	write_demo_pack();
-	for (const std::vector<std::string> &args : { std::vector<std::string>{ "--headless", "--quit" }, std::vector<std::string>{ "--headless", "--quit-after", "5" } }) {
-		const RunResult r = run(args);
+	const struct {
+		std::vector<std::string> args;
+		const char *report;
+	} cases[] = {
+		{ { "--headless", "--fixed-fps", "60", "--quit" }, "Demo ran 1 frames and 1 physics ticks.\n" },
+		{ { "--headless", "--fixed-fps", "60", "--quit-after", "5" }, "Demo ran 5 frames and 5 physics ticks.\n" },
+	};
+	for (const auto &c : cases) {
+		const RunResult r = run(c.args);
 		EXPECT_EQ(r.exit_code, 0) << r.out;
-		EXPECT_TRUE(has(r, "Orvex Engine v4.6.1.stable.official - https://orvex.example\n")) << r.out;
+		EXPECT_TRUE(has(r, "Orvex Engine v4.6.1.stable.official - https://orvex.example\n\nDemo scene ready.\n")) << r.out;
+		EXPECT_TRUE(has(r, c.report)) << r.out;
 		EXPECT_FALSE(has(r, "leaked")) << r.out;
 		EXPECT_FALSE(has(r, "ERROR:")) << r.out;
 		for (const fs::directory_entry &e : fs::recursive_directory_iterator(appdata)) {
@@ -295,16 +329,29 @@ TEST_F(ProgramEntryTest, RemoteDebuggerInspectsTheRunningScene) {
 	EXPECT_EQ(String(set_pid[0]), String("set_pid"));
 	const Variant thread = set_pid[1];
 
-	ASSERT_TRUE(tool.send(Array{ "scene:request_scene_tree", thread, Array() }));
-	Array tree;
-	for (int i = 0; i < 1000 && tree.is_empty(); i++) {
-		Variant v;
-		if (!tool.receive(v, 20000)) {
-			break;
+	// The main scene joins the tree during the first frames: ask until it is
+	// there (six values per node; a scripted node's type is its script).
+	const auto has_main = [](const Array &p_tree) {
+		for (int i = 0; i + 5 < p_tree.size(); i += 6) {
+			if (String(p_tree[i + 1]) == "Main" && String(p_tree[i + 2]) == "res://main.vx") {
+				return true;
+			}
 		}
-		const Array msg = v;
-		if (msg.size() == 3 && String(msg[0]) == "scene:scene_tree") {
-			tree = msg[2];
+		return false;
+	};
+	Array tree;
+	for (int attempt = 0; attempt < 50 && !has_main(tree); attempt++) {
+		ASSERT_TRUE(tool.send(Array{ "scene:request_scene_tree", thread, Array() }));
+		tree = Array();
+		for (int i = 0; i < 1000 && tree.is_empty(); i++) {
+			Variant v;
+			if (!tool.receive(v, 20000)) {
+				break;
+			}
+			const Array msg = v;
+			if (msg.size() == 3 && String(msg[0]) == "scene:scene_tree") {
+				tree = msg[2];
+			}
 		}
 	}
 	kill(pid, SIGKILL);
@@ -312,14 +359,10 @@ TEST_F(ProgramEntryTest, RemoteDebuggerInspectsTheRunningScene) {
 	waitpid(pid, &status, 0);
 	close(out_fd);
 
-	// Six values per node: the root window, then the main scene below it.
+	// The root window, then the main scene below it.
 	ASSERT_GE(tree.size(), 12);
 	EXPECT_EQ(String(tree[1]), String("root"));
-	bool main_found = false;
-	for (int i = 0; i + 5 < tree.size(); i += 6) {
-		main_found = main_found || (String(tree[i + 1]) == "Main" && String(tree[i + 2]) == "Node");
-	}
-	EXPECT_TRUE(main_found);
+	EXPECT_TRUE(has_main(tree));
 }
 
 TEST_F(ProgramEntryTest, DebuggedGameQuitsCleanly) {
@@ -350,6 +393,58 @@ TEST_F(ProgramEntryTest, VerbosePrintsTheApiHashes) {
 	EXPECT_EQ(r.exit_code, 0) << r.out;
 	EXPECT_TRUE(has(r, "CORE API HASH: ")) << r.out;
 	EXPECT_TRUE(has(r, "EDITOR API HASH: "));
+}
+
+const char HELLO_SCRIPT[] = "extends Node\n\nfunc _ready():\n\tprint(\"hello\")\n\tget_tree().quit(7)\n";
+
+TEST_F(ProgramEntryTest, MainSceneScriptPrintsAndSetsTheExitCode) {
+	write_script_pack(HELLO_SCRIPT);
+	const RunResult r = run({ "--headless" });
+	EXPECT_EQ(r.exit_code, 7) << r.out;
+	EXPECT_TRUE(has(r, "\nhello\n")) << r.out;
+	EXPECT_FALSE(has(r, "leaked")) << r.out;
+	EXPECT_FALSE(has(r, "ERROR")) << r.out;
+}
+
+TEST_F(ProgramEntryTest, CompiledTokensBehindARemapRunAlike) {
+	// The script ships as binary tokens; the source path remaps to them.
+	const Vector<uint8_t> tokens = VXScriptTokenizerBuffer::parse_code_string(String(HELLO_SCRIPT), VXScriptTokenizerBuffer::COMPRESS_ZSTD);
+	ASSERT_FALSE(tokens.is_empty());
+	write_script_pack("", { { "main.vxc", std::string(reinterpret_cast<const char *>(tokens.ptr()), size_t(tokens.size())) },
+								  { "main.vx.remap", "[remap]\n\npath=\"res://main.vxc\"\n" } });
+	const RunResult r = run({ "--headless" });
+	EXPECT_EQ(r.exit_code, 7) << r.out;
+	EXPECT_TRUE(has(r, "\nhello\n")) << r.out;
+	EXPECT_FALSE(has(r, "ERROR")) << r.out;
+}
+
+TEST_F(ProgramEntryTest, ScriptErrorsNameTheirPlaceAndTheCallerGoesOn) {
+	write_script_pack("extends Node\n\nfunc fail():\n\tvar d = {}\n\td.no_such_method()\n\tprint(\"not reached\")\n\nfunc _ready():\n\tfail()\n\tprint(\"after\")\n\tget_tree().quit(3)\n");
+	const RunResult r = run({ "--headless" });
+	EXPECT_EQ(r.exit_code, 3) << r.out;
+	EXPECT_TRUE(has(r, "SCRIPT ERROR: Invalid call. Nonexistent function 'no_such_method' in base 'Dictionary'.\n   at: fail (res://main.vx:5)\n")) << r.out;
+	EXPECT_TRUE(has(r, "\nafter\n")) << r.out;
+	EXPECT_FALSE(has(r, "not reached")) << r.out;
+	EXPECT_FALSE(has(r, "leaked")) << r.out;
+}
+
+TEST_F(ProgramEntryTest, LocalDebuggerBreaksAndContinues) {
+	write_script_pack("extends Node\n\nfunc _ready():\n\tprint(\"before\")\n\tbreakpoint\n\tprint(\"after\")\n\tget_tree().quit(5)\n");
+	const RunResult r = run({ "--headless", "-d" }, fs::path(), "c\n");
+	EXPECT_EQ(r.exit_code, 5) << r.out;
+	const size_t brk = r.out.find("Debugger Break, Reason: 'Breakpoint Statement'");
+	ASSERT_NE(brk, std::string::npos) << r.out;
+	EXPECT_LT(r.out.find("\nbefore\n"), brk) << r.out;
+	EXPECT_NE(r.out.find("*Frame 0 - res://main.vx:5 in function '_ready'", brk), std::string::npos) << r.out;
+	EXPECT_NE(r.out.find("debug> after\n", brk), std::string::npos) << r.out;
+}
+
+TEST_F(ProgramEntryTest, FrameAndPhysicsCallbacksRunOncePerFrameAtFixedRate) {
+	write_script_pack("extends Node\n\nvar frames := 0\nvar ticks := 0\n\nfunc _process(_delta):\n\tframes += 1\n\nfunc _physics_process(_delta):\n\tticks += 1\n\nfunc _exit_tree():\n\tprint(\"frames=%d ticks=%d\" % [frames, ticks])\n");
+	const RunResult r = run({ "--headless", "--fixed-fps", "60", "--quit-after", "120" });
+	EXPECT_EQ(r.exit_code, 0) << r.out;
+	EXPECT_TRUE(has(r, "frames=120 ticks=120\n")) << r.out;
+	EXPECT_FALSE(has(r, "leaked")) << r.out;
 }
 
 #endif // ORVEX_ENTRY_GAME_TESTS

@@ -50,7 +50,7 @@ public:
 		if (it == menus.end()) {
 			return -1;
 		}
-		it->second.push_back({ p_label.utf8().get_data(), 0 });
+		it->second.push_back({ p_label.utf8().get_data(), 0, Ref<Texture2D>() });
 		return int(it->second.size()) - 1;
 	}
 	int add_icon_check_item(const RID &p_rid, const Ref<Texture2D> &p_icon, const String &p_label, const Callable &, const Callable &, const Variant &, Key, int) override {
@@ -76,7 +76,7 @@ public:
 		if (it == menus.end()) {
 			return -1;
 		}
-		it->second.push_back({ p_label.utf8().get_data(), p_submenu.get_id() });
+		it->second.push_back({ p_label.utf8().get_data(), p_submenu.get_id(), Ref<Texture2D>() });
 		return int(it->second.size()) - 1;
 	}
 	RID get_item_submenu(const RID &p_rid, int p_idx) const override {
@@ -117,7 +117,7 @@ protected:
 };
 
 TEST_F(GlobalMenuTest, NamesMakeOneMenuEachAndSystemRootsNone) {
-	menu->menus[1].push_back({ "Quit", 0 });
+	menu->menus[1].push_back({ "Quit", 0, Ref<Texture2D>() });
 	EXPECT_EQ(server->global_menu_get_item_count("_main"), 1);
 	EXPECT_EQ(menu->created, 0);
 
@@ -161,7 +161,7 @@ TEST_F(GlobalMenuTest, ClearFreesAnOrdinaryMenuAndOnlyEmptiesASystemOne) {
 	EXPECT_EQ(server->global_menu_add_item("Tools", "Again"), 0); // a new, empty menu
 	EXPECT_EQ(menu->created, 2);
 
-	menu->menus[4].push_back({ "About", 0 });
+	menu->menus[4].push_back({ "About", 0, Ref<Texture2D>() });
 	server->global_menu_clear("_help");
 	EXPECT_EQ(menu->freed, 1);
 	EXPECT_TRUE(menu->menus[4].empty());
