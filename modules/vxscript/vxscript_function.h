@@ -40,6 +40,7 @@
 class MethodBind;
 class VXScript;
 class VXScriptInstance;
+struct VXScriptCallSites;
 
 // ---------------------------------------------------------------------------
 // VXScriptDataType
@@ -440,6 +441,10 @@ public:
 	// record; the machine then skips those checks. Hand-made code stays
 	// unverified and keeps them. Member addresses are always checked.
 	bool _code_verified = false;
+	// Remembered targets of this record's calls by name (verified code
+	// only; see vxscript_call_cache.h).
+	VXScriptCallSites *_call_sites = nullptr;
+	void _build_call_sites();
 
 	// Out of range: reported, answered with the String "<errconst>".
 	Variant get_constant(int p_idx) const;

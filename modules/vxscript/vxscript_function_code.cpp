@@ -567,6 +567,7 @@ bool VXScriptFunction::verify_code() {
 		return false;
 	}
 
+	_build_call_sites();
 	_code_verified = true;
 	return true;
 }

@@ -38,6 +38,7 @@
 #include "core/variant/variant_internal.h"
 #include "core/variant/variant_op.h"
 #include "modules/vxscript/vxscript.h"
+#include "modules/vxscript/vxscript_call_cache.h"
 #include "modules/vxscript/vxscript_function.h"
 #include "modules/vxscript/vxscript_function_state.h"
 #include "modules/vxscript/vxscript_lambda_callable.h"
