@@ -125,6 +125,20 @@ public:
 	// The empty-cell result: releases what r_ret holds and leaves it NIL.
 	static _FORCE_INLINE_ void clear_to_nil(Variant &r_ret) { r_ret._reset(); }
 
+	// Makes r_v, which holds no value, refer to p_object without taking a
+	// reference: whoever keeps p_object alive must outlive r_v, and r_v is
+	// given up with drop_borrowed, never released. Copies of r_v take
+	// references as usual.
+	static void borrow_object(Variant *r_v, Object *p_object, ObjectID p_id) {
+		r_v->type = Variant::OBJECT;
+		r_v->_get_obj().id = p_id;
+		r_v->_get_obj().obj = p_object;
+	}
+	static void drop_borrowed(Variant *r_v) {
+		r_v->type = Variant::NIL;
+		memset(r_v->_data._mem, 0, sizeof(r_v->_data._mem));
+	}
+
 	// Prepares a result slot for a validated write of p_type: releases what
 	// it holds and gives it p_type's default value. bool, int and float get
 	// the tag over a zero payload (the write sets the value); containers and

@@ -5,20 +5,26 @@
 // engine properties and methods; type compatibility and operation types;
 // constant conversion and typed container literals; expression reduction
 // (literals, self, arrays, dictionaries, conditionals, get-node shorthands,
-// operators, casts, type tests, identifiers) and assert checks; written
-// types; declarations. Implementation: vxscript_analyzer.cpp (context, types,
-// compatibility, conversion), vxscript_analyzer_datatype.cpp (written types),
-// vxscript_analyzer_declarations.cpp, vxscript_analyzer_identifier.cpp,
-// vxscript_analyzer_conflicts.cpp (name conflicts, shadowing),
-// vxscript_analyzer_signature.cpp (signatures, block types),
-// vxscript_analyzer_call.cpp (call signatures, argument checks),
-// vxscript_analyzer_statements.cpp (function bodies, statements, lambdas),
-// vxscript_analyzer_subscript.cpp, vxscript_analyzer_member.cpp,
-// vxscript_analyzer_inheritance.cpp and
-// vxscript_analyzer_reduce.cpp (expression reduction).
+// operators, casts, type tests, identifiers, calls, awaits) and assert
+// checks; written types; declarations; the stages over a whole script.
+// Implementation: vxscript_analyzer.cpp (context, types, compatibility,
+// conversion), vxscript_analyzer_driver.cpp (stages, class interfaces and
+// bodies, classes of other scripts), vxscript_analyzer_datatype.cpp
+// (written types), vxscript_analyzer_declarations.cpp,
+// vxscript_analyzer_identifier.cpp, vxscript_analyzer_conflicts.cpp (name
+// conflicts, shadowing), vxscript_analyzer_signature.cpp (signatures, block
+// types), vxscript_analyzer_call.cpp (call signatures, argument checks,
+// calls, await), vxscript_analyzer_call_builtin.cpp (constructors and
+// utility functions), vxscript_analyzer_statements.cpp (function bodies,
+// statements, loops, match, lambdas), vxscript_analyzer_return.cpp (returns,
+// patterns), vxscript_analyzer_subscript.cpp, vxscript_analyzer_member.cpp,
+// vxscript_analyzer_inheritance.cpp and vxscript_analyzer_reduce.cpp
+// (expression reduction).
 //
 // One analyzer belongs to one parser and is used by one thread. It never owns
 // tree nodes; every type it writes stays on the node for the compiler.
+// Classes of other scripts are resolved by those scripts' own analyzers,
+// reached through the script cache on the same thread.
 // Warnings raised here wait in the parser until flush_warnings().
 #pragma once
 

@@ -30,25 +30,17 @@ bool VXScriptAnalyzer::get_function_signature(VXScriptParser::Node *p_source, bo
 	}
 
 	if (p_base_type.kind == DataType::BUILTIN) {
-		Callable::CallError error;
-		Variant base;
-		Variant::construct(p_base_type.builtin_type, base, nullptr, 0, error);
-		ERR_FAIL_COND_V_MSG(error.error != Callable::CallError::CALL_OK, false, "Could not construct base Variant type.");
-
-		List<MethodInfo> methods;
-		base.get_method_list(&methods);
-		for (const List<MethodInfo>::Element *M = methods.front(); M; M = M->next()) {
-			const MethodInfo &E = M->get();
-			if (E.name != p_function) {
-				continue;
-			}
-			function_signature_from_info(E, r_return_type, r_par_types, r_default_arg_count, r_method_flags);
-			if (was_enum && !(r_method_flags & METHOD_FLAG_STATIC) && !(E.flags & METHOD_FLAG_CONST)) {
-				push_error(vformat("Cannot call non-const Dictionary function \"%s()\" on enum \"%s\".", p_function, p_base_type.enum_type), p_source);
-			}
-			return true;
+		// One table lookup; an object value offers no built-in methods.
+		const Variant::Type type = p_base_type.builtin_type;
+		if (type == Variant::OBJECT || !Variant::has_builtin_method(type, p_function)) {
+			return false;
 		}
-		return false;
+		const MethodInfo info = Variant::get_builtin_method_info(type, p_function);
+		function_signature_from_info(info, r_return_type, r_par_types, r_default_arg_count, r_method_flags);
+		if (was_enum && !(r_method_flags & METHOD_FLAG_STATIC) && !(info.flags & METHOD_FLAG_CONST)) {
+			push_error(vformat("Cannot call non-const Dictionary function \"%s()\" on enum \"%s\".", p_function, p_base_type.enum_type), p_source);
+		}
+		return true;
 	}
 
 	const StringName base_native = p_base_type.native_type;

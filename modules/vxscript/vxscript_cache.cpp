@@ -210,8 +210,9 @@ void VXScriptCache::_forget_parser_ref(VXScriptParserRef *p_ref) {
 
 Ref<VXScriptParserRef> VXScriptCache::get_parser_ref(const String &p_path, VXScriptParserRef::Status p_status, Error &r_error, const String &p_owner) {
 	CacheLock lock;
-	r_error = OK;
+	r_error = ERR_UNCONFIGURED;
 	ERR_FAIL_NULL_V_MSG(singleton, Ref<VXScriptParserRef>(), "The script cache does not exist.");
+	r_error = OK;
 	if (!p_owner.is_empty() && p_owner != p_path) {
 		singleton->dependencies[p_owner].insert(p_path);
 		singleton->parser_dependents[p_path].insert(p_owner);
@@ -283,7 +284,10 @@ Ref<VXScript> VXScriptCache::get_cached_script(const String &p_path) {
 
 Ref<VXScript> VXScriptCache::get_shallow_script(const String &p_path, Error &r_error, const String &p_owner) {
 	CacheLock lock;
-	ERR_FAIL_NULL_V_MSG(singleton, Ref<VXScript>(), "The script cache does not exist.");
+	if (singleton == nullptr) {
+		r_error = ERR_UNCONFIGURED;
+		ERR_FAIL_V_MSG(Ref<VXScript>(), "The script cache does not exist.");
+	}
 	if (!p_owner.is_empty() && p_owner != p_path) {
 		singleton->dependencies[p_owner].insert(p_path);
 	}
@@ -319,8 +323,9 @@ Ref<VXScript> VXScriptCache::get_shallow_script(const String &p_path, Error &r_e
 
 Ref<VXScript> VXScriptCache::get_full_script(const String &p_path, Error &r_error, const String &p_owner, bool p_update_from_disk) {
 	CacheLock lock;
-	r_error = OK;
+	r_error = ERR_UNCONFIGURED;
 	ERR_FAIL_NULL_V_MSG(singleton, Ref<VXScript>(), "The script cache does not exist.");
+	r_error = OK;
 	if (!p_owner.is_empty() && p_owner != p_path) {
 		singleton->dependencies[p_owner].insert(p_path);
 	}
@@ -423,9 +428,13 @@ Error VXScriptCache::_reload_serialized(const Ref<VXScript> &p_script, const Str
 Error VXScriptCache::finish_compiling(const String &p_owner) {
 	CacheLock lock;
 	ERR_FAIL_NULL_V_MSG(singleton, ERR_BUG, "The script cache does not exist.");
+	// A script compiled outside the cache is not entered: an empty entry
+	// would answer every later full load of the path with no script.
 	const Ref<VXScript> script = get_cached_script(p_owner);
-	singleton->full_scripts[p_owner] = script;
-	singleton->shallow_scripts.erase(p_owner);
+	if (script.is_valid()) {
+		singleton->full_scripts[p_owner] = script;
+		singleton->shallow_scripts.erase(p_owner);
+	}
 	HashSet<String> depends;
 	if (const HashSet<String> *known = singleton->dependencies.getptr(p_owner)) {
 		depends = *known;

@@ -342,7 +342,7 @@ void VXScriptLanguage::exit_function() {
 		_debug_error = "Stack Underflow (Engine Bug)";
 		debugger->debug(this, true, false);
 	} else {
-		_err_print_error("exit_function", "modules/vxscript/vxscript", 530, "Stack underflow! (Engine Bug)");
+		_err_print_error("exit_function", REPORT_FILE, 530, "Stack underflow! (Engine Bug)");
 	}
 }
 

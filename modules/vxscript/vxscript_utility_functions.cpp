@@ -19,7 +19,8 @@
 
 namespace {
 
-// Every failure leaves null (or the body's message) in the result slot.
+// A body's message in the player's language. Every failure leaves null or
+// such a message in the result slot.
 String rtr(const char *p_text) {
 	return translate_runtime_text(String(p_text), String());
 }
@@ -342,9 +343,14 @@ struct VXScriptUtilityFunctionsDefinitions {
 		}
 
 		const Variant made = script->_new(nullptr, -1, r_error);
-		Object *object = made.get_validated_object();
-		if (r_error.error != Callable::CallError::CALL_OK || object == nullptr) {
+		if (r_error.error != Callable::CallError::CALL_OK) {
 			*r_ret = rtr("Cannot instantiate VXScript class.");
+			return;
+		}
+		// A class that cannot be made reports it itself and gives null.
+		Object *object = made.get_validated_object();
+		if (object == nullptr || object->get_script_instance() == nullptr) {
+			*r_ret = Variant();
 			return;
 		}
 		VXScriptInstance *instance = static_cast<VXScriptInstance *>(object->get_script_instance());

@@ -88,10 +88,35 @@ BinaryMutex &_operator_cache_mutex() {
 	return mutex;
 }
 
-// Guards the records' native-call profile maps (the profiler's frame
-// roll-over reads them from another thread).
-BinaryMutex &_native_profile_mutex() {
-	static BinaryMutex mutex;
+// The validated evaluators the machine runs inline (typed int and float
+// arithmetic and the int comparison loops test), known once the value tables
+// exist; a record's table entry equal to one of them is computed in place.
+struct InlineOperators {
+	Variant::ValidatedOperatorEvaluator add_float = nullptr;
+	Variant::ValidatedOperatorEvaluator sub_float = nullptr;
+	Variant::ValidatedOperatorEvaluator mul_float = nullptr;
+	Variant::ValidatedOperatorEvaluator add_int = nullptr;
+	Variant::ValidatedOperatorEvaluator sub_int = nullptr;
+	Variant::ValidatedOperatorEvaluator less_int = nullptr;
+};
+
+const InlineOperators &_inline_operators() {
+	static const InlineOperators ops = [] {
+		InlineOperators o;
+		o.add_float = Variant::get_validated_operator_evaluator(Variant::OP_ADD, Variant::FLOAT, Variant::FLOAT);
+		o.sub_float = Variant::get_validated_operator_evaluator(Variant::OP_SUBTRACT, Variant::FLOAT, Variant::FLOAT);
+		o.mul_float = Variant::get_validated_operator_evaluator(Variant::OP_MULTIPLY, Variant::FLOAT, Variant::FLOAT);
+		o.add_int = Variant::get_validated_operator_evaluator(Variant::OP_ADD, Variant::INT, Variant::INT);
+		o.sub_int = Variant::get_validated_operator_evaluator(Variant::OP_SUBTRACT, Variant::INT, Variant::INT);
+		o.less_int = Variant::get_validated_operator_evaluator(Variant::OP_LESS, Variant::INT, Variant::INT);
+		return o;
+	}();
+	return ops;
+}
+
+// Guards the records' native-call profile maps when no language exists.
+Mutex &_native_profile_mutex() {
+	static Mutex mutex;
 	return mutex;
 }
 
@@ -201,6 +226,24 @@ Variant _script_variant(const Ref<Script> &p_script) {
 
 Ref<Script> _script_of(const Variant &p_script) {
 	return Ref<Script>(Object::cast_to<Script>(p_script.get_validated_object()));
+}
+
+// Bytes of a frame block: the Variant slots, the operand cells of counted
+// instructions and three spare pointer cells. Suspended calls save a block of
+// the same size.
+_FORCE_INLINE_ size_t _frame_bytes(int p_slots, int p_instruction_args) {
+	return sizeof(Variant) * size_t(p_slots) + sizeof(Variant *) * size_t(p_instruction_args) + 3 * sizeof(Variant *);
+}
+
+// Gives up fixed slot p_index of a frame: the borrowed class script of
+// generated code is dropped without releasing it.
+template <bool t_verified>
+_FORCE_INLINE_ void _release_fixed_slot(Variant *p_stack, int p_index) {
+	if (t_verified && p_index == 1 && p_stack[1].get_type() == Variant::OBJECT) {
+		VariantInternal::drop_borrowed(&p_stack[1]);
+	} else {
+		p_stack[p_index].~Variant();
+	}
 }
 
 } // namespace
@@ -353,7 +396,10 @@ void _vm_initialize_slot(Variant *p_slot, Variant::Type p_type) {
 }
 
 void VXScriptFunction::_profile_native_call(uint64_t p_t_taken, const String &p_func_name, const String &p_func_class) {
-	MutexLock lock(_native_profile_mutex());
+	// The profiler rolls the maps over under the language lock; without a
+	// language (bare records) a lock of the machine's own serialises writers.
+	VXScriptLanguage *language = VXScriptLanguage::get_singleton();
+	MutexLock<Mutex> lock(language ? language->language_lock : _native_profile_mutex());
 	HashMap<String, Profile::NativeProfile>::Iterator it = profile.native_calls.find(p_func_name);
 	if (!it) {
 		Profile::NativeProfile entry;
@@ -385,9 +431,11 @@ Variant VXScriptFunction::_call(VXScriptInstance *p_instance, const Variant **p_
 
 	VXScriptLanguage *language = VXScriptLanguage::get_singleton();
 
-	// Frame layout and its budget.
-	const size_t slots_bytes = sizeof(Variant) * size_t(_stack_size);
-	const size_t alloca_size = slots_bytes + sizeof(Variant *) * size_t(_instruction_args_size) + 3 * sizeof(Variant *);
+	// Frame layout and its budget. The three fixed slots exist even in a
+	// (hand-made) record that counts fewer.
+	const int frame_slots = MAX(_stack_size, 3);
+	const size_t slots_bytes = sizeof(Variant) * size_t(frame_slots);
+	const size_t alloca_size = _frame_bytes(frame_slots, _instruction_args_size);
 
 	t_call_depth++;
 	if (unlikely(t_call_depth > MAX_CALL_DEPTH || !_native_stack_fits(p_state ? 0 : alloca_size))) {
@@ -421,7 +469,7 @@ Variant VXScriptFunction::_call(VXScriptInstance *p_instance, const Variant **p_
 	if (p_state) {
 		frame = p_state->stack.ptrw();
 		stack = reinterpret_cast<Variant *>(frame);
-		instruction_args = _instruction_args_size ? reinterpret_cast<Variant **>(frame + sizeof(Variant) * size_t(p_state->stack_size)) : nullptr;
+		instruction_args = _instruction_args_size ? reinterpret_cast<Variant **>(frame + sizeof(Variant) * size_t(MAX(p_state->stack_size, 3))) : nullptr;
 		ip = p_state->ip;
 		line = p_state->line;
 		defarg = p_state->defarg;
@@ -451,7 +499,7 @@ Variant VXScriptFunction::_call(VXScriptInstance *p_instance, const Variant **p_
 		instruction_args = _instruction_args_size ? reinterpret_cast<Variant **>(frame + slots_bytes) : nullptr;
 
 		// Slots 0 to 2 start Nil; they are set below for every entry.
-		for (int i = 0; i < 3 && i < _stack_size; i++) {
+		for (int i = 0; i < 3; i++) {
 			memnew_placement(&stack[i], Variant);
 		}
 
@@ -459,7 +507,10 @@ Variant VXScriptFunction::_call(VXScriptInstance *p_instance, const Variant **p_
 		for (int i = 0; i < copied; i++) {
 			const VXScriptDataType &arg_type = argument_types[i];
 			const Variant &arg = *p_args[i];
-			if (arg_type.kind == VXScriptDataType::UNINITIALIZED || arg_type.is_type(arg, false)) {
+			// Untyped, or a plain built-in of exactly the declared type (the
+			// common case, decided without the full test).
+			const bool plain_match = arg_type.kind == VXScriptDataType::BUILTIN && arg.get_type() == arg_type.builtin_type && arg_type.container_element_types.is_empty();
+			if (arg_type.kind == VXScriptDataType::UNINITIALIZED || plain_match || arg_type.is_type(arg, false)) {
 				memnew_placement(&stack[3 + i], Variant(arg));
 				continue;
 			}
@@ -494,7 +545,7 @@ Variant VXScriptFunction::_call(VXScriptInstance *p_instance, const Variant **p_
 				r_err.error = Callable::CallError::CALL_INVALID_ARGUMENT;
 				r_err.argument = i;
 				r_err.expected = arg_type.builtin_type;
-				for (int j = 0; j < 3 + i && j < _stack_size; j++) {
+				for (int j = 0; j < 3 + i; j++) {
 					stack[j].~Variant();
 				}
 				t_call_depth--;
@@ -505,7 +556,7 @@ Variant VXScriptFunction::_call(VXScriptInstance *p_instance, const Variant **p_
 			memnew_placement(&stack[i], Variant);
 		}
 
-		if (_vararg_index >= 0 && _vararg_index < _stack_size) {
+		if (_vararg_index >= 3 && _vararg_index < _stack_size) {
 			Array rest;
 			if (p_argcount > _argument_count) {
 				rest.resize(p_argcount - _argument_count);
@@ -529,11 +580,20 @@ Variant VXScriptFunction::_call(VXScriptInstance *p_instance, const Variant **p_
 			memnew_placement(&stack[i], Variant);
 		}
 	}
+	// Slot 1 borrows the class script in generated code (which never writes
+	// the fixed slots): the instance, or the function record's owner, keeps
+	// it alive for the whole call. Self stays a counted reference, so code
+	// that drops the last outside reference to its own object finishes first.
+	VXScript *const frame_script = p_instance ? p_instance->script.ptr() : _script;
 	if (p_instance) {
 		stack[0] = Variant(p_instance->owner);
-		stack[1] = Variant(p_instance->script.ptr());
+	}
+	if constexpr (t_verified) {
+		if (frame_script) {
+			VariantInternal::borrow_object(&stack[1], frame_script, frame_script->get_instance_id());
+		}
 	} else {
-		stack[1] = Variant(static_cast<Object *>(_script));
+		stack[1] = Variant(static_cast<Object *>(frame_script));
 	}
 
 	Variant retvalue;
@@ -570,6 +630,7 @@ Variant VXScriptFunction::_call(VXScriptInstance *p_instance, const Variant **p_
 		variant_address_limits[2] = p_instance->members.size();
 	}
 
+	const InlineOperators &inline_ops = _inline_operators();
 	const int32_t *const _code_ptr = this->_code_ptr;
 	const int _code_size = this->_code_size;
 	(void)function_call_time;
@@ -791,10 +852,13 @@ vm_exit:
 			}
 		}
 		for (int i = 0; i < 3; i++) {
-			stack[i].~Variant();
+			_release_fixed_slot<t_verified>(stack, i);
 		}
 	} else {
-		for (int i = 0; i < _stack_size; i++) {
+		for (int i = 0; i < 3; i++) {
+			_release_fixed_slot<t_verified>(stack, i);
+		}
+		for (int i = 3; i < _stack_size; i++) {
 			stack[i].~Variant();
 		}
 	}

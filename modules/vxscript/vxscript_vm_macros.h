@@ -3,7 +3,9 @@
 //
 // Only modules/vxscript/vxscript_vm.cpp includes this header. The handlers live
 // in the fragment files vxscript_vm_*.inc, which that file includes inside the
-// body of VXScriptFunction::call, so a handler sees the frame's locals:
+// body of VXScriptFunction::_call<t_verified>, so a handler sees the frame's
+// locals (and t_verified: whether the record's code passed verify_code, which
+// the VM_CHECK_CODE, CHECK_SPACE and address checks then skip):
 //
 //   _code_ptr, _code_size      the code words (const int32_t *) and their count
 //   ip, line, defarg           the current code index, source line and number
@@ -16,6 +18,9 @@
 //   variant_address_limits     bases and counts of the three address spaces
 //   function_call_time         microseconds spent in callees while profiling
 //   profiling                  whether the language profiles this call
+//   language                   the language singleton (may be null in tests)
+//   frame_script               the class script of the frame (slot 1's)
+//   level_ip                   the code index the call stack shows
 //
 // A handler is written as
 //
@@ -132,14 +137,6 @@ class VXScriptDataType;
 
 // Operand i gathered by LOAD_INSTRUCTION_ARGS.
 #define GET_INSTRUCTION_ARG(m_v, m_idx) Variant *m_v = instruction_args[m_idx]
-
-// Placeholder handler of an opcode family still to be written.
-#define OPCODE_NOT_BUILT                          \
-	{                                             \
-		err_text = "Opcode not built yet.";       \
-		OPCODE_BREAK;                             \
-	}
-
 
 // --- Support routines shared by the handlers (modules/vxscript/vxscript_vm.cpp) ---
 

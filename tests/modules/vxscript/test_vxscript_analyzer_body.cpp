@@ -109,7 +109,8 @@ static std::string with_helpers(const char *p_body) {
 					   "static func st() -> int:\n\treturn 2\n"
 					   "func t():\n") +
 			p_body + "\n"
-					 "func co():\n\tawait done\n";
+					 "func co():\n\tawait done\n"
+					 "@abstract class Abstract:\n\tpass\n";
 }
 
 TEST_F(VXScriptBodyTest, CallTable) {
@@ -145,6 +146,9 @@ TEST_F(VXScriptBodyTest, CallTable) {
 		{ "\tvar v = await 1", "int = 1", "12 REDUNDANT_AWAIT\n" },
 		{ "\tvar v = await used", "Variant", "" },
 		{ "\temit_signal(\"used\")", "<no v>", "" },
+		{ "\tconnect(\"used\", cb)", "<no v>", "12 RETURN_VALUE_DISCARDED\n" },
+		{ "\tvar v = Abstract.new()", "Abstract", "12: Cannot construct abstract class \"Abstract\".\n" },
+		{ "\tvar v = func():\n\t\tsuper()", "Callable", "13: Cannot use `super()` inside a lambda.\n13: Function \"<anonymous>()\" not found in base Node.\n" },
 	};
 	for (const Row &row : rows) {
 		SCOPED_TRACE(row.body);
@@ -328,4 +332,26 @@ TEST_F(VXScriptBodyTest, BindsTakeTheSubjectsTypeOnlyAtTheTop) {
 	const VXScriptParser::MatchNode *match = static_cast<VXScriptParser::MatchNode *>(t->body->statements[0]);
 	EXPECT_EQ(str(match->branches[0]->patterns[0]->bind->get_datatype().to_string()), "int");
 	EXPECT_EQ(str(match->branches[1]->patterns[0]->array[0]->bind->get_datatype().to_string()), "Variant");
+}
+
+TEST_F(VXScriptBodyTest, SignalUsesAreCountedOnlyForConstantNamesOnSelf) {
+	struct Row {
+		const char *statement;
+		int uses;
+	};
+	const Row rows[] = {
+		{ "emit_signal(\"s\")", 1 },
+		{ "self.disconnect(\"s\", f)", 1 },
+		{ "Signal(self, \"s\")", 1 },
+		{ "var n = \"s\"\n\temit_signal(n)", 0 },
+		{ "emit_signal(\"f\")", 0 },
+		{ "Node.new().emit_signal(\"s\")", 0 },
+	};
+	for (const Row &row : rows) {
+		SCOPED_TRACE(row.statement);
+		TearDown();
+		SetUp();
+		run(std::string("extends Node\nsignal s\nfunc f():\n\t") + row.statement + "\n");
+		EXPECT_EQ(static_cast<VXScriptParser::SignalNode *>(parser->get_tree()->get_member("s").node)->usages, row.uses);
+	}
 }

@@ -7,6 +7,7 @@
 #include "modules/vxscript/vxscript_analyzer.h"
 #include "modules/vxscript/vxscript_loader.h"
 #include "modules/vxscript/vxscript_tokenizer_buffer.h"
+#include "modules/vxscript/vxscript_utility_functions.h"
 
 #include "core/config/project_settings.h"
 #include "core/object/script_language.h"
@@ -15,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 typedef VXScriptParserRef::Status Status;
 
@@ -231,6 +235,20 @@ TEST_F(VXScriptCacheTest, FinishingACompileReportsTheLastFailedDependency) {
 	EXPECT_NE(VXScriptCache::finish_compiling("res://a.vx"), OK);
 	// The owner's dependencies went with the failure.
 	EXPECT_EQ(VXScriptCache::finish_compiling("res://a.vx"), OK);
+	// The owner was compiled outside the cache: a later load still loads it.
+	Ref<VXScript> script = VXScriptCache::get_shallow_script("res://a.vx", error);
+	EXPECT_TRUE(script.is_valid());
+}
+
+TEST_F(VXScriptCacheTest, FilesTooLargeForABufferAreRefusedBeforeSizingIt) {
+	// A sparse file: its length is past what a buffer may hold, its disk
+	// use nothing.
+	dir.write_res("huge.vx", std::string("pass\n"));
+	dir.write_res("huge.vxc", std::string("x"));
+	std::filesystem::resize_file(dir.host("res/huge.vx"), (uint64_t(1) << 32) + 7);
+	std::filesystem::resize_file(dir.host("res/huge.vxc"), (uint64_t(1) << 32) + 7);
+	EXPECT_TRUE(VXScriptCache::get_source_code("res://huge.vx").is_empty());
+	EXPECT_TRUE(VXScriptCache::get_binary_tokens("res://huge.vxc").is_empty());
 }
 
 TEST_F(VXScriptCacheTest, FileReadersRefuseBadFiles) {
@@ -284,4 +302,132 @@ TEST_F(VXScriptCacheTest, PreloadedScriptsComeFromTheCache) {
 	const VXScriptParser::FunctionNode *f = static_cast<VXScriptParser::FunctionNode *>(head->get_member("f").node);
 	EXPECT_EQ(str(static_cast<VXScriptParser::VariableNode *>(f->body->statements[0])->initializer->get_datatype().to_string()), "int");
 	ResourceLoader::remove_resource_format_loader(loader);
+}
+
+// Scripts loaded through the cache, compiled and run.
+class VXScriptCacheRunTest : public VXScriptCacheTest {
+protected:
+	static inline VXScriptLanguage *language = nullptr;
+	Ref<ResourceFormatLoaderVXScript> loader;
+
+	static void SetUpTestSuite() {
+		VXScriptAnalyzerGlobals::set_up();
+		ClassDB::register_class<Resource>();
+		ClassDB::register_abstract_class<Script>();
+		ClassDB::register_class<VXScript>();
+		ClassDB::register_class<VXScriptNativeClass>();
+		language = memnew(VXScriptLanguage);
+		language->init();
+	}
+	static void TearDownTestSuite() {
+		memdelete(language);
+		language = nullptr;
+		VXScriptAnalyzerGlobals::tear_down();
+	}
+	void SetUp() override {
+		VXScriptCacheTest::SetUp();
+		VXScriptUtilityFunctions::register_functions();
+		loader.instantiate();
+		ResourceLoader::add_resource_format_loader(loader);
+	}
+	void TearDown() override {
+		ResourceLoader::remove_resource_format_loader(loader);
+		VXScriptUtilityFunctions::unregister_functions();
+		VXScriptCacheTest::TearDown();
+	}
+
+	static Variant call(const Ref<VXScript> &p_script, const char *p_function, const Variant &p_argument) {
+		const Variant *arguments[] = { &p_argument };
+		Callable::CallError error;
+		const Variant result = p_script->callp(p_function, arguments, 1, error);
+		EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << p_function;
+		return result;
+	}
+};
+
+TEST_F(VXScriptCacheRunTest, FullScriptsCompileAndRunWithTheirDependencies) {
+	dir.write_res("lib.vx", "extends RefCounted\nstatic func twice(x: int) -> int:\n\treturn x * 2\n");
+	dir.write_res("main.vx", "extends RefCounted\nconst Lib = preload(\"lib.vx\")\n"
+							 "static func sum(n: int) -> int:\n\tvar t := 0\n\tfor i in range(n):\n\t\tt += Lib.twice(i)\n\treturn t\n");
+	Error error = FAILED;
+	Ref<VXScript> main = VXScriptCache::get_full_script("res://main.vx", error);
+	ASSERT_TRUE(main.is_valid());
+	EXPECT_EQ(error, OK);
+	EXPECT_TRUE(main->is_valid());
+	EXPECT_EQ(int64_t(call(main, "sum", 4)), 12);
+	// The preloaded script became full at the end of the compile.
+	Ref<VXScript> lib = VXScriptCache::get_cached_script("res://lib.vx");
+	ASSERT_TRUE(lib.is_valid());
+	EXPECT_TRUE(lib->is_valid());
+	EXPECT_EQ(VXScriptCache::get_full_script("res://main.vx", error).ptr(), main.ptr());
+}
+
+TEST_F(VXScriptCacheRunTest, ScriptsThatFailToCompileStayCachedWithTheirError) {
+	dir.write_res("broken.vx", "extends RefCounted\nfunc f() -> int:\n\treturn \"no\"\n");
+	Error error = OK;
+	Ref<VXScript> script = VXScriptCache::get_full_script("res://broken.vx", error);
+	ASSERT_TRUE(script.is_valid());
+	EXPECT_NE(error, OK);
+	EXPECT_FALSE(script->is_valid());
+	EXPECT_EQ(VXScriptCache::get_cached_script("res://broken.vx").ptr(), script.ptr());
+}
+
+TEST_F(VXScriptCacheRunTest, ReloadsOfOneScriptFromManyThreadsShareOneScript) {
+	dir.write_res("shared.vx", "extends RefCounted\nstatic func same(x: int) -> int:\n\treturn x\n");
+	std::vector<std::thread> threads;
+	std::vector<VXScript *> seen(4, nullptr);
+	std::vector<Error> errors_seen(4, FAILED);
+	for (int i = 0; i < 4; i++) {
+		threads.emplace_back([i, &seen, &errors_seen]() {
+			Error error = FAILED;
+			// Each load re-reads the file and reloads the script.
+			Ref<VXScript> script = VXScriptCache::get_full_script("res://shared.vx", error, String(), true);
+			seen[i] = script.ptr();
+			errors_seen[i] = error;
+		});
+	}
+	for (std::thread &thread : threads) {
+		thread.join();
+	}
+	Ref<VXScript> script = VXScriptCache::get_cached_script("res://shared.vx");
+	ASSERT_TRUE(script.is_valid());
+	for (int i = 0; i < 4; i++) {
+		EXPECT_EQ(seen[i], script.ptr());
+		EXPECT_EQ(errors_seen[i], OK);
+	}
+	EXPECT_EQ(int64_t(call(script, "same", 7)), 7);
+}
+
+TEST_F(VXScriptCacheRunTest, ScriptsPreloadingEachOtherFromTwoThreads) {
+	dir.write_res("ping.vx", "extends RefCounted\nconst Pong = preload(\"pong.vx\")\nconst N := 1\n");
+	dir.write_res("pong.vx", "extends RefCounted\nconst Ping = preload(\"ping.vx\")\nconst N := 2\n");
+	Error ping_error = FAILED;
+	Error pong_error = FAILED;
+	Ref<VXScriptParserRef> ping;
+	Ref<VXScriptParserRef> pong;
+	std::thread first([&]() { ping = VXScriptCache::get_parser_ref("res://ping.vx", VXScriptParserRef::FULLY_SOLVED, ping_error); });
+	std::thread second([&]() { pong = VXScriptCache::get_parser_ref("res://pong.vx", VXScriptParserRef::FULLY_SOLVED, pong_error); });
+	first.join();
+	second.join();
+	EXPECT_EQ(ping_error, OK) << errors(ping);
+	EXPECT_EQ(pong_error, OK) << errors(pong);
+	EXPECT_EQ(ping->get_parser()->get_tree()->get_member("Pong").get_datatype().kind, VXScriptParser::DataType::CLASS);
+	EXPECT_EQ(pong->get_parser()->get_tree()->get_member("Ping").get_datatype().kind, VXScriptParser::DataType::CLASS);
+}
+
+TEST_F(VXScriptCacheTest, BasesInOtherFilesThatFailOrAreTools) {
+	dir.write_res("broken.vx", "func (\n");
+	dir.write_res("a.vx", "extends \"res://broken.vx\"\n");
+	Error error = OK;
+	Ref<VXScriptParserRef> a = VXScriptCache::get_parser_ref("res://a.vx", VXScriptParserRef::FULLY_SOLVED, error);
+	EXPECT_EQ(error, ERR_PARSE_ERROR);
+	EXPECT_EQ(errors(a), "1: Could not resolve super class inheritance from \"res://broken.vx\".\n");
+
+	dir.write_res("tool.vx", "@tool\nextends Node\n");
+	dir.write_res("b.vx", "extends \"res://tool.vx\"\n");
+	Ref<VXScriptParserRef> b = VXScriptCache::get_parser_ref("res://b.vx", VXScriptParserRef::FULLY_SOLVED, error);
+	EXPECT_EQ(error, OK) << errors(b);
+	const LocalVector<VXScriptWarning> &warnings = b->get_parser()->get_warnings();
+	ASSERT_EQ(warnings.size(), 1u);
+	EXPECT_EQ(str(warnings[0].get_name()), "MISSING_TOOL");
 }

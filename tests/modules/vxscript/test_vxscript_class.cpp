@@ -4,6 +4,8 @@
 // end of the file.
 #include "modules/vxscript/register_types.h"
 #include "modules/vxscript/vxscript.h"
+#include "modules/vxscript/vxscript_cache.h"
+#include "modules/vxscript/vxscript_internal.h"
 #include "modules/vxscript/vxscript_loader.h"
 #include "modules/vxscript/vxscript_tokenizer_buffer.h"
 #include "modules/vxscript/vxscript_warning.h"
@@ -1190,4 +1192,59 @@ TEST(VXScriptLanguageSettings, CallStacksAreAlwaysTrackedWithTheConfiguredDepth)
 	EXPECT_EQ(VXScriptLanguage::get_singleton(), language);
 	memdelete(language);
 	memdelete(settings);
+}
+
+TEST_F(VXScriptRuntimeTest, FailedConstructionLeavesNoObjectAndNoInstance) {
+	struct Case {
+		const char *file;
+		const char *base;
+	};
+	for (const Case &test : { Case{ "needs_arg_object.vx", "Object" }, Case{ "needs_arg_counted.vx", "RefCounted" } }) {
+		Ref<VXScript> script = load(test.file, std::string("extends ") + test.base + "\nfunc _init(required):\n\tpass\n");
+		ASSERT_TRUE(script.is_valid() && script->is_valid()) << test.file;
+		const int objects_before = int(ObjectDB::object_count());
+		{
+			ErrorCapture errors;
+			Callable::CallError ce;
+			EXPECT_EQ(script->callp("new", nullptr, 0, ce), Variant()) << test.file;
+			EXPECT_TRUE(errors.contains("Error constructing a VXScriptInstance: ")) << test.file;
+		}
+		EXPECT_EQ(int(ObjectDB::object_count()), objects_before) << test.file;
+	}
+
+	Ref<VXScript> script = ResourceLoader::load("res://needs_arg_object.vx");
+	Object *owner = memnew(Object);
+	{
+		ErrorCapture errors;
+		owner->set_script(Variant(script.ptr()));
+		EXPECT_EQ(owner->get_script_instance(), nullptr);
+		EXPECT_TRUE(errors.contains("::_init': Method expected 1 argument(s), but called with 0"));
+	}
+	EXPECT_FALSE(script->instance_has(owner));
+	memdelete(owner);
+}
+
+TEST_F(VXScriptRuntimeTest, ReloadDropsTheCachedParseOfAChangedSource) {
+	Ref<VXScript> script = load("changing.vx", "extends Object\nvar a = 1\n");
+	ASSERT_TRUE(script.is_valid() && script->is_valid());
+	Error err = OK;
+	const Ref<VXScriptParserRef> held = VXScriptCache::get_parser_ref("res://changing.vx", VXScriptParserRef::PARSED, err);
+	ASSERT_TRUE(VXScriptCache::has_parser_ref("res://changing.vx"));
+
+	// The same text keeps the cached parse; another text drops it.
+	EXPECT_EQ(script->reload(true), OK);
+	EXPECT_TRUE(VXScriptCache::has_parser_ref("res://changing.vx"));
+	script->set_source_code("extends Object\nvar a = 2\n");
+	EXPECT_EQ(script->reload(true), OK);
+	EXPECT_FALSE(VXScriptCache::has_parser_ref("res://changing.vx"));
+
+	// Token buffers hash byte by byte.
+	Vector<uint8_t> tokens;
+	tokens.push_back(1);
+	tokens.push_back(2);
+	const uint32_t hash = vxscript_internal::source_hash(tokens, "ignored");
+	EXPECT_EQ(hash, ((5381u * 33u) ^ 1u) * 33u ^ 2u);
+	tokens.write[1] = 3;
+	EXPECT_NE(vxscript_internal::source_hash(tokens, "ignored"), hash);
+	EXPECT_EQ(vxscript_internal::source_hash(Vector<uint8_t>(), "text"), String("text").hash());
 }

@@ -451,6 +451,20 @@ TEST_F(VXScriptUtilityScriptTest, InstanceDictionaryFailures) {
 		EXPECT_EQ(result.error.expected, Variant::DICTIONARY);
 		EXPECT_EQ(str(result.value), c.text);
 	}
+	// A script over a class that cannot be made: _new reports it and gives
+	// null, and so does dict_to_inst.
+	{
+		ClassDB::register_abstract_class<Script>();
+		const Ref<VXScript> abstract_base = make_script("res://abstract_thing.vx");
+		abstract_base->native = Ref<VXScriptNativeClass>(memnew(VXScriptNativeClass("Script")));
+		Dictionary data;
+		data["@path"] = "res://abstract_thing.vx";
+		ErrorCapture errors;
+		result = call("dict_to_inst", { data });
+		EXPECT_EQ(result.error.error, Callable::CallError::CALL_OK);
+		EXPECT_EQ(result.value.get_type(), Variant::NIL);
+		EXPECT_GT(errors.count_reports(), 0u);
+	}
 	script->valid = false;
 	Dictionary invalid;
 	invalid["@path"] = "res://failing_thing.vx";

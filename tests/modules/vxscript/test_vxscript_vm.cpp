@@ -68,6 +68,13 @@ TEST(VXScriptVM, EndAloneReturnsNil) {
 	EXPECT_EQ(err.error, Callable::CallError::CALL_OK);
 }
 
+TEST(VXScriptVM, RecordWithoutRoomForTheFixedSlotsStillRuns) {
+	Code c({ F::OPCODE_RETURN, S(1) }, 0);
+	ErrorCapture errors;
+	EXPECT_EQ(c.run(), Variant());
+	EXPECT_TRUE(errors.contains(script_error("Bad address index.")));
+}
+
 TEST(VXScriptVM, ReturnsAnArgument) {
 	Code c({ F::OPCODE_RETURN, S(3), F::OPCODE_END }, 4);
 	c.fn._argument_count = 1;
@@ -365,6 +372,40 @@ TEST(VXScriptVM, ValidatedOperatorUsesTheRecordsEvaluator) {
 	ErrorCapture errors;
 	bad.run();
 	EXPECT_TRUE(errors.contains("Condition ' operator_idx < 0 || operator_idx >= _operator_funcs_count ' is true. Breaking..:"));
+}
+
+TEST(VXScriptVM, ValidatedNumberOperatorsMatchTheirEvaluators) {
+	struct Case {
+		Variant::Operator op;
+		Variant a;
+		Variant b;
+	};
+	const Case cases[] = {
+		{ Variant::OP_ADD, 1.25, 2.5 },
+		{ Variant::OP_SUBTRACT, 1.25, 2.5 },
+		{ Variant::OP_MULTIPLY, 1.25, -2.5 },
+		{ Variant::OP_ADD, int64_t(INT64_MAX), 1 },
+		{ Variant::OP_SUBTRACT, int64_t(INT64_MIN), 1 },
+		{ Variant::OP_LESS, 3, 4 },
+		{ Variant::OP_LESS, 4, 3 },
+		{ Variant::OP_MULTIPLY, 6, 7 },
+	};
+	for (const Case &t : cases) {
+		const Variant::Type result_type = Variant::get_operator_return_type(t.op, t.a.get_type(), t.b.get_type());
+		Code c({ int(F::OPCODE_RETYPE_BOOL) + int(result_type) - int(Variant::BOOL), S(5), F::OPCODE_OPERATOR_VALIDATED, S(3), S(4), S(5), 0, F::OPCODE_RETURN, S(5) }, 6);
+		c.fn._argument_count = 2;
+		c.fn.argument_types.push_back(builtin(t.a.get_type()));
+		c.fn.argument_types.push_back(builtin(t.b.get_type()));
+		c.fn.operator_funcs.push_back(Variant::get_validated_operator_evaluator(t.op, t.a.get_type(), t.b.get_type()));
+		c.finish();
+		Variant expected;
+		bool valid = false;
+		Variant::evaluate(t.op, t.a, t.b, expected, valid);
+		ASSERT_TRUE(valid);
+		const Variant ret = c.run({ t.a, t.b });
+		EXPECT_EQ(ret.get_type(), expected.get_type());
+		EXPECT_EQ(ret, expected) << Variant::get_operator_name(t.op).utf8().get_data();
+	}
 }
 
 TEST(VXScriptVM, TypeTests) {
@@ -732,6 +773,11 @@ TEST(VXScriptVM, AwaitOfAPlainValueContinues) {
 	const Variant freed = gone;
 	memdelete(gone);
 	EXPECT_TRUE(run_expecting(c, { freed }, script_error("Trying to await on a freed object.")).reported);
+	// A record of no script cannot suspend.
+	Object *emitter = memnew(Object);
+	emitter->add_user_signal(MethodInfo("ping"));
+	EXPECT_TRUE(run_expecting(c, { Signal(emitter, "ping") }, "Condition ' _script == nullptr || language == nullptr ' is true. Breaking..:").reported);
+	memdelete(emitter);
 	Code resume({ F::OPCODE_AWAIT_RESUME, S(3) }, 4);
 	EXPECT_TRUE(run_expecting(resume, { 1 }, script_error("Invalid Resume (bug?)")).reported);
 }
@@ -1064,9 +1110,19 @@ struct Recurser {
 	int depth = 0;
 	int deepest = 0;
 
+	// Depth at which the recursion stops by itself (0: never); the tracked
+	// levels seen there.
+	int limit = 0;
+	int levels_at_limit = -1;
+
 	void recurse() {
 		depth++;
 		deepest = MAX(deepest, depth);
+		if (limit > 0 && depth == limit) {
+			levels_at_limit = VXScriptLanguage::get_singleton()->debug_get_stack_level_count();
+			depth--;
+			return;
+		}
 		const Variant arg = self;
 		const Variant *args[] = { &arg };
 		Callable::CallError err;
@@ -1102,4 +1158,125 @@ TEST(VXScriptVM, DeepRecursionStopsWithAStackOverflow) {
 	EXPECT_EQ(object->recurser.deepest, 2049);
 	EXPECT_EQ(object->recurser.depth, 0);
 	memdelete(object);
+}
+
+// --- Debugger hooks ------------------------------------------------------------------------
+
+#include "tests/core/debugger/debugger_test_fakes.h"
+
+class VXScriptVMDebugger : public VXScriptVMAwait {
+protected:
+	RecordingDebugger *debugger = nullptr;
+	ScriptDebugger *sd = nullptr;
+
+	void SetUp() override {
+		VXScriptVMAwait::SetUp();
+		debugger = RecordingDebugger::install();
+		sd = EngineDebugger::get_script_debugger();
+		// line 3, line 4, return
+		load({ F::OPCODE_LINE, 3, F::OPCODE_LINE, 4, F::OPCODE_RETURN, S(3) }, 4);
+		function->source = "res://stepped.vx";
+	}
+	void TearDown() override {
+		EngineDebugger::shutdown();
+		VXScriptVMAwait::TearDown();
+	}
+
+	void run_once() {
+		const Variant arg = 1;
+		const Variant *args[] = { &arg };
+		Callable::CallError err;
+		function->call(nullptr, args, 1, err);
+	}
+};
+
+TEST_F(VXScriptVMDebugger, SteppingBreaksAtTheNextLineOfItsDepth) {
+	// "step": any depth, one line.
+	sd->set_depth(-1);
+	sd->set_lines_left(1);
+	run_once();
+	ASSERT_EQ(debugger->breaks.size(), 1u);
+	EXPECT_TRUE(debugger->breaks[0].can_continue);
+	EXPECT_FALSE(debugger->breaks[0].is_error);
+
+	// "next" from the caller's level: the called function's lines run through.
+	debugger->breaks.clear();
+	sd->set_depth(0);
+	sd->set_lines_left(1);
+	run_once();
+	EXPECT_TRUE(debugger->breaks.empty());
+	EXPECT_EQ(sd->get_depth(), 0);
+	sd->set_depth(-1);
+	sd->set_lines_left(-1);
+}
+
+TEST_F(VXScriptVMDebugger, BreakpointsAndFailuresBreak) {
+	sd->insert_breakpoint(4, StringName("res://stepped.vx"));
+	run_once();
+	ASSERT_EQ(debugger->breaks.size(), 1u);
+	EXPECT_TRUE(debugger->breaks[0].can_continue);
+	sd->clear_breakpoints();
+
+	// A failing instruction stops without the option to continue.
+	debugger->breaks.clear();
+	function->code.write[5] = M(0);
+	ErrorCapture errors;
+	run_once();
+	ASSERT_EQ(debugger->breaks.size(), 1u);
+	EXPECT_FALSE(debugger->breaks[0].can_continue);
+	EXPECT_TRUE(debugger->breaks[0].is_error);
+}
+
+TEST_F(VXScriptVMDebugger, LineMarkersPollTheDebugger) {
+	// One of every 2048 line markers (counted across all threads) polls,
+	// without idling: 2200 markers poll once or twice.
+	for (int i = 0; i < 1100; i++) {
+		run_once();
+	}
+	ASSERT_GE(debugger->polls.size(), 1u);
+	EXPECT_LE(debugger->polls.size(), 2u);
+	EXPECT_FALSE(debugger->polls[0]);
+}
+
+TEST_F(VXScriptVMAwait, AFullTrackedStackRunsFurtherCallsUntracked) {
+	const uint32_t max_call_stack = language->max_call_stack;
+	const bool track_call_stack = language->track_call_stack;
+	language->max_call_stack = 1;
+	language->track_call_stack = true;
+	Code c({ F::OPCODE_CALL, 2, S(3), S(4), 0, 0, F::OPCODE_RETURN, K(0) }, 5, { 1 }, { StringName("call") });
+	c.fn._instruction_args_size = 2;
+	c.fn._argument_count = 1;
+	c.fn.argument_types.push_back(VXScriptDataType());
+	RecurserObject *object = memnew(RecurserObject);
+	object->recurser.code = &c;
+	object->recurser.self = callable_mp(object, &RecurserObject::recurse);
+	object->recurser.limit = 4;
+	ErrorCapture errors;
+	object->recurse();
+	// Three nested calls, one tracked level; every exit pops only its own,
+	// so the outermost one finds its level and nothing underflows.
+	EXPECT_EQ(object->recurser.levels_at_limit, 1);
+	EXPECT_EQ(language->debug_get_stack_level_count(), 0);
+	EXPECT_FALSE(errors.contains("Stack underflow! (Engine Bug)"));
+	memdelete(object);
+	language->max_call_stack = max_call_stack;
+	language->track_call_stack = track_call_stack;
+}
+
+TEST_F(VXScriptVMAwait, ProfilingCountsCallsAndTimes) {
+	load({ F::OPCODE_RETURN, S(3) }, 4);
+	const bool profiling = language->profiling;
+	language->profiling = true;
+	const Variant arg = 1;
+	const Variant *args[] = { &arg };
+	Callable::CallError err;
+	function->call(nullptr, args, 1, err);
+	function->call(nullptr, args, 1, err);
+	language->profiling = false;
+	function->call(nullptr, args, 1, err);
+	language->profiling = profiling;
+	EXPECT_EQ(function->profile.call_count.load(), 2u);
+	EXPECT_EQ(function->profile.frame_call_count.load(), 2u);
+	// The test clock stands still: no time is counted.
+	EXPECT_EQ(function->profile.total_time.load(), 0u);
 }

@@ -77,6 +77,10 @@ TEST_F(VXScriptVMScripts, ProgramsGiveTheirResults) {
 		{ "static func f(x = 7, y = 2):\n\treturn x * y\n", { 3 }, 6 },
 		{ "static func f(v: Vector2) -> float:\n\treturn v.x + v.y\n", { Vector2(1, 2) }, 3.0 },
 		{ "static func f(n: int) -> int:\n\tvar t := 0\n\tvar i := 0\n\twhile i < n:\n\t\tif i % 2 == 0:\n\t\t\tt += i\n\t\ti += 1\n\treturn t\n", { 10 }, 20 },
+		{ "static func f(k):\n\tvar g = func(x): return x * k\n\treturn g.call(21)\n", { 2 }, 42 },
+		{ "static func f(v) -> String:\n\tvar r := \"\"\n\tif v is int:\n\t\tr = \"int\"\n\telif v is String:\n\t\tr = \"text\"\n\treturn r\n", { String("a") }, String("text") },
+		{ "static func f(v) -> int:\n\treturn v as int\n", { 2.9 }, 2 },
+		{ "static func f(v: float) -> int:\n\tvar a: Array[int] = [1, 2]\n\ta[1] = int(v)\n\treturn a[0] + a[1]\n", { 4.0 }, 5 },
 	};
 	for (const Case &t : cases) {
 		std::string source = std::string("extends RefCounted\n") + t.source;
@@ -100,5 +104,9 @@ TEST_F(VXScriptVMScripts, TypedCodeUsesTheValidatedForms) {
 	EXPECT_TRUE(has_opcode(typed, VXScriptFunction::OPCODE_OPERATOR_VALIDATED));
 	EXPECT_FALSE(has_opcode(untyped, VXScriptFunction::OPCODE_OPERATOR_VALIDATED));
 	EXPECT_TRUE(typed->_code_verified);
+	// Verified code borrows the class script for the call: no reference is
+	// lost or left behind.
+	const int references = script->get_reference_count();
 	EXPECT_EQ(call("f", { 3 }), call("g", { 3 }));
+	EXPECT_EQ(script->get_reference_count(), references);
 }

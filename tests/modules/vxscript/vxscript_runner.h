@@ -5,16 +5,14 @@
 // on the code a construct becomes.
 #pragma once
 
-#include "modules/vxscript/register_types.h"
 #include "modules/vxscript/vxscript.h"
 #include "modules/vxscript/vxscript_function.h"
 
 #include "core/config/project_settings.h"
 #include "core/core_constants.h"
-#include "core/io/resource_loader.h"
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
-#include "scene/main/node.h"
+#include "tests/modules/vxscript/vxscript_run_support.h"
 #include "tests/modules/vxscript/vxscript_test_support.h"
 #include "tests/support/res_test_dir.h"
 #include "tests/support/test_os.h"
@@ -32,23 +30,17 @@ protected:
 	static inline bool registered_constants = false;
 
 	static void SetUpTestSuite() {
-		ClassDB::register_class<Object>();
-		ClassDB::register_class<RefCounted>();
-		ClassDB::register_class<Node>();
-		ClassDB::register_class<Resource>();
-		ClassDB::register_abstract_class<Script>();
+		register_vxscript_runtime_classes();
 		if (CoreConstants::get_global_constant_count() == 0) {
 			CoreConstants::register_global_constants();
 			registered_constants = true;
 		}
 		settings = memnew(ProjectSettings);
-		initialize_vxscript_module(1);
-		VXScriptLanguage::get_singleton()->init();
+		start_vxscript_module();
 	}
 
 	static void TearDownTestSuite() {
-		VXScriptLanguage::get_singleton()->finish();
-		uninitialize_vxscript_module(1);
+		stop_vxscript_module();
 		memdelete(settings);
 		settings = nullptr;
 		if (registered_constants) {
@@ -57,15 +49,8 @@ protected:
 		}
 	}
 
-	// The compiled script of p_source saved as "res://" + p_name; null (with
-	// a failed expectation) when it does not load.
-	Ref<VXScript> load(const std::string &p_name, const std::string &p_source) {
-		dir.write_res(p_name, p_source);
-		Error err = FAILED;
-		Ref<VXScript> script = ResourceLoader::load(String("res://") + from_utf8(p_name.c_str()), "", ResourceFormatLoader::CACHE_MODE_IGNORE, &err);
-		EXPECT_EQ(err, OK) << p_name;
-		return script;
-	}
+	// The compiled script of p_source saved as "res://" + p_name.
+	Ref<VXScript> load(const std::string &p_name, const std::string &p_source) { return load_vxscript(dir, p_name, p_source); }
 
 	// A new object of the script's native class running the script; the
 	// caller frees it (reference-counted ones through the returned Variant).
@@ -81,19 +66,9 @@ protected:
 	}
 
 	static Variant call(const Variant &p_object, const StringName &p_method, std::initializer_list<Variant> p_args = {}) {
-		std::vector<const Variant *> args;
-		for (const Variant &arg : p_args) {
-			args.push_back(&arg);
-		}
-		Callable::CallError error;
 		Object *object = p_object.get_validated_object();
 		EXPECT_NE(object, nullptr);
-		if (object == nullptr) {
-			return Variant();
-		}
-		const Variant result = object->callp(p_method, args.data(), int(args.size()), error);
-		EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << str(p_method);
-		return result;
+		return object != nullptr ? call_checked(object, p_method, p_args) : Variant();
 	}
 
 	// The opcode names of a function of the script, "OPCODE_" left out.
