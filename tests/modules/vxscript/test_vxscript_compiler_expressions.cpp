@@ -4,6 +4,7 @@
 #include "tests/modules/vxscript/vxscript_code_dump.h"
 #include "tests/modules/vxscript/vxscript_runner.h"
 
+#include "modules/vxscript/vxscript_function_state.h"
 #include "scene/resources/placeholder_textures.h"
 
 #include "core/variant/array.h"
@@ -271,6 +272,32 @@ TEST_F(VXScriptCompilerExpressions, AwaitOnASignalResumesTheCall) {
 	EXPECT_EQ(str(state.get_validated_object()->get_class()), "VXScriptFunctionState");
 	object.get_validated_object()->emit_signal("ping", 41);
 	EXPECT_EQ(object.get_validated_object()->get("got"), Variant(41));
+}
+
+// The object a call waits on is freed: the call never resumes, and a direct
+// resume says why.
+TEST_F(VXScriptCompilerExpressions, AwaitOfAFreedInstanceNeverResumes) {
+	Ref<VXScript> script = load("await_freed.vx",
+		"extends Object\n"
+		"func wait(s):\n"
+		"\tvar v = await s\n"
+		"\treturn v\n");
+	ASSERT_TRUE(script.is_valid() && script->is_valid());
+	Object *emitter = memnew(Object);
+	emitter->add_user_signal(MethodInfo("ping", PropertyInfo(Variant::NIL, "value")));
+	Object *object = memnew(Object);
+	object->set_script(Variant(script.ptr()));
+	const Ref<VXScriptFunctionState> state = call(object, "wait", { Signal(emitter, "ping") });
+	ASSERT_TRUE(state.is_valid());
+	EXPECT_TRUE(state->is_valid(true));
+
+	memdelete(object);
+	EXPECT_FALSE(state->is_valid(true));
+	EXPECT_EQ(emitter->emit_signal("ping", 1), OK);
+	ErrorCapture errors;
+	EXPECT_EQ(state->resume(1), Variant());
+	EXPECT_TRUE(errors.contains("Resumed function 'wait()' after await, but class instance is gone."));
+	memdelete(emitter);
 }
 
 // --- Assignments ----------------------------------------------------------------
