@@ -4,7 +4,10 @@
 #include "tests/modules/vxscript/vxscript_code_dump.h"
 #include "tests/modules/vxscript/vxscript_runner.h"
 
+#include "modules/vxscript/vxscript_analyzer.h"
+#include "modules/vxscript/vxscript_compiler.h"
 #include "modules/vxscript/vxscript_function_state.h"
+#include "modules/vxscript/vxscript_tokenizer_buffer.h"
 #include "scene/resources/placeholder_textures.h"
 
 #include "core/variant/array.h"
@@ -162,6 +165,24 @@ TEST_F(VXScriptCompilerExpressions, SelfAccessInsideItsOwnAccessorIsRefused) {
 	}
 }
 
+// One script of every construct whose code is pinned below.
+const char *const EXPECTED_CODE_SOURCE =
+	"extends PlaceholderTexture2D\n"
+	"var w := Vector2():\n\tset(v):\n\t\tw = v\n"
+	"var g = 1:\n\tget:\n\t\treturn g\n"
+	"static var sv := Vector2()\n"
+	"static var ss = 0:\n\tset(v):\n\t\tss = v\n"
+	"func a(x, y):\n\treturn x and y\n"
+	"func o(x, y):\n\treturn x or y\n"
+	"func t(c):\n\treturn 1 if c else 2\n"
+	"func m1(v):\n\tmatch v:\n\t\t_:\n\t\t\tpass\n"
+	"func b():\n\tsize.x += 2\n"
+	"func p():\n\tsize += Vector2(1, 1)\n"
+	"func d():\n\tw.x = 1\n"
+	"func e():\n\tsv.y = 3\n"
+	"func q():\n\tg += 1\n"
+	"func r():\n\tss = 2\n";
+
 // The code each construct becomes, pinned for one small script: and/or jump
 // over their right side, a conditional runs one side, a lone wildcard is a
 // plain true, an engine property chain reads, changes and stores the copy
@@ -170,22 +191,7 @@ TEST_F(VXScriptCompilerExpressions, SelfAccessInsideItsOwnAccessorIsRefused) {
 // member with getter reads through the getter and writes the storage, and a
 // static variable's setter is called on the class.
 TEST_F(VXScriptCompilerExpressions, ExpectedCode) {
-	Ref<VXScript> script = load("expected_code.vx",
-		"extends PlaceholderTexture2D\n"
-		"var w := Vector2():\n\tset(v):\n\t\tw = v\n"
-		"var g = 1:\n\tget:\n\t\treturn g\n"
-		"static var sv := Vector2()\n"
-		"static var ss = 0:\n\tset(v):\n\t\tss = v\n"
-		"func a(x, y):\n\treturn x and y\n"
-		"func o(x, y):\n\treturn x or y\n"
-		"func t(c):\n\treturn 1 if c else 2\n"
-		"func m1(v):\n\tmatch v:\n\t\t_:\n\t\t\tpass\n"
-		"func b():\n\tsize.x += 2\n"
-		"func p():\n\tsize += Vector2(1, 1)\n"
-		"func d():\n\tw.x = 1\n"
-		"func e():\n\tsv.y = 3\n"
-		"func q():\n\tg += 1\n"
-		"func r():\n\tss = 2\n");
+	Ref<VXScript> script = load("expected_code.vx", EXPECTED_CODE_SOURCE);
 	ASSERT_TRUE(script.is_valid() && script->is_valid());
 	struct Case {
 		const char *function;
@@ -240,6 +246,30 @@ TEST_F(VXScriptCompilerExpressions, FormsFollowTheStaticTypes) {
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.function);
 		EXPECT_EQ(opcodes(script, c.function), c.opcodes);
+	}
+}
+
+// The compiled token form of a source compiles to the same code as its text.
+TEST_F(VXScriptCompilerExpressions, TextAndBinaryTokensGiveTheSameCode) {
+	Ref<VXScript> text = load("text_form.vx", EXPECTED_CODE_SOURCE);
+	ASSERT_TRUE(text.is_valid() && text->is_valid());
+
+	VXScriptParser parser;
+	ASSERT_EQ(parser.parse_binary(VXScriptTokenizerBuffer::parse_code_string(from_utf8(EXPECTED_CODE_SOURCE), VXScriptTokenizerBuffer::COMPRESS_NONE), "res://text_form.vx"), OK);
+	VXScriptAnalyzer analyzer(&parser);
+	ASSERT_EQ(analyzer.analyze(), OK);
+	Ref<VXScript> binary;
+	binary.instantiate();
+	binary->script_path = "res://text_form.vx";
+	VXScriptCompiler compiler;
+	ASSERT_EQ(compiler.compile(&parser, binary.ptr(), false), OK) << str(compiler.get_error());
+
+	ASSERT_EQ(text->function_table.size(), binary->function_table.size());
+	for (const KeyValuePair<StringName, VXScriptFunction *> &E : text->function_table) {
+		SCOPED_TRACE(str(E.key));
+		VXScriptFunction *const *other = binary->function_table.getptr(E.key);
+		ASSERT_NE(other, nullptr);
+		EXPECT_EQ(vxscript_dump::instructions(*other), vxscript_dump::instructions(E.value));
 	}
 }
 
