@@ -684,6 +684,27 @@ INSTANTIATE_TEST_SUITE_P(Table, VXScriptCompilerRuns,
 				RunCase{ "rest_parameter", "static func f(a, ...more):\n\treturn [a, more]\n", "f", { Variant(int64_t(1)), Variant(int64_t(2)), Variant(int64_t(3)) }, array_of({ Variant(int64_t(1)), array_of({ Variant(int64_t(2)), Variant(int64_t(3)) }) }) }),
 		[](const ::testing::TestParamInfo<RunCase> &p_info) { return std::string(p_info.param.name); });
 
+TEST_F(VXScriptCompilerTest, InstanceRunsMemberDefaultsInitializersAndAccessors) {
+	Compiled c;
+	compile(c, "extends RefCounted\n"
+			   "var a: int\n"
+			   "var b = 5\n"
+			   "var c: Array[int]\n"
+			   "var p = 1:\n\tget:\n\t\treturn p * 10\n\tset(v):\n\t\tp = v + 1\n"
+			   "func f():\n\tp = 4\n\treturn [a, b, c, p]\n");
+	ASSERT_COMPILED(c);
+	Ref<RefCounted> object;
+	object.instantiate();
+	object->set_script(Variant(c.script.ptr()));
+	ASSERT_NE(object->get_script_instance(), nullptr);
+	Callable::CallError ce;
+	Variant result = object->callp(StringName("f"), nullptr, 0, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+	// The setter stored 5, the getter reads it times ten.
+	EXPECT_EQ(result, array_of({ Variant(int64_t(0)), Variant(int64_t(5)), Variant(Array()), Variant(int64_t(50)) })) << str(result.stringify());
+	object->set_script(Variant());
+}
+
 // --- Token forms -------------------------------------------------------------
 
 TEST_F(VXScriptCompilerTest, TextAndBinaryTokensCompileToTheSameCode) {
