@@ -3,7 +3,8 @@
 // iteration does what loading a script from source does: the cache's parse
 // (the script's classes and dependencies), then the script's reload with its
 // own second parse, the analysis and the compile of every function. The
-// LuaJIT executable loads the same program ("Frontend/LuaJIT").
+// Lua program has no types, so both forms are held against the same load.
+// The LuaJIT executable loads the same program ("Frontend/LuaJIT").
 #include "bench/modules/vxscript/vxscript_bench_engine.h"
 #include "bench/modules/vxscript/vxscript_bench_lua.h"
 #include "bench/modules/vxscript/vxscript_bench_programs.h"
@@ -53,6 +54,7 @@ void BM_Frontend_Lua54(benchmark::State &p_state) {
 
 } // namespace
 
-BENCHMARK(BM_Frontend_Typed)->Name("Frontend/Typed")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Frontend_Untyped)->Name("Frontend/Untyped")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Frontend_Lua54)->Name("Frontend/Lua54")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frontend_Typed)->Name("Frontend/Engine/Typed")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frontend_Lua54)->Name("Frontend/Lua54/Typed")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frontend_Untyped)->Name("Frontend/Engine/Untyped")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frontend_Lua54)->Name("Frontend/Lua54/Untyped")->Unit(benchmark::kMillisecond);

@@ -210,28 +210,20 @@ void script_bench(benchmark::State &p_state, const char *p_source, double p_expe
 	}
 }
 
-// Each program's typed and untyped script and the Lua 5.4 chunk, under the
-// names the peer executables use ("<program>/Typed", "<program>/Untyped",
-// "<program>/Lua54"). The typed string program is not checked for validated
-// operators: string concatenation has none.
+// Each program's typed and untyped script, each against the Lua 5.4 chunk,
+// named "<program>/Engine/Typed" beside "<program>/Lua54/Typed" (and
+// "/Untyped") so that scripts/bench_ratios.py pairs them; the LuaJIT and
+// CPython executables run the same programs. The typed string program is not
+// checked for validated operators: string concatenation has none.
 const bool programs_registered = [] {
-	struct Entry {
-		const vxbench::VMProgram *program;
-		bool check_typed;
-	};
-	static const Entry entries[] = {
-		{ &vxbench::FIB, true },
-		{ &vxbench::FLOAT_SUM, true },
-		{ &vxbench::STRINGS, false },
-		{ &vxbench::CONTAINERS, true },
-		{ &vxbench::METHOD_CALLS, true },
-	};
-	for (const Entry &e : entries) {
-		const vxbench::VMProgram *p = e.program;
-		const bool check = e.check_typed;
-		benchmark::RegisterBenchmark((std::string(p->name) + "/Typed").c_str(), [p, check](benchmark::State &s) { script_bench(s, p->script_typed, p->expected, check); })->Unit(benchmark::kMillisecond);
-		benchmark::RegisterBenchmark((std::string(p->name) + "/Untyped").c_str(), [p](benchmark::State &s) { script_bench(s, p->script_untyped, p->expected, false); })->Unit(benchmark::kMillisecond);
-		benchmark::RegisterBenchmark((std::string(p->name) + "/Lua54").c_str(), [p](benchmark::State &s) { lua_bench(s, p->lua, p->expected); })->Unit(benchmark::kMillisecond);
+	for (const vxbench::VMProgram *p : vxbench::VM_PROGRAMS) {
+		for (const bool typed : { true, false }) {
+			const std::string form = typed ? "/Typed" : "/Untyped";
+			const char *source = typed ? p->script_typed : p->script_untyped;
+			const bool check = typed && p != &vxbench::STRINGS;
+			benchmark::RegisterBenchmark((p->name + std::string("/Engine") + form).c_str(), [p, source, check](benchmark::State &s) { script_bench(s, source, p->expected, check); })->Unit(benchmark::kMillisecond);
+			benchmark::RegisterBenchmark((p->name + std::string("/Lua54") + form).c_str(), [p](benchmark::State &s) { lua_bench(s, p->lua, p->expected); })->Unit(benchmark::kMillisecond);
+		}
 	}
 	return true;
 }();
