@@ -23,6 +23,8 @@ packages=(
 	libmeshoptimizer-dev
 	libbullet-dev
 	liblua5.4-dev
+	libluajit-5.1-dev
+	python3-dev
 )
 
 missing=()

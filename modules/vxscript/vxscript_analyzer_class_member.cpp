@@ -189,10 +189,48 @@ void VXScriptAnalyzer::resolve_class_member_step(ClassNode *p_class, int p_index
 			declared->dictionary = dictionary;
 			apply_annotations(declared, p_class, false);
 		} break;
-		case ClassNode::Member::ENUM_VALUE:
-			// Values of unnamed enums are typed with the enum reducers of the
-			// class body.
-			break;
+		case ClassNode::Member::ENUM_VALUE: {
+			// A value of an unnamed enum is a class member of its own; the
+			// parent enum keeps the resolved record for later values.
+			VXScriptParser::EnumNode::Value &value = member.enum_value;
+			value.identifier->set_datatype(resolving);
+			VXScriptParser::EnumNode *parent = value.parent_enum;
+			if (value.custom_value != nullptr) {
+				check_member_name_conflict(p_class, value.identifier->name, value.custom_value);
+				if (!value.custom_value->reduced) {
+					VXScriptParser::EnumNode *previous_enum = current_enum;
+					current_enum = parent;
+					reduce_expression(value.custom_value);
+					current_enum = previous_enum;
+				}
+				if (!value.custom_value->is_constant) {
+					push_error("Enum values must be constant.", value.custom_value);
+				} else if (value.custom_value->reduced_value.get_type() != Variant::INT) {
+					push_error("Enum values must be integers.", value.custom_value);
+				} else {
+					value.value = value.custom_value->reduced_value;
+					value.resolved = true;
+				}
+			} else {
+				check_member_name_conflict(p_class, value.identifier->name, parent);
+				if (value.index > 0 && parent != nullptr) {
+					const VXScriptParser::EnumNode::Value &previous = parent->values[value.index - 1];
+					resolve_class_member(p_class, previous.identifier->name, value.identifier);
+					value.value = parent->values[value.index - 1].value + 1;
+				} else {
+					value.value = 0;
+				}
+				value.resolved = true;
+			}
+			if (parent != nullptr && value.index >= 0 && value.index < parent->values.size()) {
+				parent->values.write[value.index] = value;
+			}
+			is_shadowing(value.identifier, "enum member", false);
+			DataType enum_type = make_enum_type("<anonymous enum>", p_class->qualified_name, false);
+			enum_type.class_type = p_class;
+			enum_type.script_path = parser->script_path;
+			value.identifier->set_datatype(enum_type);
+		} break;
 		case ClassNode::Member::GROUP:
 			break;
 	}

@@ -136,6 +136,12 @@ void VXScriptAnalyzer::reduce_identifier_from_base(IdentifierNode *p_identifier,
 						p_identifier->reduced_value = static_cast<const VXScriptParser::EnumNode *>(member.node)->dictionary;
 						p_identifier->source = IdentifierNode::MEMBER_CONSTANT;
 						return;
+					case VXScriptParser::ClassNode::Member::ENUM_VALUE:
+						p_identifier->set_datatype(member.get_datatype());
+						p_identifier->is_constant = true;
+						p_identifier->reduced_value = member.enum_value.value;
+						p_identifier->source = IdentifierNode::MEMBER_CONSTANT;
+						return;
 					case VXScriptParser::ClassNode::Member::VARIABLE: {
 						VXScriptParser::VariableNode *variable = static_cast<VXScriptParser::VariableNode *>(member.node);
 						if (is_base && (!base.is_meta_type || variable->is_static)) {

@@ -6,6 +6,8 @@
 //   ParseText:      the parser over the source text (tree built and freed).
 //   ParseBinary:    the parser over the compiled token buffer.
 // Each row's peer (".../Lua") loads the Lua form of the program once.
+#include "bench/modules/vxscript/vxscript_bench_lua.h"
+#include "bench/modules/vxscript/vxscript_bench_programs.h"
 #include "modules/vxscript/vxscript_parser.h"
 #include "modules/vxscript/vxscript_tokenizer_buffer.h"
 
@@ -13,13 +15,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <lua.hpp>
-
 #include <string>
 
 namespace {
-
-constexpr int FUNCTIONS = 1000; // 10 lines each.
 
 void ensure_engine() {
 	static const bool ready = [] {
@@ -32,44 +30,12 @@ void ensure_engine() {
 }
 
 const String &vxscript_source() {
-	static const String source = [] {
-		std::string text = "extends Node\n\n";
-		for (int i = 0; i < FUNCTIONS; i++) {
-			const std::string n = std::to_string(i);
-			text += "func f" + n + "(a, b):\n";
-			text += "\tvar x = a + b * " + n + "\n";
-			text += "\tif x > 3 and a != b:\n";
-			text += "\t\tx = x - 1\n";
-			text += "\tfor i in range(10):\n";
-			text += "\t\tx += i % 3\n";
-			text += "\tvar s = \"name" + n + "\"\n";
-			text += "\tprint(s, x, [a, b])\n";
-			text += "\treturn x\n";
-			text += "\n";
-		}
-		return String(text.c_str());
-	}();
+	static const String source(vxbench::frontend_script(false).c_str());
 	return source;
 }
 
 const std::string &lua_source() {
-	static const std::string source = [] {
-		std::string text = "local M = {}\n\n";
-		for (int i = 0; i < FUNCTIONS; i++) {
-			const std::string n = std::to_string(i);
-			text += "function M.f" + n + "(a, b)\n";
-			text += "\tlocal x = a + b * " + n + "\n";
-			text += "\tif x > 3 and a ~= b then\n";
-			text += "\t\tx = x - 1 end\n";
-			text += "\tfor i = 0, 9 do\n";
-			text += "\t\tx = x + i % 3 end\n";
-			text += "\tlocal s = \"name" + n + "\"\n";
-			text += "\tprint(s, x, {a, b})\n";
-			text += "\treturn x end\n";
-			text += "\n";
-		}
-		return text;
-	}();
+	static const std::string source = vxbench::frontend_lua();
 	return source;
 }
 
@@ -136,16 +102,7 @@ void BM_ParseBinary_Engine(benchmark::State &state) {
 }
 
 void BM_Lua(benchmark::State &state) {
-	const std::string &source = lua_source();
-	lua_State *lua = luaL_newstate();
-	for (auto _ : state) {
-		if (luaL_loadbuffer(lua, source.data(), source.size(), "bench") != LUA_OK) {
-			state.SkipWithError(lua_tostring(lua, -1));
-			break;
-		}
-		lua_pop(lua, 1);
-	}
-	lua_close(lua);
+	vxbench::lua_load_bench(state, lua_source());
 }
 
 } // namespace

@@ -5,7 +5,11 @@
 // whole front end once; each benchmark checks its result first, and the
 // typed ones check that their code uses the validated forms. Two more pairs
 // run hand-laid code words (the loop shapes the compiler emits) to isolate
-// the dispatch. Compare the ratios ours / Lua of each pair.
+// the dispatch. The programs are shared with the LuaJIT and CPython
+// executables (vxscript_bench_programs.h). Compare the ratios ours / peer.
+#include "bench/modules/vxscript/vxscript_bench_lua.h"
+#include "bench/modules/vxscript/vxscript_bench_engine.h"
+#include "bench/modules/vxscript/vxscript_bench_programs.h"
 #include "modules/vxscript/vxscript_function.h"
 #include "tests/modules/vxscript/vxscript_runtime_fixture.h"
 #include "tests/modules/vxscript/vxscript_vm_code.h"
@@ -14,16 +18,13 @@
 
 #include <benchmark/benchmark.h>
 
-extern "C" {
-#include <lauxlib.h>
-#include <lua.h>
-#include <lualib.h>
-}
-
 namespace {
 
 using F = VXScriptFunction;
 using namespace vxvm_code;
+using vxbench::ensure_names;
+using vxbench::script_uses;
+using vxbench::uses;
 
 constexpr int64_t FLOAT_SUM_N = 10000000;
 constexpr int64_t ARRAY_SIZE = 1000;
@@ -46,35 +47,6 @@ std::vector<int> range_loop(const std::vector<int> &p_body) {
 	w.insert(w.end(), { F::OPCODE_JUMP, step });
 	w.insert(w.end(), { F::OPCODE_LINE, 4, F::OPCODE_RETURN, S(5), F::OPCODE_END });
 	return w;
-}
-
-// The names the records intern need the name table, the validated entry
-// points the value-type tables, compiled scripts the language around them.
-void ensure_names() {
-	static const bool ready = [] {
-		if (!StringName::is_configured()) {
-			StringName::setup();
-		}
-		Variant::register_tables();
-		static VXScriptRuntime runtime;
-		runtime.set_up();
-		return true;
-	}();
-	(void)ready;
-}
-
-bool uses(const VXScriptFunction &p_fn, int p_opcode) {
-	for (int ip = 0; ip < p_fn._code_size;) {
-		if (p_fn._code_ptr[ip] == p_opcode) {
-			return true;
-		}
-		const int length = VXScriptFunction::get_instruction_length(p_fn._code_ptr, p_fn._code_size, ip);
-		if (length == 0) {
-			return false;
-		}
-		ip += length;
-	}
-	return false;
 }
 
 Variant run(Code &p_code) {
@@ -115,31 +87,8 @@ void BM_VM_FloatSumUntyped(benchmark::State &p_state) {
 }
 BENCHMARK(BM_VM_FloatSumUntyped)->Unit(benchmark::kMillisecond);
 
-// Runs a Lua chunk that returns one number; the chunk is compiled once.
 void lua_bench(benchmark::State &p_state, const char *p_chunk, double p_expected) {
-	lua_State *L = luaL_newstate();
-	luaL_openlibs(L);
-	if (luaL_loadstring(L, p_chunk) != LUA_OK) {
-		p_state.SkipWithError("Lua chunk does not load");
-		lua_close(L);
-		return;
-	}
-	const int chunk = luaL_ref(L, LUA_REGISTRYINDEX);
-	auto call = [&]() {
-		lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
-		lua_call(L, 0, 1);
-		const double r = lua_tonumber(L, -1);
-		lua_pop(L, 1);
-		return r;
-	};
-	if (call() != p_expected) {
-		p_state.SkipWithError("wrong Lua result");
-	} else {
-		for (auto _ : p_state) {
-			benchmark::DoNotOptimize(call());
-		}
-	}
-	lua_close(L);
+	vxbench::lua_run_bench(p_state, p_chunk, p_expected);
 }
 
 void BM_Lua_FloatSum(benchmark::State &p_state) {
@@ -239,24 +188,9 @@ struct Program {
 	}
 };
 
-// Whether some function of p_script or of its inner classes uses p_opcode.
-bool script_uses(const VXScript *p_script, int p_opcode) {
-	for (const KeyValuePair<StringName, VXScriptFunction *> &E : p_script->function_table) {
-		if (uses(*E.value, p_opcode)) {
-			return true;
-		}
-	}
-	for (const KeyValuePair<StringName, Ref<VXScript>> &E : p_script->inner_classes) {
-		if (script_uses(E.value.ptr(), p_opcode)) {
-			return true;
-		}
-	}
-	return false;
-}
-
 // Runs p_source's run() against p_expected; p_typed: the code must use a
 // validated operator.
-void script_bench(benchmark::State &p_state, const char *p_source, const Variant &p_expected, bool p_typed) {
+void script_bench(benchmark::State &p_state, const char *p_source, double p_expected, bool p_typed) {
 	Program program(p_source);
 	if (!program.error.empty() || program.run == nullptr) {
 		p_state.SkipWithError(("does not compile: " + program.error).c_str());
@@ -267,7 +201,7 @@ void script_bench(benchmark::State &p_state, const char *p_source, const Variant
 		return;
 	}
 	const Variant first = program.call();
-	if (first != p_expected) {
+	if (double(first) != p_expected) {
 		p_state.SkipWithError(("wrong result " + std::string(String(first).utf8().get_data())).c_str());
 		return;
 	}
@@ -276,75 +210,22 @@ void script_bench(benchmark::State &p_state, const char *p_source, const Variant
 	}
 }
 
-#define SCRIPT_BENCH(m_name, m_source, m_expected, m_typed)     \
-	void m_name(benchmark::State &p_state) {                 \
-		script_bench(p_state, m_source, m_expected, m_typed); \
-	}                                                        \
-	BENCHMARK(m_name)->Unit(benchmark::kMillisecond)
-
-#define LUA_BENCH(m_name, m_chunk, m_expected)          \
-	void m_name(benchmark::State &p_state) {          \
-		lua_bench(p_state, m_chunk, m_expected);      \
-	}                                                 \
-	BENCHMARK(m_name)->Unit(benchmark::kMillisecond)
-
-SCRIPT_BENCH(BM_Script_FibTyped,
-		"extends RefCounted\n"
-		"static func fib(n: int) -> int:\n\tif n < 2:\n\t\treturn n\n\treturn fib(n - 1) + fib(n - 2)\n"
-		"static func run() -> int:\n\treturn fib(30)\n",
-		832040, true);
-SCRIPT_BENCH(BM_Script_FibUntyped,
-		"extends RefCounted\n"
-		"static func fib(n):\n\tif n < 2:\n\t\treturn n\n\treturn fib(n - 1) + fib(n - 2)\n"
-		"static func run():\n\treturn fib(30)\n",
-		832040, false);
-LUA_BENCH(BM_Lua_Fib, "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end return fib(30)", 832040.0);
-
-SCRIPT_BENCH(BM_Script_FloatSumTyped,
-		"extends RefCounted\nstatic func run() -> float:\n\tvar s := 0.0\n\tfor i in range(10000000):\n\t\ts += 1.5\n\treturn s\n",
-		15000000.0, true);
-SCRIPT_BENCH(BM_Script_FloatSumUntyped,
-		"extends RefCounted\nstatic func run():\n\tvar s = 0.0\n\tfor i in range(10000000):\n\t\ts += 1.5\n\treturn s\n",
-		15000000.0, false);
-
-SCRIPT_BENCH(BM_Script_StringsTyped,
-		"extends RefCounted\nstatic func run() -> int:\n\tvar s := \"\"\n\tfor i in range(20000):\n\t\ts += \"ab\"\n\treturn s.length()\n",
-		40000, false);
-SCRIPT_BENCH(BM_Script_StringsUntyped,
-		"extends RefCounted\nstatic func run():\n\tvar s = \"\"\n\tfor i in range(20000):\n\t\ts += \"ab\"\n\treturn s.length()\n",
-		40000, false);
-LUA_BENCH(BM_Lua_Strings, "local s = '' for i = 1, 20000 do s = s .. 'ab' end return #s", 40000.0);
-
-SCRIPT_BENCH(BM_Script_ContainersTyped,
-		"extends RefCounted\nstatic func run() -> int:\n"
-		"\tvar a: Array[int] = []\n\tfor i in range(100000):\n\t\ta.append(i)\n"
-		"\tvar d: Dictionary[int, int] = {}\n\tfor i in range(100000):\n\t\td[i] = a[i]\n"
-		"\tvar t := 0\n\tfor k in d:\n\t\tt += d[k]\n\treturn t\n",
-		int64_t(4999950000), true);
-SCRIPT_BENCH(BM_Script_ContainersUntyped,
-		"extends RefCounted\nstatic func run():\n"
-		"\tvar a = []\n\tfor i in range(100000):\n\t\ta.append(i)\n"
-		"\tvar d = {}\n\tfor i in range(100000):\n\t\td[i] = a[i]\n"
-		"\tvar t = 0\n\tfor k in d:\n\t\tt += d[k]\n\treturn t\n",
-		int64_t(4999950000), false);
-LUA_BENCH(BM_Lua_Containers,
-		"local a = {} for i = 0, 99999 do a[#a + 1] = i end "
-		"local d = {} for i = 0, 99999 do d[i] = a[i + 1] end "
-		"local t = 0 for k, v in pairs(d) do t = t + d[k] end return t",
-		4999950000.0);
-
-SCRIPT_BENCH(BM_Script_MethodCallsTyped,
-		"extends RefCounted\nclass Counter extends RefCounted:\n\tvar n := 0\n\tfunc add(d: int) -> void:\n\t\tn += d\n"
-		"static func run() -> int:\n\tvar c := Counter.new()\n\tfor i in range(1000000):\n\t\tc.add(1)\n\treturn c.n\n",
-		1000000, true);
-SCRIPT_BENCH(BM_Script_MethodCallsUntyped,
-		"extends RefCounted\nclass Counter extends RefCounted:\n\tvar n = 0\n\tfunc add(d):\n\t\tn += d\n"
-		"static func run():\n\tvar c = Counter.new()\n\tfor i in range(1000000):\n\t\tc.add(1)\n\treturn c.n\n",
-		1000000, false);
-LUA_BENCH(BM_Lua_MethodCalls,
-		"local Counter = {} Counter.__index = Counter "
-		"function Counter.add(self, d) self.n = self.n + d end "
-		"local c = setmetatable({ n = 0 }, Counter) for i = 1, 1000000 do c:add(1) end return c.n",
-		1000000.0);
+// Each program's typed and untyped script, each against the Lua 5.4 chunk,
+// named "<program>/Engine/Typed" beside "<program>/Lua54/Typed" (and
+// "/Untyped") so that scripts/bench_ratios.py pairs them; the LuaJIT and
+// CPython executables run the same programs. The typed string program is not
+// checked for validated operators: string concatenation has none.
+const bool programs_registered = [] {
+	for (const vxbench::VMProgram *p : vxbench::VM_PROGRAMS) {
+		for (const bool typed : { true, false }) {
+			const std::string form = typed ? "/Typed" : "/Untyped";
+			const char *source = typed ? p->script_typed : p->script_untyped;
+			const bool check = typed && p != &vxbench::STRINGS;
+			benchmark::RegisterBenchmark((p->name + std::string("/Engine") + form).c_str(), [p, source, check](benchmark::State &s) { script_bench(s, source, p->expected, check); })->Unit(benchmark::kMillisecond);
+			benchmark::RegisterBenchmark((p->name + std::string("/Lua54") + form).c_str(), [p](benchmark::State &s) { lua_bench(s, p->lua, p->expected); })->Unit(benchmark::kMillisecond);
+		}
+	}
+	return true;
+}();
 
 } // namespace

@@ -677,12 +677,34 @@ INSTANTIATE_TEST_SUITE_P(Table, VXScriptCompilerRuns,
 				RunCase{ "typed_local_default", "static func f():\n\tvar a: int\n\tvar v: Vector2\n\treturn [a, v]\n", "f", {}, array_of({ Variant(int64_t(0)), Variant(Vector2()) }) },
 				RunCase{ "local_constant", "static func f():\n\tconst K = 4\n\treturn K * K\n", "f", {}, Variant(int64_t(16)) },
 				RunCase{ "class_constant_and_enum", "const K = 3\nenum E { A, B = 7 }\nstatic func f():\n\treturn K + E.B\n", "f", {}, Variant(int64_t(10)) },
+				RunCase{ "unnamed_enum_values", "enum { LOOSE = 3, NEXT, SCALED = LOOSE * 10 }\nconst C = NEXT + 1\nstatic func f():\n\treturn [LOOSE, NEXT, SCALED, C]\n", "f", {}, array_of({ Variant(int64_t(3)), Variant(int64_t(4)), Variant(int64_t(30)), Variant(int64_t(5)) }) },
 				RunCase{ "static_variables", "static var s = 3\nstatic var t: int\nstatic func f():\n\tt += s\n\treturn t + s\n", "f", {}, Variant(int64_t(6)) },
 				RunCase{ "static_calls", "static func g(x):\n\treturn x * 2\nstatic func f():\n\treturn g(4) + 1\n", "f", {}, Variant(int64_t(9)) },
 				RunCase{ "if_elif_else", "static func f(x):\n\tif x < 0:\n\t\treturn -1\n\telif x == 0:\n\t\treturn 0\n\telse:\n\t\treturn 1\n", "f", { Variant(int64_t(0)) }, Variant(int64_t(0)) },
 				RunCase{ "void_return_gives_null", "static func g():\n\treturn 5\nstatic func f() -> void:\n\treturn g()\n", "f", {}, Variant() },
 				RunCase{ "rest_parameter", "static func f(a, ...more):\n\treturn [a, more]\n", "f", { Variant(int64_t(1)), Variant(int64_t(2)), Variant(int64_t(3)) }, array_of({ Variant(int64_t(1)), array_of({ Variant(int64_t(2)), Variant(int64_t(3)) }) }) }),
 		[](const ::testing::TestParamInfo<RunCase> &p_info) { return std::string(p_info.param.name); });
+
+TEST_F(VXScriptCompilerTest, InstanceRunsMemberDefaultsInitializersAndAccessors) {
+	Compiled c;
+	compile(c, "extends RefCounted\n"
+			   "var a: int\n"
+			   "var b = 5\n"
+			   "var c: Array[int]\n"
+			   "var p = 1:\n\tget:\n\t\treturn p * 10\n\tset(v):\n\t\tp = v + 1\n"
+			   "func f():\n\tp = 4\n\treturn [a, b, c, p]\n");
+	ASSERT_COMPILED(c);
+	Ref<RefCounted> object;
+	object.instantiate();
+	object->set_script(Variant(c.script.ptr()));
+	ASSERT_NE(object->get_script_instance(), nullptr);
+	Callable::CallError ce;
+	Variant result = object->callp(StringName("f"), nullptr, 0, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+	// The setter stored 5, the getter reads it times ten.
+	EXPECT_EQ(result, array_of({ Variant(int64_t(0)), Variant(int64_t(5)), Variant(Array()), Variant(int64_t(50)) })) << str(result.stringify());
+	object->set_script(Variant());
+}
 
 // --- Token forms -------------------------------------------------------------
 

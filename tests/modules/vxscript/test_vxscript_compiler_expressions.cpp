@@ -4,6 +4,10 @@
 #include "tests/modules/vxscript/vxscript_code_dump.h"
 #include "tests/modules/vxscript/vxscript_runner.h"
 
+#include "modules/vxscript/vxscript_analyzer.h"
+#include "modules/vxscript/vxscript_compiler.h"
+#include "modules/vxscript/vxscript_function_state.h"
+#include "modules/vxscript/vxscript_tokenizer_buffer.h"
 #include "scene/resources/placeholder_textures.h"
 
 #include "core/variant/array.h"
@@ -161,6 +165,24 @@ TEST_F(VXScriptCompilerExpressions, SelfAccessInsideItsOwnAccessorIsRefused) {
 	}
 }
 
+// One script of every construct whose code is pinned below.
+const char *const EXPECTED_CODE_SOURCE =
+	"extends PlaceholderTexture2D\n"
+	"var w := Vector2():\n\tset(v):\n\t\tw = v\n"
+	"var g = 1:\n\tget:\n\t\treturn g\n"
+	"static var sv := Vector2()\n"
+	"static var ss = 0:\n\tset(v):\n\t\tss = v\n"
+	"func a(x, y):\n\treturn x and y\n"
+	"func o(x, y):\n\treturn x or y\n"
+	"func t(c):\n\treturn 1 if c else 2\n"
+	"func m1(v):\n\tmatch v:\n\t\t_:\n\t\t\tpass\n"
+	"func b():\n\tsize.x += 2\n"
+	"func p():\n\tsize += Vector2(1, 1)\n"
+	"func d():\n\tw.x = 1\n"
+	"func e():\n\tsv.y = 3\n"
+	"func q():\n\tg += 1\n"
+	"func r():\n\tss = 2\n";
+
 // The code each construct becomes, pinned for one small script: and/or jump
 // over their right side, a conditional runs one side, a lone wildcard is a
 // plain true, an engine property chain reads, changes and stores the copy
@@ -169,22 +191,7 @@ TEST_F(VXScriptCompilerExpressions, SelfAccessInsideItsOwnAccessorIsRefused) {
 // member with getter reads through the getter and writes the storage, and a
 // static variable's setter is called on the class.
 TEST_F(VXScriptCompilerExpressions, ExpectedCode) {
-	Ref<VXScript> script = load("expected_code.vx",
-		"extends PlaceholderTexture2D\n"
-		"var w := Vector2():\n\tset(v):\n\t\tw = v\n"
-		"var g = 1:\n\tget:\n\t\treturn g\n"
-		"static var sv := Vector2()\n"
-		"static var ss = 0:\n\tset(v):\n\t\tss = v\n"
-		"func a(x, y):\n\treturn x and y\n"
-		"func o(x, y):\n\treturn x or y\n"
-		"func t(c):\n\treturn 1 if c else 2\n"
-		"func m1(v):\n\tmatch v:\n\t\t_:\n\t\t\tpass\n"
-		"func b():\n\tsize.x += 2\n"
-		"func p():\n\tsize += Vector2(1, 1)\n"
-		"func d():\n\tw.x = 1\n"
-		"func e():\n\tsv.y = 3\n"
-		"func q():\n\tg += 1\n"
-		"func r():\n\tss = 2\n");
+	Ref<VXScript> script = load("expected_code.vx", EXPECTED_CODE_SOURCE);
 	ASSERT_TRUE(script.is_valid() && script->is_valid());
 	struct Case {
 		const char *function;
@@ -242,6 +249,30 @@ TEST_F(VXScriptCompilerExpressions, FormsFollowTheStaticTypes) {
 	}
 }
 
+// The compiled token form of a source compiles to the same code as its text.
+TEST_F(VXScriptCompilerExpressions, TextAndBinaryTokensGiveTheSameCode) {
+	Ref<VXScript> text = load("text_form.vx", EXPECTED_CODE_SOURCE);
+	ASSERT_TRUE(text.is_valid() && text->is_valid());
+
+	VXScriptParser parser;
+	ASSERT_EQ(parser.parse_binary(VXScriptTokenizerBuffer::parse_code_string(from_utf8(EXPECTED_CODE_SOURCE), VXScriptTokenizerBuffer::COMPRESS_NONE), "res://text_form.vx"), OK);
+	VXScriptAnalyzer analyzer(&parser);
+	ASSERT_EQ(analyzer.analyze(), OK);
+	Ref<VXScript> binary;
+	binary.instantiate();
+	binary->script_path = "res://text_form.vx";
+	VXScriptCompiler compiler;
+	ASSERT_EQ(compiler.compile(&parser, binary.ptr(), false), OK) << str(compiler.get_error());
+
+	ASSERT_EQ(text->function_table.size(), binary->function_table.size());
+	for (const KeyValuePair<StringName, VXScriptFunction *> &E : text->function_table) {
+		SCOPED_TRACE(str(E.key));
+		VXScriptFunction *const *other = binary->function_table.getptr(E.key);
+		ASSERT_NE(other, nullptr);
+		EXPECT_EQ(vxscript_dump::instructions(*other), vxscript_dump::instructions(E.value));
+	}
+}
+
 // --- Lambdas and await --------------------------------------------------------
 
 TEST_F(VXScriptCompilerExpressions, LambdasCaptureAndAwaitResumes) {
@@ -271,6 +302,32 @@ TEST_F(VXScriptCompilerExpressions, AwaitOnASignalResumesTheCall) {
 	EXPECT_EQ(str(state.get_validated_object()->get_class()), "VXScriptFunctionState");
 	object.get_validated_object()->emit_signal("ping", 41);
 	EXPECT_EQ(object.get_validated_object()->get("got"), Variant(41));
+}
+
+// The object a call waits on is freed: the call never resumes, and a direct
+// resume says why.
+TEST_F(VXScriptCompilerExpressions, AwaitOfAFreedInstanceNeverResumes) {
+	Ref<VXScript> script = load("await_freed.vx",
+		"extends Object\n"
+		"func wait(s):\n"
+		"\tvar v = await s\n"
+		"\treturn v\n");
+	ASSERT_TRUE(script.is_valid() && script->is_valid());
+	Object *emitter = memnew(Object);
+	emitter->add_user_signal(MethodInfo("ping", PropertyInfo(Variant::NIL, "value")));
+	Object *object = memnew(Object);
+	object->set_script(Variant(script.ptr()));
+	const Ref<VXScriptFunctionState> state = call(object, "wait", { Signal(emitter, "ping") });
+	ASSERT_TRUE(state.is_valid());
+	EXPECT_TRUE(state->is_valid(true));
+
+	memdelete(object);
+	EXPECT_FALSE(state->is_valid(true));
+	EXPECT_EQ(emitter->emit_signal("ping", 1), OK);
+	ErrorCapture errors;
+	EXPECT_EQ(state->resume(1), Variant());
+	EXPECT_TRUE(errors.contains("Resumed function 'wait()' after await, but class instance is gone."));
+	memdelete(emitter);
 }
 
 // --- Assignments ----------------------------------------------------------------
