@@ -386,17 +386,18 @@ String VXScriptParser::get_annotation_error_string(const StringName &p_annotatio
 
 namespace {
 
-// Interned once: the export handler picks its steps by name identity.
+// Interned once: the export handler picks its steps by name identity. Lazy
+// names, so the table's cleanup at shutdown takes them back.
 struct ExportNames {
-	StringName export_plain = "@export";
-	StringName export_enum = "@export_enum";
-	StringName export_range = "@export_range";
-	StringName export_multiline = "@export_multiline";
-	StringName export_flags = "@export_flags";
-	StringName export_node_path = "@export_node_path";
-	StringName export_placeholder = "@export_placeholder";
-	StringName resource = "Resource";
-	StringName node = "Node";
+	LazyStringName export_plain { "@export" };
+	LazyStringName export_enum { "@export_enum" };
+	LazyStringName export_range { "@export_range" };
+	LazyStringName export_multiline { "@export_multiline" };
+	LazyStringName export_flags { "@export_flags" };
+	LazyStringName export_node_path { "@export_node_path" };
+	LazyStringName export_placeholder { "@export_placeholder" };
+	LazyStringName resource { "Resource" };
+	LazyStringName node { "Node" };
 };
 
 const ExportNames &export_names() {

@@ -769,6 +769,12 @@ TEST(VXScriptVM, Assertions) {
 TEST(VXScriptVM, AwaitOfAPlainValueContinues) {
 	Code c({ F::OPCODE_AWAIT, S(3), F::OPCODE_AWAIT_RESUME, S(4), F::OPCODE_RETURN, S(4) }, 5);
 	EXPECT_EQ(run_expecting(c, { 11 }, "").result, Variant(11));
+	// The awaited value is let go once it is handed on.
+	Ref<RefCounted> held;
+	held.instantiate();
+	const Variant value = held.ptr();
+	EXPECT_EQ(run_expecting(c, { value }, "").result, value);
+	EXPECT_EQ(held->get_reference_count(), 2);
 	Object *gone = memnew(Object);
 	const Variant freed = gone;
 	memdelete(gone);
@@ -1139,6 +1145,11 @@ public:
 	void recurse() { recurser.recurse(); }
 };
 
+void *run_recursion(void *p_object) {
+	static_cast<RecurserObject *>(p_object)->recurse();
+	return nullptr;
+}
+
 } // namespace
 
 TEST(VXScriptVM, DeepRecursionStopsWithAStackOverflow) {
@@ -1152,7 +1163,16 @@ TEST(VXScriptVM, DeepRecursionStopsWithAStackOverflow) {
 	object->recurser.code = &c;
 	object->recurser.self = callable_mp(object, &RecurserObject::recurse);
 	ErrorCapture errors;
-	object->recurse();
+	// On a stack roomy enough for the machine's whole depth in any build
+	// (instrumented builds have much larger native frames), so the call
+	// limit, not the stack budget, is what stops it.
+	pthread_attr_t attr;
+	pthread_attr_init(&attr);
+	pthread_attr_setstacksize(&attr, size_t(256) << 20);
+	pthread_t thread;
+	ASSERT_EQ(pthread_create(&thread, &attr, run_recursion, object), 0);
+	pthread_join(thread, nullptr);
+	pthread_attr_destroy(&attr);
 	EXPECT_TRUE(errors.contains(script_error("Stack overflow. Check for infinite recursion in your script.")));
 	// Every level below the refused one ran; the depth is that of the machine's limit.
 	EXPECT_EQ(object->recurser.deepest, 2049);
