@@ -61,8 +61,11 @@ Ref<VXScript> vxscript_internal::get_full_script(const String &p_path, Error &r_
 }
 
 void vxscript_internal::cache_reload_bookkeeping(VXScript *p_script, const String &p_path, uint32_t p_hash) {
-	(void)p_script;
-	if (VXScriptCache::get_singleton() == nullptr || !VXScriptCache::has_parser_ref(p_path)) {
+	if (VXScriptCache::get_singleton() == nullptr) {
+		return;
+	}
+	VXScriptCache::enter_reloading_script(p_path, p_script);
+	if (!VXScriptCache::has_parser_ref(p_path)) {
 		return;
 	}
 	Error err = OK;

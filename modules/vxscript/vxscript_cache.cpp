@@ -282,6 +282,14 @@ Ref<VXScript> VXScriptCache::get_cached_script(const String &p_path) {
 	return Ref<VXScript>();
 }
 
+void VXScriptCache::enter_reloading_script(const String &p_path, VXScript *p_script) {
+	CacheLock lock;
+	if (singleton == nullptr || singleton->full_scripts.has(p_path) || singleton->shallow_scripts.has(p_path)) {
+		return;
+	}
+	singleton->shallow_scripts[p_path] = Ref<VXScript>(p_script);
+}
+
 Ref<VXScript> VXScriptCache::get_shallow_script(const String &p_path, Error &r_error, const String &p_owner) {
 	CacheLock lock;
 	if (singleton == nullptr) {

@@ -119,6 +119,9 @@ public:
 	static Ref<VXScript> get_full_script(const String &p_path, Error &r_error, const String &p_owner = String(), bool p_update_from_disk = false);
 	// The full, else the shallow script of the path, else null.
 	static Ref<VXScript> get_cached_script(const String &p_path);
+	// Enters a script reloading itself as the path's shallow script when the
+	// cache holds no script for the path.
+	static void enter_reloading_script(const String &p_path, VXScript *p_script);
 	// The owner becomes full and every script it asked for is fully loaded;
 	// returns the error of the last one that failed.
 	static Error finish_compiling(const String &p_owner);

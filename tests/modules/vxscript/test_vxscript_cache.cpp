@@ -431,3 +431,26 @@ TEST_F(VXScriptCacheTest, BasesInOtherFilesThatFailOrAreTools) {
 	ASSERT_EQ(warnings.size(), 1u);
 	EXPECT_EQ(str(warnings[0].get_name()), "MISSING_TOOL");
 }
+
+class VXScriptCacheReloadTest : public ::testing::Test {
+protected:
+	void SetUp() override { VXScriptRuntimeGlobals::set_up(); }
+	void TearDown() override { VXScriptRuntimeGlobals::tear_down(); }
+};
+
+TEST_F(VXScriptCacheReloadTest, AReloadingScriptBecomesThePathsShallowScriptWhenNoneIsCached) {
+	Ref<VXScript> first;
+	first.instantiate();
+	first->set_path_cache("res://made.vx");
+	first->set_source_code("extends RefCounted\n");
+	EXPECT_EQ(first->reload(), OK);
+	EXPECT_EQ(VXScriptCache::get_cached_script("res://made.vx").ptr(), first.ptr());
+
+	// A path the cache already has keeps its script.
+	Ref<VXScript> second;
+	second.instantiate();
+	second->set_path_cache("res://made.vx");
+	second->set_source_code("extends RefCounted\n");
+	EXPECT_EQ(second->reload(), OK);
+	EXPECT_EQ(VXScriptCache::get_cached_script("res://made.vx").ptr(), first.ptr());
+}
