@@ -310,6 +310,9 @@ public:
 	// Looks the name up in p_base (the current class's instance type when
 	// null); a name that already has a type is left alone.
 	void reduce_identifier_from_base(VXScriptParser::IdentifierNode *p_identifier, const DataType *p_base = nullptr);
+	// Takes a reduced custom enum value when it is a constant integer (marks
+	// the value resolved); reports it otherwise.
+	void take_enum_custom_value(VXScriptParser::EnumNode::Value &r_value);
 	void set_current_enum(VXScriptParser::EnumNode *p_enum) { current_enum = p_enum; }
 
 	explicit VXScriptAnalyzer(VXScriptParser *p_parser);

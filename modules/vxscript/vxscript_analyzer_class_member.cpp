@@ -168,14 +168,7 @@ void VXScriptAnalyzer::resolve_class_member_step(ClassNode *p_class, int p_index
 				VXScriptParser::EnumNode::Value &value = declared->values.write[i];
 				if (value.custom_value != nullptr) {
 					reduce_expression(value.custom_value);
-					if (!value.custom_value->is_constant) {
-						push_error("Enum values must be constant.", value.custom_value);
-					} else if (value.custom_value->reduced_value.get_type() != Variant::INT) {
-						push_error("Enum values must be integers.", value.custom_value);
-					} else {
-						value.value = value.custom_value->reduced_value;
-						value.resolved = true;
-					}
+					take_enum_custom_value(value);
 				} else {
 					value.value = i == 0 ? 0 : declared->values[i - 1].value + 1;
 					value.resolved = true;
@@ -203,14 +196,7 @@ void VXScriptAnalyzer::resolve_class_member_step(ClassNode *p_class, int p_index
 					reduce_expression(value.custom_value);
 					current_enum = previous_enum;
 				}
-				if (!value.custom_value->is_constant) {
-					push_error("Enum values must be constant.", value.custom_value);
-				} else if (value.custom_value->reduced_value.get_type() != Variant::INT) {
-					push_error("Enum values must be integers.", value.custom_value);
-				} else {
-					value.value = value.custom_value->reduced_value;
-					value.resolved = true;
-				}
+				take_enum_custom_value(value);
 			} else {
 				check_member_name_conflict(p_class, value.identifier->name, parent);
 				if (value.index > 0 && parent != nullptr) {
@@ -235,6 +221,17 @@ void VXScriptAnalyzer::resolve_class_member_step(ClassNode *p_class, int p_index
 			break;
 	}
 	parser->current_class = previous_class;
+}
+
+void VXScriptAnalyzer::take_enum_custom_value(VXScriptParser::EnumNode::Value &r_value) {
+	if (!r_value.custom_value->is_constant) {
+		push_error("Enum values must be constant.", r_value.custom_value);
+	} else if (r_value.custom_value->reduced_value.get_type() != Variant::INT) {
+		push_error("Enum values must be integers.", r_value.custom_value);
+	} else {
+		r_value.value = r_value.custom_value->reduced_value;
+		r_value.resolved = true;
+	}
 }
 
 Error VXScriptAnalyzer::resolve_inheritance_recursively(ClassNode *p_class) {

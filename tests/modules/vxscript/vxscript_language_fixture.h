@@ -14,35 +14,6 @@
 #include "tests/modules/vxscript/vxscript_test_support.h"
 
 struct VXScriptLanguageFixture {
-	VXScriptLanguage *language = nullptr;
-	VXScriptCache *cache = nullptr;
-
-	void set_up() {
-		VXScriptAnalyzerGlobals::set_up();
-		ClassDB::register_class<VXScriptNativeClass>();
-		ClassDB::register_abstract_class<Script>();
-		ClassDB::register_class<VXScript>();
-		VXScriptUtilityFunctions::register_functions();
-		if (VXScriptLanguage::get_singleton() == nullptr) {
-			language = memnew(VXScriptLanguage);
-			language->init();
-		}
-		if (VXScriptCache::get_singleton() == nullptr) {
-			cache = memnew(VXScriptCache);
-		}
-	}
-
-	void tear_down() {
-		if (cache != nullptr) {
-			memdelete(cache);
-			cache = nullptr;
-		}
-		if (language != nullptr) {
-			language->finish();
-			memdelete(language);
-			language = nullptr;
-		}
-		VXScriptUtilityFunctions::unregister_functions();
-		VXScriptAnalyzerGlobals::tear_down();
-	}
+	void set_up() { VXScriptRuntimeGlobals::set_up(); }
+	void tear_down() { VXScriptRuntimeGlobals::tear_down(); }
 };
