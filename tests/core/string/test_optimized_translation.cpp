@@ -1,9 +1,11 @@
 #include "core/string/optimized_translation.h"
 
 #include "tests/core/string/translation_fixture.h"
+#include "tests/support/child_check.h"
 #include "thirdparty/misc/smaz.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -144,19 +146,24 @@ TEST_F(OptimizedTranslationTest, DamagedTablesAreNeverReadOutOfBounds) {
 	}
 }
 
+// One warning per operation per process: checked in a child process of its own.
 TEST_F(OptimizedTranslationTest, SourceListsAreNotStored) {
-	ErrorCapture errors;
-	EXPECT_EQ(t->get_message_count(), 0);
-	EXPECT_EQ(t->get_message_count(), 0);
-	List<StringName> list;
-	t->get_message_list(&list);
-	t->get_message_list(&list);
-	EXPECT_TRUE(list.is_empty());
-	EXPECT_TRUE(t->_get_message_list().is_empty());
-	t->_get_message_list();
-	// One warning per operation per process.
-	EXPECT_EQ(errors.count_reports(), 3);
-	EXPECT_TRUE(errors.contains("OptimizedTranslation does not store the message texts to be translated."));
+	EXPECT_EXIT(
+			{
+				ErrorCapture errors;
+				CHILD_CHECK(t->get_message_count() == 0);
+				CHILD_CHECK(t->get_message_count() == 0);
+				List<StringName> list;
+				t->get_message_list(&list);
+				t->get_message_list(&list);
+				CHILD_CHECK(list.is_empty());
+				CHILD_CHECK(t->_get_message_list().is_empty());
+				t->_get_message_list();
+				CHILD_CHECK(errors.count_reports() == 3);
+				CHILD_CHECK(errors.contains("OptimizedTranslation does not store the message texts to be translated."));
+				std::_Exit(0);
+			},
+			testing::ExitedWithCode(0), "");
 }
 
 TEST_F(OptimizedTranslationTest, StoredProperties) {

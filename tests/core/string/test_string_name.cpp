@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,8 +25,22 @@ struct FlagGuard {
 	}
 };
 
+// A test that takes the table down runs in a child process of its own: the
+// names the rest of the run holds (class and method names, among others) would
+// be orphaned by a new table and no longer match the names made in it. A
+// failed check in the child ends it with 1.
+template <typename F>
+void in_own_process(F p_body) {
+	EXPECT_EXIT(
+			{
+				p_body();
+				std::_Exit(testing::Test::HasFailure() ? 1 : 0);
+			},
+			testing::ExitedWithCode(0), "");
+}
+
 // Runs cleanup, then the body while the table is down, then sets the table up
-// again for the rest of the run.
+// again; only inside in_own_process.
 template <typename F>
 void with_table_down(F p_body) {
 	StringName::cleanup();
@@ -170,46 +185,48 @@ TEST(StringName, StaticNameReleasedToZeroIsReported) {
 }
 
 TEST(StringName, HandlersMayUseNamesWhileTheTableReports) {
-	// Reports are made outside the table lock: a handler that interns a name
-	// would otherwise deadlock.
-	struct Handlers {
-		int error_calls = 0;
-		int print_calls = 0;
-		ErrorHandlerList error;
-		PrintHandlerList print;
-		static void on_error(void *p_userdata, const char *, const char *, int, const char *, const char *, bool, ErrorType) {
-			Handlers *h = static_cast<Handlers *>(p_userdata);
-			if (h->error_calls++ == 0) {
-				StringName n("sn_from_error_handler");
+	in_own_process([] {
+		// Reports are made outside the table lock: a handler that interns a name
+		// would otherwise deadlock.
+		struct Handlers {
+			int error_calls = 0;
+			int print_calls = 0;
+			ErrorHandlerList error;
+			PrintHandlerList print;
+			static void on_error(void *p_userdata, const char *, const char *, int, const char *, const char *, bool, ErrorType) {
+				Handlers *h = static_cast<Handlers *>(p_userdata);
+				if (h->error_calls++ == 0) {
+					StringName n("sn_from_error_handler");
+				}
 			}
+			static void on_print(void *p_userdata, const String &, bool, bool) {
+				Handlers *h = static_cast<Handlers *>(p_userdata);
+				h->print_calls++;
+				StringName n("sn_from_print_handler");
+			}
+		} handlers;
+		handlers.error.errfunc = Handlers::on_error;
+		handlers.error.userdata = &handlers;
+		handlers.print.printfunc = Handlers::on_print;
+		handlers.print.userdata = &handlers;
+		FlagGuard guard;
+		add_error_handler(&handlers.error);
+		{
+			ErrorCapture errors;
+			StringName s("sn_static_under_handler", true);
+			s.unref();
+			EXPECT_TRUE(errors.contains("BUG: Unreferenced static string to 0: sn_static_under_handler"));
 		}
-		static void on_print(void *p_userdata, const String &, bool, bool) {
-			Handlers *h = static_cast<Handlers *>(p_userdata);
-			h->print_calls++;
-			StringName n("sn_from_print_handler");
-		}
-	} handlers;
-	handlers.error.errfunc = Handlers::on_error;
-	handlers.error.userdata = &handlers;
-	handlers.print.printfunc = Handlers::on_print;
-	handlers.print.userdata = &handlers;
-	FlagGuard guard;
-	add_error_handler(&handlers.error);
-	{
-		ErrorCapture errors;
-		StringName s("sn_static_under_handler", true);
-		s.unref();
-		EXPECT_TRUE(errors.contains("BUG: Unreferenced static string to 0: sn_static_under_handler"));
-	}
-	remove_error_handler(&handlers.error);
-	EXPECT_GE(handlers.error_calls, 1);
+		remove_error_handler(&handlers.error);
+		EXPECT_GE(handlers.error_calls, 1);
 
-	add_print_handler(&handlers.print);
-	StringName::debug_stringnames = true;
-	StringName counted("sn_ranked_under_handler");
-	with_table_down([] { StringName::debug_stringnames = false; });
-	remove_print_handler(&handlers.print);
-	EXPECT_GE(handlers.print_calls, 1);
+		add_print_handler(&handlers.print);
+		StringName::debug_stringnames = true;
+		StringName counted("sn_ranked_under_handler");
+		with_table_down([] { StringName::debug_stringnames = false; });
+		remove_print_handler(&handlers.print);
+		EXPECT_GE(handlers.print_calls, 1);
+	});
 }
 
 TEST(StringName, NamesSharingABucketStayApart) {
@@ -260,145 +277,155 @@ TEST(StringName, SecondSetupIsRefused) {
 }
 
 TEST(StringName, OutsideTheTableNamesAreEmptyAndOldNamesStayReadable) {
-	StringName survivor("sn_survivor");
-	StringName *leaked = new StringName("sn_left_behind");
-	with_table_down([&] {
-		ErrorCapture errors;
-		StringName made("sn_after_cleanup");
-		EXPECT_TRUE(made.is_empty());
-		StringName copied(survivor);
-		EXPECT_TRUE(copied.is_empty());
-		EXPECT_EQ(errors.count_reports(), 2u);
-		EXPECT_TRUE(errors.contains("Condition \"!configured\" is true."));
+	in_own_process([] {
+		StringName survivor("sn_survivor");
+		StringName *leaked = new StringName("sn_left_behind");
+		with_table_down([&] {
+			ErrorCapture errors;
+			StringName made("sn_after_cleanup");
+			EXPECT_TRUE(made.is_empty());
+			StringName copied(survivor);
+			EXPECT_TRUE(copied.is_empty());
+			EXPECT_EQ(errors.count_reports(), 2u);
+			EXPECT_TRUE(errors.contains("Condition \"!configured\" is true."));
 
-		// The entry was not freed under the names still holding it.
-		EXPECT_EQ(String(survivor), String("sn_survivor"));
-		EXPECT_EQ(survivor.hash(), String("sn_survivor").hash());
+			// The entry was not freed under the names still holding it.
+			EXPECT_EQ(String(survivor), String("sn_survivor"));
+			EXPECT_EQ(survivor.hash(), String("sn_survivor").hash());
 
-		StringName reset("x");
-		reset.unref();
-		EXPECT_EQ(errors.count_reports(), 4u);
+			StringName reset("x");
+			reset.unref();
+			EXPECT_EQ(errors.count_reports(), 4u);
 
-		// Destroying a name now does nothing at all.
-		delete leaked;
-		EXPECT_EQ(errors.count_reports(), 4u);
+			// Destroying a name now does nothing at all.
+			delete leaked;
+			EXPECT_EQ(errors.count_reports(), 4u);
+		});
+		// In the new table the old entry is released without touching it.
+		StringName fresh("sn_survivor");
+		EXPECT_EQ(fresh.get_refcount(), 1u);
+		survivor.unref();
+		StringName found("sn_survivor");
+		EXPECT_TRUE(found == fresh);
+		EXPECT_EQ(fresh.get_refcount(), 2u);
 	});
-	// In the new table the old entry is released without touching it.
-	StringName fresh("sn_survivor");
-	EXPECT_EQ(fresh.get_refcount(), 1u);
-	survivor.unref();
-	StringName found("sn_survivor");
-	EXPECT_TRUE(found == fresh);
-	EXPECT_EQ(fresh.get_refcount(), 2u);
 }
 
 TEST(StringName, VerboseCleanupReportsOrphans) {
-	FlagGuard guard;
-	OS::get_singleton()->set_verbose_stdout(true);
-	StringName held("sn_orphan");
-	StringName held_static("sn_claimed", true);
-	TestOS::get()->clear();
-	with_table_down([&] {
-		const std::vector<std::string> out = TestOS::get()->take_out();
-		EXPECT_TRUE(has_line(out, "Orphan StringName: sn_orphan (static: 0, total: 1)"));
-		// Names held only by static references are not lost.
-		for (const std::string &l : out) {
-			EXPECT_EQ(l.find("sn_claimed"), std::string::npos);
-		}
-		bool summary = false;
-		for (const std::string &l : out) {
-			summary = summary || (l.rfind("StringName: ", 0) == 0 && l.find(" unclaimed string names at exit.") != std::string::npos);
-		}
-		EXPECT_TRUE(summary);
+	in_own_process([] {
+		FlagGuard guard;
+		OS::get_singleton()->set_verbose_stdout(true);
+		StringName held("sn_orphan");
+		StringName held_static("sn_claimed", true);
+		TestOS::get()->clear();
+		with_table_down([&] {
+			const std::vector<std::string> out = TestOS::get()->take_out();
+			EXPECT_TRUE(has_line(out, "Orphan StringName: sn_orphan (static: 0, total: 1)"));
+			// Names held only by static references are not lost.
+			for (const std::string &l : out) {
+				EXPECT_EQ(l.find("sn_claimed"), std::string::npos);
+			}
+			bool summary = false;
+			for (const std::string &l : out) {
+				summary = summary || (l.rfind("StringName: ", 0) == 0 && l.find(" unclaimed string names at exit.") != std::string::npos);
+			}
+			EXPECT_TRUE(summary);
+		});
+		// Released in the new table: not a static name released by mistake.
+		leak_reporting_enabled = false;
+		held_static.unref();
 	});
-	// Released in the new table: not a static name released by mistake.
-	leak_reporting_enabled = false;
-	held_static.unref();
 }
 
 TEST(StringName, DebugStatisticsKeepEntriesAndRankLookups) {
-	FlagGuard guard;
-	StringName::debug_stringnames = true;
-	{
-		StringName first("sn_debug_ranked");
-		EXPECT_EQ(first.get_refcount(), 2u);
-		EXPECT_EQ(first.get_static_refcount(), 1u);
-		for (int i = 0; i < 3; i++) {
-			StringName again("sn_debug_ranked");
+	in_own_process([] {
+		FlagGuard guard;
+		StringName::debug_stringnames = true;
+		{
+			StringName first("sn_debug_ranked");
+			EXPECT_EQ(first.get_refcount(), 2u);
+			EXPECT_EQ(first.get_static_refcount(), 1u);
+			for (int i = 0; i < 3; i++) {
+				StringName again("sn_debug_ranked");
+			}
 		}
-	}
-	{
-		// Still there with the statistics' own reference.
-		StringName kept("sn_debug_ranked");
-		EXPECT_EQ(kept.get_refcount(), 2u);
-	}
-	TestOS::get()->clear();
-	with_table_down([&] {
-		const std::vector<std::string> out = TestOS::get()->take_out();
-		EXPECT_TRUE(has_line(out, "StringName reference ranking (from most to least referenced):"));
-		bool ranked = false;
-		for (const std::string &l : out) {
-			const std::string tail = ": sn_debug_ranked - 4";
-			ranked = ranked || (l.size() > tail.size() && l.compare(l.size() - tail.size(), tail.size(), tail) == 0);
+		{
+			// Still there with the statistics' own reference.
+			StringName kept("sn_debug_ranked");
+			EXPECT_EQ(kept.get_refcount(), 2u);
 		}
-		EXPECT_TRUE(ranked);
-		bool never = false;
-		bool rarely = false;
-		for (const std::string &l : out) {
-			never = never || (l.rfind("Out of ", 0) == 0 && l.find("StringNames were never referenced during this run (0 times) (") != std::string::npos);
-			rarely = rarely || (l.rfind("Out of ", 0) == 0 && l.find("StringNames were rarely referenced during this run (1-4 times) (") != std::string::npos);
-		}
-		EXPECT_TRUE(never);
-		EXPECT_TRUE(rarely);
-		StringName::debug_stringnames = false;
+		TestOS::get()->clear();
+		with_table_down([&] {
+			const std::vector<std::string> out = TestOS::get()->take_out();
+			EXPECT_TRUE(has_line(out, "StringName reference ranking (from most to least referenced):"));
+			bool ranked = false;
+			for (const std::string &l : out) {
+				const std::string tail = ": sn_debug_ranked - 4";
+				ranked = ranked || (l.size() > tail.size() && l.compare(l.size() - tail.size(), tail.size(), tail) == 0);
+			}
+			EXPECT_TRUE(ranked);
+			bool never = false;
+			bool rarely = false;
+			for (const std::string &l : out) {
+				never = never || (l.rfind("Out of ", 0) == 0 && l.find("StringNames were never referenced during this run (0 times) (") != std::string::npos);
+				rarely = rarely || (l.rfind("Out of ", 0) == 0 && l.find("StringNames were rarely referenced during this run (1-4 times) (") != std::string::npos);
+			}
+			EXPECT_TRUE(never);
+			EXPECT_TRUE(rarely);
+			StringName::debug_stringnames = false;
+		});
+		// The statistics' reference was dropped with the old table.
+		StringName fresh("sn_debug_ranked");
+		EXPECT_EQ(fresh.get_refcount(), 1u);
 	});
-	// The statistics' reference was dropped with the old table.
-	StringName fresh("sn_debug_ranked");
-	EXPECT_EQ(fresh.get_refcount(), 1u);
 }
 
 TEST(StringName, DebugRankingCountsEveryLookupAfterTheFirst) {
-	FlagGuard guard;
-	StringName::debug_stringnames = true;
-	{
-		StringName a("sn_debug_three");
-		StringName b("sn_debug_three");
-		StringName c("sn_debug_three");
-		StringName d("sn_debug_three");
-	}
-	TestOS::get()->clear();
-	with_table_down([&] {
-		StringName::debug_stringnames = false;
-		bool found = false;
-		for (const std::string &l : TestOS::get()->take_out()) {
-			found = found || l.find(": sn_debug_three - 3") != std::string::npos;
+	in_own_process([] {
+		FlagGuard guard;
+		StringName::debug_stringnames = true;
+		{
+			StringName a("sn_debug_three");
+			StringName b("sn_debug_three");
+			StringName c("sn_debug_three");
+			StringName d("sn_debug_three");
 		}
-		EXPECT_TRUE(found);
+		TestOS::get()->clear();
+		with_table_down([&] {
+			StringName::debug_stringnames = false;
+			bool found = false;
+			for (const std::string &l : TestOS::get()->take_out()) {
+				found = found || l.find(": sn_debug_three - 3") != std::string::npos;
+			}
+			EXPECT_TRUE(found);
+		});
 	});
 }
 
 TEST(LazyStringName, InternsOnFirstUseAfterSetup) {
-	static const LazyStringName lazy("sn_lazy");
-	with_table_down([&] {
-		ErrorCapture errors;
-		EXPECT_TRUE(lazy.get().is_empty());
-		EXPECT_EQ(errors.count_reports(), 0u);
-	});
-	const StringName &n = lazy;
-	EXPECT_TRUE(n == "sn_lazy");
-	EXPECT_EQ(n.get_static_refcount(), 1u);
-	EXPECT_TRUE(&lazy.get() == &n);
-	StringName plain("sn_lazy");
-	EXPECT_TRUE(plain == n);
-	EXPECT_EQ(plain.get_refcount(), 2u);
+	in_own_process([] {
+		static const LazyStringName lazy("sn_lazy");
+		with_table_down([&] {
+			ErrorCapture errors;
+			EXPECT_TRUE(lazy.get().is_empty());
+			EXPECT_EQ(errors.count_reports(), 0u);
+		});
+		const StringName &n = lazy;
+		EXPECT_TRUE(n == "sn_lazy");
+		EXPECT_EQ(n.get_static_refcount(), 1u);
+		EXPECT_TRUE(&lazy.get() == &n);
+		StringName plain("sn_lazy");
+		EXPECT_TRUE(plain == n);
+		EXPECT_EQ(plain.get_refcount(), 2u);
 
-	// A new table: the old reference was handed back, a new one is made.
-	with_table_down([] {});
-	EXPECT_EQ(plain.get_refcount(), 1u);
-	StringName in_new_table("sn_lazy");
-	EXPECT_TRUE(lazy.get() == in_new_table);
-	EXPECT_EQ(in_new_table.get_refcount(), 2u);
-	EXPECT_EQ(in_new_table.get_static_refcount(), 1u);
+		// A new table: the old reference was handed back, a new one is made.
+		with_table_down([] {});
+		EXPECT_EQ(plain.get_refcount(), 1u);
+		StringName in_new_table("sn_lazy");
+		EXPECT_TRUE(lazy.get() == in_new_table);
+		EXPECT_EQ(in_new_table.get_refcount(), 2u);
+		EXPECT_EQ(in_new_table.get_static_refcount(), 1u);
+	});
 }
 
 TEST(LazyStringName, DestroyedBeforeCleanupGivesItsReferenceBack) {

@@ -2,11 +2,13 @@
 #include "scene/main/multiplayer_peer.h"
 
 #include "core/object/class_db.h"
+#include "tests/support/child_check.h"
 #include "tests/support/scripted_instance.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -265,26 +267,37 @@ TEST_F(MultiplayerTest, PeerExtensionMovesScriptPackets) {
 	EXPECT_FALSE(s.object->is_refusing_new_connections());
 }
 
-TEST_F(MultiplayerTest, PeerExtensionWithoutOverrides) {
+// The missing-override reports come once per process, so the first calls are
+// made in a child process of their own.
+void check_missing_overrides_report_once() {
 	Ref<MultiplayerPeerExtension> peer;
 	peer.instantiate();
 	const uint8_t *got = nullptr;
 	int size = 0;
 	{
 		ErrorCapture errors;
-		EXPECT_EQ(peer->get_packet(&got, size), FAILED);
-		EXPECT_EQ(peer->put_packet(nullptr, 0), FAILED);
-		EXPECT_EQ(peer->get_unique_id(), 0);
-		EXPECT_TRUE(errors.contains("MultiplayerPeerExtension::_get_packet_native is unimplemented!"));
-		EXPECT_TRUE(errors.contains("MultiplayerPeerExtension::_put_packet_native is unimplemented!"));
-		EXPECT_TRUE(errors.contains("Required virtual method MultiplayerPeerExtension::_get_unique_id must be overridden before calling."));
+		CHILD_CHECK(peer->get_packet(&got, size) == FAILED);
+		CHILD_CHECK(peer->put_packet(nullptr, 0) == FAILED);
+		CHILD_CHECK(peer->get_unique_id() == 0);
+		CHILD_CHECK(errors.contains("MultiplayerPeerExtension::_get_packet_native is unimplemented!"));
+		CHILD_CHECK(errors.contains("MultiplayerPeerExtension::_put_packet_native is unimplemented!"));
+		CHILD_CHECK(errors.contains("Required virtual method MultiplayerPeerExtension::_get_unique_id must be overridden before calling."));
 	}
 	{
 		ErrorCapture errors;
-		EXPECT_EQ(peer->get_packet(&got, size), FAILED);
-		EXPECT_EQ(peer->get_unique_id(), 0);
-		EXPECT_EQ(errors.count_reports(), 0u);
+		CHILD_CHECK(peer->get_packet(&got, size) == FAILED);
+		CHILD_CHECK(peer->get_unique_id() == 0);
+		CHILD_CHECK(errors.count_reports() == 0u);
 	}
+	peer.unref();
+	std::_Exit(0);
+}
+
+TEST_F(MultiplayerTest, PeerExtensionWithoutOverrides) {
+	EXPECT_EXIT(check_missing_overrides_report_once(), testing::ExitedWithCode(0), "");
+
+	Ref<MultiplayerPeerExtension> peer;
+	peer.instantiate();
 	peer->set_refuse_new_connections(true);
 	EXPECT_TRUE(peer->is_refusing_new_connections());
 	EXPECT_FALSE(peer->is_server_relay_supported());
@@ -292,6 +305,19 @@ TEST_F(MultiplayerTest, PeerExtensionWithoutOverrides) {
 }
 
 // --- Interface ---------------------------------------------------------------------
+
+void check_default_interface_names() {
+	// The abstract base passes the check but cannot be made.
+	MultiplayerAPI::set_default_interface("MultiplayerAPI");
+	CHILD_CHECK(MultiplayerAPI::get_default_interface() == StringName("MultiplayerAPI"));
+	{
+		ErrorCapture errors;
+		CHILD_CHECK(MultiplayerAPI::create_default_interface().is_null());
+	}
+	MultiplayerAPI::set_default_interface("MultiplayerAPIExtension");
+	CHILD_CHECK(MultiplayerAPI::create_default_interface().is_valid());
+	std::_Exit(0);
+}
 
 TEST_F(MultiplayerTest, DefaultInterfaceAndExtensionDefaults) {
 	ASSERT_EQ(MultiplayerAPI::get_default_interface(), StringName());
@@ -317,15 +343,9 @@ TEST_F(MultiplayerTest, DefaultInterfaceAndExtensionDefaults) {
 		EXPECT_TRUE(errors.contains("Can't make Node the default multiplayer interface since it does not extend MultiplayerAPI."));
 		EXPECT_EQ(MultiplayerAPI::get_default_interface(), StringName());
 	}
-	// The abstract base passes the check but cannot be made.
-	MultiplayerAPI::set_default_interface("MultiplayerAPI");
-	EXPECT_EQ(MultiplayerAPI::get_default_interface(), StringName("MultiplayerAPI"));
-	{
-		ErrorCapture errors;
-		EXPECT_TRUE(MultiplayerAPI::create_default_interface().is_null());
-	}
-	MultiplayerAPI::set_default_interface("MultiplayerAPIExtension");
-	EXPECT_TRUE(MultiplayerAPI::create_default_interface().is_valid());
+	// A name once set cannot be taken back in this process: the rest runs in
+	// a child process.
+	EXPECT_EXIT(check_default_interface_names(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(MultiplayerTest, ScriptedInterfaceReceivesRemoteCalls) {

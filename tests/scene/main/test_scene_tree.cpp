@@ -405,7 +405,9 @@ TEST_F(SceneTreeTest, FramesRunFixedThenVariableStepsInOrder) {
 	n->set_physics_process(true);
 	n->set_process_internal(true);
 	n->set_process(true);
-	SceneTree::add_idle_callback(&count_idle_callback);
+	// Idle callbacks stay registered for the whole process: add this one once.
+	static const bool registered = (SceneTree::add_idle_callback(&count_idle_callback), true);
+	(void)registered;
 	const int runs_before = idle_callback_runs;
 	take_log();
 	for (int step = 0; step < 2; step++) {

@@ -2,6 +2,9 @@
 
 #include "tests/scene/main/viewport_test_fixture.h"
 #include "scene/main/window.h"
+#include "tests/support/child_check.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -144,18 +147,27 @@ TEST_F(ViewportInputTest, DisabledViewportsDropEvents) {
 	EXPECT_TRUE(take_log().empty());
 }
 
-// The only caller of the deprecated form in this program: the first call warns.
+// The deprecation warning comes once per process: the first call is made in
+// a child process of its own.
 TEST_F(ViewportInputTest, PushUnhandledRunsOnlyTheUnhandledStagesAndWarnsOnce) {
 	listener("n", vp);
-	{
-		ErrorCapture errors;
-		vp->push_unhandled_input(event<InputEventKey>());
-		EXPECT_TRUE(errors.contains("The \"push_unhandled_input()\" method is deprecated, use \"push_input()\" instead."));
-	}
+	EXPECT_EXIT(
+			{
+				{
+					ErrorCapture errors;
+					vp->push_unhandled_input(event<InputEventKey>());
+					CHILD_CHECK(errors.contains("The \"push_unhandled_input()\" method is deprecated, use \"push_input()\" instead."));
+				}
+				ErrorCapture errors;
+				vp->push_unhandled_input(event<InputEventMouseMotion>());
+				CHILD_CHECK(errors.count_reports() == 0u);
+				std::_Exit(0);
+			},
+			testing::ExitedWithCode(0), "");
+
+	vp->push_unhandled_input(event<InputEventKey>());
 	EXPECT_EQ(take_log(), (Log{ "n:shortcut", "n:unhandled_key", "n:unhandled" }));
-	ErrorCapture errors;
 	vp->push_unhandled_input(event<InputEventMouseMotion>());
-	EXPECT_EQ(errors.count_reports(), 0u);
 	EXPECT_EQ(take_log(), (Log{ "n:unhandled" }));
 }
 

@@ -1,7 +1,10 @@
+// The debugger's performance profiler reading the engine's monitors: the
+// built-in frame, the custom monitors' names and values, and the spacing.
 #include "core/debugger/remote_debugger.h"
 
+#include "core/object/callable_method_pointer.h"
+#include "main/performance.h"
 #include "tests/core/debugger/debugger_test_fakes.h"
-#include "tests/support/performance_stand_in.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +16,22 @@ namespace {
 
 using Names = std::vector<std::string>;
 
+// What the custom monitors answer.
+class MonitorSource : public Object {
+public:
+	double score() { return 12.5; }
+	bool alive() { return true; }
+};
+
 class PerformanceProfilerTest : public testing::Test {
 protected:
 	RecordingDebugger *debugger = nullptr;
-	PerformanceStandIn performance;
+	// The source outlives the monitors that call it.
+	MonitorSource source;
+	Performance performance;
 	Ref<RemoteDebugger::PerformanceProfiler> profiler;
 
-	static void SetUpTestSuite() { ClassDB::register_class<PerformanceStandIn>(); }
+	static void SetUpTestSuite() { ClassDB::register_class<Performance>(); }
 	void SetUp() override {
 		debugger = RecordingDebugger::install();
 		profiler = Ref<RemoteDebugger::PerformanceProfiler>(memnew(RemoteDebugger::PerformanceProfiler(&performance)));
@@ -39,12 +51,17 @@ protected:
 };
 
 TEST_F(PerformanceProfilerTest, WithoutCustomMonitorsOnlyTheBuiltInFrameIsSent) {
+	performance.set_process_time(0.25);
+	performance.set_physics_process_time(0.5);
 	tick();
 	EXPECT_EQ(take_messages(), (Names{ "performance:profile_frame" }));
 	const Array frame = debugger->message_data.back();
 	ASSERT_EQ(frame.size(), 59);
-	EXPECT_EQ(double(frame[0]), 0.0);
-	EXPECT_EQ(double(frame[58]), 580.0);
+	// Each monitor in its own slot, in the monitors' order.
+	EXPECT_EQ(double(frame[Performance::TIME_PROCESS]), 0.25);
+	EXPECT_EQ(double(frame[Performance::TIME_PHYSICS_PROCESS]), 0.5);
+	EXPECT_EQ(double(frame[Performance::TIME_NAVIGATION_PROCESS]), 0.0);
+	EXPECT_EQ(double(frame[58]), performance.get_monitor(Performance::Monitor(58)));
 }
 
 TEST_F(PerformanceProfilerTest, FramesAreSpacedBySecondsFromTheLastSend) {
@@ -62,13 +79,15 @@ TEST_F(PerformanceProfilerTest, FramesAreSpacedBySecondsFromTheLastSend) {
 }
 
 TEST_F(PerformanceProfilerTest, NamesAreAnnouncedOnceBeforeTheFrameThatFirstCarriesThem) {
-	performance.add_custom("game/score", 12.5);
-	performance.add_custom("game/alive", true);
+	performance.add_custom_monitor("game/score", callable_mp(&source, &MonitorSource::score));
+	performance.add_custom_monitor("game/alive", callable_mp(&source, &MonitorSource::alive), Array(), Performance::MONITOR_TYPE_MEMORY);
 	ErrorCapture errors;
 	tick();
 	EXPECT_EQ(take_messages(), (Names{ "performance:profile_names", "performance:profile_frame" }));
 	const Array names = debugger->message_data[0];
-	EXPECT_EQ(names, (Array{ performance.names, performance.types }));
+	ASSERT_EQ(names.size(), 2);
+	EXPECT_EQ(Array(names[0]), (Array{ StringName("game/score"), StringName("game/alive") }));
+	EXPECT_EQ(Array(names[1]), (Array{ int64_t(Performance::MONITOR_TYPE_QUANTITY), int64_t(Performance::MONITOR_TYPE_MEMORY) }));
 	const Array frame = debugger->message_data[1];
 	ASSERT_EQ(frame.size(), 61);
 	EXPECT_EQ(frame[59], Variant(12.5));
