@@ -16,8 +16,10 @@
 
 namespace {
 
+// The parser's shared tables (annotations, built-in type names) hold names.
 void compiler_shutdown() {
 	VXScriptRuntimeGlobals::tear_down();
+	VXScriptParser::cleanup();
 }
 
 } // namespace
