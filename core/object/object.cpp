@@ -1228,11 +1228,15 @@ Variant Object::callp(const StringName &p_method, const Variant **p_args, int p_
 			r_error.error = Callable::CallError::CALL_METHOD_NOT_FOUND;
 		}
 	}
-	// The method may have freed this object.
-	if (Object *self = ObjectDB::get_instance(id)) {
+	unlock_after_call(id);
+	return ret;
+}
+
+void Object::unlock_after_call(ObjectID p_id) {
+	// The method may have freed the object.
+	if (Object *self = ObjectDB::get_instance(p_id)) {
 		self->emission_lock_count.unref();
 	}
-	return ret;
 }
 
 Variant Object::call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {

@@ -712,6 +712,11 @@ public:
 	void cancel_free() { _deletion_allowed = false; }
 
 	ScriptInstance *get_script_instance() const { return script_instance; }
+	// What callp holds while a method runs, for callers that reach a script
+	// method directly: the object refuses to be freed from inside its own
+	// call. Release with unlock_after_call (the method may have freed it).
+	void lock_for_call() { emission_lock_count.ref(); }
+	static void unlock_after_call(ObjectID p_id);
 	// Takes ownership; the previous instance (unless the same) is deleted.
 	void set_script_instance(ScriptInstance *p_instance);
 

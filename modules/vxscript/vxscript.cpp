@@ -11,6 +11,7 @@
 #include "core/variant/variant_glue.h"
 #include "modules/vxscript/vxscript_analyzer.h"
 #include "modules/vxscript/vxscript_cache.h"
+#include "modules/vxscript/vxscript_call_cache.h"
 #include "modules/vxscript/vxscript_function_state.h"
 #include "modules/vxscript/vxscript_internal.h"
 #include "modules/vxscript/vxscript_rpc_callable.h"
@@ -223,6 +224,8 @@ VXScript::VXScript() :
 }
 
 VXScript::~VXScript() {
+	// A remembered call must never match a later object at this address.
+	VXScriptCallCache::invalidate();
 	if (!destroying) {
 		destroying = true;
 		if (is_print_verbose_enabled()) {
@@ -263,6 +266,7 @@ void VXScript::_detach_function_refs() {
 }
 
 void VXScript::clear() {
+	VXScriptCallCache::invalidate();
 	if (clearing_now) {
 		return;
 	}

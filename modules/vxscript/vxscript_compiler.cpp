@@ -6,6 +6,7 @@
 #include "modules/vxscript/vxscript_analyzer.h"
 #include "modules/vxscript/vxscript_byte_codegen.h"
 #include "modules/vxscript/vxscript_cache.h"
+#include "modules/vxscript/vxscript_call_cache.h"
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
@@ -120,6 +121,8 @@ Error VXScriptCompiler::compile(const VXScriptParser *p_parser, VXScript *p_scri
 	error_text = String();
 	parser = p_parser;
 	main_script = p_script;
+	// Calls remembered against the old tables must look again.
+	VXScriptCallCache::invalidate();
 	const P::ClassNode *root = parser->get_tree();
 
 	// Taken before preparation destroys the old records.
@@ -266,6 +269,7 @@ Error VXScriptCompiler::_build_class(VXScript *p_script, const P::ClassNode *p_c
 
 	p_script->init_static_defaults();
 	p_script->valid = true;
+	VXScriptCallCache::invalidate();
 	return OK;
 }
 

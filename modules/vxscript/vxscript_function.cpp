@@ -1,6 +1,7 @@
 #include "modules/vxscript/vxscript_function.h"
 
 #include "modules/vxscript/vxscript.h"
+#include "modules/vxscript/vxscript_call_cache.h"
 
 #include "core/object/class_db.h"
 #include "core/object/script_instance.h"
@@ -199,6 +200,12 @@ VXScriptFunction::VXScriptFunction() :
 }
 
 VXScriptFunction::~VXScriptFunction() {
+	// No call site may reach this record again.
+	VXScriptCallCache::invalidate();
+	if (_call_sites != nullptr) {
+		memdelete(_call_sites);
+		_call_sites = nullptr;
+	}
 	if (_script != nullptr) {
 		// Only this record's own entry: a newer record compiled under the
 		// same name keeps its place.

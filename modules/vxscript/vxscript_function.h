@@ -30,6 +30,7 @@
 #include "core/string/ustring.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/list.h"
+#include "core/templates/local_vector.h"
 #include "core/templates/self_list.h"
 #include "core/templates/vector.h"
 #include "core/variant/callable.h"
@@ -40,6 +41,7 @@
 class MethodBind;
 class VXScript;
 class VXScriptInstance;
+struct VXScriptCallSites;
 
 // ---------------------------------------------------------------------------
 // VXScriptDataType
@@ -440,6 +442,17 @@ public:
 	// record; the machine then skips those checks. Hand-made code stays
 	// unverified and keeps them. Member addresses are always checked.
 	bool _code_verified = false;
+	// Remembered targets of this record's calls by name (verified code
+	// only; see vxscript_call_cache.h).
+	VXScriptCallSites *_call_sites = nullptr;
+	void _build_call_sites();
+	// temporary_slots' typed entries inside the frame, as a flat list the
+	// call's entry walks (verified code only).
+	struct TypedTemporary {
+		int32_t slot;
+		Variant::Type type;
+	};
+	LocalVector<TypedTemporary> _typed_temporaries;
 
 	// Out of range: reported, answered with the String "<errconst>".
 	Variant get_constant(int p_idx) const;

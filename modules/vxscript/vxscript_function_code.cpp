@@ -567,6 +567,13 @@ bool VXScriptFunction::verify_code() {
 		return false;
 	}
 
+	_build_call_sites();
+	_typed_temporaries.clear();
+	for (const KeyValuePair<int, Variant::Type> &E : temporary_slots) {
+		if (E.key >= 3 && E.key < _stack_size && E.value != Variant::NIL) {
+			_typed_temporaries.push_back({ E.key, E.value });
+		}
+	}
 	_code_verified = true;
 	return true;
 }

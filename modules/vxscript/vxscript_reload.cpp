@@ -9,6 +9,7 @@
 #include "core/io/file_access.h"
 #include "core/io/resource_loader.h"
 #include "modules/vxscript/vxscript_analyzer.h"
+#include "modules/vxscript/vxscript_call_cache.h"
 #include "modules/vxscript/vxscript_compiler.h"
 #include "modules/vxscript/vxscript_internal.h"
 #include "modules/vxscript/vxscript_parser.h"
@@ -131,6 +132,7 @@ Error VXScript::reload(bool p_keep_state) {
 	}
 
 	valid = false;
+	VXScriptCallCache::invalidate();
 	const String report_file = script_path.is_empty() ? String("built-in") : script_path;
 	const CharString report_file_utf8 = report_file.utf8();
 	const bool debugging = EngineDebugger::is_active();

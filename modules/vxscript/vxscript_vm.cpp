@@ -38,6 +38,7 @@
 #include "core/variant/variant_internal.h"
 #include "core/variant/variant_op.h"
 #include "modules/vxscript/vxscript.h"
+#include "modules/vxscript/vxscript_call_cache.h"
 #include "modules/vxscript/vxscript_function.h"
 #include "modules/vxscript/vxscript_function_state.h"
 #include "modules/vxscript/vxscript_lambda_callable.h"
@@ -567,9 +568,16 @@ Variant VXScriptFunction::_call(VXScriptInstance *p_instance, const Variant **p_
 			stack[_vararg_index] = rest;
 		}
 
-		for (const KeyValuePair<int, Variant::Type> &E : temporary_slots) {
-			if (E.key >= 3 && E.key < _stack_size && E.value != Variant::NIL) {
-				_vm_initialize_slot(&stack[E.key], E.value);
+		if constexpr (t_verified) {
+			const uint32_t typed_count = _typed_temporaries.size();
+			for (uint32_t i = 0; i < typed_count; i++) {
+				_vm_initialize_slot(&stack[_typed_temporaries[i].slot], _typed_temporaries[i].type);
+			}
+		} else {
+			for (const KeyValuePair<int, Variant::Type> &E : temporary_slots) {
+				if (E.key >= 3 && E.key < _stack_size && E.value != Variant::NIL) {
+					_vm_initialize_slot(&stack[E.key], E.value);
+				}
 			}
 		}
 	}

@@ -26,17 +26,7 @@ protected:
 	}
 
 	Variant call(const char *p_function, std::vector<Variant> p_args = {}) {
-		VXScriptFunction *const *f = script->function_table.getptr(StringName(p_function));
-		if (f == nullptr) {
-			ADD_FAILURE() << "no function " << p_function;
-			return Variant();
-		}
-		std::vector<const Variant *> ptrs;
-		for (const Variant &a : p_args) {
-			ptrs.push_back(&a);
-		}
-		Callable::CallError err;
-		return (*f)->call(nullptr, ptrs.empty() ? nullptr : ptrs.data(), int(ptrs.size()), err);
+		return VXScriptRuntime::call(script, p_function, std::move(p_args));
 	}
 };
 

@@ -15,6 +15,7 @@
 #include "tests/modules/vxscript/vxscript_test_support.h"
 
 #include <string>
+#include <vector>
 
 struct VXScriptRuntime {
 	VXScriptLanguage *language = nullptr;
@@ -67,5 +68,20 @@ struct VXScriptRuntime {
 			return str(compiler.get_error());
 		}
 		return std::string();
+	}
+
+	// Runs p_script's function p_function (no instance) with p_args; Nil
+	// when there is no such function.
+	static Variant call(const Ref<VXScript> &p_script, const char *p_function, std::vector<Variant> p_args = {}) {
+		VXScriptFunction *const *f = p_script->function_table.getptr(StringName(p_function));
+		if (f == nullptr) {
+			return Variant();
+		}
+		std::vector<const Variant *> ptrs;
+		for (const Variant &a : p_args) {
+			ptrs.push_back(&a);
+		}
+		Callable::CallError err;
+		return (*f)->call(nullptr, ptrs.empty() ? nullptr : ptrs.data(), int(ptrs.size()), err);
 	}
 };
