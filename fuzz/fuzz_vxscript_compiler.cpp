@@ -16,8 +16,10 @@
 
 namespace {
 
+// The parser's shared tables (annotations, built-in type names) hold names.
 void compiler_shutdown() {
 	VXScriptRuntimeGlobals::tear_down();
+	VXScriptParser::cleanup();
 }
 
 } // namespace
@@ -27,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	fuzz_setup();
 	if (!ready) {
 		VXScriptRuntimeGlobals::set_up();
+		// Makes the parser's table objects before the exit handler is
+		// registered, so they still exist when it clears them.
+		VXScriptParser::cleanup();
 		// Registered after the engine's own shutdown, so it runs first.
 		atexit(compiler_shutdown);
 		ready = true;
