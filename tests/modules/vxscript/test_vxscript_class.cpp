@@ -18,6 +18,7 @@
 #include "core/variant/variant_glue.h"
 #include "scene/main/node.h"
 #include "tests/modules/vxscript/vxscript_run_support.h"
+#include "tests/modules/vxscript/vxscript_runner.h"
 #include "tests/modules/vxscript/vxscript_test_support.h"
 #include "tests/support/res_test_dir.h"
 #include "tests/support/test_os.h"
@@ -29,10 +30,6 @@
 #include <thread>
 
 namespace {
-
-void register_runtime_classes() {
-	register_vxscript_runtime_classes();
-}
 
 VXScriptDataType builtin(Variant::Type p_type) {
 	VXScriptDataType type;
@@ -47,7 +44,7 @@ protected:
 	static inline VXScriptLanguage *language = nullptr;
 
 	static void SetUpTestSuite() {
-		register_runtime_classes();
+		register_vxscript_runtime_classes();
 		language = memnew(VXScriptLanguage);
 	}
 	static void TearDownTestSuite() {
@@ -849,7 +846,7 @@ TEST_F(VXScriptClassTest, StaticDefaultsFollowTheDeclaredTypes) {
 // Module registration
 
 TEST(VXScriptModule, OnlyTheServersLevelRegistersAndUnregisters) {
-	register_runtime_classes();
+	register_vxscript_runtime_classes();
 	ASSERT_EQ(VXScriptLanguage::get_singleton(), nullptr);
 	for (int level : { 0, 2, 3 }) {
 		initialize_vxscript_module(level);
@@ -875,34 +872,8 @@ TEST(VXScriptModule, OnlyTheServersLevelRegistersAndUnregisters) {
 namespace {
 
 // The module as start-up makes it, over a temporary "res://".
-class VXScriptRuntimeTest : public ::testing::Test {
+class VXScriptRuntimeTest : public VXScriptRunner {
 protected:
-	ResTestDir dir;
-
-	static inline ProjectSettings *settings = nullptr;
-
-	static inline bool registered_constants = false;
-
-	static void SetUpTestSuite() {
-		register_runtime_classes();
-		if (CoreConstants::get_global_constant_count() == 0) {
-			CoreConstants::register_global_constants();
-			registered_constants = true;
-		}
-		settings = memnew(ProjectSettings);
-		start_vxscript_module();
-	}
-	static void TearDownTestSuite() {
-		stop_vxscript_module();
-		memdelete(settings);
-		settings = nullptr;
-		if (registered_constants) {
-			CoreConstants::unregister_global_constants();
-			registered_constants = false;
-		}
-	}
-
-	Ref<VXScript> load(const std::string &p_name, const std::string &p_source) { return load_vxscript(dir, p_name, p_source); }
 	static Variant call(Object *p_object, const StringName &p_method, std::initializer_list<Variant> p_args = {}) { return call_checked(p_object, p_method, p_args); }
 };
 
@@ -1170,7 +1141,7 @@ TEST_F(VXScriptRuntimeTest, TokenFilesLoadDirectlyAndBehindARemap) {
 }
 
 TEST(VXScriptLanguageSettings, CallStacksAreAlwaysTrackedWithTheConfiguredDepth) {
-	register_runtime_classes();
+	register_vxscript_runtime_classes();
 	ProjectSettings *settings = memnew(ProjectSettings);
 	settings->set_setting("debug/settings/vxscript/max_call_stack", 600);
 	settings->set_setting("debug/settings/vxscript/always_track_call_stacks", false);

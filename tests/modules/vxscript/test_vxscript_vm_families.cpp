@@ -11,7 +11,6 @@
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_glue.h"
-#include "tests/modules/vxscript/vxscript_language_fixture.h"
 #include "tests/modules/vxscript/vxscript_test_support.h"
 #include "tests/support/scripted_instance.h"
 #include "tests/support/test_os.h"
@@ -690,14 +689,13 @@ namespace {
 
 class VXScriptVMFamiliesEndToEnd : public testing::Test {
 protected:
-	static VXScriptLanguageFixture fixture;
 
 	static void SetUpTestSuite() {
 		ClassDB::register_class<Object>();
 		ClassDB::register_class<RefCounted>();
-		fixture.set_up();
+		VXScriptRuntimeGlobals::set_up();
 	}
-	static void TearDownTestSuite() { fixture.tear_down(); }
+	static void TearDownTestSuite() { VXScriptRuntimeGlobals::tear_down(); }
 
 	// Compiles p_source and returns run() of a new instance; the script
 	// errors it reported go to r_error.
@@ -727,7 +725,6 @@ protected:
 	}
 };
 
-VXScriptLanguageFixture VXScriptVMFamiliesEndToEnd::fixture;
 
 TEST_F(VXScriptVMFamiliesEndToEnd, ScriptsRunTheirLoopsCallsAndLiterals) {
 	struct Case {
