@@ -325,13 +325,16 @@ void BitMap::_change_mask(int64_t p_pixels, const Rect2i &p_rect) {
 			int64_t y_to = y + radius;
 			int64_t x_from = x - radius;
 			int64_t x_to = x + radius;
-			if (target) {
-				// Growing ignores everything outside the rectangle.
-				y_from = MAX(y_from, int64_t(p_rect.position.y));
-				y_to = MIN(y_to, int64_t(p_rect.position.y) + p_rect.size.y - 1);
-				x_from = MAX(x_from, int64_t(p_rect.position.x));
-				x_to = MIN(x_to, int64_t(p_rect.position.x) + p_rect.size.x - 1);
-			}
+			// Growing ignores everything outside the rectangle. Shrinking is
+			// justified by any cell of the disc outside it, and when the disc
+			// holds one it also holds one in the ring just around the
+			// rectangle (the centre lies inside): searching further out
+			// changes nothing but the time a large radius takes.
+			const int64_t margin = target ? 0 : 1;
+			y_from = MAX(y_from, int64_t(p_rect.position.y) - margin);
+			y_to = MIN(y_to, int64_t(p_rect.position.y) + p_rect.size.y - 1 + margin);
+			x_from = MAX(x_from, int64_t(p_rect.position.x) - margin);
+			x_to = MIN(x_to, int64_t(p_rect.position.x) + p_rect.size.x - 1 + margin);
 			bool found = false;
 			for (int64_t ny = y_from; ny <= y_to && !found; ny++) {
 				for (int64_t nx = x_from; nx <= x_to; nx++) {

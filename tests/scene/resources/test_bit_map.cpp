@@ -139,6 +139,9 @@ TEST(BitMapMask, GrowAndShrinkByADisc) {
 				{ ".....", "..#..", "..##.", "..#..", "....." } },
 		{ "shrinking counts outside the rectangle as false", { "###", "###", "###" }, -1, Rect2i(0, 0, 3, 3), { "...", ".#.", "..." } },
 		{ "zero changes nothing", { "#..", "...", "..." }, 0, Rect2i(0, 0, 3, 3), { "#..", "...", "..." } },
+		// Radii far past the map finish quickly and reach everything.
+		{ "huge radius grows over the rectangle", { "...", ".#.", "..." }, INT32_MAX, Rect2i(0, 0, 3, 2), { "###", "###", "..." } },
+		{ "huge radius shrinks everything", { "###", "###", "###" }, INT32_MIN, Rect2i(0, 0, 3, 3), { "...", "...", "..." } },
 	};
 	for (const Case &c : cases) {
 		const Ref<BitMap> bm = cells(c.before);
