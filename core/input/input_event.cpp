@@ -94,7 +94,7 @@ void InputEventWithModifiers::set_meta_pressed(bool p_pressed) {
 	emit_changed();
 }
 
-KeyModifierMask InputEventWithModifiers::get_modifiers_mask() const {
+BitField<KeyModifierMask> InputEventWithModifiers::get_modifiers_mask() const {
 	uint32_t mask = 0;
 	if (shift_pressed) {
 		mask |= KEY_MASK_SHIFT;
@@ -399,7 +399,7 @@ bool has_button_name(MouseButton p_button) {
 
 } // namespace
 
-void InputEventMouse::set_button_mask(MouseButtonMask p_mask) {
+void InputEventMouse::set_button_mask(BitField<MouseButtonMask> p_mask) {
 	button_mask = p_mask;
 	emit_changed();
 }

@@ -135,7 +135,7 @@ public:
 
 	// Shift, Ctrl, Alt and Meta bits; never KEY_MASK_CMD_OR_CTRL. The
 	// autoremap adds the Ctrl bit.
-	KeyModifierMask get_modifiers_mask() const;
+	BitField<KeyModifierMask> get_modifiers_mask() const;
 	// Through the setters, in the order Alt, Shift, Ctrl, Meta.
 	void copy_modifiers_from(const InputEventWithModifiers &p_other);
 
@@ -208,7 +208,7 @@ public:
 class InputEventMouse : public InputEventWithModifiers {
 	VXCLASS(InputEventMouse, InputEventWithModifiers);
 
-	MouseButtonMask button_mask = MOUSE_BUTTON_MASK_NONE;
+	BitField<MouseButtonMask> button_mask;
 	Vector2 pos;
 	Vector2 global_pos;
 
@@ -216,8 +216,8 @@ protected:
 	static void _bind_methods();
 
 public:
-	void set_button_mask(MouseButtonMask p_mask);
-	MouseButtonMask get_button_mask() const { return button_mask; }
+	void set_button_mask(BitField<MouseButtonMask> p_mask);
+	BitField<MouseButtonMask> get_button_mask() const { return button_mask; }
 	void set_position(const Vector2 &p_pos) { pos = p_pos; }
 	Vector2 get_position() const { return pos; }
 	void set_global_position(const Vector2 &p_global_pos) { global_pos = p_global_pos; }

@@ -516,11 +516,11 @@ int64_t FileAccess::get_size(const String &p_file) {
 	return fa.is_valid() ? fa->_get_size(p_file) : -1;
 }
 
-uint32_t FileAccess::get_unix_permissions(const String &p_file) {
-	return metadata<uint32_t>(p_file, 0, 0, [&](FileAccess *p_fa) { return p_fa->_get_unix_permissions(p_file); });
+BitField<FileAccess::UnixPermissionFlags> FileAccess::get_unix_permissions(const String &p_file) {
+	return metadata<BitField<UnixPermissionFlags>>(p_file, 0, 0, [&](FileAccess *p_fa) { return p_fa->_get_unix_permissions(p_file); });
 }
 
-Error FileAccess::set_unix_permissions(const String &p_file, uint32_t p_permissions) {
+Error FileAccess::set_unix_permissions(const String &p_file, BitField<UnixPermissionFlags> p_permissions) {
 	return metadata<Error>(p_file, ERR_UNAVAILABLE, ERR_CANT_CREATE, [&](FileAccess *p_fa) { return p_fa->_set_unix_permissions(p_file, p_permissions); });
 }
 

@@ -125,8 +125,8 @@ protected:
 
 public:
 	// Metadata of the file at a path (already mapped by the caller's class).
-	virtual uint32_t _get_unix_permissions(const String &p_file) = 0;
-	virtual Error _set_unix_permissions(const String &p_file, uint32_t p_permissions) = 0;
+	virtual BitField<UnixPermissionFlags> _get_unix_permissions(const String &p_file) = 0;
+	virtual Error _set_unix_permissions(const String &p_file, BitField<UnixPermissionFlags> p_permissions) = 0;
 	virtual bool _get_hidden_attribute(const String &p_file) = 0;
 	virtual Error _set_hidden_attribute(const String &p_file, bool p_hidden) = 0;
 	virtual bool _get_read_only_attribute(const String &p_file) = 0;
@@ -261,8 +261,8 @@ public:
 	static uint64_t get_modified_time(const String &p_file);
 	static uint64_t get_access_time(const String &p_file);
 	static int64_t get_size(const String &p_file);
-	static uint32_t get_unix_permissions(const String &p_file);
-	static Error set_unix_permissions(const String &p_file, uint32_t p_permissions);
+	static BitField<UnixPermissionFlags> get_unix_permissions(const String &p_file);
+	static Error set_unix_permissions(const String &p_file, BitField<UnixPermissionFlags> p_permissions);
 	static bool get_hidden_attribute(const String &p_file);
 	static Error set_hidden_attribute(const String &p_file, bool p_hidden);
 	static bool get_read_only_attribute(const String &p_file);
@@ -282,15 +282,15 @@ public:
 
 // The metadata answers of files that live in a pack or in memory: no times,
 // no size, no permissions or attributes, and nothing can be changed.
-#define FILE_ACCESS_FIXED_METADATA                                                                                        \
-	uint32_t _get_unix_permissions(const String &p_file) override { return 0; }                                          \
-	Error _set_unix_permissions(const String &p_file, uint32_t p_permissions) override { return FAILED; }                \
-	bool _get_hidden_attribute(const String &p_file) override { return false; }                                          \
-	Error _set_hidden_attribute(const String &p_file, bool p_hidden) override { return ERR_UNAVAILABLE; }                \
-	bool _get_read_only_attribute(const String &p_file) override { return false; }                                       \
-	Error _set_read_only_attribute(const String &p_file, bool p_ro) override { return ERR_UNAVAILABLE; }                 \
-	uint64_t _get_modified_time(const String &p_file) override { return 0; }                                             \
-	uint64_t _get_access_time(const String &p_file) override { return 0; }                                               \
+#define FILE_ACCESS_FIXED_METADATA                                                                                                         \
+	BitField<FileAccess::UnixPermissionFlags> _get_unix_permissions(const String &p_file) override { return 0; }                           \
+	Error _set_unix_permissions(const String &p_file, BitField<FileAccess::UnixPermissionFlags> p_permissions) override { return FAILED; } \
+	bool _get_hidden_attribute(const String &p_file) override { return false; }                                                            \
+	Error _set_hidden_attribute(const String &p_file, bool p_hidden) override { return ERR_UNAVAILABLE; }                                  \
+	bool _get_read_only_attribute(const String &p_file) override { return false; }                                                         \
+	Error _set_read_only_attribute(const String &p_file, bool p_ro) override { return ERR_UNAVAILABLE; }                                   \
+	uint64_t _get_modified_time(const String &p_file) override { return 0; }                                                               \
+	uint64_t _get_access_time(const String &p_file) override { return 0; }                                                                 \
 	int64_t _get_size(const String &p_file) override { return -1; }
 
 VARIANT_ENUM_CAST(FileAccess::CompressionMode);

@@ -363,11 +363,11 @@ bool FileAccessCompressed::file_exists(const String &p_name) {
 	return FileAccess::open(p_name, READ).is_valid();
 }
 
-uint32_t FileAccessCompressed::_get_unix_permissions(const String &p_file) {
-	return f.is_valid() ? f->_get_unix_permissions(p_file) : 0;
+BitField<FileAccess::UnixPermissionFlags> FileAccessCompressed::_get_unix_permissions(const String &p_file) {
+	return f.is_valid() ? f->_get_unix_permissions(p_file) : BitField<UnixPermissionFlags>();
 }
 
-Error FileAccessCompressed::_set_unix_permissions(const String &p_file, uint32_t p_permissions) {
+Error FileAccessCompressed::_set_unix_permissions(const String &p_file, BitField<FileAccess::UnixPermissionFlags> p_permissions) {
 	return f.is_valid() ? f->_set_unix_permissions(p_file, p_permissions) : FAILED;
 }
 

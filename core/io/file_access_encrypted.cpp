@@ -250,11 +250,11 @@ bool FileAccessEncrypted::file_exists(const String &p_name) {
 	return FileAccess::open(p_name, READ).is_valid();
 }
 
-uint32_t FileAccessEncrypted::_get_unix_permissions(const String &p_file) {
-	return file.is_valid() ? file->_get_unix_permissions(p_file) : 0;
+BitField<FileAccess::UnixPermissionFlags> FileAccessEncrypted::_get_unix_permissions(const String &p_file) {
+	return file.is_valid() ? file->_get_unix_permissions(p_file) : BitField<UnixPermissionFlags>();
 }
 
-Error FileAccessEncrypted::_set_unix_permissions(const String &p_file, uint32_t p_permissions) {
+Error FileAccessEncrypted::_set_unix_permissions(const String &p_file, BitField<FileAccess::UnixPermissionFlags> p_permissions) {
 	return file.is_valid() ? file->_set_unix_permissions(p_file, p_permissions) : FAILED;
 }
 

@@ -79,8 +79,8 @@ public:
 	void close() override;
 	bool file_exists(const String &p_name) override;
 
-	uint32_t _get_unix_permissions(const String &p_file) override;
-	Error _set_unix_permissions(const String &p_file, uint32_t p_permissions) override;
+	BitField<FileAccess::UnixPermissionFlags> _get_unix_permissions(const String &p_file) override;
+	Error _set_unix_permissions(const String &p_file, BitField<FileAccess::UnixPermissionFlags> p_permissions) override;
 	bool _get_hidden_attribute(const String &p_file) override;
 	Error _set_hidden_attribute(const String &p_file, bool p_hidden) override;
 	bool _get_read_only_attribute(const String &p_file) override;

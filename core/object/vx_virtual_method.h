@@ -157,9 +157,10 @@ struct TypeInfo {
 	static constexpr int32_t METADATA = Traits::METADATA;
 	static PropertyInfo describe() {
 		PropertyInfo info = Traits::get_class_info();
-		if constexpr (std::is_enum_v<T>) {
-			if (VXEnumTypeName<T>::qualified) {
-				info.class_name = dotted_enum_name(VXEnumTypeName<T>::qualified);
+		using Named = std::conditional_t<is_bit_field_v<T>, typename BitFieldEnum<T>::type, T>;
+		if constexpr (std::is_enum_v<Named>) {
+			if (VXEnumTypeName<Named>::qualified) {
+				info.class_name = dotted_enum_name(VXEnumTypeName<Named>::qualified);
 			}
 		}
 		return info;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 template <typename T>
 class BitField {
@@ -29,3 +30,15 @@ public:
 	}
 	constexpr bool is_empty() const { return value == 0; }
 };
+
+// Whether T is a flag set, and of which enumeration (void when it is none).
+template <typename T>
+struct BitFieldEnum {
+	using type = void;
+};
+template <typename E>
+struct BitFieldEnum<BitField<E>> {
+	using type = E;
+};
+template <typename T>
+inline constexpr bool is_bit_field_v = !std::is_void_v<typename BitFieldEnum<T>::type>;

@@ -60,8 +60,8 @@ public:
 	uint64_t _get_modified_time(const String &p_file) override { return 0; }
 	uint64_t _get_access_time(const String &p_file) override { return 0; }
 	int64_t _get_size(const String &p_file) override { return -1; }
-	uint32_t _get_unix_permissions(const String &p_file) override { return 0; }
-	Error _set_unix_permissions(const String &p_file, uint32_t p_permissions) override { return ERR_UNAVAILABLE; }
+	BitField<FileAccess::UnixPermissionFlags> _get_unix_permissions(const String &p_file) override { return 0; }
+	Error _set_unix_permissions(const String &p_file, BitField<FileAccess::UnixPermissionFlags> p_permissions) override { return ERR_UNAVAILABLE; }
 	bool _get_hidden_attribute(const String &p_file) override { return false; }
 	Error _set_hidden_attribute(const String &p_file, bool p_hidden) override { return ERR_UNAVAILABLE; }
 	bool _get_read_only_attribute(const String &p_file) override { return false; }

@@ -467,8 +467,8 @@ public:
 	// inherits its group are re-filed under the new owner.
 	void set_process_thread_group(ProcessThreadGroup p_mode);
 	void set_process_thread_group_order(int p_order);
-	void set_process_thread_messages(uint64_t p_flags);
-	uint64_t get_process_thread_messages() const { return data.process_thread_messages; }
+	void set_process_thread_messages(BitField<ProcessThreadMessages> p_flags);
+	BitField<ProcessThreadMessages> get_process_thread_messages() const { return int64_t(data.process_thread_messages); }
 	// Queued in the node's process group and run on that group's thread when
 	// the tree next processes the group. Refused outside a tree.
 	Error call_deferred_thread_groupp(const StringName &p_method, const Variant **p_args, int p_argcount, bool p_show_error = false);
@@ -624,3 +624,5 @@ public:
 	Node *get_thread_group_owner() const { return data.thread_group_owner; }
 };
 
+
+VARIANT_ENUM_CAST(Node::ProcessThreadMessages)

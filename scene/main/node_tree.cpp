@@ -762,7 +762,7 @@ void Node::set_process_thread_group_order(int p_order) {
 	}
 }
 
-void Node::set_process_thread_messages(uint64_t p_flags) {
+void Node::set_process_thread_messages(BitField<ProcessThreadMessages> p_flags) {
 	if (unlikely(!is_accessible_from_caller_thread())) {
 		_report_guard("set_process_thread_messages", false);
 		return;

@@ -1005,13 +1005,13 @@ public:
 
 	// Offset of slot p_array_index (0 for ARRAY_INDEX); 0 with an index
 	// report for a slot outside 0-12.
-	virtual uint32_t mesh_surface_get_format_offset(uint64_t p_format, int p_vertex_len, int p_array_index) const;
-	virtual uint32_t mesh_surface_get_format_vertex_stride(uint64_t p_format, int p_vertex_len) const;
-	virtual uint32_t mesh_surface_get_format_normal_tangent_stride(uint64_t p_format, int p_vertex_len) const;
-	virtual uint32_t mesh_surface_get_format_attribute_stride(uint64_t p_format, int p_vertex_len) const;
-	virtual uint32_t mesh_surface_get_format_skin_stride(uint64_t p_format, int p_vertex_len) const;
+	virtual uint32_t mesh_surface_get_format_offset(BitField<ArrayFormat> p_format, int p_vertex_len, int p_array_index) const;
+	virtual uint32_t mesh_surface_get_format_vertex_stride(BitField<ArrayFormat> p_format, int p_vertex_len) const;
+	virtual uint32_t mesh_surface_get_format_normal_tangent_stride(BitField<ArrayFormat> p_format, int p_vertex_len) const;
+	virtual uint32_t mesh_surface_get_format_attribute_stride(BitField<ArrayFormat> p_format, int p_vertex_len) const;
+	virtual uint32_t mesh_surface_get_format_skin_stride(BitField<ArrayFormat> p_format, int p_vertex_len) const;
 	// 0 without ARRAY_FORMAT_INDEX, else 2 or 4.
-	virtual uint32_t mesh_surface_get_format_index_stride(uint64_t p_format, int p_vertex_len) const;
+	virtual uint32_t mesh_surface_get_format_index_stride(BitField<ArrayFormat> p_format, int p_vertex_len) const;
 	// Fills ARRAY_MAX offsets (every entry starts at 0; the ARRAY_INDEX entry
 	// receives the index element size when p_index_len > 0) and the four
 	// element sizes (strides).
@@ -1020,10 +1020,10 @@ public:
 	// Builds a packed surface from script-style arrays. On failure reports,
 	// returns ERR_INVALID_PARAMETER or ERR_INVALID_DATA and leaves
 	// *r_surface_data untouched.
-	virtual Error mesh_create_surface_data_from_arrays(SurfaceData *r_surface_data, PrimitiveType p_primitive, const Array &p_arrays, const Array &p_blend_shapes = Array(), const Dictionary &p_lods = Dictionary(), uint64_t p_compress_format = 0);
+	virtual Error mesh_create_surface_data_from_arrays(SurfaceData *r_surface_data, PrimitiveType p_primitive, const Array &p_arrays, const Array &p_blend_shapes = Array(), const Dictionary &p_lods = Dictionary(), BitField<ArrayFormat> p_compress_format = 0);
 	// Adds nothing when the conversion fails or the result does not pass
 	// surface_data_validate.
-	virtual void mesh_add_surface_from_arrays(RID p_mesh, PrimitiveType p_primitive, const Array &p_arrays, const Array &p_blend_shapes = Array(), const Dictionary &p_lods = Dictionary(), uint64_t p_compress_format = 0);
+	virtual void mesh_add_surface_from_arrays(RID p_mesh, PrimitiveType p_primitive, const Array &p_arrays, const Array &p_blend_shapes = Array(), const Dictionary &p_lods = Dictionary(), BitField<ArrayFormat> p_compress_format = 0);
 
 	// Reads a packed surface back into ARRAY_MAX slots (null where the format
 	// has no array). Streams too short for the format and counts are
@@ -1114,6 +1114,7 @@ protected:
 };
 
 VARIANT_ENUM_CAST(RenderingServer::TextureType)
+VARIANT_ENUM_CAST(RenderingServer::ArrayFormat)
 VARIANT_ENUM_CAST(RenderingServer::TextureLayeredType)
 VARIANT_ENUM_CAST(RenderingServer::CubeMapLayer)
 VARIANT_ENUM_CAST(RenderingServer::ShaderMode)

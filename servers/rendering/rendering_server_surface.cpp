@@ -249,29 +249,29 @@ FormatLayout format_strides(const RenderingServer &p_server, uint64_t p_format, 
 
 } // namespace
 
-uint32_t RenderingServer::mesh_surface_get_format_offset(uint64_t p_format, int p_vertex_len, int p_array_index) const {
+uint32_t RenderingServer::mesh_surface_get_format_offset(BitField<ArrayFormat> p_format, int p_vertex_len, int p_array_index) const {
 	ERR_FAIL_INDEX_V(p_array_index, ARRAY_MAX, 0);
 	return format_strides(*this, p_format, p_vertex_len).offsets[p_array_index];
 }
 
-uint32_t RenderingServer::mesh_surface_get_format_vertex_stride(uint64_t p_format, int p_vertex_len) const {
+uint32_t RenderingServer::mesh_surface_get_format_vertex_stride(BitField<ArrayFormat> p_format, int p_vertex_len) const {
 	return format_strides(*this, p_format, p_vertex_len).size[0];
 }
 
-uint32_t RenderingServer::mesh_surface_get_format_normal_tangent_stride(uint64_t p_format, int p_vertex_len) const {
+uint32_t RenderingServer::mesh_surface_get_format_normal_tangent_stride(BitField<ArrayFormat> p_format, int p_vertex_len) const {
 	return format_strides(*this, p_format, p_vertex_len).size[1];
 }
 
-uint32_t RenderingServer::mesh_surface_get_format_attribute_stride(uint64_t p_format, int p_vertex_len) const {
+uint32_t RenderingServer::mesh_surface_get_format_attribute_stride(BitField<ArrayFormat> p_format, int p_vertex_len) const {
 	return format_strides(*this, p_format, p_vertex_len).size[2];
 }
 
-uint32_t RenderingServer::mesh_surface_get_format_skin_stride(uint64_t p_format, int p_vertex_len) const {
+uint32_t RenderingServer::mesh_surface_get_format_skin_stride(BitField<ArrayFormat> p_format, int p_vertex_len) const {
 	return format_strides(*this, p_format, p_vertex_len).size[3];
 }
 
-uint32_t RenderingServer::mesh_surface_get_format_index_stride(uint64_t p_format, int p_vertex_len) const {
-	if (!(p_format & ARRAY_FORMAT_INDEX)) {
+uint32_t RenderingServer::mesh_surface_get_format_index_stride(BitField<ArrayFormat> p_format, int p_vertex_len) const {
+	if (!p_format.has_flag(ARRAY_FORMAT_INDEX)) {
 		return 0;
 	}
 	return index_element_size(p_vertex_len);
@@ -652,7 +652,7 @@ Error RenderingServer::_surface_set_data(const Array &p_arrays, uint64_t p_forma
 
 // --- Surface from arrays ---
 
-Error RenderingServer::mesh_create_surface_data_from_arrays(SurfaceData *r_surface_data, PrimitiveType p_primitive, const Array &p_arrays, const Array &p_blend_shapes, const Dictionary &p_lods, uint64_t p_compress_format) {
+Error RenderingServer::mesh_create_surface_data_from_arrays(SurfaceData *r_surface_data, PrimitiveType p_primitive, const Array &p_arrays, const Array &p_blend_shapes, const Dictionary &p_lods, BitField<ArrayFormat> p_compress_format) {
 	ERR_FAIL_INDEX_V(p_primitive, RenderingServer::PRIMITIVE_MAX, ERR_INVALID_PARAMETER);
 	ERR_FAIL_COND_V(p_arrays.size() != RenderingServer::ARRAY_MAX, ERR_INVALID_PARAMETER);
 
@@ -674,7 +674,7 @@ Error RenderingServer::mesh_create_surface_data_from_arrays(SurfaceData *r_surfa
 					format |= ARRAY_FLAG_USE_2D_VERTICES;
 				} break;
 				case Variant::PACKED_VECTOR3_ARRAY: {
-					ERR_FAIL_COND_V(p_compress_format & ARRAY_FLAG_USE_2D_VERTICES, ERR_INVALID_PARAMETER);
+					ERR_FAIL_COND_V(p_compress_format.has_flag(ARRAY_FLAG_USE_2D_VERTICES), ERR_INVALID_PARAMETER);
 					const PackedVector3Array v3 = p_arrays[i];
 					array_len = v3.size();
 				} break;
@@ -876,7 +876,7 @@ Error RenderingServer::mesh_create_surface_data_from_arrays(SurfaceData *r_surfa
 	return OK;
 }
 
-void RenderingServer::mesh_add_surface_from_arrays(RID p_mesh, PrimitiveType p_primitive, const Array &p_arrays, const Array &p_blend_shapes, const Dictionary &p_lods, uint64_t p_compress_format) {
+void RenderingServer::mesh_add_surface_from_arrays(RID p_mesh, PrimitiveType p_primitive, const Array &p_arrays, const Array &p_blend_shapes, const Dictionary &p_lods, BitField<ArrayFormat> p_compress_format) {
 	SurfaceData sd;
 	const Error err = mesh_create_surface_data_from_arrays(&sd, p_primitive, p_arrays, p_blend_shapes, p_lods, p_compress_format);
 	if (err != OK) {

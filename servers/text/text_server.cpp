@@ -35,7 +35,7 @@ bool Glyph::operator>(const Glyph &p_a) const {
 	return p_a.start < start;
 }
 
-int64_t TextServer::overrun_behavior_to_flags(OverrunBehavior p_behavior) {
+BitField<TextServer::TextOverrunFlag> TextServer::overrun_behavior_to_flags(OverrunBehavior p_behavior) {
 	static constexpr int64_t FLAGS[] = {
 		OVERRUN_NO_TRIM,
 		OVERRUN_TRIM,
@@ -111,7 +111,7 @@ void TextServer::_shaped_text_draw_outline_compat(const RID &p_shaped, const RID
 	shaped_text_draw_outline(p_shaped, p_canvas, p_pos, p_clip_l, p_clip_r, p_outline_size, p_color, 0.0);
 }
 
-PackedInt32Array TextServer::_shaped_text_get_word_breaks_compat(const RID &p_shaped, int64_t p_grapheme_flags) const {
+PackedInt32Array TextServer::_shaped_text_get_word_breaks_compat(const RID &p_shaped, BitField<GraphemeFlag> p_grapheme_flags) const {
 	return shaped_text_get_word_breaks(p_shaped, p_grapheme_flags, 0);
 }
 

@@ -98,9 +98,8 @@ public:
 #undef TS_PURE_BD
 
 	// The trimming flags a text control's overrun behaviour stands for; 0 for
-	// OVERRUN_NO_TRIMMING and for any value outside the enumeration. A mask of
-	// TextOverrunFlag bits.
-	static int64_t overrun_behavior_to_flags(OverrunBehavior p_behavior);
+	// OVERRUN_NO_TRIMMING and for any value outside the enumeration.
+	static BitField<TextOverrunFlag> overrun_behavior_to_flags(OverrunBehavior p_behavior);
 	// True when one glyph has a glyph index and is not virtual.
 	bool shaped_text_has_visible_chars(const RID &p_shaped) const;
 	// Prints the shaped text's glyph list, for debugging.
@@ -130,13 +129,15 @@ private:
 	void _font_draw_glyph_outline_compat(const RID &p_font_rid, const RID &p_canvas, int64_t p_size, int64_t p_outline_size, const Vector2 &p_pos, int64_t p_index, const Color &p_color) const;
 	void _shaped_text_draw_compat(const RID &p_shaped, const RID &p_canvas, const Vector2 &p_pos, double p_clip_l, double p_clip_r, const Color &p_color) const;
 	void _shaped_text_draw_outline_compat(const RID &p_shaped, const RID &p_canvas, const Vector2 &p_pos, double p_clip_l, double p_clip_r, int64_t p_outline_size, const Color &p_color) const;
-	PackedInt32Array _shaped_text_get_word_breaks_compat(const RID &p_shaped, int64_t p_grapheme_flags) const;
+	PackedInt32Array _shaped_text_get_word_breaks_compat(const RID &p_shaped, BitField<GraphemeFlag> p_grapheme_flags) const;
 
 	void _draw_hex_code_box(const RID &p_canvas, int64_t p_size, const Vector2 &p_pos, int64_t p_index, const Color &p_color) const;
 	void _draw_shaped(const RID &p_shaped, const RID &p_canvas, const Vector2 &p_pos, double p_clip_l, double p_clip_r, int64_t p_outline_size, const Color &p_color, float p_oversampling, bool p_outline) const;
-	PackedInt32Array _break_lines(const RID &p_shaped, const float *p_widths, int p_width_count, double p_width, bool p_once, int64_t p_start, int64_t p_break_flags) const;
+	PackedInt32Array _break_lines(const RID &p_shaped, const float *p_widths, int p_width_count, double p_width, bool p_once, int64_t p_start, BitField<LineBreakFlag> p_break_flags) const;
 };
 
+VARIANT_ENUM_CAST(InlineAlignment)
+VX_ENUM_TYPE_NAME(InlineAlignment)
 #define TS_ENUM(m_name, m_bitfield) VARIANT_ENUM_CAST(TextServer::m_name) VX_ENUM_TYPE_NAME(TextServer::m_name)
 #define TS_VALUE(m_name, m_value)
 #define TS_ENUM_END(m_name)

@@ -44,11 +44,11 @@ void measure_indent(const Glyph *p_glyphs, int p_count, int p_from, double p_wid
 
 } // namespace
 
-PackedInt32Array TextServer::shaped_text_get_line_breaks(const RID &p_shaped, double p_width, int64_t p_start, int64_t p_break_flags) const {
+PackedInt32Array TextServer::shaped_text_get_line_breaks(const RID &p_shaped, double p_width, int64_t p_start, BitField<LineBreakFlag> p_break_flags) const {
 	return _break_lines(p_shaped, nullptr, 0, p_width, false, p_start, p_break_flags);
 }
 
-PackedInt32Array TextServer::shaped_text_get_line_breaks_adv(const RID &p_shaped, const PackedFloat32Array &p_width, int64_t p_start, bool p_once, int64_t p_break_flags) const {
+PackedInt32Array TextServer::shaped_text_get_line_breaks_adv(const RID &p_shaped, const PackedFloat32Array &p_width, int64_t p_start, bool p_once, BitField<LineBreakFlag> p_break_flags) const {
 	PackedInt32Array lines;
 	ERR_FAIL_COND_V(p_width.is_empty(), lines);
 	return _break_lines(p_shaped, p_width.ptr(), int(p_width.size()), 0, p_once, p_start, p_break_flags);
@@ -56,15 +56,15 @@ PackedInt32Array TextServer::shaped_text_get_line_breaks_adv(const RID &p_shaped
 
 // p_widths null: one width (p_width) for every line, the line width summed in
 // double precision; otherwise entry k is the width of line k.
-PackedInt32Array TextServer::_break_lines(const RID &p_shaped, const float *p_widths, int p_width_count, double p_width, bool p_once, int64_t p_start, int64_t p_break_flags) const {
+PackedInt32Array TextServer::_break_lines(const RID &p_shaped, const float *p_widths, int p_width_count, double p_width, bool p_once, int64_t p_start, BitField<LineBreakFlag> p_break_flags) const {
 	PackedInt32Array lines;
 	const bool multi = p_widths != nullptr;
-	int64_t flags = p_break_flags;
-	if (flags & BREAK_TRIM_EDGE_SPACES) {
-		flags |= BREAK_TRIM_START_EDGE_SPACES | BREAK_TRIM_END_EDGE_SPACES;
+	BitField<LineBreakFlag> flags = p_break_flags;
+	if (flags.has_flag(BREAK_TRIM_EDGE_SPACES)) {
+		flags.set_flag(BREAK_TRIM_START_EDGE_SPACES).set_flag(BREAK_TRIM_END_EDGE_SPACES);
 	}
-	const bool trim_start = flags & BREAK_TRIM_START_EDGE_SPACES;
-	const bool trim_end = flags & BREAK_TRIM_END_EDGE_SPACES;
+	const bool trim_start = flags.has_flag(BREAK_TRIM_START_EDGE_SPACES);
+	const bool trim_end = flags.has_flag(BREAK_TRIM_END_EDGE_SPACES);
 
 	if (multi) {
 		shaped_text_get_orientation(p_shaped);
@@ -265,7 +265,7 @@ PackedInt32Array TextServer::_break_lines(const RID &p_shaped, const float *p_wi
 	return lines;
 }
 
-PackedInt32Array TextServer::shaped_text_get_word_breaks(const RID &p_shaped, int64_t p_grapheme_flags, int64_t p_skip_grapheme_flags) const {
+PackedInt32Array TextServer::shaped_text_get_word_breaks(const RID &p_shaped, BitField<GraphemeFlag> p_grapheme_flags, BitField<GraphemeFlag> p_skip_grapheme_flags) const {
 	PackedInt32Array words;
 	TextServer *self = const_cast<TextServer *>(this);
 	self->shaped_text_update_justification_ops(p_shaped);
@@ -280,7 +280,7 @@ PackedInt32Array TextServer::shaped_text_get_word_breaks(const RID &p_shaped, in
 	int word_start = range.x;
 	for (int64_t i = 0; i < count; i++) {
 		const Glyph &glyph = glyphs[i];
-		if (glyph.count > 0 && (glyph.flags & p_grapheme_flags) != 0 && (glyph.flags & p_skip_grapheme_flags) == 0) {
+		if (glyph.count > 0 && p_grapheme_flags.has_flag(glyph.flags) && !p_skip_grapheme_flags.has_flag(glyph.flags)) {
 			const int word_end = i == 0 ? glyph.start : glyphs[i - 1].end;
 			if (word_end > word_start) {
 				words.push_back(word_start);

@@ -4,15 +4,16 @@
 #pragma once
 
 #include "core/object/vx_virtual_method.h"
+#include "core/variant/bit_field.h"
 
 #include <type_traits>
 
 struct Glyph;
 
-// How the interface passes a parameter: scalars by value, the rest by
-// constant reference.
+// How the interface passes a parameter: scalars and flag sets by value, the
+// rest by constant reference.
 template <typename T>
-using ts_arg = std::conditional_t<std::is_scalar_v<T>, T, const T &>;
+using ts_arg = std::conditional_t<std::is_scalar_v<T> || is_bit_field_v<T>, T, const T &>;
 
 // The overridables' form of a parameter or result: native addresses cross as
 // extension pointers.
@@ -31,10 +32,10 @@ struct TSExtensionType<const uint8_t *> {
 template <typename T>
 using ts_ext_arg = typename TSExtensionType<T>::type;
 
-// Script defaults: enumerations are stored as integers.
+// Script defaults: enumerations and flag sets are stored as integers.
 template <typename T>
 auto ts_default_value(const T &p_value) {
-	if constexpr (std::is_enum_v<T>) {
+	if constexpr (std::is_enum_v<T> || is_bit_field_v<T>) {
 		return int64_t(p_value);
 	} else {
 		return p_value;

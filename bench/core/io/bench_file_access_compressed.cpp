@@ -36,8 +36,8 @@ public:
 	using FileAccess::get_buffer;
 	using FileAccess::store_buffer;
 
-	uint32_t _get_unix_permissions(const String &) override { return 0; }
-	Error _set_unix_permissions(const String &, uint32_t) override { return FAILED; }
+	BitField<FileAccess::UnixPermissionFlags> _get_unix_permissions(const String &) override { return 0; }
+	Error _set_unix_permissions(const String &, BitField<FileAccess::UnixPermissionFlags>) override { return FAILED; }
 	bool _get_hidden_attribute(const String &) override { return false; }
 	Error _set_hidden_attribute(const String &, bool) override { return FAILED; }
 	bool _get_read_only_attribute(const String &) override { return false; }

@@ -1,6 +1,7 @@
 #include "core/input/input_event.h"
 
 #include "tests/core/input/input_test_fixture.h"
+#include "tests/support/flag_set_info.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>
@@ -437,6 +438,30 @@ TEST_F(InputEventTest, GesturesTransformPositionOnly) {
 	Ref<InputEventMagnifyGesture> m = magnify->xformed_by(scale);
 	EXPECT_FALSE(m->is_command_or_control_autoremap());
 	EXPECT_EQ(str(magnify->_to_string()), "InputEventMagnifyGesture: factor=1.00, position=((0.0, 0.0))");
+}
+
+} // namespace
+
+namespace {
+
+// Modifier and button masks reach scripts as bit fields of their flags, and
+// a 64-bit mask set from a script comes back whole.
+TEST_F(InputEventTest, MasksAreBitFieldsOfTheirFlags) {
+	MethodInfo modifiers;
+	ASSERT_TRUE(ClassDB::get_method_info("InputEventWithModifiers", "get_modifiers_mask", &modifiers));
+	expect_flag_set_info(modifiers.return_info, "KeyModifierMask", "get_modifiers_mask");
+	expect_flag_set_accessors("InputEventMouse", "set_button_mask", 0, "get_button_mask", "MouseButtonMask");
+
+	Ref<InputEventMouseButton> mb;
+	mb.instantiate();
+	MethodBind *set = ClassDB::get_method("InputEventMouse", "set_button_mask");
+	ASSERT_NE(set, nullptr);
+	const Variant mask = int64_t(MOUSE_BUTTON_MASK_LEFT) | (int64_t(1) << 40);
+	const Variant *args[] = { &mask };
+	Callable::CallError error;
+	set->call(mb.ptr(), args, 1, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(int64_t(mb->get_button_mask()), int64_t(mask));
 }
 
 } // namespace

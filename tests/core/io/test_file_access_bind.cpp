@@ -4,6 +4,7 @@
 #include "core/io/file_access.h"
 
 #include "core/object/class_db.h"
+#include "tests/support/flag_set_info.h"
 #include "tests/support/io_test_dir.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,17 @@ TEST_F(ScriptFileTest, DefaultsAndConstants) {
 	EXPECT_EQ(ClassDB::get_integer_constant("FileAccess", "COMPRESSION_BROTLI", &ok), 4);
 	ClassDB::get_integer_constant("FileAccess", "BYPASS_PACKS", &ok);
 	EXPECT_FALSE(ok);
+}
+
+TEST_F(ScriptFileTest, PermissionsTravelAsBitFieldsOfTheirFlags) {
+	expect_flag_set_accessors("FileAccess", "set_unix_permissions", 1, "get_unix_permissions", "FileAccess.UnixPermissionFlags");
+	EXPECT_TRUE(ClassDB::is_enum_bitfield("FileAccess", "UnixPermissionFlags"));
+	EXPECT_FALSE(ClassDB::is_enum_bitfield("FileAccess", "ModeFlags"));
+
+	// Scripts still pass and receive plain integers.
+	dir.write("perm", "x");
+	EXPECT_EQ(call("FileAccess", "set_unix_permissions", nullptr, { dir.path("perm"), int64_t(0640) }), Variant(int64_t(ERR_UNAVAILABLE)));
+	EXPECT_EQ(call("FileAccess", "get_unix_permissions", nullptr, { dir.path("perm") }), Variant(int64_t(0)));
 }
 
 TEST_F(ScriptFileTest, EarlierStoreSignaturesReturnNothing) {

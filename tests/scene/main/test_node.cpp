@@ -3,6 +3,7 @@
 #include "core/config/project_settings.h"
 #include "core/os/os.h"
 #include "tests/scene/main/scene_test_nodes.h"
+#include "tests/support/flag_set_info.h"
 
 namespace {
 
@@ -752,6 +753,16 @@ TEST_F(NodeTest, TreeListings) {
 	EXPECT_EQ(top->get_tree_string(), String(".\nF\nA\nA/A1\nB\n"));
 	EXPECT_EQ(top->get_tree_string_pretty(), String(U" ┖╴Top\n    ┠╴F\n    ┠╴A\n    ┃  ┖╴A1\n    ┖╴B\n"));
 	memdelete(top);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NodeTest, ThreadMessageFlagsAreABitField) {
+	expect_flag_set_accessors("Node", "set_process_thread_messages", 0, "get_process_thread_messages", "Node.ProcessThreadMessages");
+	EXPECT_TRUE(ClassDB::is_enum_bitfield("Node", "ProcessThreadMessages"));
+	EXPECT_FALSE(ClassDB::is_enum_bitfield("Node", "ProcessMode"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "servers/rendering/rendering_server.h"
 
 #include "core/object/class_db.h"
+#include "tests/support/flag_set_info.h"
 #include "tests/support/rendering_server_recorder.h"
 #include "tests/support/test_os.h"
 
@@ -486,6 +487,37 @@ TEST_F(RenderingServerBindsTest, MeshMethodsAndFormatBits) {
 	EXPECT_EQ(from_arrays.default_args[0].get_type(), Variant::ARRAY);
 	EXPECT_EQ(from_arrays.default_args[1].get_type(), Variant::DICTIONARY);
 	EXPECT_EQ(from_arrays.default_args[2], Variant(0));
+
+	// The surface format word is a bit field of ArrayFormat wherever scripts
+	// hand it in.
+	const struct {
+		const char *method;
+		int argument;
+	} format_args[] = {
+		{ "mesh_surface_get_format_offset", 0 },
+		{ "mesh_surface_get_format_vertex_stride", 0 },
+		{ "mesh_surface_get_format_normal_tangent_stride", 0 },
+		{ "mesh_surface_get_format_attribute_stride", 0 },
+		{ "mesh_surface_get_format_skin_stride", 0 },
+		{ "mesh_surface_get_format_index_stride", 0 },
+		{ "mesh_add_surface_from_arrays", 5 },
+	};
+	for (const auto &c : format_args) {
+		MethodInfo info;
+		ASSERT_TRUE(ClassDB::get_method_info("RenderingServer", c.method, &info)) << c.method;
+		ASSERT_GT(info.arguments.size(), c.argument) << c.method;
+		expect_flag_set_info(info.arguments[c.argument], "RenderingServer.ArrayFormat", c.method);
+	}
+	expect_enum_info(from_arrays.arguments[1], "RenderingServer.PrimitiveType", "primitive");
+	// An integer format still reaches the computation.
+	MethodBind *index_stride = ClassDB::get_method("RenderingServer", "mesh_surface_get_format_index_stride");
+	ASSERT_NE(index_stride, nullptr);
+	const Variant format = int64_t(RenderingServer::ARRAY_FORMAT_VERTEX | RenderingServer::ARRAY_FORMAT_INDEX);
+	const Variant vertices = 70000;
+	const Variant *args[] = { &format, &vertices };
+	Callable::CallError error;
+	EXPECT_EQ(index_stride->call(&rs, args, 2, error), Variant(4));
+	EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
 
 	EXPECT_TRUE(ClassDB::is_enum_bitfield("RenderingServer", "ArrayFormat"));
 	EXPECT_FALSE(ClassDB::is_enum_bitfield("RenderingServer", "ArrayType"));

@@ -4,6 +4,7 @@
 
 #include "core/object/class_db.h"
 #include "core/object/method_bind.h"
+#include "tests/support/flag_set_info.h"
 #include "tests/support/scripted_instance.h"
 #include "tests/support/test_os.h"
 
@@ -220,6 +221,59 @@ TEST_F(TextServerExtensionTest, InterfaceBindingsCarryNamesAndDefaults) {
 	EXPECT_NE(ClassDB::get_method("TextServer", "shaped_text_has_visible_chars"), nullptr);
 	EXPECT_FALSE(ClassDB::get_method_compatibility_hashes("TextServer", "font_draw_glyph").is_empty());
 	EXPECT_FALSE(ClassDB::get_method_compatibility_hashes("TextServer", "shaped_text_get_word_breaks").is_empty());
+}
+
+TEST_F(TextServerExtensionTest, FlagSetsAndAlignmentsAreDescribedByTheirEnumerations) {
+	const bool BITS = true;
+	const bool ENUM = false;
+	const struct {
+		const char *method;
+		int argument; // -1: the result.
+		bool flag_set;
+		const char *class_name;
+	} cases[] = {
+		{ "font_set_style", 1, BITS, "TextServer.FontStyle" },
+		{ "font_get_style", -1, BITS, "TextServer.FontStyle" },
+		{ "shaped_text_fit_to_width", 2, BITS, "TextServer.JustificationFlag" },
+		{ "shaped_text_get_line_breaks", 3, BITS, "TextServer.LineBreakFlag" },
+		{ "shaped_text_get_line_breaks_adv", 4, BITS, "TextServer.LineBreakFlag" },
+		{ "shaped_text_get_word_breaks", 1, BITS, "TextServer.GraphemeFlag" },
+		{ "shaped_text_get_word_breaks", 2, BITS, "TextServer.GraphemeFlag" },
+		{ "shaped_text_overrun_trim_to_width", 2, BITS, "TextServer.TextOverrunFlag" },
+		{ "shaped_text_add_object", 3, ENUM, "InlineAlignment" },
+		{ "shaped_text_resize_object", 3, ENUM, "InlineAlignment" },
+		{ "create_shaped_text", 0, ENUM, "TextServer.Direction" },
+	};
+	for (const auto &c : cases) {
+		MethodInfo info;
+		ASSERT_TRUE(ClassDB::get_method_info("TextServer", c.method, &info)) << c.method;
+		ASSERT_LT(c.argument, int(info.arguments.size())) << c.method;
+		const PropertyInfo &p = c.argument < 0 ? info.return_info : info.arguments[c.argument];
+		const std::string where = std::string(c.method) + " " + std::to_string(c.argument);
+		if (c.flag_set) {
+			expect_flag_set_info(p, c.class_name, where.c_str());
+		} else {
+			expect_enum_info(p, c.class_name, where.c_str());
+		}
+	}
+	// Flag defaults reach scripts as the integers they stand for.
+	MethodBind *line_breaks = ClassDB::get_method("TextServer", "shaped_text_get_line_breaks");
+	ASSERT_NE(line_breaks, nullptr);
+	EXPECT_EQ(line_breaks->get_default_arguments()[1], Variant(int64_t(TextServer::BREAK_MANDATORY | TextServer::BREAK_WORD_BOUND)));
+
+	// The overridables describe their flag sets the same way.
+	const MethodInfo overridable = TextServerExtension::_vxvirtual__shaped_text_get_line_breaks_get_method_info();
+	ASSERT_EQ(overridable.arguments.size(), 4);
+	expect_flag_set_info(overridable.arguments[3], "TextServer.LineBreakFlag", "_shaped_text_get_line_breaks");
+	expect_flag_set_info(TextServerExtension::_vxvirtual__font_get_style_get_method_info().return_info, "TextServer.FontStyle", "_font_get_style");
+	expect_enum_info(TextServerExtension::_vxvirtual__shaped_text_add_object_get_method_info().arguments[3], "InlineAlignment", "_shaped_text_add_object");
+
+	for (const char *flags : { "FontStyle", "JustificationFlag", "LineBreakFlag", "GraphemeFlag", "TextOverrunFlag" }) {
+		EXPECT_TRUE(ClassDB::is_enum_bitfield("TextServer", flags)) << flags;
+	}
+	for (const char *plain : { "Direction", "AutowrapMode", "OverrunBehavior", "Feature" }) {
+		EXPECT_FALSE(ClassDB::is_enum_bitfield("TextServer", plain)) << plain;
+	}
 }
 
 TEST_F(TextServerExtensionTest, DummyAnswersEmpty) {
