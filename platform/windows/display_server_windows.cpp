@@ -7,6 +7,8 @@
 #include "core/os/thread.h"
 #include "core/variant/variant_glue.h"
 #include "main/main.h"
+#include "platform/windows/w32/w32_menu.h"
+#include "platform/windows/w32/w32_services.h"
 
 namespace {
 
@@ -203,6 +205,7 @@ DisplayServerWindows::DisplayServerWindows(const String &p_rendering_driver, Win
 	mouse_hook = SetWindowsHookExA(WH_MOUSE, _mouse_hook_callback, nullptr, 0);
 	cursor_shape = CURSOR_ARROW;
 	_update_real_mouse_position(MAIN_WINDOW_ID);
+	_create_services();
 	r_error = OK;
 	if (Input::get_singleton()) {
 		Input::get_singleton()->set_event_dispatch_function(_dispatch_input_events);
@@ -210,6 +213,7 @@ DisplayServerWindows::DisplayServerWindows(const String &p_rendering_driver, Win
 }
 
 DisplayServerWindows::~DisplayServerWindows() {
+	_destroy_services();
 	if (Input::get_singleton() && windows.has(MAIN_WINDOW_ID)) {
 		Input::get_singleton()->set_event_dispatch_function(nullptr);
 	}
@@ -659,12 +663,14 @@ void DisplayServerWindows::process_events() {
 		}
 		pumping = false;
 	}
+	_process_speech_events();
 	if (!dropping_events) {
 		_process_key_events();
 		if (Input::get_singleton()) {
 			Input::get_singleton()->flush_buffered_events();
 		}
 	}
+	_finish_file_dialogs();
 }
 
 bool DisplayServerWindows::_enable_alt_space_menu() const {
@@ -821,6 +827,11 @@ LRESULT DisplayServerWindows::WndProc(HWND p_hwnd, UINT p_message, WPARAM p_wpar
 				hovered_window = INVALID_WINDOW_ID;
 				_send_window_event(wd, WINDOW_EVENT_MOUSE_EXIT);
 			}
+			break;
+		case WM_MENUCOMMAND:
+		case WM_SYSCOLORCHANGE:
+		case WM_SETTINGCHANGE:
+			_service_message(p_message, p_wparam, p_lparam);
 			break;
 		case WM_ACTIVATE:
 			wd.activation_state = LOWORD(p_wparam);
