@@ -873,7 +873,8 @@ BOOL MessageBeep(UINT p_type);
 // whole screen, without RandR). The work area is the whole monitor.
 
 typedef HANDLE HMONITOR;
-typedef long HRESULT;
+// 32 bits, as on Windows: failure codes (top bit set) are negative.
+typedef int32_t HRESULT;
 typedef HANDLE HDC;
 typedef BOOL (*MONITORENUMPROC)(HMONITOR p_monitor, HDC p_dc, RECT *p_rect, LPARAM p_data);
 
@@ -1099,7 +1100,8 @@ extern const KNOWNFOLDERID FOLDERID_Documents;
 extern const KNOWNFOLDERID FOLDERID_Downloads;
 extern const KNOWNFOLDERID FOLDERID_Videos;
 extern const KNOWNFOLDERID FOLDERID_Music;
-typedef long HRESULT;
+// 32 bits, as on Windows: failure codes (top bit set) are negative.
+typedef int32_t HRESULT;
 enum : DWORD { KF_FLAG_DEFAULT = 0 };
 #define S_OK ((HRESULT)0)
 #define E_FAIL ((HRESULT)0x80004005L)
