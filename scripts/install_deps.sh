@@ -20,6 +20,7 @@ packages=(
 	libconcurrentqueue-dev
 	libminizip-dev
 	libdw-dev libx11-dev libxrandr-dev xvfb xdotool
+	libfontconfig-dev fonts-dejavu-core
 	libmeshoptimizer-dev
 	libbullet-dev
 	liblua5.4-dev

@@ -176,6 +176,7 @@ void OS_Windows::initialize() {
 	main_loop = nullptr;
 
 	FileAccessWindows::initialize();
+	_initialize_fonts();
 }
 
 void OS_Windows::delete_main_loop() {
@@ -186,6 +187,7 @@ void OS_Windows::delete_main_loop() {
 }
 
 void OS_Windows::finalize() {
+	_finalize_fonts();
 	driver_midi.close();
 	delete_main_loop();
 }
@@ -212,7 +214,7 @@ void OS_Windows::finalize_core() {
 }
 
 bool OS_Windows::check_platform_feature(const String &p_feature) {
-	return p_feature == "pc";
+	return p_feature == "pc" || (p_feature == "system_fonts" && dwrite_init);
 }
 
 String OS_Windows::get_version() const {
