@@ -138,19 +138,15 @@ NativeMenuWindows::MenuItemEntry *NativeMenuWindows::_new_entry(const Callable &
 	return entry;
 }
 
-int NativeMenuWindows::_add_plain(const RID &p_rid, const String &p_label, const Callable &p_callback, const Variant &p_tag, int p_index, int32_t p_check_kind) {
-	MenuData *md = _get_menu(p_rid);
-	ERR_FAIL_NULL_V(md, -1);
-	return _insert(md, p_index, _new_entry(p_callback, p_tag, p_check_kind), &p_label, MASK_ITEM, p_check_kind == CHECK_RADIO ? MFT_RADIOCHECK : MFT_STRING, nullptr);
+int NativeMenuWindows::_add_plain(MenuData *p_md, const String &p_label, const Callable &p_callback, const Variant &p_tag, int p_index, int32_t p_check_kind) {
+	return _insert(p_md, p_index, _new_entry(p_callback, p_tag, p_check_kind), &p_label, MASK_ITEM, p_check_kind == CHECK_RADIO ? MFT_RADIOCHECK : MFT_STRING, nullptr);
 }
 
-int NativeMenuWindows::_add_icon(const RID &p_rid, const Ref<Texture2D> &p_icon, const String &p_label, const Callable &p_callback, const Variant &p_tag, int p_index, int32_t p_check_kind) {
-	MenuData *md = _get_menu(p_rid);
-	ERR_FAIL_NULL_V(md, -1);
+int NativeMenuWindows::_add_icon(MenuData *p_md, const Ref<Texture2D> &p_icon, const String &p_label, const Callable &p_callback, const Variant &p_tag, int p_index, int32_t p_check_kind) {
 	MenuItemEntry *entry = _new_entry(p_callback, p_tag, p_check_kind);
 	_prepare_icon(*entry, p_icon);
 	const HBITMAP bitmap = entry->icon_bitmap;
-	const int position = _insert(md, p_index, entry, &p_label, MASK_ICON_ITEM, p_check_kind == CHECK_RADIO ? MFT_RADIOCHECK : MFT_STRING, nullptr);
+	const int position = _insert(p_md, p_index, entry, &p_label, MASK_ICON_ITEM, p_check_kind == CHECK_RADIO ? MFT_RADIOCHECK : MFT_STRING, nullptr);
 	if (position < 0 && bitmap) {
 		DeleteObject(bitmap);
 	}
@@ -259,27 +255,39 @@ int NativeMenuWindows::add_submenu_item(const RID &p_rid, const String &p_label,
 }
 
 int NativeMenuWindows::add_item(const RID &p_rid, const String &p_label, const Callable &p_callback, const Callable &p_key_callback, const Variant &p_tag, Key p_accel, int p_index) {
-	return _add_plain(p_rid, p_label, p_callback, p_tag, p_index, CHECK_NONE);
+	MenuData *md = _get_menu(p_rid);
+	ERR_FAIL_NULL_V(md, -1);
+	return _add_plain(md, p_label, p_callback, p_tag, p_index, CHECK_NONE);
 }
 
 int NativeMenuWindows::add_check_item(const RID &p_rid, const String &p_label, const Callable &p_callback, const Callable &p_key_callback, const Variant &p_tag, Key p_accel, int p_index) {
-	return _add_plain(p_rid, p_label, p_callback, p_tag, p_index, CHECK_BOX);
+	MenuData *md = _get_menu(p_rid);
+	ERR_FAIL_NULL_V(md, -1);
+	return _add_plain(md, p_label, p_callback, p_tag, p_index, CHECK_BOX);
 }
 
 int NativeMenuWindows::add_radio_check_item(const RID &p_rid, const String &p_label, const Callable &p_callback, const Callable &p_key_callback, const Variant &p_tag, Key p_accel, int p_index) {
-	return _add_plain(p_rid, p_label, p_callback, p_tag, p_index, CHECK_RADIO);
+	MenuData *md = _get_menu(p_rid);
+	ERR_FAIL_NULL_V(md, -1);
+	return _add_plain(md, p_label, p_callback, p_tag, p_index, CHECK_RADIO);
 }
 
 int NativeMenuWindows::add_icon_item(const RID &p_rid, const Ref<Texture2D> &p_icon, const String &p_label, const Callable &p_callback, const Callable &p_key_callback, const Variant &p_tag, Key p_accel, int p_index) {
-	return _add_icon(p_rid, p_icon, p_label, p_callback, p_tag, p_index, CHECK_NONE);
+	MenuData *md = _get_menu(p_rid);
+	ERR_FAIL_NULL_V(md, -1);
+	return _add_icon(md, p_icon, p_label, p_callback, p_tag, p_index, CHECK_NONE);
 }
 
 int NativeMenuWindows::add_icon_check_item(const RID &p_rid, const Ref<Texture2D> &p_icon, const String &p_label, const Callable &p_callback, const Callable &p_key_callback, const Variant &p_tag, Key p_accel, int p_index) {
-	return _add_icon(p_rid, p_icon, p_label, p_callback, p_tag, p_index, CHECK_BOX);
+	MenuData *md = _get_menu(p_rid);
+	ERR_FAIL_NULL_V(md, -1);
+	return _add_icon(md, p_icon, p_label, p_callback, p_tag, p_index, CHECK_BOX);
 }
 
 int NativeMenuWindows::add_icon_radio_check_item(const RID &p_rid, const Ref<Texture2D> &p_icon, const String &p_label, const Callable &p_callback, const Callable &p_key_callback, const Variant &p_tag, Key p_accel, int p_index) {
-	return _add_icon(p_rid, p_icon, p_label, p_callback, p_tag, p_index, CHECK_RADIO);
+	MenuData *md = _get_menu(p_rid);
+	ERR_FAIL_NULL_V(md, -1);
+	return _add_icon(md, p_icon, p_label, p_callback, p_tag, p_index, CHECK_RADIO);
 }
 
 int NativeMenuWindows::add_multistate_item(const RID &p_rid, const String &p_label, int p_max_states, int p_default_state, const Callable &p_callback, const Callable &p_key_callback, const Variant &p_tag, Key p_accel, int p_index) {

@@ -62,8 +62,8 @@ class NativeMenuWindows : public NativeMenu {
 	static HBITMAP _make_icon_bitmap(const Ref<Image> &p_image);
 	static MenuItemEntry *_new_entry(const Callable &p_callback, const Variant &p_tag, int32_t p_check_kind);
 	int _insert(MenuData *p_md, int p_index, MenuItemEntry *p_entry, const String *p_label, UINT p_mask, UINT p_type, HMENU p_submenu);
-	int _add_plain(const RID &p_rid, const String &p_label, const Callable &p_callback, const Variant &p_tag, int p_index, int32_t p_check_kind);
-	int _add_icon(const RID &p_rid, const Ref<Texture2D> &p_icon, const String &p_label, const Callable &p_callback, const Variant &p_tag, int p_index, int32_t p_check_kind);
+	int _add_plain(MenuData *p_md, const String &p_label, const Callable &p_callback, const Variant &p_tag, int p_index, int32_t p_check_kind);
+	int _add_icon(MenuData *p_md, const Ref<Texture2D> &p_icon, const String &p_label, const Callable &p_callback, const Variant &p_tag, int p_index, int32_t p_check_kind);
 	void _remove_at(HMENU p_menu, int p_idx);
 	static void _set_check_kind(HMENU p_menu, int p_idx, MENUITEMINFOW &r_info, int32_t p_kind);
 

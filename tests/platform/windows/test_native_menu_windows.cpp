@@ -191,6 +191,7 @@ TEST_F(NativeMenuWindowsTest, RefusedCallsReportAndChangeNothing) {
 		{ [&] { EXPECT_EQ(menus->add_submenu_item(rid, "x", RID()), -1); }, "Parameter \"md_sub\" is null." },
 		{ [&] { EXPECT_EQ(menus->add_submenu_item(rid, "x", rid), -1); }, "Can't set submenu to self!" },
 		{ [&] { menus->set_item_submenu(rid, 0, rid); }, "Can't set submenu to self!" },
+		{ [&] { menus->set_item_submenu(rid, 0, RID::from_uint64(0xBAD0000001ull)); }, "Parameter \"md_sub\" is null." },
 	};
 	for (const Case &c : cases) {
 		ErrorCapture capture;
