@@ -20,10 +20,10 @@ packages=(
 	libconcurrentqueue-dev
 	libminizip-dev
 	libdw-dev libx11-dev libxrandr-dev xvfb xdotool
-	libfontconfig-dev fonts-dejavu-core
 	libmeshoptimizer-dev
 	libbullet-dev
 	liblua5.4-dev
+	libfontconfig-dev fonts-dejavu-core
 	libluajit-5.1-dev
 	python3-dev
 )
