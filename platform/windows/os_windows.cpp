@@ -133,6 +133,9 @@ OS_Windows::OS_Windows(HINSTANCE p_hInstance) :
 }
 
 OS_Windows::~OS_Windows() {
+	// Runs that end before finalize (--version, failed setups) still let
+	// the font services go.
+	_finalize_fonts();
 	if (process_table) {
 		finalize_core();
 	}

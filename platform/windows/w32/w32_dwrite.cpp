@@ -72,6 +72,8 @@ std::vector<FamilyRecord> *load_families() {
 		if (!FcInit()) {
 			return;
 		}
+		// The configuration goes at exit, after every font object.
+		atexit(FcFini);
 		families = new std::vector<FamilyRecord>;
 		FcPattern *any = FcPatternCreate();
 		FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_WEIGHT, FC_WIDTH, FC_SLANT, nullptr);
