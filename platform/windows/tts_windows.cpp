@@ -24,6 +24,34 @@ String from_wide(LPCWSTR p_text) {
 	return s;
 }
 
+// The first locale id of a voice's language list: hexadecimal digits up to
+// the first other character ("409;9" gives 0x409).
+DWORD locale_of_language_list(LPCWSTR p_list) {
+	DWORD locale = 0;
+	for (const WCHAR *c = p_list; c && *c; c++) {
+		const int digit = (*c >= u'0' && *c <= u'9') ? *c - u'0' : (*c >= u'a' && *c <= u'f') ? *c - u'a' + 10 : (*c >= u'A' && *c <= u'F') ? *c - u'A' + 10 : -1;
+		if (digit < 0) {
+			break;
+		}
+		locale = locale * 16 + DWORD(digit);
+	}
+	return locale;
+}
+
+// One piece of a locale's information; empty when the system has none.
+String locale_text(DWORD p_locale, DWORD p_type) {
+	const int size = GetLocaleInfoW(p_locale, p_type, nullptr, 0);
+	if (size <= 0) {
+		return String();
+	}
+	Vector<WCHAR> buffer;
+	buffer.resize(size);
+	if (GetLocaleInfoW(p_locale, p_type, buffer.ptrw(), size) <= 0) {
+		return String();
+	}
+	return from_wide(buffer.ptr());
+}
+
 // The installed voices' tokens, or null when the category cannot be read.
 IEnumSpObjectTokens *enum_voice_tokens(ULONG &r_count) {
 	r_count = 0;
@@ -161,12 +189,11 @@ Array TextToSpeechWindows::get_voices() const {
 			attributes->GetStringValue(u"Language", &language);
 			attributes->GetStringValue(nullptr, &name);
 			const String id_text = from_wide(id);
-			// The language is a list of hexadecimal locale ids ("409;9"): the first counts.
-			const String lcid_text = from_wide(language).get_slicec(';', 0);
+			const DWORD locale = locale_of_language_list(language);
 			Dictionary voice;
 			voice["id"] = id_text;
 			voice["name"] = name ? from_wide(name) : id_text.replace(TOKENS_PREFIX, "");
-			voice["language"] = lcid_text;
+			voice["language"] = locale_text(locale, LOCALE_SISO639LANGNAME) + "_" + locale_text(locale, LOCALE_SISO3166CTRYNAME);
 			list.push_back(voice);
 			CoTaskMemFree(id);
 			CoTaskMemFree(language);

@@ -1159,6 +1159,15 @@ typedef WORD LANGID;
 // The user's interface language from LC_ALL, LC_MESSAGES or LANG; English
 // (United States) when none names a known language.
 LANGID GetUserDefaultUILanguage();
+enum : DWORD {
+	LOCALE_SISO639LANGNAME = 0x59,
+	LOCALE_SISO3166CTRYNAME = 0x5A,
+};
+// The ISO language or country code of one of the language identifiers
+// above; with no buffer (size 0) the size needed with the terminator is
+// answered. 0 (ERROR_INVALID_PARAMETER) for other identifiers, other kinds
+// of information, or a language-only identifier asked for its country.
+int GetLocaleInfoW(DWORD p_locale, DWORD p_type, LPWSTR r_data, int p_size);
 
 enum : UINT { FO_DELETE = 3 };
 enum : WORD { FOF_NOCONFIRMATION = 0x10, FOF_ALLOWUNDO = 0x40 };

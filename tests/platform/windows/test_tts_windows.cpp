@@ -205,4 +205,32 @@ TEST(TextToSpeechWindowsNoVoiceTest, WithoutAVoiceEveryOperationReportsAndDoesNo
 	memdelete(server);
 }
 
+TEST(VoiceLanguageTest, LocaleIdsGiveLanguageAndCountryCodes) {
+	struct Case {
+		DWORD locale;
+		const char16_t *language; // Null: unknown.
+		const char16_t *country;
+	};
+	const Case cases[] = {
+		{ 0x0409, u"en", u"US" },
+		{ 0x0c07, u"de", u"AT" },
+		{ 0x081a, u"sr", nullptr }, // A language without a country row.
+		{ 0x7777, nullptr, nullptr },
+	};
+	for (const Case &c : cases) {
+		WCHAR buffer[16];
+		for (const std::pair<DWORD, const char16_t *> &want : { std::make_pair(DWORD(LOCALE_SISO639LANGNAME), c.language), std::make_pair(DWORD(LOCALE_SISO3166CTRYNAME), c.country) }) {
+			const int size = GetLocaleInfoW(c.locale, want.first, nullptr, 0);
+			if (!want.second) {
+				EXPECT_EQ(size, 0) << c.locale;
+				continue;
+			}
+			ASSERT_EQ(size, int(std::u16string(want.second).size() + 1)) << c.locale;
+			EXPECT_EQ(GetLocaleInfoW(c.locale, want.first, buffer, size), size);
+			EXPECT_EQ(std::u16string(buffer), want.second);
+			EXPECT_EQ(GetLocaleInfoW(c.locale, want.first, buffer, size - 1), 0) << "too small";
+		}
+	}
+}
+
 } // namespace
