@@ -148,7 +148,8 @@ int GetLocaleInfoW(DWORD p_locale, DWORD p_type, LPWSTR r_data, int p_size) {
 	for (const LanguageId &l : LANGUAGE_IDS) {
 		const std::string locale = l.locale;
 		const size_t underscore = locale.find('_');
-		if (l.id != p_locale || underscore == std::string::npos) {
+		// A bare language row has no country: a later row of the id may.
+		if (l.id != p_locale || (p_type == LOCALE_SISO3166CTRYNAME && underscore == std::string::npos)) {
 			continue;
 		}
 		std::string part;
