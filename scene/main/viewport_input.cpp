@@ -241,18 +241,6 @@ bool Viewport::get_physics_object_picking_sort() const {
 	return physics_object_picking_sort;
 }
 
-void Viewport::_process_picking() {
-	if (!is_inside_tree() || !physics_object_picking) {
-		return;
-	}
-	// Events pushed by handlers during this pass wait for the next one.
-	List<Ref<InputEvent>> events = picking_events;
-	picking_events.clear();
-	// Collision objects receive the events once the 2D and 3D physics nodes
-	// are part of the build; until then nothing is under the pointer.
-	events.clear();
-}
-
 // --- GUI stage --------------------------------------------------------------
 
 void Viewport::_gui_input_event(const Ref<InputEvent> &p_event) {

@@ -492,6 +492,9 @@ void Window::_enter_tree() {
 
 void Window::_exit_tree() {
 	set_theme_context(nullptr, false);
+	if (Viewport *root = Object::cast_to<Viewport>(get_tree()->get_root()); root && root->get_hovered_native_window() == this) {
+		root->_set_hovered_native_window(nullptr);
+	}
 	if (transient) {
 		_unlink_transient_parent();
 	}
@@ -606,8 +609,23 @@ void Window::_event_callback(DisplayServer::WindowEvent p_event) {
 			if (!is_inside_tree()) {
 				return;
 			}
-			mouse_in_window = true;
+			// At most one native window is hovered; the root keeps which.
+			Viewport *root = Object::cast_to<Viewport>(get_tree()->get_root());
+			ERR_FAIL_NULL(root);
+			Window *hovered = root->get_hovered_native_window();
+			if (mouse_in_window && hovered == this) {
+				return;
+			}
+			if (hovered && hovered != this) {
+				hovered->_event_callback(DisplayServer::WINDOW_EVENT_MOUSE_EXIT);
+			}
 			_notify_window_subtree(this, NOTIFICATION_WM_MOUSE_ENTER);
+			root->_set_hovered_native_window(this);
+			mouse_in_window = true;
+			DisplayServer *ds = DisplayServer::get_singleton();
+			if (ds->has_feature(DisplayServer::FEATURE_CURSOR_SHAPE)) {
+				ds->cursor_set_shape(DisplayServer::CURSOR_ARROW);
+			}
 		} break;
 		case DisplayServer::WINDOW_EVENT_MOUSE_EXIT: {
 			if (!is_inside_tree()) {
@@ -618,11 +636,18 @@ void Window::_event_callback(DisplayServer::WindowEvent p_event) {
 			if (Input *input = Input::get_singleton()) {
 				input->flush_buffered_events();
 			}
-			if (!is_inside_tree() || !mouse_in_window) {
+			if (!is_inside_tree()) {
+				return;
+			}
+			Viewport *root = Object::cast_to<Viewport>(get_tree()->get_root());
+			ERR_FAIL_NULL(root);
+			Window *hovered = root->get_hovered_native_window();
+			if (!hovered) {
 				return;
 			}
 			mouse_in_window = false;
-			Viewport::_mouse_left_viewport();
+			hovered->_mouse_left_viewport();
+			root->_set_hovered_native_window(nullptr);
 			_notify_window_subtree(this, NOTIFICATION_WM_MOUSE_EXIT);
 		} break;
 		case DisplayServer::WINDOW_EVENT_FOCUS_IN:
@@ -776,6 +801,16 @@ void Window::set_layout_direction(LayoutDirection p_direction) {
 Window::LayoutDirection Window::get_layout_direction() const {
 	NODE_READ_GUARD("get_layout_direction", LAYOUT_DIRECTION_INHERITED);
 	return layout_direction;
+}
+
+void Window::set_auto_translate(bool p_enable) {
+	NODE_MAIN_GUARD("set_auto_translate", );
+	set_auto_translate_mode(p_enable ? AUTO_TRANSLATE_MODE_ALWAYS : AUTO_TRANSLATE_MODE_DISABLED);
+}
+
+bool Window::is_auto_translating() const {
+	NODE_READ_GUARD("is_auto_translating", false);
+	return can_auto_translate();
 }
 
 namespace {

@@ -34,7 +34,26 @@ public:
 
 	DisplayServerFake() { windows[MAIN_WINDOW_ID].rect = Rect2i(0, 0, 1152, 648); }
 
-	bool has_feature(Feature p_feature) const override { return subwindows && p_feature == FEATURE_SUBWINDOWS; }
+	bool cursor_shapes = false;
+	std::vector<CursorShape> cursor_shapes_set;
+	// Window rectangles published to assistive technology: id, outer, inner.
+	struct AccessibilityRect {
+		int window = 0;
+		Rect2 outer;
+		Rect2 inner;
+	};
+	std::vector<AccessibilityRect> accessibility_rects;
+	// Every native window has a frame of 4 pixels and a 30-pixel title bar.
+	static constexpr int FRAME = 4;
+	static constexpr int TITLE_BAR = 30;
+
+	bool has_feature(Feature p_feature) const override {
+		return (subwindows && p_feature == FEATURE_SUBWINDOWS) || (cursor_shapes && p_feature == FEATURE_CURSOR_SHAPE);
+	}
+	void cursor_set_shape(CursorShape p_shape) override { cursor_shapes_set.push_back(p_shape); }
+	Vector2i window_get_position_with_decorations(WindowID p_window) const override { return windows.at(p_window).rect.position - Vector2i(FRAME, TITLE_BAR); }
+	Vector2i window_get_size_with_decorations(WindowID p_window) const override { return windows.at(p_window).rect.size + Vector2i(2 * FRAME, TITLE_BAR + FRAME); }
+	void accessibility_set_window_rect(int p_window_id, const Rect2 &p_rect_out, const Rect2 &p_rect_in) override { accessibility_rects.push_back({ p_window_id, p_rect_out, p_rect_in }); }
 	Vector2i screen_get_position(int p_screen = SCREEN_OF_MAIN_WINDOW) const override { return p_screen == 1 ? Vector2i(1920, 0) : Vector2i(); }
 	Vector2i screen_get_size(int p_screen = SCREEN_OF_MAIN_WINDOW) const override { return screen_size; }
 	// Two screens side by side; negative indexes name the first.
