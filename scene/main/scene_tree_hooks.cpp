@@ -10,6 +10,9 @@
 
 void SceneTree::set_physics_interpolation_enabled(bool p_enabled) {
 	physics_interpolation_enabled_in_project = p_enabled;
+	// The flag is process-wide; this tree's bookkeeping follows it even when
+	// an earlier tree set it already.
+	scene_tree_fti.set_enabled(root, p_enabled);
 	if (p_enabled == physics_interpolation_enabled) {
 		return;
 	}
@@ -22,6 +25,7 @@ void SceneTree::set_physics_interpolation_enabled(bool p_enabled) {
 void SceneTree::iteration_prepare() {
 	if (physics_interpolation_enabled) {
 		flush_transform_changes();
+		scene_tree_fti.tick_update();
 	}
 }
 

@@ -327,6 +327,23 @@ Window *Window::get_parent_visible_window() const {
 	return last;
 }
 
+bool Window::is_in_edited_scene_root() const {
+	NODE_READ_GUARD("is_in_edited_scene_root", false);
+	return false;
+}
+
+bool Window::_is_popup_or_unfocusable() const {
+	return get_flag(FLAG_POPUP) || get_flag(FLAG_NO_FOCUS);
+}
+
+Window *Window::_first_non_popup_window() {
+	Window *w = this;
+	while (w && w->_is_popup_or_unfocusable()) {
+		w = w->get_parent_visible_window();
+	}
+	return w;
+}
+
 void Window::set_force_native(bool p_force_native) {
 	if (force_native == p_force_native) {
 		return;
@@ -711,6 +728,18 @@ void Window::_window_input(const Ref<InputEvent> &p_event) {
 	if (is_inside_tree()) {
 		push_input(p_event);
 	}
+}
+
+void Window::update_mouse_cursor_state() {
+	NODE_MAIN_GUARD("update_mouse_cursor_state", );
+	const Vector2 position = get_mouse_position();
+	const Transform2D to_canvas = get_global_canvas_transform().affine_inverse();
+	Ref<InputEventMouseMotion> motion;
+	motion.instantiate();
+	motion->set_position(position);
+	motion->set_global_position(to_canvas.xform(position));
+	motion->set_device(InputEvent::DEVICE_ID_SYNTHETIC);
+	push_input(motion, true);
 }
 
 void Window::_window_input_text(const String &p_text) {

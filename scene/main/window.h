@@ -443,7 +443,17 @@ public:
 	// The viewport's own handling, and for an embedded window its own
 	// hover mark and WM mouse exit.
 	void _mouse_left_viewport() override;
+	// Re-evaluates what the mouse is over without the mouse moving: an
+	// engine-made motion at the current position, which no "window_input"
+	// signal reports.
+	void update_mouse_cursor_state() override;
 	Viewport *get_parent_viewport() const;
+	// Windows are never the root of a scene being edited here.
+	bool is_in_edited_scene_root() const;
+	bool _is_popup_or_unfocusable() const;
+	// This window or the nearest visible ancestor window that is neither a
+	// popup nor unfocusable; null when there is none.
+	Window *_first_non_popup_window();
 	bool is_maximize_allowed() const;
 	bool can_draw() const;
 	void request_attention();

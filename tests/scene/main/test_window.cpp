@@ -1103,4 +1103,54 @@ TEST_F(WindowTest, ScriptMethodsFollowTheirListAndOversamplingForwards) {
 	EXPECT_TRUE(bool(w->call("is_using_font_oversampling")));
 }
 
+// Keeps the last input event it received.
+class InputKeeper : public Node {
+	VXCLASS(InputKeeper, Node);
+
+public:
+	Ref<InputEvent> last;
+	int count = 0;
+	void input(const Ref<InputEvent> &p_event) override {
+		last = p_event;
+		count++;
+	}
+};
+
+TEST_F(WindowTest, ACursorStateUpdateIsAnEngineMadeMotionNoSignalReports) {
+	ClassDB::register_class<InputKeeper>();
+	Window *w = window(root);
+	InputKeeper *keeper = memnew(InputKeeper);
+	w->add_child(keeper);
+	keeper->set_process_input(true);
+	w->set_global_canvas_transform(Transform2D(0, Vector2(2, 2), 0, Vector2(10, 20)));
+	SignalCounter window_input;
+	w->connect("window_input", callable_mp(&window_input, &SignalCounter::hit));
+
+	w->update_mouse_cursor_state();
+	ASSERT_EQ(keeper->count, 1);
+	const Ref<InputEventMouseMotion> motion = keeper->last;
+	ASSERT_TRUE(motion.is_valid());
+	EXPECT_EQ(motion->get_device(), InputEvent::DEVICE_ID_SYNTHETIC);
+	EXPECT_EQ(motion->get_position(), w->get_mouse_position());
+	EXPECT_EQ(motion->get_global_position(), w->get_global_canvas_transform().affine_inverse().xform(w->get_mouse_position()));
+	EXPECT_EQ(window_input.count, 0);
+}
+
+TEST_F(WindowTest, PopupsAreSkippedWhenLookingForTheWindowTheyBelongTo) {
+	Window *owner = window(root);
+	Window *popup = window(owner);
+	Window *menu = window(popup);
+	EXPECT_EQ(menu->_first_non_popup_window(), menu);
+	popup->set_flag(Window::FLAG_POPUP, true);
+	menu->set_flag(Window::FLAG_NO_FOCUS, true);
+	EXPECT_TRUE(menu->_is_popup_or_unfocusable());
+	EXPECT_EQ(menu->_first_non_popup_window(), owner);
+	EXPECT_EQ(popup->_first_non_popup_window(), owner);
+	owner->set_flag(Window::FLAG_POPUP, true);
+	Object::cast_to<Window>(root)->set_flag(Window::FLAG_NO_FOCUS, true);
+	EXPECT_EQ(menu->_first_non_popup_window(), nullptr);
+	Object::cast_to<Window>(root)->set_flag(Window::FLAG_NO_FOCUS, false);
+	EXPECT_FALSE(menu->is_in_edited_scene_root());
+}
+
 } // namespace
