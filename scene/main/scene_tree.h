@@ -284,6 +284,9 @@ public:
 
 	// Accessibility: the rate limit is read clamped to 1..100 per second.
 	bool is_accessibility_supported() const;
+	// A screen reader is being served: the display server can, its mode is
+	// not disabled, and in automatic mode one is running.
+	bool is_accessibility_enabled() const;
 	void note_accessibility_change(Node *p_node, bool p_remove);
 	void force_accessibility_update() { accessibility_force_update = true; }
 	void push_accessibility_updates();

@@ -672,6 +672,15 @@ void Window::_event_callback(DisplayServer::WindowEvent p_event) {
 			focused_window = this;
 			_notify_window_subtree(this, NOTIFICATION_WM_WINDOW_FOCUS_IN);
 			emit_signal(SCENE_SNAME("focus_entered"));
+			// A screen reader follows the focus into the innermost exclusive
+			// dialog, which is where input can go.
+			if (SceneTree *tree = get_tree(); tree && tree->is_accessibility_enabled() && exclusive_child) {
+				Window *innermost = exclusive_child;
+				while (innermost->exclusive_child) {
+					innermost = innermost->exclusive_child;
+				}
+				innermost->grab_focus();
+			}
 			break;
 		case DisplayServer::WINDOW_EVENT_FOCUS_OUT:
 			focused = false;

@@ -47,9 +47,14 @@ public:
 	static constexpr int FRAME = 4;
 	static constexpr int TITLE_BAR = 30;
 
+	// A screen reader that runs (1), does not (0) or the server cannot serve
+	// one at all (-1, the feature is missing).
+	int screen_reader = -1;
+
 	bool has_feature(Feature p_feature) const override {
-		return (subwindows && p_feature == FEATURE_SUBWINDOWS) || (cursor_shapes && p_feature == FEATURE_CURSOR_SHAPE);
+		return (subwindows && p_feature == FEATURE_SUBWINDOWS) || (cursor_shapes && p_feature == FEATURE_CURSOR_SHAPE) || (screen_reader >= 0 && p_feature == FEATURE_ACCESSIBILITY_SCREEN_READER);
 	}
+	int accessibility_screen_reader_active() const override { return screen_reader; }
 	void cursor_set_shape(CursorShape p_shape) override { cursor_shapes_set.push_back(p_shape); }
 	Vector2i window_get_position_with_decorations(WindowID p_window) const override { return windows.at(p_window).rect.position - Vector2i(FRAME, TITLE_BAR); }
 	Vector2i window_get_size_with_decorations(WindowID p_window) const override { return windows.at(p_window).rect.size + Vector2i(2 * FRAME, TITLE_BAR + FRAME); }

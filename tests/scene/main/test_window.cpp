@@ -1153,4 +1153,52 @@ TEST_F(WindowTest, PopupsAreSkippedWhenLookingForTheWindowTheyBelongTo) {
 	EXPECT_FALSE(menu->is_in_edited_scene_root());
 }
 
+TEST_F(WindowTest, AccessibilityIsOnWhenTheModeAndTheScreenReaderSaySo) {
+	struct Case {
+		int screen_reader; // -1: the display server cannot serve one
+		int mode;
+		bool enabled;
+	};
+	const Case cases[] = {
+		{ -1, 1, false },
+		{ 0, 0, false },
+		{ 1, 0, true },
+		{ 0, 1, true },
+		{ 1, 2, false },
+	};
+	const int saved_mode = DisplayServer::accessibility_mode;
+	for (const Case &c : cases) {
+		ds.screen_reader = c.screen_reader;
+		DisplayServer::accessibility_mode = c.mode;
+		EXPECT_EQ(tree->is_accessibility_enabled(), c.enabled) << c.screen_reader << " " << c.mode;
+	}
+	DisplayServer::accessibility_mode = saved_mode;
+}
+
+TEST_F(WindowTest, AScreenReaderFollowsFocusIntoTheInnermostExclusiveDialog) {
+	Window *main = window(root);
+	Window *dialog = window(nullptr);
+	dialog->set_transient(true);
+	dialog->set_exclusive(true);
+	main->add_child(dialog);
+	Window *confirm = window(nullptr);
+	confirm->set_transient(true);
+	confirm->set_exclusive(true);
+	dialog->add_child(confirm);
+	ASSERT_EQ(main->get_exclusive_child(), dialog);
+	ASSERT_EQ(dialog->get_exclusive_child(), confirm);
+	const std::string foreground = "foreground " + std::to_string(confirm->get_window_id());
+
+	// Without a screen reader focus stays where the display server put it.
+	ds.take_log();
+	main->_handle_window_event(DisplayServer::WINDOW_EVENT_FOCUS_IN);
+	EXPECT_TRUE(ds.take_log().empty());
+
+	ds.screen_reader = 1;
+	main->_handle_window_event(DisplayServer::WINDOW_EVENT_FOCUS_IN);
+	EXPECT_EQ(ds.take_log(), (std::vector<std::string>{ foreground }));
+	EXPECT_EQ(Window::get_focused_window(), main);
+	ds.screen_reader = -1;
+}
+
 } // namespace
