@@ -1201,4 +1201,29 @@ TEST_F(WindowTest, AScreenReaderFollowsFocusIntoTheInnermostExclusiveDialog) {
 	ds.screen_reader = -1;
 }
 
+TEST_F(WindowTest, ThemeChangesRedrawAnEmbeddedWindowOnceLater) {
+	SubViewport *vp = memnew(SubViewport);
+	vp->set_size(Vector2i(1000, 700));
+	vp->set_embedding_subwindows(true);
+	root->add_child(vp);
+	Window *w = window(vp);
+	ASSERT_TRUE(w->is_embedded());
+	queue.flush();
+	auto clears = [&]() {
+		size_t n = 0;
+		for (const std::string &line : rs.log) {
+			n += line.rfind("clear ", 0) == 0 ? 1 : 0;
+		}
+		return n;
+	};
+	rs.log.clear();
+	w->add_theme_constant_override("title_height", 5);
+	w->add_theme_constant_override("resize_margin", 3);
+	const size_t before = clears();
+	queue.flush();
+	EXPECT_EQ(clears(), before + 1);
+	root->remove_child(vp);
+	memdelete(vp);
+}
+
 } // namespace
