@@ -1118,6 +1118,21 @@ Viewport *Window::_get_embedding_root_viewport() {
 	return this;
 }
 
+void Window::_update_mouse_over_at(const Vector2 &p_pos) {
+	if (!mouse_in_window && embedder) {
+		mouse_in_window = true;
+		_notify_window_subtree(this, NOTIFICATION_WM_MOUSE_ENTER);
+	}
+	if (get_visible_rect().has_point(p_pos)) {
+		if (!is_mouse_inside()) {
+			notification(NOTIFICATION_VP_MOUSE_ENTER);
+		}
+		Viewport::_update_mouse_over_at(p_pos);
+	} else if (is_mouse_inside()) {
+		Viewport::_mouse_left_viewport();
+	}
+}
+
 void Window::_mouse_left_viewport() {
 	Viewport::_mouse_left_viewport();
 	if (embedder) {

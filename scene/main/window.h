@@ -442,6 +442,9 @@ public:
 	bool _is_attached_to_parent_viewport() override { return get_embedder() != nullptr; }
 	// The viewport's own handling, and for an embedded window its own
 	// hover mark and WM mouse exit.
+	// An embedded window counts the mouse in on its first call; the viewport
+	// inside follows whether the position is in its visible rectangle.
+	void _update_mouse_over_at(const Vector2 &p_pos) override;
 	void _mouse_left_viewport() override;
 	// Re-evaluates what the mouse is over without the mouse moving: an
 	// engine-made motion at the current position, which no "window_input"

@@ -974,6 +974,45 @@ TEST_F(WindowHoverTest, OneNativeWindowIsHoveredAtATime) {
 	EXPECT_EQ(a_exited.count, 1);
 }
 
+TEST_F(WindowHoverTest, TheHoveredNativeWindowFollowsTheMouseOverItsContents) {
+	ClassDB::register_class<InputEventMouseMotion>();
+	Window *a = logged_window("a");
+	a->set_position(Vector2i(300, 200));
+	a->set_size(Vector2i(200, 100));
+	SignalCounter entered, exited;
+	a->connect("mouse_entered", callable_mp(&entered, &SignalCounter::hit));
+	a->connect("mouse_exited", callable_mp(&exited, &SignalCounter::hit));
+	auto motion = [](const Vector2 &p_position, int64_t p_window) {
+		Ref<InputEventMouseMotion> ev;
+		ev.instantiate();
+		ev->set_position(p_position);
+		ev->set_window_id(p_window);
+		return ev;
+	};
+
+	// Motion before the window manager reported the window does nothing.
+	Object::cast_to<Window>(root)->_handle_window_event(DisplayServer::WINDOW_EVENT_MOUSE_EXIT);
+	ds.deliver_input(a->get_window_id(), motion(Vector2(10, 10), a->get_window_id()));
+	EXPECT_EQ(entered.count, 0);
+
+	a->_handle_window_event(DisplayServer::WINDOW_EVENT_MOUSE_ENTER);
+	ds.deliver_input(a->get_window_id(), motion(Vector2(10, 10), a->get_window_id()));
+	ds.deliver_input(a->get_window_id(), motion(Vector2(20, 10), a->get_window_id()));
+	EXPECT_EQ(entered.count, 1);
+	EXPECT_EQ(a->get_mouse_position(), Vector2(20, 10));
+	// Outside the contents the window is still hovered but its viewport is
+	// left.
+	ds.deliver_input(a->get_window_id(), motion(Vector2(250, 10), a->get_window_id()));
+	EXPECT_EQ(exited.count, 1);
+	EXPECT_EQ(root_viewport()->get_hovered_native_window(), a);
+
+	// An event of another window finds the mouse through the display server.
+	ds.mouse_position = Vector2i(330, 240);
+	ds.deliver_input(DisplayServer::MAIN_WINDOW_ID, motion(Vector2(5, 5), DisplayServer::MAIN_WINDOW_ID));
+	EXPECT_EQ(entered.count, 2);
+	EXPECT_EQ(a->get_mouse_position(), Vector2(30, 40));
+}
+
 TEST_F(WindowHoverTest, AHoveredWindowLeavingTheTreeIsForgotten) {
 	Window *a = logged_window("a");
 	a->_handle_window_event(DisplayServer::WINDOW_EVENT_MOUSE_ENTER);
