@@ -4,6 +4,8 @@
 #include "scene/main/canvas_layer.h"
 #include "tests/scene/main/viewport_test_fixture.h"
 #include "tests/support/physics_space_2d_recorder.h"
+#include "servers/xr/xr_interface.h"
+#include "servers/xr/xr_server.h"
 
 namespace {
 
@@ -114,6 +116,54 @@ TEST_F(ViewportPickingTest, NothingIsPickedWithoutTheMouseOrWithPickingOff) {
 	vp->_process_picking();
 	EXPECT_TRUE(queries().empty());
 	root->add_child(vp);
+}
+
+// An initialised headset that renders one view per eye.
+class StereoInterface : public XRInterface {
+	VXCLASS(StereoInterface, XRInterface);
+
+public:
+	StringName get_name() const override { return "Stereo"; }
+	uint32_t get_capabilities() const override { return XR_STEREO; }
+	bool is_initialized() const override { return true; }
+	bool initialize() override { return true; }
+	void uninitialize() override {}
+	Dictionary get_system_info() override { return Dictionary(); }
+	Transform3D get_camera_transform() override { return Transform3D(); }
+	void process() override {}
+	Vector2 get_render_target_size() override { return Vector2(); }
+	uint32_t get_view_count() override { return 2; }
+	Transform3D get_transform_for_view(uint32_t, const Transform3D &) override { return Transform3D(); }
+	Projection get_projection_for_view(uint32_t, double, double, double) override { return Projection(); }
+	Vector<ScreenBlit> post_draw_viewport(RID, const Rect2 &) override { return Vector<ScreenBlit>(); }
+};
+
+TEST_F(ViewportPickingTest, StereoRenderingTurnsPickingOffWithOneWarning) {
+	ClassDB::register_abstract_class<XRInterface>();
+	ClassDB::register_class<StereoInterface>();
+	XRServer *xr = memnew(XRServer);
+	Ref<StereoInterface> headset;
+	headset.instantiate();
+	xr->set_primary_interface(headset);
+
+	// Without XR rendering the headset does not matter.
+	vp->_process_picking();
+	EXPECT_EQ(queries().size(), 1u);
+	queries().clear();
+
+	vp->set_use_xr(true);
+	push_click(Vector2(1, 2));
+	{
+		ErrorCapture errors;
+		vp->_process_picking();
+		EXPECT_TRUE(errors.contains("Object picking can't be used when stereo rendering, this will be turned off!"));
+	}
+	EXPECT_TRUE(queries().empty());
+	EXPECT_FALSE(vp->get_physics_object_picking());
+	EXPECT_TRUE(vp->is_in_group("_picking_viewports"));
+	vp->set_use_xr(false);
+	xr->set_primary_interface(Ref<XRInterface>());
+	memdelete(xr);
 }
 
 } // namespace
