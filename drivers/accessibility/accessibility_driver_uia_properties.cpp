@@ -247,7 +247,7 @@ void AccessibilityDriverUIA::accessibility_update_set_popup_type(const RID &p_id
 
 void AccessibilityDriverUIA::accessibility_update_set_checked(const RID &p_id, bool p_checekd) {
 	A11Y_WRITE(p_id);
-	node->toggled = p_checekd ? AccessibilityToggled::TRUE : AccessibilityToggled::FALSE;
+	node->toggled = p_checekd ? AccessibilityToggled::TOGGLED : AccessibilityToggled::NOT_TOGGLED;
 }
 
 #define A11Y_SET_REAL(m_name, m_real)                                      \

@@ -207,7 +207,7 @@ enum class AccessibilityColor : uint8_t {
 
 enum class AccessibilityLive : uint8_t { OFF, POLITE, ASSERTIVE };
 enum class AccessibilityPopup : uint8_t { MENU, LIST_BOX, TREE, GRID, DIALOG };
-enum class AccessibilityToggled : uint8_t { FALSE, TRUE, MIXED };
+enum class AccessibilityToggled : uint8_t { NOT_TOGGLED, TOGGLED, MIXED };
 enum class AccessibilityTextDirection : uint8_t { LEFT_TO_RIGHT, RIGHT_TO_LEFT, TOP_TO_BOTTOM, BOTTOM_TO_TOP };
 enum class AccessibilityOrientation : uint8_t { HORIZONTAL, VERTICAL };
 enum class AccessibilityTextAlign : uint8_t { LEFT, RIGHT, CENTER, JUSTIFY };

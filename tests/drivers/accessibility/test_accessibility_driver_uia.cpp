@@ -324,7 +324,7 @@ TEST_F(AccessibilityDriverTest, PropertiesLandOnTheNodeTheClientReceives) {
 	// A negative span reaches the client as 0, not as a huge count.
 	EXPECT_EQ(node->counts[int(AccessibilityCount::COLUMN_SPAN)], 0u);
 	EXPECT_EQ(node->selected, false);
-	EXPECT_EQ(node->toggled, AccessibilityToggled::TRUE);
+	EXPECT_EQ(node->toggled, AccessibilityToggled::TOGGLED);
 	EXPECT_EQ(node->live, AccessibilityLive::ASSERTIVE);
 	EXPECT_EQ(node->popup, AccessibilityPopup::DIALOG);
 	EXPECT_EQ(node->text_align, AccessibilityTextAlign::JUSTIFY);
