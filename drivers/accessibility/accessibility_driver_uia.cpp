@@ -245,9 +245,19 @@ bool AccessibilityDriverUIA::_ensure_node(const RID &p_id, AccessibilityElement 
 void AccessibilityDriverUIA::accessibility_update_if_active(const Callable &p_callable) {
 	ERR_FAIL_COND(!p_callable.is_valid());
 	update_callback = p_callable;
-	for (KeyValuePair<DisplayServer::WindowID, WindowData> &E : windows) {
-		AccessibilityAdapter *adapter = E.value.adapter;
-		AccessibilityQueuedEvents *events = adapter->update_if_active(&_accessibility_build_tree_update, window_user_data(E.key));
+	// The GUI may open or close windows from its callback: walk a copy of the
+	// ids and look each window up again.
+	LocalVector<DisplayServer::WindowID> ids;
+	for (const KeyValuePair<DisplayServer::WindowID, WindowData> &E : windows) {
+		ids.push_back(E.key);
+	}
+	for (uint32_t i = 0; i < ids.size(); i++) {
+		const WindowData *wd = windows.getptr(ids[i]);
+		if (wd == nullptr) {
+			continue;
+		}
+		AccessibilityAdapter *adapter = wd->adapter;
+		AccessibilityQueuedEvents *events = adapter->update_if_active(&_accessibility_build_tree_update, window_user_data(ids[i]));
 		if (events != nullptr) {
 			adapter->raise_events(events);
 		}
@@ -270,9 +280,12 @@ AccessibilityTreeUpdate *AccessibilityDriverUIA::_accessibility_build_tree_updat
 	}
 	singleton->in_accessibility_update = false;
 
-	// The GUI may have destroyed nothing here (freeing is refused during the
-	// pass), so the record is still in place.
-	WindowData &wd = singleton->windows[window_id];
+	// The callback may have closed the window.
+	WindowData *wd_ptr = singleton->windows.getptr(window_id);
+	if (wd_ptr == nullptr) {
+		return nullptr;
+	}
+	WindowData &wd = *wd_ptr;
 	const AccessibilityElement *focus_ae = singleton->rid_owner.get_or_null(singleton->focus);
 	const RID focus_id = (focus_ae != nullptr && focus_ae->window_id == window_id) ? singleton->focus : wd.root_id;
 

@@ -172,6 +172,21 @@ TEST_F(AccessibilityDriverTest, AWindowWithoutAClientKeepsItsQueuedElementsForAL
 	EXPECT_EQ(seen(id, 1)->role, AccessibilityAdapterRole::BUTTON);
 }
 
+TEST_F(AccessibilityDriverTest, AWindowOpenedDuringThePassJoinsTheNextPass) {
+	int third = 0;
+	pass([&](int64_t p_window) {
+		if (p_window == 0) {
+			ASSERT_TRUE(driver->window_create(2, &third));
+			AccessibilityAdapter::find(&third)->set_client_active(true);
+		}
+	});
+	EXPECT_EQ(pass_body.windows_seen, (std::vector<int64_t>{ 0, 1 }));
+	pass_body.windows_seen.clear();
+	pass();
+	EXPECT_EQ(pass_body.windows_seen, (std::vector<int64_t>{ 0, 1, 2 }));
+	driver->window_destroy(2);
+}
+
 TEST_F(AccessibilityDriverTest, AFreeStandingElementEntersTheTreeOnlyWhenTouchedAndListed) {
 	const RID loose = driver->accessibility_create_element(0, DisplayServer::ROLE_CHECK_BOX);
 	const uint32_t nodes = adapter(0)->get_node_count();
