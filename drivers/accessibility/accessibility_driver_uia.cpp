@@ -290,8 +290,8 @@ AccessibilityTreeUpdate *AccessibilityDriverUIA::_accessibility_build_tree_updat
 	const RID focus_id = (focus_ae != nullptr && focus_ae->window_id == window_id) ? singleton->focus : wd.root_id;
 
 	AccessibilityTreeUpdate *tree_update = wd.update.is_empty()
-			? memnew(AccessibilityTreeUpdate(focus_id.get_id()))
-			: memnew(AccessibilityTreeUpdate(focus_id.get_id(), wd.update.size()));
+											   ? memnew(AccessibilityTreeUpdate(focus_id.get_id()))
+											   : memnew(AccessibilityTreeUpdate(focus_id.get_id(), wd.update.size()));
 	for (const KeyValuePair<RID, bool> &E : wd.update) {
 		AccessibilityElement *ae = singleton->rid_owner.get_or_null(E.key);
 		if (ae == nullptr || ae->node == nullptr) {

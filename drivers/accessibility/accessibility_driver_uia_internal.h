@@ -7,9 +7,9 @@
 
 // The common opening of every property write: inside an update pass, on a
 // live element (named `ae`, as the reports say).
-#define A11Y_BEGIN_UPDATE(m_id)                                             \
+#define A11Y_BEGIN_UPDATE(m_id)                                            \
 	ERR_FAIL_COND_MSG(!in_accessibility_update, A11Y_UPDATE_PASS_MESSAGE); \
-	AccessibilityElement *ae = rid_owner.get_or_null(m_id);                 \
+	AccessibilityElement *ae = rid_owner.get_or_null(m_id);                \
 	ERR_FAIL_NULL(ae)
 
 // Makes sure `ae` has a pending node; ends the operation when it cannot.

@@ -10,15 +10,15 @@
 #include "core/variant/variant_glue.h"
 
 // Opening of a write that needs the node: `node` is the pending node.
-#define A11Y_WRITE(m_id)   \
+#define A11Y_WRITE(m_id)     \
 	A11Y_BEGIN_UPDATE(m_id); \
 	A11Y_ENSURE_NODE(m_id);  \
 	AccessibilityNode *node = ae->node
 
 // A second element named by a relation: live and of the same window.
-#define A11Y_RELATED(m_other_id)                                      \
+#define A11Y_RELATED(m_other_id)                                              \
 	const AccessibilityElement *other_ae = rid_owner.get_or_null(m_other_id); \
-	ERR_FAIL_NULL(other_ae);                                          \
+	ERR_FAIL_NULL(other_ae);                                                  \
 	ERR_FAIL_COND(other_ae->window_id != ae->window_id)
 
 namespace {
@@ -103,7 +103,7 @@ void AccessibilityDriverUIA::accessibility_update_set_bounds(const RID &p_id, co
 	// The far corner is summed in single precision, as the rectangle holds it.
 	const float x1 = p_rect.position.x + p_rect.size.x;
 	const float y1 = p_rect.position.y + p_rect.size.y;
-	node->bounds = AccessibilityRect{ double(p_rect.position.x), double(p_rect.position.y), double(x1), double(y1) };
+	node->bounds = AccessibilityRect { double(p_rect.position.x), double(p_rect.position.y), double(x1), double(y1) };
 }
 
 void AccessibilityDriverUIA::accessibility_update_set_transform(const RID &p_id, const Transform2D &p_transform) {
@@ -120,19 +120,19 @@ void AccessibilityDriverUIA::accessibility_update_set_transform(const RID &p_id,
 
 // --- Relations -----------------------------------------------------------------
 
-#define A11Y_ADD_RELATED(m_name, m_list)                                       \
-	void AccessibilityDriverUIA::m_name(const RID &p_id, const RID &p_related_id) { \
-		A11Y_BEGIN_UPDATE(p_id);                                               \
-		A11Y_RELATED(p_related_id);                                            \
-		A11Y_ENSURE_NODE(p_id);                                                \
+#define A11Y_ADD_RELATED(m_name, m_list)                                                    \
+	void AccessibilityDriverUIA::m_name(const RID &p_id, const RID &p_related_id) {         \
+		A11Y_BEGIN_UPDATE(p_id);                                                            \
+		A11Y_RELATED(p_related_id);                                                         \
+		A11Y_ENSURE_NODE(p_id);                                                             \
 		ae->node->list(AccessibilityRelationList::m_list).push_back(p_related_id.get_id()); \
 	}
 
-#define A11Y_SET_RELATED(m_name, m_relation)                                   \
-	void AccessibilityDriverUIA::m_name(const RID &p_id, const RID &p_other_id) { \
-		A11Y_BEGIN_UPDATE(p_id);                                               \
-		A11Y_RELATED(p_other_id);                                              \
-		A11Y_ENSURE_NODE(p_id);                                                \
+#define A11Y_SET_RELATED(m_name, m_relation)                                               \
+	void AccessibilityDriverUIA::m_name(const RID &p_id, const RID &p_other_id) {          \
+		A11Y_BEGIN_UPDATE(p_id);                                                           \
+		A11Y_RELATED(p_other_id);                                                          \
+		A11Y_ENSURE_NODE(p_id);                                                            \
 		ae->node->relations[int(AccessibilityRelation::m_relation)] = p_other_id.get_id(); \
 	}
 
@@ -187,9 +187,9 @@ void AccessibilityDriverUIA::accessibility_update_add_custom_action(const RID &p
 
 // --- Tables, lists, numbers ------------------------------------------------------------
 
-#define A11Y_SET_COUNT(m_name, m_count)                                 \
-	void AccessibilityDriverUIA::m_name(const RID &p_id, int p_value) { \
-		A11Y_WRITE(p_id);                                               \
+#define A11Y_SET_COUNT(m_name, m_count)                                        \
+	void AccessibilityDriverUIA::m_name(const RID &p_id, int p_value) {        \
+		A11Y_WRITE(p_id);                                                      \
 		node->counts[int(AccessibilityCount::m_count)] = count_value(p_value); \
 	}
 
@@ -256,11 +256,11 @@ void AccessibilityDriverUIA::accessibility_update_set_checked(const RID &p_id, b
 		node->reals[int(AccessibilityReal::m_real)] = p_value;             \
 	}
 
-#define A11Y_SET_RANGE(m_name, m_min, m_max)                                               \
-	void AccessibilityDriverUIA::m_name(const RID &p_id, double p_min, double p_max) {     \
-		A11Y_WRITE(p_id);                                                                  \
-		node->reals[int(AccessibilityReal::m_min)] = p_min;                                \
-		node->reals[int(AccessibilityReal::m_max)] = p_max;                                \
+#define A11Y_SET_RANGE(m_name, m_min, m_max)                                           \
+	void AccessibilityDriverUIA::m_name(const RID &p_id, double p_min, double p_max) { \
+		A11Y_WRITE(p_id);                                                              \
+		node->reals[int(AccessibilityReal::m_min)] = p_min;                            \
+		node->reals[int(AccessibilityReal::m_max)] = p_max;                            \
 	}
 
 A11Y_SET_REAL(accessibility_update_set_num_value, NUMERIC_VALUE)
@@ -336,12 +336,12 @@ void AccessibilityDriverUIA::accessibility_update_set_text_selection(const RID &
 
 	const AccessibilityTextPosition start = _resolve_text_position(start_ae, p_start_char);
 	const AccessibilityTextPosition end = _resolve_text_position(end_ae, p_end_char);
-	const ResolvedRun start_rid{ start.node };
-	const ResolvedRun end_rid{ end.node };
+	const ResolvedRun start_rid { start.node };
+	const ResolvedRun end_rid { end.node };
 	ERR_FAIL_COND(start_rid.is_null() && end_rid.is_null());
 
 	A11Y_ENSURE_NODE(p_id);
-	ae->node->text_selection = AccessibilityTextSelection{ start, end };
+	ae->node->text_selection = AccessibilityTextSelection { start, end };
 }
 
 void AccessibilityDriverUIA::accessibility_update_set_flag(const RID &p_id, DisplayServer::AccessibilityFlags p_flag, bool p_value) {
@@ -358,7 +358,7 @@ void AccessibilityDriverUIA::accessibility_update_set_flag(const RID &p_id, Disp
 	}
 }
 
-#define A11Y_SET_TEXT(m_name, m_text)                                           \
+#define A11Y_SET_TEXT(m_name, m_text)                                            \
 	void AccessibilityDriverUIA::m_name(const RID &p_id, const String &p_text) { \
 		A11Y_WRITE(p_id);                                                        \
 		set_or_clear(node, AccessibilityText::m_text, p_text);                   \
@@ -391,10 +391,10 @@ void AccessibilityDriverUIA::accessibility_update_set_list_orientation(const RID
 
 // --- Colours ------------------------------------------------------------------------------
 
-#define A11Y_SET_COLOR(m_name, m_color)                                        \
+#define A11Y_SET_COLOR(m_name, m_color)                                          \
 	void AccessibilityDriverUIA::m_name(const RID &p_id, const Color &p_color) { \
 		A11Y_WRITE(p_id);                                                        \
-		node->colors[int(AccessibilityColor::m_color)] = p_color.to_rgba32();   \
+		node->colors[int(AccessibilityColor::m_color)] = p_color.to_rgba32();    \
 	}
 
 A11Y_SET_COLOR(accessibility_update_set_color_value, COLOR_VALUE)

@@ -50,7 +50,7 @@ RID AccessibilityDriverUIA::accessibility_create_sub_text_edit_elements(const RI
 	LocalVector<AccessibilityElement *> text_elements;
 
 	if (!p_shaped_text.is_valid()) {
-		root_ae->node->bounds = AccessibilityRect{ 0, 0, 0, double(p_min_height) };
+		root_ae->node->bounds = AccessibilityRect { 0, 0, 0, double(p_min_height) };
 	} else {
 		const Vector2 size = ts->shaped_text_get_size(p_shaped_text);
 		line_height = MAX(double(p_min_height), double(size.y));
@@ -59,7 +59,7 @@ RID AccessibilityDriverUIA::accessibility_create_sub_text_edit_elements(const RI
 		const Glyph *gl = ts->shaped_text_get_glyphs(p_shaped_text);
 		const int64_t gl_count = gl != nullptr ? ts->shaped_text_get_glyph_count(p_shaped_text) : 0;
 		line_end = ts->shaped_text_get_range(p_shaped_text).y;
-		root_ae->node->bounds = AccessibilityRect{ 0, 0, double(size.x), line_height };
+		root_ae->node->bounds = AccessibilityRect { 0, 0, double(size.x), line_height };
 
 		int64_t gl_index = 0;
 		for (int64_t i = 0; i < run_count; i++) {
@@ -106,7 +106,7 @@ RID AccessibilityDriverUIA::accessibility_create_sub_text_edit_elements(const RI
 			float *positions_ptr = char_positions.ptrw();
 			float *widths_ptr = char_widths.ptrw();
 			float size_x = 0.0;
-			for (; gl_index < gl_count; ) {
+			for (; gl_index < gl_count;) {
 				if (gl[gl_index].start >= ae->run.y) {
 					break;
 				}
@@ -155,7 +155,7 @@ RID AccessibilityDriverUIA::accessibility_create_sub_text_edit_elements(const RI
 				node->set_text(AccessibilityText::LANGUAGE, language.utf8());
 			}
 			node->text_direction = AccessibilityTextDirection::LEFT_TO_RIGHT;
-			node->bounds = AccessibilityRect{ run_off_x, 0, run_off_x + double(size_x), line_height };
+			node->bounds = AccessibilityRect { run_off_x, 0, run_off_x + double(size_x), line_height };
 			node->add_action(AccessibilityAdapterAction::SCROLL_INTO_VIEW);
 			run_off_x += size_x;
 		}
@@ -179,7 +179,7 @@ RID AccessibilityDriverUIA::accessibility_create_sub_text_edit_elements(const RI
 			node->set_text(AccessibilityText::VALUE, CharString());
 		}
 		node->text_direction = AccessibilityTextDirection::LEFT_TO_RIGHT;
-		node->bounds = AccessibilityRect{ run_off_x, 0, run_off_x + 1, line_height };
+		node->bounds = AccessibilityRect { run_off_x, 0, run_off_x + 1, line_height };
 		text_elements.push_back(ae);
 	}
 

@@ -21,7 +21,7 @@ int AccessibilityNode::get_action_count() const {
 }
 
 AccessibilityTreeUpdate::AccessibilityTreeUpdate(AccessibilityNodeId p_focus, uint32_t p_capacity) :
-		focus(p_focus) {
+	focus(p_focus) {
 	ids.reserve(p_capacity);
 	nodes.reserve(p_capacity);
 }

@@ -205,14 +205,52 @@ enum class AccessibilityColor : uint8_t {
 	MAX,
 };
 
-enum class AccessibilityLive : uint8_t { OFF, POLITE, ASSERTIVE };
-enum class AccessibilityPopup : uint8_t { MENU, LIST_BOX, TREE, GRID, DIALOG };
-enum class AccessibilityToggled : uint8_t { NOT_TOGGLED, TOGGLED, MIXED };
-enum class AccessibilityTextDirection : uint8_t { LEFT_TO_RIGHT, RIGHT_TO_LEFT, TOP_TO_BOTTOM, BOTTOM_TO_TOP };
-enum class AccessibilityOrientation : uint8_t { HORIZONTAL, VERTICAL };
-enum class AccessibilityTextAlign : uint8_t { LEFT, RIGHT, CENTER, JUSTIFY };
-enum class AccessibilityDecoration : uint8_t { UNDERLINE, OVERLINE, LINE_THROUGH, MAX };
-enum class AccessibilityDecorationStyle : uint8_t { SOLID, DOTTED, DASHED, DOUBLE, WAVY };
+enum class AccessibilityLive : uint8_t {
+	OFF,
+	POLITE,
+	ASSERTIVE,
+};
+enum class AccessibilityPopup : uint8_t {
+	MENU,
+	LIST_BOX,
+	TREE,
+	GRID,
+	DIALOG,
+};
+enum class AccessibilityToggled : uint8_t {
+	NOT_TOGGLED,
+	TOGGLED,
+	MIXED,
+};
+enum class AccessibilityTextDirection : uint8_t {
+	LEFT_TO_RIGHT,
+	RIGHT_TO_LEFT,
+	TOP_TO_BOTTOM,
+	BOTTOM_TO_TOP,
+};
+enum class AccessibilityOrientation : uint8_t {
+	HORIZONTAL,
+	VERTICAL,
+};
+enum class AccessibilityTextAlign : uint8_t {
+	LEFT,
+	RIGHT,
+	CENTER,
+	JUSTIFY,
+};
+enum class AccessibilityDecoration : uint8_t {
+	UNDERLINE,
+	OVERLINE,
+	LINE_THROUGH,
+	MAX,
+};
+enum class AccessibilityDecorationStyle : uint8_t {
+	SOLID,
+	DOTTED,
+	DASHED,
+	DOUBLE,
+	WAVY,
+};
 
 // Node ids are 64-bit; 0 names no node.
 using AccessibilityNodeId = uint64_t;
@@ -248,7 +286,7 @@ public:
 	std::optional<AccessibilityNodeId> relations[int(AccessibilityRelation::MAX)];
 	std::optional<uint32_t> colors[int(AccessibilityColor::MAX)];
 	std::optional<AccessibilityDecorationStyle> decorations[int(AccessibilityDecoration::MAX)];
-	uint32_t flags = 0; // Bits (1 << AccessibilityNodeFlag).
+	uint32_t flags = 0;	  // Bits (1 << AccessibilityNodeFlag).
 	uint32_t actions = 0; // Bits (1 << AccessibilityAdapterAction).
 	LocalVector<AccessibilityCustomAction> custom_actions;
 	std::optional<bool> selected;
@@ -270,7 +308,7 @@ public:
 	std::optional<Vector<float>> character_widths;
 
 	explicit AccessibilityNode(AccessibilityAdapterRole p_role) :
-			role(p_role) {}
+		role(p_role) {}
 
 	void set_text(AccessibilityText p_property, const CharString &p_text) { texts[int(p_property)] = p_text; }
 	void clear_text(AccessibilityText p_property) { texts[int(p_property)].reset(); }

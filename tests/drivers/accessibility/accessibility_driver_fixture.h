@@ -6,8 +6,8 @@
 
 #include "drivers/accessibility/accessibility_driver_uia.h"
 
-#include "core/object/message_queue.h"
 #include "core/object/callable_method_pointer.h"
+#include "core/object/message_queue.h"
 #include "tests/support/test_os.h"
 
 #include <gtest/gtest.h>

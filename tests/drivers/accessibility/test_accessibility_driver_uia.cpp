@@ -24,7 +24,7 @@ TEST_F(AccessibilityDriverTest, WindowRootReachesTheClientAsABusyPlaceholderThen
 	ASSERT_NE(node, nullptr);
 	EXPECT_EQ(node->get_text(AccessibilityText::LABEL), "Main ");
 	EXPECT_FALSE(node->has_flag(AccessibilityNodeFlag::BUSY));
-	EXPECT_EQ(pass_body.windows_seen, (std::vector<int64_t>{ 0, 1 }));
+	EXPECT_EQ(pass_body.windows_seen, (std::vector<int64_t> { 0, 1 }));
 }
 
 TEST_F(AccessibilityDriverTest, WindowCreationIsRefusedTwiceAndRolledBackWhenNoAdapterAttaches) {
@@ -159,7 +159,7 @@ TEST_F(AccessibilityDriverTest, AWindowWithoutAClientKeepsItsQueuedElementsForAL
 	adapter(1)->set_client_active(false);
 	const RID id = driver->accessibility_create_sub_element(root(1), DisplayServer::ROLE_BUTTON, -1);
 	pass([&](int64_t p_window) { EXPECT_NE(p_window, 1) << "window 1 has no client"; });
-	EXPECT_EQ(pass_body.windows_seen, (std::vector<int64_t>{ 0 }));
+	EXPECT_EQ(pass_body.windows_seen, (std::vector<int64_t> { 0 }));
 	EXPECT_EQ(seen(id, 1), nullptr);
 
 	adapter(1)->set_client_active(true);
@@ -180,10 +180,10 @@ TEST_F(AccessibilityDriverTest, AWindowOpenedDuringThePassJoinsTheNextPass) {
 			AccessibilityAdapter::find(&third)->set_client_active(true);
 		}
 	});
-	EXPECT_EQ(pass_body.windows_seen, (std::vector<int64_t>{ 0, 1 }));
+	EXPECT_EQ(pass_body.windows_seen, (std::vector<int64_t> { 0, 1 }));
 	pass_body.windows_seen.clear();
 	pass();
-	EXPECT_EQ(pass_body.windows_seen, (std::vector<int64_t>{ 0, 1, 2 }));
+	EXPECT_EQ(pass_body.windows_seen, (std::vector<int64_t> { 0, 1, 2 }));
 	driver->window_destroy(2);
 }
 
@@ -319,7 +319,7 @@ TEST_F(AccessibilityDriverTest, PropertiesLandOnTheNodeTheClientReceives) {
 	EXPECT_EQ(node->get_text(AccessibilityText::LABEL), "Volume left");
 	EXPECT_EQ(node->get_text(AccessibilityText::DESCRIPTION), "How loud");
 	EXPECT_EQ(node->get_text(AccessibilityText::TOOLTIP), "Drag");
-	EXPECT_EQ(*node->bounds, (AccessibilityRect{ 10, 20, 40, 60 }));
+	EXPECT_EQ(*node->bounds, (AccessibilityRect { 10, 20, 40, 60 }));
 	ASSERT_TRUE(node->transform.has_value());
 	EXPECT_EQ(node->transform->size(), 6);
 	EXPECT_EQ((*node->transform)[4], 5.0);

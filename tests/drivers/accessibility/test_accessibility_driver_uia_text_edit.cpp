@@ -137,7 +137,7 @@ TEST_F(AccessibilityTextEditTest, AnEmptyLineIsOneEndOfLineRun) {
 	for (const Case &c : cases) {
 		RID line;
 		const std::vector<RID> runs = build(c.last_line, RID(), 12, &line);
-		EXPECT_EQ(*seen(line)->bounds, (AccessibilityRect{ 0, 0, 0, 12 }));
+		EXPECT_EQ(*seen(line)->bounds, (AccessibilityRect { 0, 0, 0, 12 }));
 		EXPECT_EQ(seen(line)->role, AccessibilityAdapterRole::GENERIC_CONTAINER);
 		ASSERT_EQ(runs.size(), 1u);
 		const AccessibilityNode *eol = seen(runs[0]);
@@ -145,7 +145,7 @@ TEST_F(AccessibilityTextEditTest, AnEmptyLineIsOneEndOfLineRun) {
 		EXPECT_EQ(text_of(eol), c.value);
 		EXPECT_EQ(values(eol->character_positions), c.positions);
 		EXPECT_EQ(eol->character_lengths.has_value(), !c.last_line);
-		EXPECT_EQ(*eol->bounds, (AccessibilityRect{ 0, 0, 1, 12 }));
+		EXPECT_EQ(*eol->bounds, (AccessibilityRect { 0, 0, 1, 12 }));
 		EXPECT_EQ(eol->text_direction, AccessibilityTextDirection::LEFT_TO_RIGHT);
 		driver->accessibility_free_element(line);
 	}
@@ -161,7 +161,7 @@ TEST_F(AccessibilityTextEditTest, RunsCarryTheirTextGeometryAndFont) {
 
 	RID line;
 	const std::vector<RID> runs = build(false, shaped, 12, &line);
-	EXPECT_EQ(*seen(line)->bounds, (AccessibilityRect{ 0, 0, 70, 30 }));
+	EXPECT_EQ(*seen(line)->bounds, (AccessibilityRect { 0, 0, 70, 30 }));
 	ASSERT_EQ(runs.size(), 3u);
 	const AccessibilityNode *hi = seen(runs[0]);
 	const AccessibilityNode *world = seen(runs[1]);
@@ -169,12 +169,12 @@ TEST_F(AccessibilityTextEditTest, RunsCarryTheirTextGeometryAndFont) {
 	EXPECT_EQ(text_of(hi), "Hi, ");
 	EXPECT_EQ(text_of(world), "World");
 	EXPECT_EQ(text_of(eol), "\n");
-	EXPECT_EQ(values(hi->character_positions), (std::vector<float>{ 0, 5, 10, 20 }));
-	EXPECT_EQ(values(hi->character_widths), (std::vector<float>{ 5, 5, 5, 1 }));
-	EXPECT_EQ(values(world->character_positions), (std::vector<float>{ 0, 10, 20, 30, 50 }));
-	EXPECT_EQ(*hi->bounds, (AccessibilityRect{ 0, 0, 20, 30 }));
-	EXPECT_EQ(*world->bounds, (AccessibilityRect{ 20, 0, 70, 30 }));
-	EXPECT_EQ(*eol->bounds, (AccessibilityRect{ 70, 0, 71, 30 }));
+	EXPECT_EQ(values(hi->character_positions), (std::vector<float> { 0, 5, 10, 20 }));
+	EXPECT_EQ(values(hi->character_widths), (std::vector<float> { 5, 5, 5, 1 }));
+	EXPECT_EQ(values(world->character_positions), (std::vector<float> { 0, 10, 20, 30, 50 }));
+	EXPECT_EQ(*hi->bounds, (AccessibilityRect { 0, 0, 20, 30 }));
+	EXPECT_EQ(*world->bounds, (AccessibilityRect { 20, 0, 70, 30 }));
+	EXPECT_EQ(*eol->bounds, (AccessibilityRect { 70, 0, 71, 30 }));
 	EXPECT_EQ(hi->get_text(AccessibilityText::LANGUAGE), "en");
 	EXPECT_FALSE(hi->has_text(AccessibilityText::FONT_FAMILY));
 	EXPECT_EQ(world->get_text(AccessibilityText::FONT_FAMILY), "Serif");
@@ -241,21 +241,21 @@ TEST_F(AccessibilityTextEditTest, GlyphClustersShareOrSumTheirAdvance) {
 	ts->glyphs.clear();
 	// "a" drawn with two glyphs; "bc" one ligature glyph; "d" a cluster whose
 	// count is 0 (the walk must still move on) repeated twice.
-	Glyph a1{};
+	Glyph a1 {};
 	a1.start = 0, a1.end = 1, a1.count = 2, a1.advance = 6;
-	Glyph a2{};
+	Glyph a2 {};
 	a2.start = 0, a2.end = 1, a2.count = 0, a2.advance = 4;
-	Glyph bc{};
+	Glyph bc {};
 	bc.start = 1, bc.end = 3, bc.count = 1, bc.advance = 20;
-	Glyph d{};
+	Glyph d {};
 	d.start = 3, d.end = 4, d.count = 0, d.repeat = 2, d.advance = 3;
 	ts->glyphs = { a1, a2, bc, d };
 	const std::vector<RID> runs = build(true, shaped);
 	ASSERT_EQ(runs.size(), 1u);
 	const AccessibilityNode *run = seen(runs[0]);
-	EXPECT_EQ(values(run->character_positions), (std::vector<float>{ 0, 10, 20, 36 }));
-	EXPECT_EQ(values(run->character_widths), (std::vector<float>{ 10, 10, 10, 1 }));
-	EXPECT_EQ(*run->bounds, (AccessibilityRect{ 0, 0, 36, 20 }));
+	EXPECT_EQ(values(run->character_positions), (std::vector<float> { 0, 10, 20, 36 }));
+	EXPECT_EQ(values(run->character_widths), (std::vector<float> { 10, 10, 10, 1 }));
+	EXPECT_EQ(*run->bounds, (AccessibilityRect { 0, 0, 36, 20 }));
 }
 
 TEST_F(AccessibilityTextEditTest, AClusterOutsideTheRunIsReportedAndLeftAtZero) {
@@ -265,7 +265,7 @@ TEST_F(AccessibilityTextEditTest, AClusterOutsideTheRunIsReportedAndLeftAtZero) 
 	const std::vector<RID> runs = build(true, shaped);
 	EXPECT_TRUE(errors.contains("Condition \"index < 0 || index >= t.length()\" is true. Continuing."));
 	ASSERT_EQ(runs.size(), 1u);
-	EXPECT_EQ(values(seen(runs[0])->character_positions), (std::vector<float>{ 0, 20 }));
+	EXPECT_EQ(values(seen(runs[0])->character_positions), (std::vector<float> { 0, 20 }));
 }
 
 TEST_F(AccessibilityTextEditTest, ALineAtAnIndexOutOfRangeIsStillFreedWithItsParent) {
