@@ -133,6 +133,7 @@ DisplayServerWindows::DisplayServerWindows(const String &p_rendering_driver, Win
 	// After the class: the screen saver belongs to the display connection
 	// that registration opened.
 	screen_set_keep_on(setting("display/window/energy_saving/keep_screen_on", true));
+	_accessibility_start();
 
 	// Initial position: centred on the usable area of the requested screen.
 	Vector2i position;
@@ -233,6 +234,7 @@ DisplayServerWindows::~DisplayServerWindows() {
 	if (class_registered) {
 		UnregisterClassW(WINDOW_CLASS_NAME, nullptr);
 	}
+	_accessibility_stop();
 }
 
 bool DisplayServerWindows::has_feature(Feature p_feature) const {
@@ -376,6 +378,7 @@ Error DisplayServerWindows::_create_window(WindowID p_window_id, WindowMode p_mo
 	created.ime_context = ImmGetContext(hwnd);
 	// The input method stays off until a text field asks for it.
 	ImmAssociateContext(hwnd, nullptr);
+	_accessibility_window_created(p_window_id, hwnd);
 	if (p_transient_parent != INVALID_WINDOW_ID && windows.has(p_transient_parent)) {
 		windows[p_transient_parent].transient_children.insert(p_window_id);
 	}
@@ -405,6 +408,7 @@ void DisplayServerWindows::_destroy_window(WindowID p_window_id) {
 		windows[parent].transient_children.erase(p_window_id);
 	}
 	popup_stack.erase(p_window_id);
+	_accessibility_window_destroyed(p_window_id);
 	if (last_focused_window == p_window_id) {
 		last_focused_window = INVALID_WINDOW_ID;
 	}
@@ -766,12 +770,14 @@ void DisplayServerWindows::_apply_activation_state(WindowID p_window) {
 		}
 		wd.focused = true;
 		_send_window_event(wd, WINDOW_EVENT_FOCUS_IN);
+		_accessibility_window_focused(p_window, true);
 	} else {
 		if (Input::get_singleton()) {
 			Input::get_singleton()->release_all_pressed();
 		}
 		wd.focused = false;
 		_send_window_event(wd, WINDOW_EVENT_FOCUS_OUT);
+		_accessibility_window_focused(p_window, false);
 	}
 }
 

@@ -215,6 +215,14 @@ private:
 	void _update_real_mouse_position(WindowID p_window);
 	void _release_icons();
 	void _send_icon_to_windows(HICON p_icon);
+	// Accessibility (display_server_windows_accessibility.cpp): the driver is
+	// made at start unless turned off, attached to each native window before
+	// it is first shown, and deleted after the last window.
+	void _accessibility_start();
+	void _accessibility_window_created(WindowID p_window, HWND p_hwnd);
+	void _accessibility_window_destroyed(WindowID p_window);
+	void _accessibility_window_focused(WindowID p_window, bool p_focused);
+	void _accessibility_stop();
 	// The newest popup, else the focused window, else the main one.
 	WindowID _pointer_target_window() const;
 	// The top-left of all screens (never right of or below 0, 0): engine
