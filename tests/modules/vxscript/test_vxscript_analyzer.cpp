@@ -493,6 +493,10 @@ TEST_F(VXScriptAnalyzerTest, DeclarationTable) {
 		{ "var a: Node = $Child\n", "a: Node (explicit)\n" },
 		{ "var a: Node.ProcessMode\n", "a: Node.ProcessMode (explicit)\n" },
 		{ "var a: int = x\nvar x\n", "a: int (explicit)\n" },
+		{ "const A = Array([1, 2])\n", "A: Array (annotated-inferred)\n1 INFERRED_DECLARATION\n" },
+		{ "const A = Dictionary({1: [2]})\n", "A: Dictionary (annotated-inferred)\n1 INFERRED_DECLARATION\n" },
+		{ "const A = Array([x])\nvar x\n", "A: Array (annotated-inferred)\n1: Assigned value for constant \"A\" isn't a constant expression.\n1 INFERRED_DECLARATION\n" },
+		{ "const A = Array([1], 2)\n", "A: Array (annotated-inferred)\n1: No constructor of \"Array\" matches the signature \"Array(Array, int)\".\n1: Failed to construct \"Array\".\n1: Assigned value for constant \"A\" isn't a constant expression.\n1 INFERRED_DECLARATION\n" },
 	};
 	for (const Row &row : rows) {
 		parser.parse(String(), "res://a.vx", false);
@@ -521,6 +525,35 @@ TEST_F(VXScriptAnalyzerTest, DeclarationTable) {
 		analyzer->flush_warnings();
 		EXPECT_EQ(out + diagnostics(), row.expected) << row.source;
 	}
+}
+
+// Constant initializers the reducer leaves unfolded get read-only values;
+// a part that is not constant (a call of any other name) fails the whole.
+TEST_F(VXScriptAnalyzerTest, ConstantContainerCallsFoldReadOnly) {
+	ASSERT_EQ(parser.parse(from_utf8("const A = Array([1, [2]])\nconst D = Dictionary({\"k\": Array()})\nconst E = Array()\nconst T: Array[int] = Array([3])\nconst S = [str(1)]\n"), "res://a.vx", false), OK) << diagnostics();
+	VXScriptParser::ClassNode *head = parser.get_tree();
+	head->base_type = native("Node");
+	analyzer->set_current_class(head);
+	for (const char *name : { "A", "D", "E", "T", "S" }) {
+		analyzer->resolve_constant(static_cast<VXScriptParser::ConstantNode *>(head->get_member(name).node), false);
+	}
+	const auto value = [&](const char *p_name) {
+		const VXScriptParser::ExpressionNode *initializer = static_cast<VXScriptParser::ConstantNode *>(head->get_member(p_name).node)->initializer;
+		EXPECT_TRUE(initializer->is_constant) << p_name;
+		return initializer->reduced_value;
+	};
+	const Array a = value("A");
+	EXPECT_EQ(str(Variant(a).stringify()), "[1, [2]]");
+	EXPECT_TRUE(a.is_read_only());
+	const Dictionary d = value("D");
+	EXPECT_EQ(str(Variant(d).stringify()), "{ \"k\": [] }");
+	EXPECT_TRUE(d.is_read_only());
+	const Array e = value("E");
+	EXPECT_TRUE(e.is_empty());
+	EXPECT_TRUE(e.is_read_only());
+	const Array t = value("T");
+	EXPECT_EQ(str(Variant(t).stringify()), "[3]");
+	EXPECT_EQ(diagnostics(), "5: Assigned value for constant \"S\" isn't a constant expression.\n");
 }
 
 TEST_F(VXScriptAnalyzerTest, LocalDeclarations) {
