@@ -382,8 +382,8 @@ TEST_F(VXScriptCacheRunTest, FullScriptsCompileAndRunWithTheirDependencies) {
 // Classes of other scripts fold to the class objects of those scripts'
 // shallow scripts; classes of the script's own file stay for the run time.
 TEST_F(VXScriptCacheRunTest, ClassesOfOtherScriptsFoldToTheirClassObjects) {
-	dir.write_res("lib.vx", "extends Node\nclass Inner:\n\tclass Deep:\n\t\tpass\n");
-	dir.write_res("a.vx", "extends \"lib.vx\"\nclass Own:\n\tpass\nconst I = Inner\nconst J = Inner.Deep\nconst L: Array[Inner] = []\nconst D: Dictionary[String, Inner.Deep] = {}\nconst O: Array[Own] = []\nfunc f():\n\tvar own = Own\n");
+	dir.write_res("lib.vx", "class_name Lib\nextends Node\nclass Inner:\n\tclass Deep:\n\t\tpass\n");
+	dir.write_res("a.vx", "extends \"lib.vx\"\nclass Own:\n\tpass\nconst B = Lib\nconst I = Inner\nconst J = Inner.Deep\nconst L: Array[Inner] = []\nconst D: Dictionary[String, Inner.Deep] = {}\nconst O: Array[Own] = []\nfunc f():\n\tvar own = Own\n");
 	Error error = FAILED;
 	Ref<VXScriptParserRef> a = VXScriptCache::get_parser_ref("res://a.vx", VXScriptParserRef::FULLY_SOLVED, error);
 	ASSERT_TRUE(a.is_valid());
@@ -405,6 +405,7 @@ TEST_F(VXScriptCacheRunTest, ClassesOfOtherScriptsFoldToTheirClassObjects) {
 		const char *type;
 	};
 	const Row rows[] = {
+		{ "B", lib.ptr(), "Lib" },
 		{ "I", inner, "Inner" },
 		{ "J", deep, "Deep" },
 	};
