@@ -227,6 +227,16 @@ TEST_F(VXScriptCacheTest, ShallowScriptsMovesAndClearing) {
 	EXPECT_EQ(VXScriptCache::get_cached_script("res://a.vx").ptr(), again.ptr());
 }
 
+TEST_F(VXScriptCacheTest, ShallowScriptsWithInnerClassesNeedNoLanguage) {
+	dir.write_res("inner.vx", "extends Node\nclass Inner:\n\tclass Deep:\n\t\tpass\n");
+	Error error = FAILED;
+	Ref<VXScript> script = VXScriptCache::get_shallow_script("res://inner.vx", error);
+	ASSERT_TRUE(script.is_valid());
+	EXPECT_EQ(error, OK);
+	ASSERT_TRUE(script->inner_classes.has("Inner"));
+	EXPECT_TRUE(script->inner_classes["Inner"]->inner_classes.has("Deep"));
+}
+
 TEST_F(VXScriptCacheTest, FinishingACompileReportsTheLastFailedDependency) {
 	dir.write_res("a.vx", "extends Node\n");
 	Error error = OK;
