@@ -1,5 +1,7 @@
 #include "servers/rendering/renderer_scene_cull.h"
 
+#include "servers/rendering/renderer_scene_cull_light_culler.h"
+
 #include "core/config/project_settings.h"
 #include "core/error_reporting/error_macros.h"
 #include "core/object/worker_thread_pool.h"
@@ -1517,41 +1519,49 @@ void RendererSceneCull::compositor_set_compositor_effects(RID p_compositor, cons
 
 namespace {
 
-// Walks the scenario's two indexes with a node test (box of the node or leaf)
-// and collects the object ids of instances whose world box passes p_accept.
+// Walks one index with a node test (box of the node or leaf) and calls
+// p_visit(instance) for each leaf that passes it.
+template <typename NodeTest, typename Visit>
+void walk_index(const DynamicBVH &p_index, NodeTest &&p_node_test, Visit &&p_visit) {
+	const DynamicBVH::Node *root = p_index.bvh_root;
+	if (root == nullptr) {
+		return;
+	}
+	LocalVector<const DynamicBVH::Node *> stack;
+	stack.push_back(root);
+	while (stack.size() > 0) {
+		const DynamicBVH::Node *node = stack[stack.size() - 1];
+		stack.resize(stack.size() - 1);
+		const AABB box(node->bounds.min, node->bounds.max - node->bounds.min);
+		if (!p_node_test(box)) {
+			continue;
+		}
+		if (node->is_internal()) {
+			stack.push_back(node->children[0]);
+			stack.push_back(node->children[1]);
+			continue;
+		}
+		p_visit(static_cast<RendererSceneCull::Instance *>(node->data));
+	}
+}
+
+// Walks the scenario's two indexes and collects the object ids of instances
+// whose world box passes p_accept.
 template <typename NodeTest, typename Accept>
 Vector<ObjectID> collect_instances(RendererSceneCull::Scenario *p_scenario, NodeTest &&p_node_test, Accept &&p_accept) {
 	Vector<ObjectID> found;
 	for (int i = 0; i < RendererSceneCull::SPATIAL_INDEX_MAX; i++) {
-		const DynamicBVH::Node *root = p_scenario->spatial_indexes[i].bvh_root;
-		if (root == nullptr) {
-			continue;
-		}
-		LocalVector<const DynamicBVH::Node *> stack;
-		stack.push_back(root);
-		while (stack.size() > 0) {
-			const DynamicBVH::Node *node = stack[stack.size() - 1];
-			stack.resize(stack.size() - 1);
-			const AABB box(node->bounds.min, node->bounds.max - node->bounds.min);
-			if (!p_node_test(box)) {
-				continue;
+		walk_index(p_scenario->spatial_indexes[i], p_node_test, [&](const RendererSceneCull::Instance *p_instance) {
+			if (p_instance->object_id.is_valid() && p_accept(p_instance->world_aabb)) {
+				found.push_back(p_instance->object_id);
 			}
-			if (node->is_internal()) {
-				stack.push_back(node->children[0]);
-				stack.push_back(node->children[1]);
-				continue;
-			}
-			const RendererSceneCull::Instance *instance = static_cast<const RendererSceneCull::Instance *>(node->data);
-			if (instance->object_id.is_valid() && p_accept(instance->world_aabb)) {
-				found.push_back(instance->object_id);
-			}
-		}
+		});
 	}
 	return found;
 }
 
-bool box_outside_planes(const AABB &p_box, const Vector<Plane> &p_planes) {
-	for (int i = 0; i < p_planes.size(); i++) {
+bool box_outside_planes(const AABB &p_box, const Plane *p_planes, int p_count) {
+	for (int i = 0; i < p_count; i++) {
 		const Plane &plane = p_planes[i];
 		const Vector3 corner(plane.normal.x > 0 ? p_box.position.x : p_box.position.x + p_box.size.x,
 				plane.normal.y > 0 ? p_box.position.y : p_box.position.y + p_box.size.y,
@@ -1564,6 +1574,12 @@ bool box_outside_planes(const AABB &p_box, const Vector<Plane> &p_planes) {
 }
 
 } // namespace
+
+void RendererSceneCull::_index_convex_query(Scenario *p_scenario, SpatialIndex p_index, const Plane *p_planes, int p_plane_count, PagedArray<Instance *> &r_found) {
+	walk_index(
+			p_scenario->spatial_indexes[p_index], [&](const AABB &p_box) { return !box_outside_planes(p_box, p_planes, p_plane_count); },
+			[&](Instance *p_instance) { r_found.push_back(p_instance); });
+}
 
 Vector<ObjectID> RendererSceneCull::instances_cull_aabb(const AABB &p_aabb, RID p_scenario) const {
 	Scenario *scenario = scenario_allocator.get_or_null(p_scenario);
@@ -1588,7 +1604,7 @@ Vector<ObjectID> RendererSceneCull::instances_cull_convex(const Vector<Plane> &p
 		return Vector<ObjectID>();
 	}
 	const_cast<RendererSceneCull *>(this)->flush_pending_updates();
-	auto test = [&](const AABB &p_box) { return !box_outside_planes(p_box, p_convex); };
+	auto test = [&](const AABB &p_box) { return !box_outside_planes(p_box, p_convex.ptr(), p_convex.size()); };
 	return collect_instances(scenario, test, test);
 }
 
@@ -1708,6 +1724,15 @@ RendererSceneCull::RendererSceneCull() {
 		parallel_cull_min_instances = MAX(parallel_cull_min_instances, uint32_t(pool->get_thread_count()));
 	}
 	main_cull_lists.bind(&geometry_result_page_pool, &instance_result_page_pool, &rid_result_page_pool);
+	caster_culler = memnew(RenderingLightCuller);
+	if (settings != nullptr && settings->has_setting("rendering/lights_and_shadows/tighter_shadow_caster_culling")) {
+		caster_culler->set_active(bool(GLOBAL_GET("rendering/lights_and_shadows/tighter_shadow_caster_culling")));
+	}
+	shadow_passes = memnew_arr(ShadowPassRecord, MAX_SHADOW_PASSES);
+	for (uint32_t i = 0; i < MAX_SHADOW_PASSES; i++) {
+		shadow_passes[i].casters.set_page_pool(&geometry_result_page_pool);
+	}
+	shadow_candidates.set_page_pool(&instance_result_page_pool);
 }
 
 RendererSceneCull::~RendererSceneCull() {
@@ -1715,6 +1740,12 @@ RendererSceneCull::~RendererSceneCull() {
 		singleton = nullptr;
 	}
 	main_cull_lists.reset();
+	for (uint32_t i = 0; i < MAX_SHADOW_PASSES; i++) {
+		shadow_passes[i].casters.reset();
+	}
+	memdelete_arr(shadow_passes);
+	shadow_candidates.reset();
+	memdelete(caster_culler);
 	memdelete(default_occlusion_culler);
 	for (uint32_t i = 0; i < thread_cull_lists.size(); i++) {
 		thread_cull_lists[i]->reset();

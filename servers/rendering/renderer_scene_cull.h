@@ -42,6 +42,8 @@
 
 class RendererSceneRender;
 class RenderGeometryInstance;
+class RenderingLightCuller;
+struct ShadowPassRecord;
 struct ViewCamera;
 
 class RendererSceneCull : public RenderingMethod {
@@ -329,6 +331,8 @@ public:
 		uint32_t count = 0;
 
 		void set(const Vector<Plane> &p_planes);
+		// Sets plane p_index with its corner selectors; the count is the caller's.
+		void set_plane(uint32_t p_index, const Plane &p_plane);
 		// True when the box lies fully outside one plane.
 		_FORCE_INLINE_ bool rejects(const InstanceWorldBox &p_box) const {
 			for (uint32_t i = 0; i < count; i++) {
@@ -341,8 +345,35 @@ public:
 		}
 	};
 
+	static constexpr uint32_t MAX_DIRECTIONAL_SHADOWS = 8;
+	static constexpr uint32_t MAX_SHADOW_CASCADES = 4;
+	static constexpr uint32_t MAX_SHADOW_PASSES = 512;
+
+	// One cascade of a directional shadow: the casters' frustum and what the
+	// light storage needs to draw the cascade's map.
+	struct DirectionalShadowCascade {
+		Frustum caster_frustum;
+		Projection light_projection;
+		Transform3D light_transform;
+		float depth_range = 0.0f;
+		float split_far = 0.0f;
+		float texel_size = 0.0f;
+		float bias_depth_scale = 0.0f;
+		float near_side_depth = 0.0f;
+		Vector2 atlas_uv_scale;
+	};
+
+	struct DirectionalShadow {
+		RID light_instance_rid;
+		uint32_t shadow_caster_mask = 0xFFFFFFFF;
+		uint32_t used_cascades = 0;
+		DirectionalShadowCascade cascade_data[MAX_SHADOW_CASCADES];
+	};
+
 	struct CullFrame {
 		Frustum view_frustum;
+		DirectionalShadow dir_shadows[MAX_DIRECTIONAL_SHADOWS];
+		uint32_t dir_shadow_count = 0;
 		SpinLock shared_lock;
 	};
 
@@ -359,15 +390,27 @@ public:
 		const RendererSceneOcclusionCull::HZBuffer *depth_pyramid = nullptr;
 	};
 
+	struct CascadeCasterLists {
+		PagedArray<RenderGeometryInstance *> per_cascade[MAX_SHADOW_CASCADES];
+	};
+
 	struct CullResultLists {
 		PagedArray<RenderGeometryInstance *> visible_geometry;
 		PagedArray<Instance *> visible_lights;
 		PagedArray<RID> visible_light_rids;
+		PagedArray<RID> visible_lightmaps;
+		PagedArray<RID> visible_probes;
+		PagedArray<RID> visible_decals;
+		PagedArray<RID> visible_voxel_gi;
 		PagedArray<RID> mesh_updates;
+		PagedArray<RID> visible_fog_volumes;
+		CascadeCasterLists dir_shadow_casters[MAX_DIRECTIONAL_SHADOWS];
 
 		void bind(PagedArrayPool<RenderGeometryInstance *> *p_geometry_pool, PagedArrayPool<Instance *> *p_instance_pool, PagedArrayPool<RID> *p_rid_pool);
 		void clear();
 		void reset();
+		// Moves every element of p_from into the same list here.
+		void merge(CullResultLists &p_from);
 	};
 
 private:
@@ -394,6 +437,12 @@ private:
 
 	CullFrame cull_frame;
 	CullResultLists main_cull_lists;
+	RenderingLightCuller *caster_culler = nullptr;
+	// The shadow maps the current pass draws (MAX_SHADOW_PASSES records).
+	ShadowPassRecord *shadow_passes = nullptr;
+	uint32_t shadow_pass_count = 0;
+	// Scratch list of one positional shadow face's casters.
+	PagedArray<Instance *> shadow_candidates;
 	// One result record per worker thread for the threaded frame cull.
 	LocalVector<CullResultLists *> thread_cull_lists;
 	// A cull of at most this many instances stays on the calling thread.
@@ -448,7 +497,21 @@ private:
 	void _cull_all_visibility_ranges(Scenario *p_scenario, const Vector3 &p_eye, uint64_t p_viewport_bit);
 	void _set_entry_flag(Instance *p_instance, uint32_t p_flag, bool p_enabled);
 	void _scene_cull(CullInput &p_input, CullResultLists &r_result, uint64_t p_from, uint64_t p_to);
-	void _render_scene(const ViewCamera *p_view, const Ref<RenderSceneBuffers> &p_render_buffers, RID p_environment, RID p_attributes, RID p_compositor, uint32_t p_layers, RID p_scenario, RID p_viewport, RID p_shadow_atlas, float p_screen_mesh_lod_threshold, SceneRenderInfo *r_render_info);
+	// Splits the camera depth into the light's cascades and fits each
+	// cascade's caster frustum and shadow projection (entry p_shadow_slot).
+	void _light_instance_setup_directional_shadow(int p_shadow_slot, Instance *p_instance, Transform3D p_camera_transform, const Projection &p_camera_projection, bool p_camera_is_orthogonal);
+	// Turns the prepared cascades into shadow passes.
+	void _update_directional_shadows();
+	// Decides which omni and spot shadows are redrawn and gathers their casters.
+	void _update_positional_shadows(Scenario *p_scenario, const ViewCamera *p_view, RID p_shadow_atlas, uint32_t p_layers);
+	// One positional shadow map face: gathers, filters and records its casters.
+	// True when a taken caster has an animated material.
+	bool _positional_shadow_face(Scenario *p_scenario, Instance *p_light, const Plane *p_planes, int p_pass, const Projection &p_projection, const Transform3D &p_transform, float p_far, uint32_t p_layers);
+	void _empty_shadow_passes();
+	// Appends every instance of one index whose box is not wholly outside
+	// one of the planes.
+	void _index_convex_query(Scenario *p_scenario, SpatialIndex p_index, const Plane *p_planes, int p_plane_count, PagedArray<Instance *> &r_found);
+	void _render_scene(const ViewCamera *p_view, const Ref<RenderSceneBuffers> &p_render_buffers, RID p_environment, RID p_attributes, RID p_compositor, uint32_t p_layers, RID p_scenario, RID p_viewport, RID p_shadow_atlas, float p_screen_mesh_lod_threshold, bool p_draw_shadows, SceneRenderInfo *r_render_info);
 
 public:
 	// The culler the rendering server created (the last one constructed).
@@ -574,6 +637,8 @@ public:
 	// For tests: the record behind an instance RID, or null.
 	Instance *get_instance(RID p_instance) const { return instance_allocator.get_or_null(p_instance); }
 	Scenario *get_scenario(RID p_scenario) const { return scenario_allocator.get_or_null(p_scenario); }
+	RenderingLightCuller *get_light_culler() const { return caster_culler; }
+	const CullFrame &get_cull_frame() const { return cull_frame; }
 
 	RendererSceneCull();
 	~RendererSceneCull() override;

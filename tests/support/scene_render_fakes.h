@@ -84,6 +84,13 @@ public:
 	std::vector<RenderGeometryInstance *> last_geometry;
 	std::vector<RID> last_lights;
 	RID last_environment;
+	// The shadow passes of the last render_scene call.
+	struct Pass {
+		uint64_t light;
+		int32_t pass_index;
+		std::vector<RenderGeometryInstance *> casters;
+	};
+	std::vector<Pass> last_passes;
 	int32_t debug_view = -1;
 	void set_debug_view(int32_t p_debug_draw) override { debug_view = p_debug_draw; }
 
@@ -95,8 +102,16 @@ public:
 	}
 	void geometry_instance_free(RenderGeometryInstance *p_geometry_instance) override { live_instances--; }
 	uint32_t get_geometry_pair_mask() const override { return pair_mask; }
-	void render_scene(const Ref<RenderSceneBuffers> &, const ViewCamera *, const ViewCamera *, const PagedArray<RenderGeometryInstance *> &p_instances, const PagedArray<RID> &p_lights, const PagedArray<RID> &, const PagedArray<RID> &, const PagedArray<RID> &, const PagedArray<RID> &, const PagedArray<RID> &, RID p_environment, RID, RID, RID, RID, RID, RID, int, float, const ShadowPassRecord *, uint32_t, const GIRegionRecord *, uint32_t, const GILightUpdate *, SceneRenderInfo *) override {
+	void render_scene(const Ref<RenderSceneBuffers> &, const ViewCamera *, const ViewCamera *, const PagedArray<RenderGeometryInstance *> &p_instances, const PagedArray<RID> &p_lights, const PagedArray<RID> &, const PagedArray<RID> &, const PagedArray<RID> &, const PagedArray<RID> &, const PagedArray<RID> &, RID p_environment, RID, RID, RID, RID, RID, RID, int, float, const ShadowPassRecord *p_shadow_passes, uint32_t p_shadow_pass_count, const GIRegionRecord *, uint32_t, const GILightUpdate *, SceneRenderInfo *) override {
 		render_calls++;
+		last_passes.clear();
+		for (uint32_t i = 0; i < p_shadow_pass_count; i++) {
+			Pass pass{ p_shadow_passes[i].light_rid.get_id(), p_shadow_passes[i].pass_index, {} };
+			for (uint64_t c = 0; c < p_shadow_passes[i].casters.size(); c++) {
+				pass.casters.push_back(p_shadow_passes[i].casters[c]);
+			}
+			last_passes.push_back(pass);
+		}
 		last_geometry.clear();
 		for (uint64_t i = 0; i < p_instances.size(); i++) {
 			last_geometry.push_back(p_instances[i]);
@@ -170,6 +185,14 @@ struct Resources {
 		AABB aabb;
 		uint32_t cull_mask = 0xFFFFFFFF;
 		RenderingServer::LightType light_type = RenderingServer::LIGHT_OMNI;
+		// Lights: parameters set by the test (others read 0), shadow settings.
+		std::map<int, float> light_params;
+		bool has_shadow = false;
+		uint32_t shadow_caster_mask = 0xFFFFFFFF;
+		RenderingServer::LightDirectionalShadowMode directional_mode = RenderingServer::LIGHT_DIRECTIONAL_SHADOW_ORTHOGONAL;
+		bool blend_splits = false;
+		RenderingServer::LightDirectionalSkyMode sky_mode = RenderingServer::LIGHT_DIRECTIONAL_SKY_MODE_LIGHT_AND_SKY;
+		RenderingServer::LightOmniShadowMode omni_mode = RenderingServer::LIGHT_OMNI_SHADOW_CUBE;
 		Dependency dependency;
 	};
 	std::map<uint64_t, std::unique_ptr<Base>> bases;
@@ -260,6 +283,10 @@ public:
 	}
 	void mesh_instance_free(RID p_mesh_instance) override { live_mesh_instances--; }
 	void mesh_instance_set_blend_shape_weight(RID p_mesh_instance, int p_shape, float p_weight) override { weights.push_back({ p_shape, p_weight }); }
+	std::vector<uint64_t> queued_updates;
+	int update_flushes = 0;
+	void mesh_instance_queue_update(RID p_mesh_instance) override { queued_updates.push_back(p_mesh_instance.get_id()); }
+	void flush_mesh_instance_updates() override { update_flushes++; }
 	void update_interpolation_tick(bool p_process) override { ticks++; }
 	void update_interpolation_frame(bool p_process) override { frames++; }
 	AABB mesh_get_aabb(RID p_mesh, RID p_skeleton) override {
@@ -303,6 +330,66 @@ public:
 	uint32_t light_get_cull_mask(RID p_light) const override {
 		Resources::Base *base = resources->get(p_light);
 		return base ? base->cull_mask : 0;
+	}
+
+	// Shadows: what the culler asks and what it stores per pass.
+	int directional_shadow_size = 1024;
+	bool shadow_visible = true;
+	bool atlas_redraws = true;
+	int directional_light_count = -1;
+	struct ShadowTransform {
+		uint64_t light_instance;
+		Projection projection;
+		Transform3D transform;
+		float far;
+		float split;
+		int pass;
+		float texel_size;
+		float bias_scale;
+		float range_begin;
+		Vector2 uv_scale;
+	};
+	std::vector<ShadowTransform> shadow_transforms;
+	// (light instance, coverage, version) per atlas update.
+	struct AtlasUpdate {
+		uint64_t light_instance;
+		float coverage;
+		uint64_t version;
+	};
+	std::vector<AtlasUpdate> atlas_updates;
+
+	float light_get_param(RID p_light, RenderingServer::LightParam p_param) override {
+		Resources::Base *base = resources->get(p_light);
+		if (base == nullptr) {
+			return 0.0f;
+		}
+		auto it = base->light_params.find(int(p_param));
+		return it == base->light_params.end() ? 0.0f : it->second;
+	}
+	bool light_has_shadow(RID p_light) const override {
+		Resources::Base *base = resources->get(p_light);
+		return base && base->has_shadow;
+	}
+	uint32_t light_get_shadow_caster_mask(RID p_light) const override {
+		Resources::Base *base = resources->get(p_light);
+		return base ? base->shadow_caster_mask : 0;
+	}
+	RenderingServer::LightDirectionalShadowMode light_directional_get_shadow_mode(RID p_light) override { return resources->get(p_light)->directional_mode; }
+	bool light_directional_get_blend_splits(RID p_light) const override { return resources->get(p_light)->blend_splits; }
+	RenderingServer::LightDirectionalSkyMode light_directional_get_sky_mode(RID p_light) const override { return resources->get(p_light)->sky_mode; }
+	RenderingServer::LightOmniShadowMode light_omni_get_shadow_mode(RID p_light) override { return resources->get(p_light)->omni_mode; }
+	int get_directional_light_shadow_size(RID p_light_instance) override { return directional_shadow_size; }
+	void directional_shadow_set_light_count(int p_count) override { directional_light_count = p_count; }
+	void light_instance_set_shadow_transform(RID p_light_instance, const Projection &p_projection, const Transform3D &p_transform, float p_far, float p_split, int p_pass, float p_shadow_texel_size, float p_bias_scale, float p_range_begin, const Vector2 &p_uv_scale) override {
+		shadow_transforms.push_back({ p_light_instance.get_id(), p_projection, p_transform, p_far, p_split, p_pass, p_shadow_texel_size, p_bias_scale, p_range_begin, p_uv_scale });
+	}
+	bool light_instance_is_shadow_visible_at_position(RID p_light_instance, const Vector3 &p_position) const override {
+		auto it = resources->light_instances.find(p_light_instance.get_id());
+		return shadow_visible && it != resources->light_instances.end() && light_has_shadow(it->second);
+	}
+	bool shadow_atlas_update_light(RID p_atlas, RID p_light_instance, float p_coverage, uint64_t p_light_version) override {
+		atlas_updates.push_back({ p_light_instance.get_id(), p_coverage, p_light_version });
+		return atlas_redraws;
 	}
 	RENDERER_ROUTES_LIGHT(SCENE_FAKE_OP, SCENE_FAKE_CREATE)
 };

@@ -30,6 +30,25 @@ public:
 	virtual RenderingServer::LightBakeMode light_get_bake_mode(RID p_light) { return RenderingServer::LIGHT_BAKE_DISABLED; }
 	virtual uint32_t light_get_max_sdfgi_cascade(RID p_light) { return 2; }
 
+	// What the shadow passes ask. The defaults: every layer casts, one
+	// unblended orthogonal cascade, cube omni shadows, no shadow map, nothing
+	// visible and nothing to redraw.
+	virtual uint32_t light_get_shadow_caster_mask(RID p_light) const { return 0xFFFFFFFF; }
+	virtual RenderingServer::LightDirectionalShadowMode light_directional_get_shadow_mode(RID p_light) { return RenderingServer::LIGHT_DIRECTIONAL_SHADOW_ORTHOGONAL; }
+	virtual bool light_directional_get_blend_splits(RID p_light) const { return false; }
+	virtual RenderingServer::LightDirectionalSkyMode light_directional_get_sky_mode(RID p_light) const { return RenderingServer::LIGHT_DIRECTIONAL_SKY_MODE_LIGHT_AND_SKY; }
+	virtual RenderingServer::LightOmniShadowMode light_omni_get_shadow_mode(RID p_light) { return RenderingServer::LIGHT_OMNI_SHADOW_CUBE; }
+	virtual bool cube_shadows_supported() const { return true; }
+	// Shadow map size in pixels of a directional light instance.
+	virtual int get_directional_light_shadow_size(RID p_light_instance) { return 0; }
+	virtual void directional_shadow_set_light_count(int p_count) {}
+	// Stores the matrices of one shadow pass of a light instance.
+	virtual void light_instance_set_shadow_transform(RID p_light_instance, const Projection &p_projection, const Transform3D &p_transform, float p_far, float p_split, int p_pass, float p_shadow_texel_size, float p_bias_scale, float p_range_begin, const Vector2 &p_uv_scale) {}
+	virtual bool light_instance_is_shadow_visible_at_position(RID p_light_instance, const Vector3 &p_position) const { return false; }
+	// Places the light in the atlas by its screen coverage; true when its
+	// shadow must be drawn in this pass.
+	virtual bool shadow_atlas_update_light(RID p_atlas, RID p_light_instance, float p_coverage, uint64_t p_light_version) { return false; }
+
 	RendererLightStorage() = default;
 	RendererLightStorage(const RendererLightStorage &) = delete;
 	RendererLightStorage &operator=(const RendererLightStorage &) = delete;

@@ -39,4 +39,9 @@ public:
 	RendererMeshStorage(const RendererMeshStorage &) = delete;
 	RendererMeshStorage &operator=(const RendererMeshStorage &) = delete;
 	virtual ~RendererMeshStorage() = default;
+
+	// Skinning and blend-shape updates of the mesh instances a pass draws:
+	// queued per instance, run together by the flush.
+	virtual void mesh_instance_queue_update(RID p_mesh_instance) {}
+	virtual void flush_mesh_instance_updates() {}
 };
