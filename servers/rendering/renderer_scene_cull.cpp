@@ -14,6 +14,7 @@
 #include "servers/rendering/storage/material_storage.h"
 #include "servers/rendering/storage/mesh_storage.h"
 #include "servers/rendering/storage/particles_storage.h"
+#include "servers/rendering/storage/texture_storage.h"
 #include "servers/rendering/storage/utilities.h"
 
 #include <cmath>
@@ -330,6 +331,7 @@ void RendererSceneCull::_release_base(Instance *p_instance) {
 			RSG::light_storage->light_instance_free(light->instance);
 		} break;
 		default:
+			_release_volume_record(p_instance);
 			break;
 	}
 	if (p_instance->base_record != nullptr) {
@@ -350,7 +352,10 @@ void RendererSceneCull::instance_set_base(RID p_instance, RID p_base) {
 	instance->base = RID();
 
 	if (p_base.is_valid()) {
-		const RenderingServer::InstanceType type = RSG::utilities->get_base_type(p_base);
+		RenderingServer::InstanceType type = RSG::utilities->get_base_type(p_base);
+		if (type == RenderingServer::INSTANCE_NONE && RendererSceneOcclusionCull::get_singleton() != nullptr && RendererSceneOcclusionCull::get_singleton()->is_occluder(p_base)) {
+			type = RenderingServer::INSTANCE_OCCLUDER;
+		}
 		switch (type) {
 			case RenderingServer::INSTANCE_MESH:
 			case RenderingServer::INSTANCE_MULTIMESH:
@@ -397,8 +402,10 @@ void RendererSceneCull::instance_set_base(RID p_instance, RID p_base) {
 				instance->base_record = notifier;
 			} break;
 			default: {
-				ERR_PRINT_ONCE("unimplemented base type encountered in renderer scene cull");
-				return;
+				if (!_create_volume_record(instance, type, p_base)) {
+					ERR_PRINT_ONCE("unimplemented base type encountered in renderer scene cull");
+					return;
+				}
 			}
 		}
 		instance->base = p_base;
@@ -420,6 +427,7 @@ void RendererSceneCull::instance_set_scenario(RID p_instance, RID p_scenario) {
 		if (instance->base_type == RenderingServer::INSTANCE_LIGHT) {
 			_light_leave_scenario(instance);
 		}
+		_volume_leave_scenario(instance, instance->scenario);
 		instance->scenario = nullptr;
 	}
 
@@ -435,6 +443,7 @@ void RendererSceneCull::instance_set_scenario(RID p_instance, RID p_scenario) {
 			}
 			light->directional_list_element = scenario->directional_light_list->push_back(instance);
 		}
+		_volume_enter_scenario(instance);
 		_queue_instance_update(instance, true, true);
 	}
 }
@@ -501,6 +510,8 @@ void RendererSceneCull::instance_set_pivot_data(RID p_instance, float p_sorting_
 	instance->use_aabb_center = p_use_aabb_center;
 	if (RenderGeometryInstance *gi = _geometry_instance_of(instance)) {
 		gi->set_pivot_data(p_sorting_offset, p_use_aabb_center);
+	} else if (instance->base_type == RenderingServer::INSTANCE_DECAL && instance->base_record != nullptr) {
+		RSG::texture_storage->decal_instance_set_sorting_offset(static_cast<InstanceDecalData *>(instance->base_record)->instance, p_sorting_offset);
 	}
 }
 
@@ -543,6 +554,21 @@ void RendererSceneCull::instance_set_visible(RID p_instance, bool p_visible) {
 				instance->scenario->dynamic_light_instances.erase(light->instance);
 			}
 		}
+	}
+	switch (instance->base_type) {
+		case RenderingServer::INSTANCE_PARTICLES_COLLISION:
+			RSG::particles_storage->particles_collision_instance_set_active(static_cast<InstanceParticlesCollisionData *>(instance->base_record)->instance, p_visible);
+			break;
+		case RenderingServer::INSTANCE_FOG_VOLUME:
+			scene_renderer->fog_volume_instance_set_active(static_cast<InstanceFogVolumeData *>(instance->base_record)->instance, p_visible);
+			break;
+		case RenderingServer::INSTANCE_OCCLUDER:
+			if (instance->scenario != nullptr && RendererSceneOcclusionCull::get_singleton() != nullptr) {
+				RendererSceneOcclusionCull::get_singleton()->scenario_set_instance(instance->scenario->self, instance->self, instance->base, instance->transform, p_visible);
+			}
+			break;
+		default:
+			break;
 	}
 }
 
@@ -852,11 +878,20 @@ void RendererSceneCull::instance_geometry_set_lightmap(RID p_instance, RID p_lig
 		lightmap = instance_allocator.get_or_null(p_lightmap);
 		ERR_FAIL_COND_MSG(lightmap == nullptr || lightmap->base_type != RenderingServer::INSTANCE_LIGHTMAP, "The lightmap must be a lightmap instance.");
 	}
+	if (instance->lightmap != nullptr) {
+		static_cast<InstanceLightmapData *>(instance->lightmap->base_record)->capturing_geometry.erase(instance);
+	}
 	instance->lightmap = lightmap;
 	instance->lightmap_uv_scale = p_lightmap_uv_scale;
 	instance->lightmap_layer = p_lightmap_slice;
+	RID lightmap_instance;
+	if (lightmap != nullptr) {
+		InstanceLightmapData *record = static_cast<InstanceLightmapData *>(lightmap->base_record);
+		record->capturing_geometry.insert(instance);
+		lightmap_instance = record->instance;
+	}
 	if (RenderGeometryInstance *gi = _geometry_instance_of(instance)) {
-		gi->set_lightmap(RID(), p_lightmap_uv_scale, p_lightmap_slice);
+		gi->set_lightmap(lightmap_instance, p_lightmap_uv_scale, p_lightmap_slice);
 	}
 }
 
@@ -967,6 +1002,7 @@ void RendererSceneCull::_update_instance_aabb(Instance *p_instance) {
 			new_aabb = RSG::utilities->visibility_notifier_get_aabb(p_instance->base);
 			break;
 		default:
+			new_aabb = _volume_aabb(p_instance);
 			break;
 	}
 	if (p_instance->extra_cull_margin != 0.0f) {
@@ -1090,11 +1126,18 @@ void RendererSceneCull::_update_instance(Instance *p_instance) {
 			light->cull_mask = RSG::light_storage->light_get_cull_mask(p_instance->base);
 		} break;
 		default:
+			_volume_push_transform(p_instance);
 			break;
 	}
 
 	if (!p_instance->aabb.has_surface()) {
 		return;
+	}
+	if (p_instance->base_type == RenderingServer::INSTANCE_LIGHTMAP) {
+		// The geometry it covers recomputes its capture.
+		for (Instance *geometry : static_cast<InstanceLightmapData *>(p_instance->base_record)->geometries) {
+			_queue_instance_update(geometry, true, false);
+		}
 	}
 	p_instance->world_aabb = xform_box(p_instance->transform, p_instance->aabb);
 
@@ -1182,7 +1225,12 @@ void RendererSceneCull::_index_instance(Instance *p_instance) {
 			case RenderingServer::INSTANCE_VISIBLITY_NOTIFIER:
 				entry.notifier_record = static_cast<InstanceVisibilityNotifierData *>(p_instance->base_record);
 				break;
+			case RenderingServer::INSTANCE_REFLECTION_PROBE:
+				entry.flags |= ENTRY_PROBE_NEEDS_RENDER;
+				entry.render_instance = _volume_render_instance(p_instance);
+				break;
 			default:
+				entry.render_instance = _volume_render_instance(p_instance);
 				break;
 		}
 		entry.instance = p_instance;
@@ -1277,9 +1325,34 @@ void RendererSceneCull::_pair_instance(Instance *p_instance) {
 			}
 			search_volume_index = true;
 			break;
-		case RenderingServer::INSTANCE_LIGHT:
+		case RenderingServer::INSTANCE_LIGHT: {
 			search_types = geometry_bits;
 			search_geometry_index = true;
+			const RenderingServer::LightBakeMode bake_mode = RSG::light_storage->light_get_bake_mode(p_instance->base);
+			if (bake_mode == RenderingServer::LIGHT_BAKE_STATIC || bake_mode == RenderingServer::LIGHT_BAKE_DYNAMIC) {
+				search_types |= 1 << RenderingServer::INSTANCE_VOXEL_GI;
+				search_volume_index = true;
+			}
+		} break;
+		case RenderingServer::INSTANCE_LIGHTMAP:
+			search_types = geometry_bits;
+			search_geometry_index = true;
+			break;
+		case RenderingServer::INSTANCE_REFLECTION_PROBE:
+		case RenderingServer::INSTANCE_DECAL:
+			if (geometry_pairing_types & (1 << p_instance->base_type)) {
+				search_types = geometry_bits;
+				search_geometry_index = true;
+			}
+			break;
+		case RenderingServer::INSTANCE_PARTICLES_COLLISION:
+			search_types = 1 << RenderingServer::INSTANCE_PARTICLES;
+			search_geometry_index = true;
+			break;
+		case RenderingServer::INSTANCE_VOXEL_GI:
+			search_types = geometry_bits | (1 << RenderingServer::INSTANCE_LIGHT);
+			search_geometry_index = true;
+			search_volume_index = true;
 			break;
 		default:
 			break;
@@ -1383,6 +1456,8 @@ void RendererSceneCull::_instance_pair(Instance *p_a, Instance *p_b, bool p_pair
 				entry.flags |= ENTRY_PROJECTOR_SOFT_SHADOW_STALE;
 			}
 		}
+	} else {
+		_volume_pair(first, second, p_pair);
 	}
 }
 
@@ -1684,6 +1759,7 @@ bool RendererSceneCull::free(RID p_rid) {
 		Instance *instance = instance_allocator.get_or_null(p_rid);
 		if (instance != nullptr) {
 			flush_pending_updates();
+			instance_geometry_set_lightmap(p_rid, RID(), Rect2(), 0);
 			instance_set_visibility_parent(p_rid, RID());
 			while (!instance->visibility_children.is_empty()) {
 				instance_set_visibility_parent((*instance->visibility_children.begin())->self, RID());

@@ -226,6 +226,56 @@ public:
 		int32_t shadow_deadline_frame = -1;
 	};
 
+	struct InstanceReflectionProbeData : public InstanceBaseData {
+		Instance *owner = nullptr;
+		RID instance;
+		// The face the probe renders next; -1 while not rendering.
+		int32_t next_render_step = -1;
+		SelfList<InstanceReflectionProbeData> render_queue_link;
+		HashSet<Instance *> geometries;
+
+		InstanceReflectionProbeData() :
+				render_queue_link(this) {}
+	};
+
+	struct InstanceDecalData : public InstanceBaseData {
+		Instance *owner = nullptr;
+		RID instance;
+		uint32_t cull_mask = 0xFFFFFFFF;
+		HashSet<Instance *> geometries;
+	};
+
+	struct InstanceVoxelGIData : public InstanceBaseData {
+		Instance *owner = nullptr;
+		RID gi_probe_instance;
+		bool invalid = true;
+		uint32_t base_version = 0;
+		HashSet<Instance *> geometries;
+		HashSet<Instance *> dynamic_geometry;
+		HashSet<Instance *> lights;
+		SelfList<InstanceVoxelGIData> gi_update_link;
+
+		InstanceVoxelGIData() :
+				gi_update_link(this) {}
+	};
+
+	struct InstanceLightmapData : public InstanceBaseData {
+		RID instance;
+		// Geometry whose box overlaps the lightmap.
+		HashSet<Instance *> geometries;
+		// Geometry using this lightmap (instance_geometry_set_lightmap).
+		HashSet<Instance *> capturing_geometry;
+	};
+
+	struct InstanceParticlesCollisionData : public InstanceBaseData {
+		RID instance;
+		uint32_t cull_mask = 0xFFFFFFFF;
+	};
+
+	struct InstanceFogVolumeData : public InstanceBaseData {
+		RID instance;
+	};
+
 	struct InstanceVisibilityNotifierData : public InstanceBaseData {
 		bool newly_seen = false;
 		uint64_t seen_frame = 0;
@@ -430,6 +480,11 @@ private:
 	PagedArrayPool<RID> rid_result_page_pool;
 
 	SelfList<Instance>::List pending_update_list;
+	// Reflection probes waiting to be rendered, voxel GI volumes waiting for
+	// their update, particle colliders whose height field must be redrawn.
+	SelfList<InstanceReflectionProbeData>::List probe_render_queue;
+	SelfList<InstanceVoxelGIData>::List gi_volume_update_queue;
+	HashSet<Instance *> heightfield_collider_queue;
 	SelfList<InstanceVisibilityNotifierData>::List seen_notifier_list;
 	SpinLock notifier_list_lock;
 	PagedAllocator<PairRecord> pair_record_pool;
@@ -475,6 +530,23 @@ private:
 
 	void _queue_instance_update(Instance *p_instance, bool p_bounds_changed, bool p_dependencies_changed);
 	void _release_base(Instance *p_instance);
+	// Creates the per-base record and renderer object of a probe, decal,
+	// voxel GI, lightmap, collider, fog volume or occluder; false for any
+	// other type.
+	bool _create_volume_record(Instance *p_instance, RenderingServer::InstanceType p_type, RID p_base);
+	void _release_volume_record(Instance *p_instance);
+	// Leaving a scenario / joining one, for those types.
+	void _volume_leave_scenario(Instance *p_instance, Scenario *p_scenario);
+	void _volume_enter_scenario(Instance *p_instance);
+	// Local box and transform push of those types; the cull entry's renderer
+	// instance.
+	AABB _volume_aabb(const Instance *p_instance) const;
+	void _volume_push_transform(Instance *p_instance);
+	static uint64_t _volume_render_instance(const Instance *p_instance);
+	// Applies (or undoes) a pair between geometry and a probe, decal, voxel
+	// GI, lightmap or collider, or a light and a voxel GI.
+	void _volume_pair(Instance *p_first, Instance *p_second, bool p_pair);
+	void _mark_entry(Instance *p_instance, uint32_t p_flag);
 	void _light_leave_scenario(Instance *p_instance);
 	void _update_dirty_instance(Instance *p_instance);
 	void _update_instance_aabb(Instance *p_instance);

@@ -85,6 +85,21 @@ namespace {
 
 constexpr uint32_t MAX_PAIRED_RIDS = 32;
 
+// Hands at most MAX_PAIRED_RIDS renderer instances of a paired set to the
+// geometry instance, in set order.
+template <typename RidOf, typename Send>
+void hand_over(const HashSet<RendererSceneCull::Instance *> &p_set, RidOf &&p_rid_of, Send &&p_send) {
+	RID rids[MAX_PAIRED_RIDS];
+	uint32_t count = 0;
+	for (RendererSceneCull::Instance *paired : p_set) {
+		if (count == MAX_PAIRED_RIDS) {
+			break;
+		}
+		rids[count++] = p_rid_of(paired);
+	}
+	p_send(rids, count);
+}
+
 // The hysteresis margins of a visibility range: widened while the record
 // fades or was in range for this viewport last time, narrowed otherwise.
 struct RangeLimits {
@@ -253,6 +268,43 @@ void RendererSceneCull::_scene_cull(CullInput &p_input, CullResultLists &r_resul
 						RSG::light_storage->light_instance_mark_visible(light_instance);
 					}
 				} break;
+				case RenderingServer::INSTANCE_REFLECTION_PROBE: {
+					if (entry.instance == p_input.probe_being_rendered) {
+						break;
+					}
+					const RID probe_instance = RID::from_uint64(entry.render_instance);
+					if ((entry.flags & ENTRY_PROBE_NEEDS_RENDER) || RSG::light_storage->reflection_probe_instance_needs_redraw(probe_instance)) {
+						InstanceReflectionProbeData *probe = static_cast<InstanceReflectionProbeData *>(entry.instance->base_record);
+						frame_state->shared_lock.lock();
+						if (!probe->render_queue_link.in_list()) {
+							probe->next_render_step = 0;
+							probe_render_queue.add_last(&probe->render_queue_link);
+						}
+						frame_state->shared_lock.unlock();
+						entry.flags &= ~uint32_t(ENTRY_PROBE_NEEDS_RENDER);
+					}
+					if (RSG::light_storage->reflection_probe_instance_has_reflection(probe_instance)) {
+						r_result.visible_probes.push_back(probe_instance);
+					}
+				} break;
+				case RenderingServer::INSTANCE_DECAL:
+					r_result.visible_decals.push_back(RID::from_uint64(entry.render_instance));
+					break;
+				case RenderingServer::INSTANCE_VOXEL_GI: {
+					InstanceVoxelGIData *gi = static_cast<InstanceVoxelGIData *>(entry.instance->base_record);
+					frame_state->shared_lock.lock();
+					if (!gi->gi_update_link.in_list()) {
+						gi_volume_update_queue.add(&gi->gi_update_link);
+					}
+					frame_state->shared_lock.unlock();
+					r_result.visible_voxel_gi.push_back(RID::from_uint64(entry.render_instance));
+				} break;
+				case RenderingServer::INSTANCE_LIGHTMAP:
+					r_result.visible_lightmaps.push_back(RID::from_uint64(entry.render_instance));
+					break;
+				case RenderingServer::INSTANCE_FOG_VOLUME:
+					r_result.visible_fog_volumes.push_back(RID::from_uint64(entry.render_instance));
+					break;
 				case RenderingServer::INSTANCE_VISIBLITY_NOTIFIER: {
 					InstanceVisibilityNotifierData *notifier = entry.notifier_record;
 					if (!notifier->seen_link.in_list()) {
@@ -303,6 +355,19 @@ void RendererSceneCull::_scene_cull(CullInput &p_input, CullResultLists &r_resul
 						ri->set_softshadow_projector_use(geom->softshadow_count > 0, geom->projector_count > 0);
 						frame_state->shared_lock.unlock();
 						entry.flags &= ~uint32_t(ENTRY_PROJECTOR_SOFT_SHADOW_STALE);
+					}
+					const InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(entry.instance->base_record);
+					if ((geometry_pairing_types & (1 << RenderingServer::INSTANCE_REFLECTION_PROBE)) && (entry.flags & ENTRY_PROBE_LIST_STALE)) {
+						hand_over(geom->reflection_probes, [](Instance *p_probe) { return static_cast<InstanceReflectionProbeData *>(p_probe->base_record)->instance; }, [&](const RID *p_rids, uint32_t p_count) { ri->set_paired_reflection_probes(p_rids, p_count); });
+						entry.flags &= ~uint32_t(ENTRY_PROBE_LIST_STALE);
+					}
+					if ((geometry_pairing_types & (1 << RenderingServer::INSTANCE_DECAL)) && (entry.flags & ENTRY_DECAL_LIST_STALE)) {
+						hand_over(geom->paired_decals, [](Instance *p_decal) { return static_cast<InstanceDecalData *>(p_decal->base_record)->instance; }, [&](const RID *p_rids, uint32_t p_count) { ri->set_paired_decals(p_rids, p_count); });
+						entry.flags &= ~uint32_t(ENTRY_DECAL_LIST_STALE);
+					}
+					if (entry.flags & ENTRY_VOXEL_GI_LIST_STALE) {
+						hand_over(geom->paired_voxel_gi, [](Instance *p_gi) { return static_cast<InstanceVoxelGIData *>(p_gi->base_record)->gi_probe_instance; }, [&](const RID *p_rids, uint32_t p_count) { ri->set_paired_voxel_gi(p_rids, p_count); });
+						entry.flags &= ~uint32_t(ENTRY_VOXEL_GI_LIST_STALE);
 					}
 					r_result.visible_geometry.push_back(ri);
 				} break;

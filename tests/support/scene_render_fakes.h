@@ -18,6 +18,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace scene_fakes {
@@ -38,6 +39,10 @@ public:
 	AABB world_aabb;
 	std::vector<RID> paired_lights;
 	int paired_light_calls = 0;
+	std::vector<RID> paired_probes;
+	std::vector<RID> paired_decals;
+	std::vector<RID> paired_voxel_gi;
+	RID lightmap;
 
 	void set_layer_mask(uint32_t p_layer_mask) override { layer_mask = p_layer_mask; }
 	void set_transform(const Transform3D &p_transform, const AABB &p_aabb, const AABB &p_transformed_aabb) override {
@@ -61,16 +66,22 @@ public:
 	void set_transparency(float p_transparency) override {}
 	void set_use_baked_light(bool p_enable) override {}
 	void set_use_dynamic_gi(bool p_enable) override {}
-	void set_lightmap(RID p_lightmap_instance, const Rect2 &p_lightmap_uv_scale, int p_lightmap_slice_index) override {}
+	void set_lightmap(RID p_lightmap_instance, const Rect2 &p_lightmap_uv_scale, int p_lightmap_slice_index) override { lightmap = p_lightmap_instance; }
 	void set_lightmap_capture(const Color *p_sh9) override {}
 	void set_instance_uniform_offset(int32_t p_offset) override {}
 	void set_double_sided_shadows(bool p_enable) override {}
 	void forget_previous_transform() override {}
 	Transform3D get_transform() override { return Transform3D(); }
 	AABB get_aabb() override { return AABB(); }
-	void set_paired_reflection_probes(const RID *p_reflection_probe_instances, uint32_t p_reflection_probe_instance_count) override {}
-	void set_paired_decals(const RID *p_decal_instances, uint32_t p_decal_instance_count) override {}
-	void set_paired_voxel_gi(const RID *p_voxel_gi_instances, uint32_t p_voxel_gi_instance_count) override {}
+	void set_paired_reflection_probes(const RID *p_reflection_probe_instances, uint32_t p_reflection_probe_instance_count) override {
+		paired_probes.assign(p_reflection_probe_instances, p_reflection_probe_instances + p_reflection_probe_instance_count);
+	}
+	void set_paired_decals(const RID *p_decal_instances, uint32_t p_decal_instance_count) override {
+		paired_decals.assign(p_decal_instances, p_decal_instances + p_decal_instance_count);
+	}
+	void set_paired_voxel_gi(const RID *p_voxel_gi_instances, uint32_t p_voxel_gi_instance_count) override {
+		paired_voxel_gi.assign(p_voxel_gi_instances, p_voxel_gi_instances + p_voxel_gi_instance_count);
+	}
 	void set_softshadow_projector_use(bool p_use_soft_shadow, bool p_use_projector) override {}
 };
 
@@ -83,7 +94,13 @@ public:
 	int render_calls = 0;
 	std::vector<RenderGeometryInstance *> last_geometry;
 	std::vector<RID> last_lights;
+	std::vector<RID> last_probes;
+	std::vector<RID> last_decals;
+	std::vector<RID> last_lightmaps;
 	RID last_environment;
+	// Fog volume and voxel GI instances it made and has not freed.
+	uint64_t next_volume_id = uint64_t(1) << 40;
+	std::set<uint64_t> live_volumes;
 	// The shadow passes of the last render_scene call.
 	struct Pass {
 		uint64_t light;
@@ -102,7 +119,7 @@ public:
 	}
 	void geometry_instance_free(RenderGeometryInstance *p_geometry_instance) override { live_instances--; }
 	uint32_t get_geometry_pair_mask() const override { return pair_mask; }
-	void render_scene(const Ref<RenderSceneBuffers> &, const ViewCamera *, const ViewCamera *, const PagedArray<RenderGeometryInstance *> &p_instances, const PagedArray<RID> &p_lights, const PagedArray<RID> &, const PagedArray<RID> &, const PagedArray<RID> &, const PagedArray<RID> &, const PagedArray<RID> &, RID p_environment, RID, RID, RID, RID, RID, RID, int, float, const ShadowPassRecord *p_shadow_passes, uint32_t p_shadow_pass_count, const GIRegionRecord *, uint32_t, const GILightUpdate *, SceneRenderInfo *) override {
+	void render_scene(const Ref<RenderSceneBuffers> &, const ViewCamera *, const ViewCamera *, const PagedArray<RenderGeometryInstance *> &p_instances, const PagedArray<RID> &p_lights, const PagedArray<RID> &p_probes, const PagedArray<RID> &, const PagedArray<RID> &p_decals, const PagedArray<RID> &p_lightmaps, const PagedArray<RID> &, RID p_environment, RID, RID, RID, RID, RID, RID, int, float, const ShadowPassRecord *p_shadow_passes, uint32_t p_shadow_pass_count, const GIRegionRecord *, uint32_t, const GILightUpdate *, SceneRenderInfo *) override {
 		render_calls++;
 		last_passes.clear();
 		for (uint32_t i = 0; i < p_shadow_pass_count; i++) {
@@ -116,10 +133,16 @@ public:
 		for (uint64_t i = 0; i < p_instances.size(); i++) {
 			last_geometry.push_back(p_instances[i]);
 		}
-		last_lights.clear();
-		for (uint64_t i = 0; i < p_lights.size(); i++) {
-			last_lights.push_back(p_lights[i]);
-		}
+		auto copy = [](const PagedArray<RID> &p_from, std::vector<RID> &r_to) {
+			r_to.clear();
+			for (uint64_t i = 0; i < p_from.size(); i++) {
+				r_to.push_back(p_from[i]);
+			}
+		};
+		copy(p_lights, last_lights);
+		copy(p_probes, last_probes);
+		copy(p_decals, last_decals);
+		copy(p_lightmaps, last_lightmaps);
 		last_environment = p_environment;
 	}
 	void mesh_prepare_pipelines(RID p_mesh, bool p_background_compilation) override {}
@@ -147,12 +170,18 @@ public:
 	Ref<Image> environment_bake_panorama(RID p_env, bool p_bake_irradiance, const Vector2i &p_size) override { return Ref<Image>(); }
 	void positional_soft_shadow_filter_set_quality(RenderingServer::ShadowQuality p_quality) override {}
 	void directional_soft_shadow_filter_set_quality(RenderingServer::ShadowQuality p_quality) override {}
-	RID fog_volume_instance_create(RID p_fog_volume) override { return RID(); }
+	RID fog_volume_instance_create(RID p_fog_volume) override {
+		live_volumes.insert(next_volume_id);
+		return RID::from_uint64(next_volume_id++);
+	}
 	void fog_volume_instance_set_transform(RID p_fog_volume_instance, const Transform3D &p_transform) override {}
 	void fog_volume_instance_set_active(RID p_fog_volume_instance, bool p_active) override {}
 	RID fog_volume_instance_get_volume(RID p_fog_volume_instance) const override { return RID(); }
 	Vector3 fog_volume_instance_get_position(RID p_fog_volume_instance) const override { return Vector3(); }
-	RID voxel_gi_instance_create(RID p_voxel_gi) override { return RID(); }
+	RID voxel_gi_instance_create(RID p_voxel_gi) override {
+		live_volumes.insert(next_volume_id);
+		return RID::from_uint64(next_volume_id++);
+	}
 	void voxel_gi_instance_set_transform(RID p_probe, const Transform3D &p_xform) override {}
 	bool voxel_gi_needs_update(RID p_probe) const override { return bool(); }
 	void voxel_gi_update(RID p_probe, bool p_update_light_instances, const Vector<RID> &p_light_instances, const PagedArray<RenderGeometryInstance *> &p_dynamic_objects) override {}
@@ -168,7 +197,7 @@ public:
 	void sub_surface_scattering_set_quality(RenderingServer::SubSurfaceScatteringQuality p_quality) override {}
 	void sub_surface_scattering_set_scale(float p_scale, float p_depth_scale) override {}
 	Vector<Ref<Image>> bake_render_uv2(RID p_base, const Vector<RID> &p_material_overrides, const Vector2i &p_image_size) override { return Vector<Ref<Image>>(); }
-	bool free(RID p_rid) override { return bool(); }
+	bool free(RID p_rid) override { return live_volumes.erase(p_rid.get_id()) > 0; }
 	void set_reference_vectors(const Vector3 &p_position, const Vector3 &p_direction) override {}
 	void decals_set_filter(RenderingServer::DecalFilter p_filter) override {}
 	void light_projectors_set_filter(RenderingServer::LightProjectorFilter p_filter) override {}
@@ -246,7 +275,11 @@ public:
 		return base ? base->aabb : AABB();
 	}
 	RENDERER_ROUTES_UTILITIES(SCENE_FAKE_OP, SCENE_FAKE_CREATE)
-	bool free(RID p_rid) override { return bool(); }
+	std::vector<uint64_t> freed;
+	bool free(RID p_rid) override {
+		freed.push_back(p_rid.get_id());
+		return true;
+	}
 	void capture_timestamps_begin() override {}
 	void capture_timestamp(const String &p_name) override {}
 	uint32_t get_captured_timestamps_count() const override { return uint32_t(); }
@@ -391,6 +424,25 @@ public:
 		atlas_updates.push_back({ p_light_instance.get_id(), p_coverage, p_light_version });
 		return atlas_redraws;
 	}
+	// Probe and lightmap instances made and not freed, instance -> base.
+	std::map<uint64_t, RID> probe_instances;
+	std::map<uint64_t, RID> lightmap_instances;
+	RID reflection_probe_instance_create(RID p_probe) override {
+		const RID rid = RID::from_uint64(resources->next_id++);
+		probe_instances[rid.get_id()] = p_probe;
+		return rid;
+	}
+	void reflection_probe_instance_free(RID p_instance) override { probe_instances.erase(p_instance.get_id()); }
+	bool reflection_probe_instance_has_reflection(RID p_instance) override { return true; }
+	AABB reflection_probe_get_aabb(RID p_probe) const override { return resources->get(p_probe) ? resources->get(p_probe)->aabb : AABB(); }
+	uint32_t reflection_probe_get_reflection_mask(RID p_probe) const override { return resources->get(p_probe) ? resources->get(p_probe)->cull_mask : 0; }
+	RID lightmap_instance_create(RID p_lightmap) override {
+		const RID rid = RID::from_uint64(resources->next_id++);
+		lightmap_instances[rid.get_id()] = p_lightmap;
+		return rid;
+	}
+	void lightmap_instance_free(RID p_instance) override { lightmap_instances.erase(p_instance.get_id()); }
+	AABB lightmap_get_aabb(RID p_lightmap) const override { return resources->get(p_lightmap) ? resources->get(p_lightmap)->aabb : AABB(); }
 	RENDERER_ROUTES_LIGHT(SCENE_FAKE_OP, SCENE_FAKE_CREATE)
 };
 
@@ -425,6 +477,21 @@ public:
 
 class ParticlesStorage : public RendererParticlesStorage {
 public:
+	Resources *resources = nullptr;
+	// Collider instance id -> its collider; (particles, collider instance) pairs.
+	std::map<uint64_t, RID> colliders;
+	std::set<std::pair<uint64_t, uint64_t>> collisions;
+
+	AABB particles_get_aabb(RID p_particles) const override { return resources->get(p_particles) ? resources->get(p_particles)->aabb : AABB(); }
+	RID particles_collision_instance_create(RID p_collision) override {
+		const RID rid = RID::from_uint64(resources->next_id++);
+		colliders[rid.get_id()] = p_collision;
+		return rid;
+	}
+	AABB particles_collision_get_aabb(RID p_collision) const override { return resources->get(p_collision) ? resources->get(p_collision)->aabb : AABB(); }
+	uint32_t particles_collision_get_cull_mask(RID p_collision) const override { return resources->get(p_collision) ? resources->get(p_collision)->cull_mask : 0; }
+	void particles_add_collision(RID p_particles, RID p_instance) override { collisions.insert({ p_particles.get_id(), p_instance.get_id() }); }
+	void particles_remove_collision(RID p_particles, RID p_instance) override { collisions.erase({ p_particles.get_id(), p_instance.get_id() }); }
 	RENDERER_ROUTES_PARTICLES(SCENE_FAKE_OP, SCENE_FAKE_CREATE)
 	void update_particles() override {}
 };
@@ -433,6 +500,17 @@ public:
 class TextureStorage : public RendererTextureStorage {
 public:
 	uint64_t next_id = 1;
+	// Decals of the scene culler tests: instance -> decal.
+	Resources *resources = nullptr;
+	std::map<uint64_t, RID> decal_instances;
+	RID decal_instance_create(RID p_decal) override {
+		const RID rid = RID::from_uint64(resources->next_id++);
+		decal_instances[rid.get_id()] = p_decal;
+		return rid;
+	}
+	void decal_instance_free(RID p_instance) override { decal_instances.erase(p_instance.get_id()); }
+	AABB decal_get_aabb(RID p_decal) const override { return resources->get(p_decal) ? resources->get(p_decal)->aabb : AABB(); }
+	uint32_t decal_get_cull_mask(RID p_decal) const override { return resources->get(p_decal) ? resources->get(p_decal)->cull_mask : 0; }
 	int live_targets = 0;
 	// Render targets the storage reports as used (sampled) this frame.
 	std::map<uint64_t, bool> used;
@@ -535,6 +613,8 @@ struct World {
 		utilities.resources = &resources;
 		meshes.resources = &resources;
 		lights.resources = &resources;
+		particles.resources = &resources;
+		textures.resources = &resources;
 		RSG::utilities = &utilities;
 		RSG::mesh_storage = &meshes;
 		RSG::light_storage = &lights;

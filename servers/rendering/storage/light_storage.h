@@ -49,6 +49,22 @@ public:
 	// shadow must be drawn in this pass.
 	virtual bool shadow_atlas_update_light(RID p_atlas, RID p_light_instance, float p_coverage, uint64_t p_light_version) { return false; }
 
+	// Reflection probe and lightmap instances of the scene culler. The
+	// defaults: no instance, empty box, every layer reflected, nothing to
+	// redraw and no reflection yet.
+	virtual RID reflection_probe_instance_create(RID p_probe) { return RID(); }
+	virtual void reflection_probe_instance_free(RID p_instance) {}
+	virtual void reflection_probe_instance_set_transform(RID p_instance, const Transform3D &p_transform) {}
+	virtual void reflection_probe_release_atlas_index(RID p_instance) {}
+	virtual bool reflection_probe_instance_needs_redraw(RID p_instance) { return false; }
+	virtual bool reflection_probe_instance_has_reflection(RID p_instance) { return false; }
+	virtual AABB reflection_probe_get_aabb(RID p_probe) const { return AABB(); }
+	virtual uint32_t reflection_probe_get_reflection_mask(RID p_probe) const { return 0xFFFFFFFF; }
+	virtual RID lightmap_instance_create(RID p_lightmap) { return RID(); }
+	virtual void lightmap_instance_free(RID p_lightmap_instance) {}
+	virtual void lightmap_instance_set_transform(RID p_lightmap_instance, const Transform3D &p_transform) {}
+	virtual AABB lightmap_get_aabb(RID p_lightmap) const { return AABB(); }
+
 	RendererLightStorage() = default;
 	RendererLightStorage(const RendererLightStorage &) = delete;
 	RendererLightStorage &operator=(const RendererLightStorage &) = delete;

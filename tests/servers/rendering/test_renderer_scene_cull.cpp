@@ -1113,3 +1113,132 @@ TEST_F(ShadowTest, FreedLightsLeaveNoShadowBehind) {
 }
 
 } // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Probes, decals, lightmaps, colliders and fog volumes
+// ---------------------------------------------------------------------------
+
+class VolumeTest : public SceneCullTest {
+protected:
+	const AABB VOLUME_BOX = AABB(Vector3(-2, -2, -2), Vector3(4, 4, 4));
+
+	void SetUp() override {
+		renderer.pair_mask = (1 << RS::INSTANCE_LIGHT) | (1 << RS::INSTANCE_REFLECTION_PROBE) | (1 << RS::INSTANCE_DECAL) | (1 << RS::INSTANCE_VOXEL_GI);
+		SceneCullTest::SetUp();
+	}
+	scene_fakes::GeometryInstance *fake(RID p_instance) { return static_cast<scene_fakes::GeometryInstance *>(geom(p_instance)->geometry_instance); }
+	template <typename T>
+	T *record(RID p_instance) { return static_cast<T *>(cull.get_instance(p_instance)->base_record); }
+	void render() {
+		RID camera = cull.camera_allocate();
+		cull.camera_initialize(camera);
+		cull.camera_set_transform(camera, Transform3D(Basis(), Vector3(0, 0, 20)));
+		cull.update();
+		cull.render_camera(Ref<RenderSceneBuffers>(), camera, scenario, RID(), Vector2(640, 480), 0, 1.0f, RID(), nullptr);
+		cull.free(camera);
+	}
+	void forget(RID p_instance) {
+		cull.free(p_instance);
+		made.erase(std::remove(made.begin(), made.end(), p_instance), made.end());
+	}
+};
+
+TEST_F(VolumeTest, ProbesAndDecalsPairWithTheGeometryTheyTouchAndLeaveNoTraceWhenFreed) {
+	struct Case {
+		const char *name;
+		RS::InstanceType type;
+	};
+	for (const Case c : { Case{ "reflection probe", RS::INSTANCE_REFLECTION_PROBE }, Case{ "decal", RS::INSTANCE_DECAL } }) {
+		SCOPED_TRACE(c.name);
+		const bool probe = c.type == RS::INSTANCE_REFLECTION_PROBE;
+		RID volume = add_instance(world.resources.add(c.type, VOLUME_BOX));
+		RID near = add_mesh(UNIT_BOX, Transform3D(Basis(), Vector3(1, 0, 0)));
+		RID far = add_mesh(UNIT_BOX, Transform3D(Basis(), Vector3(10, 0, 0)));
+		RID other_layer = add_mesh(UNIT_BOX, Transform3D(Basis(), Vector3(-1, 0, 0)));
+		cull.instance_set_layer_mask(other_layer, 2);
+		world.resources.get(cull.get_instance(volume)->base)->cull_mask = 1;
+		render();
+
+		Cull::Instance *volume_record = cull.get_instance(volume);
+		const RID renderer_instance = probe ? record<Cull::InstanceReflectionProbeData>(volume)->instance : record<Cull::InstanceDecalData>(volume)->instance;
+		ASSERT_TRUE(renderer_instance.is_valid());
+		const auto &paired_set = [&](RID p_mesh) -> const HashSet<Cull::Instance *> & { return probe ? geom(p_mesh)->reflection_probes : geom(p_mesh)->paired_decals; };
+		const auto &handed = [&](RID p_mesh) -> const std::vector<RID> & { return probe ? fake(p_mesh)->paired_probes : fake(p_mesh)->paired_decals; };
+		EXPECT_TRUE(paired_set(near).has(volume_record));
+		EXPECT_TRUE(paired_set(far).is_empty());
+		EXPECT_TRUE(paired_set(other_layer).is_empty());
+		EXPECT_EQ(handed(near), std::vector<RID>{ renderer_instance });
+		const std::vector<RID> &listed = probe ? renderer.last_probes : renderer.last_decals;
+		EXPECT_EQ(listed, std::vector<RID>{ renderer_instance });
+
+		forget(volume);
+		EXPECT_TRUE(paired_set(near).is_empty());
+		EXPECT_TRUE(world.lights.probe_instances.empty());
+		EXPECT_TRUE(world.textures.decal_instances.empty());
+		render();
+		EXPECT_TRUE(handed(near).empty());
+		EXPECT_TRUE((probe ? renderer.last_probes : renderer.last_decals).empty());
+		for (RID rid : { near, far, other_layer }) {
+			forget(rid);
+		}
+	}
+}
+
+TEST_F(VolumeTest, LightmapsCaptureDynamicGeometryAndReleaseTheirUsers) {
+	RID lightmap = add_instance(world.resources.add(RS::INSTANCE_LIGHTMAP, VOLUME_BOX));
+	RID dynamic = add_mesh(UNIT_BOX, Transform3D(Basis(), Vector3(1, 0, 0)));
+	cull.instance_geometry_set_flag(dynamic, RS::INSTANCE_FLAG_USE_DYNAMIC_GI, true);
+	RID baked = add_mesh(UNIT_BOX, Transform3D(Basis(), Vector3(-1, 0, 0)));
+	cull.instance_geometry_set_lightmap(baked, lightmap, Rect2(0, 0, 1, 1), 2);
+	render();
+	const RID lightmap_instance = record<Cull::InstanceLightmapData>(lightmap)->instance;
+	EXPECT_TRUE(geom(dynamic)->lightmap_captures.has(cull.get_instance(lightmap)));
+	EXPECT_TRUE(entry_flags(dynamic) & Cull::ENTRY_BLENDS_LIGHTMAP_CAPTURE);
+	EXPECT_TRUE(geom(baked)->lightmap_captures.is_empty());
+	EXPECT_EQ(fake(baked)->lightmap, lightmap_instance);
+	EXPECT_TRUE(record<Cull::InstanceLightmapData>(lightmap)->capturing_geometry.has(cull.get_instance(baked)));
+	EXPECT_EQ(renderer.last_lightmaps, std::vector<RID>{ lightmap_instance });
+
+	// Freeing the lightmap lets go of its users first.
+	forget(lightmap);
+	EXPECT_EQ(cull.get_instance(baked)->lightmap, nullptr);
+	EXPECT_EQ(fake(baked)->lightmap, RID());
+	EXPECT_TRUE(geom(dynamic)->lightmap_captures.is_empty());
+	EXPECT_TRUE(world.lights.lightmap_instances.empty());
+	cull.update();
+	EXPECT_FALSE(entry_flags(dynamic) & Cull::ENTRY_BLENDS_LIGHTMAP_CAPTURE);
+}
+
+TEST_F(VolumeTest, CollidersJoinTheParticlesTheyTouch) {
+	RID collider = add_instance(world.resources.add(RS::INSTANCE_PARTICLES_COLLISION, VOLUME_BOX));
+	RID particles = add_instance(world.resources.add(RS::INSTANCE_PARTICLES, UNIT_BOX), Transform3D(Basis(), Vector3(1, 0, 0)));
+	RID mesh = add_mesh(UNIT_BOX, Transform3D(Basis(), Vector3(-1, 0, 0)));
+	cull.update();
+	const RID collider_instance = record<Cull::InstanceParticlesCollisionData>(collider)->instance;
+	const RID particles_base = cull.get_instance(particles)->base;
+	EXPECT_EQ(world.particles.collisions, (std::set<std::pair<uint64_t, uint64_t>>{ { particles_base.get_id(), collider_instance.get_id() } }));
+	cull.instance_set_transform(particles, Transform3D(Basis(), Vector3(20, 0, 0)));
+	cull.update();
+	EXPECT_TRUE(world.particles.collisions.empty());
+	cull.instance_set_transform(particles, Transform3D());
+	cull.update();
+	EXPECT_EQ(world.particles.collisions.size(), 1u);
+	forget(collider);
+	EXPECT_TRUE(world.particles.collisions.empty());
+	EXPECT_NE(std::find(world.utilities.freed.begin(), world.utilities.freed.end(), collider_instance.get_id()), world.utilities.freed.end());
+	(void)mesh;
+}
+
+TEST_F(VolumeTest, VoxelGIAndFogVolumesFreeTheirRendererInstances) {
+	RID gi = add_instance(world.resources.add(RS::INSTANCE_VOXEL_GI, VOLUME_BOX));
+	RID fog = add_instance(world.resources.add(RS::INSTANCE_FOG_VOLUME, VOLUME_BOX));
+	cull.update();
+	EXPECT_EQ(renderer.live_volumes.size(), 2u);
+	forget(gi);
+	forget(fog);
+	EXPECT_TRUE(renderer.live_volumes.empty());
+}
+
+} // namespace
