@@ -1146,6 +1146,15 @@ void RendererSceneCull::_update_instance(Instance *p_instance) {
 		if (geom->casts_shadows) {
 			_mark_light_shadows_dirty(geom);
 		}
+		if (p_instance->lightmap == nullptr && !geom->lightmap_captures.is_empty()) {
+			_update_instance_lightmap_captures(p_instance);
+		} else if (!p_instance->capture_sh.is_empty()) {
+			p_instance->capture_sh.clear();
+			p_instance->capture_target_sh.clear();
+			if (geom->geometry_instance != nullptr) {
+				geom->geometry_instance->set_lightmap_capture(nullptr);
+			}
+		}
 		ERR_FAIL_NULL(geom->geometry_instance);
 		geom->geometry_instance->set_transform(p_instance->transform, p_instance->aabb, p_instance->world_aabb);
 		if (p_instance->teleport_pending) {

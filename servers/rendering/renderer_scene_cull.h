@@ -547,6 +547,9 @@ private:
 	// GI, lightmap or collider, or a light and a voxel GI.
 	void _volume_pair(Instance *p_first, Instance *p_second, bool p_pair);
 	void _mark_entry(Instance *p_instance, uint32_t p_flag);
+	// Samples the paired lightmaps' captures at the instance's centre and
+	// blends them into its capture target.
+	void _update_instance_lightmap_captures(Instance *p_instance);
 	void _light_leave_scenario(Instance *p_instance);
 	void _update_dirty_instance(Instance *p_instance);
 	void _update_instance_aabb(Instance *p_instance);

@@ -9,6 +9,7 @@
 #include "servers/rendering/renderer_geometry_instance.h"
 #include "servers/rendering/renderer_scene_render.h"
 #include "servers/rendering/renderer_viewport.h"
+#include "servers/rendering/rendering_server_default.h"
 #include "servers/rendering/rendering_server_globals.h"
 #include "servers/rendering/storage/light_storage.h"
 #include "servers/rendering/storage/mesh_storage.h"
@@ -190,6 +191,8 @@ void RendererSceneCull::_scene_cull(CullInput &p_input, CullResultLists &r_resul
 		return;
 	}
 	const uint64_t frame = RSG::rasterizer ? RSG::rasterizer->get_frame_serial() : 0;
+	// How far captures move towards their target this frame.
+	const float capture_blend = MIN(1.0f, float(RSG::light_storage->lightmap_get_probe_capture_update_speed() * (RSG::rasterizer ? RSG::rasterizer->get_frame_step() : 0.0)));
 	Scenario *scenario = p_input.scenario;
 	CullFrame *frame_state = p_input.frame_state;
 	const Transform3D inverse_camera = p_input.camera_transform.affine_inverse();
@@ -322,6 +325,9 @@ void RendererSceneCull::_scene_cull(CullInput &p_input, CullResultLists &r_resul
 						break;
 					}
 					update_mesh = base_type == RenderingServer::INSTANCE_MESH;
+					if (entry.flags & ENTRY_REDRAW_WHEN_SEEN) {
+						RenderingServerDefault::redraw_request();
+					}
 					if (entry.parent_entry != -1) {
 						const InstanceCullEntry &parent = scenario->cull_entries[uint64_t(entry.parent_entry)];
 						float fade = 1.0f;
@@ -368,6 +374,20 @@ void RendererSceneCull::_scene_cull(CullInput &p_input, CullResultLists &r_resul
 					if (entry.flags & ENTRY_VOXEL_GI_LIST_STALE) {
 						hand_over(geom->paired_voxel_gi, [](Instance *p_gi) { return static_cast<InstanceVoxelGIData *>(p_gi->base_record)->gi_probe_instance; }, [&](const RID *p_rids, uint32_t p_count) { ri->set_paired_voxel_gi(p_rids, p_count); });
 						entry.flags &= ~uint32_t(ENTRY_VOXEL_GI_LIST_STALE);
+					}
+					if ((entry.flags & ENTRY_BLENDS_LIGHTMAP_CAPTURE) && entry.instance->capture_blend_frame != frame) {
+						Instance *instance = entry.instance;
+						if (!instance->capture_target_sh.is_empty() && !instance->capture_sh.is_empty()) {
+							for (int k = 0; k < 9; k++) {
+								const Color target = instance->capture_target_sh[k];
+								Color &current = instance->capture_sh.write[k];
+								current = Color(current.r + (target.r - current.r) * capture_blend, current.g + (target.g - current.g) * capture_blend, current.b + (target.b - current.b) * capture_blend, current.a + (target.a - current.a) * capture_blend);
+							}
+							frame_state->shared_lock.lock();
+							ri->set_lightmap_capture(instance->capture_sh.ptr());
+							frame_state->shared_lock.unlock();
+							instance->capture_blend_frame = frame;
+						}
 					}
 					r_result.visible_geometry.push_back(ri);
 				} break;

@@ -14,6 +14,8 @@
 #include "servers/rendering/storage/texture_storage.h"
 #include "servers/rendering/storage/utilities.h"
 
+#include <cmath>
+
 namespace {
 
 using RS = RenderingServer;
@@ -31,6 +33,14 @@ void set_member(HashSet<T> &r_set, const T &p_value, bool p_member) {
 	} else {
 		r_set.erase(p_value);
 	}
+}
+
+float &color_channel(Color &r_color, int p_channel) {
+	return p_channel == 0 ? r_color.r : (p_channel == 1 ? r_color.g : r_color.b);
+}
+
+Color color_sum(const Color &p_a, const Color &p_b) {
+	return Color(p_a.r + p_b.r, p_a.g + p_b.g, p_a.b + p_b.b, p_a.a + p_b.a);
 }
 
 bool is_geometry_type(RS::InstanceType p_type) {
@@ -331,4 +341,80 @@ void RendererSceneCull::_volume_pair(Instance *p_first, Instance *p_second, bool
 		default:
 			break;
 	}
+}
+
+void RendererSceneCull::_update_instance_lightmap_captures(Instance *p_instance) {
+	const bool first_blend = p_instance->capture_sh.is_empty();
+	p_instance->capture_sh.resize(9);
+	p_instance->capture_target_sh.resize(9);
+	if (first_blend) {
+		for (int k = 0; k < 9; k++) {
+			p_instance->capture_sh.write[k] = Color(0, 0, 0, 1);
+			p_instance->capture_target_sh.write[k] = Color(0, 0, 0, 1);
+		}
+	}
+	Color accumulated[9];
+	for (Color &color : accumulated) {
+		color = Color(0, 0, 0, 1);
+	}
+	float total = 0.0f;
+	bool inside = false;
+	const Vector3 centre = p_instance->transform.xform(p_instance->aabb.position + p_instance->aabb.size * 0.5f);
+	InstanceGeometryData *geom = record_of<InstanceGeometryData>(p_instance);
+	for (Instance *lightmap : geom->lightmap_captures) {
+		const bool interior = RSG::light_storage->lightmap_is_interior(lightmap->base);
+		if (inside && !interior) {
+			continue;
+		}
+		const Vector3 point = lightmap->transform.affine_inverse().xform(centre);
+		const AABB bounds = RSG::light_storage->lightmap_get_aabb(lightmap->base);
+		const Vector3 end = bounds.position + bounds.size;
+		if (point.x < bounds.position.x || point.y < bounds.position.y || point.z < bounds.position.z || point.x > end.x || point.y > end.y || point.z > end.z) {
+			continue;
+		}
+		Color sh[9];
+		for (Color &color : sh) {
+			color = Color(0, 0, 0, 1);
+		}
+		RSG::light_storage->lightmap_tap_sh_light(lightmap->base, point, sh);
+		Basis rotation = lightmap->transform.basis;
+		rotation.orthonormalize();
+		for (int channel = 0; channel < 3; channel++) {
+			real_t coefficients[9];
+			for (int k = 0; k < 9; k++) {
+				coefficients[k] = color_channel(sh[k], channel);
+			}
+			rotation.rotate_spherical_harmonics(coefficients);
+			for (int k = 0; k < 9; k++) {
+				color_channel(sh[k], channel) = coefficients[k];
+			}
+		}
+		const Vector3 q = (point - bounds.position) / bounds.size * 2.0f - Vector3(1, 1, 1);
+		const float m = MAX(std::fabs(q.x), MAX(std::fabs(q.y), std::fabs(q.z)));
+		float d = q.length();
+		d = d + (m - d) * m;
+		const float weight = MAX(0.0f, 1.0f - d * d);
+		if (interior && !inside) {
+			for (int k = 0; k < 9; k++) {
+				accumulated[k] = sh[k] * weight;
+			}
+			total = weight;
+			inside = true;
+		} else {
+			for (int k = 0; k < 9; k++) {
+				accumulated[k] = color_sum(accumulated[k], sh[k] * weight);
+			}
+			total += weight;
+		}
+	}
+	if (total > 0.0f) {
+		for (int k = 0; k < 9; k++) {
+			p_instance->capture_target_sh.write[k] = accumulated[k] * (1.0f / total);
+			if (first_blend) {
+				p_instance->capture_sh.write[k] = p_instance->capture_target_sh[k];
+			}
+		}
+	}
+	ERR_FAIL_NULL(geom->geometry_instance);
+	geom->geometry_instance->set_lightmap_capture(p_instance->capture_sh.ptr());
 }

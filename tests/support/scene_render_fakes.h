@@ -443,6 +443,15 @@ public:
 	}
 	void lightmap_instance_free(RID p_instance) override { lightmap_instances.erase(p_instance.get_id()); }
 	AABB lightmap_get_aabb(RID p_lightmap) const override { return resources->get(p_lightmap) ? resources->get(p_lightmap)->aabb : AABB(); }
+	// Per lightmap: interior flag and the colour its capture gives everywhere.
+	std::map<uint64_t, bool> interior;
+	std::map<uint64_t, Color> capture;
+	bool lightmap_is_interior(RID p_lightmap) const override { return interior.count(p_lightmap.get_id()) && interior.at(p_lightmap.get_id()); }
+	void lightmap_tap_sh_light(RID p_lightmap, const Vector3 &p_point, Color *r_sh) override {
+		for (int k = 0; k < 9; k++) {
+			r_sh[k] = capture[p_lightmap.get_id()];
+		}
+	}
 	RENDERER_ROUTES_LIGHT(SCENE_FAKE_OP, SCENE_FAKE_CREATE)
 };
 

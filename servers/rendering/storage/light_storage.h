@@ -64,6 +64,12 @@ public:
 	virtual void lightmap_instance_free(RID p_lightmap_instance) {}
 	virtual void lightmap_instance_set_transform(RID p_lightmap_instance, const Transform3D &p_transform) {}
 	virtual AABB lightmap_get_aabb(RID p_lightmap) const { return AABB(); }
+	virtual bool lightmap_is_interior(RID p_lightmap) const { return false; }
+	// The probe capture at a position in the lightmap's space (9 colours);
+	// left as given by default.
+	virtual void lightmap_tap_sh_light(RID p_lightmap, const Vector3 &p_point, Color *r_sh) {}
+	// How fast blended captures follow their target (per second).
+	virtual float lightmap_get_probe_capture_update_speed() const { return 15.0f; }
 
 	RendererLightStorage() = default;
 	RendererLightStorage(const RendererLightStorage &) = delete;

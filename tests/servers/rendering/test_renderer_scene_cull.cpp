@@ -1242,3 +1242,69 @@ TEST_F(VolumeTest, VoxelGIAndFogVolumesFreeTheirRendererInstances) {
 }
 
 } // namespace
+
+namespace {
+
+class CaptureTest : public VolumeTest {
+protected:
+	RID add_lightmap(const Color &p_capture, bool p_interior, const Vector3 &p_at = Vector3()) {
+		RID base = world.resources.add(RS::INSTANCE_LIGHTMAP, VOLUME_BOX);
+		world.lights.capture[base.get_id()] = p_capture;
+		world.lights.interior[base.get_id()] = p_interior;
+		return add_instance(base, Transform3D(Basis(), p_at));
+	}
+	RID add_dynamic_mesh(const Vector3 &p_at) {
+		RID mesh = add_mesh(UNIT_BOX, Transform3D(Basis(), p_at));
+		cull.instance_geometry_set_flag(mesh, RS::INSTANCE_FLAG_USE_DYNAMIC_GI, true);
+		return mesh;
+	}
+	static void expect_rgb(const Vector<Color> &p_sh, const Color &p_expected) {
+		ASSERT_EQ(p_sh.size(), 9);
+		for (int k = 0; k < 9; k++) {
+			EXPECT_NEAR(p_sh[k].r, p_expected.r, 1e-5f);
+			EXPECT_NEAR(p_sh[k].g, p_expected.g, 1e-5f);
+			EXPECT_NEAR(p_sh[k].b, p_expected.b, 1e-5f);
+		}
+	}
+};
+
+TEST_F(CaptureTest, ACentredExteriorLightmapGivesItsSampleAtFullWeight) {
+	add_lightmap(Color(0.5f, 0.25f, 0.125f, 1), false);
+	RID mesh = add_dynamic_mesh(Vector3());
+	cull.update();
+	Cull::Instance *instance = cull.get_instance(mesh);
+	expect_rgb(instance->capture_target_sh, Color(0.5f, 0.25f, 0.125f, 1));
+	// The accumulator's own alpha of 1 is carried into the result.
+	EXPECT_NEAR(instance->capture_target_sh[0].a, 2.0f, 1e-5f);
+	// The first blend sets the current capture too.
+	EXPECT_EQ(instance->capture_sh, instance->capture_target_sh);
+}
+
+TEST_F(CaptureTest, AnInteriorLightmapHoldingTheCentreOutweighsExteriorOnes) {
+	add_lightmap(Color(1, 0, 0, 1), false);
+	add_lightmap(Color(0, 1, 0, 1), true, Vector3(0.5f, 0, 0));
+	add_lightmap(Color(0, 0, 1, 1), false, Vector3(-0.5f, 0, 0));
+	RID mesh = add_dynamic_mesh(Vector3());
+	cull.update();
+	expect_rgb(cull.get_instance(mesh)->capture_target_sh, Color(0, 1, 0, 1));
+}
+
+TEST_F(CaptureTest, LaterBlendsMoveOnlyTheTargetAndTheEdgeWeighsNothing) {
+	RID lightmap = add_lightmap(Color(1, 1, 1, 1), false);
+	RID mesh = add_dynamic_mesh(Vector3());
+	cull.update();
+	Cull::Instance *instance = cull.get_instance(mesh);
+	const Vector<Color> first = instance->capture_sh;
+	world.lights.capture[cull.get_instance(lightmap)->base.get_id()] = Color(0, 0, 0, 1);
+	cull.instance_set_transform(mesh, Transform3D(Basis(), Vector3(0.5f, 0, 0)));
+	cull.update();
+	EXPECT_EQ(instance->capture_sh, first);
+	expect_rgb(instance->capture_target_sh, Color(0, 0, 0, 1));
+	// On a face of the bounds the lightmap weighs 0: the target stays.
+	world.lights.capture[cull.get_instance(lightmap)->base.get_id()] = Color(1, 0, 0, 1);
+	cull.instance_set_transform(mesh, Transform3D(Basis(), Vector3(2, 0, 0)));
+	cull.update();
+	expect_rgb(instance->capture_target_sh, Color(0, 0, 0, 1));
+}
+
+} // namespace
