@@ -254,6 +254,25 @@ public:
 		HashSet<Instance *> dynamic_geometry;
 		HashSet<Instance *> lights;
 		SelfList<InstanceVoxelGIData> gi_update_link;
+		// The lights the volume was last updated with.
+		struct LightSnapshot {
+			uint32_t type = 0;
+			Transform3D transform;
+			Color color;
+			float energy = 0.0f;
+			float intensity = 0.0f;
+			float indirect_energy = 0.0f;
+			float radius = 0.0f;
+			float attenuation = 0.0f;
+			float spot_angle = 0.0f;
+			float spot_attenuation = 0.0f;
+			bool has_shadow = false;
+			uint32_t sky_mode = 0;
+
+			bool operator==(const LightSnapshot &p_other) const;
+		};
+		LocalVector<LightSnapshot> light_snapshot;
+		Vector<RID> light_instance_rids;
 
 		InstanceVoxelGIData() :
 				gi_update_link(this) {}
@@ -550,6 +569,11 @@ private:
 	// Samples the paired lightmaps' captures at the instance's centre and
 	// blends them into its capture target.
 	void _update_instance_lightmap_captures(Instance *p_instance);
+	// One step of a probe: 0 renders the six faces, later steps post-process.
+	// True when the probe is finished (or cannot be rendered).
+	bool _render_reflection_probe_step(Instance *p_instance, int p_step);
+	// Refreshes the volume's light list; true when it changed.
+	bool _refresh_voxel_gi_lights(Scenario *p_scenario, InstanceVoxelGIData *p_gi);
 	void _light_leave_scenario(Instance *p_instance);
 	void _update_dirty_instance(Instance *p_instance);
 	void _update_instance_aabb(Instance *p_instance);
@@ -586,7 +610,7 @@ private:
 	// Appends every instance of one index whose box is not wholly outside
 	// one of the planes.
 	void _index_convex_query(Scenario *p_scenario, SpatialIndex p_index, const Plane *p_planes, int p_plane_count, PagedArray<Instance *> &r_found);
-	void _render_scene(const ViewCamera *p_view, const Ref<RenderSceneBuffers> &p_render_buffers, RID p_environment, RID p_attributes, RID p_compositor, uint32_t p_layers, RID p_scenario, RID p_viewport, RID p_shadow_atlas, float p_screen_mesh_lod_threshold, bool p_draw_shadows, SceneRenderInfo *r_render_info);
+	void _render_scene(const ViewCamera *p_view, const Ref<RenderSceneBuffers> &p_render_buffers, RID p_environment, RID p_attributes, RID p_compositor, uint32_t p_layers, RID p_scenario, RID p_viewport, RID p_shadow_atlas, Instance *p_probe, int p_probe_face, float p_screen_mesh_lod_threshold, bool p_draw_shadows, SceneRenderInfo *r_render_info);
 
 public:
 	// The culler the rendering server created (the last one constructed).

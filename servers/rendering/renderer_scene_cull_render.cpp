@@ -538,10 +538,10 @@ void RendererSceneCull::render_camera(const Ref<RenderSceneBuffers> &p_render_bu
 	if (RendererSceneOcclusionCull::get_singleton() != nullptr) {
 		RendererSceneOcclusionCull::get_singleton()->buffer_refresh(p_viewport, view.main_transform, view.main_projection, view.is_orthogonal);
 	}
-	_render_scene(&view, p_render_buffers, environment, camera->attributes, compositor, camera->layer_filter, p_scenario, p_viewport, p_shadow_atlas, p_screen_mesh_lod_threshold, true, r_render_info);
+	_render_scene(&view, p_render_buffers, environment, camera->attributes, compositor, camera->layer_filter, p_scenario, p_viewport, p_shadow_atlas, nullptr, -1, p_screen_mesh_lod_threshold, true, r_render_info);
 }
 
-void RendererSceneCull::_render_scene(const ViewCamera *p_view, const Ref<RenderSceneBuffers> &p_render_buffers, RID p_environment, RID p_attributes, RID p_compositor, uint32_t p_layers, RID p_scenario, RID p_viewport, RID p_shadow_atlas, float p_screen_mesh_lod_threshold, bool p_draw_shadows, SceneRenderInfo *r_render_info) {
+void RendererSceneCull::_render_scene(const ViewCamera *p_view, const Ref<RenderSceneBuffers> &p_render_buffers, RID p_environment, RID p_attributes, RID p_compositor, uint32_t p_layers, RID p_scenario, RID p_viewport, RID p_shadow_atlas, Instance *p_probe, int p_probe_face, float p_screen_mesh_lod_threshold, bool p_draw_shadows, SceneRenderInfo *r_render_info) {
 	Scenario *scenario = scenario_allocator.get_or_null(p_scenario);
 	// A scenario freed between drawing and rendering is reported, not used.
 	ERR_FAIL_NULL(scenario);
@@ -597,6 +597,7 @@ void RendererSceneCull::_render_scene(const ViewCamera *p_view, const Ref<Render
 	input.camera_layers = p_layers;
 	input.camera_projection = &p_view->main_projection;
 	input.viewport_bit = viewport_bit;
+	input.probe_being_rendered = p_probe;
 	if (RendererSceneOcclusionCull::get_singleton() != nullptr && p_viewport.is_valid()) {
 		input.depth_pyramid = RendererSceneOcclusionCull::get_singleton()->buffer_get_hzb(p_viewport);
 	}
@@ -618,13 +619,14 @@ void RendererSceneCull::_render_scene(const ViewCamera *p_view, const Ref<Render
 		main_cull_lists.visible_light_rids.push_back(directional_lights[i]);
 	}
 
+	const RID probe_instance = p_probe ? static_cast<InstanceReflectionProbeData *>(p_probe->base_record)->instance : RID();
 	// The viewport's camera of the previous frame, for motion vectors.
 	const ViewCamera *previous = p_view;
 	if (RSG::viewport != nullptr && p_viewport.is_valid() && RSG::viewport->get_viewport(p_viewport) != nullptr) {
 		previous = RSG::viewport->viewport_get_prev_camera_data(p_viewport);
 	}
 	scene_renderer->render_scene(p_render_buffers, p_view, previous, main_cull_lists.visible_geometry, main_cull_lists.visible_light_rids, main_cull_lists.visible_probes, main_cull_lists.visible_voxel_gi, main_cull_lists.visible_decals, main_cull_lists.visible_lightmaps, main_cull_lists.visible_fog_volumes,
-			p_environment, p_attributes, p_compositor, p_shadow_atlas, RID(), scenario->probe_reflection_atlas, RID(), -1, p_screen_mesh_lod_threshold,
+			p_environment, p_attributes, p_compositor, p_shadow_atlas, RID(), p_probe ? RID() : scenario->probe_reflection_atlas, probe_instance, p_probe_face, p_screen_mesh_lod_threshold,
 			shadow_passes, shadow_pass_count, nullptr, 0, nullptr, r_render_info);
 	if (previous != p_view) {
 		RSG::viewport->viewport_set_prev_camera_data(p_viewport, p_view);
@@ -649,9 +651,4 @@ void RendererSceneCull::draw_empty_scene(const Ref<RenderSceneBuffers> &p_render
 	scene_renderer->render_scene(p_render_buffers, &view, &view, no_geometry, none, none, none, none, none, none,
 			environment, RID(), scenario->compositor, p_shadow_atlas, RID(), scenario->probe_reflection_atlas, RID(), 0, 0.0f,
 			nullptr, 0, nullptr, 0, nullptr, nullptr);
-}
-
-void RendererSceneCull::render_probes() {
-	// Reflection probe and voxel GI stepping need the probe storages; with
-	// none, no probe is ever queued.
 }

@@ -98,6 +98,21 @@ public:
 	std::vector<RID> last_decals;
 	std::vector<RID> last_lightmaps;
 	RID last_environment;
+	// Per render_scene call: the probe instance and face it renders (null
+	// and -1 for cameras) and the far distance of its camera.
+	struct ProbePass {
+		RID probe;
+		int face;
+		float far;
+	};
+	std::vector<ProbePass> probe_passes;
+	// Per voxel_gi_update call: volume, whether lights are updated, lights.
+	struct GIUpdate {
+		RID volume;
+		bool update_lights;
+		std::vector<RID> lights;
+	};
+	std::vector<GIUpdate> gi_updates;
 	// Fog volume and voxel GI instances it made and has not freed.
 	uint64_t next_volume_id = uint64_t(1) << 40;
 	std::set<uint64_t> live_volumes;
@@ -119,8 +134,9 @@ public:
 	}
 	void geometry_instance_free(RenderGeometryInstance *p_geometry_instance) override { live_instances--; }
 	uint32_t get_geometry_pair_mask() const override { return pair_mask; }
-	void render_scene(const Ref<RenderSceneBuffers> &, const ViewCamera *, const ViewCamera *, const PagedArray<RenderGeometryInstance *> &p_instances, const PagedArray<RID> &p_lights, const PagedArray<RID> &p_probes, const PagedArray<RID> &, const PagedArray<RID> &p_decals, const PagedArray<RID> &p_lightmaps, const PagedArray<RID> &, RID p_environment, RID, RID, RID, RID, RID, RID, int, float, const ShadowPassRecord *p_shadow_passes, uint32_t p_shadow_pass_count, const GIRegionRecord *, uint32_t, const GILightUpdate *, SceneRenderInfo *) override {
+	void render_scene(const Ref<RenderSceneBuffers> &, const ViewCamera *p_camera, const ViewCamera *, const PagedArray<RenderGeometryInstance *> &p_instances, const PagedArray<RID> &p_lights, const PagedArray<RID> &p_probes, const PagedArray<RID> &, const PagedArray<RID> &p_decals, const PagedArray<RID> &p_lightmaps, const PagedArray<RID> &, RID p_environment, RID, RID, RID, RID, RID, RID p_probe, int p_probe_face, float, const ShadowPassRecord *p_shadow_passes, uint32_t p_shadow_pass_count, const GIRegionRecord *, uint32_t, const GILightUpdate *, SceneRenderInfo *) override {
 		render_calls++;
+		probe_passes.push_back({ p_probe, p_probe_face, float(p_camera->main_projection.get_z_far()) });
 		last_passes.clear();
 		for (uint32_t i = 0; i < p_shadow_pass_count; i++) {
 			Pass pass{ p_shadow_passes[i].light_rid.get_id(), p_shadow_passes[i].pass_index, {} };
@@ -184,7 +200,13 @@ public:
 	}
 	void voxel_gi_instance_set_transform(RID p_probe, const Transform3D &p_xform) override {}
 	bool voxel_gi_needs_update(RID p_probe) const override { return bool(); }
-	void voxel_gi_update(RID p_probe, bool p_update_light_instances, const Vector<RID> &p_light_instances, const PagedArray<RenderGeometryInstance *> &p_dynamic_objects) override {}
+	void voxel_gi_update(RID p_probe, bool p_update_light_instances, const Vector<RID> &p_light_instances, const PagedArray<RenderGeometryInstance *> &p_dynamic_objects) override {
+		GIUpdate update{ p_probe, p_update_light_instances, {} };
+		for (int i = 0; i < p_light_instances.size(); i++) {
+			update.lights.push_back(p_light_instances[i]);
+		}
+		gi_updates.push_back(update);
+	}
 	void voxel_gi_set_quality(RenderingServer::VoxelGIQuality p_quality) override {}
 	void render_instances_to_framebuffer(const Transform3D &p_cam_transform, const Projection &p_cam_projection, bool p_cam_orthogonal, const PagedArray<RenderGeometryInstance *> &p_instances, RID p_framebuffer, const Rect2i &p_region) override {}
 	void render_particle_collider_heightfield(RID p_collider, const Transform3D &p_transform, const PagedArray<RenderGeometryInstance *> &p_instances) override {}
@@ -434,6 +456,29 @@ public:
 	}
 	void reflection_probe_instance_free(RID p_instance) override { probe_instances.erase(p_instance.get_id()); }
 	bool reflection_probe_instance_has_reflection(RID p_instance) override { return true; }
+	// Probe rendering: update mode and size per probe, post-process steps a
+	// probe instance needs after its faces (counted down), steps made.
+	std::map<uint64_t, RenderingServer::ReflectionProbeUpdateMode> probe_modes;
+	std::map<uint64_t, Vector3> probe_sizes;
+	std::map<uint64_t, Vector3> probe_offsets;
+	std::map<uint64_t, float> probe_max_distances;
+	int postprocess_steps = 1;
+	std::map<uint64_t, int> steps_left;
+	std::vector<uint64_t> begun;
+	RenderingServer::ReflectionProbeUpdateMode reflection_probe_get_update_mode(RID p_probe) const override {
+		auto it = probe_modes.find(p_probe.get_id());
+		return it == probe_modes.end() ? RenderingServer::REFLECTION_PROBE_UPDATE_ONCE : it->second;
+	}
+	bool reflection_probe_instance_begin_render(RID p_instance, RID p_atlas) override {
+		begun.push_back(p_instance.get_id());
+		steps_left[p_instance.get_id()] = postprocess_steps;
+		return true;
+	}
+	bool reflection_probe_has_atlas_index(RID p_instance) override { return true; }
+	bool reflection_probe_instance_postprocess_step(RID p_instance) override { return --steps_left[p_instance.get_id()] <= 0; }
+	Vector3 reflection_probe_get_size(RID p_probe) const override { return probe_sizes.count(p_probe.get_id()) ? probe_sizes.at(p_probe.get_id()) : Vector3(); }
+	Vector3 reflection_probe_get_origin_offset(RID p_probe) const override { return probe_offsets.count(p_probe.get_id()) ? probe_offsets.at(p_probe.get_id()) : Vector3(); }
+	float reflection_probe_get_origin_max_distance(RID p_probe) const override { return probe_max_distances.count(p_probe.get_id()) ? probe_max_distances.at(p_probe.get_id()) : 0.0f; }
 	AABB reflection_probe_get_aabb(RID p_probe) const override { return resources->get(p_probe) ? resources->get(p_probe)->aabb : AABB(); }
 	uint32_t reflection_probe_get_reflection_mask(RID p_probe) const override { return resources->get(p_probe) ? resources->get(p_probe)->cull_mask : 0; }
 	RID lightmap_instance_create(RID p_lightmap) override {

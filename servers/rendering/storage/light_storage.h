@@ -7,6 +7,7 @@
 // allocation steps.
 #pragma once
 
+#include "servers/rendering/render_scene_buffers.h"
 #include "servers/rendering/storage/renderer_storage_rows.h"
 
 class RendererLightStorage {
@@ -60,6 +61,23 @@ public:
 	virtual bool reflection_probe_instance_has_reflection(RID p_instance) { return false; }
 	virtual AABB reflection_probe_get_aabb(RID p_probe) const { return AABB(); }
 	virtual uint32_t reflection_probe_get_reflection_mask(RID p_probe) const { return 0xFFFFFFFF; }
+	// Probe rendering: a probe renders its faces between begin and end, then
+	// post-processes in steps until a step answers true. The defaults refuse
+	// to begin (so nothing is rendered) and finish at once.
+	virtual RenderingServer::ReflectionProbeUpdateMode reflection_probe_get_update_mode(RID p_probe) const { return RenderingServer::REFLECTION_PROBE_UPDATE_ONCE; }
+	virtual bool reflection_probe_instance_begin_render(RID p_instance, RID p_reflection_atlas) { return false; }
+	virtual bool reflection_probe_instance_end_render(RID p_instance, RID p_reflection_atlas) { return true; }
+	virtual bool reflection_probe_has_atlas_index(RID p_instance) { return false; }
+	virtual bool reflection_probe_instance_postprocess_step(RID p_instance) { return true; }
+	virtual Vector3 reflection_probe_get_size(RID p_probe) const { return Vector3(); }
+	virtual Vector3 reflection_probe_get_origin_offset(RID p_probe) const { return Vector3(); }
+	virtual float reflection_probe_get_origin_max_distance(RID p_probe) const { return 0.0f; }
+	virtual float reflection_probe_get_mesh_lod_threshold(RID p_probe) const { return 0.0f; }
+	virtual bool reflection_probe_renders_shadows(RID p_probe) const { return false; }
+	virtual uint32_t reflection_probe_get_cull_mask(RID p_probe) const { return 0xFFFFFFFF; }
+	virtual int reflection_atlas_get_size(RID p_reflection_atlas) const { return 0; }
+	virtual Ref<RenderSceneBuffers> reflection_probe_atlas_get_render_buffers(RID p_reflection_atlas) { return Ref<RenderSceneBuffers>(); }
+	virtual Color light_get_color(RID p_light) { return Color(); }
 	virtual RID lightmap_instance_create(RID p_lightmap) { return RID(); }
 	virtual void lightmap_instance_free(RID p_lightmap_instance) {}
 	virtual void lightmap_instance_set_transform(RID p_lightmap_instance, const Transform3D &p_transform) {}

@@ -1308,3 +1308,133 @@ TEST_F(CaptureTest, LaterBlendsMoveOnlyTheTargetAndTheEdgeWeighsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+class ProbeTest : public VolumeTest {
+protected:
+	RID add_probe(RS::ReflectionProbeUpdateMode p_mode, const Vector3 &p_at = Vector3()) {
+		RID base = world.resources.add(RS::INSTANCE_REFLECTION_PROBE, VOLUME_BOX);
+		world.lights.probe_modes[base.get_id()] = p_mode;
+		return add_instance(base, Transform3D(Basis(), p_at));
+	}
+	RID probe_instance(RID p_probe) { return record<Cull::InstanceReflectionProbeData>(p_probe)->instance; }
+	// The faces rendered for each probe instance since the last call.
+	std::map<uint64_t, std::vector<int>> take_faces() {
+		std::map<uint64_t, std::vector<int>> faces;
+		for (const auto &pass : renderer.probe_passes) {
+			if (pass.probe.is_valid()) {
+				faces[pass.probe.get_id()].push_back(pass.face);
+			}
+		}
+		renderer.probe_passes.clear();
+		return faces;
+	}
+	const std::vector<int> ALL_FACES = { 0, 1, 2, 3, 4, 5 };
+};
+
+TEST_F(ProbeTest, OnceModeProbesTakeTurnsOneStepPerFrame) {
+	world.lights.postprocess_steps = 2;
+	RID first = add_probe(RS::REFLECTION_PROBE_UPDATE_ONCE, Vector3(-1, 0, 0));
+	RID second = add_probe(RS::REFLECTION_PROBE_UPDATE_ONCE, Vector3(1, 0, 0));
+	render();
+	take_faces();
+	// Queue order is the cull's order; whichever comes first renders alone.
+	cull.render_probes();
+	auto faces = take_faces();
+	ASSERT_EQ(faces.size(), 1u);
+	const RID leader = faces.count(probe_instance(first).get_id()) ? first : second;
+	const RID follower = leader == first ? second : first;
+	EXPECT_EQ(faces[probe_instance(leader).get_id()], ALL_FACES);
+	// Two post-process steps of the leader, then the follower starts.
+	cull.render_probes();
+	cull.render_probes();
+	EXPECT_TRUE(take_faces().empty());
+	cull.render_probes();
+	faces = take_faces();
+	EXPECT_EQ(faces.size(), 1u);
+	EXPECT_EQ(faces[probe_instance(follower).get_id()], ALL_FACES);
+}
+
+TEST_F(ProbeTest, AlwaysModeProbesFinishWithinTheFrameBesideAOnceModeOne) {
+	world.lights.postprocess_steps = 3;
+	RID always = add_probe(RS::REFLECTION_PROBE_UPDATE_ALWAYS, Vector3(-1, 0, 0));
+	RID once = add_probe(RS::REFLECTION_PROBE_UPDATE_ONCE, Vector3(1, 0, 0));
+	render();
+	take_faces();
+	cull.render_probes();
+	auto faces = take_faces();
+	EXPECT_EQ(faces[probe_instance(always).get_id()], ALL_FACES);
+	EXPECT_EQ(faces[probe_instance(once).get_id()], ALL_FACES);
+	EXPECT_EQ(world.lights.steps_left[probe_instance(always).get_id()], 0);
+	EXPECT_GT(world.lights.steps_left[probe_instance(once).get_id()], 0);
+	// The once-mode probe goes on with one post-process step per frame.
+	cull.render_probes();
+	EXPECT_EQ(world.lights.steps_left[probe_instance(once).get_id()], 2);
+}
+
+TEST_F(ProbeTest, FaceDistancesReachTheBoxOrTheMaximumDistance) {
+	RID probe = add_probe(RS::REFLECTION_PROBE_UPDATE_ONCE);
+	const uint64_t base = cull.get_instance(probe)->base.get_id();
+	world.lights.probe_sizes[base] = Vector3(10, 4, 10);
+	world.lights.probe_offsets[base] = Vector3(0, 1, 0);
+	world.lights.probe_max_distances[base] = 2;
+	render();
+	renderer.probe_passes.clear();
+	cull.render_probes();
+	ASSERT_EQ(renderer.probe_passes.size(), 6u);
+	const float expected[6] = { 5, 5, 2, 3, 5, 5 };
+	for (int face = 0; face < 6; face++) {
+		EXPECT_NEAR(renderer.probe_passes[face].far, expected[face], 1e-4f) << "face " << face;
+	}
+}
+
+TEST_F(ProbeTest, ProbePassesDoNotListTheProbeTheyRender) {
+	RID probe = add_probe(RS::REFLECTION_PROBE_UPDATE_ONCE);
+	render();
+	ASSERT_EQ(renderer.last_probes, std::vector<RID>{ probe_instance(probe) });
+	cull.render_probes();
+	EXPECT_TRUE(renderer.last_probes.empty());
+}
+
+TEST_F(ProbeTest, VoxelGIUpdatesItsLightsOnlyWhenTheyChange) {
+	RID gi = add_instance(world.resources.add(RS::INSTANCE_VOXEL_GI, VOLUME_BOX));
+	RID sun_base = world.resources.add(RS::INSTANCE_LIGHT, AABB());
+	world.resources.get(sun_base)->light_type = RS::LIGHT_DIRECTIONAL;
+	RID sun = add_instance(sun_base);
+	cull.update();
+	const RID volume = record<Cull::InstanceVoxelGIData>(gi)->gi_probe_instance;
+	auto requeue = [&] {
+		cull.instance_set_scenario(gi, RID());
+		cull.instance_set_scenario(gi, scenario);
+		cull.update();
+	};
+	cull.render_probes();
+	ASSERT_EQ(renderer.gi_updates.size(), 1u);
+	EXPECT_EQ(renderer.gi_updates[0].volume, volume);
+	EXPECT_TRUE(renderer.gi_updates[0].update_lights);
+	EXPECT_EQ(renderer.gi_updates[0].lights, std::vector<RID>{ light(sun)->instance });
+	// Updated once, then off the queue.
+	cull.render_probes();
+	EXPECT_EQ(renderer.gi_updates.size(), 1u);
+
+	requeue();
+	cull.render_probes();
+	ASSERT_EQ(renderer.gi_updates.size(), 2u);
+	EXPECT_FALSE(renderer.gi_updates[1].update_lights);
+
+	cull.instance_set_transform(sun, Transform3D(Basis(Vector3(1, 0, 0), 0.5f), Vector3()));
+	requeue();
+	cull.render_probes();
+	ASSERT_EQ(renderer.gi_updates.size(), 3u);
+	EXPECT_TRUE(renderer.gi_updates[2].update_lights);
+
+	cull.instance_set_visible(sun, false);
+	requeue();
+	cull.render_probes();
+	ASSERT_EQ(renderer.gi_updates.size(), 4u);
+	EXPECT_TRUE(renderer.gi_updates[3].update_lights);
+	EXPECT_TRUE(renderer.gi_updates[3].lights.empty());
+}
+
+} // namespace
