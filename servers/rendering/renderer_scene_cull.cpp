@@ -1282,6 +1282,7 @@ void RendererSceneCull::update() {
 		scene_renderer->update();
 	}
 	flush_pending_updates();
+	render_particle_colliders();
 }
 
 // ---------------------------------------------------------------------------
@@ -1318,6 +1319,38 @@ void query_index(const DynamicBVH &p_index, const AABB &p_box, F &&p_visit) {
 }
 
 } // namespace
+
+void RendererSceneCull::render_particle_colliders() {
+	while (!heightfield_collider_queue.is_empty()) {
+		Instance *collider = *heightfield_collider_queue.begin();
+		if (collider->scenario != nullptr && collider->base_type == RenderingServer::INSTANCE_PARTICLES_COLLISION && RSG::particles_storage->particles_collision_is_heightfield(collider->base)) {
+			scratch_instances.clear();
+			main_cull_lists.visible_geometry.clear();
+			const uint32_t mask = RSG::particles_storage->particles_collision_get_height_field_mask(collider->base);
+			auto collect = [&](void *p_data) {
+				Instance *found = static_cast<Instance *>(p_data);
+				if (found->layer_mask & mask) {
+					scratch_instances.push_back(found);
+				}
+			};
+			query_index(collider->scenario->spatial_indexes[SPATIAL_INDEX_GEOMETRY], collider->world_aabb, collect);
+			query_index(collider->scenario->spatial_indexes[SPATIAL_INDEX_VOLUMES], collider->world_aabb, collect);
+			for (uint64_t i = 0; i < scratch_instances.size(); i++) {
+				Instance *instance = scratch_instances[i];
+				if (instance->base_type != RenderingServer::INSTANCE_MESH && instance->base_type != RenderingServer::INSTANCE_MULTIMESH) {
+					continue;
+				}
+				InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(instance->base_record);
+				ERR_FAIL_NULL(geom->geometry_instance);
+				main_cull_lists.visible_geometry.push_back(geom->geometry_instance);
+			}
+			scene_renderer->render_particle_collider_heightfield(collider->base, collider->transform, main_cull_lists.visible_geometry);
+			scratch_instances.clear();
+			main_cull_lists.visible_geometry.clear();
+		}
+		heightfield_collider_queue.erase(collider);
+	}
+}
 
 void RendererSceneCull::_pair_instance(Instance *p_instance) {
 	uint32_t search_types = 0;
@@ -1818,6 +1851,7 @@ RendererSceneCull::RendererSceneCull() {
 		shadow_passes[i].casters.set_page_pool(&geometry_result_page_pool);
 	}
 	shadow_candidates.set_page_pool(&instance_result_page_pool);
+	scratch_instances.set_page_pool(&instance_result_page_pool);
 }
 
 RendererSceneCull::~RendererSceneCull() {
@@ -1830,6 +1864,7 @@ RendererSceneCull::~RendererSceneCull() {
 	}
 	memdelete_arr(shadow_passes);
 	shadow_candidates.reset();
+	scratch_instances.reset();
 	memdelete(caster_culler);
 	memdelete(default_occlusion_culler);
 	for (uint32_t i = 0; i < thread_cull_lists.size(); i++) {

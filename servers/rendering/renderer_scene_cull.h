@@ -517,6 +517,8 @@ private:
 	uint32_t shadow_pass_count = 0;
 	// Scratch list of one positional shadow face's casters.
 	PagedArray<Instance *> shadow_candidates;
+	// Scratch list of the instances around a height-field collider.
+	PagedArray<Instance *> scratch_instances;
 	// One result record per worker thread for the threaded frame cull.
 	LocalVector<CullResultLists *> thread_cull_lists;
 	// A cull of at most this many instances stays on the calling thread.
@@ -716,6 +718,8 @@ public:
 
 	// Applies every queued instance change: boxes, index leaves, pairs.
 	void flush_pending_updates();
+	// Renders the geometry around each queued height-field collider into its map.
+	void render_particle_colliders();
 	void update() override;
 	void render_probes() override;
 	void draw_empty_scene(const Ref<RenderSceneBuffers> &p_render_buffers, RID p_scenario, RID p_shadow_atlas) override;

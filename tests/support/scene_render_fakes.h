@@ -209,7 +209,15 @@ public:
 	}
 	void voxel_gi_set_quality(RenderingServer::VoxelGIQuality p_quality) override {}
 	void render_instances_to_framebuffer(const Transform3D &p_cam_transform, const Projection &p_cam_projection, bool p_cam_orthogonal, const PagedArray<RenderGeometryInstance *> &p_instances, RID p_framebuffer, const Rect2i &p_region) override {}
-	void render_particle_collider_heightfield(RID p_collider, const Transform3D &p_transform, const PagedArray<RenderGeometryInstance *> &p_instances) override {}
+	// Per height-field render: the collider and the geometry drawn into it.
+	std::vector<std::pair<RID, std::set<RenderGeometryInstance *>>> heightfields;
+	void render_particle_collider_heightfield(RID p_collider, const Transform3D &p_transform, const PagedArray<RenderGeometryInstance *> &p_instances) override {
+		std::set<RenderGeometryInstance *> drawn;
+		for (uint64_t i = 0; i < p_instances.size(); i++) {
+			drawn.insert(p_instances[i]);
+		}
+		heightfields.push_back({ p_collider, drawn });
+	}
 	void set_scene_pass_serial(uint64_t p_pass) override {}
 	void set_frame_times(double p_time, double p_step) override {}
 	Ref<RenderSceneBuffers> create_render_buffers() override { return Ref<RenderSceneBuffers>(); }
@@ -544,6 +552,10 @@ public:
 	}
 	AABB particles_collision_get_aabb(RID p_collision) const override { return resources->get(p_collision) ? resources->get(p_collision)->aabb : AABB(); }
 	uint32_t particles_collision_get_cull_mask(RID p_collision) const override { return resources->get(p_collision) ? resources->get(p_collision)->cull_mask : 0; }
+	// Height-field colliders and the layers they render.
+	std::map<uint64_t, uint32_t> heightfield_masks;
+	bool particles_collision_is_heightfield(RID p_collision) const override { return heightfield_masks.count(p_collision.get_id()) > 0; }
+	uint32_t particles_collision_get_height_field_mask(RID p_collision) const override { return heightfield_masks.count(p_collision.get_id()) ? heightfield_masks.at(p_collision.get_id()) : 0; }
 	void particles_add_collision(RID p_particles, RID p_instance) override { collisions.insert({ p_particles.get_id(), p_instance.get_id() }); }
 	void particles_remove_collision(RID p_particles, RID p_instance) override { collisions.erase({ p_particles.get_id(), p_instance.get_id() }); }
 	RENDERER_ROUTES_PARTICLES(SCENE_FAKE_OP, SCENE_FAKE_CREATE)

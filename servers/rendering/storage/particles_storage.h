@@ -23,6 +23,8 @@ public:
 	virtual AABB particles_collision_get_aabb(RID p_particles_collision) const { return AABB(); }
 	virtual bool particles_collision_is_heightfield(RID p_particles_collision) const { return false; }
 	virtual uint32_t particles_collision_get_cull_mask(RID p_particles_collision) const { return 0xFFFFFFFF; }
+	// Layers whose geometry a height-field collider renders into its map.
+	virtual uint32_t particles_collision_get_height_field_mask(RID p_particles_collision) const { return 0xFFFFFFFF; }
 	virtual void particles_add_collision(RID p_particles, RID p_particles_collision_instance) {}
 	virtual void particles_remove_collision(RID p_particles, RID p_particles_collision_instance) {}
 

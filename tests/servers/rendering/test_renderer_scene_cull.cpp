@@ -1438,3 +1438,36 @@ TEST_F(ProbeTest, VoxelGIUpdatesItsLightsOnlyWhenTheyChange) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VolumeTest, HeightFieldCollidersRenderTheMeshesAroundThemOnTheirLayers) {
+	RID field_base = world.resources.add(RS::INSTANCE_PARTICLES_COLLISION, VOLUME_BOX);
+	world.particles.heightfield_masks[field_base.get_id()] = 1;
+	RID field = add_instance(field_base);
+	RID sphere = add_instance(world.resources.add(RS::INSTANCE_PARTICLES_COLLISION, VOLUME_BOX), Transform3D(Basis(), Vector3(0.5f, 0, 0)));
+	RID mesh = add_mesh(UNIT_BOX, Transform3D(Basis(), Vector3(1, 0, 0)));
+	RID other_layer = add_mesh(UNIT_BOX, Transform3D(Basis(), Vector3(-1, 0, 0)));
+	cull.instance_set_layer_mask(other_layer, 2);
+	add_instance(world.resources.add(RS::INSTANCE_PARTICLES, UNIT_BOX));
+	add_mesh(UNIT_BOX, Transform3D(Basis(), Vector3(20, 0, 0)));
+	cull.update();
+	// Only the height field renders, with only the touching mesh on its layer.
+	ASSERT_EQ(renderer.heightfields.size(), 1u);
+	EXPECT_EQ(renderer.heightfields[0].first, field_base);
+	EXPECT_EQ(renderer.heightfields[0].second, std::set<RenderGeometryInstance *>{ geom(mesh)->geometry_instance });
+	// Rendered again only after it moves; a collider out of its scenario is dropped.
+	cull.update();
+	EXPECT_EQ(renderer.heightfields.size(), 1u);
+	cull.instance_set_transform(field, Transform3D(Basis(), Vector3(0, 0.1f, 0)));
+	cull.update();
+	EXPECT_EQ(renderer.heightfields.size(), 2u);
+	cull.instance_set_transform(field, Transform3D());
+	cull.flush_pending_updates();
+	cull.instance_set_scenario(field, RID());
+	cull.render_particle_colliders();
+	EXPECT_EQ(renderer.heightfields.size(), 2u);
+	(void)sphere;
+}
+
+} // namespace
