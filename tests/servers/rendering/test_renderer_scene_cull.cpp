@@ -317,6 +317,31 @@ TEST_F(SceneCullTest, RenderCameraListsExactlyWhatBruteForceSelects) {
 	EXPECT_EQ(got, expected);
 	EXPECT_GT(expected.size(), 10u);
 
+	// The lights handed over are exactly those whose box meets the frustum.
+	std::set<uint64_t> expected_lights;
+	for (RID lamp : lamps) {
+		const AABB box = cull.get_instance(lamp)->world_aabb;
+		bool outside = false;
+		for (int p = 0; p < planes.size() && !outside; p++) {
+			const Plane &plane = planes[p];
+			const Vector3 corner(plane.normal.x > 0 ? box.position.x : box.position.x + box.size.x,
+					plane.normal.y > 0 ? box.position.y : box.position.y + box.size.y,
+					plane.normal.z > 0 ? box.position.z : box.position.z + box.size.z);
+			outside = plane.distance_to(corner) >= 0;
+		}
+		if (!outside) {
+			expected_lights.insert(light(lamp)->instance.get_id());
+		}
+	}
+	std::set<uint64_t> got_lights;
+	for (RID rid : renderer.last_lights) {
+		got_lights.insert(rid.get_id());
+	}
+	EXPECT_EQ(got_lights.size(), renderer.last_lights.size());
+	EXPECT_EQ(got_lights, expected_lights);
+	EXPECT_GT(expected_lights.size(), 0u);
+	EXPECT_LT(expected_lights.size(), lamps.size());
+
 	for (const Made &made : meshes) {
 		auto *gi = static_cast<scene_fakes::GeometryInstance *>(geom(made.instance)->geometry_instance);
 		if (!got.count(gi)) {
