@@ -974,7 +974,7 @@ TEST_F(ShadowTest, CascadeSetUpEdgeCases) {
 		{ "max distance of zero", false, 0, RS::LIGHT_DIRECTIONAL_SHADOW_ORTHOGONAL, 1024, 1, 100, false },
 		{ "max distance beyond far", false, 500, RS::LIGHT_DIRECTIONAL_SHADOW_ORTHOGONAL, 1024, 1, 100, false },
 		{ "orthogonal camera ignores max distance", true, 30, RS::LIGHT_DIRECTIONAL_SHADOW_PARALLEL_2_SPLITS, 1024, 2, 100, false },
-		{ "unknown mode casts nothing", false, 30, RS::LightDirectionalShadowMode(9), 1024, 0, 0, false },
+		{ "unknown mode casts nothing", false, 30, RS::LightDirectionalShadowMode(3), 1024, 0, 0, false },
 		{ "map too small to split", false, 30, RS::LIGHT_DIRECTIONAL_SHADOW_ORTHOGONAL, 2, 0, 0, true },
 	};
 	RID sun = add_shadowed_light(RS::LIGHT_DIRECTIONAL, Transform3D().looking_at(Vector3(0, -1, -1), Vector3(0, 0, -1)));
