@@ -568,6 +568,24 @@ private:
 	// GI, lightmap or collider, or a light and a voxel GI.
 	void _volume_pair(Instance *p_first, Instance *p_second, bool p_pair);
 	void _mark_entry(Instance *p_instance, uint32_t p_flag);
+
+	// A geometry instance receives at most this many paired objects of a kind.
+	static constexpr uint32_t MAX_PAIRED_RIDS = 32;
+	// Hands the renderer instances of a paired set (at most MAX_PAIRED_RIDS,
+	// in set order) to p_send(rids, count).
+	template <typename RidOf, typename Send>
+	static void _hand_over_pairs(const HashSet<Instance *> &p_set, RidOf &&p_rid_of, Send &&p_send) {
+		RID rids[MAX_PAIRED_RIDS];
+		uint32_t count = 0;
+		for (Instance *paired : p_set) {
+			if (count == MAX_PAIRED_RIDS) {
+				break;
+			}
+			rids[count++] = p_rid_of(paired);
+		}
+		p_send(rids, count);
+	}
+	static void _hand_over_voxel_gi(const InstanceGeometryData *p_geom, RenderGeometryInstance *p_geometry_instance);
 	// Samples the paired lightmaps' captures at the instance's centre and
 	// blends them into its capture target.
 	void _update_instance_lightmap_captures(Instance *p_instance);

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr uint32_t MAX_PAIRED_VOXEL_GI = 32;
-
 void capture_timestamp(const String &p_name) {
 	if (RSG::utilities != nullptr && RSG::utilities->capturing_timestamps) {
 		RSG::utilities->capture_timestamp(p_name);
@@ -51,6 +49,12 @@ RendererSceneCull::InstanceVoxelGIData::LightSnapshot snapshot_of(const Renderer
 
 bool RendererSceneCull::InstanceVoxelGIData::LightSnapshot::operator==(const LightSnapshot &p_other) const {
 	return type == p_other.type && transform.basis == p_other.transform.basis && transform.origin == p_other.transform.origin && color == p_other.color && energy == p_other.energy && intensity == p_other.intensity && indirect_energy == p_other.indirect_energy && radius == p_other.radius && attenuation == p_other.attenuation && spot_angle == p_other.spot_angle && spot_attenuation == p_other.spot_attenuation && has_shadow == p_other.has_shadow && sky_mode == p_other.sky_mode;
+}
+
+void RendererSceneCull::_hand_over_voxel_gi(const InstanceGeometryData *p_geom, RenderGeometryInstance *p_geometry_instance) {
+	_hand_over_pairs(
+			p_geom->paired_voxel_gi, [](Instance *p_gi) { return static_cast<InstanceVoxelGIData *>(p_gi->base_record)->gi_probe_instance; },
+			[&](const RID *p_rids, uint32_t p_count) { p_geometry_instance->set_paired_voxel_gi(p_rids, p_count); });
 }
 
 bool RendererSceneCull::_render_reflection_probe_step(Instance *p_instance, int p_step) {
@@ -188,15 +192,7 @@ void RendererSceneCull::render_probes() {
 			if (geometry->scenario != nullptr && geometry->array_index != -1) {
 				InstanceCullEntry &entry = geometry->scenario->cull_entries[geometry->array_index];
 				if (entry.flags & ENTRY_VOXEL_GI_LIST_STALE) {
-					RID rids[MAX_PAIRED_VOXEL_GI];
-					uint32_t count = 0;
-					for (Instance *paired : geom->paired_voxel_gi) {
-						if (count == MAX_PAIRED_VOXEL_GI) {
-							break;
-						}
-						rids[count++] = static_cast<InstanceVoxelGIData *>(paired->base_record)->gi_probe_instance;
-					}
-					geom->geometry_instance->set_paired_voxel_gi(rids, count);
+					_hand_over_voxel_gi(geom, geom->geometry_instance);
 					entry.flags &= ~uint32_t(ENTRY_VOXEL_GI_LIST_STALE);
 				}
 			}

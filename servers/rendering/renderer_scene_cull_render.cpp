@@ -84,23 +84,6 @@ void RendererSceneCull::bind_result_lists(CullResultLists &r_lists) {
 
 namespace {
 
-constexpr uint32_t MAX_PAIRED_RIDS = 32;
-
-// Hands at most MAX_PAIRED_RIDS renderer instances of a paired set to the
-// geometry instance, in set order.
-template <typename RidOf, typename Send>
-void hand_over(const HashSet<RendererSceneCull::Instance *> &p_set, RidOf &&p_rid_of, Send &&p_send) {
-	RID rids[MAX_PAIRED_RIDS];
-	uint32_t count = 0;
-	for (RendererSceneCull::Instance *paired : p_set) {
-		if (count == MAX_PAIRED_RIDS) {
-			break;
-		}
-		rids[count++] = p_rid_of(paired);
-	}
-	p_send(rids, count);
-}
-
 // The hysteresis margins of a visibility range: widened while the record
 // fades or was in range for this viewport last time, narrowed otherwise.
 struct RangeLimits {
@@ -364,15 +347,15 @@ void RendererSceneCull::_scene_cull(CullInput &p_input, CullResultLists &r_resul
 					}
 					const InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(entry.instance->base_record);
 					if ((geometry_pairing_types & (1 << RenderingServer::INSTANCE_REFLECTION_PROBE)) && (entry.flags & ENTRY_PROBE_LIST_STALE)) {
-						hand_over(geom->reflection_probes, [](Instance *p_probe) { return static_cast<InstanceReflectionProbeData *>(p_probe->base_record)->instance; }, [&](const RID *p_rids, uint32_t p_count) { ri->set_paired_reflection_probes(p_rids, p_count); });
+						_hand_over_pairs(geom->reflection_probes, [](Instance *p_probe) { return static_cast<InstanceReflectionProbeData *>(p_probe->base_record)->instance; }, [&](const RID *p_rids, uint32_t p_count) { ri->set_paired_reflection_probes(p_rids, p_count); });
 						entry.flags &= ~uint32_t(ENTRY_PROBE_LIST_STALE);
 					}
 					if ((geometry_pairing_types & (1 << RenderingServer::INSTANCE_DECAL)) && (entry.flags & ENTRY_DECAL_LIST_STALE)) {
-						hand_over(geom->paired_decals, [](Instance *p_decal) { return static_cast<InstanceDecalData *>(p_decal->base_record)->instance; }, [&](const RID *p_rids, uint32_t p_count) { ri->set_paired_decals(p_rids, p_count); });
+						_hand_over_pairs(geom->paired_decals, [](Instance *p_decal) { return static_cast<InstanceDecalData *>(p_decal->base_record)->instance; }, [&](const RID *p_rids, uint32_t p_count) { ri->set_paired_decals(p_rids, p_count); });
 						entry.flags &= ~uint32_t(ENTRY_DECAL_LIST_STALE);
 					}
 					if (entry.flags & ENTRY_VOXEL_GI_LIST_STALE) {
-						hand_over(geom->paired_voxel_gi, [](Instance *p_gi) { return static_cast<InstanceVoxelGIData *>(p_gi->base_record)->gi_probe_instance; }, [&](const RID *p_rids, uint32_t p_count) { ri->set_paired_voxel_gi(p_rids, p_count); });
+						_hand_over_voxel_gi(geom, ri);
 						entry.flags &= ~uint32_t(ENTRY_VOXEL_GI_LIST_STALE);
 					}
 					if ((entry.flags & ENTRY_BLENDS_LIGHTMAP_CAPTURE) && entry.instance->capture_blend_frame != frame) {
