@@ -206,6 +206,7 @@ void RendererSceneCull::_scene_cull(CullInput &p_input, CullResultLists &r_resul
 		return true;
 	};
 
+	const uint32_t dir_shadow_count = frame_state->dir_shadow_count;
 	for (uint64_t i = p_from; i < p_to; i++) {
 		InstanceCullEntry &entry = scenario->cull_entries[i];
 		const InstanceWorldBox &box = scenario->world_boxes[i];
@@ -213,15 +214,6 @@ void RendererSceneCull::_scene_cull(CullInput &p_input, CullResultLists &r_resul
 		if (dep == ENTRY_RANGE_TOO_CLOSE || dep == ENTRY_RANGE_HIDDEN) {
 			continue;
 		}
-		const uint32_t base_type = entry.flags & ENTRY_BASE_TYPE_BITS;
-		const bool geometry = base_type == RenderingServer::INSTANCE_MESH || base_type == RenderingServer::INSTANCE_MULTIMESH || base_type == RenderingServer::INSTANCE_PARTICLES;
-		RenderGeometryInstance *ri = geometry ? entry.geometry_object : nullptr;
-		if (geometry && ri == nullptr) {
-			// A record whose renderer refused to create its instance is
-			// skipped alone; the rest of the slice is still culled.
-			ERR_CONTINUE(ri == nullptr);
-		}
-
 		VisibilityState state = STATE_UNTESTED;
 		bool visible = false;
 		if ((p_input.camera_layers & entry.layer_mask) != 0 && !frame_state->view_frustum.rejects(box)) {
@@ -241,6 +233,17 @@ void RendererSceneCull::_scene_cull(CullInput &p_input, CullResultLists &r_resul
 		}
 		if (!visible && (entry.flags & ENTRY_SKIP_ALL_CULLING)) {
 			visible = true;
+		}
+		if (!visible && dir_shadow_count == 0) {
+			continue;
+		}
+		const uint32_t base_type = entry.flags & ENTRY_BASE_TYPE_BITS;
+		const bool geometry = base_type == RenderingServer::INSTANCE_MESH || base_type == RenderingServer::INSTANCE_MULTIMESH || base_type == RenderingServer::INSTANCE_PARTICLES;
+		RenderGeometryInstance *ri = geometry ? entry.geometry_object : nullptr;
+		if (geometry && ri == nullptr) {
+			// A record whose renderer refused to create its instance is
+			// skipped alone; the rest of the slice is still culled.
+			ERR_CONTINUE(ri == nullptr);
 		}
 
 		bool update_mesh = false;
@@ -345,17 +348,19 @@ void RendererSceneCull::_scene_cull(CullInput &p_input, CullResultLists &r_resul
 						frame_state->shared_lock.unlock();
 						entry.flags &= ~uint32_t(ENTRY_PROJECTOR_SOFT_SHADOW_STALE);
 					}
-					const InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(entry.instance->base_record);
+					// The instance record is read only for a stale pairing.
 					if ((geometry_pairing_types & (1 << RenderingServer::INSTANCE_REFLECTION_PROBE)) && (entry.flags & ENTRY_PROBE_LIST_STALE)) {
+						const InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(entry.instance->base_record);
 						_hand_over_pairs(geom->reflection_probes, [](Instance *p_probe) { return static_cast<InstanceReflectionProbeData *>(p_probe->base_record)->instance; }, [&](const RID *p_rids, uint32_t p_count) { ri->set_paired_reflection_probes(p_rids, p_count); });
 						entry.flags &= ~uint32_t(ENTRY_PROBE_LIST_STALE);
 					}
 					if ((geometry_pairing_types & (1 << RenderingServer::INSTANCE_DECAL)) && (entry.flags & ENTRY_DECAL_LIST_STALE)) {
+						const InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(entry.instance->base_record);
 						_hand_over_pairs(geom->paired_decals, [](Instance *p_decal) { return static_cast<InstanceDecalData *>(p_decal->base_record)->instance; }, [&](const RID *p_rids, uint32_t p_count) { ri->set_paired_decals(p_rids, p_count); });
 						entry.flags &= ~uint32_t(ENTRY_DECAL_LIST_STALE);
 					}
 					if (entry.flags & ENTRY_VOXEL_GI_LIST_STALE) {
-						_hand_over_voxel_gi(geom, ri);
+						_hand_over_voxel_gi(static_cast<InstanceGeometryData *>(entry.instance->base_record), ri);
 						entry.flags &= ~uint32_t(ENTRY_VOXEL_GI_LIST_STALE);
 					}
 					if ((entry.flags & ENTRY_BLENDS_LIGHTMAP_CAPTURE) && entry.instance->capture_blend_frame != frame) {
@@ -380,7 +385,7 @@ void RendererSceneCull::_scene_cull(CullInput &p_input, CullResultLists &r_resul
 		}
 
 		// Directional shadow casters, per light and cascade.
-		for (uint32_t s = 0; s < frame_state->dir_shadow_count; s++) {
+		for (uint32_t s = 0; s < dir_shadow_count; s++) {
 			const DirectionalShadow &shadow = frame_state->dir_shadows[s];
 			if (shadow.used_cascades == 0 || (caster_culler != nullptr && !caster_culler->cull_directional_light(box.bounds, int32_t(s)))) {
 				continue;
