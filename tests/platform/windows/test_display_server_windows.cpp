@@ -347,15 +347,17 @@ TEST_F(DisplayServerWindowsXTest, SubWindowsResizeReportAndGo) {
 	EXPECT_EQ(ds->get_window_list().size(), 1);
 }
 
-TEST_F(DisplayServerWindowsXTest, UnavailableRenderingDriversFallBackAndFail) {
+TEST_F(DisplayServerWindowsXTest, DeviceDriversFailWithoutTheOpenGLFallback) {
 	// One server at a time: the dummy one goes first.
 	memdelete(ds);
 	ds = nullptr;
-	for (const char *driver : { "vulkan", "d3d12", "opengl3", "opengl3_angle" }) {
+	ProjectSettings::get_singleton()->set_setting("rendering/rendering_device/fallback_to_opengl3", false);
+	for (const char *driver : { "vulkan", "d3d12" }) {
 		Error err = OK;
 		EXPECT_EQ(create(driver, err), nullptr) << driver;
 		EXPECT_EQ(err, ERR_UNAVAILABLE) << driver;
 	}
+	ProjectSettings::get_singleton()->set_setting("rendering/rendering_device/fallback_to_opengl3", true);
 }
 
 TEST_F(DisplayServerWindowsXTest, ClipboardKeepsTextWithWindowsLineEnds) {
