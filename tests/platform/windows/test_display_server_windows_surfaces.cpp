@@ -6,6 +6,7 @@
 #include "platform/windows/gl_manager_windows_angle.h"
 #include "platform/windows/gl_manager_windows_native.h"
 #include "platform/windows/w32/w32_gl.h"
+#include "platform/windows/w32/w32_ole.h"
 #include "tests/support/test_os.h"
 #include "tests/support/xvfb_server.h"
 
@@ -367,6 +368,23 @@ TEST_F(SurfacesTest, DummyDriverHasNoSurfacesAndAnswersVSyncEnabled) {
 	EXPECT_FALSE(ds->is_window_transparency_available());
 	set("display/window/per_pixel_transparency/allowed", true);
 	EXPECT_TRUE(ds->is_window_transparency_available());
+}
+
+TEST_F(SurfacesTest, TheFirstDropCallbackRegistersTheWindowsDropTargetUntilTheWindowGoes) {
+	Error err = FAILED;
+	ds = create("dummy", err);
+	ASSERT_NE(ds, nullptr);
+	const DisplayServer::WindowID sub = ds->create_sub_window(DisplayServer::WINDOW_MODE_WINDOWED, DisplayServer::VSYNC_ENABLED, 0, Rect2i(10, 10, 40, 30));
+	const HWND hwnd = ds->window_get_hwnd(sub);
+	EXPECT_EQ(W32GetDropTarget(hwnd), nullptr);
+	ds->window_set_drop_files_callback(Callable(), sub);
+	IDropTarget *target = W32GetDropTarget(hwnd);
+	ASSERT_NE(target, nullptr);
+	// A later callback keeps the one target.
+	ds->window_set_drop_files_callback(Callable(), sub);
+	EXPECT_EQ(W32GetDropTarget(hwnd), target);
+	ds->delete_sub_window(sub);
+	EXPECT_EQ(W32GetDropTarget(hwnd), nullptr);
 }
 
 } // namespace
