@@ -8,7 +8,7 @@
 #include "core/object/class_db.h"
 #include "platform/windows/w32/w32_clipboard.h"
 #include "tests/support/test_os.h"
-#include "tests/support/xvfb_server.h"
+#include "tests/support/xvfb_test.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -126,23 +126,17 @@ TEST(DisplayServerWindowsTest, WithoutADisplayEveryDriverFailsUnavailable) {
 	}
 }
 
-class DisplayServerWindowsXTest : public ::testing::Test {
+class DisplayServerWindowsXTest : public XvfbTest {
 protected:
-	static inline XvfbServer *xvfb = nullptr;
 	std::unique_ptr<InputWorld> world;
 	DisplayServerWindows *ds = nullptr;
 	std::vector<Ref<InputEvent>> events;
 	std::vector<int> window_events;
 
-	static void SetUpTestSuite() { xvfb = new XvfbServer(); }
-	static void TearDownTestSuite() {
-		delete xvfb;
-		xvfb = nullptr;
-	}
-
 	void SetUp() override {
-		if (!xvfb->is_running()) {
-			GTEST_SKIP() << "No private X server for window tests: " << xvfb->failure();
+		XvfbTest::SetUp();
+		if (IsSkipped()) {
+			return;
 		}
 		world = std::make_unique<InputWorld>();
 		Error err = FAILED;

@@ -8,7 +8,7 @@
 #include "platform/windows/w32/w32_gl.h"
 #include "platform/windows/w32/w32_ole.h"
 #include "tests/support/test_os.h"
-#include "tests/support/xvfb_server.h"
+#include "tests/support/xvfb_test.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -59,22 +59,16 @@ public:
 	~DriverLimit() { unsetenv("ORVEX_W32_OPENGL"); }
 };
 
-class SurfacesTest : public ::testing::Test {
+class SurfacesTest : public XvfbTest {
 protected:
-	static inline XvfbServer *xvfb = nullptr;
 	Engine *engine = nullptr;
 	ProjectSettings *settings = nullptr;
 	DisplayServerWindows *ds = nullptr;
 
-	static void SetUpTestSuite() { xvfb = new XvfbServer(); }
-	static void TearDownTestSuite() {
-		delete xvfb;
-		xvfb = nullptr;
-	}
-
 	void SetUp() override {
-		if (!xvfb->is_running()) {
-			GTEST_SKIP() << "No private X server for window tests: " << xvfb->failure();
+		XvfbTest::SetUp();
+		if (IsSkipped()) {
+			return;
 		}
 		if (!Engine::get_singleton()) {
 			engine = memnew(Engine);

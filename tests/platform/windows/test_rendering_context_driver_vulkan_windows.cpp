@@ -2,27 +2,21 @@
 
 #include "core/os/memory.h"
 #include "tests/support/test_os.h"
-#include "tests/support/xvfb_server.h"
+#include "tests/support/xvfb_test.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class VulkanSurfaceTest : public ::testing::Test {
+class VulkanSurfaceTest : public XvfbTest {
 protected:
-	static inline XvfbServer *xvfb = nullptr;
 	VkInstance instance = VK_NULL_HANDLE;
 	HWND hwnd = nullptr;
 
-	static void SetUpTestSuite() { xvfb = new XvfbServer(); }
-	static void TearDownTestSuite() {
-		delete xvfb;
-		xvfb = nullptr;
-	}
-
 	void SetUp() override {
-		if (!xvfb->is_running()) {
-			GTEST_SKIP() << "No private X server for window tests: " << xvfb->failure();
+		XvfbTest::SetUp();
+		if (IsSkipped()) {
+			return;
 		}
 		WNDCLASSEXW wc = {};
 		wc.cbSize = sizeof(WNDCLASSEXW);
