@@ -73,12 +73,13 @@ EGLConfig config_by_id(EGLint p_id) {
 	return config;
 }
 
-GLSurface *surface_of(HDC p_dc) {
-	const HWND hwnd = w32::window_of_dc(p_dc);
-	if (!hwnd) {
+// Window handles are looked up before gl_lock is taken: the window side
+// calls in here under its own lock.
+GLSurface *surface_of(HWND p_hwnd) {
+	if (!p_hwnd) {
 		return nullptr;
 	}
-	const std::map<HWND, GLSurface>::iterator found = surfaces.find(hwnd);
+	const std::map<HWND, GLSurface>::iterator found = surfaces.find(p_hwnd);
 	return found == surfaces.end() ? nullptr : &found->second;
 }
 
@@ -91,8 +92,9 @@ EGLSurface window_surface(GLSurface &p_surface) {
 }
 
 HGLRC create_context(HDC p_dc, HGLRC p_share, const EGLint *p_attributes) {
+	const HWND hwnd = w32::window_of_dc(p_dc);
 	std::lock_guard<std::recursive_mutex> guard(gl_lock);
-	GLSurface *surface = surface_of(p_dc);
+	GLSurface *surface = surface_of(hwnd);
 	if (!surface || display_for_gl() == EGL_NO_DISPLAY) {
 		w32::fail(ERROR_INVALID_PIXEL_FORMAT);
 		return nullptr;
@@ -230,8 +232,9 @@ HMODULE LoadLibraryA(const char *p_path) {
 }
 
 int ChoosePixelFormat(HDC p_dc, const PIXELFORMATDESCRIPTOR *p_descriptor) {
-	std::lock_guard<std::recursive_mutex> guard(gl_lock);
 	const HWND hwnd = w32::window_of_dc(p_dc);
+	const Window xwindow = Window(w32::x_window(hwnd));
+	std::lock_guard<std::recursive_mutex> guard(gl_lock);
 	if (!hwnd || !p_descriptor) {
 		w32::fail(hwnd ? DWORD(ERROR_INVALID_PARAMETER) : DWORD(ERROR_INVALID_WINDOW_HANDLE));
 		return 0;
@@ -259,7 +262,6 @@ int ChoosePixelFormat(HDC p_dc, const PIXELFORMATDESCRIPTOR *p_descriptor) {
 	eglChooseConfig(egl_display, attributes, configs.data(), count, &count);
 	// The window's own visual: a surface of another one may not be made.
 	XWindowAttributes window_attributes = {};
-	const Window xwindow = Window(w32::x_window(hwnd));
 	VisualID visual = 0;
 	if (XGetWindowAttributes(static_cast<Display *>(w32::x_display()), xwindow, &window_attributes) && window_attributes.visual) {
 		visual = XVisualIDFromVisual(window_attributes.visual);
@@ -287,8 +289,9 @@ int ChoosePixelFormat(HDC p_dc, const PIXELFORMATDESCRIPTOR *p_descriptor) {
 }
 
 BOOL SetPixelFormat(HDC p_dc, int p_format, const PIXELFORMATDESCRIPTOR *) {
-	std::lock_guard<std::recursive_mutex> guard(gl_lock);
 	const HWND hwnd = w32::window_of_dc(p_dc);
+	const Window xwindow = Window(w32::x_window(hwnd));
+	std::lock_guard<std::recursive_mutex> guard(gl_lock);
 	if (!hwnd) {
 		return w32::fail(ERROR_INVALID_WINDOW_HANDLE);
 	}
@@ -306,14 +309,15 @@ BOOL SetPixelFormat(HDC p_dc, int p_format, const PIXELFORMATDESCRIPTOR *) {
 	GLSurface surface;
 	surface.format = p_format;
 	surface.config = config;
-	surface.xwindow = Window(w32::x_window(hwnd));
+	surface.xwindow = xwindow;
 	surfaces[hwnd] = surface;
 	return TRUE;
 }
 
 BOOL SwapBuffers(HDC p_dc) {
+	const HWND hwnd = w32::window_of_dc(p_dc);
 	std::lock_guard<std::recursive_mutex> guard(gl_lock);
-	GLSurface *surface = surface_of(p_dc);
+	GLSurface *surface = surface_of(hwnd);
 	if (!surface || surface->surface == EGL_NO_SURFACE) {
 		return w32::fail(ERROR_INVALID_PIXEL_FORMAT);
 	}
@@ -326,6 +330,7 @@ HGLRC wglCreateContext(HDC p_dc) {
 }
 
 BOOL wglMakeCurrent(HDC p_dc, HGLRC p_context) {
+	const HWND hwnd = w32::window_of_dc(p_dc);
 	std::lock_guard<std::recursive_mutex> guard(gl_lock);
 	if (!p_context) {
 		if (egl_display != EGL_NO_DISPLAY) {
@@ -333,7 +338,7 @@ BOOL wglMakeCurrent(HDC p_dc, HGLRC p_context) {
 		}
 		return TRUE;
 	}
-	GLSurface *surface = surface_of(p_dc);
+	GLSurface *surface = surface_of(hwnd);
 	if (!surface || display_for_gl() == EGL_NO_DISPLAY) {
 		return w32::fail(ERROR_INVALID_PIXEL_FORMAT);
 	}

@@ -498,6 +498,8 @@ BOOL DestroyWindow(HWND p_hwnd) {
 		return fail(1400); // ERROR_INVALID_WINDOW_HANDLE
 	}
 	call(p_hwnd, WM_DESTROY, 0, 0);
+	// The GL side takes its own lock, never under window_lock.
+	gl_window_destroyed(p_hwnd);
 	std::lock_guard<std::recursive_mutex> guard(window_lock);
 	for (size_t i = 0; i < windows.size(); i++) {
 		if (windows[i].first == p_hwnd) {
@@ -505,7 +507,6 @@ BOOL DestroyWindow(HWND p_hwnd) {
 			if (clipboard_owner_window == windows[i].second.xwindow) {
 				clipboard_owner_window = 0;
 			}
-			gl_window_destroyed(p_hwnd);
 			forget_window_dc(p_hwnd);
 			XDestroyWindow(display, windows[i].second.xwindow);
 			XFlush(display);
