@@ -85,6 +85,15 @@ HWND window_of_dc(HDC p_dc);
 // closes: the GL side drops its surfaces and display (w32_gl.cpp).
 void gl_window_destroyed(HWND p_hwnd);
 void gl_display_closing();
+// X drag and drop (w32_ole.cpp): a client message or selection reply for a
+// window; true when it was one of the protocol's. Each step reaches the
+// window's drop target when the pump dispatches DND_MESSAGE, outside the
+// window lock.
+constexpr UINT DND_MESSAGE = 0x7FF0;
+bool xdnd_event(HWND p_hwnd, void *p_xevent);
+void xdnd_dispatch(HWND p_hwnd);
+void xdnd_window_destroyed(HWND p_hwnd);
+
 // Built-in modules (opengl32.dll): their handle for a library path, or null;
 // their entry points.
 HMODULE builtin_module(LPCWSTR p_path);

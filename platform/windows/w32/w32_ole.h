@@ -4,14 +4,17 @@
 // list and virtual file descriptors) and the registration of a window's drop
 // target.
 //
-// Registered targets are kept per window (one reference each) until revoked
-// or the window goes. Drags from other programs reach a target only through
-// W32GetDropTarget: the stand-in does not speak the X drag-and-drop protocol.
-// Main thread only.
+// Registered targets are kept per window (one reference each) until revoked.
+// A registered window is X drag-and-drop aware: another client's drag of a
+// "text/uri-list" reaches its target as the shell's file list (local file
+// URIs only), each step when the message pump dispatches. Main thread only.
 #pragma once
 
 #include "platform/windows/w32/w32.h"
 #include "platform/windows/w32/w32_clipboard.h"
+
+#include <string>
+#include <vector>
 
 typedef uint32_t ULONG;
 typedef GUID IID;
@@ -141,6 +144,10 @@ void ReleaseStgMedium(STGMEDIUM *p_medium);
 UINT DragQueryFileW(HDROP p_drop, UINT p_index, LPWSTR r_buffer, UINT p_size);
 // Whether the window takes shell drops (no messages follow here).
 void DragAcceptFiles(HWND p_hwnd, BOOL p_accept);
+
+// The shell's file list of p_files as a new global block (what a drag
+// source hands over).
+HGLOBAL W32CreateFileList(const std::vector<std::u16string> &p_files);
 
 // The drop target registered for a window, or null: drags are delivered
 // through it.

@@ -227,9 +227,15 @@ void translate_event(XEvent &p_event) {
 			post(hwnd, WM_WINDOWPOSCHANGED, 0, LPARAM(pos));
 		} break;
 		case ClientMessage:
+			if (xdnd_event(hwnd, &p_event)) {
+				break;
+			}
 			if (Atom(p_event.xclient.data.l[0]) == wm_delete_window) {
 				post(hwnd, WM_CLOSE, 0, 0);
 			}
+			break;
+		case SelectionNotify:
+			xdnd_event(hwnd, &p_event);
 			break;
 		case FocusIn:
 			focus_window = hwnd;
@@ -500,6 +506,7 @@ BOOL DestroyWindow(HWND p_hwnd) {
 	call(p_hwnd, WM_DESTROY, 0, 0);
 	// The GL side takes its own lock, never under window_lock.
 	gl_window_destroyed(p_hwnd);
+	xdnd_window_destroyed(p_hwnd);
 	std::lock_guard<std::recursive_mutex> guard(window_lock);
 	for (size_t i = 0; i < windows.size(); i++) {
 		if (windows[i].first == p_hwnd) {
@@ -686,6 +693,10 @@ LRESULT DispatchMessageW(const MSG *p_msg) {
 		return 0;
 	}
 	if (mouse_hook_message(*p_msg)) {
+		return 0;
+	}
+	if (p_msg->message == DND_MESSAGE) {
+		xdnd_dispatch(p_msg->hwnd);
 		return 0;
 	}
 	const LRESULT result = call(p_msg->hwnd, p_msg->message, p_msg->wParam, p_msg->lParam);

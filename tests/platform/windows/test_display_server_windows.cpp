@@ -7,6 +7,7 @@
 #include "core/io/image.h"
 #include "core/object/class_db.h"
 #include "platform/windows/w32/w32_clipboard.h"
+#include "tests/support/recording_callable.h"
 #include "tests/support/test_os.h"
 #include "tests/support/xvfb_test.h"
 
@@ -19,33 +20,6 @@
 #include <vector>
 
 namespace {
-
-class RecordingCallable : public CallableCustom {
-public:
-	std::function<void(const Variant &)> function;
-
-	static bool equal(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a == p_b; }
-	static bool less(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a < p_b; }
-	uint32_t hash() const override { return 2; }
-	String get_as_text() const override { return "recording"; }
-	CompareEqualFunc get_equal_function() const override { return &equal; }
-	CompareLessFunc get_less_function() const override { return &less; }
-	bool is_valid() const override { return true; }
-	StringName get_method() const override { return "recording"; }
-	ObjectID get_object() const override { return ObjectID(); }
-	void call(const Variant **p_arguments, int p_argcount, Variant &, Callable::CallError &r_call_error) const override {
-		r_call_error.error = Callable::CallError::CALL_OK;
-		if (p_argcount == 1) {
-			function(*p_arguments[0]);
-		}
-	}
-};
-
-Callable recorder(std::function<void(const Variant &)> p_function) {
-	RecordingCallable *custom = memnew(RecordingCallable);
-	custom->function = std::move(p_function);
-	return Callable(custom);
-}
 
 void register_classes_once() {
 	if (ClassDB::class_exists("InputEventKey")) {

@@ -7,15 +7,20 @@
 #include "platform/windows/gl_manager_windows_native.h"
 #include "platform/windows/w32/w32_gl.h"
 #include "platform/windows/w32/w32_ole.h"
+#include "tests/support/recording_callable.h"
 #include "tests/support/test_os.h"
 #include "tests/support/xvfb_test.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -362,6 +367,136 @@ TEST_F(SurfacesTest, DummyDriverHasNoSurfacesAndAnswersVSyncEnabled) {
 	EXPECT_FALSE(ds->is_window_transparency_available());
 	set("display/window/per_pixel_transparency/allowed", true);
 	EXPECT_TRUE(ds->is_window_transparency_available());
+}
+
+// Another X client dragging a file list onto a window.
+class XdndSource {
+	Display *display = nullptr;
+	Window source = 0;
+	Window target = 0;
+	std::string uri_list;
+
+	Atom atom(const char *p_name) const { return XInternAtom(display, p_name, False); }
+
+	void send(const char *p_type, long p_1, long p_2, long p_3, long p_4) {
+		XEvent e = {};
+		e.xclient.type = ClientMessage;
+		e.xclient.window = target;
+		e.xclient.message_type = atom(p_type);
+		e.xclient.format = 32;
+		e.xclient.data.l[0] = long(source);
+		e.xclient.data.l[1] = p_1;
+		e.xclient.data.l[2] = p_2;
+		e.xclient.data.l[3] = p_3;
+		e.xclient.data.l[4] = p_4;
+		XSendEvent(display, target, False, NoEventMask, &e);
+		XFlush(display);
+	}
+
+public:
+	// Replies seen: XdndStatus accept bits, then the XdndFinished one.
+	std::vector<long> statuses;
+	long finished = -1;
+
+	XdndSource(Window p_target, std::string p_uri_list) :
+			target(p_target), uri_list(std::move(p_uri_list)) {
+		display = XOpenDisplay(nullptr);
+		source = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+		XSetSelectionOwner(display, atom("XdndSelection"), source, CurrentTime);
+	}
+	~XdndSource() {
+		XDestroyWindow(display, source);
+		XCloseDisplay(display);
+	}
+
+	bool target_is_aware() {
+		Atom type = None;
+		int format = 0;
+		unsigned long count = 0, rest = 0;
+		unsigned char *data = nullptr;
+		const bool aware = XGetWindowProperty(display, target, atom("XdndAware"), 0, 1, False, XA_ATOM, &type, &format, &count, &rest, &data) == Success && count == 1 && *reinterpret_cast<long *>(data) == 5;
+		if (data) {
+			XFree(data);
+		}
+		return aware;
+	}
+
+	void enter(const char *p_type) { send("XdndEnter", 5L << 24, long(atom(p_type)), 0, 0); }
+	void position(int p_x, int p_y) { send("XdndPosition", 0, (long(p_x) << 16) | p_y, CurrentTime, long(atom("XdndActionCopy"))); }
+	void drop() { send("XdndDrop", 0, CurrentTime, 0, 0); }
+	void leave() { send("XdndLeave", 0, 0, 0, 0); }
+
+	// Answers the target's requests and collects its replies.
+	void serve() {
+		while (XPending(display) > 0) {
+			XEvent e;
+			XNextEvent(display, &e);
+			if (e.type == SelectionRequest) {
+				const XSelectionRequestEvent &r = e.xselectionrequest;
+				XChangeProperty(display, r.requestor, r.property, r.target, 8, PropModeReplace, reinterpret_cast<const unsigned char *>(uri_list.data()), int(uri_list.size()));
+				XEvent reply = {};
+				reply.xselection.type = SelectionNotify;
+				reply.xselection.requestor = r.requestor;
+				reply.xselection.selection = r.selection;
+				reply.xselection.target = r.target;
+				reply.xselection.property = r.property;
+				reply.xselection.time = r.time;
+				XSendEvent(display, r.requestor, False, NoEventMask, &reply);
+				XFlush(display);
+			} else if (e.type == ClientMessage && e.xclient.message_type == atom("XdndStatus")) {
+				statuses.push_back(e.xclient.data.l[1] & 1);
+			} else if (e.type == ClientMessage && e.xclient.message_type == atom("XdndFinished")) {
+				finished = e.xclient.data.l[1] & 1;
+			}
+		}
+	}
+};
+
+TEST_F(SurfacesTest, FilesDraggedFromAnotherXClientReachTheDropCallback) {
+	Error err = FAILED;
+	ds = create("dummy", err);
+	ASSERT_NE(ds, nullptr);
+	std::vector<std::vector<String>> drops;
+	const Callable callback = recorder([&drops](const Variant &p_files) {
+		const PackedStringArray files = p_files;
+		std::vector<String> list;
+		for (int i = 0; i < files.size(); i++) {
+			list.push_back(files[i]);
+		}
+		drops.push_back(list);
+	});
+	const Window target = Window(W32GetNativeWindow(ds->window_get_hwnd(DisplayServer::MAIN_WINDOW_ID)));
+	XdndSource source(target, "# a comment\r\nfile:///tmp/one.txt\r\nhttp://example.org/skipped\r\nfile://host/tmp/two%20words.txt\r\n");
+	EXPECT_FALSE(source.target_is_aware());
+	ds->window_set_drop_files_callback(callback);
+	EXPECT_TRUE(source.target_is_aware());
+
+	auto pump_until = [&](const std::function<bool()> &p_done) {
+		for (int i = 0; i < 200 && !p_done(); i++) {
+			ds->process_events();
+			source.serve();
+			usleep(5000);
+		}
+		return p_done();
+	};
+	// Something else than files is refused.
+	source.enter("text/plain");
+	source.position(10, 10);
+	ASSERT_TRUE(pump_until([&] { return source.statuses.size() == 1; }));
+	EXPECT_EQ(source.statuses[0], 0);
+	source.leave();
+
+	source.enter("text/uri-list");
+	source.position(12, 14);
+	source.position(13, 15);
+	ASSERT_TRUE(pump_until([&] { return source.statuses.size() == 3; }));
+	EXPECT_EQ(source.statuses[1], 1);
+	EXPECT_EQ(source.statuses[2], 1);
+	source.drop();
+	ASSERT_TRUE(pump_until([&] { return source.finished >= 0; }));
+	EXPECT_EQ(source.finished, 1);
+	ASSERT_EQ(drops.size(), 1u);
+	EXPECT_EQ(drops[0], (std::vector<String>{ "/tmp/one.txt", "/tmp/two words.txt" }));
 }
 
 TEST_F(SurfacesTest, TheFirstDropCallbackRegistersTheWindowsDropTargetUntilTheWindowGoes) {

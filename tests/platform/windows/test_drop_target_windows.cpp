@@ -1,6 +1,7 @@
 #include "platform/windows/drop_target_windows.h"
 
 #include "core/io/file_access.h"
+#include "tests/support/recording_callable.h"
 #include "tests/support/test_os.h"
 
 #include <cstdlib>
@@ -92,19 +93,7 @@ public:
 	HRESULT GetData(FORMATETC *p_format, STGMEDIUM *r_medium) override {
 		*r_medium = {};
 		if (p_format->cfFormat == CF_HDROP && offers_shell_files) {
-			std::u16string names;
-			for (const std::u16string &f : shell_files) {
-				names += f + u'\0';
-			}
-			names += u'\0';
-			const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(DROPFILES) + names.size() * 2);
-			uint8_t *bytes = static_cast<uint8_t *>(GlobalLock(block));
-			DROPFILES header = {};
-			header.pFiles = sizeof(DROPFILES);
-			header.fWide = TRUE;
-			memcpy(bytes, &header, sizeof(header));
-			memcpy(bytes + sizeof(DROPFILES), names.data(), names.size() * 2);
-			GlobalUnlock(block);
+			const HGLOBAL block = W32CreateFileList(shell_files);
 			r_medium->tymed = TYMED_HGLOBAL;
 			r_medium->hGlobal = block;
 			return S_OK;
@@ -137,34 +126,6 @@ public:
 	}
 };
 
-class RecordingCallable : public CallableCustom {
-public:
-	std::function<void(const Variant &)> function;
-	// Refuses calls as a callable of two arguments would.
-	bool wants_two = false;
-
-	static bool equal(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a == p_b; }
-	static bool less(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a < p_b; }
-	uint32_t hash() const override { return 3; }
-	String get_as_text() const override { return "drop recorder"; }
-	CompareEqualFunc get_equal_function() const override { return &equal; }
-	CompareLessFunc get_less_function() const override { return &less; }
-	bool is_valid() const override { return true; }
-	StringName get_method() const override { return "drop_recorder"; }
-	ObjectID get_object() const override { return ObjectID(); }
-	void call(const Variant **p_arguments, int p_argcount, Variant &, Callable::CallError &r_call_error) const override {
-		if (wants_two) {
-			r_call_error.error = Callable::CallError::CALL_TOO_FEW_ARGUMENTS;
-			r_call_error.expected = 2;
-			return;
-		}
-		r_call_error.error = Callable::CallError::CALL_OK;
-		if (p_argcount == 1) {
-			function(*p_arguments[0]);
-		}
-	}
-};
-
 std::string utf8(const String &p_text) {
 	return p_text.utf8().get_data();
 }
@@ -188,7 +149,7 @@ protected:
 		had_tmpdir = old != nullptr;
 		saved_tmpdir = old ? old : "";
 		setenv("TMPDIR", (temp / "tmp").c_str(), 1);
-		window.drop_files_callback = recorder();
+		window.drop_files_callback = drop_recorder();
 		target = memnew(DropTargetWindows(&window));
 	}
 
@@ -202,7 +163,7 @@ protected:
 		std::filesystem::remove_all(temp);
 	}
 
-	Callable recorder(bool p_wants_two = false) {
+	Callable drop_recorder(bool p_wants_two = false) {
 		RecordingCallable *custom = memnew(RecordingCallable);
 		custom->wants_two = p_wants_two;
 		custom->function = [this](const Variant &p_files) {
@@ -267,7 +228,7 @@ TEST_F(DropTargetTest, NothingOfferedOrNoCallbackMeansNoDrop) {
 	EXPECT_TRUE(calls.empty());
 
 	// An empty virtual list calls nothing and succeeds.
-	window.drop_files_callback = recorder();
+	window.drop_files_callback = drop_recorder();
 	DataObject empty;
 	empty.offers_virtual_files = true;
 	EXPECT_EQ(drop(empty, effect), S_OK);
@@ -352,7 +313,7 @@ TEST_F(DropTargetTest, BrokenVirtualDataFailsWithoutACall) {
 }
 
 TEST_F(DropTargetTest, AFailingCallbackIsReportedAndTheFilesStillGo) {
-	window.drop_files_callback = recorder(true);
+	window.drop_files_callback = drop_recorder(true);
 	DataObject data;
 	data.offers_virtual_files = true;
 	data.items = { { u"a.txt", "alpha", false } };
