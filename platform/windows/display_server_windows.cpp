@@ -1,4 +1,8 @@
 #include "platform/windows/display_server_windows.h"
+// Rendering surfaces and drop targets (display_server_windows_surfaces.cpp).
+#include "platform/windows/gl_manager_windows_angle.h"
+#include "platform/windows/gl_manager_windows_native.h"
+#include "platform/windows/w32/w32_ole.h"
 
 #include "core/config/project_settings.h"
 #include "core/input/input.h"
@@ -7,9 +11,6 @@
 #include "core/os/thread.h"
 #include "core/variant/variant_glue.h"
 #include "main/main.h"
-#include "platform/windows/gl_manager_windows_angle.h"
-#include "platform/windows/gl_manager_windows_native.h"
-#include "platform/windows/w32/w32_ole.h"
 
 namespace {
 

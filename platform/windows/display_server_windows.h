@@ -12,15 +12,16 @@
 // Main thread only, except enable_for_stealing_focus.
 #pragma once
 
+// Rendering surfaces and drop targets (display_server_windows_surfaces.cpp).
+class DropTargetWindows;
+class GLManagerANGLE_Windows;
+class GLManagerNative_Windows;
+
 #include "core/os/mutex.h"
 #include "core/templates/hash_set.h"
 #include "core/templates/rb_map.h"
 #include "platform/windows/w32/w32.h"
 #include "servers/display/display_server.h"
-
-class DropTargetWindows;
-class GLManagerANGLE_Windows;
-class GLManagerNative_Windows;
 
 class DisplayServerWindows : public DisplayServer {
 public:

@@ -16,8 +16,28 @@
 #include <string>
 #include <vector>
 
+// The component basics (IUnknown, IID, GUID comparison) come from the
+// component header where the layer has one.
+#if __has_include("platform/windows/w32/w32_com.h")
+#include "platform/windows/w32/w32_com.h"
+#define W32_OLE_HAS_COM 1
+#else
 typedef uint32_t ULONG;
 typedef GUID IID;
+
+struct IUnknown {
+	virtual HRESULT QueryInterface(const IID &p_iid, void **r_object) = 0;
+	virtual ULONG AddRef() = 0;
+	virtual ULONG Release() = 0;
+
+protected:
+	~IUnknown() = default;
+};
+
+extern const IID IID_IUnknown;
+bool operator==(const GUID &p_a, const GUID &p_b);
+#endif
+
 typedef const GUID &REFIID;
 typedef HANDLE HDROP;
 
@@ -42,22 +62,11 @@ enum : UINT {
 	CF_HDROP = 15,
 };
 
-extern const IID IID_IUnknown;
 extern const IID IID_IDropTarget;
-bool operator==(const GUID &p_a, const GUID &p_b);
 
 struct POINTL {
 	LONG x;
 	LONG y;
-};
-
-struct IUnknown {
-	virtual HRESULT QueryInterface(REFIID p_iid, void **r_object) = 0;
-	virtual ULONG AddRef() = 0;
-	virtual ULONG Release() = 0;
-
-protected:
-	~IUnknown() = default;
 };
 
 struct IStream : IUnknown {
