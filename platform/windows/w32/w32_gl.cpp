@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ struct GLSurface {
 std::recursive_mutex gl_lock;
 EGLDisplay egl_display = EGL_NO_DISPLAY;
 std::map<HWND, GLSurface> surfaces;
+// Every context record: the display's end ends them all.
+std::set<GLContext *> contexts;
 // The module handle of "opengl32.dll": any unique address.
 char opengl32_module = 0;
 
@@ -103,13 +106,19 @@ HGLRC create_context(HDC p_dc, HGLRC p_share, const EGLint *p_attributes) {
 		w32::fail(ERROR_INVALID_OPERATION);
 		return nullptr;
 	}
-	const GLContext *share = static_cast<const GLContext *>(p_share);
+	GLContext *share = static_cast<GLContext *>(p_share);
+	if (share && !contexts.count(share)) {
+		w32::fail(ERROR_INVALID_HANDLE);
+		return nullptr;
+	}
 	const EGLContext context = eglCreateContext(egl_display, surface->config, share ? share->context : EGL_NO_CONTEXT, p_attributes);
 	if (context == EGL_NO_CONTEXT) {
 		w32::fail(ERROR_INVALID_OPERATION);
 		return nullptr;
 	}
-	return new GLContext{ context, surface->config };
+	GLContext *record = new GLContext{ context, surface->config };
+	contexts.insert(record);
+	return record;
 }
 
 HGLRC wgl_create_context_attribs(HDC p_dc, HGLRC p_share, const int *p_attributes) {
@@ -212,6 +221,10 @@ void w32::gl_display_closing() {
 		egl_display = EGL_NO_DISPLAY;
 	}
 	surfaces.clear();
+	for (GLContext *context : contexts) {
+		delete context;
+	}
+	contexts.clear();
 }
 
 void *W32GetNativeDisplay() {
@@ -342,7 +355,10 @@ BOOL wglMakeCurrent(HDC p_dc, HGLRC p_context) {
 	if (!surface || display_for_gl() == EGL_NO_DISPLAY) {
 		return w32::fail(ERROR_INVALID_PIXEL_FORMAT);
 	}
-	const GLContext *context = static_cast<const GLContext *>(p_context);
+	GLContext *context = static_cast<GLContext *>(p_context);
+	if (!contexts.count(context)) {
+		return w32::fail(ERROR_INVALID_HANDLE);
+	}
 	const EGLSurface egl_surface = window_surface(*surface);
 	if (egl_surface == EGL_NO_SURFACE || !eglMakeCurrent(egl_display, egl_surface, egl_surface, context->context)) {
 		return w32::fail(ERROR_INVALID_OPERATION);
@@ -353,9 +369,10 @@ BOOL wglMakeCurrent(HDC p_dc, HGLRC p_context) {
 BOOL wglDeleteContext(HGLRC p_context) {
 	std::lock_guard<std::recursive_mutex> guard(gl_lock);
 	GLContext *context = static_cast<GLContext *>(p_context);
-	if (!context) {
+	if (!context || !contexts.count(context)) {
 		return w32::fail(ERROR_INVALID_HANDLE);
 	}
+	contexts.erase(context);
 	if (egl_display != EGL_NO_DISPLAY) {
 		if (eglGetCurrentContext() == context->context) {
 			eglMakeCurrent(egl_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);

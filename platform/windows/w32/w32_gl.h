@@ -5,7 +5,8 @@
 // chosen to match the window's X visual; it is set once per window. A
 // rendering context (HGLRC) is an EGL context; making it current on a
 // window's device context binds it with the window's EGL surface, made on
-// first use and destroyed with the window. "opengl32.dll" is a built-in
+// first use and destroyed with the window. Contexts not deleted end with
+// the display connection (when the last window class goes). "opengl32.dll" is a built-in
 // module: LoadLibraryW gives it and GetProcAddress answers the four wgl entry
 // points and every gl function. wglGetProcAddress answers
 // wglCreateContextAttribsARB, wglSwapIntervalEXT and the gl functions.

@@ -9,10 +9,10 @@
 
 namespace {
 
-// The driver library's stand-in (tests/support/nvapi_fake.c), as the
-// manager loads it.
+// The driver library's stand-in (tests/support/nvapi_fake.c), loaded by
+// path: the manager's load by name then finds it.
 struct FakeNvapi {
-	void *library = dlopen("nvapi.dll", RTLD_NOW | RTLD_LOCAL);
+	void *library = dlopen(ORVEX_TEST_NVAPI_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
 	void (*reset)(int, int, int, const char *) = library ? (void (*)(int, int, int, const char *))dlsym(library, "fake_nvapi_reset") : nullptr;
 	const char *(*log)() = library ? (const char *(*)())dlsym(library, "fake_nvapi_log") : nullptr;
 	~FakeNvapi() {
@@ -29,7 +29,7 @@ protected:
 
 	void SetUp() override {
 		if (!nvapi.reset || !nvapi.log) {
-			GTEST_SKIP() << "The driver library's stand-in is not on the run path";
+			GTEST_SKIP() << "The driver library's stand-in does not load: " << dlerror();
 		}
 		if (!ProjectSettings::get_singleton()) {
 			settings = memnew(ProjectSettings);
