@@ -106,9 +106,14 @@ TEST(GLManagerNativeTest, WindowsWithoutARecordAnswerWithAReport) {
 	EXPECT_FALSE(manager.is_using_vsync(3));
 	EXPECT_EQ(manager.get_hglrc(3), nullptr);
 	EXPECT_GE(capture.count_reports(), 2u);
-	// The invalid window id and no current window do nothing.
+	// The invalid window id and no current window do nothing; a swap with
+	// no current window is reported, not followed.
 	manager.window_make_current(-1);
 	manager.release_current();
+	const size_t before = capture.count_reports();
+	manager.swap_buffers();
+	manager.window_make_current(5);
+	EXPECT_EQ(capture.count_reports(), before + 2);
 	const PIXELFORMATDESCRIPTOR &pfd = GLManagerNative_Windows::pixel_format_descriptor();
 	EXPECT_EQ(pfd.dwFlags, DWORD(PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER));
 	EXPECT_EQ(pfd.cDepthBits, 24);
