@@ -82,6 +82,8 @@ CoreBind::ResourceSaver *resource_saver_bind = nullptr;
 CoreBind::Special::ClassDB *classdb_bind = nullptr;
 ResourceUID *resource_uid = nullptr;
 VXExtensionManager *extension_manager = nullptr;
+// The platform's host-name resolver; null when the platform gave none.
+IP *ip = nullptr;
 bool core_extensions_initialized = false;
 WorkerThreadPool *worker_thread_pool = nullptr;
 Ref<ResourceFormatLoaderBinary> resource_loader_binary;
@@ -243,6 +245,8 @@ void register_core_types() {
 	ClassDB::register_class<Expression>();
 	ClassDB::register_class<ProjectSettings>();
 
+	ip = IP::create();
+
 	ClassDB::register_abstract_class<ResourceImporter>();
 	ClassDB::register_abstract_class<StreamPeer>();
 	ClassDB::register_class<StreamPeerExtension>();
@@ -302,6 +306,9 @@ void register_early_core_singletons() {
 void register_core_singletons() {
 	benchmark_begin("Register Singletons");
 	Engine *engine = Engine::get_singleton();
+	if (ip) {
+		engine->add_singleton(Engine::Singleton("IP", ip, "IP"));
+	}
 	engine->add_singleton(Engine::Singleton("Geometry2D", CoreBind::Geometry2D::get_singleton()));
 	engine->add_singleton(Engine::Singleton("Geometry3D", CoreBind::Geometry3D::get_singleton()));
 	engine->add_singleton(Engine::Singleton("TranslationServer", TranslationServer::get_singleton()));
@@ -368,6 +375,9 @@ void unregister_core_types() {
 	free_singleton(geometry_3d);
 	free_singleton(geometry_2d);
 	free_singleton(resource_uid);
+	if (ip) {
+		free_singleton(ip);
+	}
 
 	remove_saver(resource_format_saver_crypto);
 	remove_loader(resource_format_loader_crypto);

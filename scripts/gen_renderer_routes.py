@@ -36,7 +36,7 @@ TABLE = ROOT / "servers/rendering/rendering_server_operations.h"
 SERVER = ROOT / "servers/rendering/rendering_server.h"
 OUT = ROOT / "servers/rendering/renderer_routes.gen.h"
 
-OWNERS = ["TEXTURE", "MATERIAL", "MESH", "LIGHT", "GI", "PARTICLES", "FOG", "UTILITIES",
+OWNERS = ["TEXTURE", "MATERIAL", "MESH", "MULTIMESH", "LIGHT", "GI", "PARTICLES", "FOG", "UTILITIES",
           "CAMERA_ATTRIBUTES", "VIEWPORT", "SCENE", "CANVAS"]
 
 SCENE_SETTINGS = {
@@ -60,6 +60,15 @@ WAITING = {"texture_list_usage", "mesh_list_usage", "get_shader_parameter_list",
 COUNTING_WAITS = {"texture_list_usage", "mesh_list_usage"}
 # Called on the calling thread in every mode.
 DIRECT = {"texture_create_from_native_handle"}
+# Multimesh operations the mesh storage's base class answers itself (the
+# interpolation state); every other one has a renderer twice named with a
+# leading underscore, which the base calls straight through (PASS) or only for
+# multimeshes that are not interpolated (OWN).
+MULTIMESH_BASE_ONLY = {"multimesh_set_buffer_interpolated", "multimesh_set_physics_interpolated",
+                       "multimesh_set_physics_interpolation_quality", "multimesh_instance_reset_physics_interpolation",
+                       "multimesh_instances_reset_physics_interpolation"}
+MULTIMESH_OWN = {"multimesh_allocate_data", "multimesh_instance_set_transform", "multimesh_instance_set_transform_2d",
+                 "multimesh_instance_set_color", "multimesh_instance_set_custom_data", "multimesh_set_buffer"}
 # Built by the default server from several storage calls.
 COMPOSITE = {"shader_create_from_code", "material_create_from_shader"}
 # Answered like getters although they create.
@@ -75,7 +84,9 @@ def route(name):
         ("texture_", "TEXTURE"), ("decal_", "TEXTURE"), ("canvas_texture_", "TEXTURE"),
         ("shader_", "MATERIAL"), ("material_", "MATERIAL"), ("global_shader_parameter", "MATERIAL"),
         ("get_shader_parameter_list", "MATERIAL"),
-        ("mesh_", "MESH"), ("multimesh_", "MESH"), ("skeleton_", "MESH"),
+        # Multimeshes live in the mesh storage, whose base class implements
+        # their public operations (interpolation) over the renderer's own.
+        ("mesh_", "MESH"), ("multimesh_", "MULTIMESH"), ("skeleton_", "MESH"),
         ("directional_light_create", "LIGHT"), ("omni_light_create", "LIGHT"), ("spot_light_create", "LIGHT"),
         ("light_", "LIGHT"), ("directional_shadow_atlas_set_size", "LIGHT"), ("shadow_atlas_", "LIGHT"),
         ("reflection_probe_", "LIGHT"), ("lightmap_", "LIGHT"),
@@ -133,6 +144,7 @@ def main():
 
     rows = {o: [] for o in OWNERS}
     texture_inits = []
+    multimesh_renderer = []
     for ret, name, const, params, args in split_rows(text[:text.index("#define RENDERING_SERVER_SERVER_WIDE_OPERATIONS")]):
         if name in skip or name in COMPOSITE:
             continue
@@ -153,7 +165,14 @@ def main():
                 sys.exit(f"creator {name} takes parameters; give it an initialisation row")
             base = name[:-len("_create")]
             rows[owner].append(f"RS_ROUTE_CREATE({owner}, {base}, {q(params)}, {args})")
+            if owner == "MULTIMESH":
+                multimesh_renderer += [f"OP(MULTIMESH, PASS, 0, RID, {base}_allocate, RS_NOCONST, (), ())",
+                                       f"OP(MULTIMESH, PASS, 0, void, {base}_initialize, RS_NOCONST, (RID p_rid), (p_rid))",
+                                       f"OP(MULTIMESH, PASS, 0, void, {base}_free, RS_NOCONST, (RID p_rid), (p_rid))"]
             continue
+        if owner == "MULTIMESH" and name not in MULTIMESH_BASE_ONLY:
+            how = "OWN" if name in MULTIMESH_OWN else "PASS"
+            multimesh_renderer.append(f"OP(MULTIMESH, {how}, 0, {q(ret)}, {name}, {const}, {q(params)}, {args})")
         if ret == "void":
             kind, changes = ("WAIT", int(name in COUNTING_WAITS)) if name in WAITING else ("SET", 1)
         else:
@@ -175,6 +194,13 @@ def main():
     out.append("#define RENDERER_ROUTES_TEXTURE_INIT(RS_ROUTE_INIT) \\")
     for k, row in enumerate(texture_inits):
         out.append("\t" + row + (" \\" if k + 1 < len(texture_inits) else ""))
+    out.append("")
+    out.append("// The renderer's own multimesh operations, each named `_` + the public name")
+    out.append("// given here; PASS when the public one only forwards, OWN when it forwards")
+    out.append("// only multimeshes that are not interpolated.")
+    out.append("#define RENDERER_MULTIMESH_OPS(OP) \\")
+    for k, row in enumerate(multimesh_renderer):
+        out.append("\t" + row + (" \\" if k + 1 < len(multimesh_renderer) else ""))
     out.append("")
     out.append("#define RENDERER_ROUTES(RS_ROUTE_OP, RS_ROUTE_CREATE) \\")
     for k, owner in enumerate(OWNERS):

@@ -24,6 +24,7 @@ packages=(
 	libmeshoptimizer-dev
 	libbullet-dev
 	liblua5.4-dev
+	libfontconfig-dev fonts-dejavu-core
 	libluajit-5.1-dev
 	python3-dev
 )

@@ -1,5 +1,6 @@
 #include "core/io/http_client_tcp.h"
 
+#include "core/io/stream_peer_tls.h"
 #include "core/object/class_db.h"
 #include "core/os/os.h"
 #include "core/version.h"
@@ -51,7 +52,15 @@ HTTPClient *HTTPClientTCP::_create_func(bool p_notify_postinitialize) {
 }
 
 HTTPClientTCP::HTTPClientTCP() {
+	tcp_stream.instantiate();
 	request_buffer.instantiate();
+}
+
+HTTPClientTCP::~HTTPClientTCP() {
+	// A pending look-up would otherwise hold its resolver slot.
+	if (resolving != IP::RESOLVER_INVALID_ID && IP::get_singleton()) {
+		IP::get_singleton()->erase_resolve_item(resolving);
+	}
 }
 
 // --- Connection ----------------------------------------------------------------------
@@ -62,6 +71,7 @@ Error HTTPClientTCP::connect_to_host(const String &p_host, int p_port, Ref<TLSOp
 	conn_port = p_port;
 	conn_host = p_host;
 	tls_options = p_tls_options;
+	address_candidates.clear();
 
 	const String host_lower = conn_host.to_lower();
 	if (host_lower.begins_with("http://")) {
@@ -75,16 +85,18 @@ Error HTTPClientTCP::connect_to_host(const String &p_host, int p_port, Ref<TLSOp
 	}
 
 	ERR_FAIL_COND_V(tls_options.is_valid() && tls_options->is_server(), ERR_INVALID_PARAMETER);
-	// No TLS stream class is part of the engine yet.
-	ERR_FAIL_COND_V_MSG(tls_options.is_valid(), ERR_UNAVAILABLE, "HTTPS is not available in this build.");
+	ERR_FAIL_COND_V_MSG(tls_options.is_valid() && !StreamPeerTLS::is_available(), ERR_UNAVAILABLE, "HTTPS is not available in this build.");
 	ERR_FAIL_COND_V(conn_host.length() < HOST_MIN_LEN, ERR_INVALID_PARAMETER);
 
 	if (conn_port < 0) {
 		conn_port = tls_options.is_valid() ? PORT_HTTPS : PORT_HTTP;
 	}
 
+	connection = tcp_stream;
+
 	// An HTTP proxy serves plain connections, an HTTPS proxy TLS ones.
 	if (tls_options.is_valid() && https_proxy_port != -1) {
+		proxy_negotiator.instantiate();
 		dial_host = https_proxy_host;
 		dial_port = https_proxy_port;
 	} else if (tls_options.is_null() && http_proxy_port != -1) {
@@ -95,15 +107,32 @@ Error HTTPClientTCP::connect_to_host(const String &p_host, int p_port, Ref<TLSOp
 		dial_port = conn_port;
 	}
 
-	// Dialling needs the resolver and the TCP stream class.
-	status = STATUS_CANT_CONNECT;
-	ERR_FAIL_V_MSG(ERR_UNAVAILABLE, "HTTPClient can't dial hosts in this build; give it a connected stream with set_connection.");
+	if (dial_host.is_valid_ip_address()) {
+		const Error err = tcp_stream->connect_to_host(IPAddress(dial_host), dial_port);
+		if (err != OK) {
+			status = STATUS_CANT_CONNECT;
+			return err;
+		}
+		status = STATUS_CONNECTING;
+		return OK;
+	}
+
+	IP *ip = IP::get_singleton();
+	resolving = ip ? ip->resolve_hostname_queue_item(dial_host, IP::TYPE_ANY) : IP::RESOLVER_INVALID_ID;
+	if (resolving == IP::RESOLVER_INVALID_ID) {
+		status = STATUS_CANT_RESOLVE;
+		ERR_FAIL_NULL_V_MSG(ip, ERR_CANT_RESOLVE, "No host name resolver exists.");
+		return ERR_CANT_RESOLVE;
+	}
+	status = STATUS_RESOLVING;
+	return OK;
 }
 
 void HTTPClientTCP::set_connection(const Ref<StreamPeer> &p_connection) {
 	ERR_FAIL_COND_MSG(p_connection.is_null(), "Connection is not a reference to a valid StreamPeer object.");
-	// With TLS options only a TLS stream may carry the requests; none exists yet.
-	ERR_FAIL_COND_MSG(tls_options.is_valid(), "Connection is not a reference to a valid StreamPeerTLS object.");
+	if (tls_options.is_valid()) {
+		ERR_FAIL_NULL_MSG(Object::cast_to<StreamPeerTLS>(p_connection.ptr()), "Connection is not a reference to a valid StreamPeerTLS object.");
+	}
 	if (connection == p_connection) {
 		return;
 	}
@@ -113,9 +142,20 @@ void HTTPClientTCP::set_connection(const Ref<StreamPeer> &p_connection) {
 }
 
 void HTTPClientTCP::close() {
+	if (tcp_stream->get_status() != StreamPeerSocket::STATUS_NONE) {
+		tcp_stream->disconnect_from_host();
+	}
 	connection.unref();
+	proxy_negotiator.unref();
 	status = STATUS_DISCONNECTED;
 	is_head_request = false;
+	if (resolving != IP::RESOLVER_INVALID_ID) {
+		if (IP::get_singleton()) {
+			IP::get_singleton()->erase_resolve_item(resolving);
+		}
+		resolving = IP::RESOLVER_INVALID_ID;
+	}
+	address_candidates.clear();
 	response_headers.clear();
 	head_bytes.clear();
 	request_buffer->clear();
@@ -125,6 +165,7 @@ void HTTPClientTCP::close() {
 	in_chunk_trailer = false;
 	read_until_close = false;
 	response_code = 0;
+	tls_handshaking = false;
 }
 
 // --- Request -------------------------------------------------------------------------
@@ -208,29 +249,213 @@ Error HTTPClientTCP::request(Method p_method, const String &p_url, const Vector<
 // --- Polling -------------------------------------------------------------------------
 
 Error HTTPClientTCP::poll() {
+	// Completes or fails a pending connection and notices a closed peer.
+	tcp_stream->poll();
 	switch (status) {
 		case STATUS_DISCONNECTED:
 			return ERR_UNCONFIGURED;
-		// Resolving and connecting are entered only when the client dials
-		// hosts itself, which needs the socket layer.
-		case STATUS_RESOLVING:
 		case STATUS_CANT_RESOLVE:
 			return ERR_CANT_RESOLVE;
-		case STATUS_CONNECTING:
 		case STATUS_CANT_CONNECT:
 			return ERR_CANT_CONNECT;
 		case STATUS_CONNECTION_ERROR:
 		case STATUS_TLS_HANDSHAKE_ERROR:
 			return ERR_CONNECTION_ERROR;
+		case STATUS_RESOLVING:
+			return _poll_resolving();
+		case STATUS_CONNECTING:
+			return _poll_connecting();
 		case STATUS_CONNECTED:
 		case STATUS_BODY:
-			// A given stream is judged by its reads: a closed peer ends the
-			// body read with the stream's own error.
-			return OK;
+			return _poll_liveness();
 		case STATUS_REQUESTING:
 			return _poll_requesting();
 	}
 	return OK;
+}
+
+Error HTTPClientTCP::_poll_resolving() {
+	ERR_FAIL_COND_V(resolving == IP::RESOLVER_INVALID_ID, ERR_BUG);
+	IP *ip = IP::get_singleton();
+	ERR_FAIL_NULL_V(ip, ERR_BUG);
+	switch (ip->get_resolve_item_status(resolving)) {
+		case IP::RESOLVER_STATUS_WAITING:
+			return OK;
+		case IP::RESOLVER_STATUS_DONE: {
+			address_candidates = ip->get_resolve_item_addresses(resolving);
+			ip->erase_resolve_item(resolving);
+			resolving = IP::RESOLVER_INVALID_ID;
+			const Error err = _connect_next_candidate(ERR_BUG);
+			if (err == OK) {
+				status = STATUS_CONNECTING;
+				return OK;
+			}
+			status = STATUS_CANT_CONNECT;
+			return err;
+		}
+		case IP::RESOLVER_STATUS_NONE:
+		case IP::RESOLVER_STATUS_ERROR:
+			ip->erase_resolve_item(resolving);
+			resolving = IP::RESOLVER_INVALID_ID;
+			close();
+			status = STATUS_CANT_RESOLVE;
+			return ERR_CANT_RESOLVE;
+	}
+	return OK;
+}
+
+Error HTTPClientTCP::_connect_next_candidate(Error p_last) {
+	Error err = p_last;
+	while (!address_candidates.is_empty()) {
+		const IPAddress address = String(address_candidates.pop_front());
+		if (tcp_stream->get_status() != StreamPeerSocket::STATUS_NONE) {
+			tcp_stream->disconnect_from_host();
+		}
+		err = tcp_stream->connect_to_host(address, dial_port);
+		if (err == OK) {
+			return OK;
+		}
+	}
+	return err;
+}
+
+Error HTTPClientTCP::_poll_connecting() {
+	switch (tcp_stream->get_status()) {
+		case StreamPeerSocket::STATUS_CONNECTING:
+			return OK;
+		case StreamPeerSocket::STATUS_NONE:
+		case StreamPeerSocket::STATUS_ERROR: {
+			// The attempt failed: the next address, if any, is tried.
+			const Error err = _connect_next_candidate(ERR_CANT_CONNECT);
+			if (err == OK) {
+				return OK;
+			}
+			close();
+			status = STATUS_CANT_CONNECT;
+			return err;
+		}
+		case StreamPeerSocket::STATUS_CONNECTED:
+			break;
+	}
+	if (tls_options.is_null()) {
+		address_candidates.clear();
+		status = STATUS_CONNECTED;
+		return OK;
+	}
+	if (proxy_negotiator.is_valid()) {
+		return _poll_proxy_negotiation();
+	}
+	return _poll_tls_handshake();
+}
+
+Error HTTPClientTCP::_poll_proxy_negotiation() {
+	Error err = proxy_negotiator->poll();
+	if (err == ERR_UNCONFIGURED) {
+		// First step: the negotiator speaks over the TCP stream to the proxy.
+		proxy_negotiator->set_connection(tcp_stream);
+		const String target = vformat("%s:%d", conn_host, conn_port);
+		Vector<String> headers;
+		headers.push_back("Host: " + target);
+		err = proxy_negotiator->request(METHOD_CONNECT, target, headers, nullptr, 0);
+		if (err != OK) {
+			status = STATUS_CANT_CONNECT;
+			return err;
+		}
+	} else if (err != OK) {
+		status = STATUS_CANT_CONNECT;
+		return err;
+	}
+
+	switch (proxy_negotiator->get_status()) {
+		case STATUS_REQUESTING:
+			return OK;
+		case STATUS_BODY:
+			proxy_negotiator->read_response_body_chunk();
+			return OK;
+		case STATUS_CONNECTED:
+			if (proxy_negotiator->get_response_code() != RESPONSE_OK) {
+				status = STATUS_CANT_CONNECT;
+				return ERR_CANT_CONNECT;
+			}
+			// The tunnel is open; the handshake starts on the next poll.
+			proxy_negotiator.unref();
+			return OK;
+		case STATUS_DISCONNECTED:
+		case STATUS_RESOLVING:
+		case STATUS_CONNECTING:
+			status = STATUS_CANT_CONNECT;
+			ERR_FAIL_V(ERR_BUG);
+		default:
+			status = STATUS_CANT_CONNECT;
+			return ERR_CANT_CONNECT;
+	}
+}
+
+Error HTTPClientTCP::_poll_tls_handshake() {
+	Ref<StreamPeerTLS> tls;
+	if (tls_handshaking) {
+		tls = Ref<StreamPeerTLS>(Object::cast_to<StreamPeerTLS>(connection.ptr()));
+		if (tls.is_null()) {
+			close();
+			status = STATUS_TLS_HANDSHAKE_ERROR;
+			return ERR_CANT_CONNECT;
+		}
+		tls->poll();
+	} else {
+		tls = Ref<StreamPeerTLS>(StreamPeerTLS::create());
+		// The implementation may have been removed since connect_to_host.
+		if (tls.is_null() || tls->connect_to_stream(tcp_stream, conn_host, tls_options) != OK) {
+			close();
+			status = STATUS_TLS_HANDSHAKE_ERROR;
+			return ERR_CANT_CONNECT;
+		}
+		connection = tls;
+		tls_handshaking = true;
+	}
+	switch (tls->get_status()) {
+		case StreamPeerTLS::STATUS_CONNECTED:
+			tls_handshaking = false;
+			address_candidates.clear();
+			status = STATUS_CONNECTED;
+			return OK;
+		case StreamPeerTLS::STATUS_HANDSHAKING:
+			return OK;
+		default:
+			close();
+			status = STATUS_TLS_HANDSHAKE_ERROR;
+			return ERR_CANT_CONNECT;
+	}
+}
+
+Error HTTPClientTCP::_poll_liveness() {
+	if (tls_options.is_valid()) {
+		StreamPeerTLS *tls = Object::cast_to<StreamPeerTLS>(connection.ptr());
+		if (tls) {
+			tls->poll();
+		}
+		if (!tls || tls->get_status() != StreamPeerTLS::STATUS_CONNECTED) {
+			status = STATUS_CONNECTION_ERROR;
+			return ERR_CONNECTION_ERROR;
+		}
+		return OK;
+	}
+	if (connection.ptr() != tcp_stream.ptr()) {
+		return OK; // a given stream: its reads tell
+	}
+	switch (tcp_stream->get_status()) {
+		case StreamPeerSocket::STATUS_CONNECTED:
+			return OK;
+		case StreamPeerSocket::STATUS_NONE:
+			// The server closed: the normal end of a body read until close,
+			// which the next read reports once the data is all taken.
+			if (status == STATUS_BODY && read_until_close) {
+				return OK;
+			}
+			[[fallthrough]];
+		default:
+			status = STATUS_CONNECTION_ERROR;
+			return ERR_CONNECTION_ERROR;
+	}
 }
 
 Error HTTPClientTCP::_poll_requesting() {
@@ -364,6 +589,12 @@ bool HTTPClientTCP::_parse_head() {
 // --- Reading -------------------------------------------------------------------------
 
 Error HTTPClientTCP::_receive_bytes(uint8_t *p_buffer, int p_bytes, int &r_received) {
+	// The own stream drops its socket when it sees the server close; what
+	// it read before was handed out, so the stream has ended.
+	if (connection.ptr() == tcp_stream.ptr() && tcp_stream->get_status() == StreamPeerSocket::STATUS_NONE) {
+		r_received = 0;
+		return ERR_FILE_EOF;
+	}
 	if (!blocking) {
 		return connection->get_partial_data(p_buffer, p_bytes, r_received);
 	}

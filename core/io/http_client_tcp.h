@@ -11,15 +11,26 @@
 // is refused. Informational (1xx) heads other than 101 are skipped: the
 // final head follows them.
 //
-// Connections are made over a stream given to set_connection. Dialling a
-// host (name resolution, TCP, TLS, HTTPS proxies) needs the socket, resolver
-// and TLS stream classes; until they exist connect_to_host checks and stores
-// its arguments and reports ERR_UNAVAILABLE.
+// connect_to_host dials by itself: an address literal goes straight to the
+// client's own TCP stream, a name is queued with the IP resolver and every
+// address it gives is tried in turn. A plain connection may go through an
+// HTTP proxy (absolute request targets); a TLS one through an HTTPS proxy,
+// opened with a CONNECT request sent by a second client (proxy_negotiator)
+// over the same TCP stream before the TLS handshake starts. HTTPS needs a
+// TLS stream implementation (StreamPeerTLS::is_available). A stream given
+// to set_connection replaces all of this.
 //
-// One thread at a time per client.
+// Liveness: the client's own TCP stream must stay connected while idle or
+// reading a body; a body that ends when the server closes ends in
+// STATUS_DISCONNECTED instead. A given stream is judged by its reads alone.
+//
+// One thread at a time per client; name resolution runs on the resolver's
+// thread and is only asked for its state.
 #pragma once
 
 #include "core/io/http_client.h"
+#include "core/io/ip.h"
+#include "core/io/stream_peer_tcp.h"
 
 class HTTPClientTCP : public HTTPClient {
 	VXCLASS(HTTPClientTCP, HTTPClient);
@@ -37,6 +48,8 @@ public:
 
 private:
 	Status status = STATUS_DISCONNECTED;
+	IP::ResolverID resolving = IP::RESOLVER_INVALID_ID;
+	Array address_candidates;
 	int conn_port = -1;
 	String conn_host;
 	int dial_port = -1;
@@ -46,6 +59,7 @@ private:
 	int https_proxy_port = -1;
 	String https_proxy_host;
 	bool blocking = false;
+	bool tls_handshaking = false;
 	bool is_head_request = false;
 	Ref<TLSOptions> tls_options;
 	Vector<uint8_t> head_bytes;
@@ -57,7 +71,9 @@ private:
 	int64_t body_remaining = 0;
 	bool read_until_close = false;
 	Ref<StreamPeerBuffer> request_buffer;
+	Ref<StreamPeerTCP> tcp_stream;
 	Ref<StreamPeer> connection;
+	Ref<HTTPClientTCP> proxy_negotiator;
 	int response_code = 0;
 	Vector<String> response_headers;
 	int read_chunk_size = 65536;
@@ -66,6 +82,16 @@ private:
 	// Parses head_bytes; false for a head that breaks the protocol.
 	bool _parse_head();
 	Error _poll_requesting();
+	Error _poll_resolving();
+	Error _poll_connecting();
+	// One step of the CONNECT exchange with an HTTPS proxy.
+	Error _poll_proxy_negotiation();
+	// Starts or advances the TLS handshake over the connected TCP stream.
+	Error _poll_tls_handshake();
+	// Starts a connection to the next address candidate; the last error
+	// (ERR_BUG for none left) when no candidate could be started.
+	Error _connect_next_candidate(Error p_last);
+	Error _poll_liveness();
 	PackedByteArray _read_chunked_piece();
 	static void _set_proxy(String &r_host, int &r_port, const String &p_host, int p_port);
 
@@ -96,4 +122,5 @@ public:
 	static bool _check_request_url(Method p_method, const String &p_url);
 
 	HTTPClientTCP();
+	~HTTPClientTCP() override;
 };

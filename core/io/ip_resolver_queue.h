@@ -160,7 +160,13 @@ public:
 	// The slot's status; the caller checks the id.
 	Status get_status(int p_id) const { return slots[p_id].status.load(); }
 	// Back to NONE; the texts and response stay until the slot is queued again.
-	void erase_item(int p_id) { slots[p_id].status.store(STATUS_NONE); }
+	// Under the lock: the worker checks a slot is still waiting and stores its
+	// answer in one locked step, so an erase in between would be overwritten
+	// and the slot never come free again.
+	void erase_item(int p_id) {
+		MutexLock lock(mutex);
+		slots[p_id].status.store(STATUS_NONE);
+	}
 	// Read under the lock.
 	const Slot &get_slot(int p_id) const { return slots[p_id]; }
 

@@ -74,6 +74,18 @@ private:
 	void warn_unused_parameter(const VXScriptParser::FunctionNode *p_function, const VXScriptParser::ParameterNode *p_parameter);
 	void warn_unused_local(const VXScriptParser::AssignableNode *p_local, VXScriptWarning::Code p_code);
 	void reduce_type_test(VXScriptParser::TypeTestNode *p_type_test);
+	// A property, method, signal or constant of a script known only as a
+	// resource (no class node); false when it has none of that name.
+	bool reduce_identifier_from_script(VXScriptParser::IdentifierNode *p_identifier, const Ref<Script> &p_script);
+	// The element parts (type, class name, script) of a typed container;
+	// false after a script cache error reported at p_source.
+	bool container_element_parts(const DataType &p_type, const VXScriptParser::Node *p_source, uint32_t &r_builtin, StringName &r_class_name, Variant &r_script);
+	// The script object of a class of another script, from the script
+	// cache; nil for a class of this file or one the script lacks. False
+	// after a cache error, reported at p_source.
+	bool get_class_script(const DataType &p_class_type, const VXScriptParser::Node *p_source, Variant &r_script);
+	// The Array(...) or Dictionary(...) call's read-only value.
+	Variant make_call_reduced_value(VXScriptParser::CallNode *p_call, bool &r_is_reduced);
 	// One stage of a class of another script, in that script's analyzer.
 	bool resolve_external_class(VXScriptParser::ClassNode *p_class, const Ref<VXScriptParserRef> &p_ref, bool p_body, const VXScriptParser::Node *p_source);
 	// A stage of the class, then (p_recursive) of its inner classes, depth first.
@@ -185,8 +197,11 @@ public:
 	// Folds and converts the arguments to the annotation's argument types
 	// into resolved_arguments, once; stops at the first bad argument.
 	void resolve_annotation(VXScriptParser::AnnotationNode *p_annotation);
-	static Array make_array_from_element_datatype(const DataType &p_element_type);
-	static Dictionary make_dictionary_from_element_datatype(const DataType &p_key_type, const DataType &p_value_type);
+	// Empty containers typed from element types; a class of another script
+	// gives its script from the cache. Untyped after a cache error, reported
+	// at p_source (or placed by the parser when null).
+	Array make_array_from_element_datatype(const DataType &p_element_type, const VXScriptParser::Node *p_source = nullptr);
+	Dictionary make_dictionary_from_element_datatype(const DataType &p_key_type, const DataType &p_value_type, const VXScriptParser::Node *p_source = nullptr);
 
 	// --- Inheritance (vxscript_analyzer_inheritance.cpp) ---
 	// Sets the class's base type and own type; errors at p_source (the
@@ -310,6 +325,10 @@ public:
 	// Looks the name up in p_base (the current class's instance type when
 	// null); a name that already has a type is left alone.
 	void reduce_identifier_from_base(VXScriptParser::IdentifierNode *p_identifier, const DataType *p_base = nullptr);
+	// Types the identifier with the class and folds it to the class's script
+	// object from the script cache. Classes of this script's own file are
+	// left to the run time; a cache error is reported at the identifier.
+	void reduce_identifier_from_base_set_class(VXScriptParser::IdentifierNode *p_identifier, const DataType &p_class_type);
 	// Takes a reduced custom enum value when it is a constant integer (marks
 	// the value resolved); reports it otherwise.
 	void take_enum_custom_value(VXScriptParser::EnumNode::Value &r_value);

@@ -9,45 +9,94 @@
 typedef VXScriptParser::DataType DataType;
 typedef VXScriptParser::Node VXNode;
 
-namespace {
-
-// The element type of a typed container value: (type, class name, script).
-void container_element_parts(const DataType &p_type, uint32_t &r_builtin, StringName &r_class_name, Variant &r_script) {
+bool VXScriptAnalyzer::container_element_parts(const DataType &p_type, const VXNode *p_source, uint32_t &r_builtin, StringName &r_class_name, Variant &r_script) {
 	r_builtin = p_type.builtin_type;
-	if (p_type.builtin_type == Variant::OBJECT) {
-		// Classes of scripts of this language give their script once the
-		// script cache exists; until then the element is typed by its native base.
-		r_class_name = p_type.native_type;
-		if (p_type.script_type.is_valid()) {
-			r_script = Variant(static_cast<Object *>(p_type.script_type.ptr()));
-		}
+	r_class_name = StringName();
+	r_script = Variant();
+	if (p_type.builtin_type != Variant::OBJECT) {
+		return true;
 	}
+	r_class_name = p_type.native_type;
+	if (p_type.script_type.is_valid()) {
+		r_script = Variant(static_cast<Object *>(p_type.script_type.ptr()));
+		return true;
+	}
+	// A class of this file (no script from get_class_script) is typed by
+	// its native base only.
+	if (p_type.kind != DataType::CLASS) {
+		return true;
+	}
+	return get_class_script(p_type, p_source, r_script);
 }
 
-} // namespace
-
-Array VXScriptAnalyzer::make_array_from_element_datatype(const DataType &p_element_type) {
+Array VXScriptAnalyzer::make_array_from_element_datatype(const DataType &p_element_type, const VXNode *p_source) {
 	Array array;
 	uint32_t builtin = Variant::NIL;
 	StringName class_name;
 	Variant script;
-	container_element_parts(p_element_type, builtin, class_name, script);
-	array.set_typed(builtin, class_name, script);
+	if (container_element_parts(p_element_type, p_source, builtin, class_name, script)) {
+		array.set_typed(builtin, class_name, script);
+	}
 	return array;
 }
 
-Dictionary VXScriptAnalyzer::make_dictionary_from_element_datatype(const DataType &p_key_type, const DataType &p_value_type) {
+Dictionary VXScriptAnalyzer::make_dictionary_from_element_datatype(const DataType &p_key_type, const DataType &p_value_type, const VXNode *p_source) {
 	Dictionary dictionary;
 	uint32_t key_builtin = Variant::NIL;
 	StringName key_class_name;
 	Variant key_script;
-	container_element_parts(p_key_type, key_builtin, key_class_name, key_script);
 	uint32_t value_builtin = Variant::NIL;
 	StringName value_class_name;
 	Variant value_script;
-	container_element_parts(p_value_type, value_builtin, value_class_name, value_script);
-	dictionary.set_typed(key_builtin, key_class_name, key_script, value_builtin, value_class_name, value_script);
+	if (container_element_parts(p_key_type, p_source, key_builtin, key_class_name, key_script) && container_element_parts(p_value_type, p_source, value_builtin, value_class_name, value_script)) {
+		dictionary.set_typed(key_builtin, key_class_name, key_script, value_builtin, value_class_name, value_script);
+	}
 	return dictionary;
+}
+
+Variant VXScriptAnalyzer::make_call_reduced_value(VXScriptParser::CallNode *p_call, bool &r_is_reduced) {
+	r_is_reduced = false;
+	if (p_call->callee == nullptr || p_call->callee->type != VXNode::IDENTIFIER) {
+		return Variant();
+	}
+	Variant::Type type = Variant::NIL;
+	if (p_call->function_name == StringName("Array")) {
+		type = Variant::ARRAY;
+	} else if (p_call->function_name == StringName("Dictionary")) {
+		type = Variant::DICTIONARY;
+	} else {
+		return Variant();
+	}
+	Vector<Variant> arguments;
+	arguments.resize(p_call->arguments.size());
+	for (int i = 0; i < p_call->arguments.size(); i++) {
+		bool argument_reduced = false;
+		arguments.write[i] = make_expression_reduced_value(p_call->arguments[i], argument_reduced);
+		if (!argument_reduced) {
+			return Variant();
+		}
+	}
+	Vector<const Variant *> argument_pointers;
+	argument_pointers.resize(arguments.size());
+	for (int i = 0; i < arguments.size(); i++) {
+		argument_pointers.write[i] = &arguments[i];
+	}
+	Variant value;
+	Callable::CallError error;
+	Variant::construct(type, value, argument_pointers.ptrw(), int(argument_pointers.size()), error);
+	if (error.error != Callable::CallError::CALL_OK) {
+		push_error(vformat("Failed to construct \"%s\".", Variant::get_type_name(type)), p_call);
+		return Variant();
+	}
+	if (type == Variant::ARRAY) {
+		Array array = value;
+		array.make_read_only();
+	} else {
+		Dictionary dictionary = value;
+		dictionary.make_read_only();
+	}
+	r_is_reduced = true;
+	return value;
 }
 
 Variant VXScriptAnalyzer::make_expression_reduced_value(VXScriptParser::ExpressionNode *p_expression, bool &r_is_reduced) {
@@ -123,8 +172,9 @@ Variant VXScriptAnalyzer::make_expression_reduced_value(VXScriptParser::Expressi
 			r_is_reduced = valid;
 			return valid ? value : Variant();
 		}
+		case VXNode::CALL:
+			return make_call_reduced_value(static_cast<VXScriptParser::CallNode *>(p_expression), r_is_reduced);
 		default:
-			// Array(...) and Dictionary(...) calls fold once calls are typed.
 			return Variant();
 	}
 }

@@ -1,6 +1,9 @@
 // VXScript analyzer: a name looked up in a base type (enumerations, built-in
-// types and their values, native classes).
+// types and their values, script classes, scripts of other languages, native
+// classes), and script class names folded to their class objects.
 #include "modules/vxscript/vxscript_analyzer.h"
+
+#include "modules/vxscript/vxscript.h"
 
 #include "core/object/class_db.h"
 #include "core/variant/variant_glue.h"
@@ -104,8 +107,7 @@ void VXScriptAnalyzer::reduce_identifier_from_base(IdentifierNode *p_identifier,
 		for (const List<VXScriptParser::ClassNode *>::Element *E = scope.front(); E; E = E->next()) {
 			VXScriptParser::ClassNode *look = E->get();
 			if (p_base == nullptr && look->identifier != nullptr && look->identifier->name == name) {
-				// The class object itself comes from the script cache.
-				p_identifier->set_datatype(look->get_datatype());
+				reduce_identifier_from_base_set_class(p_identifier, look->get_datatype());
 				if (look->outer != nullptr) {
 					p_identifier->source = IdentifierNode::MEMBER_CLASS;
 				}
@@ -116,7 +118,7 @@ void VXScriptAnalyzer::reduce_identifier_from_base(IdentifierNode *p_identifier,
 				const VXScriptParser::ClassNode::Member member = look->get_member(member_name);
 				switch (member.type) {
 					case VXScriptParser::ClassNode::Member::CLASS:
-						p_identifier->set_datatype(member.get_datatype());
+						reduce_identifier_from_base_set_class(p_identifier, member.get_datatype());
 						p_identifier->source = IdentifierNode::MEMBER_CLASS;
 						return;
 					case VXScriptParser::ClassNode::Member::CONSTANT: {
@@ -184,8 +186,10 @@ void VXScriptAnalyzer::reduce_identifier_from_base(IdentifierNode *p_identifier,
 			}
 		}
 	}
-	// Members of other scripts are found once the script cache exists.
-	if (base.script_type.is_valid() || !class_exists(base.native_type)) {
+	if (base.script_type.is_valid() && base.class_type == nullptr && reduce_identifier_from_script(p_identifier, base.script_type)) {
+		return;
+	}
+	if (!class_exists(base.native_type)) {
 		return;
 	}
 	const StringName native = base.native_type;
@@ -223,4 +227,77 @@ void VXScriptAnalyzer::reduce_identifier_from_base(IdentifierNode *p_identifier,
 		p_identifier->source = IdentifierNode::MEMBER_CONSTANT;
 		p_identifier->set_datatype(enum_name != StringName() ? make_native_enum_type(enum_name, native, false) : type_from_variant(value, p_identifier));
 	}
+}
+
+bool VXScriptAnalyzer::reduce_identifier_from_script(IdentifierNode *p_identifier, const Ref<Script> &p_script) {
+	const StringName name = p_identifier->name;
+	List<PropertyInfo> properties;
+	p_script->get_script_property_list(&properties);
+	for (const List<PropertyInfo>::Element *E = properties.front(); E; E = E->next()) {
+		if (E->get().name == String(name)) {
+			p_identifier->set_datatype(type_from_property(E->get()));
+			p_identifier->source = IdentifierNode::MEMBER_VARIABLE;
+			return true;
+		}
+	}
+	const MethodInfo method = p_script->get_method_info(name);
+	if (method.name == name) {
+		p_identifier->set_datatype(callable_type(Variant::CALLABLE, method));
+		p_identifier->source = IdentifierNode::MEMBER_FUNCTION;
+		p_identifier->function_source_is_static = (method.flags & METHOD_FLAG_STATIC) != 0;
+		return true;
+	}
+	List<MethodInfo> signals;
+	p_script->get_script_signal_list(&signals);
+	for (const List<MethodInfo>::Element *E = signals.front(); E; E = E->next()) {
+		if (E->get().name == name) {
+			p_identifier->set_datatype(callable_type(Variant::SIGNAL, E->get()));
+			p_identifier->source = IdentifierNode::MEMBER_SIGNAL;
+			return true;
+		}
+	}
+	HashMap<StringName, Variant> constants;
+	p_script->get_constants(&constants);
+	if (const Variant *constant = constants.getptr(name)) {
+		// Typed by its value's type only: the value may change with a reload.
+		p_identifier->set_datatype(make_builtin_meta_type(constant->get_type()));
+		p_identifier->source = IdentifierNode::MEMBER_CONSTANT;
+		return true;
+	}
+	return false;
+}
+
+void VXScriptAnalyzer::reduce_identifier_from_base_set_class(IdentifierNode *p_identifier, const DataType &p_class_type) {
+	ERR_FAIL_NULL(p_identifier);
+	p_identifier->set_datatype(p_class_type);
+	Variant script;
+	if (get_class_script(p_class_type, p_identifier, script) && script.get_type() == Variant::OBJECT) {
+		p_identifier->is_constant = true;
+		p_identifier->reduced_value = script;
+	}
+}
+
+bool VXScriptAnalyzer::get_class_script(const DataType &p_class_type, const VXScriptParser::Node *p_source, Variant &r_script) {
+	r_script = Variant();
+	// A class of this very file is named at run time through the script's
+	// own tables: its class object may not exist yet (a first load makes the
+	// inner class scripts only when compiling, a script without a path has
+	// no cache entry), and a value stored among the script's own constants
+	// would make the script hold itself.
+	if (p_class_type.class_type == nullptr || parser->has_class(p_class_type.class_type)) {
+		return true;
+	}
+	Error error = OK;
+	const Ref<VXScript> script = get_depended_shallow_script(p_class_type.script_path, error);
+	if (error != OK || script.is_null()) {
+		push_error(vformat("Error while getting cache for script \"%s\".", p_class_type.script_path), p_source);
+		return false;
+	}
+	// A script still being loaded further up may not have its inner class
+	// scripts yet: the class is then left to the run time too.
+	VXScript *found = script->find_inner_class(p_class_type.class_type->qualified_name);
+	if (found != nullptr) {
+		r_script = Variant(static_cast<Object *>(found));
+	}
+	return true;
 }

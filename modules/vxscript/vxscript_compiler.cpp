@@ -181,8 +181,9 @@ void VXScriptCompiler::create_class_scripts(VXScript *p_script, const P::ClassNo
 		if (old_inner_classes.has(name)) {
 			// A reference can be taken only while the object is still alive.
 			inner_script = old_inner_classes[name];
-		} else {
-			inner_script = VXScriptLanguage::get_singleton()->take_orphan_inner_class(inner->qualified_name);
+		} else if (VXScriptLanguage *language = VXScriptLanguage::get_singleton()) {
+			// Without a language (a parse-only tool) no orphans were kept.
+			inner_script = language->take_orphan_inner_class(inner->qualified_name);
 		}
 		if (inner_script.is_null()) {
 			inner_script.instantiate();

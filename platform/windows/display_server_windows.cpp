@@ -11,6 +11,8 @@
 #include "core/os/thread.h"
 #include "core/variant/variant_glue.h"
 #include "main/main.h"
+#include "platform/windows/w32/w32_menu.h"
+#include "platform/windows/w32/w32_services.h"
 
 namespace {
 
@@ -135,6 +137,7 @@ DisplayServerWindows::DisplayServerWindows(const String &p_rendering_driver, Win
 	// After the class: the screen saver belongs to the display connection
 	// that registration opened.
 	screen_set_keep_on(setting("display/window/energy_saving/keep_screen_on", true));
+	_accessibility_start();
 
 	// Initial position: centred on the usable area of the requested screen.
 	Vector2i position;
@@ -201,6 +204,7 @@ DisplayServerWindows::DisplayServerWindows(const String &p_rendering_driver, Win
 	mouse_hook = SetWindowsHookExA(WH_MOUSE, _mouse_hook_callback, nullptr, 0);
 	cursor_shape = CURSOR_ARROW;
 	_update_real_mouse_position(MAIN_WINDOW_ID);
+	_create_services();
 	r_error = OK;
 	if (Input::get_singleton()) {
 		Input::get_singleton()->set_event_dispatch_function(_dispatch_input_events);
@@ -208,6 +212,7 @@ DisplayServerWindows::DisplayServerWindows(const String &p_rendering_driver, Win
 }
 
 DisplayServerWindows::~DisplayServerWindows() {
+	_destroy_services();
 	if (Input::get_singleton() && windows.has(MAIN_WINDOW_ID)) {
 		Input::get_singleton()->set_event_dispatch_function(nullptr);
 	}
@@ -230,6 +235,7 @@ DisplayServerWindows::~DisplayServerWindows() {
 	if (class_registered) {
 		UnregisterClassW(WINDOW_CLASS_NAME, nullptr);
 	}
+	_accessibility_stop();
 }
 
 bool DisplayServerWindows::has_feature(Feature p_feature) const {
@@ -373,6 +379,7 @@ Error DisplayServerWindows::_create_window(WindowID p_window_id, WindowMode p_mo
 	created.ime_context = ImmGetContext(hwnd);
 	// The input method stays off until a text field asks for it.
 	ImmAssociateContext(hwnd, nullptr);
+	_accessibility_window_created(p_window_id, hwnd);
 	if (p_transient_parent != INVALID_WINDOW_ID && windows.has(p_transient_parent)) {
 		windows[p_transient_parent].transient_children.insert(p_window_id);
 	}
@@ -402,6 +409,7 @@ void DisplayServerWindows::_destroy_window(WindowID p_window_id) {
 		windows[parent].transient_children.erase(p_window_id);
 	}
 	popup_stack.erase(p_window_id);
+	_accessibility_window_destroyed(p_window_id);
 	if (last_focused_window == p_window_id) {
 		last_focused_window = INVALID_WINDOW_ID;
 	}
@@ -675,12 +683,14 @@ void DisplayServerWindows::process_events() {
 		}
 		pumping = false;
 	}
+	_process_speech_events();
 	if (!dropping_events) {
 		_process_key_events();
 		if (Input::get_singleton()) {
 			Input::get_singleton()->flush_buffered_events();
 		}
 	}
+	_finish_file_dialogs();
 }
 
 bool DisplayServerWindows::_enable_alt_space_menu() const {
@@ -776,12 +786,14 @@ void DisplayServerWindows::_apply_activation_state(WindowID p_window) {
 		}
 		wd.focused = true;
 		_send_window_event(wd, WINDOW_EVENT_FOCUS_IN);
+		_accessibility_window_focused(p_window, true);
 	} else {
 		if (Input::get_singleton()) {
 			Input::get_singleton()->release_all_pressed();
 		}
 		wd.focused = false;
 		_send_window_event(wd, WINDOW_EVENT_FOCUS_OUT);
+		_accessibility_window_focused(p_window, false);
 	}
 }
 
@@ -840,6 +852,11 @@ LRESULT DisplayServerWindows::WndProc(HWND p_hwnd, UINT p_message, WPARAM p_wpar
 				hovered_window = INVALID_WINDOW_ID;
 				_send_window_event(wd, WINDOW_EVENT_MOUSE_EXIT);
 			}
+			break;
+		case WM_MENUCOMMAND:
+		case WM_SYSCOLORCHANGE:
+		case WM_SETTINGCHANGE:
+			_service_message(p_message, p_wparam, p_lparam);
 			break;
 		case WM_ACTIVATE:
 			wd.activation_state = LOWORD(p_wparam);

@@ -18,10 +18,18 @@ class GLManagerANGLE_Windows;
 class GLManagerNative_Windows;
 
 #include "core/os/mutex.h"
+#include "core/templates/hash_map.h"
 #include "core/templates/hash_set.h"
+#include "core/templates/list.h"
 #include "core/templates/rb_map.h"
 #include "platform/windows/w32/w32.h"
 #include "servers/display/display_server.h"
+
+#include <atomic>
+
+class NativeMenuWindows;
+class TextToSpeechWindows;
+class Thread;
 
 class DisplayServerWindows : public DisplayServer {
 public:
@@ -223,6 +231,14 @@ private:
 	void _update_real_mouse_position(WindowID p_window);
 	void _release_icons();
 	void _send_icon_to_windows(HICON p_icon);
+	// Accessibility (display_server_windows_accessibility.cpp): the driver is
+	// made at start unless turned off, attached to each native window before
+	// it is first shown, and deleted after the last window.
+	void _accessibility_start();
+	void _accessibility_window_created(WindowID p_window, HWND p_hwnd);
+	void _accessibility_window_destroyed(WindowID p_window);
+	void _accessibility_window_focused(WindowID p_window, bool p_focused);
+	void _accessibility_stop();
 	// The newest popup, else the focused window, else the main one.
 	WindowID _pointer_target_window() const;
 	// The top-left of all screens (never right of or below 0, 0): engine
@@ -257,6 +273,70 @@ private:
 	void _release_drop_target(WindowData &p_window);
 	// "application/run/enable_alt_space_menu".
 	bool _enable_alt_space_menu() const;
+
+	// --- Dialogs, speech, menus, embedding and theme -------------------------
+	// (display_server_windows_dialogs.cpp, display_server_windows_services.cpp)
+	struct FileDialogRequest {
+		HWND owner = nullptr;
+		int owner_rect[4] = {};
+		String app_id;
+		String title;
+		String current_directory;
+		String root;
+		String filename;
+		bool show_hidden = false;
+		int mode = FILE_DIALOG_MODE_OPEN_FILE;
+		Vector<String> filters;
+		VXTypedArray<Dictionary> options;
+		WindowID window_id = INVALID_WINDOW_ID;
+		Callable callback;
+		bool options_in_callback = false;
+		Thread *thread = nullptr;
+		std::atomic<bool> close_requested{ false };
+		std::atomic<bool> finished{ false };
+	};
+	struct PendingFileDialogCallback {
+		Callable callback;
+		Variant status;
+		Variant files;
+		Variant index;
+		Variant options;
+		bool options_in_callback = false;
+	};
+	struct EmbeddedProcessRecord {
+		HWND window = nullptr;
+		HWND parent_window = nullptr;
+		bool visible = false;
+	};
+
+	NativeMenuWindows *native_menu = nullptr;
+	TextToSpeechWindows *tts = nullptr;
+	Mutex file_dialog_lock;
+	// In call order; owned here until the pump finds them finished.
+	Vector<FileDialogRequest *> file_dialog_requests;
+	HashMap<HWND, FileDialogRequest *> file_dialog_owners;
+	List<PendingFileDialogCallback> pending_file_dialog_callbacks;
+	HashMap<int64_t, EmbeddedProcessRecord *> embedded_process_table;
+	Callable system_theme_changed_callback;
+
+	static void _file_dialog_thread(void *p_request);
+	static LRESULT _file_dialog_host_proc(HWND p_hwnd, UINT p_message, WPARAM p_wparam, LPARAM p_lparam);
+	void _queue_file_dialog_result(FileDialogRequest *p_request, bool p_status, const Vector<String> &p_files, int p_index, const Dictionary &p_options);
+	Error _file_dialog_with_options_show(const String &p_title, const String &p_current_directory, const String &p_root, const String &p_filename, bool p_show_hidden, FileDialogMode p_mode, const Vector<String> &p_filters, const VXTypedArray<Dictionary> &p_options, const Callable &p_callback, WindowID p_window_id, bool p_options_in_callback);
+	// Joins and deletes finished file dialogs, then delivers their results.
+	void _finish_file_dialogs();
+	// Ends every file dialog (teardown); their results are dropped.
+	void _close_file_dialogs();
+	static void _delete_file_dialog_request(FileDialogRequest *p_request);
+	// Creates the speech object on first use.
+	TextToSpeechWindows *_tts();
+	// Starts the next utterance when the speech object exists.
+	void _process_speech_events();
+	// Menu commands and system theme changes from the window procedure.
+	void _service_message(UINT p_message, WPARAM p_wparam, LPARAM p_lparam);
+	// Dialogs, speech and menus made by construction; undone by the destructor.
+	void _create_services();
+	void _destroy_services();
 
 	DisplayServerWindows(const String &p_rendering_driver, WindowMode p_mode, VSyncMode p_vsync_mode, uint32_t p_flags, const Vector2i *p_position, const Vector2i &p_resolution, int p_screen, int64_t p_parent_window, Error &r_error);
 
@@ -390,6 +470,50 @@ public:
 
 	// The icon of every window; null takes it away.
 	void set_icon(const Ref<Image> &p_icon) override;
+
+	// The application user-model id of this project: "Orvex.<Name>.<version>".
+	static String get_app_id();
+	// The (name, pattern) pairs a list of filters shows ("*.png, *.jpg ;
+	// Images" gives ("Images", "*.png;*.jpg")); "All Files (*.*)" when none.
+	struct FilterSpec {
+		String name;
+		String spec;
+	};
+	static Vector<FilterSpec> file_dialog_filter_specs(const Vector<String> &p_filters);
+	Error dialog_show(String p_title, String p_description, Vector<String> p_buttons, const Callable &p_callback) override;
+	Error dialog_input_text(String p_title, String p_description, String p_partial, const Callable &p_callback) override;
+	static intptr_t input_text_dialog_cmd_proc(HWND p_hwnd, UINT p_message, WPARAM p_wparam, LPARAM p_lparam);
+	Error file_dialog_show(const String &p_title, const String &p_current_directory, const String &p_filename, bool p_show_hidden, FileDialogMode p_mode, const Vector<String> &p_filters, const Callable &p_callback, WindowID p_window_id = MAIN_WINDOW_ID) override;
+	Error file_dialog_with_options_show(const String &p_title, const String &p_current_directory, const String &p_root, const String &p_filename, bool p_show_hidden, FileDialogMode p_mode, const Vector<String> &p_filters, const VXTypedArray<Dictionary> &p_options, const Callable &p_callback, WindowID p_window_id = MAIN_WINDOW_ID) override;
+	// Delivers the queued file-dialog results (main thread).
+	void process_file_dialog_callbacks();
+
+	bool tts_is_speaking() const override;
+	bool tts_is_paused() const override;
+	VXTypedArray<Dictionary> tts_get_voices() const override;
+	void tts_speak(const String &p_text, const String &p_voice, int p_volume = 50, float p_pitch = 1.f, float p_rate = 1.f, int64_t p_utterance_id = 0, bool p_interrupt = false) override;
+	void tts_pause() override;
+	void tts_resume() override;
+	void tts_stop() override;
+
+	Error embed_process(WindowID p_window, int64_t p_pid, const Rect2i &p_rect, bool p_visible, bool p_grab_focus) override;
+	Error request_close_embedded_process(int64_t p_pid) override;
+	Error remove_embedded_process(int64_t p_pid) override;
+	bool is_dark_mode_supported() const override;
+	bool is_dark_mode() const override;
+	Color get_accent_color() const override;
+	Color get_base_color() const override;
+	void set_system_theme_change_callback(const Callable &p_callable) override { system_theme_changed_callback = p_callable; }
+	int accessibility_should_increase_contrast() const override;
+	int accessibility_should_reduce_animation() const override;
+	int accessibility_should_reduce_transparency() const override;
+	int accessibility_screen_reader_active() const override;
+	// Vendor (x) and device (y) numbers of a display adapter from the
+	// management service; (0, 0) when it cannot tell.
+	static Vector2i _get_device_ids_from_wmi(const String &p_device_name);
+	// The numbers in a PnP device instance id ("PCI\VEN_10DE&DEV_1C82&...").
+	static Vector2i parse_pnp_device_id(const String &p_device_id);
+	NativeMenuWindows *get_native_menu() const { return native_menu; }
 
 	void process_events() override;
 	void force_process_and_drop_events() override;

@@ -133,6 +133,9 @@ OS_Windows::OS_Windows(HINSTANCE p_hInstance) :
 }
 
 OS_Windows::~OS_Windows() {
+	// Runs that end before finalize (--version, failed setups) still let
+	// the font services go.
+	_finalize_fonts();
 	if (process_table) {
 		finalize_core();
 	}
@@ -176,6 +179,7 @@ void OS_Windows::initialize() {
 	main_loop = nullptr;
 
 	FileAccessWindows::initialize();
+	_initialize_fonts();
 }
 
 void OS_Windows::delete_main_loop() {
@@ -186,6 +190,7 @@ void OS_Windows::delete_main_loop() {
 }
 
 void OS_Windows::finalize() {
+	_finalize_fonts();
 	driver_midi.close();
 	delete_main_loop();
 }
@@ -212,7 +217,7 @@ void OS_Windows::finalize_core() {
 }
 
 bool OS_Windows::check_platform_feature(const String &p_feature) {
-	return p_feature == "pc";
+	return p_feature == "pc" || (p_feature == "system_fonts" && dwrite_init);
 }
 
 String OS_Windows::get_version() const {

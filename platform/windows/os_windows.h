@@ -27,6 +27,10 @@
 #include "platform/windows/w32/w32.h"
 
 class MainLoop;
+class IDWriteFactory;
+class IDWriteFactory2;
+class IDWriteFontCollection;
+class IDWriteFontFallback;
 
 // One started child: its process handle and id, whether an exit was seen
 // and the code it ended with (0xFFFFFFFF until then).
@@ -54,6 +58,17 @@ class OS_Windows : public OS {
 	// Libraries loaded from a temporary copy: handle to the copy's path.
 	HashMap<void *, String> temporary_libraries;
 	mutable Mutex process_table_mutex;
+
+	// System fonts (os_windows_fonts.cpp): the font services, the system
+	// collection and its fallback, made by initialize, released by finalize.
+	IDWriteFactory *dwrite_factory = nullptr;
+	IDWriteFactory2 *dwrite_factory2 = nullptr;
+	IDWriteFontCollection *font_collection = nullptr;
+	IDWriteFontFallback *system_font_fallback = nullptr;
+	bool dwrite_init = false;
+	bool dwrite2_init = false;
+	void _initialize_fonts();
+	void _finalize_fonts();
 
 	void _fill_code_page_table();
 	// Deletes the temporary copy a library was loaded from, if any.
@@ -147,6 +162,18 @@ public:
 	String get_system_ca_certificates() override;
 	// File offset of the "pck" section of the executable; 0 when none.
 	uint64_t get_embedded_pack_offset() const override;
+
+	// System fonts. Generic CSS families ("sans-serif", "monospace", ...)
+	// stand for fixed families; paths use "/"; empty when not found.
+	Vector<String> get_system_fonts() const override;
+	String get_system_font_path(const String &p_font_name, int p_weight, int p_stretch, bool p_italic) const override;
+	// The files of the font the system falls back to for the start of
+	// p_text when p_font_name lacks it (p_script is not used).
+	Vector<String> get_system_font_path_for_text(const String &p_font_name, const String &p_text, const String &p_locale, const String &p_script, int p_weight, int p_stretch, bool p_italic) const override;
+	// The font services' weight (100 .. 950) and stretch (1 .. 9) for the
+	// engine's weight and stretch (percent of normal width).
+	static int font_weight_to_dwrite(int p_weight);
+	static int font_stretch_to_dwrite(int p_stretch);
 
 	// Native libraries; a temporary copy ("~" + name beside the library) is
 	// deleted when the library is closed or at shutdown.

@@ -19,7 +19,6 @@ void CanvasItem::_bind_compat_methods() {
 
 void CanvasItem::_bind_methods() {
 	const StringName cls = get_class_static();
-	_bind_compat_methods();
 	ClassDB::bind_method(D_METHOD("_top_level_raise_self"), &CanvasItem::_top_level_raise_self);
 	ClassDB::bind_method(D_METHOD("get_canvas_item"), &CanvasItem::get_canvas_item);
 	ClassDB::bind_method(D_METHOD("set_visible", "visible"), &CanvasItem::set_visible);
@@ -105,6 +104,7 @@ void CanvasItem::_bind_methods() {
 
 	VXVIRTUAL_BIND(_draw);
 
+	ClassDB::add_property_group(cls, "Visibility", "");
 	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "visible"), "set_visible", "is_visible");
 	ClassDB::add_property(cls, PropertyInfo(Variant::COLOR, "modulate"), "set_modulate", "get_modulate");
 	ClassDB::add_property(cls, PropertyInfo(Variant::COLOR, "self_modulate"), "set_self_modulate", "get_self_modulate");
@@ -113,12 +113,18 @@ void CanvasItem::_bind_methods() {
 	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "clip_children", PROPERTY_HINT_ENUM, "Disabled,Clip Only,Clip + Draw"), "set_clip_children_mode", "get_clip_children_mode");
 	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "light_mask", PROPERTY_HINT_LAYERS_2D_RENDER), "set_light_mask", "get_light_mask");
 	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "visibility_layer", PROPERTY_HINT_LAYERS_2D_RENDER), "set_visibility_layer", "get_visibility_layer");
+	ClassDB::add_property_group(cls, "Ordering", "");
 	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "z_index", PROPERTY_HINT_RANGE, itos(RenderingServer::CANVAS_ITEM_Z_MIN) + "," + itos(RenderingServer::CANVAS_ITEM_Z_MAX) + ",1"), "set_z_index", "get_z_index");
 	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "z_as_relative"), "set_z_as_relative", "is_z_relative");
 	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "y_sort_enabled"), "set_y_sort_enabled", "is_y_sort_enabled");
+	ClassDB::add_property_group(cls, "Texture", "texture_");
 	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "texture_filter", PROPERTY_HINT_ENUM, "Inherit,Nearest,Linear,Nearest Mipmap,Linear Mipmap,Nearest Mipmap Anisotropic,Linear Mipmap Anisotropic"), "set_texture_filter", "get_texture_filter");
 	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "texture_repeat", PROPERTY_HINT_ENUM, "Inherit,Disabled,Enabled,Mirror"), "set_texture_repeat", "get_texture_repeat");
+	// The material property joins this group once materials exist.
+	ClassDB::add_property_group(cls, "Material", "");
 	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "use_parent_material"), "set_use_parent_material", "get_use_parent_material");
+	// Canvas items take their interpolation from their parents by default.
+	ClassDB::set_property_default_value(cls, "physics_interpolation_mode", 0);
 
 	ClassDB::add_signal(cls, MethodInfo("draw"));
 	ClassDB::add_signal(cls, MethodInfo("visibility_changed"));
@@ -145,4 +151,7 @@ void CanvasItem::_bind_methods() {
 	for (int i = 0; i <= CLIP_CHILDREN_MAX; i++) {
 		ClassDB::bind_integer_constant(cls, "ClipChildrenMode", clips[i], i);
 	}
+
+	// The older drawing signatures come after the current ones.
+	_bind_compat_methods();
 }

@@ -726,6 +726,10 @@ bool SceneTree::physics_process(double p_time) {
 }
 
 bool SceneTree::process(double p_time) {
+	if (scene_tree_fti.is_enabled()) {
+		flush_transform_changes();
+		scene_tree_fti.frame_update(root, true);
+	}
 	if (MainLoop::process(p_time)) {
 		quit_pending = true;
 	}
@@ -758,6 +762,7 @@ bool SceneTree::process(double p_time) {
 	flush_queued_deletions();
 	push_accessibility_updates();
 	run_idle_callbacks();
+	scene_tree_fti.frame_update(root, false);
 	return quit_pending;
 }
 

@@ -32,6 +32,7 @@
 #include "core/templates/self_list.h"
 #include "scene/main/multiplayer_api.h"
 #include "scene/main/node.h"
+#include "scene/main/scene_tree_fti.h"
 
 class SceneTree;
 class Viewport;
@@ -166,6 +167,7 @@ private:
 
 	static inline bool physics_interpolation_enabled = false;
 	static inline bool physics_interpolation_enabled_in_project = false;
+	SceneTreeFTI scene_tree_fti;
 
 	static inline SceneTree *singleton = nullptr;
 	static inline IdleCallback idle_callbacks[MAX_IDLE_CALLBACKS] = {};
@@ -268,6 +270,7 @@ public:
 	// rendering server is part of the build.
 	void set_physics_interpolation_enabled(bool p_enabled);
 	bool is_physics_interpolation_enabled() const { return physics_interpolation_enabled; }
+	SceneTreeFTI &get_scene_tree_fti() { return scene_tree_fti; }
 	static bool is_physics_interpolation_enabled_static() { return physics_interpolation_enabled; }
 	void iteration_prepare() override;
 	void iteration_end() override;
@@ -281,6 +284,9 @@ public:
 
 	// Accessibility: the rate limit is read clamped to 1..100 per second.
 	bool is_accessibility_supported() const;
+	// A screen reader is being served: the display server can, its mode is
+	// not disabled, and in automatic mode one is running.
+	bool is_accessibility_enabled() const;
 	void note_accessibility_change(Node *p_node, bool p_remove);
 	void force_accessibility_update() { accessibility_force_update = true; }
 	void push_accessibility_updates();

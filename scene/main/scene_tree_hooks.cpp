@@ -2,6 +2,7 @@
 // accessibility pushes, and group-wide calls.
 #include "scene/main/scene_tree.h"
 #include "scene/main/viewport.h"
+#include "servers/display/display_server.h"
 
 #include "core/object/message_queue.h"
 #include "core/templates/local_vector.h"
@@ -10,6 +11,9 @@
 
 void SceneTree::set_physics_interpolation_enabled(bool p_enabled) {
 	physics_interpolation_enabled_in_project = p_enabled;
+	// The flag is process-wide; this tree's bookkeeping follows it even when
+	// an earlier tree set it already.
+	scene_tree_fti.set_enabled(root, p_enabled);
 	if (p_enabled == physics_interpolation_enabled) {
 		return;
 	}
@@ -22,6 +26,7 @@ void SceneTree::set_physics_interpolation_enabled(bool p_enabled) {
 void SceneTree::iteration_prepare() {
 	if (physics_interpolation_enabled) {
 		flush_transform_changes();
+		scene_tree_fti.tick_update();
 	}
 }
 
@@ -61,6 +66,22 @@ void SceneTree::flush_transform_changes() {
 // does not have yet.
 bool SceneTree::is_accessibility_supported() const {
 	return false;
+}
+
+bool SceneTree::is_accessibility_enabled() const {
+	const DisplayServer *ds = DisplayServer::get_singleton();
+	if (!ds || !ds->has_feature(DisplayServer::FEATURE_ACCESSIBILITY_SCREEN_READER)) {
+		return false;
+	}
+	const int reader_active = ds->accessibility_screen_reader_active();
+	switch (DisplayServer::accessibility_mode) {
+		case 1:
+			return true;
+		case 2:
+			return false;
+		default:
+			return reader_active == 1;
+	}
 }
 
 void SceneTree::note_accessibility_change(Node *p_node, bool p_remove) {

@@ -23,6 +23,7 @@
 #include "scene/resources/texture.h"
 #include "servers/rendering/rendering_server.h"
 
+class PhysicsDirectSpaceState2D;
 class CanvasLayer;
 class Camera2D;
 class Camera3D;
@@ -275,6 +276,9 @@ private:
 		Object *focus_owner = nullptr;
 		int drag_threshold = 10;
 		bool embed_subwindows_hint = false;
+		// Only the root's copy is used: the native window under the mouse.
+		// Windows clear it when they leave the tree, so it never dangles.
+		Window *hovered_native_window = nullptr;
 	} gui;
 
 	// Input and GUI state the core reads.
@@ -447,6 +451,8 @@ public:
 	int get_picking_event_count() const { return picking_events.size(); }
 	// Once per physics step, through the group "_picking_viewports".
 	void _process_picking();
+	// Point queries of one pointer position, canvas layer by canvas layer.
+	void _pick_2d(PhysicsDirectSpaceState2D *p_space, const Vector2 &p_position);
 
 	// --- Worlds, cameras and listeners -------------------------------------
 	void set_world_2d(const Ref<World2D> &p_world_2d);
@@ -581,6 +587,9 @@ public:
 	Array get_embedded_subwindows() const;
 	Window *get_focused_sub_window() const { return focused_sub_window; }
 	Window *get_hovered_sub_window() const { return hovered_subwindow; }
+	// Meaningful on the tree's root: the native window the mouse is over.
+	Window *get_hovered_native_window() const { return gui.hovered_native_window; }
+	void _set_hovered_native_window(Window *p_window) { gui.hovered_native_window = p_window; }
 	RID get_sub_window_canvas() const { return sub_window_canvas; }
 	// The edge or corner of the window's resize margin under a point in this
 	// viewport's coordinates.

@@ -106,9 +106,24 @@ void Viewport::_update_mouse_over_at(const Vector2 &p_pos) {
 }
 
 void Viewport::_update_mouse_over_from_event(const Ref<InputEventMouse> &p_event) {
-	// Without the window layer's record of the native window under the mouse
-	// only embedded and off-screen viewports track it here.
-	_update_mouse_over_at(p_event->get_position());
+	Viewport *root = Object::cast_to<Viewport>(get_tree()->get_root());
+	if ((root && root->is_embedding_subwindows()) || _is_subviewport()) {
+		_update_mouse_over_at(p_event->get_position());
+		return;
+	}
+	// Native windows: the one the window manager last reported under the
+	// mouse takes the position, in its own coordinates when the event came
+	// from another window.
+	Window *hovered = root ? root->get_hovered_native_window() : nullptr;
+	if (!hovered) {
+		return;
+	}
+	if (hovered->get_window_id() == p_event->get_window_id()) {
+		hovered->_update_mouse_over_at(p_event->get_position());
+		return;
+	}
+	const Vector2 on_window = Vector2(DisplayServer::get_singleton()->mouse_get_position() - hovered->get_position());
+	hovered->_update_mouse_over_at(hovered->get_final_transform().affine_inverse().xform(on_window));
 }
 
 void Viewport::push_unhandled_input(const Ref<InputEvent> &p_event, bool p_local_coords) {
@@ -239,18 +254,6 @@ void Viewport::set_physics_object_picking_sort(bool p_enable) {
 bool Viewport::get_physics_object_picking_sort() const {
 	NODE_READ_THREAD_GUARD_V(false);
 	return physics_object_picking_sort;
-}
-
-void Viewport::_process_picking() {
-	if (!is_inside_tree() || !physics_object_picking) {
-		return;
-	}
-	// Events pushed by handlers during this pass wait for the next one.
-	List<Ref<InputEvent>> events = picking_events;
-	picking_events.clear();
-	// Collision objects receive the events once the 2D and 3D physics nodes
-	// are part of the build; until then nothing is under the pointer.
-	events.clear();
 }
 
 // --- GUI stage --------------------------------------------------------------

@@ -327,6 +327,23 @@ Window *Window::get_parent_visible_window() const {
 	return last;
 }
 
+bool Window::is_in_edited_scene_root() const {
+	NODE_READ_GUARD("is_in_edited_scene_root", false);
+	return false;
+}
+
+bool Window::_is_popup_or_unfocusable() const {
+	return get_flag(FLAG_POPUP) || get_flag(FLAG_NO_FOCUS);
+}
+
+Window *Window::_first_non_popup_window() {
+	Window *w = this;
+	while (w && w->_is_popup_or_unfocusable()) {
+		w = w->get_parent_visible_window();
+	}
+	return w;
+}
+
 void Window::set_force_native(bool p_force_native) {
 	if (force_native == p_force_native) {
 		return;
@@ -492,6 +509,9 @@ void Window::_enter_tree() {
 
 void Window::_exit_tree() {
 	set_theme_context(nullptr, false);
+	if (Viewport *root = Object::cast_to<Viewport>(get_tree()->get_root()); root && root->get_hovered_native_window() == this) {
+		root->_set_hovered_native_window(nullptr);
+	}
 	if (transient) {
 		_unlink_transient_parent();
 	}
@@ -606,8 +626,23 @@ void Window::_event_callback(DisplayServer::WindowEvent p_event) {
 			if (!is_inside_tree()) {
 				return;
 			}
-			mouse_in_window = true;
+			// At most one native window is hovered; the root keeps which.
+			Viewport *root = Object::cast_to<Viewport>(get_tree()->get_root());
+			ERR_FAIL_NULL(root);
+			Window *hovered = root->get_hovered_native_window();
+			if (mouse_in_window && hovered == this) {
+				return;
+			}
+			if (hovered && hovered != this) {
+				hovered->_event_callback(DisplayServer::WINDOW_EVENT_MOUSE_EXIT);
+			}
 			_notify_window_subtree(this, NOTIFICATION_WM_MOUSE_ENTER);
+			root->_set_hovered_native_window(this);
+			mouse_in_window = true;
+			DisplayServer *ds = DisplayServer::get_singleton();
+			if (ds->has_feature(DisplayServer::FEATURE_CURSOR_SHAPE)) {
+				ds->cursor_set_shape(DisplayServer::CURSOR_ARROW);
+			}
 		} break;
 		case DisplayServer::WINDOW_EVENT_MOUSE_EXIT: {
 			if (!is_inside_tree()) {
@@ -618,11 +653,18 @@ void Window::_event_callback(DisplayServer::WindowEvent p_event) {
 			if (Input *input = Input::get_singleton()) {
 				input->flush_buffered_events();
 			}
-			if (!is_inside_tree() || !mouse_in_window) {
+			if (!is_inside_tree()) {
+				return;
+			}
+			Viewport *root = Object::cast_to<Viewport>(get_tree()->get_root());
+			ERR_FAIL_NULL(root);
+			Window *hovered = root->get_hovered_native_window();
+			if (!hovered) {
 				return;
 			}
 			mouse_in_window = false;
-			Viewport::_mouse_left_viewport();
+			hovered->_mouse_left_viewport();
+			root->_set_hovered_native_window(nullptr);
 			_notify_window_subtree(this, NOTIFICATION_WM_MOUSE_EXIT);
 		} break;
 		case DisplayServer::WINDOW_EVENT_FOCUS_IN:
@@ -630,6 +672,15 @@ void Window::_event_callback(DisplayServer::WindowEvent p_event) {
 			focused_window = this;
 			_notify_window_subtree(this, NOTIFICATION_WM_WINDOW_FOCUS_IN);
 			emit_signal(SCENE_SNAME("focus_entered"));
+			// A screen reader follows the focus into the innermost exclusive
+			// dialog, which is where input can go.
+			if (SceneTree *tree = get_tree(); tree && tree->is_accessibility_enabled() && exclusive_child) {
+				Window *innermost = exclusive_child;
+				while (innermost->exclusive_child) {
+					innermost = innermost->exclusive_child;
+				}
+				innermost->grab_focus();
+			}
 			break;
 		case DisplayServer::WINDOW_EVENT_FOCUS_OUT:
 			focused = false;
@@ -686,6 +737,18 @@ void Window::_window_input(const Ref<InputEvent> &p_event) {
 	if (is_inside_tree()) {
 		push_input(p_event);
 	}
+}
+
+void Window::update_mouse_cursor_state() {
+	NODE_MAIN_GUARD("update_mouse_cursor_state", );
+	const Vector2 position = get_mouse_position();
+	const Transform2D to_canvas = get_global_canvas_transform().affine_inverse();
+	Ref<InputEventMouseMotion> motion;
+	motion.instantiate();
+	motion->set_position(position);
+	motion->set_global_position(to_canvas.xform(position));
+	motion->set_device(InputEvent::DEVICE_ID_SYNTHETIC);
+	push_input(motion, true);
 }
 
 void Window::_window_input_text(const String &p_text) {
@@ -776,6 +839,16 @@ void Window::set_layout_direction(LayoutDirection p_direction) {
 Window::LayoutDirection Window::get_layout_direction() const {
 	NODE_READ_GUARD("get_layout_direction", LAYOUT_DIRECTION_INHERITED);
 	return layout_direction;
+}
+
+void Window::set_auto_translate(bool p_enable) {
+	NODE_MAIN_GUARD("set_auto_translate", );
+	set_auto_translate_mode(p_enable ? AUTO_TRANSLATE_MODE_ALWAYS : AUTO_TRANSLATE_MODE_DISABLED);
+}
+
+bool Window::is_auto_translating() const {
+	NODE_READ_GUARD("is_auto_translating", false);
+	return can_auto_translate();
 }
 
 namespace {
@@ -1043,6 +1116,21 @@ Viewport *Window::_get_embedding_root_viewport() {
 		return Object::cast_to<Viewport>(get_tree()->get_root());
 	}
 	return this;
+}
+
+void Window::_update_mouse_over_at(const Vector2 &p_pos) {
+	if (!mouse_in_window && embedder) {
+		mouse_in_window = true;
+		_notify_window_subtree(this, NOTIFICATION_WM_MOUSE_ENTER);
+	}
+	if (get_visible_rect().has_point(p_pos)) {
+		if (!is_mouse_inside()) {
+			notification(NOTIFICATION_VP_MOUSE_ENTER);
+		}
+		Viewport::_update_mouse_over_at(p_pos);
+	} else if (is_mouse_inside()) {
+		Viewport::_mouse_left_viewport();
+	}
 }
 
 void Window::_mouse_left_viewport() {

@@ -295,6 +295,10 @@ public:
 	void set_size(const Vector2i &p_size);
 	Vector2i get_size() const;
 	void reset_size();
+	// With the frame around the window: the display server's for a native
+	// window, the embedder's border style boxes for an embedded one.
+	Vector2i get_position_with_decorations() const;
+	Vector2i get_size_with_decorations() const;
 	void set_min_size(const Vector2i &p_min_size);
 	Vector2i get_min_size() const;
 	void set_max_size(const Vector2i &p_max_size);
@@ -374,6 +378,12 @@ public:
 	// --- Layout direction --------------------------------------------------
 	void set_layout_direction(LayoutDirection p_direction);
 	LayoutDirection get_layout_direction() const;
+	// Switches the node's translation mode between always and disabled.
+	void set_auto_translate(bool p_enable);
+	bool is_auto_translating() const;
+	// Script names of the viewport's oversampling switch.
+	void set_use_font_oversampling(bool p_enable) { set_use_oversampling(p_enable); }
+	bool is_using_font_oversampling() const { return is_using_oversampling(); }
 	bool is_layout_rtl() const;
 	void begin_bulk_theme_override();
 	void end_bulk_theme_override();
@@ -432,8 +442,21 @@ public:
 	bool _is_attached_to_parent_viewport() override { return get_embedder() != nullptr; }
 	// The viewport's own handling, and for an embedded window its own
 	// hover mark and WM mouse exit.
+	// An embedded window counts the mouse in on its first call; the viewport
+	// inside follows whether the position is in its visible rectangle.
+	void _update_mouse_over_at(const Vector2 &p_pos) override;
 	void _mouse_left_viewport() override;
+	// Re-evaluates what the mouse is over without the mouse moving: an
+	// engine-made motion at the current position, which no "window_input"
+	// signal reports.
+	void update_mouse_cursor_state() override;
 	Viewport *get_parent_viewport() const;
+	// Windows are never the root of a scene being edited here.
+	bool is_in_edited_scene_root() const;
+	bool _is_popup_or_unfocusable() const;
+	// This window or the nearest visible ancestor window that is neither a
+	// popup nor unfocusable; null when there is none.
+	Window *_first_non_popup_window();
 	bool is_maximize_allowed() const;
 	bool can_draw() const;
 	void request_attention();

@@ -6,17 +6,8 @@
 
 void Window::_bind_methods() {
 	const StringName cls = get_class_static();
-	if (ThemeDB::get_singleton()) {
-		bind_theme_items();
-	}
 	ClassDB::bind_method(D_METHOD("set_title", "title"), &Window::set_title);
 	ClassDB::bind_method(D_METHOD("get_title"), &Window::get_title);
-	ClassDB::bind_method(D_METHOD("get_window_id"), &Window::get_window_id);
-	ClassDB::bind_method(D_METHOD("set_accessibility_name", "name"), &Window::set_accessibility_name);
-	ClassDB::bind_method(D_METHOD("get_accessibility_name"), &Window::get_accessibility_name);
-	ClassDB::bind_method(D_METHOD("set_accessibility_description", "description"), &Window::set_accessibility_description);
-	ClassDB::bind_method(D_METHOD("get_accessibility_description"), &Window::get_accessibility_description);
-	ClassDB::bind_method(D_METHOD("accessibility_announcement", "announcement"), &Window::accessibility_announcement);
 	ClassDB::bind_method(D_METHOD("set_initial_position", "initial_position"), &Window::set_initial_position);
 	ClassDB::bind_method(D_METHOD("get_initial_position"), &Window::get_initial_position);
 	ClassDB::bind_method(D_METHOD("set_current_screen", "index"), &Window::set_current_screen);
@@ -27,6 +18,8 @@ void Window::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("set_size", "size"), &Window::set_size);
 	ClassDB::bind_method(D_METHOD("get_size"), &Window::get_size);
 	ClassDB::bind_method(D_METHOD("reset_size"), &Window::reset_size);
+	ClassDB::bind_method(D_METHOD("get_position_with_decorations"), &Window::get_position_with_decorations);
+	ClassDB::bind_method(D_METHOD("get_size_with_decorations"), &Window::get_size_with_decorations);
 	ClassDB::bind_method(D_METHOD("set_max_size", "max_size"), &Window::set_max_size);
 	ClassDB::bind_method(D_METHOD("get_max_size"), &Window::get_max_size);
 	ClassDB::bind_method(D_METHOD("set_min_size", "min_size"), &Window::set_min_size);
@@ -35,6 +28,10 @@ void Window::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_mode"), &Window::get_mode);
 	ClassDB::bind_method(D_METHOD("set_flag", "flag", "enabled"), &Window::set_flag);
 	ClassDB::bind_method(D_METHOD("get_flag", "flag"), &Window::get_flag);
+	ClassDB::bind_method(D_METHOD("is_maximize_allowed"), &Window::is_maximize_allowed);
+	ClassDB::bind_method(D_METHOD("request_attention"), &Window::request_attention);
+	ClassDB::bind_method(D_METHOD("move_to_foreground"), &Window::move_to_foreground);
+	// set_visible and get_window_id dispatch to the most derived override.
 	ClassDB::bind_method(D_METHOD("set_visible", "visible"), &Window::set_visible);
 	ClassDB::bind_method(D_METHOD("is_visible"), &Window::is_visible);
 	ClassDB::bind_method(D_METHOD("hide"), &Window::hide);
@@ -45,25 +42,18 @@ void Window::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("is_transient_to_focused"), &Window::is_transient_to_focused);
 	ClassDB::bind_method(D_METHOD("set_exclusive", "exclusive"), &Window::set_exclusive);
 	ClassDB::bind_method(D_METHOD("is_exclusive"), &Window::is_exclusive);
-	ClassDB::bind_method(D_METHOD("set_force_native", "force_native"), &Window::set_force_native);
-	ClassDB::bind_method(D_METHOD("get_force_native"), &Window::get_force_native);
-	ClassDB::bind_method(D_METHOD("grab_focus"), &Window::grab_focus);
-	ClassDB::bind_method(D_METHOD("move_to_foreground"), &Window::move_to_foreground);
-	ClassDB::bind_method(D_METHOD("has_focus_or_active_popup"), &Window::has_focus_or_active_popup);
-	ClassDB::bind_method(D_METHOD("request_attention"), &Window::request_attention);
-	ClassDB::bind_method(D_METHOD("is_maximize_allowed"), &Window::is_maximize_allowed);
+	ClassDB::bind_method(D_METHOD("set_unparent_when_invisible", "unparent"), &Window::set_unparent_when_invisible);
 	ClassDB::bind_method(D_METHOD("can_draw"), &Window::can_draw);
+	ClassDB::bind_method(D_METHOD("has_focus"), &Window::has_focus);
+	ClassDB::bind_method(D_METHOD("grab_focus"), &Window::grab_focus);
+	ClassDB::bind_method(D_METHOD("start_drag"), &Window::start_drag);
+	ClassDB::bind_method(D_METHOD("start_resize", "edge"), &Window::start_resize);
 	ClassDB::bind_method(D_METHOD("set_ime_active", "active"), &Window::set_ime_active);
 	ClassDB::bind_method(D_METHOD("set_ime_position", "position"), &Window::set_ime_position);
-	ClassDB::bind_method(D_METHOD("set_mouse_passthrough_polygon", "polygon"), &Window::set_mouse_passthrough_polygon);
-	ClassDB::bind_method(D_METHOD("get_mouse_passthrough_polygon"), &Window::get_mouse_passthrough_polygon);
-	ClassDB::bind_method(D_METHOD("start_drag"), &Window::start_drag);
-	ClassDB::bind_method(D_METHOD("set_nonclient_area", "area"), &Window::set_nonclient_area);
-	ClassDB::bind_method(D_METHOD("get_nonclient_area"), &Window::get_nonclient_area);
-	ClassDB::bind_method(D_METHOD("start_resize", "edge"), &Window::start_resize);
-	ClassDB::bind_method(D_METHOD("has_focus"), &Window::has_focus);
 	ClassDB::bind_method(D_METHOD("is_embedded"), &Window::is_embedded);
 	ClassDB::bind_method(D_METHOD("get_contents_minimum_size"), &Window::get_contents_minimum_size);
+	ClassDB::bind_method(D_METHOD("set_force_native", "force_native"), &Window::set_force_native);
+	ClassDB::bind_method(D_METHOD("get_force_native"), &Window::get_force_native);
 	ClassDB::bind_method(D_METHOD("set_content_scale_size", "size"), &Window::set_content_scale_size);
 	ClassDB::bind_method(D_METHOD("get_content_scale_size"), &Window::get_content_scale_size);
 	ClassDB::bind_method(D_METHOD("set_content_scale_mode", "mode"), &Window::set_content_scale_mode);
@@ -72,34 +62,24 @@ void Window::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_content_scale_aspect"), &Window::get_content_scale_aspect);
 	ClassDB::bind_method(D_METHOD("set_content_scale_stretch", "stretch"), &Window::set_content_scale_stretch);
 	ClassDB::bind_method(D_METHOD("get_content_scale_stretch"), &Window::get_content_scale_stretch);
+	ClassDB::bind_method(D_METHOD("set_nonclient_area", "area"), &Window::set_nonclient_area);
+	ClassDB::bind_method(D_METHOD("get_nonclient_area"), &Window::get_nonclient_area);
 	ClassDB::bind_method(D_METHOD("set_keep_title_visible", "title_visible"), &Window::set_keep_title_visible);
 	ClassDB::bind_method(D_METHOD("get_keep_title_visible"), &Window::get_keep_title_visible);
 	ClassDB::bind_method(D_METHOD("set_content_scale_factor", "factor"), &Window::set_content_scale_factor);
 	ClassDB::bind_method(D_METHOD("get_content_scale_factor"), &Window::get_content_scale_factor);
+	ClassDB::bind_method(D_METHOD("set_mouse_passthrough_polygon", "polygon"), &Window::set_mouse_passthrough_polygon);
+	ClassDB::bind_method(D_METHOD("get_mouse_passthrough_polygon"), &Window::get_mouse_passthrough_polygon);
 	ClassDB::bind_method(D_METHOD("set_wrap_controls", "enable"), &Window::set_wrap_controls);
 	ClassDB::bind_method(D_METHOD("is_wrapping_controls"), &Window::is_wrapping_controls);
 	ClassDB::bind_method(D_METHOD("child_controls_changed"), &Window::child_controls_changed);
-	ClassDB::bind_method(D_METHOD("get_parent_rect"), &Window::get_parent_rect);
-	ClassDB::bind_method(D_METHOD("get_usable_parent_rect"), &Window::get_usable_parent_rect);
-	ClassDB::bind_method(D_METHOD("set_clamp_to_embedder", "enable"), &Window::set_clamp_to_embedder);
-	ClassDB::bind_method(D_METHOD("is_clamped_to_embedder"), &Window::is_clamped_to_embedder);
-	ClassDB::bind_method(D_METHOD("popup", "rect"), &Window::popup, Rect2i());
-	ClassDB::bind_method(D_METHOD("popup_on_parent", "parent_rect"), &Window::popup_on_parent);
-	ClassDB::bind_method(D_METHOD("popup_centered", "minsize"), &Window::popup_centered, Vector2i());
-	ClassDB::bind_method(D_METHOD("popup_centered_ratio", "ratio"), &Window::popup_centered_ratio, 0.8);
-	ClassDB::bind_method(D_METHOD("popup_centered_clamped", "minsize", "fallback_ratio"), &Window::popup_centered_clamped, Vector2i(), 0.75);
-	ClassDB::bind_method(D_METHOD("popup_exclusive", "from_node", "rect"), &Window::popup_exclusive, Rect2i());
-	ClassDB::bind_method(D_METHOD("popup_exclusive_on_parent", "from_node", "parent_rect"), &Window::popup_exclusive_on_parent);
-	ClassDB::bind_method(D_METHOD("popup_exclusive_centered", "from_node", "minsize"), &Window::popup_exclusive_centered, Vector2i());
-	ClassDB::bind_method(D_METHOD("popup_exclusive_centered_ratio", "from_node", "ratio"), &Window::popup_exclusive_centered_ratio, 0.8);
-	ClassDB::bind_method(D_METHOD("popup_exclusive_centered_clamped", "from_node", "minsize", "fallback_ratio"), &Window::popup_exclusive_centered_clamped, Vector2i(), 0.75);
-	ClassDB::bind_static_method(cls, D_METHOD("get_focused_window"), &Window::get_focused_window);
 	ClassDB::bind_method(D_METHOD("set_theme", "theme"), &Window::set_theme);
 	ClassDB::bind_method(D_METHOD("get_theme"), &Window::get_theme);
 	ClassDB::bind_method(D_METHOD("set_theme_type_variation", "theme_type"), &Window::set_theme_type_variation);
 	ClassDB::bind_method(D_METHOD("get_theme_type_variation"), &Window::get_theme_type_variation);
 	ClassDB::bind_method(D_METHOD("begin_bulk_theme_override"), &Window::begin_bulk_theme_override);
 	ClassDB::bind_method(D_METHOD("end_bulk_theme_override"), &Window::end_bulk_theme_override);
+	// The font entries join these lists once font resources exist.
 	ClassDB::bind_method(D_METHOD("add_theme_icon_override", "name", "texture"), &Window::add_theme_icon_override);
 	ClassDB::bind_method(D_METHOD("add_theme_stylebox_override", "name", "stylebox"), &Window::add_theme_style_override);
 	ClassDB::bind_method(D_METHOD("add_theme_font_size_override", "name", "font_size"), &Window::add_theme_font_size_override);
@@ -127,11 +107,29 @@ void Window::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("has_theme_constant", "name", "theme_type"), &Window::has_theme_constant, StringName());
 	ClassDB::bind_method(D_METHOD("get_theme_default_base_scale"), &Window::get_theme_default_base_scale);
 	ClassDB::bind_method(D_METHOD("get_theme_default_font_size"), &Window::get_theme_default_font_size);
+	ClassDB::bind_method(D_METHOD("get_window_id"), &Window::get_window_id);
+	ClassDB::bind_method(D_METHOD("set_accessibility_name", "name"), &Window::set_accessibility_name);
+	ClassDB::bind_method(D_METHOD("get_accessibility_name"), &Window::get_accessibility_name);
+	ClassDB::bind_method(D_METHOD("set_accessibility_description", "description"), &Window::set_accessibility_description);
+	ClassDB::bind_method(D_METHOD("get_accessibility_description"), &Window::get_accessibility_description);
+	ClassDB::bind_static_method(cls, D_METHOD("get_focused_window"), &Window::get_focused_window);
 	ClassDB::bind_method(D_METHOD("set_layout_direction", "direction"), &Window::set_layout_direction);
 	ClassDB::bind_method(D_METHOD("get_layout_direction"), &Window::get_layout_direction);
 	ClassDB::bind_method(D_METHOD("is_layout_rtl"), &Window::is_layout_rtl);
-
-	VXVIRTUAL_BIND(_get_contents_minimum_size);
+	ClassDB::bind_method(D_METHOD("set_auto_translate", "enable"), &Window::set_auto_translate);
+	ClassDB::bind_method(D_METHOD("is_auto_translating"), &Window::is_auto_translating);
+	ClassDB::bind_method(D_METHOD("set_use_font_oversampling", "enable"), &Window::set_use_font_oversampling);
+	ClassDB::bind_method(D_METHOD("is_using_font_oversampling"), &Window::is_using_font_oversampling);
+	ClassDB::bind_method(D_METHOD("popup", "rect"), &Window::popup, Rect2i());
+	ClassDB::bind_method(D_METHOD("popup_on_parent", "parent_rect"), &Window::popup_on_parent);
+	ClassDB::bind_method(D_METHOD("popup_centered", "minsize"), &Window::popup_centered, Vector2i());
+	ClassDB::bind_method(D_METHOD("popup_centered_ratio", "ratio"), &Window::popup_centered_ratio, 0.8);
+	ClassDB::bind_method(D_METHOD("popup_centered_clamped", "minsize", "fallback_ratio"), &Window::popup_centered_clamped, Vector2i(), 0.75);
+	ClassDB::bind_method(D_METHOD("popup_exclusive", "from_node", "rect"), &Window::popup_exclusive, Rect2i());
+	ClassDB::bind_method(D_METHOD("popup_exclusive_on_parent", "from_node", "parent_rect"), &Window::popup_exclusive_on_parent);
+	ClassDB::bind_method(D_METHOD("popup_exclusive_centered", "from_node", "minsize"), &Window::popup_exclusive_centered, Vector2i());
+	ClassDB::bind_method(D_METHOD("popup_exclusive_centered_ratio", "from_node", "ratio"), &Window::popup_exclusive_centered_ratio, 0.8);
+	ClassDB::bind_method(D_METHOD("popup_exclusive_centered_clamped", "from_node", "minsize", "fallback_ratio"), &Window::popup_exclusive_centered_clamped, Vector2i(), 0.75);
 
 	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "mode", PROPERTY_HINT_ENUM, "Windowed,Minimized,Maximized,Fullscreen,Exclusive Fullscreen"), "set_mode", "get_mode");
 	ClassDB::add_property(cls, PropertyInfo(Variant::STRING, "title"), "set_title", "get_title");
@@ -165,6 +163,7 @@ void Window::_bind_methods() {
 	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "content_scale_aspect", PROPERTY_HINT_ENUM, "Ignore,Keep,Keep Width,Keep Height,Expand"), "set_content_scale_aspect", "get_content_scale_aspect");
 	ClassDB::add_property(cls, PropertyInfo(Variant::INT, "content_scale_stretch", PROPERTY_HINT_ENUM, "Fractional,Integer"), "set_content_scale_stretch", "get_content_scale_stretch");
 	ClassDB::add_property(cls, PropertyInfo(Variant::FLOAT, "content_scale_factor", PROPERTY_HINT_RANGE, "0.5,8.0,0.01"), "set_content_scale_factor", "get_content_scale_factor");
+	ClassDB::add_property(cls, PropertyInfo(Variant::BOOL, "auto_translate", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_NONE), "set_auto_translate", "is_auto_translating");
 
 	ClassDB::add_property_group(cls, "Accessibility", "accessibility_");
 	ClassDB::add_property(cls, PropertyInfo(Variant::STRING, "accessibility_name"), "set_accessibility_name", "get_accessibility_name");
@@ -192,7 +191,6 @@ void Window::_bind_methods() {
 
 	ClassDB::bind_integer_constant(cls, StringName(), "NOTIFICATION_VISIBILITY_CHANGED", NOTIFICATION_VISIBILITY_CHANGED);
 	ClassDB::bind_integer_constant(cls, StringName(), "NOTIFICATION_THEME_CHANGED", NOTIFICATION_THEME_CHANGED);
-	ClassDB::bind_integer_constant(cls, StringName(), "NOTIFICATION_POPUP_OPENED", NOTIFICATION_POPUP_OPENED);
 	static const char *const modes[] = { "MODE_WINDOWED", "MODE_MINIMIZED", "MODE_MAXIMIZED", "MODE_FULLSCREEN", "MODE_EXCLUSIVE_FULLSCREEN" };
 	for (int i = 0; i < 5; i++) {
 		ClassDB::bind_integer_constant(cls, "Mode", modes[i], i);
@@ -219,5 +217,11 @@ void Window::_bind_methods() {
 	static const char *const positions[] = { "WINDOW_INITIAL_POSITION_ABSOLUTE", "WINDOW_INITIAL_POSITION_CENTER_PRIMARY_SCREEN", "WINDOW_INITIAL_POSITION_CENTER_MAIN_WINDOW_SCREEN", "WINDOW_INITIAL_POSITION_CENTER_OTHER_SCREEN", "WINDOW_INITIAL_POSITION_CENTER_SCREEN_WITH_MOUSE_FOCUS", "WINDOW_INITIAL_POSITION_CENTER_SCREEN_WITH_KEYBOARD_FOCUS" };
 	for (int i = 0; i < 6; i++) {
 		ClassDB::bind_integer_constant(cls, "WindowInitialPosition", positions[i], i);
+	}
+
+	VXVIRTUAL_BIND(_get_contents_minimum_size);
+
+	if (ThemeDB::get_singleton()) {
+		bind_theme_items();
 	}
 }

@@ -7,6 +7,7 @@
 #include "core/object/callable_method_pointer.h"
 #include "core/object/message_queue.h"
 #include "scene/main/node_guards_internal.h"
+#include "scene/resources/style_box.h"
 #include "servers/rendering/rendering_server.h"
 
 #include <cmath>
@@ -344,14 +345,72 @@ void Window::_recompute_viewport_size() {
 }
 
 void Window::_rect_changed_callback(const Rect2i &p_rect) {
+	bool changed = false;
 	if (position != p_rect.position) {
 		position = p_rect.position;
+		changed = true;
 		_notify_window_subtree(this, NOTIFICATION_WM_POSITION_CHANGED);
 	}
 	if (size != p_rect.size) {
 		size = p_rect.size;
+		changed = true;
 		_recompute_viewport_size();
 	}
+	if (!changed) {
+		return;
+	}
+	DisplayServer *ds = DisplayServer::get_singleton();
+	if (!embedder && window_id != DisplayServer::INVALID_WINDOW_ID && !ds->has_feature(DisplayServer::FEATURE_SELF_FITTING_WINDOWS)) {
+		// Assistive technology places the window by both rectangles, read
+		// back from the display server.
+		const Rect2 outer(ds->window_get_position_with_decorations(window_id), ds->window_get_size_with_decorations(window_id));
+		const Rect2 inner(ds->window_get_position(window_id), ds->window_get_size(window_id));
+		ds->accessibility_set_window_rect(window_id, outer, inner);
+	}
+}
+
+namespace {
+// The frame an embedder draws around a window: the larger of the focused and
+// unfocused borders, each counted only when the theme sets it.
+void embedded_frame(const Window::ThemeItems &p_items, Vector2 &r_offset, Vector2 &r_minimum) {
+	r_offset = Vector2();
+	r_minimum = Vector2();
+	bool first = true;
+	for (const Ref<StyleBox> &border : { p_items.embedded_border, p_items.embedded_unfocused_border }) {
+		if (border.is_null()) {
+			continue;
+		}
+		r_offset = first ? border->get_offset() : r_offset.max(border->get_offset());
+		r_minimum = first ? border->get_minimum_size() : r_minimum.max(border->get_minimum_size());
+		first = false;
+	}
+}
+} // namespace
+
+Vector2i Window::get_position_with_decorations() const {
+	NODE_READ_GUARD("get_position_with_decorations", Vector2i());
+	if (window_id != DisplayServer::INVALID_WINDOW_ID && !embedder) {
+		return DisplayServer::get_singleton()->window_get_position_with_decorations(window_id);
+	}
+	if (visible && embedder && !flags[FLAG_BORDERLESS]) {
+		Vector2 offset, minimum;
+		embedded_frame(theme_items, offset, minimum);
+		return position - Vector2i(offset);
+	}
+	return position;
+}
+
+Vector2i Window::get_size_with_decorations() const {
+	NODE_READ_GUARD("get_size_with_decorations", Vector2i());
+	if (window_id != DisplayServer::INVALID_WINDOW_ID && !embedder) {
+		return DisplayServer::get_singleton()->window_get_size_with_decorations(window_id);
+	}
+	if (visible && embedder && !flags[FLAG_BORDERLESS]) {
+		Vector2 offset, minimum;
+		embedded_frame(theme_items, offset, minimum);
+		return size + Vector2i(minimum);
+	}
+	return size;
 }
 
 void Window::set_content_scale_size(const Vector2i &p_size) {

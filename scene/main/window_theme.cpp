@@ -473,6 +473,16 @@ Variant Window::get_theme_item(Theme::DataType p_data_type, const StringName &p_
 }
 
 void Window::_update_theme_item_cache() {
+	// The frame and title an embedder draws come from the theme: a wrapping
+	// window recomputes its size, any other asks its embedder to redraw it
+	// once the current changes are done. Registering with an embedder
+	// redraws as well, so only an embedded window needs the deferred call.
+	if (wrap_controls) {
+		child_controls_changed();
+	} else if (embedder && !embedded_update_pending) {
+		embedded_update_pending = true;
+		callable_mp(this, &Window::_update_embedded_window).call_deferred();
+	}
 	if (ThemeDB *db = ThemeDB::get_singleton()) {
 		db->update_class_instance_items(this);
 	}

@@ -70,6 +70,53 @@ void BitMap::set_bit_rect(const Rect2i &p_rect, bool p_value) {
 	}
 }
 
+void BitMap::resize(const Vector2i &p_new_size) {
+	if (p_new_size.x < 0 || p_new_size.y < 0) {
+		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"p_new_size.width < 0 || p_new_size.height < 0\" is true.");
+		return;
+	}
+	if (p_new_size == get_size()) {
+		return;
+	}
+	Ref<BitMap> resized;
+	resized.instantiate();
+	resized->create(p_new_size);
+	if (width != 0 && height != 0 && resized->get_size() == p_new_size) {
+		const float sx = float(width) / float(p_new_size.x);
+		const float sy = float(height) / float(p_new_size.y);
+		for (int i = 0; i < p_new_size.x; i++) {
+			const int source_x = int(float(i) * sx);
+			for (int j = 0; j < p_new_size.y; j++) {
+				resized->set_bit(i, j, get_bit(source_x, int(float(j) * sy)));
+			}
+		}
+	}
+	bits = resized->bits;
+	width = resized->width;
+	height = resized->height;
+}
+
+void BitMap::blit(const Vector2i &p_pos, const Ref<BitMap> &p_bitmap) {
+	ERR_FAIL_COND_MSG(p_bitmap.is_null(), "It's not a reference to a valid BitMap object.");
+	// Read the source as it was, so blitting a bit map into itself does not
+	// feed on its own writes.
+	const Vector<uint8_t> source = p_bitmap->bits;
+	const int source_width = p_bitmap->width;
+	// Only the source columns and rows that land inside this bit map.
+	const int64_t first_i = MAX(int64_t(0), -int64_t(p_pos.x));
+	const int64_t end_i = MIN(int64_t(source_width), int64_t(width) - p_pos.x);
+	const int64_t first_j = MAX(int64_t(0), -int64_t(p_pos.y));
+	const int64_t end_j = MIN(int64_t(p_bitmap->height), int64_t(height) - p_pos.y);
+	for (int64_t i = first_i; i < end_i; i++) {
+		for (int64_t j = first_j; j < end_j; j++) {
+			const int64_t cell = i + j * source_width;
+			if ((source[cell >> 3] >> (cell & 7)) & 1) {
+				set_bit(int(p_pos.x + i), int(p_pos.y + j), true);
+			}
+		}
+	}
+}
+
 void BitMap::_set_data(const Dictionary &p_d) {
 	ERR_FAIL_COND(!p_d.has("size"));
 	ERR_FAIL_COND(!p_d.has("data"));
@@ -95,10 +142,14 @@ void BitMap::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("set_bit", "x", "y", "bit"), &BitMap::set_bit);
 	ClassDB::bind_method(D_METHOD("get_bitv", "position"), &BitMap::get_bitv);
 	ClassDB::bind_method(D_METHOD("get_bit", "x", "y"), &BitMap::get_bit);
+	ClassDB::bind_method(D_METHOD("set_bit_rect", "rect", "bit"), &BitMap::set_bit_rect);
 	ClassDB::bind_method(D_METHOD("get_true_bit_count"), &BitMap::get_true_bit_count);
 	ClassDB::bind_method(D_METHOD("get_size"), &BitMap::get_size);
-	ClassDB::bind_method(D_METHOD("set_bit_rect", "rect", "bit"), &BitMap::set_bit_rect);
+	ClassDB::bind_method(D_METHOD("resize", "new_size"), &BitMap::resize);
 	ClassDB::bind_method(D_METHOD("_set_data", "data"), &BitMap::_set_data);
 	ClassDB::bind_method(D_METHOD("_get_data"), &BitMap::_get_data);
+	ClassDB::bind_method(D_METHOD("grow_mask", "pixels", "rect"), &BitMap::grow_mask);
+	ClassDB::bind_method(D_METHOD("convert_to_image"), &BitMap::convert_to_image);
+	ClassDB::bind_method(D_METHOD("opaque_to_polygons", "rect", "epsilon"), &BitMap::opaque_to_polygons, 2.0f);
 	ClassDB::add_property(get_class_static(), PropertyInfo(Variant::DICTIONARY, "data", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_STORAGE), "_set_data", "_get_data");
 }

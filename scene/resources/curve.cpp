@@ -66,6 +66,10 @@ int Curve::add_point(Vector2 p_position, real_t p_left_tangent, real_t p_right_t
 	return ret;
 }
 
+int Curve::add_point_quiet(Vector2 p_position, real_t p_left_tangent, real_t p_right_tangent, TangentMode p_left_mode, TangentMode p_right_mode) {
+	return _add_point(p_position, p_left_tangent, p_right_tangent, p_left_mode, p_right_mode, true);
+}
+
 void Curve::_remove_point(int p_index, bool p_mark) {
 	ERR_FAIL_UNSIGNED_INDEX((uint32_t)p_index, _points.size());
 	_points.remove_at(p_index);

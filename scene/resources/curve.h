@@ -59,6 +59,9 @@ public:
 	int get_point_count() const { return int(_points.size()); }
 	void set_point_count(int p_count);
 	int add_point(Vector2 p_position, real_t p_left_tangent = 0, real_t p_right_tangent = 0, TangentMode p_left_mode = TANGENT_FREE, TangentMode p_right_mode = TANGENT_FREE);
+	// add_point without telling the inspector the point properties changed
+	// (engine code that adds many points and notifies once).
+	int add_point_quiet(Vector2 p_position, real_t p_left_tangent = 0, real_t p_right_tangent = 0, TangentMode p_left_mode = TANGENT_FREE, TangentMode p_right_mode = TANGENT_FREE);
 	void remove_point(int p_index);
 	void clear_points();
 	Point get_point(int p_index) const;

@@ -16,6 +16,7 @@
 #include "servers/audio/effects/audio_effect_panner.h"
 #include "servers/audio/effects/audio_effect_phaser.h"
 #include "servers/audio/effects/audio_effect_pitch_shift.h"
+#include "servers/audio/effects/audio_effect_record.h"
 #include "servers/audio/effects/audio_effect_reverb.h"
 #include "servers/audio/effects/audio_effect_spectrum_analyzer.h"
 #include "servers/audio/effects/audio_effect_stereo_enhance.h"
@@ -75,6 +76,8 @@ void register_audio_server_types() {
 	ClassDB::register_class<AudioEffectPhaserInstance>();
 	ClassDB::register_class<AudioEffectPitchShift>();
 	ClassDB::register_class<AudioEffectPitchShiftInstance>();
+	ClassDB::register_class<AudioEffectRecord>();
+	ClassDB::register_class<AudioEffectRecordInstance>();
 	ClassDB::register_class<AudioEffectReverb>();
 	ClassDB::register_class<AudioEffectReverbInstance>();
 	ClassDB::register_class<AudioEffectSpectrumAnalyzer>();

@@ -9,6 +9,13 @@
 
 class AccessibilityDriver {
 public:
+	// The display server drops the driver when this fails.
+	virtual Error init() = 0;
+	// Attaches the platform's tree adapter to a native window, before the
+	// window is first shown; false when the adapter cannot be attached.
+	virtual bool window_create(DisplayServer::WindowID p_window_id, void *p_handle) = 0;
+	// Detaches the adapter and frees every element of the window.
+	virtual void window_destroy(DisplayServer::WindowID p_window_id) = 0;
 	virtual RID accessibility_create_element(int p_window_id, DisplayServer::AccessibilityRole p_role) = 0;
 	virtual RID accessibility_create_sub_element(const RID &p_parent_rid, DisplayServer::AccessibilityRole p_role, int p_insert_pos) = 0;
 	virtual RID accessibility_create_sub_text_edit_elements(const RID &p_parent_rid, const RID &p_shaped_text, float p_min_height, int p_insert_pos, bool p_is_last_line) = 0;

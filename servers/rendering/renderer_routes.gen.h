@@ -84,33 +84,6 @@
 	RS_ROUTE_OP(MESH, SET, 1, void, mesh_surface_remove, RS_NOCONST, (RID p_mesh, int p_surface), (p_mesh, p_surface)) \
 	RS_ROUTE_OP(MESH, SET, 1, void, mesh_clear, RS_NOCONST, (RID p_mesh), (p_mesh)) \
 	RS_ROUTE_OP(MESH, WAIT, 1, void, mesh_list_usage, RS_NOCONST, (List<RenderingServer::MeshInfo> *r_info), (r_info)) \
-	RS_ROUTE_CREATE(MESH, multimesh, (), ()) \
-	RS_ROUTE_OP(MESH, SET, 1, void, multimesh_allocate_data, RS_NOCONST, (RID p_multimesh, int p_instances, RenderingServer::MultimeshTransformFormat p_transform_format, bool p_color_format, bool p_custom_data_format, bool p_use_indirect), (p_multimesh, p_instances, p_transform_format, p_color_format, p_custom_data_format, p_use_indirect)) \
-	RS_ROUTE_OP(MESH, GET, 0, int, multimesh_get_instance_count, RS_CONST, (RID p_multimesh), (p_multimesh)) \
-	RS_ROUTE_OP(MESH, SET, 1, void, multimesh_set_mesh, RS_NOCONST, (RID p_multimesh, RID p_mesh), (p_multimesh, p_mesh)) \
-	RS_ROUTE_OP(MESH, SET, 1, void, multimesh_instance_set_transform, RS_NOCONST, (RID p_multimesh, int p_index, const Transform3D &p_transform), (p_multimesh, p_index, p_transform)) \
-	RS_ROUTE_OP(MESH, SET, 1, void, multimesh_instance_set_transform_2d, RS_NOCONST, (RID p_multimesh, int p_index, const Transform2D &p_transform), (p_multimesh, p_index, p_transform)) \
-	RS_ROUTE_OP(MESH, SET, 1, void, multimesh_instance_set_color, RS_NOCONST, (RID p_multimesh, int p_index, const Color &p_color), (p_multimesh, p_index, p_color)) \
-	RS_ROUTE_OP(MESH, SET, 1, void, multimesh_instance_set_custom_data, RS_NOCONST, (RID p_multimesh, int p_index, const Color &p_custom_data), (p_multimesh, p_index, p_custom_data)) \
-	RS_ROUTE_OP(MESH, GET, 0, RID, multimesh_get_mesh, RS_CONST, (RID p_multimesh), (p_multimesh)) \
-	RS_ROUTE_OP(MESH, GET, 0, AABB, multimesh_get_aabb, RS_CONST, (RID p_multimesh), (p_multimesh)) \
-	RS_ROUTE_OP(MESH, SET, 1, void, multimesh_set_custom_aabb, RS_NOCONST, (RID p_multimesh, const AABB &p_aabb), (p_multimesh, p_aabb)) \
-	RS_ROUTE_OP(MESH, GET, 0, AABB, multimesh_get_custom_aabb, RS_CONST, (RID p_multimesh), (p_multimesh)) \
-	RS_ROUTE_OP(MESH, GET, 0, Transform3D, multimesh_instance_get_transform, RS_CONST, (RID p_multimesh, int p_index), (p_multimesh, p_index)) \
-	RS_ROUTE_OP(MESH, GET, 0, Transform2D, multimesh_instance_get_transform_2d, RS_CONST, (RID p_multimesh, int p_index), (p_multimesh, p_index)) \
-	RS_ROUTE_OP(MESH, GET, 0, Color, multimesh_instance_get_color, RS_CONST, (RID p_multimesh, int p_index), (p_multimesh, p_index)) \
-	RS_ROUTE_OP(MESH, GET, 0, Color, multimesh_instance_get_custom_data, RS_CONST, (RID p_multimesh, int p_index), (p_multimesh, p_index)) \
-	RS_ROUTE_OP(MESH, SET, 1, void, multimesh_set_buffer, RS_NOCONST, (RID p_multimesh, const PackedFloat32Array &p_buffer), (p_multimesh, p_buffer)) \
-	RS_ROUTE_OP(MESH, GET, 0, RID, multimesh_get_command_buffer_rd_rid, RS_CONST, (RID p_multimesh), (p_multimesh)) \
-	RS_ROUTE_OP(MESH, GET, 0, RID, multimesh_get_buffer_rd_rid, RS_CONST, (RID p_multimesh), (p_multimesh)) \
-	RS_ROUTE_OP(MESH, GET, 0, PackedFloat32Array, multimesh_get_buffer, RS_CONST, (RID p_multimesh), (p_multimesh)) \
-	RS_ROUTE_OP(MESH, SET, 1, void, multimesh_set_buffer_interpolated, RS_NOCONST, (RID p_multimesh, const PackedFloat32Array &p_buffer, const PackedFloat32Array &p_buffer_previous), (p_multimesh, p_buffer, p_buffer_previous)) \
-	RS_ROUTE_OP(MESH, SET, 1, void, multimesh_set_physics_interpolated, RS_NOCONST, (RID p_multimesh, bool p_interpolated), (p_multimesh, p_interpolated)) \
-	RS_ROUTE_OP(MESH, SET, 1, void, multimesh_set_physics_interpolation_quality, RS_NOCONST, (RID p_multimesh, RenderingServer::MultimeshPhysicsInterpolationQuality p_quality), (p_multimesh, p_quality)) \
-	RS_ROUTE_OP(MESH, SET, 1, void, multimesh_instance_reset_physics_interpolation, RS_NOCONST, (RID p_multimesh, int p_index), (p_multimesh, p_index)) \
-	RS_ROUTE_OP(MESH, SET, 1, void, multimesh_instances_reset_physics_interpolation, RS_NOCONST, (RID p_multimesh), (p_multimesh)) \
-	RS_ROUTE_OP(MESH, SET, 1, void, multimesh_set_visible_instances, RS_NOCONST, (RID p_multimesh, int p_visible), (p_multimesh, p_visible)) \
-	RS_ROUTE_OP(MESH, GET, 0, int, multimesh_get_visible_instances, RS_CONST, (RID p_multimesh), (p_multimesh)) \
 	RS_ROUTE_CREATE(MESH, skeleton, (), ()) \
 	RS_ROUTE_OP(MESH, SET, 1, void, skeleton_allocate_data, RS_NOCONST, (RID p_skeleton, int p_bones, bool p_is_2d_skeleton), (p_skeleton, p_bones, p_is_2d_skeleton)) \
 	RS_ROUTE_OP(MESH, GET, 0, int, skeleton_get_bone_count, RS_CONST, (RID p_skeleton), (p_skeleton)) \
@@ -119,6 +92,35 @@
 	RS_ROUTE_OP(MESH, SET, 1, void, skeleton_bone_set_transform_2d, RS_NOCONST, (RID p_skeleton, int p_bone, const Transform2D &p_transform), (p_skeleton, p_bone, p_transform)) \
 	RS_ROUTE_OP(MESH, GET, 0, Transform2D, skeleton_bone_get_transform_2d, RS_CONST, (RID p_skeleton, int p_bone), (p_skeleton, p_bone)) \
 	RS_ROUTE_OP(MESH, SET, 1, void, skeleton_set_base_transform_2d, RS_NOCONST, (RID p_skeleton, const Transform2D &p_base_transform), (p_skeleton, p_base_transform))
+
+#define RENDERER_ROUTES_MULTIMESH(RS_ROUTE_OP, RS_ROUTE_CREATE) \
+	RS_ROUTE_CREATE(MULTIMESH, multimesh, (), ()) \
+	RS_ROUTE_OP(MULTIMESH, SET, 1, void, multimesh_allocate_data, RS_NOCONST, (RID p_multimesh, int p_instances, RenderingServer::MultimeshTransformFormat p_transform_format, bool p_color_format, bool p_custom_data_format, bool p_use_indirect), (p_multimesh, p_instances, p_transform_format, p_color_format, p_custom_data_format, p_use_indirect)) \
+	RS_ROUTE_OP(MULTIMESH, GET, 0, int, multimesh_get_instance_count, RS_CONST, (RID p_multimesh), (p_multimesh)) \
+	RS_ROUTE_OP(MULTIMESH, SET, 1, void, multimesh_set_mesh, RS_NOCONST, (RID p_multimesh, RID p_mesh), (p_multimesh, p_mesh)) \
+	RS_ROUTE_OP(MULTIMESH, SET, 1, void, multimesh_instance_set_transform, RS_NOCONST, (RID p_multimesh, int p_index, const Transform3D &p_transform), (p_multimesh, p_index, p_transform)) \
+	RS_ROUTE_OP(MULTIMESH, SET, 1, void, multimesh_instance_set_transform_2d, RS_NOCONST, (RID p_multimesh, int p_index, const Transform2D &p_transform), (p_multimesh, p_index, p_transform)) \
+	RS_ROUTE_OP(MULTIMESH, SET, 1, void, multimesh_instance_set_color, RS_NOCONST, (RID p_multimesh, int p_index, const Color &p_color), (p_multimesh, p_index, p_color)) \
+	RS_ROUTE_OP(MULTIMESH, SET, 1, void, multimesh_instance_set_custom_data, RS_NOCONST, (RID p_multimesh, int p_index, const Color &p_custom_data), (p_multimesh, p_index, p_custom_data)) \
+	RS_ROUTE_OP(MULTIMESH, GET, 0, RID, multimesh_get_mesh, RS_CONST, (RID p_multimesh), (p_multimesh)) \
+	RS_ROUTE_OP(MULTIMESH, GET, 0, AABB, multimesh_get_aabb, RS_CONST, (RID p_multimesh), (p_multimesh)) \
+	RS_ROUTE_OP(MULTIMESH, SET, 1, void, multimesh_set_custom_aabb, RS_NOCONST, (RID p_multimesh, const AABB &p_aabb), (p_multimesh, p_aabb)) \
+	RS_ROUTE_OP(MULTIMESH, GET, 0, AABB, multimesh_get_custom_aabb, RS_CONST, (RID p_multimesh), (p_multimesh)) \
+	RS_ROUTE_OP(MULTIMESH, GET, 0, Transform3D, multimesh_instance_get_transform, RS_CONST, (RID p_multimesh, int p_index), (p_multimesh, p_index)) \
+	RS_ROUTE_OP(MULTIMESH, GET, 0, Transform2D, multimesh_instance_get_transform_2d, RS_CONST, (RID p_multimesh, int p_index), (p_multimesh, p_index)) \
+	RS_ROUTE_OP(MULTIMESH, GET, 0, Color, multimesh_instance_get_color, RS_CONST, (RID p_multimesh, int p_index), (p_multimesh, p_index)) \
+	RS_ROUTE_OP(MULTIMESH, GET, 0, Color, multimesh_instance_get_custom_data, RS_CONST, (RID p_multimesh, int p_index), (p_multimesh, p_index)) \
+	RS_ROUTE_OP(MULTIMESH, SET, 1, void, multimesh_set_buffer, RS_NOCONST, (RID p_multimesh, const PackedFloat32Array &p_buffer), (p_multimesh, p_buffer)) \
+	RS_ROUTE_OP(MULTIMESH, GET, 0, RID, multimesh_get_command_buffer_rd_rid, RS_CONST, (RID p_multimesh), (p_multimesh)) \
+	RS_ROUTE_OP(MULTIMESH, GET, 0, RID, multimesh_get_buffer_rd_rid, RS_CONST, (RID p_multimesh), (p_multimesh)) \
+	RS_ROUTE_OP(MULTIMESH, GET, 0, PackedFloat32Array, multimesh_get_buffer, RS_CONST, (RID p_multimesh), (p_multimesh)) \
+	RS_ROUTE_OP(MULTIMESH, SET, 1, void, multimesh_set_buffer_interpolated, RS_NOCONST, (RID p_multimesh, const PackedFloat32Array &p_buffer, const PackedFloat32Array &p_buffer_previous), (p_multimesh, p_buffer, p_buffer_previous)) \
+	RS_ROUTE_OP(MULTIMESH, SET, 1, void, multimesh_set_physics_interpolated, RS_NOCONST, (RID p_multimesh, bool p_interpolated), (p_multimesh, p_interpolated)) \
+	RS_ROUTE_OP(MULTIMESH, SET, 1, void, multimesh_set_physics_interpolation_quality, RS_NOCONST, (RID p_multimesh, RenderingServer::MultimeshPhysicsInterpolationQuality p_quality), (p_multimesh, p_quality)) \
+	RS_ROUTE_OP(MULTIMESH, SET, 1, void, multimesh_instance_reset_physics_interpolation, RS_NOCONST, (RID p_multimesh, int p_index), (p_multimesh, p_index)) \
+	RS_ROUTE_OP(MULTIMESH, SET, 1, void, multimesh_instances_reset_physics_interpolation, RS_NOCONST, (RID p_multimesh), (p_multimesh)) \
+	RS_ROUTE_OP(MULTIMESH, SET, 1, void, multimesh_set_visible_instances, RS_NOCONST, (RID p_multimesh, int p_visible), (p_multimesh, p_visible)) \
+	RS_ROUTE_OP(MULTIMESH, GET, 0, int, multimesh_get_visible_instances, RS_CONST, (RID p_multimesh), (p_multimesh))
 
 #define RENDERER_ROUTES_LIGHT(RS_ROUTE_OP, RS_ROUTE_CREATE) \
 	RS_ROUTE_CREATE(LIGHT, directional_light, (), ()) \
@@ -536,10 +538,40 @@
 	RS_ROUTE_INIT(TEXTURE, texture_3d_placeholder_create, (), (), texture_3d_placeholder_initialize, (RID p_rid), (p_rid)) \
 	RS_ROUTE_INIT(TEXTURE, texture_rd_create, (RID p_rd_texture, RenderingServer::TextureLayeredType p_layer_type), (p_rd_texture, p_layer_type), texture_rd_initialize, (RID p_rid, RID p_rd_texture, RenderingServer::TextureLayeredType p_layer_type), (p_rid, p_rd_texture, p_layer_type))
 
+// The renderer's own multimesh operations, each named `_` + the public name
+// given here; PASS when the public one only forwards, OWN when it forwards
+// only multimeshes that are not interpolated.
+#define RENDERER_MULTIMESH_OPS(OP) \
+	OP(MULTIMESH, PASS, 0, RID, multimesh_allocate, RS_NOCONST, (), ()) \
+	OP(MULTIMESH, PASS, 0, void, multimesh_initialize, RS_NOCONST, (RID p_rid), (p_rid)) \
+	OP(MULTIMESH, PASS, 0, void, multimesh_free, RS_NOCONST, (RID p_rid), (p_rid)) \
+	OP(MULTIMESH, OWN, 0, void, multimesh_allocate_data, RS_NOCONST, (RID p_multimesh, int p_instances, RenderingServer::MultimeshTransformFormat p_transform_format, bool p_color_format, bool p_custom_data_format, bool p_use_indirect), (p_multimesh, p_instances, p_transform_format, p_color_format, p_custom_data_format, p_use_indirect)) \
+	OP(MULTIMESH, PASS, 0, int, multimesh_get_instance_count, RS_CONST, (RID p_multimesh), (p_multimesh)) \
+	OP(MULTIMESH, PASS, 0, void, multimesh_set_mesh, RS_NOCONST, (RID p_multimesh, RID p_mesh), (p_multimesh, p_mesh)) \
+	OP(MULTIMESH, OWN, 0, void, multimesh_instance_set_transform, RS_NOCONST, (RID p_multimesh, int p_index, const Transform3D &p_transform), (p_multimesh, p_index, p_transform)) \
+	OP(MULTIMESH, OWN, 0, void, multimesh_instance_set_transform_2d, RS_NOCONST, (RID p_multimesh, int p_index, const Transform2D &p_transform), (p_multimesh, p_index, p_transform)) \
+	OP(MULTIMESH, OWN, 0, void, multimesh_instance_set_color, RS_NOCONST, (RID p_multimesh, int p_index, const Color &p_color), (p_multimesh, p_index, p_color)) \
+	OP(MULTIMESH, OWN, 0, void, multimesh_instance_set_custom_data, RS_NOCONST, (RID p_multimesh, int p_index, const Color &p_custom_data), (p_multimesh, p_index, p_custom_data)) \
+	OP(MULTIMESH, PASS, 0, RID, multimesh_get_mesh, RS_CONST, (RID p_multimesh), (p_multimesh)) \
+	OP(MULTIMESH, PASS, 0, AABB, multimesh_get_aabb, RS_CONST, (RID p_multimesh), (p_multimesh)) \
+	OP(MULTIMESH, PASS, 0, void, multimesh_set_custom_aabb, RS_NOCONST, (RID p_multimesh, const AABB &p_aabb), (p_multimesh, p_aabb)) \
+	OP(MULTIMESH, PASS, 0, AABB, multimesh_get_custom_aabb, RS_CONST, (RID p_multimesh), (p_multimesh)) \
+	OP(MULTIMESH, PASS, 0, Transform3D, multimesh_instance_get_transform, RS_CONST, (RID p_multimesh, int p_index), (p_multimesh, p_index)) \
+	OP(MULTIMESH, PASS, 0, Transform2D, multimesh_instance_get_transform_2d, RS_CONST, (RID p_multimesh, int p_index), (p_multimesh, p_index)) \
+	OP(MULTIMESH, PASS, 0, Color, multimesh_instance_get_color, RS_CONST, (RID p_multimesh, int p_index), (p_multimesh, p_index)) \
+	OP(MULTIMESH, PASS, 0, Color, multimesh_instance_get_custom_data, RS_CONST, (RID p_multimesh, int p_index), (p_multimesh, p_index)) \
+	OP(MULTIMESH, OWN, 0, void, multimesh_set_buffer, RS_NOCONST, (RID p_multimesh, const PackedFloat32Array &p_buffer), (p_multimesh, p_buffer)) \
+	OP(MULTIMESH, PASS, 0, RID, multimesh_get_command_buffer_rd_rid, RS_CONST, (RID p_multimesh), (p_multimesh)) \
+	OP(MULTIMESH, PASS, 0, RID, multimesh_get_buffer_rd_rid, RS_CONST, (RID p_multimesh), (p_multimesh)) \
+	OP(MULTIMESH, PASS, 0, PackedFloat32Array, multimesh_get_buffer, RS_CONST, (RID p_multimesh), (p_multimesh)) \
+	OP(MULTIMESH, PASS, 0, void, multimesh_set_visible_instances, RS_NOCONST, (RID p_multimesh, int p_visible), (p_multimesh, p_visible)) \
+	OP(MULTIMESH, PASS, 0, int, multimesh_get_visible_instances, RS_CONST, (RID p_multimesh), (p_multimesh))
+
 #define RENDERER_ROUTES(RS_ROUTE_OP, RS_ROUTE_CREATE) \
 	RENDERER_ROUTES_TEXTURE(RS_ROUTE_OP, RS_ROUTE_CREATE) \
 	RENDERER_ROUTES_MATERIAL(RS_ROUTE_OP, RS_ROUTE_CREATE) \
 	RENDERER_ROUTES_MESH(RS_ROUTE_OP, RS_ROUTE_CREATE) \
+	RENDERER_ROUTES_MULTIMESH(RS_ROUTE_OP, RS_ROUTE_CREATE) \
 	RENDERER_ROUTES_LIGHT(RS_ROUTE_OP, RS_ROUTE_CREATE) \
 	RENDERER_ROUTES_GI(RS_ROUTE_OP, RS_ROUTE_CREATE) \
 	RENDERER_ROUTES_PARTICLES(RS_ROUTE_OP, RS_ROUTE_CREATE) \

@@ -1610,7 +1610,7 @@ void RendererSceneCull::flush_visibility_notifiers() {
 }
 
 void RendererSceneCull::interpolation_tick(bool p_process) {
-	RSG::mesh_storage->update_interpolation_tick(p_process);
+	RSG::mesh_storage->multimesh_interpolation_tick(p_process);
 }
 
 void RendererSceneCull::tick() {
@@ -1621,7 +1621,7 @@ void RendererSceneCull::tick() {
 
 void RendererSceneCull::before_draw(bool p_will_draw) {
 	if (interpolation_active) {
-		RSG::mesh_storage->update_interpolation_frame(p_will_draw);
+		RSG::mesh_storage->multimesh_interpolation_frame(p_will_draw);
 	}
 }
 

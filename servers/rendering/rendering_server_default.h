@@ -45,6 +45,7 @@
 #define RSD_TARGET_TEXTURE RSG::texture_storage
 #define RSD_TARGET_MATERIAL RSG::material_storage
 #define RSD_TARGET_MESH RSG::mesh_storage
+#define RSD_TARGET_MULTIMESH RSG::mesh_storage
 #define RSD_TARGET_LIGHT RSG::light_storage
 #define RSD_TARGET_GI RSG::gi
 #define RSD_TARGET_PARTICLES RSG::particles_storage

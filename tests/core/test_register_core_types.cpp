@@ -10,6 +10,7 @@
 #include "core/object/script_language.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/time.h"
+#include "drivers/windows/ip_windows.h"
 #include "tests/support/child_check.h"
 #include "tests/support/test_os.h"
 
@@ -24,7 +25,9 @@ namespace {
 // process.
 void register_and_check() {
 	Engine engine;
+	IPWindows::make_default(); // the platform's resolver, as start-up installs it
 	register_core_types();
+	CHILD_CHECK(IP::get_singleton() != nullptr);
 
 	CHILD_CHECK(CoreConstants::get_global_constant_index("KEY_A") == 194);
 	CHILD_CHECK(ClassDB::class_exists("ProjectSettings"));
@@ -57,6 +60,7 @@ void register_and_check() {
 	register_core_singletons();
 	CHILD_CHECK(engine.get_singleton_object("ProjectSettings") == settings);
 	CHILD_CHECK(engine.get_singleton_object("Time") == Time::get_singleton());
+	CHILD_CHECK(engine.get_singleton_object("IP") == IP::get_singleton());
 	CHILD_CHECK(engine.get_singleton_object("WorkerThreadPool") == WorkerThreadPool::get_singleton());
 	CHILD_CHECK(engine.has_singleton("ResourceUID"));
 	CHILD_CHECK(engine.get_singleton_object("VXExtensionManager") == VXExtensionManager::get_singleton());
@@ -79,6 +83,7 @@ void register_and_check() {
 
 	memdelete(settings);
 	unregister_core_types();
+	CHILD_CHECK(IP::get_singleton() == nullptr);
 	CHILD_CHECK(Time::get_singleton() == nullptr);
 	CHILD_CHECK(CoreConstants::get_global_constant_count() == 0);
 	std::exit(0);

@@ -12,6 +12,18 @@ class AccessibilityDriverRecorder : public AccessibilityDriver {
 public:
 	mutable std::vector<std::string> calls;
 
+	Error init() override {
+		calls.push_back("init");
+		return OK;
+	}
+	bool window_create(DisplayServer::WindowID p_window_id, void *p_handle) override {
+		calls.push_back("window_create");
+		return true;
+	}
+	void window_destroy(DisplayServer::WindowID p_window_id) override {
+		calls.push_back("window_destroy");
+	}
+
 	RID accessibility_create_element(int p_window_id, DisplayServer::AccessibilityRole p_role) override {
 		calls.push_back("accessibility_create_element");
 		return RID::from_uint64(42);

@@ -24,6 +24,7 @@ public:
 		String title;
 		bool exclusive = false;
 		Callable event_callback;
+		Callable input_callback;
 	};
 	std::map<WindowID, FakeWindow> windows;
 	std::vector<std::string> log;
@@ -34,7 +35,33 @@ public:
 
 	DisplayServerFake() { windows[MAIN_WINDOW_ID].rect = Rect2i(0, 0, 1152, 648); }
 
-	bool has_feature(Feature p_feature) const override { return subwindows && p_feature == FEATURE_SUBWINDOWS; }
+	bool cursor_shapes = false;
+	std::vector<CursorShape> cursor_shapes_set;
+	// Window rectangles published to assistive technology: id, outer, inner.
+	struct AccessibilityRect {
+		int window = 0;
+		Rect2 outer;
+		Rect2 inner;
+	};
+	std::vector<AccessibilityRect> accessibility_rects;
+	// Every native window has a frame of 4 pixels and a 30-pixel title bar.
+	static constexpr int FRAME = 4;
+	static constexpr int TITLE_BAR = 30;
+
+	// A screen reader that runs (1), does not (0) or the server cannot serve
+	// one at all (-1, the feature is missing).
+	int screen_reader = -1;
+
+	bool has_feature(Feature p_feature) const override {
+		return (subwindows && p_feature == FEATURE_SUBWINDOWS) || (cursor_shapes && p_feature == FEATURE_CURSOR_SHAPE) || (screen_reader >= 0 && p_feature == FEATURE_ACCESSIBILITY_SCREEN_READER);
+	}
+	int accessibility_screen_reader_active() const override { return screen_reader; }
+	void cursor_set_shape(CursorShape p_shape) override { cursor_shapes_set.push_back(p_shape); }
+	Vector2i mouse_position;
+	Vector2i mouse_get_position() const override { return mouse_position; }
+	Vector2i window_get_position_with_decorations(WindowID p_window) const override { return windows.at(p_window).rect.position - Vector2i(FRAME, TITLE_BAR); }
+	Vector2i window_get_size_with_decorations(WindowID p_window) const override { return windows.at(p_window).rect.size + Vector2i(2 * FRAME, TITLE_BAR + FRAME); }
+	void accessibility_set_window_rect(int p_window_id, const Rect2 &p_rect_out, const Rect2 &p_rect_in) override { accessibility_rects.push_back({ p_window_id, p_rect_out, p_rect_in }); }
 	Vector2i screen_get_position(int p_screen = SCREEN_OF_MAIN_WINDOW) const override { return p_screen == 1 ? Vector2i(1920, 0) : Vector2i(); }
 	Vector2i screen_get_size(int p_screen = SCREEN_OF_MAIN_WINDOW) const override { return screen_size; }
 	// Two screens side by side; negative indexes name the first.
@@ -67,6 +94,9 @@ public:
 		return it == windows.end() ? ObjectID() : it->second.instance;
 	}
 	void window_set_window_event_callback(const Callable &p_callable, WindowID p_window) override { windows[p_window].event_callback = p_callable; }
+	void window_set_input_event_callback(const Callable &p_callable, WindowID p_window) override { windows[p_window].input_callback = p_callable; }
+	// Delivers an input event the way the window manager would.
+	void deliver_input(WindowID p_window, const Ref<InputEvent> &p_event) { windows.at(p_window).input_callback.call(Variant(p_event.ptr())); }
 	void window_set_title(const String &p_title, WindowID p_window) override { windows[p_window].title = p_title; }
 	void window_set_position(const Vector2i &p_position, WindowID p_window) override { windows[p_window].rect.position = p_position; }
 	Vector2i window_get_position(WindowID p_window) const override { return windows.at(p_window).rect.position; }

@@ -260,8 +260,8 @@ public:
 	}
 	void mesh_instance_free(RID p_mesh_instance) override { live_mesh_instances--; }
 	void mesh_instance_set_blend_shape_weight(RID p_mesh_instance, int p_shape, float p_weight) override { weights.push_back({ p_shape, p_weight }); }
-	void update_interpolation_tick(bool p_process) override { ticks++; }
-	void update_interpolation_frame(bool p_process) override { frames++; }
+	void multimesh_interpolation_tick(bool p_process) override { ticks++; }
+	void multimesh_interpolation_frame(bool p_process) override { frames++; }
 	AABB mesh_get_aabb(RID p_mesh, RID p_skeleton) override {
 		Resources::Base *base = resources->get(p_mesh);
 		return base ? base->aabb : AABB();
@@ -275,6 +275,14 @@ public:
 	RenderingServer::SurfaceData mesh_get_surface(RID p_mesh, int p_surface) const override { return RenderingServer::SurfaceData(); }
 	int mesh_get_blend_shape_count(RID p_mesh) const override { return int(); }
 	void mesh_surface_set_material(RID p_mesh, int p_surface, RID p_material) override {}
+	bool owns_multimesh(RID p_rid) const override { return false; }
+
+protected:
+#define SCENE_FAKE_MULTIMESH_OP(m_owner, m_kind, m_changes, m_ret, m_name, m_const, m_params, m_args) \
+	m_ret _##m_name m_params m_const override { return m_ret(); }
+	RENDERER_MULTIMESH_OPS(SCENE_FAKE_MULTIMESH_OP)
+#undef SCENE_FAKE_MULTIMESH_OP
+	MultimeshInterpolationState *_multimesh_get_interpolator(RID p_multimesh) const override { return nullptr; }
 };
 
 class LightStorage : public RendererLightStorage {

@@ -46,6 +46,23 @@ JavaClassWrapper::~JavaClassWrapper() {
 	}
 }
 
+Variant JNISingleton::callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	Variant result = Object::callp(p_method, p_args, p_argcount, r_error);
+	if (r_error.error == Callable::CallError::CALL_OK || !method_map.has(p_method)) {
+		return result;
+	}
+	if (wrapped_object.is_valid()) {
+		return wrapped_object->callp(p_method, p_args, p_argcount, r_error);
+	}
+	r_error.error = Callable::CallError::CALL_INSTANCE_IS_NULL;
+	return Variant();
+}
+
+JNISingleton::~JNISingleton() {
+	method_map.clear();
+	wrapped_object.unref();
+}
+
 void JNISingleton::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("has_java_method", "method"), &JNISingleton::has_java_method);
 }

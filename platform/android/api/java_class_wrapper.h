@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/object/ref_counted.h"
+#include "core/templates/rb_map.h"
 
 class JavaClass : public RefCounted {
 	VXCLASS(JavaClass, RefCounted);
@@ -53,15 +54,35 @@ public:
 	~JavaClassWrapper() override;
 };
 
+// A plugin singleton: calls go to the object's own methods first, then to
+// the plugin's Java methods through the wrapped Java object. Nothing adds
+// plugin methods or a wrapped object here, so only the object's own methods
+// answer.
 class JNISingleton : public Object {
 	VXCLASS(JNISingleton, Object);
+
+	// What the plugin declares of one method.
+	struct MethodData {
+		Variant::Type ret_type = Variant::NIL;
+		Vector<Variant::Type> argtypes;
+	};
+	struct NameIdentityComparator {
+		static bool compare(const StringName &p_a, const StringName &p_b) { return p_a.data_unique_pointer() < p_b.data_unique_pointer(); }
+	};
+	RBMap<StringName, MethodData, NameIdentityComparator> method_map;
+	Ref<JavaObject> wrapped_object;
 
 protected:
 	static void _bind_methods();
 
 public:
-	// No Java methods exist here.
-	bool has_java_method(const StringName &p_method) const { return false; }
+	// A plugin method the object does not have itself: nil, with the call
+	// error the object call set; one without a wrapped object: nil with
+	// CALL_INSTANCE_IS_NULL.
+	Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) override;
+	bool has_java_method(const StringName &p_method) const { return method_map.has(p_method); }
+
+	~JNISingleton() override;
 };
 
 void register_android_api();

@@ -873,7 +873,8 @@ BOOL MessageBeep(UINT p_type);
 // whole screen, without RandR). The work area is the whole monitor.
 
 typedef HANDLE HMONITOR;
-typedef long HRESULT;
+// 32 bits, as on Windows: failure codes (top bit set) are negative.
+typedef int32_t HRESULT;
 typedef HANDLE HDC;
 typedef BOOL (*MONITORENUMPROC)(HMONITOR p_monitor, HDC p_dc, RECT *p_rect, LPARAM p_data);
 
@@ -1099,7 +1100,8 @@ extern const KNOWNFOLDERID FOLDERID_Documents;
 extern const KNOWNFOLDERID FOLDERID_Downloads;
 extern const KNOWNFOLDERID FOLDERID_Videos;
 extern const KNOWNFOLDERID FOLDERID_Music;
-typedef long HRESULT;
+// 32 bits, as on Windows: failure codes (top bit set) are negative.
+typedef int32_t HRESULT;
 enum : DWORD { KF_FLAG_DEFAULT = 0 };
 #define S_OK ((HRESULT)0)
 #define E_FAIL ((HRESULT)0x80004005L)
@@ -1157,6 +1159,15 @@ typedef WORD LANGID;
 // The user's interface language from LC_ALL, LC_MESSAGES or LANG; English
 // (United States) when none names a known language.
 LANGID GetUserDefaultUILanguage();
+enum : DWORD {
+	LOCALE_SISO639LANGNAME = 0x59,
+	LOCALE_SISO3166CTRYNAME = 0x5A,
+};
+// The ISO language or country code of one of the language identifiers
+// above; with no buffer (size 0) the size needed with the terminator is
+// answered. 0 (ERROR_INVALID_PARAMETER) for other identifiers, other kinds
+// of information, or a language-only identifier asked for its country.
+int GetLocaleInfoW(DWORD p_locale, DWORD p_type, LPWSTR r_data, int p_size);
 
 enum : UINT { FO_DELETE = 3 };
 enum : WORD { FOF_NOCONFIRMATION = 0x10, FOF_ALLOWUNDO = 0x40 };

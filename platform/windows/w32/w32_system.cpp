@@ -143,3 +143,36 @@ LANGID GetUserDefaultUILanguage() {
 	}
 	return 0x0409; // English (United States)
 }
+
+int GetLocaleInfoW(DWORD p_locale, DWORD p_type, LPWSTR r_data, int p_size) {
+	for (const LanguageId &l : LANGUAGE_IDS) {
+		const std::string locale = l.locale;
+		const size_t underscore = locale.find('_');
+		// A bare language row has no country: a later row of the id may.
+		if (l.id != p_locale || (p_type == LOCALE_SISO3166CTRYNAME && underscore == std::string::npos)) {
+			continue;
+		}
+		std::string part;
+		if (p_type == LOCALE_SISO639LANGNAME) {
+			part = locale.substr(0, underscore);
+		} else if (p_type == LOCALE_SISO3166CTRYNAME) {
+			part = locale.substr(underscore + 1);
+		} else {
+			break;
+		}
+		if (p_size == 0) {
+			return int(part.size() + 1);
+		}
+		if (!r_data || p_size < int(part.size() + 1)) {
+			SetLastError(ERROR_INSUFFICIENT_BUFFER);
+			return 0;
+		}
+		for (size_t i = 0; i < part.size(); i++) {
+			r_data[i] = WCHAR(part[i]);
+		}
+		r_data[part.size()] = 0;
+		return int(part.size() + 1);
+	}
+	SetLastError(ERROR_INVALID_PARAMETER);
+	return 0;
+}

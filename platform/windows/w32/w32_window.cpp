@@ -2,6 +2,10 @@
 // display connection.
 #include "platform/windows/w32/w32_clipboard.h"
 #include "platform/windows/w32/w32_internal.h"
+#include "platform/windows/w32/w32_dialogs.h"
+#include "platform/windows/w32/w32_menu.h"
+#include "platform/windows/w32/w32_services.h"
+#include "platform/windows/w32/w32_speech.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -596,6 +600,9 @@ LRESULT CallWindowProcW(WNDPROC p_proc, HWND p_hwnd, UINT p_message, WPARAM p_wp
 }
 
 LRESULT SendMessageW(HWND p_hwnd, UINT p_message, WPARAM p_wparam, LPARAM p_lparam) {
+	if (is_dialog_window(p_hwnd)) {
+		return dialog_send(p_hwnd, p_message, p_wparam, p_lparam);
+	}
 	return call(p_hwnd, p_message, p_wparam, p_lparam);
 }
 
@@ -626,6 +633,8 @@ static long find_message(HWND p_hwnd, UINT p_filter_min, UINT p_filter_max) {
 }
 
 BOOL PeekMessageW(MSG *r_msg, HWND p_hwnd, UINT p_filter_min, UINT p_filter_max, UINT p_remove) {
+	// Speech notifications arrive through the pump, as the system's do.
+	deliver_speech_notifications();
 	std::lock_guard<std::recursive_mutex> guard(window_lock);
 	if (!r_msg) {
 		return FALSE;
@@ -761,6 +770,9 @@ BOOL SetWindowPos(HWND p_hwnd, HWND p_insert_after, int p_x, int p_y, int p_cx, 
 }
 
 BOOL MoveWindow(HWND p_hwnd, int p_x, int p_y, int p_width, int p_height, BOOL) {
+	if (is_dialog_window(p_hwnd)) {
+		return dialog_move(p_hwnd, p_x, p_y, p_width, p_height);
+	}
 	return SetWindowPos(p_hwnd, nullptr, p_x, p_y, p_width, p_height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -881,6 +893,9 @@ BOOL FlashWindowEx(const FLASHWINFO *p_info) {
 }
 
 BOOL GetClientRect(HWND p_hwnd, RECT *r_rect) {
+	if (is_dialog_window(p_hwnd)) {
+		return dialog_rect(p_hwnd, r_rect, true);
+	}
 	std::lock_guard<std::recursive_mutex> guard(window_lock);
 	WindowRecord *w = find_window(p_hwnd);
 	if (!w || !r_rect) {
@@ -891,6 +906,9 @@ BOOL GetClientRect(HWND p_hwnd, RECT *r_rect) {
 }
 
 BOOL GetWindowRect(HWND p_hwnd, RECT *r_rect) {
+	if (is_dialog_window(p_hwnd)) {
+		return dialog_rect(p_hwnd, r_rect, false);
+	}
 	std::lock_guard<std::recursive_mutex> guard(window_lock);
 	WindowRecord *w = find_window(p_hwnd);
 	if (!w || !r_rect) {
@@ -923,6 +941,9 @@ BOOL ScreenToClient(HWND p_hwnd, POINT *r_point) {
 }
 
 BOOL SetWindowTextW(HWND p_hwnd, LPCWSTR p_text) {
+	if (is_dialog_window(p_hwnd)) {
+		return dialog_set_text(p_hwnd, p_text);
+	}
 	std::lock_guard<std::recursive_mutex> guard(window_lock);
 	WindowRecord *w = find_window(p_hwnd);
 	if (!w) {
@@ -934,12 +955,18 @@ BOOL SetWindowTextW(HWND p_hwnd, LPCWSTR p_text) {
 }
 
 LONG_PTR GetWindowLongPtrW(HWND p_hwnd, int p_index) {
+	if (is_dialog_window(p_hwnd)) {
+		return p_index == GWLP_USERDATA ? dialog_user_data(p_hwnd, nullptr) : 0;
+	}
 	std::lock_guard<std::recursive_mutex> guard(window_lock);
 	WindowRecord *w = find_window(p_hwnd);
 	return w && p_index == GWLP_USERDATA ? w->user_data : 0;
 }
 
 LONG_PTR SetWindowLongPtrW(HWND p_hwnd, int p_index, LONG_PTR p_value) {
+	if (is_dialog_window(p_hwnd)) {
+		return p_index == GWLP_USERDATA ? dialog_user_data(p_hwnd, &p_value) : 0;
+	}
 	std::lock_guard<std::recursive_mutex> guard(window_lock);
 	WindowRecord *w = find_window(p_hwnd);
 	if (!w || p_index != GWLP_USERDATA) {
@@ -1007,6 +1034,33 @@ BOOL KillTimer(HWND p_hwnd, UINT_PTR p_id) {
 		}
 	}
 	return FALSE;
+}
+
+// Lists the windows first (procedures may create or destroy windows).
+static BOOL enum_windows(bool p_children, HWND p_parent, WNDENUMPROC p_callback, LPARAM p_data) {
+	std::vector<HWND> list;
+	{
+		std::lock_guard<std::recursive_mutex> guard(window_lock);
+		for (const std::pair<HWND, WindowRecord> &w : windows) {
+			if (p_children ? w.second.parent == p_parent : true) {
+				list.push_back(w.first);
+			}
+		}
+	}
+	for (HWND h : list) {
+		if (IsWindow(h) && !p_callback(h, p_data)) {
+			return FALSE;
+		}
+	}
+	return TRUE;
+}
+
+BOOL EnumWindows(WNDENUMPROC p_callback, LPARAM p_data) {
+	return enum_windows(false, nullptr, p_callback, p_data);
+}
+
+BOOL EnumChildWindows(HWND p_parent, WNDENUMPROC p_callback, LPARAM p_data) {
+	return enum_windows(true, p_parent, p_callback, p_data);
 }
 
 DWORD GetWindowThreadProcessId(HWND p_hwnd, DWORD *r_process_id) {
@@ -1801,6 +1855,23 @@ HBITMAP CreateCompatibleBitmap(HDC, int p_width, int p_height) {
 	bitmap->width = p_width;
 	bitmap->height = p_height;
 	bitmap->pixels.assign(size_t(p_width) * size_t(p_height), 0);
+	return bitmap;
+}
+
+HBITMAP CreateDIBSection(HANDLE, const void *p_info, UINT, void **r_bits, HANDLE, DWORD) {
+	if (!p_info) {
+		return nullptr;
+	}
+	// Both headers start with size, width, height, planes and bit count.
+	const BITMAPINFOHEADER *header = static_cast<const BITMAPINFOHEADER *>(p_info);
+	const int height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
+	if (header->biBitCount != 32) {
+		return nullptr;
+	}
+	Bitmap *bitmap = static_cast<Bitmap *>(CreateCompatibleBitmap(nullptr, header->biWidth, height));
+	if (bitmap && r_bits) {
+		*r_bits = bitmap->pixels.data();
+	}
 	return bitmap;
 }
 

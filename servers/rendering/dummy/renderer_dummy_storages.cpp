@@ -295,12 +295,13 @@ void MeshStorage::mesh_clear(RID p_mesh) {
 	m->surfaces.clear();
 }
 
-void MeshStorage::multimesh_free(RID p_rid) {
+void MeshStorage::_multimesh_free(RID p_rid) {
 	ERR_FAIL_NULL_MSG(multimesh_owner.get_or_null(p_rid), "Parameter \"multimesh\" is null.");
+	multimesh_interpolation_lists.erase_multimesh(p_rid);
 	multimesh_owner.free(p_rid);
 }
 
-void MeshStorage::multimesh_set_buffer(RID p_multimesh, const PackedFloat32Array &p_buffer) {
+void MeshStorage::_multimesh_set_buffer(RID p_multimesh, const PackedFloat32Array &p_buffer) {
 	DummyMultiMesh *multimesh = multimesh_owner.get_or_null(p_multimesh);
 	ERR_FAIL_NULL_MSG(multimesh, "Parameter \"multimesh\" is null.");
 	multimesh->buffer.resize(p_buffer.size());
@@ -310,7 +311,7 @@ void MeshStorage::multimesh_set_buffer(RID p_multimesh, const PackedFloat32Array
 	}
 }
 
-PackedFloat32Array MeshStorage::multimesh_get_buffer(RID p_multimesh) const {
+PackedFloat32Array MeshStorage::_multimesh_get_buffer(RID p_multimesh) const {
 	const DummyMultiMesh *multimesh = multimesh_owner.get_or_null(p_multimesh);
 	ERR_FAIL_NULL_V_MSG(multimesh, PackedFloat32Array(), "Parameter \"multimesh\" is null.");
 	return multimesh->buffer;

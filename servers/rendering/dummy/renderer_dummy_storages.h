@@ -45,6 +45,14 @@ public:
 class MeshStorageDefaults : public RendererMeshStorage {
 public:
 	RENDERER_ROUTES_MESH(RS_DUMMY_DEFAULT_OP, RS_DUMMY_DEFAULT_CREATE)
+
+protected:
+#define RS_DUMMY_DEFAULT_MULTIMESH_OP(m_owner, m_kind, m_changes, m_ret, m_name, m_const, m_params, m_args) \
+	m_ret _##m_name m_params m_const override { return m_ret(); }
+	RENDERER_MULTIMESH_OPS(RS_DUMMY_DEFAULT_MULTIMESH_OP)
+#undef RS_DUMMY_DEFAULT_MULTIMESH_OP
+	// No interpolation: every multimesh operation reaches the renderer.
+	MultimeshInterpolationState *_multimesh_get_interpolator(RID p_multimesh) const override { return nullptr; }
 };
 class ParticlesStorageDefaults : public RendererParticlesStorage {
 public:
@@ -226,20 +234,20 @@ public:
 	void mesh_clear(RID p_mesh) override;
 	void mesh_surface_set_material(RID p_mesh, int p_surface, RID p_material) override {}
 	AABB mesh_get_aabb(RID p_mesh, RID p_skeleton = RID()) override { return AABB(); }
-	void update_interpolation_tick(bool p_process = true) override {}
-	void update_interpolation_frame(bool p_process = true) override {}
-
-	RID multimesh_allocate() override { return multimesh_owner.allocate_rid(); }
-	void multimesh_initialize(RID p_rid) override { multimesh_owner.initialize_rid(p_rid, DummyMultiMesh()); }
-	void multimesh_free(RID p_rid) override;
 	bool owns_multimesh(RID p_rid) const override { return multimesh_owner.owns(p_rid); }
-	void multimesh_set_buffer(RID p_multimesh, const PackedFloat32Array &p_buffer) override;
-	PackedFloat32Array multimesh_get_buffer(RID p_multimesh) const override;
 
 	DummyMesh *get_mesh(RID p_mesh) const { return mesh_owner.get_or_null(p_mesh); }
 
 	MeshStorage();
 	~MeshStorage() override;
+
+protected:
+	RID _multimesh_allocate() override { return multimesh_owner.allocate_rid(); }
+	void _multimesh_initialize(RID p_rid) override { multimesh_owner.initialize_rid(p_rid, DummyMultiMesh()); }
+	void _multimesh_free(RID p_rid) override;
+	// The record's buffer becomes a copy of the given one.
+	void _multimesh_set_buffer(RID p_multimesh, const PackedFloat32Array &p_buffer) override;
+	PackedFloat32Array _multimesh_get_buffer(RID p_multimesh) const override;
 
 private:
 	static MeshStorage *singleton;

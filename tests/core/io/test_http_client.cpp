@@ -73,6 +73,7 @@ public:
 
 class HTTPClientTest : public testing::Test {
 protected:
+	NetSocketScope sockets; // every client owns a TCP stream
 	Ref<HTTPClientTCP> client;
 	Ref<ScriptedStream> stream;
 
@@ -81,11 +82,11 @@ protected:
 		stream.instantiate();
 	}
 
-	// The host fields come from connect_to_host, which can't dial in this
-	// build; the stream is then given directly.
+	// The host fields come from connect_to_host, which finds no resolver
+	// here; the stream is then given directly.
 	void connect(const char *p_host = "server1", int p_port = 80) {
 		ErrorCapture errors;
-		EXPECT_EQ(client->connect_to_host(p_host, p_port), ERR_UNAVAILABLE);
+		EXPECT_EQ(client->connect_to_host(p_host, p_port), ERR_CANT_RESOLVE);
 		client->set_connection(stream);
 		ASSERT_EQ(client->get_status(), HTTPClient::STATUS_CONNECTED);
 	}
@@ -382,11 +383,11 @@ TEST_F(HTTPClientTest, ConnectChecksItsArguments) {
 	};
 	const Case cases[] = {
 		{ "three characters", "abc", 80, Ref<TLSOptions>(), ERR_INVALID_PARAMETER, "Condition \"conn_host.length() < HOST_MIN_LEN\" is true. Returning: ERR_INVALID_PARAMETER" },
-		{ "four characters", "abcd", 80, Ref<TLSOptions>(), ERR_UNAVAILABLE, "can't dial hosts" },
+		{ "four characters", "abcd", 80, Ref<TLSOptions>(), ERR_CANT_RESOLVE, "No host name resolver exists." },
 		{ "server options", "server1", 443, TLSOptions::server(Ref<CryptoKey>(), Ref<X509Certificate>()), ERR_INVALID_PARAMETER, "tls_options->is_server()" },
 		{ "https scheme", "https://server1", -1, Ref<TLSOptions>(), ERR_UNAVAILABLE, "HTTPS is not available in this build." },
 		// A plain URL drops the given options.
-		{ "http scheme in capitals", "HTTP://server1", 8080, TLSOptions::client(), ERR_UNAVAILABLE, "can't dial hosts" },
+		{ "http scheme in capitals", "HTTP://server1", 8080, TLSOptions::client(), ERR_CANT_RESOLVE, "No host name resolver exists." },
 	};
 	for (const Case &c : cases) {
 		SetUp();
@@ -418,6 +419,7 @@ TEST_F(HTTPClientTest, ReadChunkSizeLimits) {
 }
 
 TEST(HTTPClient, QueryStringsAndHeaderChecks) {
+	NetSocketScope sockets;
 	Ref<HTTPClient> client = HTTPClient::create();
 	ASSERT_TRUE(client.is_valid());
 	EXPECT_TRUE(Object::cast_to<HTTPClientTCP>(*client) != nullptr);

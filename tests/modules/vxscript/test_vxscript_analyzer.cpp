@@ -7,6 +7,7 @@
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "scene/main/node.h"
+#include "tests/core/object/script_test_fakes.h"
 #include "tests/modules/vxscript/vxscript_test_support.h"
 #include "tests/support/res_test_dir.h"
 #include "tests/support/test_os.h"
@@ -493,6 +494,10 @@ TEST_F(VXScriptAnalyzerTest, DeclarationTable) {
 		{ "var a: Node = $Child\n", "a: Node (explicit)\n" },
 		{ "var a: Node.ProcessMode\n", "a: Node.ProcessMode (explicit)\n" },
 		{ "var a: int = x\nvar x\n", "a: int (explicit)\n" },
+		{ "const A = Array([1, 2])\n", "A: Array (annotated-inferred)\n1 INFERRED_DECLARATION\n" },
+		{ "const A = Dictionary({1: [2]})\n", "A: Dictionary (annotated-inferred)\n1 INFERRED_DECLARATION\n" },
+		{ "const A = Array([x])\nvar x\n", "A: Array (annotated-inferred)\n1: Assigned value for constant \"A\" isn't a constant expression.\n1 INFERRED_DECLARATION\n" },
+		{ "const A = Array([1], 2)\n", "A: Array (annotated-inferred)\n1: No constructor of \"Array\" matches the signature \"Array(Array, int)\".\n1: Failed to construct \"Array\".\n1: Assigned value for constant \"A\" isn't a constant expression.\n1 INFERRED_DECLARATION\n" },
 	};
 	for (const Row &row : rows) {
 		parser.parse(String(), "res://a.vx", false);
@@ -521,6 +526,78 @@ TEST_F(VXScriptAnalyzerTest, DeclarationTable) {
 		analyzer->flush_warnings();
 		EXPECT_EQ(out + diagnostics(), row.expected) << row.source;
 	}
+}
+
+// Constant initializers the reducer leaves unfolded get read-only values;
+// a part that is not constant (a call of any other name) fails the whole.
+TEST_F(VXScriptAnalyzerTest, ConstantContainerCallsFoldReadOnly) {
+	ASSERT_EQ(parser.parse(from_utf8("const A = Array([1, [2]])\nconst D = Dictionary({\"k\": Array()})\nconst E = Array()\nconst T: Array[int] = Array([3])\nconst S = [str(1)]\n"), "res://a.vx", false), OK) << diagnostics();
+	VXScriptParser::ClassNode *head = parser.get_tree();
+	head->base_type = native("Node");
+	analyzer->set_current_class(head);
+	for (const char *name : { "A", "D", "E", "T", "S" }) {
+		analyzer->resolve_constant(static_cast<VXScriptParser::ConstantNode *>(head->get_member(name).node), false);
+	}
+	const auto value = [&](const char *p_name) {
+		const VXScriptParser::ExpressionNode *initializer = static_cast<VXScriptParser::ConstantNode *>(head->get_member(p_name).node)->initializer;
+		EXPECT_TRUE(initializer->is_constant) << p_name;
+		return initializer->reduced_value;
+	};
+	const Array a = value("A");
+	EXPECT_EQ(str(Variant(a).stringify()), "[1, [2]]");
+	EXPECT_TRUE(a.is_read_only());
+	const Dictionary d = value("D");
+	EXPECT_EQ(str(Variant(d).stringify()), "{ \"k\": [] }");
+	EXPECT_TRUE(d.is_read_only());
+	const Array e = value("E");
+	EXPECT_TRUE(e.is_empty());
+	EXPECT_TRUE(e.is_read_only());
+	const Array t = value("T");
+	EXPECT_EQ(str(Variant(t).stringify()), "[3]");
+	EXPECT_EQ(diagnostics(), "5: Assigned value for constant \"S\" isn't a constant expression.\n");
+}
+
+// A script known only as a resource answers from its property list, its
+// methods, its signals and its constants, in that order; its native class
+// answers what the script lacks.
+TEST_F(VXScriptAnalyzerTest, MembersOfScriptsWithoutAParse) {
+	Ref<TestScript> script = memnew(TestScript);
+	script->properties.push_back(PropertyInfo(Variant::INT, "hp"));
+	script->methods["heal"] = 1;
+	script->signals.push_back("died");
+	script->constants["LIMIT"] = 2.5;
+	script->constants["hp"] = 1;
+	DataType base;
+	base.kind = DataType::SCRIPT;
+	base.type_source = DataType::ANNOTATED_EXPLICIT;
+	base.builtin_type = Variant::OBJECT;
+	base.native_type = "Object";
+	base.script_type = script;
+	ASSERT_EQ(parser.parse(from_utf8("var a = [hp, heal, died, LIMIT, get_class, nothing]\n"), "res://a.vx", false), OK) << diagnostics();
+	const VXScriptParser::ArrayNode *names = static_cast<VXScriptParser::ArrayNode *>(static_cast<VXScriptParser::VariableNode *>(parser.get_tree()->get_member("a").node)->initializer);
+	struct Row {
+		const char *type;
+		VXScriptParser::IdentifierNode::Source source;
+	};
+	const Row rows[] = {
+		{ "int", VXScriptParser::IdentifierNode::MEMBER_VARIABLE },
+		{ "Callable", VXScriptParser::IdentifierNode::MEMBER_FUNCTION },
+		{ "Signal", VXScriptParser::IdentifierNode::MEMBER_SIGNAL },
+		{ "float", VXScriptParser::IdentifierNode::MEMBER_CONSTANT },
+		{ "Callable", VXScriptParser::IdentifierNode::INHERITED_VARIABLE },
+		{ "<unset>", VXScriptParser::IdentifierNode::UNDEFINED_SOURCE },
+	};
+	ASSERT_EQ(names->elements.size(), int(std::size(rows)));
+	for (int i = 0; i < names->elements.size(); i++) {
+		VXScriptParser::IdentifierNode *name = static_cast<VXScriptParser::IdentifierNode *>(names->elements[i]);
+		analyzer->reduce_identifier_from_base(name, &base);
+		const DataType type = name->get_datatype();
+		EXPECT_EQ(type.is_set() ? str(type.to_string()) : std::string("<unset>"), rows[i].type) << str(name->name);
+		EXPECT_EQ(name->source, rows[i].source) << str(name->name);
+		// A constant is typed, not folded: the script may change it.
+		EXPECT_FALSE(name->is_constant) << str(name->name);
+	}
+	EXPECT_EQ(diagnostics(), "");
 }
 
 TEST_F(VXScriptAnalyzerTest, LocalDeclarations) {

@@ -227,6 +227,16 @@ TEST_F(VXScriptCacheTest, ShallowScriptsMovesAndClearing) {
 	EXPECT_EQ(VXScriptCache::get_cached_script("res://a.vx").ptr(), again.ptr());
 }
 
+TEST_F(VXScriptCacheTest, ShallowScriptsWithInnerClassesNeedNoLanguage) {
+	dir.write_res("inner.vx", "extends Node\nclass Inner:\n\tclass Deep:\n\t\tpass\n");
+	Error error = FAILED;
+	Ref<VXScript> script = VXScriptCache::get_shallow_script("res://inner.vx", error);
+	ASSERT_TRUE(script.is_valid());
+	EXPECT_EQ(error, OK);
+	ASSERT_TRUE(script->inner_classes.has("Inner"));
+	EXPECT_TRUE(script->inner_classes["Inner"]->inner_classes.has("Deep"));
+}
+
 TEST_F(VXScriptCacheTest, FinishingACompileReportsTheLastFailedDependency) {
 	dir.write_res("a.vx", "extends Node\n");
 	Error error = OK;
@@ -304,6 +314,23 @@ TEST_F(VXScriptCacheTest, PreloadedScriptsComeFromTheCache) {
 	ResourceLoader::remove_resource_format_loader(loader);
 }
 
+TEST_F(VXScriptCacheTest, AClassWhoseScriptTheCacheCannotGiveStaysTypedButNotConstant) {
+	dir.write_res("lib.vx", "extends Node\nclass Inner:\n\tpass\n");
+	dir.write_res("a.vx", "extends \"lib.vx\"\nfunc f():\n\tvar v = Inner\n\tvar t: Array[Inner] = []\n");
+	Error error = FAILED;
+	Ref<VXScriptParserRef> lib = VXScriptCache::get_parser_ref("res://lib.vx", VXScriptParserRef::INHERITANCE_SOLVED, error);
+	ASSERT_EQ(error, OK);
+	// The parse is kept, but no shallow script can be read any more.
+	std::filesystem::remove(dir.root / "res" / "lib.vx");
+	Ref<VXScriptParserRef> a = VXScriptCache::get_parser_ref("res://a.vx", VXScriptParserRef::FULLY_SOLVED, error);
+	ASSERT_TRUE(a.is_valid());
+	EXPECT_EQ(errors(a), "3: Error while getting cache for script \"res://lib.vx\".\n");
+	const VXScriptParser::FunctionNode *f = static_cast<VXScriptParser::FunctionNode *>(a->get_parser()->get_tree()->get_member("f").node);
+	const VXScriptParser::ExpressionNode *v = static_cast<VXScriptParser::VariableNode *>(f->body->statements[0])->initializer;
+	EXPECT_FALSE(v->is_constant);
+	EXPECT_EQ(str(v->get_datatype().to_string()), "Inner");
+}
+
 // Scripts loaded through the cache, compiled and run.
 class VXScriptCacheRunTest : public VXScriptCacheTest {
 protected:
@@ -360,6 +387,88 @@ TEST_F(VXScriptCacheRunTest, FullScriptsCompileAndRunWithTheirDependencies) {
 	ASSERT_TRUE(lib.is_valid());
 	EXPECT_TRUE(lib->is_valid());
 	EXPECT_EQ(VXScriptCache::get_full_script("res://main.vx", error).ptr(), main.ptr());
+}
+
+// Classes of other scripts fold to the class objects of those scripts'
+// shallow scripts; classes of the script's own file stay for the run time.
+TEST_F(VXScriptCacheRunTest, ClassesOfOtherScriptsFoldToTheirClassObjects) {
+	dir.write_res("lib.vx", "class_name Lib\nextends Node\nclass Inner:\n\tclass Deep:\n\t\tpass\n");
+	dir.write_res("a.vx", "extends \"lib.vx\"\nclass Own:\n\tpass\nconst B = Lib\nconst I = Inner\nconst J = Inner.Deep\nconst L: Array[Inner] = []\nconst D: Dictionary[String, Inner.Deep] = {}\nconst O: Array[Own] = []\nfunc f():\n\tvar own = Own\n");
+	Error error = FAILED;
+	Ref<VXScriptParserRef> a = VXScriptCache::get_parser_ref("res://a.vx", VXScriptParserRef::FULLY_SOLVED, error);
+	ASSERT_TRUE(a.is_valid());
+	EXPECT_EQ(error, OK) << errors(a);
+	Ref<VXScript> lib = VXScriptCache::get_cached_script("res://lib.vx");
+	ASSERT_TRUE(lib.is_valid());
+	VXScript *inner = lib->find_inner_class("res://lib.vx::Inner");
+	VXScript *deep = lib->find_inner_class("res://lib.vx::Inner::Deep");
+	ASSERT_NE(inner, nullptr);
+	ASSERT_NE(deep, nullptr);
+
+	const VXScriptParser::ClassNode *head = a->get_parser()->get_tree();
+	const auto initializer = [&](const char *p_name) {
+		return static_cast<VXScriptParser::ConstantNode *>(head->get_member(p_name).node)->initializer;
+	};
+	struct Row {
+		const char *constant;
+		Object *folded;
+		const char *type;
+	};
+	const Row rows[] = {
+		{ "B", lib.ptr(), "Lib" },
+		{ "I", inner, "Inner" },
+		{ "J", deep, "Deep" },
+	};
+	for (const Row &row : rows) {
+		const VXScriptParser::ExpressionNode *value = initializer(row.constant);
+		EXPECT_TRUE(value->is_constant) << row.constant;
+		EXPECT_EQ(value->reduced_value.get_validated_object(), row.folded) << row.constant;
+		EXPECT_TRUE(value->get_datatype().is_meta_type) << row.constant;
+		EXPECT_EQ(str(value->get_datatype().to_string()), row.type) << row.constant;
+	}
+	// Typed containers take the script of an element class of another file;
+	// one of this file is typed by its native base.
+	const Array typed = initializer("L")->reduced_value;
+	EXPECT_EQ(typed.get_typed_script().get_validated_object(), inner);
+	EXPECT_EQ(typed.get_typed_builtin(), uint32_t(Variant::OBJECT));
+	const Dictionary typed_values = initializer("D")->reduced_value;
+	EXPECT_EQ(typed_values.get_typed_value_script().get_validated_object(), deep);
+	const Array own_typed = initializer("O")->reduced_value;
+	EXPECT_EQ(own_typed.get_typed_script().get_type(), Variant::NIL);
+	EXPECT_EQ(str(String(own_typed.get_typed_class_name())), "RefCounted");
+	const VXScriptParser::FunctionNode *f = static_cast<VXScriptParser::FunctionNode *>(head->get_member("f").node);
+	const VXScriptParser::ExpressionNode *own = static_cast<VXScriptParser::VariableNode *>(f->body->statements[0])->initializer;
+	EXPECT_FALSE(own->is_constant);
+	EXPECT_EQ(str(own->get_datatype().to_string()), "Own");
+}
+
+// A folded class of another script runs as that class; a script naming its
+// own classes holds none of them itself, so dropping it frees it.
+TEST_F(VXScriptCacheRunTest, FoldedClassesRunAndScriptsNamingThemselvesAreFreed) {
+	dir.write_res("lib.vx", "extends RefCounted\nclass Inner:\n\tstatic func k() -> int:\n\t\treturn 7\n");
+	dir.write_res("main.vx", "extends \"lib.vx\"\nconst I = Inner\nconst ALL: Array[Inner] = []\n"
+							 "static func run(x: int) -> int:\n\treturn I.k() + Inner.k() + x + ALL.size()\n");
+	dir.write_res("self.vx", "extends RefCounted\nclass Own:\n\tstatic func k() -> int:\n\t\treturn 2\n"
+							 "static func run(x: int) -> int:\n\tvar typed: Array[Own] = []\n\tvar own = Own\n\treturn Own.k() + own.k() + x + typed.size()\n");
+	Error error = FAILED;
+	Ref<VXScript> main = VXScriptCache::get_full_script("res://main.vx", error);
+	ASSERT_TRUE(main.is_valid());
+	EXPECT_EQ(error, OK);
+	EXPECT_EQ(int64_t(call(main, "run", 1)), 15);
+	Ref<VXScript> self = VXScriptCache::get_full_script("res://self.vx", error);
+	ASSERT_TRUE(self.is_valid());
+	EXPECT_EQ(error, OK);
+	EXPECT_EQ(int64_t(call(self, "run", 1)), 5);
+
+	const ObjectID ids[] = { main->get_instance_id(), VXScriptCache::get_cached_script("res://lib.vx")->get_instance_id(), self->get_instance_id() };
+	main.unref();
+	self.unref();
+	for (const char *path : { "res://main.vx", "res://lib.vx", "res://self.vx" }) {
+		VXScriptCache::remove_script(path);
+	}
+	for (const ObjectID id : ids) {
+		EXPECT_EQ(ObjectDB::get_instance(id), nullptr);
+	}
 }
 
 TEST_F(VXScriptCacheRunTest, ScriptsThatFailToCompileStayCachedWithTheirError) {

@@ -3,6 +3,7 @@
 #include "core/io/logger.h"
 #include "drivers/windows/file_access_windows.h"
 #include "platform/windows/windows_terminal_logger.h"
+#include "servers/text/text_server.h"
 #include "tests/support/test_os.h"
 
 #include <csignal>
@@ -124,6 +125,83 @@ ChildResult run_child(F p_body) {
 	close(fds[0]);
 	waitpid(pid, &r.status, 0);
 	return r;
+}
+
+// --- System fonts (found through the stand-in's font services over the
+// machine's installed fonts: the DejaVu families of the test machines) ------
+
+TEST_F(OSWindowsTest, SystemFontsListEveryInstalledFamilyOnce) {
+	EXPECT_TRUE(os->check_platform_feature("system_fonts"));
+	const Vector<String> families = os->get_system_fonts();
+	ASSERT_FALSE(families.is_empty());
+	int dejavu_sans = 0;
+	for (int i = 0; i < families.size(); i++) {
+		dejavu_sans += families[i] == "DejaVu Sans" ? 1 : 0;
+	}
+	EXPECT_EQ(dejavu_sans, 1);
+}
+
+TEST_F(OSWindowsTest, FontPathsFollowFamilyWeightStretchAndSlant) {
+	struct Case {
+		const char *family;
+		int weight;
+		int stretch;
+		bool italic;
+		const char *file; // Empty: not found.
+	};
+	const Case cases[] = {
+		{ "DejaVu Sans", 400, 100, false, "DejaVuSans.ttf" },
+		{ "dejavu sans", 400, 100, false, "DejaVuSans.ttf" }, // Family names ignore case.
+		{ "DejaVu Sans", 700, 100, false, "DejaVuSans-Bold.ttf" },
+		{ "DejaVu Sans", 400, 100, true, "DejaVuSans-Oblique.ttf" }, // Oblique serves italic.
+		{ "DejaVu Sans", 700, 100, true, "DejaVuSans-BoldOblique.ttf" },
+		{ "DejaVu Sans", 400, 75, false, "DejaVuSansCondensed.ttf" },
+		{ "DejaVu Serif", 400, 100, true, "DejaVuSerif-Italic.ttf" },
+		{ "No Such Family", 400, 100, false, "" },
+		{ "DejaVu Sans Bold", 400, 100, false, "" },
+	};
+	for (const Case &c : cases) {
+		const String path = os->get_system_font_path(c.family, c.weight, c.stretch, c.italic);
+		if (!*c.file) {
+			EXPECT_TRUE(path.is_empty()) << c.family;
+			continue;
+		}
+		EXPECT_EQ(str(path.get_file()), c.file) << c.family << " " << c.weight << " " << c.stretch << " " << c.italic;
+		EXPECT_TRUE(path.is_absolute_path());
+		EXPECT_EQ(path.find("\\"), -1);
+		EXPECT_TRUE(std::filesystem::exists(str(path)));
+	}
+	// A generic family stands for its fixed family, missing here.
+	EXPECT_TRUE(os->get_system_font_path("MONOSPACE", 400, 100, false).is_empty());
+}
+
+TEST(OSWindowsFontMappingTest, WeightsAndStretchesMapAtTheirBounds) {
+	struct Case {
+		int in;
+		int out;
+	};
+	for (const Case c : { Case{ 0, 100 }, Case{ 149, 100 }, Case{ 150, 200 }, Case{ 324, 300 }, Case{ 349, 350 }, Case{ 400, 400 }, Case{ 924, 900 }, Case{ 925, 950 }, Case{ 2000, 950 } }) {
+		EXPECT_EQ(OS_Windows::font_weight_to_dwrite(c.in), c.out) << c.in;
+	}
+	for (const Case c : { Case{ 0, 1 }, Case{ 55, 1 }, Case{ 56, 2 }, Case{ 100, 5 }, Case{ 106, 6 }, Case{ 161, 8 }, Case{ 162, 9 } }) {
+		EXPECT_EQ(OS_Windows::font_stretch_to_dwrite(c.in), c.out) << c.in;
+	}
+}
+
+TEST_F(OSWindowsTest, FallbackFontsCoverTheStartOfTheText) {
+	// Without a text server nothing is looked up.
+	EXPECT_TRUE(os->get_system_font_path_for_text("DejaVu Serif", "abc", "en", "", 400, 100, false).is_empty());
+	TextServerManager *text_servers = memnew(TextServerManager);
+	const Vector<String> serif = os->get_system_font_path_for_text("DejaVu Serif", "abc", "en", "", 400, 100, false);
+	ASSERT_EQ(serif.size(), 1);
+	EXPECT_TRUE(serif[0].get_file().begins_with("DejaVuSerif"));
+	// A family that is not installed falls back to one that has the text.
+	const Vector<String> other = os->get_system_font_path_for_text("No Such Family", "abc", "en", "", 400, 100, false);
+	ASSERT_EQ(other.size(), 1);
+	EXPECT_TRUE(std::filesystem::exists(str(other[0])));
+	// No installed font has a private-use character.
+	EXPECT_TRUE(os->get_system_font_path_for_text("DejaVu Sans", u8("\xEF\xA3\xBF"), "en", "", 400, 100, false).is_empty());
+	memdelete(text_servers);
 }
 
 } // namespace

@@ -561,4 +561,30 @@ TEST_F(CanvasItemDrawTest, TexturesDrawThemselvesAndNullOnesAreReported) {
 	EXPECT_TRUE(errors.contains("Required object \"rp_style_box\" is null."));
 }
 
+TEST_F(CanvasItemTest, PropertiesComeInTheirGroupsAndInterpolationIsInherited) {
+	List<PropertyInfo> properties;
+	ClassDB::get_property_list("CanvasItem", &properties, true);
+	std::vector<std::string> groups;
+	std::vector<std::string> first_in_group;
+	bool group_open = false;
+	for (const List<PropertyInfo>::Element *e = properties.front(); e; e = e->next()) {
+		const std::string name = String(e->get().name).utf8().get_data();
+		if (e->get().usage == PROPERTY_USAGE_GROUP) {
+			groups.push_back(name + "/" + String(e->get().hint_string).utf8().get_data());
+			group_open = true;
+		} else if (group_open) {
+			first_in_group.push_back(name);
+			group_open = false;
+		}
+	}
+	EXPECT_EQ(groups, (std::vector<std::string>{ "Visibility/", "Ordering/", "Texture/texture_", "Material/" }));
+	EXPECT_EQ(first_in_group, (std::vector<std::string>{ "visible", "z_index", "texture_filter", "use_parent_material" }));
+
+	bool valid = false;
+	const Variant mode = ClassDB::class_get_default_property_value("CanvasItem", "physics_interpolation_mode", &valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(mode.get_type(), Variant::INT);
+	EXPECT_EQ(int(mode), int(Node::PHYSICS_INTERPOLATION_MODE_INHERIT));
+}
+
 } // namespace

@@ -1,11 +1,14 @@
 #include "scene/main/http_request.h"
 
+#include "core/config/engine.h"
 #include "core/object/callable_method_pointer.h"
 #include "core/object/message_queue.h"
 #include "core/io/http_client_tcp.h"
 #include "core/io/stream_peer_tcp.h"
 #include "scene/main/timer.h"
 #include "tests/scene/main/scene_test_nodes.h"
+#include "drivers/windows/ip_windows.h"
+#include "tests/support/canned_http_server.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/support/net_socket_scope.h"
 
@@ -17,81 +20,6 @@
 #include <vector>
 
 namespace {
-
-// The HTTP client of the engine cannot dial hosts yet (it needs the resolver):
-// this one dials 127.0.0.1 itself for "127.0.0.1" and "localhost" and hands
-// the connected stream to the real protocol code, noting every host asked for.
-class LoopbackHTTPClient : public HTTPClientTCP {
-public:
-	static std::vector<std::string> dialled;
-	static HTTPClient *make(bool) { return memnew(LoopbackHTTPClient); }
-
-	Error connect_to_host(const String &p_host, int p_port, Ref<TLSOptions> p_tls) override {
-		dialled.push_back(std::string(p_host.utf8().get_data()) + ":" + std::to_string(p_port) + (p_tls.is_valid() ? " tls" : ""));
-		if (p_tls.is_valid() || (p_host != "127.0.0.1" && p_host != "localhost")) {
-			return ERR_CANT_CONNECT;
-		}
-		Ref<StreamPeerTCP> socket;
-		socket.instantiate();
-		if (socket->connect_to_host(IPAddress("127.0.0.1"), p_port) != OK) {
-			return ERR_CANT_CONNECT;
-		}
-		for (int i = 0; i < 2000 && socket->get_status() == StreamPeerSocket::STATUS_CONNECTING; i++) {
-			socket->poll();
-			usleep(1000);
-		}
-		if (socket->get_status() != StreamPeerSocket::STATUS_CONNECTED) {
-			return ERR_CANT_CONNECT;
-		}
-		set_connection(socket);
-		return OK;
-	}
-};
-std::vector<std::string> LoopbackHTTPClient::dialled;
-
-// Plays an HTTP server on 127.0.0.1: one canned response per connection, in
-// order, keeping the request text it read.
-class CannedServer {
-	LoopbackListener listener;
-	std::thread thread;
-
-public:
-	std::vector<std::string> responses;
-	std::vector<std::string> requests;
-
-	int port() const { return listener.port; }
-	void start() {
-		thread = std::thread([this] {
-			for (const std::string &response : responses) {
-				const int fd = listener.accept_one();
-				if (fd < 0) {
-					return;
-				}
-				std::string request;
-				char buffer[4096];
-				while (request.find("\r\n\r\n") == std::string::npos) {
-					const ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
-					if (n <= 0) {
-						break;
-					}
-					request.append(buffer, size_t(n));
-				}
-				requests.push_back(request);
-				send(fd, response.data(), response.size(), MSG_NOSIGNAL);
-				shutdown(fd, SHUT_WR);
-				while (recv(fd, buffer, sizeof(buffer), 0) > 0) {
-				}
-				close(fd);
-			}
-		});
-	}
-	void join() {
-		if (thread.joinable()) {
-			thread.join();
-		}
-	}
-	~CannedServer() { join(); }
-};
 
 struct Completion : public Object {
 	bool done = false;
@@ -118,10 +46,12 @@ protected:
 		ClassDB::register_class<HTTPRequest>();
 	}
 	void SetUp() override {
+		engine = memnew(Engine);
+		// The time-out timer counts real frame steps, as the main loop gives.
+		engine->set_process_step(0.001);
 		SceneTreeTest::SetUp();
-		saved_create = HTTPClient::_create;
-		HTTPClient::_create = &LoopbackHTTPClient::make;
-		LoopbackHTTPClient::dialled.clear();
+		IPWindows::make_default();
+		ip = IP::create();
 		req = memnew(HTTPRequest);
 		root->add_child(req);
 		req->connect("request_completed", callable_mp(&completion, &Completion::on_completed));
@@ -129,14 +59,13 @@ protected:
 	void TearDown() override {
 		queue.flush();
 		SceneTreeTest::TearDown();
-		HTTPClient::_create = saved_create;
+		memdelete(ip);
+		IP::set_create_func(nullptr);
+		memdelete(engine);
 	}
-	// One step of the request and the deferred calls.
+	// One frame of the tree: the request's step and the deferred calls.
 	void run_once() {
-		if (req->is_processing_internal()) {
-			req->notification(Node::NOTIFICATION_INTERNAL_PROCESS);
-		}
-		queue.flush();
+		tree->process(0.001);
 		usleep(1000);
 	}
 	// Steps until the request reports, at most about five seconds.
@@ -145,11 +74,12 @@ protected:
 			run_once();
 		}
 	}
-	String url(const CannedServer &p_server, const char *p_path) const { return String(("http://127.0.0.1:" + std::to_string(p_server.port()) + p_path).c_str()); }
+	String url(const CannedHTTPServer &p_server, const char *p_path) const { return String(("http://127.0.0.1:" + std::to_string(p_server.port()) + p_path).c_str()); }
 
 	NetSocketScope sockets;
 	MessageQueue queue;
-	HTTPClient *(*saved_create)(bool) = nullptr;
+	Engine *engine = nullptr;
+	IP *ip = nullptr;
 	HTTPRequest *req = nullptr;
 	Completion completion;
 };
@@ -167,8 +97,8 @@ TEST_F(HTTPRequestTest, RefusedUrlsStartNothing) {
 }
 
 TEST_F(HTTPRequestTest, SimpleGetDeliversBodyAndHeaders) {
-	CannedServer server;
-	server.responses = { "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nX-Test: yes\r\n\r\nhello" };
+	CannedHTTPServer server;
+	server.add("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nX-Test: yes\r\n\r\nhello");
 	server.start();
 	ASSERT_EQ(req->request(url(server, "/a?b=1")), OK);
 	EXPECT_EQ(req->request(url(server, "/again")), ERR_BUSY);
@@ -184,13 +114,50 @@ TEST_F(HTTPRequestTest, SimpleGetDeliversBodyAndHeaders) {
 	EXPECT_NE(server.requests[0].find("Accept-Encoding: gzip, deflate"), std::string::npos);
 }
 
+TEST_F(HTTPRequestTest, BodyFormsAndRedirectsThroughTheResolver) {
+	std::string big(300000, '\0');
+	for (size_t i = 0; i < big.size(); i++) {
+		big[i] = char('a' + i % 23);
+	}
+	struct Case {
+		const char *what;
+		std::vector<std::vector<std::string>> connections;
+		std::string body;
+		const char *last_request;
+	};
+	const Case cases[] = {
+		{ "chunked", { { "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n" } }, "hello world", "GET /start " },
+		{ "until close", { { "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nstreamed to the end" } }, "streamed to the end", "GET /start " },
+		{ "several reads", { { "HTTP/1.1 200 OK\r\nContent-Length: 300000\r\n\r\n" + big } }, big, "GET /start " },
+		{ "relative redirect", { { "HTTP/1.1 302 Found\r\nLocation: /final\r\nContent-Length: 0\r\n\r\n" }, { "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\ndone" } }, "done", "GET /final " },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		completion.done = false;
+		completion.body.clear();
+		CannedHTTPServer server;
+		server.connections = c.connections;
+		server.linger_msec = 50;
+		server.start();
+		ASSERT_EQ(req->request(String(("http://localhost:" + std::to_string(server.port()) + "/start").c_str())), OK);
+		run();
+		server.join();
+		ASSERT_TRUE(completion.done);
+		EXPECT_EQ(completion.result, int(HTTPRequest::RESULT_SUCCESS));
+		EXPECT_EQ(completion.code, 200);
+		EXPECT_TRUE(completion.body == c.body) << completion.body.size() << " bytes";
+		ASSERT_EQ(server.requests.size(), c.connections.size());
+		EXPECT_EQ(server.requests.back().rfind(c.last_request, 0), 0u) << server.requests.back();
+	}
+}
+
 TEST_F(HTTPRequestTest, RedirectToAnotherHostDropsCredentials) {
-	CannedServer target;
-	target.responses = { "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok" };
+	CannedHTTPServer target;
+	target.add("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
 	target.start();
-	CannedServer first;
+	CannedHTTPServer first;
 	// "localhost" is another host name than "127.0.0.1" for the request.
-	first.responses = { "HTTP/1.1 301 Moved\r\nLocation: http://localhost:" + std::to_string(target.port()) + "/there\r\nContent-Length: 0\r\n\r\n" };
+	first.add("HTTP/1.1 301 Moved\r\nLocation: http://localhost:" + std::to_string(target.port()) + "/there\r\nContent-Length: 0\r\n\r\n");
 	first.start();
 	PackedStringArray headers;
 	headers.push_back("Authorization: Bearer secret");
@@ -210,8 +177,8 @@ TEST_F(HTTPRequestTest, RedirectToAnotherHostDropsCredentials) {
 }
 
 TEST_F(HTTPRequestTest, RedirectLimitAndUnparsableLocation) {
-	CannedServer server;
-	server.responses = { "HTTP/1.1 302 Found\r\nLocation: /next\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 302 Found\r\nLocation: http://[bad\r\nContent-Length: 0\r\n\r\n" };
+	CannedHTTPServer server;
+	server.connections = { { "HTTP/1.1 302 Found\r\nLocation: /next\r\nContent-Length: 0\r\n\r\n" }, { "HTTP/1.1 302 Found\r\nLocation: http://[bad\r\nContent-Length: 0\r\n\r\n" } };
 	server.start();
 	req->set_max_redirects(0);
 	ASSERT_EQ(req->request(url(server, "/")), OK);
@@ -230,8 +197,8 @@ TEST_F(HTTPRequestTest, RedirectLimitAndUnparsableLocation) {
 }
 
 TEST_F(HTTPRequestTest, AnnouncedBodyAboveTheLimitIsRefused) {
-	CannedServer server;
-	server.responses = { "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123456789" };
+	CannedHTTPServer server;
+	server.add("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123456789");
 	server.start();
 	req->set_body_size_limit(4);
 	ASSERT_EQ(req->request(url(server, "/")), OK);
@@ -242,8 +209,8 @@ TEST_F(HTTPRequestTest, AnnouncedBodyAboveTheLimitIsRefused) {
 }
 
 TEST_F(HTTPRequestTest, WorkerThreadReportsOnTheMainThread) {
-	CannedServer server;
-	server.responses = { "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc" };
+	CannedHTTPServer server;
+	server.add("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc");
 	server.start();
 	req->set_use_threads(true);
 	ASSERT_EQ(req->request(url(server, "/t")), OK);
@@ -274,8 +241,8 @@ TEST_F(HTTPRequestTest, GzipBodiesAreDecodedAndLimitedByTheirDecodedSize) {
 	const std::string packed = gzipped(text);
 	ASSERT_LT(packed.size(), 200u);
 	const std::string response = "HTTP/1.1 200 OK\r\nContent-Encoding: GZIP\r\nContent-Length: " + std::to_string(packed.size()) + "\r\n\r\n" + packed;
-	CannedServer server;
-	server.responses = { response, response, response };
+	CannedHTTPServer server;
+	server.connections = { { response }, { response }, { response } };
 	server.start();
 	ASSERT_EQ(req->request(url(server, "/")), OK);
 	run();
@@ -303,7 +270,8 @@ TEST_F(HTTPRequestTest, GzipBodiesAreDecodedAndLimitedByTheirDecodedSize) {
 TEST_F(HTTPRequestTest, SilentServerTimesOut) {
 	// Connections are taken by the system's backlog and never answered.
 	LoopbackListener silent;
-	req->set_timeout(5);
+	// Each frame is a millisecond: the time-out comes after 50 frames.
+	req->set_timeout(0.05);
 	ASSERT_EQ(req->request(String(("http://127.0.0.1:" + std::to_string(silent.port) + "/").c_str())), OK);
 	Timer *timer = Object::cast_to<Timer>(req->get_child(0));
 	ASSERT_NE(timer, nullptr);
@@ -312,8 +280,7 @@ TEST_F(HTTPRequestTest, SilentServerTimesOut) {
 		run_once();
 	}
 	EXPECT_FALSE(completion.done);
-	// The timer's time is up.
-	timer->emit_signal("timeout");
+	EXPECT_EQ(req->get_http_client_status(), HTTPClient::STATUS_REQUESTING);
 	run();
 	ASSERT_TRUE(completion.done);
 	EXPECT_EQ(completion.result, int(HTTPRequest::RESULT_TIMEOUT));
@@ -325,8 +292,8 @@ TEST_F(HTTPRequestTest, BodyGoesIntoTheDownloadFile) {
 	char dir[] = "/tmp/orvex-http-XXXXXX";
 	ASSERT_NE(mkdtemp(dir), nullptr);
 	const std::string file = std::string(dir) + "/body.bin";
-	CannedServer server;
-	server.responses = { "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\ndata" };
+	CannedHTTPServer server;
+	server.add("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\ndata");
 	server.start();
 	req->set_download_file(file.c_str());
 	ASSERT_EQ(req->request(url(server, "/")), OK);
@@ -344,11 +311,12 @@ TEST_F(HTTPRequestTest, BodyGoesIntoTheDownloadFile) {
 	(void)system(cleanup.c_str());
 }
 
-TEST_F(HTTPRequestTest, HttpsUrlDialsPort443WithTls) {
+TEST_F(HTTPRequestTest, HttpsUrlNeedsATlsImplementation) {
+	ErrorCapture errors;
 	EXPECT_EQ(req->request("https://example.com"), ERR_CANT_CONNECT);
 	run();
 	EXPECT_EQ(completion.result, int(HTTPRequest::RESULT_CANT_CONNECT));
-	EXPECT_EQ(LoopbackHTTPClient::dialled, std::vector<std::string>({ "example.com:443 tls" }));
+	EXPECT_TRUE(errors.contains("HTTPS is not available in this build."));
 }
 
 TEST_F(HTTPRequestTest, HeaderHelpers) {

@@ -7,6 +7,7 @@
 #include "core/variant/variant_glue.h"
 #include "core/config/project_settings.h"
 #include "core/string/translation_server.h"
+#include "scene/resources/style_box.h"
 #include "scene/resources/world_2d.h"
 #include "servers/text/text_server_dummy.h"
 #include "tests/support/test_os.h"
@@ -893,6 +894,375 @@ TEST_F(WindowTest, DefaultFontSizeComesFromTheNearestThemeThatSetsOne) {
 
 	root->remove_child(outer);
 	memdelete(outer);
+}
+
+} // namespace
+
+namespace {
+
+// Logs the window-manager mouse notifications that reach it.
+class MouseLogNode : public Node {
+	VXCLASS(MouseLogNode, Node);
+
+protected:
+	void _notification(int p_what) {
+		if (p_what == NOTIFICATION_WM_MOUSE_ENTER || p_what == NOTIFICATION_WM_MOUSE_EXIT) {
+			log->push_back(String(get_name()).utf8().get_data() + std::string(p_what == NOTIFICATION_WM_MOUSE_ENTER ? ":enter" : ":exit"));
+		}
+	}
+
+public:
+	std::vector<std::string> *log = nullptr;
+};
+
+class WindowHoverTest : public WindowTest {
+protected:
+	static void SetUpTestSuite() {
+		WindowTest::SetUpTestSuite();
+		ClassDB::register_class<MouseLogNode>();
+	}
+	// A native window with a logging child named after it.
+	Window *logged_window(const char *p_name) {
+		Window *w = window(root);
+		MouseLogNode *child = memnew(MouseLogNode);
+		child->set_name(p_name);
+		child->log = &log;
+		w->add_child(child);
+		return w;
+	}
+	std::vector<std::string> take() {
+		std::vector<std::string> out;
+		out.swap(log);
+		return out;
+	}
+	Viewport *root_viewport() const { return Object::cast_to<Viewport>(tree->get_root()); }
+
+	std::vector<std::string> log;
+};
+
+TEST_F(WindowHoverTest, OneNativeWindowIsHoveredAtATime) {
+	ds.cursor_shapes = true;
+	Window *a = logged_window("a");
+	Window *b = logged_window("b");
+	ASSERT_NE(a->get_window_id(), DisplayServer::INVALID_WINDOW_ID);
+	ASSERT_NE(b->get_window_id(), DisplayServer::INVALID_WINDOW_ID);
+	SignalCounter a_exited;
+	a->connect("mouse_exited", callable_mp(&a_exited, &SignalCounter::hit));
+
+	a->_handle_window_event(DisplayServer::WINDOW_EVENT_MOUSE_ENTER);
+	EXPECT_EQ(take(), (std::vector<std::string>{ "a:enter" }));
+	EXPECT_EQ(root_viewport()->get_hovered_native_window(), a);
+	EXPECT_EQ(ds.cursor_shapes_set, (std::vector<DisplayServer::CursorShape>{ DisplayServer::CURSOR_ARROW }));
+
+	// A repeated enter changes nothing.
+	a->_handle_window_event(DisplayServer::WINDOW_EVENT_MOUSE_ENTER);
+	EXPECT_TRUE(take().empty());
+
+	// Entering another window makes the first one leave first.
+	b->_handle_window_event(DisplayServer::WINDOW_EVENT_MOUSE_ENTER);
+	EXPECT_EQ(take(), (std::vector<std::string>{ "a:exit", "b:enter" }));
+	EXPECT_EQ(root_viewport()->get_hovered_native_window(), b);
+	EXPECT_EQ(a_exited.count, 1);
+
+	b->_handle_window_event(DisplayServer::WINDOW_EVENT_MOUSE_EXIT);
+	EXPECT_EQ(take(), (std::vector<std::string>{ "b:exit" }));
+	EXPECT_EQ(root_viewport()->get_hovered_native_window(), nullptr);
+
+	// With nothing hovered an exit only flushes buffered input.
+	a->_handle_window_event(DisplayServer::WINDOW_EVENT_MOUSE_EXIT);
+	EXPECT_TRUE(take().empty());
+	EXPECT_EQ(a_exited.count, 1);
+}
+
+TEST_F(WindowHoverTest, TheHoveredNativeWindowFollowsTheMouseOverItsContents) {
+	ClassDB::register_class<InputEventMouseMotion>();
+	Window *a = logged_window("a");
+	a->set_position(Vector2i(300, 200));
+	a->set_size(Vector2i(200, 100));
+	SignalCounter entered, exited;
+	a->connect("mouse_entered", callable_mp(&entered, &SignalCounter::hit));
+	a->connect("mouse_exited", callable_mp(&exited, &SignalCounter::hit));
+	auto motion = [](const Vector2 &p_position, int64_t p_window) {
+		Ref<InputEventMouseMotion> ev;
+		ev.instantiate();
+		ev->set_position(p_position);
+		ev->set_window_id(p_window);
+		return ev;
+	};
+
+	// Motion before the window manager reported the window does nothing.
+	Object::cast_to<Window>(root)->_handle_window_event(DisplayServer::WINDOW_EVENT_MOUSE_EXIT);
+	ds.deliver_input(a->get_window_id(), motion(Vector2(10, 10), a->get_window_id()));
+	EXPECT_EQ(entered.count, 0);
+
+	a->_handle_window_event(DisplayServer::WINDOW_EVENT_MOUSE_ENTER);
+	ds.deliver_input(a->get_window_id(), motion(Vector2(10, 10), a->get_window_id()));
+	ds.deliver_input(a->get_window_id(), motion(Vector2(20, 10), a->get_window_id()));
+	EXPECT_EQ(entered.count, 1);
+	EXPECT_EQ(a->get_mouse_position(), Vector2(20, 10));
+	// Outside the contents the window is still hovered but its viewport is
+	// left.
+	ds.deliver_input(a->get_window_id(), motion(Vector2(250, 10), a->get_window_id()));
+	EXPECT_EQ(exited.count, 1);
+	EXPECT_EQ(root_viewport()->get_hovered_native_window(), a);
+
+	// An event of another window finds the mouse through the display server.
+	ds.mouse_position = Vector2i(330, 240);
+	ds.deliver_input(DisplayServer::MAIN_WINDOW_ID, motion(Vector2(5, 5), DisplayServer::MAIN_WINDOW_ID));
+	EXPECT_EQ(entered.count, 2);
+	EXPECT_EQ(a->get_mouse_position(), Vector2(30, 40));
+}
+
+TEST_F(WindowHoverTest, AHoveredWindowLeavingTheTreeIsForgotten) {
+	Window *a = logged_window("a");
+	a->_handle_window_event(DisplayServer::WINDOW_EVENT_MOUSE_ENTER);
+	take();
+	root->remove_child(a);
+	EXPECT_EQ(root_viewport()->get_hovered_native_window(), nullptr);
+	memdelete(a);
+
+	// The next window to be entered finds no stale window to make leave.
+	Window *b = logged_window("b");
+	b->_handle_window_event(DisplayServer::WINDOW_EVENT_MOUSE_ENTER);
+	EXPECT_EQ(take(), (std::vector<std::string>{ "b:enter" }));
+
+	// Outside the tree mouse events do nothing.
+	Window *outside = window(nullptr);
+	outside->_handle_window_event(DisplayServer::WINDOW_EVENT_MOUSE_ENTER);
+	EXPECT_EQ(root_viewport()->get_hovered_native_window(), b);
+	memdelete(outside);
+}
+
+TEST_F(WindowTest, DecorationsComeFromTheDisplayServerOrTheEmbeddersFrame) {
+	// A native window asks the display server.
+	Window *native = window(root);
+	native->set_position(Vector2i(100, 200));
+	native->set_size(Vector2i(300, 150));
+	EXPECT_EQ(native->get_position_with_decorations(), Vector2i(100 - DisplayServerFake::FRAME, 200 - DisplayServerFake::TITLE_BAR));
+	EXPECT_EQ(native->get_size_with_decorations(), Vector2i(300 + 2 * DisplayServerFake::FRAME, 150 + DisplayServerFake::TITLE_BAR + DisplayServerFake::FRAME));
+
+	// An embedded window adds the larger of its two border style boxes.
+	TestThemeDB db;
+	Window::bind_theme_items();
+	SubViewport *vp = memnew(SubViewport);
+	vp->set_size(Vector2i(1000, 700));
+	vp->set_embedding_subwindows(true);
+	root->add_child(vp);
+	Window *w = window(nullptr);
+	w->set_position(Vector2i(400, 300));
+	w->set_size(Vector2i(200, 100));
+	vp->add_child(w);
+	ASSERT_TRUE(w->is_embedded());
+	EXPECT_EQ(w->get_position_with_decorations(), Vector2i(400, 300));
+	EXPECT_EQ(w->get_size_with_decorations(), Vector2i(200, 100));
+
+	Ref<StyleBoxEmpty> focused;
+	focused.instantiate();
+	focused->set_content_margin_each(4, 30, 6, 2);
+	w->add_theme_style_override("embedded_border", focused);
+	EXPECT_EQ(w->get_position_with_decorations(), Vector2i(396, 270));
+	EXPECT_EQ(w->get_size_with_decorations(), Vector2i(210, 132));
+	Ref<StyleBoxEmpty> unfocused;
+	unfocused.instantiate();
+	unfocused->set_content_margin_all(8);
+	w->add_theme_style_override("embedded_unfocused_border", unfocused);
+	EXPECT_EQ(w->get_position_with_decorations(), Vector2i(392, 270));
+	EXPECT_EQ(w->get_size_with_decorations(), Vector2i(216, 132));
+	EXPECT_EQ(Vector2i(w->call("get_size_with_decorations")), Vector2i(216, 132));
+
+	// A borderless window has no frame.
+	w->set_flag(Window::FLAG_BORDERLESS, true);
+	EXPECT_EQ(w->get_position_with_decorations(), Vector2i(400, 300));
+	EXPECT_EQ(w->get_size_with_decorations(), Vector2i(200, 100));
+	root->remove_child(vp);
+	memdelete(vp);
+}
+
+TEST_F(WindowTest, MovedNativeWindowsPublishTheirRectanglesOnce) {
+	Window *w = window(root);
+	const DisplayServer::WindowID id = w->get_window_id();
+	ds.accessibility_rects.clear();
+	w->_rect_changed_callback(Rect2i(w->get_position(), w->get_size()));
+	EXPECT_TRUE(ds.accessibility_rects.empty());
+
+	// The display server moved the window already; the window follows.
+	ds.windows[id].rect = Rect2i(50, 60, 320, 240);
+	w->_rect_changed_callback(Rect2i(50, 60, 320, 240));
+	EXPECT_EQ(w->get_position(), Vector2i(50, 60));
+	EXPECT_EQ(w->get_size(), Vector2i(320, 240));
+	ASSERT_EQ(ds.accessibility_rects.size(), 1u);
+	EXPECT_EQ(ds.accessibility_rects[0].window, id);
+	EXPECT_EQ(ds.accessibility_rects[0].inner, Rect2(50, 60, 320, 240));
+	EXPECT_EQ(ds.accessibility_rects[0].outer, Rect2(50 - DisplayServerFake::FRAME, 60 - DisplayServerFake::TITLE_BAR, 320 + 2 * DisplayServerFake::FRAME, 240 + DisplayServerFake::TITLE_BAR + DisplayServerFake::FRAME));
+}
+
+TEST_F(WindowTest, AutoTranslateIsAHiddenPropertyOverTheTranslationMode) {
+	Window *w = window(root);
+	EXPECT_TRUE(bool(w->get("auto_translate")));
+	w->set("auto_translate", false);
+	EXPECT_EQ(w->get_auto_translate_mode(), Node::AUTO_TRANSLATE_MODE_DISABLED);
+	EXPECT_FALSE(w->is_auto_translating());
+	EXPECT_FALSE(bool(w->get("auto_translate")));
+	w->set_auto_translate(true);
+	EXPECT_EQ(w->get_auto_translate_mode(), Node::AUTO_TRANSLATE_MODE_ALWAYS);
+
+	List<PropertyInfo> properties;
+	ClassDB::get_property_list("Window", &properties, true);
+	bool found = false;
+	for (const List<PropertyInfo>::Element *e = properties.front(); e; e = e->next()) {
+		if (e->get().name == "auto_translate") {
+			found = true;
+			EXPECT_EQ(e->get().usage, uint32_t(PROPERTY_USAGE_NONE));
+		}
+	}
+	EXPECT_TRUE(found);
+}
+
+TEST_F(WindowTest, ScriptMethodsFollowTheirListAndOversamplingForwards) {
+	// The virtual _get_contents_minimum_size is listed apart, ahead.
+	List<MethodInfo> listed;
+	ClassDB::get_method_list("Window", &listed, true);
+	std::vector<std::string> methods;
+	for (const List<MethodInfo>::Element *e = listed.front(); e; e = e->next()) {
+		const std::string name = String(e->get().name).utf8().get_data();
+		if (name[0] != '_') {
+			methods.push_back(name);
+		}
+	}
+	ASSERT_FALSE(methods.empty());
+	EXPECT_EQ(methods.front(), "set_title");
+	EXPECT_EQ(methods[12], "get_position_with_decorations");
+	EXPECT_EQ(methods.back(), "popup_exclusive_centered_clamped");
+
+	Window *w = window(root);
+	w->call("set_use_font_oversampling", false);
+	EXPECT_FALSE(w->is_using_oversampling());
+	EXPECT_FALSE(bool(w->call("is_using_font_oversampling")));
+	w->set_use_oversampling(true);
+	EXPECT_TRUE(bool(w->call("is_using_font_oversampling")));
+}
+
+// Keeps the last input event it received.
+class InputKeeper : public Node {
+	VXCLASS(InputKeeper, Node);
+
+public:
+	Ref<InputEvent> last;
+	int count = 0;
+	void input(const Ref<InputEvent> &p_event) override {
+		last = p_event;
+		count++;
+	}
+};
+
+TEST_F(WindowTest, ACursorStateUpdateIsAnEngineMadeMotionNoSignalReports) {
+	ClassDB::register_class<InputKeeper>();
+	Window *w = window(root);
+	InputKeeper *keeper = memnew(InputKeeper);
+	w->add_child(keeper);
+	keeper->set_process_input(true);
+	w->set_global_canvas_transform(Transform2D(0, Vector2(2, 2), 0, Vector2(10, 20)));
+	SignalCounter window_input;
+	w->connect("window_input", callable_mp(&window_input, &SignalCounter::hit));
+
+	w->update_mouse_cursor_state();
+	ASSERT_EQ(keeper->count, 1);
+	const Ref<InputEventMouseMotion> motion = keeper->last;
+	ASSERT_TRUE(motion.is_valid());
+	EXPECT_EQ(motion->get_device(), InputEvent::DEVICE_ID_SYNTHETIC);
+	EXPECT_EQ(motion->get_position(), w->get_mouse_position());
+	EXPECT_EQ(motion->get_global_position(), w->get_global_canvas_transform().affine_inverse().xform(w->get_mouse_position()));
+	EXPECT_EQ(window_input.count, 0);
+}
+
+TEST_F(WindowTest, PopupsAreSkippedWhenLookingForTheWindowTheyBelongTo) {
+	Window *owner = window(root);
+	Window *popup = window(owner);
+	Window *menu = window(popup);
+	EXPECT_EQ(menu->_first_non_popup_window(), menu);
+	popup->set_flag(Window::FLAG_POPUP, true);
+	menu->set_flag(Window::FLAG_NO_FOCUS, true);
+	EXPECT_TRUE(menu->_is_popup_or_unfocusable());
+	EXPECT_EQ(menu->_first_non_popup_window(), owner);
+	EXPECT_EQ(popup->_first_non_popup_window(), owner);
+	owner->set_flag(Window::FLAG_POPUP, true);
+	Object::cast_to<Window>(root)->set_flag(Window::FLAG_NO_FOCUS, true);
+	EXPECT_EQ(menu->_first_non_popup_window(), nullptr);
+	Object::cast_to<Window>(root)->set_flag(Window::FLAG_NO_FOCUS, false);
+	EXPECT_FALSE(menu->is_in_edited_scene_root());
+}
+
+TEST_F(WindowTest, AccessibilityIsOnWhenTheModeAndTheScreenReaderSaySo) {
+	struct Case {
+		int screen_reader; // -1: the display server cannot serve one
+		int mode;
+		bool enabled;
+	};
+	const Case cases[] = {
+		{ -1, 1, false },
+		{ 0, 0, false },
+		{ 1, 0, true },
+		{ 0, 1, true },
+		{ 1, 2, false },
+	};
+	const int saved_mode = DisplayServer::accessibility_mode;
+	for (const Case &c : cases) {
+		ds.screen_reader = c.screen_reader;
+		DisplayServer::accessibility_mode = c.mode;
+		EXPECT_EQ(tree->is_accessibility_enabled(), c.enabled) << c.screen_reader << " " << c.mode;
+	}
+	DisplayServer::accessibility_mode = saved_mode;
+}
+
+TEST_F(WindowTest, AScreenReaderFollowsFocusIntoTheInnermostExclusiveDialog) {
+	Window *main = window(root);
+	Window *dialog = window(nullptr);
+	dialog->set_transient(true);
+	dialog->set_exclusive(true);
+	main->add_child(dialog);
+	Window *confirm = window(nullptr);
+	confirm->set_transient(true);
+	confirm->set_exclusive(true);
+	dialog->add_child(confirm);
+	ASSERT_EQ(main->get_exclusive_child(), dialog);
+	ASSERT_EQ(dialog->get_exclusive_child(), confirm);
+	const std::string foreground = "foreground " + std::to_string(confirm->get_window_id());
+
+	// Without a screen reader focus stays where the display server put it.
+	ds.take_log();
+	main->_handle_window_event(DisplayServer::WINDOW_EVENT_FOCUS_IN);
+	EXPECT_TRUE(ds.take_log().empty());
+
+	ds.screen_reader = 1;
+	main->_handle_window_event(DisplayServer::WINDOW_EVENT_FOCUS_IN);
+	EXPECT_EQ(ds.take_log(), (std::vector<std::string>{ foreground }));
+	EXPECT_EQ(Window::get_focused_window(), main);
+	ds.screen_reader = -1;
+}
+
+TEST_F(WindowTest, ThemeChangesRedrawAnEmbeddedWindowOnceLater) {
+	SubViewport *vp = memnew(SubViewport);
+	vp->set_size(Vector2i(1000, 700));
+	vp->set_embedding_subwindows(true);
+	root->add_child(vp);
+	Window *w = window(vp);
+	ASSERT_TRUE(w->is_embedded());
+	queue.flush();
+	auto clears = [&]() {
+		size_t n = 0;
+		for (const std::string &line : rs.log) {
+			n += line.rfind("clear ", 0) == 0 ? 1 : 0;
+		}
+		return n;
+	};
+	rs.log.clear();
+	w->add_theme_constant_override("title_height", 5);
+	w->add_theme_constant_override("resize_margin", 3);
+	const size_t before = clears();
+	queue.flush();
+	EXPECT_EQ(clears(), before + 1);
+	root->remove_child(vp);
+	memdelete(vp);
 }
 
 } // namespace
