@@ -12,14 +12,6 @@
 #include <string>
 #include <vector>
 
-#ifndef W32_OLE_HAS_COM
-// {00000000-0000-0000-C000-000000000046}
-const IID IID_IUnknown = { 0x00000000, 0x0000, 0x0000, { 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46 } };
-
-bool operator==(const GUID &p_a, const GUID &p_b) {
-	return memcmp(&p_a, &p_b, sizeof(GUID)) == 0;
-}
-#endif
 // {00000122-0000-0000-C000-000000000046}
 const IID IID_IDropTarget = { 0x00000122, 0x0000, 0x0000, { 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46 } };
 

@@ -12,39 +12,16 @@
 
 #include "platform/windows/w32/w32.h"
 #include "platform/windows/w32/w32_clipboard.h"
+#include "platform/windows/w32/w32_com.h"
 
 #include <string>
 #include <vector>
 
-// The component basics (IUnknown, IID, GUID comparison) come from the
-// component header where the layer has one.
-#if __has_include("platform/windows/w32/w32_com.h")
-#include "platform/windows/w32/w32_com.h"
-#define W32_OLE_HAS_COM 1
-#else
-typedef uint32_t ULONG;
-typedef GUID IID;
-
-struct IUnknown {
-	virtual HRESULT QueryInterface(const IID &p_iid, void **r_object) = 0;
-	virtual ULONG AddRef() = 0;
-	virtual ULONG Release() = 0;
-
-protected:
-	~IUnknown() = default;
-};
-
-extern const IID IID_IUnknown;
-bool operator==(const GUID &p_a, const GUID &p_b);
-#endif
 
 typedef const GUID &REFIID;
 typedef HANDLE HDROP;
 
-#define E_NOINTERFACE ((HRESULT)0x80004002L)
 #define E_UNEXPECTED ((HRESULT)0x8000FFFFL)
-#define E_INVALIDARG ((HRESULT)0x80070057L)
-#define S_FALSE ((HRESULT)1)
 #define DRAGDROP_E_NOTREGISTERED ((HRESULT)0x80040100L)
 #define DRAGDROP_E_ALREADYREGISTERED ((HRESULT)0x80040101L)
 #define DRAGDROP_E_INVALIDHWND ((HRESULT)0x80040102L)
