@@ -20,10 +20,21 @@ Variant setting_or(const char *p_name, const Variant &p_default) {
 	return settings->get_setting_with_override(p_name);
 }
 
+// Vendor and device numbers of the adapter named p_name. The registry's
+// display-adapter class key is not kept by the Win32 layer, so the
+// management service answers; (0, 0) when neither can tell.
+Vector2i device_ids_of(const String &p_name) {
+	if (p_name.is_empty()) {
+		return Vector2i();
+	}
+	return DisplayServerWindows::_get_device_ids_from_wmi(p_name);
+}
+
 // Whether a "force ANGLE" entry names the probed driver: its vendor inside
 // the driver's vendor and its name "*" or inside the driver's name, both
-// without regard to case.
-bool angle_forced_by(const Dictionary &p_entry, const Dictionary &p_gl_info) {
+// without regard to case; or, for an entry of "0x" numbers, the adapter's
+// vendor and device numbers (read once, into r_ids).
+bool angle_forced_by(const Dictionary &p_entry, const Dictionary &p_gl_info, Vector2i &r_ids) {
 	if (!p_entry.has("vendor") || !p_entry.has("name")) {
 		return false;
 	}
@@ -31,7 +42,16 @@ bool angle_forced_by(const Dictionary &p_entry, const Dictionary &p_gl_info) {
 	const String name = p_entry["name"];
 	const String gl_vendor = p_gl_info["vendor"];
 	const String gl_name = p_gl_info["name"];
-	return gl_vendor.containsn(vendor) && (name == "*" || gl_name.containsn(name));
+	if (gl_vendor.containsn(vendor) && (name == "*" || gl_name.containsn(name))) {
+		return true;
+	}
+	if (!vendor.begins_with("0x") || !name.begins_with("0x")) {
+		return false;
+	}
+	if (r_ids == Vector2i(-1, -1)) {
+		r_ids = device_ids_of(gl_name);
+	}
+	return r_ids.x == vendor.lstrip("0x").hex_to_int() && r_ids.y == name.lstrip("0x").hex_to_int();
 }
 
 } // namespace
@@ -43,10 +63,11 @@ Error DisplayServerWindows::_create_gl_manager() {
 		const int version = gl_info["version"];
 		gl_supported = version > 30002;
 		bool force = false;
+		Vector2i device_ids(-1, -1);
 		const Array devices = setting_or("rendering/gl_compatibility/force_angle_on_devices", Array());
 		for (int i = 0; i < devices.size() && !force; i++) {
 			if (devices[i].get_type() == Variant::DICTIONARY) {
-				force = angle_forced_by(devices[i], gl_info);
+				force = angle_forced_by(devices[i], gl_info, device_ids);
 			}
 		}
 		if (force || version < 30003) {

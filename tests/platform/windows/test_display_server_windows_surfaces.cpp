@@ -310,6 +310,35 @@ TEST_F(SurfacesTest, ForcedDevicesSwitchToTheESContexts) {
 	EXPECT_TRUE(capture.contains("Your video card drivers are known to have low quality OpenGL 3.3 support, switching to ANGLE."));
 }
 
+TEST_F(SurfacesTest, DeviceNumberEntriesCompareWithTheAdaptersNumbers) {
+	// Without a registry or management service the adapter's numbers read
+	// (0, 0): only an entry of zeros (leading zeros and "x" ignored) matches.
+	struct Case {
+		const char *vendor;
+		const char *name;
+		const char *driver;
+	};
+	const Case cases[] = {
+		{ "0x10DE", "0x1C82", "opengl3" },
+		{ "0x0000", "0x1C82", "opengl3" },
+		{ "0x0000", "0x00", "opengl3_angle" },
+	};
+	for (const Case &c : cases) {
+		Array devices;
+		Dictionary entry;
+		entry["vendor"] = c.vendor;
+		entry["name"] = c.name;
+		devices.push_back(entry);
+		set("rendering/gl_compatibility/force_angle_on_devices", devices);
+		Error err = FAILED;
+		ds = create("opengl3", err);
+		ASSERT_NE(ds, nullptr) << c.vendor << " " << c.name;
+		EXPECT_EQ(ds->get_rendering_driver(), c.driver) << c.vendor << " " << c.name;
+		memdelete(ds);
+		ds = nullptr;
+	}
+}
+
 TEST_F(SurfacesTest, WithoutAUsableNativeDriverConstructionFailsAsTheSettingsSay) {
 	set("rendering/gl_compatibility/fallback_to_angle", false);
 	{
