@@ -1119,6 +1119,12 @@ int GetSystemMetrics(int p_index) {
 			return DisplayWidth(display, DefaultScreen(display));
 		case SM_CYSCREEN:
 			return DisplayHeight(display, DefaultScreen(display));
+		case SM_CXVIRTUALSCREEN:
+			return DisplayWidth(display, DefaultScreen(display));
+		case SM_CYVIRTUALSCREEN:
+			return DisplayHeight(display, DefaultScreen(display));
+		case SM_CYDOUBLECLK:
+			return 4;
 		case SM_CMONITORS:
 			return 1;
 		default:
