@@ -2,6 +2,9 @@
 // feed side and read back by the Win32-shaped calls.
 #include "platform/windows/w32/w32_input.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -19,6 +22,7 @@ std::map<uintptr_t, std::vector<TOUCHINPUT>> touch_records;
 uintptr_t next_touch_handle = 1;
 std::map<UINT32, POINTER_PEN_INFO> pointers;
 bool raw_feed_attached = false;
+int xi_opcode = -1;
 bool raw_mouse_registered = false;
 HWND raw_mouse_target = nullptr;
 
@@ -174,4 +178,60 @@ void OutputDebugStringA(const char *p_text) {
 	if (p_text) {
 		fputs(p_text, stderr);
 	}
+}
+
+bool w32_input_x_attach(Display *p_display) {
+	int event = 0;
+	int error = 0;
+	int opcode = -1;
+	int major = 2;
+	int minor = 0;
+	bool available = p_display && XQueryExtension(p_display, "XInputExtension", &opcode, &event, &error) && XIQueryVersion(p_display, &major, &minor) == Success;
+	if (available) {
+		unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+		XISetMask(bits, XI_RawMotion);
+		XIEventMask mask = { XIAllMasterDevices, int(sizeof(bits)), bits };
+		available = XISelectEvents(p_display, DefaultRootWindow(p_display), &mask, 1) == Success;
+	}
+	xi_opcode = available ? opcode : -1;
+	w32_input_attach_raw_feed(available);
+	return available;
+}
+
+bool w32_input_x_event(Display *p_display, XEvent &p_event, HWND p_focus, HWND *r_target, HRAWINPUT *r_handle) {
+	if (p_event.type != GenericEvent || xi_opcode < 0 || p_event.xcookie.extension != xi_opcode) {
+		return false;
+	}
+	*r_handle = nullptr;
+	if (!XGetEventData(p_display, &p_event.xcookie)) {
+		return true;
+	}
+	if (p_event.xcookie.evtype == XI_RawMotion) {
+		const XIRawEvent *raw = static_cast<const XIRawEvent *>(p_event.xcookie.data);
+		// Unaccelerated valuators in mask order: x is 0, y is 1.
+		double motion[2] = {};
+		const double *value = raw->raw_values;
+		for (int axis = 0; axis < raw->valuators.mask_len * 8; axis++) {
+			if (XIMaskIsSet(raw->valuators.mask, axis)) {
+				if (axis < 2) {
+					motion[axis] = *value;
+				}
+				value++;
+			}
+		}
+		RAWINPUT input = {};
+		input.header.dwType = RIM_TYPEMOUSE;
+		input.data.mouse.usFlags = MOUSE_MOVE_RELATIVE;
+		input.data.mouse.lLastX = LONG(motion[0]);
+		input.data.mouse.lLastY = LONG(motion[1]);
+		bool registered = false;
+		HWND target = w32_input_raw_mouse_target(&registered);
+		target = target ? target : p_focus;
+		if (registered && target) {
+			*r_target = target;
+			*r_handle = w32_input_queue_raw(input);
+		}
+	}
+	XFreeEventData(p_display, &p_event.xcookie);
+	return true;
 }

@@ -169,3 +169,12 @@ void w32_input_set_pointer(const POINTER_PEN_INFO &p_info);
 void w32_input_remove_pointer(UINT32 p_pointer_id);
 // What the last RegisterRawInputDevices asked for (mouse page 1 usage 2).
 HWND w32_input_raw_mouse_target(bool *r_registered);
+
+// Raw motion from the X input extension (version 2): the feed attaches when
+// the display has it. An event of the extension is consumed (true); raw
+// motion while raw mouse input is registered also gives the window its
+// WM_INPUT goes to (the registered target, else p_focus) and the record.
+typedef struct _XDisplay Display;
+union _XEvent;
+bool w32_input_x_attach(Display *p_display);
+bool w32_input_x_event(Display *p_display, union _XEvent &p_event, HWND p_focus, HWND *r_target, HRAWINPUT *r_handle);

@@ -7,6 +7,7 @@
 #include "core/io/image.h"
 #include "core/object/class_db.h"
 #include "platform/windows/w32/w32_clipboard.h"
+#include "platform/windows/w32/w32_input.h"
 #include "tests/platform/windows/display_server_windows_x_test.h"
 #include "tests/support/recording_callable.h"
 #include "tests/support/test_os.h"
@@ -247,6 +248,8 @@ TEST_F(DisplayServerWindowsXTest, ClipboardTextIsServedToOtherClients) {
 
 TEST_F(DisplayServerWindowsXTest, CapturedMouseReportsMotionFromTheCentreAndOverridesWin) {
 	const Vector2i origin = ds->window_get_position();
+	// Without raw input the mouse messages carry the captured motion.
+	w32_input_attach_raw_feed(false);
 	ds->mouse_set_mode(DisplayServer::MOUSE_MODE_CAPTURED);
 	EXPECT_EQ(ds->mouse_get_mode(), DisplayServer::MOUSE_MODE_CAPTURED);
 	EXPECT_EQ(ds->mouse_get_position(), origin + Vector2i(320, 240));

@@ -19,11 +19,6 @@ protected:
 		events.clear();
 	}
 
-	void TearDown() override {
-		w32_input_attach_raw_feed(false);
-		DisplayServerWindowsXTest::TearDown();
-	}
-
 	HWND hwnd() const { return main_hwnd(); }
 
 	// Pumps everything posted so far.
@@ -120,6 +115,30 @@ TEST_F(PointerTest, CapturedModeTakesRawMotionAtTheWindowCentre) {
 		saw_mouse_move = saw_mouse_move || m->get_position() == Vector2(10, 10);
 	}
 	EXPECT_TRUE(saw_mouse_move);
+}
+
+TEST_F(PointerTest, RealRelativeMotionArrivesAsRawInputWhileCaptured) {
+	if (system("command -v xdotool >/dev/null 2>&1") != 0) {
+		GTEST_SKIP() << "xdotool is not installed";
+	}
+	ds->mouse_set_mode(DisplayServer::MOUSE_MODE_CAPTURED);
+	bool registered = false;
+	w32_input_raw_mouse_target(&registered);
+	if (!registered) {
+		GTEST_SKIP() << "The X server has no raw motion (input extension 2)";
+	}
+	ASSERT_EQ(system("xdotool mousemove_relative -- 15 7"), 0);
+	ASSERT_TRUE(pump_until([this] {
+		for (const Ref<InputEventMouseMotion> &m : events_of<InputEventMouseMotion>()) {
+			if (m->get_relative() == Vector2(15, 7)) {
+				return true;
+			}
+		}
+		return false;
+	}));
+	for (const Ref<InputEventMouseMotion> &m : events_of<InputEventMouseMotion>()) {
+		EXPECT_EQ(m->get_position(), Vector2(320, 240));
+	}
 }
 
 TEST_F(PointerTest, TouchesFollowTheirIndexAndIgnoreRepeatsAndStrangers) {
