@@ -493,6 +493,11 @@ public:
 	WindowID get_focused_window() const override { return last_focused_window; }
 	void window_set_ime_active(const bool p_active, WindowID p_window = MAIN_WINDOW_ID) override;
 	void window_set_ime_position(const Vector2i &p_pos, WindowID p_window = MAIN_WINDOW_ID) override;
+	String ime_get_text() const override;
+	Vector2i ime_get_selection() const override;
+	// Characters before a cursor given in UTF-16 units; a surrogate pair
+	// counts once.
+	static int ime_characters_before(const char16_t *p_units, int p_count, int p_cursor);
 	bool window_can_draw(WindowID p_window = MAIN_WINDOW_ID) const override;
 	bool any_window_can_draw() const override;
 

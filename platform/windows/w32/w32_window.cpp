@@ -1096,6 +1096,10 @@ HIMC ImmAssociateContext(HWND, HIMC) {
 	return nullptr;
 }
 
+LONG ImmGetCompositionStringW(HIMC, DWORD, void *, DWORD) {
+	return 0;
+}
+
 BOOL ImmSetCompositionWindow(HIMC, const COMPOSITIONFORM *) {
 	return FALSE;
 }

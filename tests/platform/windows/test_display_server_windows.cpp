@@ -701,4 +701,28 @@ TEST(DisplayServerWindowsKeysTest, TablesMapVirtualKeysScancodesAndLocations) {
 	EXPECT_EQ(DisplayServerWindows::get_location(0x1E, false), KEY_LOCATION_UNSPECIFIED);
 }
 
+TEST(DisplayServerWindowsTest, CompositionCursorCountsASurrogatePairOnce) {
+	// A letter, a surrogate pair, a letter.
+	const char16_t units[] = { u'a', 0xD83D, 0xDE00, u'b' };
+	struct Case {
+		int cursor;
+		int characters;
+	};
+	const Case cases[] = { { 0, 0 }, { 1, 1 }, { 2, 1 }, { 3, 2 }, { 4, 3 }, { 9, 3 } };
+	for (const Case &c : cases) {
+		EXPECT_EQ(DisplayServerWindows::ime_characters_before(units, 4, c.cursor), c.characters) << c.cursor;
+	}
+	EXPECT_EQ(DisplayServerWindows::ime_characters_before(units, 0, 3), 0);
+}
+
+TEST_F(DisplayServerWindowsXTest, CompositionIsEmptyWithoutAnActiveInputMethod) {
+	EXPECT_EQ(ds->ime_get_text(), String());
+	EXPECT_EQ(ds->ime_get_selection(), Vector2i());
+	// This layer has no input context: an active input method composes nothing.
+	ds->window_set_ime_active(true);
+	EXPECT_EQ(ds->ime_get_text(), String());
+	EXPECT_EQ(ds->ime_get_selection(), Vector2i());
+	ds->window_set_ime_active(false);
+}
+
 } // namespace
