@@ -19,7 +19,7 @@ packages=(
 	libsamplerate0-dev
 	libconcurrentqueue-dev
 	libminizip-dev
-	libdw-dev libx11-dev libxrandr-dev xvfb xdotool
+	libdw-dev libx11-dev libxrandr-dev libxi-dev xvfb xdotool
 	libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libvulkan-dev mesa-vulkan-drivers
 	libmeshoptimizer-dev
 	libbullet-dev

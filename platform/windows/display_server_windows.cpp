@@ -120,10 +120,7 @@ DisplayServerWindows::DisplayServerWindows(const String &p_rendering_driver, Win
 		return settings->get_setting_with_override(p_name);
 	};
 
-	// Pen tablets: Windows Ink only here (the WinTab library is absent).
-	tablet_driver_names.push_back("auto");
-	tablet_driver_names.push_back("winink");
-	tablet_driver_names.push_back("dummy");
+	_load_tablet_drivers();
 
 	WNDCLASSEXW wc = {};
 	wc.cbSize = sizeof(WNDCLASSEXW);
@@ -323,11 +320,6 @@ String DisplayServerWindows::tablet_get_driver_name(int p_driver) const {
 	return tablet_driver_names[p_driver];
 }
 
-void DisplayServerWindows::tablet_set_current_driver(const String &p_driver) {
-	if (tablet_driver_names.has(p_driver)) {
-		current_tablet_driver = p_driver == "auto" ? String("winink") : p_driver;
-	}
-}
 
 // --- Windows --------------------------------------------------------------------------------
 
@@ -842,6 +834,10 @@ LRESULT DisplayServerWindows::WndProc(HWND p_hwnd, UINT p_message, WPARAM p_wpar
 		return _handle_early_window_message(p_hwnd, p_message, p_wparam, p_lparam);
 	}
 	WindowData &wd = windows[window_id];
+	LRESULT pointer_result = 0;
+	if (_pointer_message(wd, p_message, p_wparam, p_lparam, pointer_result)) {
+		return pointer_result;
+	}
 
 	switch (p_message) {
 		case WM_DESTROY:
@@ -1064,14 +1060,12 @@ MouseButtonMask button_mask_from_wparam(WPARAM p_wparam) {
 } // namespace
 
 void DisplayServerWindows::_mouse_motion(WindowData &p_window, WPARAM p_wparam, LPARAM p_lparam) {
-	const Vector2 pos(GET_X_LPARAM(p_lparam), GET_Y_LPARAM(p_lparam));
-	if (hovered_window != p_window.id) {
-		if (hovered_window != INVALID_WINDOW_ID && windows.has(hovered_window)) {
-			_send_window_event(windows[hovered_window], WINDOW_EVENT_MOUSE_EXIT);
-		}
-		hovered_window = p_window.id;
-		_send_window_event(p_window, WINDOW_EVENT_MOUSE_ENTER);
+	// Raw input carries the captured motion; a pen in range sends its own.
+	if (p_window.block_mouse_moves || (mouse_mode == MOUSE_MODE_CAPTURED && raw_input_enabled)) {
+		return;
 	}
+	const Vector2 pos(GET_X_LPARAM(p_lparam), GET_Y_LPARAM(p_lparam));
+	_update_hovered_window(p_window);
 	Ref<InputEventMouseMotion> mm;
 	mm.instantiate();
 	mm->set_window_id(p_window.id);

@@ -100,6 +100,9 @@ public:
 		// Last mouse position in client coordinates, for relative motion.
 		Vector2 last_mouse_position;
 		bool last_mouse_position_valid = false;
+		// A pen is in range over the window: its motion comes as pointer
+		// messages, so mouse moves are ignored.
+		bool block_mouse_moves = false;
 
 		WindowID transient_parent = INVALID_WINDOW_ID;
 		HashSet<WindowID> transient_children;
@@ -181,6 +184,18 @@ private:
 	Vector2i capture_center;
 	CursorShape cursor_shape = CURSOR_ARROW;
 	MouseButtonMask last_button_state = MOUSE_BUTTON_MASK_NONE;
+	// Raw mouse motion is registered and drives the captured mode.
+	bool raw_input_enabled = false;
+	bool wintab_loaded = false;
+	bool wacom_disables_winink = false;
+	// Touch index -> last position.
+	RBMap<int, Vector2> active_touches;
+	// Per pen, by pointer id: the button it holds, and its previous press
+	// for double clicks.
+	HashMap<uint32_t, MouseButton> pen_button;
+	HashMap<uint32_t, MouseButton> pen_previous_button;
+	HashMap<uint32_t, uint32_t> pen_down_time;
+	HashMap<uint32_t, Vector2> pen_last_position;
 
 	// The OpenGL context manager of "opengl3" or "opengl3_angle", or null.
 	GLManagerNative_Windows *gl_native_manager = nullptr;
@@ -209,6 +224,19 @@ private:
 	void _mouse_motion(WindowData &p_window, WPARAM p_wparam, LPARAM p_lparam);
 	void _mouse_wheel(WindowData &p_window, UINT p_message, WPARAM p_wparam, LPARAM p_lparam);
 	void _buffer_key_message(WindowData &p_window, UINT p_message, WPARAM p_wparam, LPARAM p_lparam);
+	// Raw input, touch and pen messages; false for any other message.
+	bool _pointer_message(WindowData &p_window, UINT p_message, WPARAM p_wparam, LPARAM p_lparam, LRESULT &r_result);
+	bool _register_raw_input_devices(HWND p_target);
+	void _raw_input(WindowData &p_window, LPARAM p_lparam);
+	bool _touch_input(WindowData &p_window, WPARAM p_wparam, LPARAM p_lparam);
+	void _touch_event(WindowID p_window, bool p_pressed, float p_x, float p_y, int p_index);
+	void _drag_event(WindowID p_window, float p_x, float p_y, int p_index);
+	bool _pen_message(WindowData &p_window, UINT p_message, WPARAM p_wparam, LPARAM p_lparam);
+	void _load_tablet_drivers();
+	// Sends mouse exit and enter when the pointer moved to another window.
+	void _update_hovered_window(WindowData &p_window);
+	// The popup a click at a screen point (from the screens' origin) closes.
+	WindowID _popup_to_close_at(const Vector2i &p_point) const;
 	void _set_modifiers(const Ref<InputEventWithModifiers> &p_event, Key p_keycode = KEY_NONE) const;
 	// Registers a window being shown; a popup closes the popups opened after
 	// its parent.
@@ -465,6 +493,11 @@ public:
 	WindowID get_focused_window() const override { return last_focused_window; }
 	void window_set_ime_active(const bool p_active, WindowID p_window = MAIN_WINDOW_ID) override;
 	void window_set_ime_position(const Vector2i &p_pos, WindowID p_window = MAIN_WINDOW_ID) override;
+	String ime_get_text() const override;
+	Vector2i ime_get_selection() const override;
+	// Characters before a cursor given in UTF-16 units; a surrogate pair
+	// counts once.
+	static int ime_characters_before(const char16_t *p_units, int p_count, int p_cursor);
 	bool window_can_draw(WindowID p_window = MAIN_WINDOW_ID) const override;
 	bool any_window_can_draw() const override;
 

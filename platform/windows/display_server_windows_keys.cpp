@@ -355,3 +355,58 @@ Key DisplayServerWindows::keyboard_get_label_from_physical(Key p_keycode) const 
 	}
 	return p_keycode;
 }
+
+// --- Input-method composition -----------------------------------------------------------------
+
+namespace {
+
+// The composition string of an input context as UTF-16 units.
+Vector<char16_t> composition_units(HIMC p_context) {
+	Vector<char16_t> units;
+	const LONG bytes = ImmGetCompositionStringW(p_context, GCS_COMPSTR, nullptr, 0);
+	if (bytes <= 0) {
+		return units;
+	}
+	units.resize(bytes / 2);
+	ImmGetCompositionStringW(p_context, GCS_COMPSTR, units.ptrw(), DWORD(units.size() * 2));
+	return units;
+}
+
+} // namespace
+
+String DisplayServerWindows::ime_get_text() const {
+	MutexLock lock(server_lock);
+	const RBMap<WindowID, WindowData>::Element *e = windows.find(_pointer_target_window());
+	if (!e || !e->value().ime_active) {
+		return String();
+	}
+	const Vector<char16_t> units = composition_units(e->value().ime_context);
+	String text;
+	text.append_utf16(units.ptr(), units.size());
+	return text;
+}
+
+Vector2i DisplayServerWindows::ime_get_selection() const {
+	MutexLock lock(server_lock);
+	const RBMap<WindowID, WindowData>::Element *e = windows.find(_pointer_target_window());
+	if (!e || !e->value().ime_active) {
+		return Vector2i();
+	}
+	const LONG cursor = ImmGetCompositionStringW(e->value().ime_context, GCS_CURSORPOS, nullptr, 0);
+	const Vector<char16_t> units = composition_units(e->value().ime_context);
+	return Vector2i(ime_characters_before(units.ptr(), units.size(), cursor), 0);
+}
+
+int DisplayServerWindows::ime_characters_before(const char16_t *p_units, int p_count, int p_cursor) {
+	int count = 0;
+	for (int i = 0; i < p_count; i++) {
+		if ((p_units[i] & 0xFC00) == 0xD800) {
+			i++;
+		}
+		if (i >= p_cursor) {
+			break;
+		}
+		count++;
+	}
+	return count;
+}

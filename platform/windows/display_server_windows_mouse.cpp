@@ -84,6 +84,7 @@ void DisplayServerWindows::_set_mouse_mode_impl(MouseMode p_mode) {
 			ClientToScreen(wd.hWnd, &center);
 			SetCursorPos(center.x, center.y);
 			SetCapture(wd.hWnd);
+			_register_raw_input_devices(wd.hWnd);
 		} else if (p_mode == MOUSE_MODE_CONFINED) {
 			_reapply_cursor_shape();
 		}
@@ -97,6 +98,7 @@ void DisplayServerWindows::_set_mouse_mode_impl(MouseMode p_mode) {
 		ReleaseCapture();
 	}
 	ClipCursor(nullptr);
+	_register_raw_input_devices(nullptr);
 	if (p_mode == MOUSE_MODE_VISIBLE || p_mode == MOUSE_MODE_CONFINED) {
 		_reapply_cursor_shape();
 	}
@@ -225,6 +227,35 @@ Rect2i DisplayServerWindows::window_get_popup_safe_rect(WindowID p_window) const
 	return windows[p_window].parent_safe_rect;
 }
 
+DisplayServer::WindowID DisplayServerWindows::_popup_to_close_at(const Vector2i &p_point) const {
+	// The oldest of the newest popups that do not hold the point.
+	WindowID close = INVALID_WINDOW_ID;
+	for (int i = popup_stack.size() - 1; i >= 0; i--) {
+		const WindowID popup = popup_stack[i];
+		const Rect2i outer(window_get_position_with_decorations(popup), window_get_size_with_decorations(popup));
+		const Rect2i safe = window_get_popup_safe_rect(popup);
+		if (outer.has_point(p_point) || (safe != Rect2i() && safe.has_point(p_point))) {
+			break;
+		}
+		close = popup;
+	}
+	return close;
+}
+
+void DisplayServerWindows::_update_hovered_window(WindowData &p_window) {
+	if (hovered_window == p_window.id) {
+		return;
+	}
+	// A captured pointer neither enters nor leaves windows.
+	if (mouse_mode != MOUSE_MODE_CAPTURED) {
+		if (hovered_window != INVALID_WINDOW_ID && windows.has(hovered_window)) {
+			_send_window_event(windows[hovered_window], WINDOW_EVENT_MOUSE_EXIT);
+		}
+		_send_window_event(p_window, WINDOW_EVENT_MOUSE_ENTER);
+	}
+	hovered_window = p_window.id;
+}
+
 LRESULT DisplayServerWindows::_mouse_hook_callback(int p_code, WPARAM p_wparam, LPARAM p_lparam) {
 	DisplayServerWindows *server = dynamic_cast<DisplayServerWindows *>(DisplayServer::get_singleton());
 	if (!server) {
@@ -239,17 +270,7 @@ LRESULT DisplayServerWindows::_mouse_hook_proc(int p_code, WPARAM p_wparam, LPAR
 	// A click right after a popup opened is the one that opened it.
 	if (press && !popup_stack.is_empty() && OS::get_singleton()->get_ticks_msec() - last_popup_open_time > 250) {
 		const MOUSEHOOKSTRUCT *info = reinterpret_cast<const MOUSEHOOKSTRUCT *>(p_lparam);
-		const Vector2i point = Vector2i(info->pt.x, info->pt.y) - _get_screens_origin();
-		WindowID close = INVALID_WINDOW_ID;
-		for (int i = popup_stack.size() - 1; i >= 0; i--) {
-			const WindowID popup = popup_stack[i];
-			const Rect2i outer(window_get_position_with_decorations(popup), window_get_size_with_decorations(popup));
-			const Rect2i safe = window_get_popup_safe_rect(popup);
-			if (outer.has_point(point) || (safe != Rect2i() && safe.has_point(point))) {
-				break;
-			}
-			close = popup;
-		}
+		const WindowID close = _popup_to_close_at(Vector2i(info->pt.x, info->pt.y) - _get_screens_origin());
 		if (close != INVALID_WINDOW_ID && windows.has(close)) {
 			_send_window_event(windows[close], WINDOW_EVENT_CLOSE_REQUEST);
 			return 1;

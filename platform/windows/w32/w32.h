@@ -613,6 +613,11 @@ enum : int {
 	GWLP_USERDATA = -21,
 	SM_CXSCREEN = 0,
 	SM_CYSCREEN = 1,
+	SM_CYDOUBLECLK = 37,
+	SM_XVIRTUALSCREEN = 76,
+	SM_YVIRTUALSCREEN = 77,
+	SM_CXVIRTUALSCREEN = 78,
+	SM_CYVIRTUALSCREEN = 79,
 	SM_CMONITORS = 80,
 };
 
@@ -751,6 +756,13 @@ struct CANDIDATEFORM {
 	RECT rcArea;
 };
 HIMC ImmGetContext(HWND p_hwnd);
+enum : DWORD {
+	GCS_COMPSTR = 0x0008,
+	GCS_CURSORPOS = 0x0080,
+};
+// Bytes of the composition string (GCS_COMPSTR) or the cursor in UTF-16
+// units (GCS_CURSORPOS); with no input context here, always 0.
+LONG ImmGetCompositionStringW(HIMC p_context, DWORD p_index, void *r_buffer, DWORD p_buffer_size);
 BOOL ImmReleaseContext(HWND p_hwnd, HIMC p_context);
 HIMC ImmAssociateContext(HWND p_hwnd, HIMC p_context);
 BOOL ImmSetCompositionWindow(HIMC p_context, const COMPOSITIONFORM *p_form);

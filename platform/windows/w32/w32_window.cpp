@@ -3,6 +3,7 @@
 #include "platform/windows/w32/w32_clipboard.h"
 #include "platform/windows/w32/w32_internal.h"
 #include "platform/windows/w32/w32_dialogs.h"
+#include "platform/windows/w32/w32_input.h"
 #include "platform/windows/w32/w32_menu.h"
 #include "platform/windows/w32/w32_services.h"
 #include "platform/windows/w32/w32_speech.h"
@@ -213,6 +214,14 @@ void translate_event(XEvent &p_event) {
 		w32_answer_selection_request(p_event.xselectionrequest);
 		return;
 	}
+	HWND raw_target = nullptr;
+	HRAWINPUT raw = nullptr;
+	if (w32_input_x_event(display, p_event, focus_window, &raw_target, &raw)) {
+		if (raw) {
+			post(raw_target, WM_INPUT, 0, LPARAM(raw));
+		}
+		return;
+	}
 	HWND hwnd = find_hwnd(p_event.xany.window);
 	if (!hwnd) {
 		return;
@@ -378,6 +387,7 @@ ATOM RegisterClassExW(const WNDCLASSEXW *p_class) {
 		// lost) is not fatal to the program, as Xlib's default handler makes it.
 		XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
 		wm_delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
+		w32_input_x_attach(display);
 	}
 	const std::u16string name = p_class->lpszClassName;
 	for (const WindowClass &c : classes) {
@@ -412,6 +422,7 @@ BOOL UnregisterClassW(LPCWSTR p_class_name, HINSTANCE) {
 				saver_held = false;
 				clear_clipboard_formats();
 				gl_display_closing();
+				w32_input_attach_raw_feed(false);
 				XCloseDisplay(display);
 				display = nullptr;
 				queue.clear();
@@ -1085,6 +1096,10 @@ HIMC ImmAssociateContext(HWND, HIMC) {
 	return nullptr;
 }
 
+LONG ImmGetCompositionStringW(HIMC, DWORD, void *, DWORD) {
+	return 0;
+}
+
 BOOL ImmSetCompositionWindow(HIMC, const COMPOSITIONFORM *) {
 	return FALSE;
 }
@@ -1119,6 +1134,12 @@ int GetSystemMetrics(int p_index) {
 			return DisplayWidth(display, DefaultScreen(display));
 		case SM_CYSCREEN:
 			return DisplayHeight(display, DefaultScreen(display));
+		case SM_CXVIRTUALSCREEN:
+			return DisplayWidth(display, DefaultScreen(display));
+		case SM_CYVIRTUALSCREEN:
+			return DisplayHeight(display, DefaultScreen(display));
+		case SM_CYDOUBLECLK:
+			return 4;
 		case SM_CMONITORS:
 			return 1;
 		default:

@@ -7,6 +7,8 @@
 #include "core/io/image.h"
 #include "core/object/class_db.h"
 #include "platform/windows/w32/w32_clipboard.h"
+#include "platform/windows/w32/w32_input.h"
+#include "tests/platform/windows/display_server_windows_x_test.h"
 #include "tests/support/recording_callable.h"
 #include "tests/support/test_os.h"
 #include "tests/support/xvfb_test.h"
@@ -21,68 +23,12 @@
 
 namespace {
 
-void register_classes_once() {
-	if (ClassDB::class_exists("InputEventKey")) {
-		return;
-	}
-	if (!ClassDB::class_exists("Object")) {
-		ClassDB::register_class<Object>();
-		ClassDB::register_class<RefCounted>();
-		ClassDB::register_class<Resource>();
-	}
-	register_input_event_classes();
-	ClassDB::register_abstract_class<InputMap>();
-	ClassDB::register_abstract_class<Input>();
-}
-
-// Engine, settings and the input singleton the display server feeds.
-class InputWorld {
-	Engine *engine = nullptr;
-	ProjectSettings *settings = nullptr;
-	InputMap *map = nullptr;
-	Input *input = nullptr;
-
-public:
-	InputWorld() {
-		register_classes_once();
-		if (!Engine::get_singleton()) {
-			engine = memnew(Engine);
-		}
-		if (!ProjectSettings::get_singleton()) {
-			settings = memnew(ProjectSettings);
-		}
-		if (!InputMap::get_singleton()) {
-			map = memnew(InputMap);
-		}
-		if (!Input::get_singleton()) {
-			input = memnew(Input);
-		}
-		Input::get_singleton()->set_use_accumulated_input(false);
-	}
-	~InputWorld() {
-		if (input) {
-			memdelete(input);
-		}
-		if (map) {
-			memdelete(map);
-		}
-		if (settings) {
-			memdelete(settings);
-		}
-		if (engine) {
-			memdelete(engine);
-		}
-	}
-};
+using namespace ds_windows_test;
 
 String from_utf8(const char *p_text) {
 	String s;
 	s.append_utf8(p_text);
 	return s;
-}
-
-DisplayServer *create(const String &p_driver, Error &r_error, const Vector2i &p_size = Vector2i(640, 480)) {
-	return DisplayServerWindows::create_func(p_driver, DisplayServer::WINDOW_MODE_WINDOWED, DisplayServer::VSYNC_ENABLED, 0, nullptr, p_size, DisplayServer::SCREEN_PRIMARY, 0, 0, r_error);
 }
 
 TEST(DisplayServerWindowsTest, WithoutADisplayEveryDriverFailsUnavailable) {
@@ -99,74 +45,6 @@ TEST(DisplayServerWindowsTest, WithoutADisplayEveryDriverFailsUnavailable) {
 		setenv("DISPLAY", saved.c_str(), 1);
 	}
 }
-
-class DisplayServerWindowsXTest : public XvfbTest {
-protected:
-	std::unique_ptr<InputWorld> world;
-	DisplayServerWindows *ds = nullptr;
-	std::vector<Ref<InputEvent>> events;
-	std::vector<int> window_events;
-
-	void SetUp() override {
-		XvfbTest::SetUp();
-		if (IsSkipped()) {
-			return;
-		}
-		world = std::make_unique<InputWorld>();
-		Error err = FAILED;
-		ds = dynamic_cast<DisplayServerWindows *>(create("dummy", err));
-		ASSERT_NE(ds, nullptr);
-		ASSERT_EQ(err, OK);
-		ds->window_set_input_event_callback(recorder([this](const Variant &p_event) { events.push_back(Ref<InputEvent>(Object::cast_to<InputEvent>(p_event.operator Object *()))); }));
-		ds->window_set_window_event_callback(recorder([this](const Variant &p_event) { window_events.push_back(int(p_event)); }));
-	}
-
-	void TearDown() override {
-		if (ds) {
-			memdelete(ds);
-		}
-		world.reset();
-	}
-
-	HWND main_hwnd() const { return ds->window_get_hwnd(DisplayServer::MAIN_WINDOW_ID); }
-
-	void post(UINT p_message, WPARAM p_wparam, LPARAM p_lparam) {
-		ASSERT_TRUE(PostMessageW(main_hwnd(), p_message, p_wparam, p_lparam));
-	}
-
-	// Pumps until the predicate holds, up to about a second.
-	bool pump_until(const std::function<bool()> &p_done) {
-		for (int i = 0; i < 100; i++) {
-			ds->process_events();
-			if (p_done()) {
-				return true;
-			}
-			usleep(10000);
-		}
-		return false;
-	}
-
-	template <typename T>
-	std::vector<Ref<T>> events_of() const {
-		std::vector<Ref<T>> list;
-		for (const Ref<InputEvent> &e : events) {
-			Ref<T> t = e;
-			if (t.is_valid()) {
-				list.push_back(t);
-			}
-		}
-		return list;
-	}
-
-	bool saw_window_event(DisplayServer::WindowEvent p_event) const {
-		for (int e : window_events) {
-			if (e == int(p_event)) {
-				return true;
-			}
-		}
-		return false;
-	}
-};
 
 LPARAM key_lparam(unsigned p_scancode, bool p_release = false, bool p_repeat = false) {
 	LPARAM l = 1 | (LPARAM(p_scancode) << 16);
@@ -370,6 +248,8 @@ TEST_F(DisplayServerWindowsXTest, ClipboardTextIsServedToOtherClients) {
 
 TEST_F(DisplayServerWindowsXTest, CapturedMouseReportsMotionFromTheCentreAndOverridesWin) {
 	const Vector2i origin = ds->window_get_position();
+	// Without raw input the mouse messages carry the captured motion.
+	w32_input_attach_raw_feed(false);
 	ds->mouse_set_mode(DisplayServer::MOUSE_MODE_CAPTURED);
 	EXPECT_EQ(ds->mouse_get_mode(), DisplayServer::MOUSE_MODE_CAPTURED);
 	EXPECT_EQ(ds->mouse_get_position(), origin + Vector2i(320, 240));
@@ -819,6 +699,30 @@ TEST(DisplayServerWindowsKeysTest, TablesMapVirtualKeysScancodesAndLocations) {
 	}
 	EXPECT_EQ(DisplayServerWindows::get_location(0x36, false), KEY_LOCATION_RIGHT);
 	EXPECT_EQ(DisplayServerWindows::get_location(0x1E, false), KEY_LOCATION_UNSPECIFIED);
+}
+
+TEST(DisplayServerWindowsTest, CompositionCursorCountsASurrogatePairOnce) {
+	// A letter, a surrogate pair, a letter.
+	const char16_t units[] = { u'a', 0xD83D, 0xDE00, u'b' };
+	struct Case {
+		int cursor;
+		int characters;
+	};
+	const Case cases[] = { { 0, 0 }, { 1, 1 }, { 2, 1 }, { 3, 2 }, { 4, 3 }, { 9, 3 } };
+	for (const Case &c : cases) {
+		EXPECT_EQ(DisplayServerWindows::ime_characters_before(units, 4, c.cursor), c.characters) << c.cursor;
+	}
+	EXPECT_EQ(DisplayServerWindows::ime_characters_before(units, 0, 3), 0);
+}
+
+TEST_F(DisplayServerWindowsXTest, CompositionIsEmptyWithoutAnActiveInputMethod) {
+	EXPECT_EQ(ds->ime_get_text(), String());
+	EXPECT_EQ(ds->ime_get_selection(), Vector2i());
+	// This layer has no input context: an active input method composes nothing.
+	ds->window_set_ime_active(true);
+	EXPECT_EQ(ds->ime_get_text(), String());
+	EXPECT_EQ(ds->ime_get_selection(), Vector2i());
+	ds->window_set_ime_active(false);
 }
 
 } // namespace
