@@ -227,6 +227,20 @@ TEST_F(AccessibilityTest, NodesOfAnotherWindowWaitForThatWindowsPass) {
 		announced |= driver.names[e.first] == "Saved" && e.second == DisplayServer::LIVE_ASSERTIVE;
 	}
 	EXPECT_TRUE(announced);
+	// An accessible name stands in for the title.
+	tools->set_accessibility_name("Editor");
+	tree->_process_accessibility_changes(id);
+	EXPECT_EQ(driver.names[root_of_tools], "Editor");
+}
+
+TEST_F(AccessibilityTest, TheMainWindowHandsTheFocusedElementToItsFirstChild) {
+	EXPECT_EQ(main->get_focused_accessibility_element().get_id(), ElementRecorder::WINDOW_ROOT);
+	A11yNode *first = node("First", root);
+	node("Second", root);
+	EXPECT_EQ(main->get_focused_accessibility_element(), first->get_accessibility_element());
+	Window *tools = window("ToolsWindow", root);
+	node("Inside", tools);
+	EXPECT_EQ(tools->get_focused_accessibility_element().get_id(), ElementRecorder::WINDOW_ROOT + tools->get_window_id());
 }
 
 TEST_F(AccessibilityTest, PopupsHangTheirContentsUnderTheEnclosingWindow) {
