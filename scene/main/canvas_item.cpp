@@ -215,6 +215,12 @@ void CanvasItem::_notification(int p_what) {
 			NODE_MAIN_GUARD("_notification", );
 			emit_signal(SCENE_SNAME("visibility_changed"));
 			break;
+		case NOTIFICATION_ACCESSIBILITY_UPDATE: {
+			// The item's own switch, not its visibility in the tree.
+			const RID ae = get_accessibility_element();
+			ERR_FAIL_COND(!ae.is_valid());
+			DisplayServer::get_singleton()->accessibility_update_set_flag(ae, DisplayServer::FLAG_HIDDEN, !visible);
+		} break;
 		case NOTIFICATION_RESET_PHYSICS_INTERPOLATION:
 			if (is_visible_in_tree() && is_physics_interpolated_and_enabled()) {
 				RenderingServer::get_singleton()->canvas_item_reset_physics_interpolation(canvas_item);

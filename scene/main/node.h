@@ -41,6 +41,7 @@
 
 class SceneTree;
 class Viewport;
+class Window;
 
 class MultiplayerAPI;
 class Node : public Object {
@@ -126,6 +127,10 @@ public:
 		NOTIFICATION_TRANSFORM_CHANGED = 2000,
 		NOTIFICATION_RESET_PHYSICS_INTERPOLATION = 2001,
 		NOTIFICATION_TRANSLATION_CHANGED = 2010,
+		// Sent by the tree's accessibility pass: publish the node's element,
+		// or drop it because the window it lived in went away.
+		NOTIFICATION_ACCESSIBILITY_UPDATE = 3000,
+		NOTIFICATION_ACCESSIBILITY_INVALIDATE = 3001,
 		// Sent to every node when the tree suspends or resumes processing.
 		NOTIFICATION_SUSPENDED = 9003,
 		NOTIFICATION_UNSUSPENDED = 9004,
@@ -162,7 +167,7 @@ private:
 		StringName name;
 		String editor_description;
 		Viewport *viewport = nullptr;
-		uint64_t accessibility_element = 0;
+		RID accessibility_element;
 		HashMap<StringName, GroupData> group_entries;
 		List<Node *>::Element *owner_list_entry = nullptr;
 		List<Node *> *owned_nodes = nullptr;
@@ -252,6 +257,10 @@ private:
 	void _interpolation_reset_request_walk();
 	void _on_enter_tree();
 	void _on_exit_tree();
+	void _accessibility_enter_tree();
+	void _accessibility_exit_tree();
+	void _accessibility_publish();
+	void _accessibility_free_element();
 	void _on_ready();
 	void _on_predelete();
 	Viewport *_find_viewport();
@@ -305,6 +314,7 @@ protected:
 	VXVIRTUAL(void, _shortcut_input, Ref<InputEvent>)
 	VXVIRTUAL(void, _unhandled_input, Ref<InputEvent>)
 	VXVIRTUAL(void, _unhandled_key_input, Ref<InputEvent>)
+	VXVIRTUAL_CONST(RID, _get_focused_accessibility_element)
 
 	// Native input handlers, run after the script's of the same kind unless
 	// that one handled the event.
@@ -618,6 +628,22 @@ public:
 	// Moves the node under p_new_parent, keeping owners within the owner's
 	// scene. Refused (nothing moves) under the node's own descendants.
 	virtual void reparent(Node *p_new_parent, bool p_keep_global_transform = true);
+
+	// --- Accessibility -----------------------------------------------------
+	// The node's element in the display server's accessibility tree, made
+	// on first use under the nearest window that takes focus; null while
+	// there is none or the node's own window is hidden.
+	virtual RID get_accessibility_element();
+	// The script's choice when it overrides it, else the node's element.
+	virtual RID get_focused_accessibility_element();
+	// True in classes that publish their own accessibility children.
+	virtual bool accessibility_override_children() const { return false; }
+	// Asks the tree to refresh the node's element at its next update.
+	void queue_accessibility_update();
+	// The window of the node's viewport; null outside a tree.
+	Window *get_window() const;
+	// From get_window(), up through popup and unfocusable windows.
+	Window *get_non_popup_window() const;
 
 	// Tree bookkeeping the scene tree reads.
 	void *get_process_group_record() const { return data.process_group_record; }

@@ -119,6 +119,8 @@ void Node::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("atr", "message", "context"), &Node::atr, StringName());
 	ClassDB::bind_method(D_METHOD("atr_n", "message", "plural_message", "n", "context"), &Node::atr_n, StringName());
 	ClassDB::bind_method(D_METHOD("update_configuration_warnings"), &Node::update_configuration_warnings);
+	ClassDB::bind_method(D_METHOD("queue_accessibility_update"), &Node::queue_accessibility_update);
+	ClassDB::bind_method(D_METHOD("get_accessibility_element"), &Node::get_accessibility_element);
 
 	ClassDB::bind_method(D_METHOD("set_multiplayer_authority", "id", "recursive"), &Node::set_multiplayer_authority, true);
 	ClassDB::bind_method(D_METHOD("get_multiplayer_authority"), &Node::get_multiplayer_authority);
@@ -241,4 +243,5 @@ void Node::_bind_methods() {
 	VXVIRTUAL_BIND(_shortcut_input, "event");
 	VXVIRTUAL_BIND(_unhandled_input, "event");
 	VXVIRTUAL_BIND(_unhandled_key_input, "event");
+	VXVIRTUAL_BIND(_get_focused_accessibility_element);
 }

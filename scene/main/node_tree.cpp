@@ -253,6 +253,12 @@ void Node::_notification(int p_what) {
 				reset_physics_interpolation();
 			}
 			break;
+		case NOTIFICATION_ACCESSIBILITY_UPDATE:
+			_accessibility_publish();
+			break;
+		case NOTIFICATION_ACCESSIBILITY_INVALIDATE:
+			_accessibility_free_element();
+			break;
 		case NOTIFICATION_PREDELETE:
 			_on_predelete();
 			break;
@@ -263,6 +269,7 @@ void Node::_notification(int p_what) {
 
 void Node::_on_enter_tree() {
 	ERR_FAIL_NULL(data.tree);
+	_accessibility_enter_tree();
 	if (data.process_mode == PROCESS_MODE_INHERIT) {
 		if (data.parent) {
 			data.process_mode_owner = data.parent->data.process_mode_owner;
@@ -306,6 +313,7 @@ void Node::_on_enter_tree() {
 
 void Node::_on_exit_tree() {
 	ERR_FAIL_NULL(data.tree);
+	_accessibility_exit_tree();
 	data.tree->node_count--;
 	for (int which = 0; which < 4; which++) {
 		const String group = _input_group_name(which);

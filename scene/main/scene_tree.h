@@ -289,7 +289,13 @@ public:
 	bool is_accessibility_enabled() const;
 	void note_accessibility_change(Node *p_node, bool p_remove);
 	void force_accessibility_update() { accessibility_force_update = true; }
+	// Once per frame: asks the display server, when its driver is active,
+	// to run an update that calls _process_accessibility_changes back.
 	void push_accessibility_updates();
+	// The display server's callback, once per native window: sends the
+	// update notification to each changed node of that window, keeps the
+	// nodes of other windows pending and publishes the focused element.
+	void _process_accessibility_changes(int32_t p_window_id);
 	uint64_t get_accessibility_updates_per_second() const { return accessibility_updates_per_second; }
 
 	// The default multiplayer (empty path) or the one of the branch at

@@ -2,8 +2,10 @@
 // accessibility pushes, and group-wide calls.
 #include "scene/main/scene_tree.h"
 #include "scene/main/viewport.h"
+#include "scene/main/window.h"
 #include "servers/display/display_server.h"
 
+#include "core/object/callable_method_pointer.h"
 #include "core/object/message_queue.h"
 #include "core/templates/local_vector.h"
 #include "core/variant/variant_glue.h"
@@ -62,10 +64,9 @@ void SceneTree::flush_transform_changes() {
 	}
 }
 
-// A screen reader is reached through the display server, which this build
-// does not have yet.
 bool SceneTree::is_accessibility_supported() const {
-	return false;
+	const DisplayServer *ds = DisplayServer::get_singleton();
+	return ds && ds->has_feature(DisplayServer::FEATURE_ACCESSIBILITY_SCREEN_READER) && DisplayServer::accessibility_mode != 2;
 }
 
 bool SceneTree::is_accessibility_enabled() const {
@@ -96,7 +97,7 @@ void SceneTree::note_accessibility_change(Node *p_node, bool p_remove) {
 }
 
 void SceneTree::push_accessibility_updates() {
-	if (!is_accessibility_supported()) {
+	if (!is_accessibility_enabled()) {
 		return;
 	}
 	const uint64_t now = OS::get_singleton() ? OS::get_singleton()->get_ticks_msec() : 0;
@@ -105,6 +106,53 @@ void SceneTree::push_accessibility_updates() {
 	}
 	accessibility_force_update = false;
 	accessibility_last_update_msec = now;
+	DisplayServer::get_singleton()->_accessibility_update_if_active(callable_mp(this, &SceneTree::_process_accessibility_changes));
+}
+
+void SceneTree::_process_accessibility_changes(int32_t p_window_id) {
+	DisplayServer *ds = DisplayServer::get_singleton();
+	// Updates may queue further changes; those wait for the next pass.
+	LocalVector<uint64_t> pending;
+	for (const uint64_t id : accessibility_changed_ids) {
+		pending.push_back(id);
+	}
+	LocalVector<uint64_t> done;
+	for (uint32_t i = 0; i < pending.size(); i++) {
+		const uint64_t id = pending[i];
+		Node *node = ObjectDB::get_instance<Node>(ObjectID(id));
+		Window *w = node ? node->get_non_popup_window() : nullptr;
+		Window *own = node ? node->get_window() : nullptr;
+		if (!node || !w || !own || !own->is_visible()) {
+			done.push_back(id);
+			continue;
+		}
+		if (w->get_window_id() != p_window_id) {
+			continue;
+		}
+		node->notification(Node::NOTIFICATION_ACCESSIBILITY_UPDATE);
+		done.push_back(id);
+	}
+	for (uint32_t i = 0; i < done.size(); i++) {
+		accessibility_changed_ids.erase(done[i]);
+	}
+
+	Window *w = Object::cast_to<Window>(ObjectDB::get_instance(ds->window_get_attached_instance_id(p_window_id)));
+	if (!w) {
+		return;
+	}
+	if (Window *sub = w->get_focused_sub_window()) {
+		w = sub;
+	}
+	const DisplayServer::WindowID popup_id = ds->window_get_active_popup();
+	if (popup_id != DisplayServer::INVALID_WINDOW_ID) {
+		Window *popup = Object::cast_to<Window>(ObjectDB::get_instance(ds->window_get_attached_instance_id(popup_id)));
+		if (popup && w->is_ancestor_of(popup)) {
+			w = popup;
+		}
+	}
+	// Controls hold the keyboard focus inside a window; until a window has
+	// such an owner its own element stands for it.
+	ds->accessibility_update_set_focus(w->get_accessibility_element());
 }
 
 template <typename F>

@@ -440,12 +440,16 @@ void Window::set_visible(bool p_visible) {
 	} else if (window_id != DisplayServer::INVALID_WINDOW_ID) {
 		_clear_window();
 	}
-	if (!visible) {
+	if (visible) {
+		_accessibility_shown();
+	} else {
+		_accessibility_hidden();
 		focused = false;
 		if (focused_window == this) {
 			focused_window = nullptr;
 		}
 	}
+	_accessibility_queue_surroundings();
 	notification(NOTIFICATION_VISIBILITY_CHANGED);
 	emit_signal(SCENE_SNAME("visibility_changed"));
 	rs->viewport_set_active(get_viewport_rid(), visible);
@@ -499,9 +503,13 @@ void Window::_enter_tree() {
 		_link_transient_parent();
 	}
 	if (visible) {
+		if (window_id != DisplayServer::MAIN_WINDOW_ID) {
+			_accessibility_shown();
+		}
 		notification(NOTIFICATION_VISIBILITY_CHANGED);
 		emit_signal(SCENE_SNAME("visibility_changed"));
 		rs->viewport_set_active(get_viewport_rid(), true);
+		_accessibility_queue_surroundings();
 	}
 	ThemeDB *db = ThemeDB::get_singleton();
 	set_theme_context(db ? db->get_nearest_theme_context(this) : nullptr, true);
@@ -509,6 +517,15 @@ void Window::_enter_tree() {
 
 void Window::_exit_tree() {
 	set_theme_context(nullptr, false);
+	if (visible && window_id != DisplayServer::MAIN_WINDOW_ID) {
+		SceneTree *tree = get_tree();
+		if (tree && tree->is_accessibility_supported()) {
+			_accessibility_hidden();
+			_accessibility_queue_surroundings();
+		}
+	}
+	accessibility_title_element = RID();
+	accessibility_announcement_element = RID();
 	if (Viewport *root = Object::cast_to<Viewport>(get_tree()->get_root()); root && root->get_hovered_native_window() == this) {
 		root->_set_hovered_native_window(nullptr);
 	}
@@ -574,6 +591,14 @@ void Window::_notification(int p_what) {
 			break;
 		case NOTIFICATION_VP_MOUSE_ENTER:
 			emit_signal(SCENE_SNAME("mouse_entered"));
+			break;
+		case NOTIFICATION_ACCESSIBILITY_UPDATE:
+			_accessibility_publish_window();
+			break;
+		case NOTIFICATION_ACCESSIBILITY_INVALIDATE:
+			// The driver drops sub-elements with their window's element.
+			accessibility_title_element = RID();
+			accessibility_announcement_element = RID();
 			break;
 		case NOTIFICATION_VP_MOUSE_EXIT:
 			emit_signal(SCENE_SNAME("mouse_exited"));
@@ -783,17 +808,23 @@ void Window::set_accessibility_name(const String &p_name) {
 		return;
 	}
 	accessibility_name = p_name;
+	queue_accessibility_update();
 	update_configuration_warnings();
 }
 
 void Window::set_accessibility_description(const String &p_description) {
 	NODE_MAIN_GUARD("set_accessibility_description", );
+	if (accessibility_description == p_description) {
+		return;
+	}
 	accessibility_description = p_description;
+	queue_accessibility_update();
 }
 
 void Window::accessibility_announcement(const String &p_announcement) {
 	NODE_MAIN_GUARD("accessibility_announcement", );
 	pending_announcement = p_announcement;
+	queue_accessibility_update();
 }
 
 String Window::get_displayed_title() const {
@@ -818,6 +849,7 @@ void Window::_refresh_displayed_title() {
 			}
 		}
 	} else {
+		queue_accessibility_update();
 		return;
 	}
 	if (window_id == DisplayServer::MAIN_WINDOW_ID && EngineDebugger::is_active()) {
@@ -825,6 +857,7 @@ void Window::_refresh_displayed_title() {
 		message.push_back(displayed_title);
 		EngineDebugger::get_singleton()->send_message("window:title", message);
 	}
+	queue_accessibility_update();
 }
 
 // --- Layout direction -----------------------------------------------------------

@@ -143,6 +143,11 @@ private:
 	HashSet<Window *> transient_children;
 	Viewport *embedder = nullptr;
 	String pending_announcement;
+	// Sub-elements made on first use by the window's accessibility update:
+	// the title bar of an embedded or popup window, and the element that
+	// carries announcements of a top-level one.
+	RID accessibility_title_element;
+	RID accessibility_announcement_element;
 	String accessibility_name;
 	String accessibility_description;
 	Transform2D content_transform;
@@ -211,6 +216,18 @@ private:
 	// Sends a notification to the node and its descendants, not entering
 	// child windows.
 	static void _notify_window_subtree(Node *p_node, int p_what);
+	// Queue an update of, or invalidate, the node and its descendants; a
+	// nested window below the starting node is reached but not entered.
+	static void _accessibility_enter_subtree(Node *p_node, bool p_start = true);
+	static void _accessibility_exit_subtree(Node *p_node, bool p_start = true);
+	// The window became visible (or entered the tree visible), or is hidden
+	// or leaves: the subtree's elements are queued or dropped, and the
+	// parent and embedder republish their children.
+	void _accessibility_shown();
+	void _accessibility_hidden();
+	void _accessibility_queue_surroundings();
+	void _accessibility_publish_window();
+	void _accessibility_action_grab_focus(const Variant &p_data);
 	void _theme_changed();
 	void _notify_theme_override_changed();
 	Variant _lookup(Theme::DataType p_type, const StringName &p_name, const StringName &p_theme_type) const;
@@ -433,6 +450,12 @@ public:
 	void grab_focus();
 	bool has_focus() const;
 	Window *get_parent_visible_window() const;
+	// A visible native top-level window stands for itself through the
+	// display server's window root; embedded, popup and unfocusable
+	// windows get an element of their own under the enclosing window.
+	RID get_accessibility_element() override;
+	// The main window hands the question to its first child.
+	RID get_focused_accessibility_element() override;
 	bool _accepts_input_events() const override { return exclusive_child == nullptr; }
 	Transform2D get_final_transform() const override;
 	Transform2D get_screen_transform_internal(bool p_absolute_position = false) const override;

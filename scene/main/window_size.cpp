@@ -367,6 +367,7 @@ void Window::_rect_changed_callback(const Rect2i &p_rect) {
 		const Rect2 inner(ds->window_get_position(window_id), ds->window_get_size(window_id));
 		ds->accessibility_set_window_rect(window_id, outer, inner);
 	}
+	queue_accessibility_update();
 }
 
 namespace {
