@@ -13,6 +13,7 @@
 #include "main/main.h"
 #include "platform/windows/w32/w32_menu.h"
 #include "platform/windows/w32/w32_services.h"
+#include "servers/rendering/dummy/rasterizer_dummy.h"
 
 namespace {
 
@@ -146,6 +147,10 @@ DisplayServerWindows::DisplayServerWindows(const String &p_rendering_driver, Win
 		position = usable.position + (usable.size - p_resolution) / 2;
 	}
 
+	if (rendering_driver == "dummy") {
+		RasterizerDummy::make_current();
+	}
+
 	// Device drivers: no Vulkan or Direct3D 12 context driver exists here, so
 	// both fail and the OpenGL fallback (when allowed) is taken.
 	const bool fallback_to_vulkan = setting("rendering/rendering_device/fallback_to_vulkan", true);
@@ -189,6 +194,13 @@ DisplayServerWindows::DisplayServerWindows(const String &p_rendering_driver, Win
 		_destroy_window(MAIN_WINDOW_ID);
 		_delete_gl_managers();
 		return;
+	}
+	if (rendering_driver == "opengl3" || rendering_driver == "opengl3_angle") {
+		// The window has its OpenGL context, but this build has no OpenGL
+		// renderer to hand it to: the game runs with the dummy renderer and
+		// draws nothing, rather than stopping.
+		WARN_PRINT("This build has no OpenGL renderer: the window stays blank.");
+		RasterizerDummy::make_current();
 	}
 
 	window_set_vsync_mode(p_vsync_mode, MAIN_WINDOW_ID);

@@ -80,7 +80,20 @@ TEST_F(EntryTest, UnderAnXServerTheDummyDriverOpensTheWindow) {
 	if (!xvfb.is_running()) {
 		GTEST_SKIP() << "No private X server: " << xvfb.failure();
 	}
-	const ProgramRun r = run("--rendering-driver dummy --quit", true);
-	EXPECT_EQ(r.err.find("Unable to initialize"), std::string::npos) << r.err;
-	EXPECT_EQ(r.err.find("Unable to create DisplayServer"), std::string::npos) << r.err;
+	// Every driver opens the window and runs the game to its end; the OpenGL
+	// ones say that nothing is drawn until an OpenGL renderer exists.
+	std::ofstream(root / "main.tscn") << "[vx_scene format=3]\n\n[node name=\"Main\" type=\"Node\"]\n";
+	const struct {
+		const char *driver;
+		bool blank_warning;
+	} cases[] = { { "dummy", false }, { "opengl3", true }, { "opengl3_angle", true }, { "vulkan", true } };
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.driver);
+		const ProgramRun r = run(std::string("--rendering-driver ") + c.driver + " --quit", true);
+		EXPECT_EQ(r.code, 0) << r.err;
+		EXPECT_EQ(r.err.find("Unable to initialize"), std::string::npos) << r.err;
+		EXPECT_EQ(r.err.find("Unable to create DisplayServer"), std::string::npos) << r.err;
+		EXPECT_EQ(r.err.find("CrashHandlerException"), std::string::npos) << r.err;
+		EXPECT_EQ(r.err.find("This build has no OpenGL renderer") != std::string::npos, c.blank_warning) << r.err;
+	}
 }
