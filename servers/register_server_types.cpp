@@ -8,6 +8,7 @@
 #include "servers/display/display_server.h"
 #include "servers/physics_2d/physics_server_2d.h"
 #include "servers/physics_3d/physics_server_3d.h"
+#include "servers/audio/audio_server.h"
 #include "servers/audio/register_audio_types.h"
 #include "servers/camera/camera_feed.h"
 #include "servers/camera/camera_server.h"
@@ -16,6 +17,8 @@
 #include "servers/movie_writer/movie_writer.h"
 #include "servers/movie_writer/movie_writer_pngwav.h"
 #include "servers/register_physics_types.h"
+#include "servers/navigation/navigation_server_2d.h"
+#include "servers/navigation/navigation_server_3d.h"
 #include "servers/navigation/navigation_server_manager.h"
 #include "servers/rendering/rendering_server.h"
 #include "servers/rendering/storage/render_data.h"
@@ -27,6 +30,7 @@
 #include "servers/xr/xr_face_tracker.h"
 #include "servers/xr/xr_hand_tracker.h"
 #include "servers/xr/xr_interface_extension.h"
+#include "servers/xr/xr_server.h"
 #include "servers/xr/xr_vrs.h"
 
 #include <iterator>
@@ -105,11 +109,16 @@ struct SingletonRow {
 
 // Published under their class names, in this order.
 const SingletonRow server_singletons[] = {
+	{ "AudioServer", [] { return static_cast<Object *>(AudioServer::get_singleton()); } },
 	{ "CameraServer", [] { return static_cast<Object *>(CameraServer::get_singleton()); } },
 	{ "DisplayServer", [] { return static_cast<Object *>(DisplayServer::get_singleton()); } },
 	{ "NativeMenu", [] { return static_cast<Object *>(NativeMenu::get_singleton()); } },
+	{ "RenderingServer", [] { return static_cast<Object *>(RenderingServer::get_singleton()); } },
+	{ "NavigationServer2D", [] { return static_cast<Object *>(NavigationServer2D::get_singleton()); } },
+	{ "NavigationServer3D", [] { return static_cast<Object *>(NavigationServer3D::get_singleton()); } },
 	{ "PhysicsServer2D", [] { return static_cast<Object *>(PhysicsServer2D::get_singleton()); } },
 	{ "PhysicsServer3D", [] { return static_cast<Object *>(PhysicsServer3D::get_singleton()); } },
+	{ "XRServer", [] { return static_cast<Object *>(XRServer::get_singleton()); } },
 };
 
 // Created at registration, deleted at unregistration (after the recording ended).

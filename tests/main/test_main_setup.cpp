@@ -54,6 +54,12 @@ namespace {
 		} else {
 			// The second setup phase made the camera server and published it.
 			const bool camera_published = CameraServer::get_singleton() && Engine::get_singleton()->get_singleton_object("CameraServer") == CameraServer::get_singleton();
+			// Every server is reachable from scripts under its class name.
+			bool servers_published = true;
+			for (const char *name : { "AudioServer", "CameraServer", "DisplayServer", "NativeMenu", "RenderingServer", "NavigationServer2D", "NavigationServer3D", "PhysicsServer2D", "PhysicsServer3D", "XRServer" }) {
+				Object *server = Engine::get_singleton()->get_singleton_object(name);
+				servers_published = servers_published && server && server->is_class(name);
+			}
 			if (Main::start() != 0) {
 				os->set_exit_code(1);
 			} else {
@@ -69,7 +75,7 @@ namespace {
 				}
 			}
 			Main::cleanup();
-			if (camera_published && !CameraServer::get_singleton()) {
+			if (camera_published && servers_published && !CameraServer::get_singleton()) {
 				std::fprintf(stderr, "CAMERA SERVER MADE AND FREED\n");
 			}
 			code = os->get_exit_code();
