@@ -177,10 +177,11 @@ void register_xr_settings() {
 	_GLOBAL_DEF("xr/openxr/binding_modifiers/dpad_binding", false, true, false, true);
 }
 
-// The OS layer records the rendering driver and method in use here once the
-// platform layer offers that service; the start-up state keeps them until
-// then.
-void os_store_rendering_choice(const String & /*p_driver*/, const String & /*p_method*/) {
+// The OS layer keeps the rendering driver and method in use; the display
+// server overwrites them when it falls back to another driver.
+void os_store_rendering_choice(const String &p_driver, const String &p_method) {
+	OS::get_singleton()->set_current_rendering_driver_name(p_driver);
+	OS::get_singleton()->set_current_rendering_method(p_method);
 }
 
 } // namespace

@@ -45,6 +45,8 @@ class OS {
 	bool _debug_stdout = false;
 	bool _stdout_enabled = true;
 	bool _stderr_enabled = true;
+	String _current_rendering_driver_name;
+	String _current_rendering_method;
 
 public:
 	static OS *get_singleton() { return singleton; }
@@ -71,6 +73,13 @@ public:
 	void set_stdout_enabled(bool p_enabled) { _stdout_enabled = p_enabled; }
 	bool is_stderr_enabled() const { return _stderr_enabled; }
 	void set_stderr_enabled(bool p_enabled) { _stderr_enabled = p_enabled; }
+
+	// The rendering driver and method in use: start-up stores its choice and
+	// the display server overwrites it when it falls back to another driver.
+	String get_current_rendering_driver_name() const { return _current_rendering_driver_name; }
+	void set_current_rendering_driver_name(const String &p_name) { _current_rendering_driver_name = p_name; }
+	String get_current_rendering_method() const { return _current_rendering_method; }
+	void set_current_rendering_method(const String &p_method) { _current_rendering_method = p_method; }
 
 private:
 	void _logv(bool p_err, const char *p_format, va_list p_list) __attribute__((format(printf, 3, 0)));

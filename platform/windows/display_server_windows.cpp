@@ -172,6 +172,8 @@ DisplayServerWindows::DisplayServerWindows(const String &p_rendering_driver, Win
 		tested_drivers |= TESTED_OPENGL3;
 		WARN_PRINT("Your video card drivers seem not to support Direct3D 12 or Vulkan, switching to OpenGL 3.");
 		rendering_driver = "opengl3";
+		OS::get_singleton()->set_current_rendering_method("gl_compatibility");
+		OS::get_singleton()->set_current_rendering_driver_name(rendering_driver);
 	}
 	if (_create_gl_manager() != OK) {
 		return;

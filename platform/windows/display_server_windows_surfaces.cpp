@@ -3,6 +3,7 @@
 #include "platform/windows/display_server_windows.h"
 
 #include "core/config/project_settings.h"
+#include "core/os/os.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_glue.h"
@@ -78,6 +79,7 @@ Error DisplayServerWindows::_create_gl_manager() {
 				WARN_PRINT("Your video card drivers seem not to support the required OpenGL 3.3 version, switching to ANGLE.");
 			}
 			rendering_driver = "opengl3_angle";
+			OS::get_singleton()->set_current_rendering_driver_name(rendering_driver);
 		}
 	}
 
@@ -90,6 +92,8 @@ Error DisplayServerWindows::_create_gl_manager() {
 			if (bool(setting_or("rendering/gl_compatibility/fallback_to_native", true)) && gl_supported) {
 				WARN_PRINT("Your video card drivers seem not to support GLES3 / ANGLE, switching to native OpenGL.");
 				rendering_driver = "opengl3";
+				// Scripts and the renderer must see the driver really in use.
+				OS::get_singleton()->set_current_rendering_driver_name(rendering_driver);
 			} else {
 				ERR_PRINT("Could not initialize ANGLE OpenGL.");
 				return ERR_UNAVAILABLE;

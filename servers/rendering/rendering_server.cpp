@@ -1,6 +1,7 @@
 #include "servers/rendering/rendering_server.h"
 
 #include "core/error_reporting/error_macros.h"
+#include "core/os/os.h"
 
 #include <cmath>
 
@@ -21,6 +22,14 @@ RenderingServer *RenderingServer::create() {
 
 void RenderingServer::set_create_func(RenderingServer *(*p_func)()) {
 	create_func = p_func;
+}
+
+String RenderingServer::get_current_rendering_driver_name() const {
+	return OS::get_singleton()->get_current_rendering_driver_name();
+}
+
+String RenderingServer::get_current_rendering_method() const {
+	return OS::get_singleton()->get_current_rendering_method();
 }
 
 Rect2 RenderingServer::splash_stretched_rect(const Vector2 &p_image_size, const Vector2 &p_window_size, SplashStretchMode p_mode) {

@@ -1060,6 +1060,9 @@ public:
 	virtual RID get_test_texture();
 	virtual RID get_white_texture();
 	virtual RID make_sphere_mesh(int p_lats, int p_lons, real_t p_radius);
+	// What start-up chose, as the display server left it (kept by the OS).
+	String get_current_rendering_driver_name() const;
+	String get_current_rendering_method() const;
 	// A flat-shaded surface fanned from every face of three or more corners;
 	// faces naming a vertex outside the list are skipped (reported).
 	virtual void mesh_add_surface_from_convex_mesh(RID p_mesh, const Geometry3D::MeshData &p_mesh_data);

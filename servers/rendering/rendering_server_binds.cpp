@@ -843,6 +843,8 @@ void RenderingServer::_bind_methods() {
 	RS_BIND(get_video_adapter_name);
 	RS_BIND(get_video_adapter_vendor);
 	RS_BIND(get_video_adapter_api_version);
+	RS_BIND(get_current_rendering_driver_name);
+	RS_BIND(get_current_rendering_method);
 	RS_BIND(make_sphere_mesh, "latitudes", "longitudes", "radius");
 	RS_BIND(get_test_cube);
 	RS_BIND(get_test_texture);

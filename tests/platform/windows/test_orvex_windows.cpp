@@ -82,11 +82,20 @@ TEST_F(EntryTest, UnderAnXServerTheDummyDriverOpensTheWindow) {
 	}
 	// Every driver opens the window and runs the game to its end; the OpenGL
 	// ones say that nothing is drawn until an OpenGL renderer exists.
-	std::ofstream(root / "main.tscn") << "[vx_scene format=3]\n\n[node name=\"Main\" type=\"Node\"]\n";
+	// The main scene says which driver and method the rendering server reports.
+	std::ofstream(root / "main.vx") << "extends Node\nfunc _ready():\n\tprint(\"driver=\", RenderingServer.get_current_rendering_driver_name(), \" method=\", RenderingServer.get_current_rendering_method())\n";
+	std::ofstream(root / "main.tscn") << "[vx_scene load_steps=2 format=3]\n\n[ext_resource type=\"Script\" path=\"res://main.vx\" id=\"1\"]\n\n[node name=\"Main\" type=\"Node\"]\nscript = ExtResource(\"1\")\n";
 	const struct {
 		const char *driver;
 		bool blank_warning;
-	} cases[] = { { "dummy", false }, { "opengl3", true }, { "opengl3_angle", true }, { "vulkan", true } };
+		const char *reported;
+	} cases[] = {
+		{ "dummy", false, "driver=dummy method=dummy" },
+		{ "opengl3", true, "driver=opengl3 method=gl_compatibility" },
+		{ "opengl3_angle", true, "driver=opengl3_angle method=gl_compatibility" },
+		// No Vulkan context driver here: the server falls back and says so.
+		{ "vulkan", true, "driver=opengl3 method=gl_compatibility" },
+	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.driver);
 		const ProgramRun r = run(std::string("--rendering-driver ") + c.driver + " --quit", true);
@@ -95,5 +104,6 @@ TEST_F(EntryTest, UnderAnXServerTheDummyDriverOpensTheWindow) {
 		EXPECT_EQ(r.err.find("Unable to create DisplayServer"), std::string::npos) << r.err;
 		EXPECT_EQ(r.err.find("CrashHandlerException"), std::string::npos) << r.err;
 		EXPECT_EQ(r.err.find("This build has no OpenGL renderer") != std::string::npos, c.blank_warning) << r.err;
+		EXPECT_NE(r.out.find(c.reported), std::string::npos) << r.out;
 	}
 }
