@@ -9,10 +9,11 @@
 // vxscript_parser_statements.cpp, vxscript_parser_annotations.cpp,
 // vxscript_data_type.cpp, vxscript_tree_printer.cpp.
 //
-// Ownership: every node is allocated by the parser, linked into its chain
-// (`list`, through each node's `next`) and freed with the parser or at the
-// next parse; tree pointers never own. Nodes keep their addresses while the
-// parser lives.
+// Ownership: every node is allocated by the parser from its node blocks,
+// linked into its chain (`list`, through each node's `next`) and destroyed
+// with the parser or at the next parse, when the blocks go back to the engine
+// allocator together; tree pointers never own. Nodes keep their addresses
+// while the parser lives.
 //
 // Errors never stop a parse: each is appended to the error list (message,
 // line, column) and sets panic mode; statement and member parsing then
