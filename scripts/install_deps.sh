@@ -20,6 +20,7 @@ packages=(
 	libconcurrentqueue-dev
 	libminizip-dev
 	libdw-dev libx11-dev libxrandr-dev xvfb xdotool
+	libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libvulkan-dev mesa-vulkan-drivers
 	libmeshoptimizer-dev
 	libbullet-dev
 	liblua5.4-dev

@@ -1,4 +1,8 @@
 #include "platform/windows/display_server_windows.h"
+// Rendering surfaces and drop targets (display_server_windows_surfaces.cpp).
+#include "platform/windows/gl_manager_windows_angle.h"
+#include "platform/windows/gl_manager_windows_native.h"
+#include "platform/windows/w32/w32_ole.h"
 
 #include "core/config/project_settings.h"
 #include "core/input/input.h"
@@ -167,23 +171,10 @@ DisplayServerWindows::DisplayServerWindows(const String &p_rendering_driver, Win
 		WARN_PRINT("Your video card drivers seem not to support Direct3D 12 or Vulkan, switching to OpenGL 3.");
 		rendering_driver = "opengl3";
 	}
-	if (rendering_driver == "opengl3_angle") {
-		tested_drivers |= TESTED_ANGLE_D3D11;
-		// No ANGLE context manager here; native OpenGL is next when allowed.
-		if (bool(setting("rendering/gl_compatibility/fallback_to_native", true))) {
-			WARN_PRINT("Your video card drivers seem not to support GLES3 / ANGLE, switching to native OpenGL.");
-			rendering_driver = "opengl3";
-		} else {
-			ERR_PRINT("Could not initialize ANGLE OpenGL.");
-			return;
-		}
-	}
-	if (rendering_driver == "opengl3") {
-		tested_drivers |= TESTED_OPENGL3;
-		ERR_PRINT("Could not initialize native OpenGL.");
+	if (_create_gl_manager() != OK) {
 		return;
 	}
-	if (rendering_driver != "dummy") {
+	if (rendering_driver != "opengl3" && rendering_driver != "opengl3_angle" && rendering_driver != "dummy") {
 		return;
 	}
 
@@ -195,6 +186,13 @@ DisplayServerWindows::DisplayServerWindows(const String &p_rendering_driver, Win
 		return;
 	}
 	next_window_id++;
+	if (_create_gl_window(MAIN_WINDOW_ID) != OK) {
+		// The half-made main window goes with the manager.
+		_destroy_gl_windows(MAIN_WINDOW_ID);
+		_destroy_window(MAIN_WINDOW_ID);
+		_delete_gl_managers();
+		return;
+	}
 
 	window_set_vsync_mode(p_vsync_mode, MAIN_WINDOW_ID);
 	for (int i = 0; i < WINDOW_FLAG_MAX; i++) {
@@ -222,14 +220,17 @@ DisplayServerWindows::~DisplayServerWindows() {
 		UnhookWindowsHookEx(mouse_hook);
 	}
 	screen_set_keep_on(false);
-	// Sub-windows first: the main window owns them.
+	// Sub-windows first: the main window owns them. Surfaces go before
+	// their windows.
 	while (!windows.is_empty()) {
 		const RBMap<WindowID, WindowData>::Element *last = windows.front();
 		while (last->next()) {
 			last = last->next();
 		}
+		_destroy_gl_windows(last->key());
 		_destroy_window(last->key());
 	}
+	_delete_gl_managers();
 	_release_icons();
 	if (class_registered) {
 		UnregisterClassW(WINDOW_CLASS_NAME, nullptr);
@@ -412,6 +413,7 @@ void DisplayServerWindows::_destroy_window(WindowID p_window_id) {
 	if (last_focused_window == p_window_id) {
 		last_focused_window = INVALID_WINDOW_ID;
 	}
+	_release_drop_target(windows[p_window_id]);
 	if (hwnd) {
 		DestroyWindow(hwnd);
 	}
@@ -439,6 +441,8 @@ DisplayServer::WindowID DisplayServerWindows::create_sub_window(WindowMode p_mod
 		ERR_FAIL_V_MSG(INVALID_WINDOW_ID, "Failed to create sub window.");
 	}
 	next_window_id++;
+	// A window without its surface still exists.
+	_create_gl_window(id);
 	window_set_vsync_mode(p_vsync_mode, id);
 	return id;
 }
@@ -453,6 +457,7 @@ void DisplayServerWindows::delete_sub_window(WindowID p_id) {
 		window_set_transient(child, INVALID_WINDOW_ID);
 	}
 	_popup_close(p_id);
+	_destroy_gl_windows(p_id);
 	_destroy_window(p_id);
 }
 
@@ -466,9 +471,24 @@ int64_t DisplayServerWindows::window_get_native_handle(HandleType p_handle_type,
 		case WINDOW_HANDLE:
 			return int64_t(intptr_t(windows[p_window].hWnd));
 		case WINDOW_VIEW:
+			if (gl_native_manager) {
+				return int64_t(intptr_t(gl_native_manager->get_hdc(p_window)));
+			}
 			return int64_t(intptr_t(GetDC(windows[p_window].hWnd)));
+		case OPENGL_CONTEXT:
+			if (gl_native_manager) {
+				return int64_t(intptr_t(gl_native_manager->get_hglrc(p_window)));
+			}
+			if (gl_angle_manager) {
+				return int64_t(intptr_t(gl_angle_manager->get_context(p_window)));
+			}
+			return 0;
+		case EGL_DISPLAY:
+			return gl_angle_manager ? int64_t(intptr_t(gl_angle_manager->get_display(p_window))) : 0;
+		case EGL_CONFIG:
+			return gl_angle_manager ? int64_t(intptr_t(gl_angle_manager->get_config(p_window))) : 0;
 		default:
-			// No OpenGL or EGL context here; the display handle is not given.
+			// The display handle is not given.
 			return 0;
 	}
 }
@@ -512,10 +532,6 @@ void DisplayServerWindows::window_set_input_event_callback(const Callable &p_cal
 
 void DisplayServerWindows::window_set_input_text_callback(const Callable &p_callable, WindowID p_window) {
 	_set_window_callback(&WindowData::input_text_callback, p_callable, p_window);
-}
-
-void DisplayServerWindows::window_set_drop_files_callback(const Callable &p_callable, WindowID p_window) {
-	_set_window_callback(&WindowData::drop_files_callback, p_callable, p_window);
 }
 
 void DisplayServerWindows::window_set_title(const String &p_title, WindowID p_window) {
@@ -798,6 +814,9 @@ void DisplayServerWindows::_window_pos_changed(WindowData &p_window, const WINDO
 			p_window.height_with_decorations = outer.bottom - outer.top;
 			rect_changed = true;
 		}
+		// Also without a change of size: swap chains follow minimize and
+		// restore.
+		_resize_gl_window(p_window);
 	}
 	if (!p_window.minimized && (!(flags & SWP_NOMOVE) || (flags & SWP_FRAMECHANGED))) {
 		p_window.last_position = Vector2i(origin.x, origin.y);

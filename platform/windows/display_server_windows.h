@@ -12,6 +12,11 @@
 // Main thread only, except enable_for_stealing_focus.
 #pragma once
 
+// Rendering surfaces and drop targets (display_server_windows_surfaces.cpp).
+class DropTargetWindows;
+class GLManagerANGLE_Windows;
+class GLManagerNative_Windows;
+
 #include "core/os/mutex.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/hash_set.h"
@@ -105,6 +110,13 @@ public:
 		Callable input_text_callback;
 		Callable drop_files_callback;
 		ObjectID instance_id;
+
+		// Which rendering surface the window has.
+		bool rendering_context_created = false;
+		bool gl_native_window_created = false;
+		bool gl_angle_window_created = false;
+		// Made on the first drop-files callback; holds one reference.
+		DropTargetWindows *drop_target = nullptr;
 	};
 
 	struct KeyEventRecord {
@@ -169,6 +181,10 @@ private:
 	Vector2i capture_center;
 	CursorShape cursor_shape = CURSOR_ARROW;
 	MouseButtonMask last_button_state = MOUSE_BUTTON_MASK_NONE;
+
+	// The OpenGL context manager of "opengl3" or "opengl3_angle", or null.
+	GLManagerNative_Windows *gl_native_manager = nullptr;
+	GLManagerANGLE_Windows *gl_angle_manager = nullptr;
 
 	KeyEventRecord key_event_buffer[KEY_EVENT_BUFFER_SIZE];
 	int key_event_pos = 0;
@@ -241,6 +257,20 @@ private:
 	// window events to their window, others to every window.
 	void _route_input_event(const Ref<InputEvent> &p_event);
 	bool in_dispatch = false;
+
+	// OpenGL: picks native or ES contexts for an "opengl3"/"opengl3_angle"
+	// request (probing the native driver, with the fallbacks) and makes the
+	// manager; ERR_UNAVAILABLE when none can be had.
+	Error _create_gl_manager();
+	// The window's surface in the GL manager there is; OK without one.
+	Error _create_gl_window(WindowID p_window);
+	// Drops the window's GL surfaces (before its native window goes).
+	void _destroy_gl_windows(WindowID p_window);
+	// After a size change: the ES surface follows the window.
+	void _resize_gl_window(const WindowData &p_window);
+	void _delete_gl_managers();
+	// Revokes and releases the window's drop target.
+	void _release_drop_target(WindowData &p_window);
 	// "application/run/enable_alt_space_menu".
 	bool _enable_alt_space_menu() const;
 
@@ -422,8 +452,10 @@ public:
 	Vector2i window_get_size_with_decorations(WindowID p_window = MAIN_WINDOW_ID) const override;
 	void window_set_mode(WindowMode p_mode, WindowID p_window = MAIN_WINDOW_ID) override;
 	WindowMode window_get_mode(WindowID p_window = MAIN_WINDOW_ID) const override;
-	void window_set_vsync_mode(VSyncMode p_vsync_mode, WindowID p_window = MAIN_WINDOW_ID) override {}
-	VSyncMode window_get_vsync_mode(WindowID p_window = MAIN_WINDOW_ID) const override { return VSYNC_ENABLED; }
+	void window_set_vsync_mode(VSyncMode p_vsync_mode, WindowID p_window = MAIN_WINDOW_ID) override;
+	VSyncMode window_get_vsync_mode(WindowID p_window = MAIN_WINDOW_ID) const override;
+	// Per-pixel transparency, as the settings allow it.
+	bool is_window_transparency_available() const override;
 	bool window_is_maximize_allowed(WindowID p_window = MAIN_WINDOW_ID) const override;
 	void window_set_flag(WindowFlags p_flag, bool p_enabled, WindowID p_window = MAIN_WINDOW_ID) override;
 	bool window_get_flag(WindowFlags p_flag, WindowID p_window = MAIN_WINDOW_ID) const override;
@@ -485,8 +517,14 @@ public:
 
 	void process_events() override;
 	void force_process_and_drop_events() override;
-	void release_rendering_thread() override {}
-	void swap_buffers() override {}
+	// The OpenGL side of rendering: the renderer makes a window's context
+	// current, lets go of it, and presents. Nothing without a GL manager.
+	void gl_window_make_current(WindowID p_window);
+	void release_rendering_thread() override;
+	void swap_buffers() override;
+	// The context managers, null unless their driver is in use.
+	GLManagerNative_Windows *get_gl_native_manager() const { return gl_native_manager; }
+	GLManagerANGLE_Windows *get_gl_angle_manager() const { return gl_angle_manager; }
 
 	~DisplayServerWindows() override;
 };

@@ -1,5 +1,7 @@
 #include "servers/rendering/renderer_scene_cull.h"
 
+#include "servers/rendering/renderer_scene_cull_light_culler.h"
+
 #include "core/config/project_settings.h"
 #include "core/error_reporting/error_macros.h"
 #include "core/object/worker_thread_pool.h"
@@ -12,6 +14,7 @@
 #include "servers/rendering/storage/material_storage.h"
 #include "servers/rendering/storage/mesh_storage.h"
 #include "servers/rendering/storage/particles_storage.h"
+#include "servers/rendering/storage/texture_storage.h"
 #include "servers/rendering/storage/utilities.h"
 
 #include <cmath>
@@ -328,6 +331,7 @@ void RendererSceneCull::_release_base(Instance *p_instance) {
 			RSG::light_storage->light_instance_free(light->instance);
 		} break;
 		default:
+			_release_volume_record(p_instance);
 			break;
 	}
 	if (p_instance->base_record != nullptr) {
@@ -348,7 +352,10 @@ void RendererSceneCull::instance_set_base(RID p_instance, RID p_base) {
 	instance->base = RID();
 
 	if (p_base.is_valid()) {
-		const RenderingServer::InstanceType type = RSG::utilities->get_base_type(p_base);
+		RenderingServer::InstanceType type = RSG::utilities->get_base_type(p_base);
+		if (type == RenderingServer::INSTANCE_NONE && RendererSceneOcclusionCull::get_singleton() != nullptr && RendererSceneOcclusionCull::get_singleton()->is_occluder(p_base)) {
+			type = RenderingServer::INSTANCE_OCCLUDER;
+		}
 		switch (type) {
 			case RenderingServer::INSTANCE_MESH:
 			case RenderingServer::INSTANCE_MULTIMESH:
@@ -395,8 +402,10 @@ void RendererSceneCull::instance_set_base(RID p_instance, RID p_base) {
 				instance->base_record = notifier;
 			} break;
 			default: {
-				ERR_PRINT_ONCE("unimplemented base type encountered in renderer scene cull");
-				return;
+				if (!_create_volume_record(instance, type, p_base)) {
+					ERR_PRINT_ONCE("unimplemented base type encountered in renderer scene cull");
+					return;
+				}
 			}
 		}
 		instance->base = p_base;
@@ -418,6 +427,7 @@ void RendererSceneCull::instance_set_scenario(RID p_instance, RID p_scenario) {
 		if (instance->base_type == RenderingServer::INSTANCE_LIGHT) {
 			_light_leave_scenario(instance);
 		}
+		_volume_leave_scenario(instance, instance->scenario);
 		instance->scenario = nullptr;
 	}
 
@@ -433,6 +443,7 @@ void RendererSceneCull::instance_set_scenario(RID p_instance, RID p_scenario) {
 			}
 			light->directional_list_element = scenario->directional_light_list->push_back(instance);
 		}
+		_volume_enter_scenario(instance);
 		_queue_instance_update(instance, true, true);
 	}
 }
@@ -499,6 +510,8 @@ void RendererSceneCull::instance_set_pivot_data(RID p_instance, float p_sorting_
 	instance->use_aabb_center = p_use_aabb_center;
 	if (RenderGeometryInstance *gi = _geometry_instance_of(instance)) {
 		gi->set_pivot_data(p_sorting_offset, p_use_aabb_center);
+	} else if (instance->base_type == RenderingServer::INSTANCE_DECAL && instance->base_record != nullptr) {
+		RSG::texture_storage->decal_instance_set_sorting_offset(static_cast<InstanceDecalData *>(instance->base_record)->instance, p_sorting_offset);
 	}
 }
 
@@ -541,6 +554,21 @@ void RendererSceneCull::instance_set_visible(RID p_instance, bool p_visible) {
 				instance->scenario->dynamic_light_instances.erase(light->instance);
 			}
 		}
+	}
+	switch (instance->base_type) {
+		case RenderingServer::INSTANCE_PARTICLES_COLLISION:
+			RSG::particles_storage->particles_collision_instance_set_active(static_cast<InstanceParticlesCollisionData *>(instance->base_record)->instance, p_visible);
+			break;
+		case RenderingServer::INSTANCE_FOG_VOLUME:
+			scene_renderer->fog_volume_instance_set_active(static_cast<InstanceFogVolumeData *>(instance->base_record)->instance, p_visible);
+			break;
+		case RenderingServer::INSTANCE_OCCLUDER:
+			if (instance->scenario != nullptr && RendererSceneOcclusionCull::get_singleton() != nullptr) {
+				RendererSceneOcclusionCull::get_singleton()->scenario_set_instance(instance->scenario->self, instance->self, instance->base, instance->transform, p_visible);
+			}
+			break;
+		default:
+			break;
 	}
 }
 
@@ -850,11 +878,20 @@ void RendererSceneCull::instance_geometry_set_lightmap(RID p_instance, RID p_lig
 		lightmap = instance_allocator.get_or_null(p_lightmap);
 		ERR_FAIL_COND_MSG(lightmap == nullptr || lightmap->base_type != RenderingServer::INSTANCE_LIGHTMAP, "The lightmap must be a lightmap instance.");
 	}
+	if (instance->lightmap != nullptr) {
+		static_cast<InstanceLightmapData *>(instance->lightmap->base_record)->capturing_geometry.erase(instance);
+	}
 	instance->lightmap = lightmap;
 	instance->lightmap_uv_scale = p_lightmap_uv_scale;
 	instance->lightmap_layer = p_lightmap_slice;
+	RID lightmap_instance;
+	if (lightmap != nullptr) {
+		InstanceLightmapData *record = static_cast<InstanceLightmapData *>(lightmap->base_record);
+		record->capturing_geometry.insert(instance);
+		lightmap_instance = record->instance;
+	}
 	if (RenderGeometryInstance *gi = _geometry_instance_of(instance)) {
-		gi->set_lightmap(RID(), p_lightmap_uv_scale, p_lightmap_slice);
+		gi->set_lightmap(lightmap_instance, p_lightmap_uv_scale, p_lightmap_slice);
 	}
 }
 
@@ -965,6 +1002,7 @@ void RendererSceneCull::_update_instance_aabb(Instance *p_instance) {
 			new_aabb = RSG::utilities->visibility_notifier_get_aabb(p_instance->base);
 			break;
 		default:
+			new_aabb = _volume_aabb(p_instance);
 			break;
 	}
 	if (p_instance->extra_cull_margin != 0.0f) {
@@ -1088,11 +1126,18 @@ void RendererSceneCull::_update_instance(Instance *p_instance) {
 			light->cull_mask = RSG::light_storage->light_get_cull_mask(p_instance->base);
 		} break;
 		default:
+			_volume_push_transform(p_instance);
 			break;
 	}
 
 	if (!p_instance->aabb.has_surface()) {
 		return;
+	}
+	if (p_instance->base_type == RenderingServer::INSTANCE_LIGHTMAP) {
+		// The geometry it covers recomputes its capture.
+		for (Instance *geometry : static_cast<InstanceLightmapData *>(p_instance->base_record)->geometries) {
+			_queue_instance_update(geometry, true, false);
+		}
 	}
 	p_instance->world_aabb = xform_box(p_instance->transform, p_instance->aabb);
 
@@ -1100,6 +1145,15 @@ void RendererSceneCull::_update_instance(Instance *p_instance) {
 		InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(p_instance->base_record);
 		if (geom->casts_shadows) {
 			_mark_light_shadows_dirty(geom);
+		}
+		if (p_instance->lightmap == nullptr && !geom->lightmap_captures.is_empty()) {
+			_update_instance_lightmap_captures(p_instance);
+		} else if (!p_instance->capture_sh.is_empty()) {
+			p_instance->capture_sh.clear();
+			p_instance->capture_target_sh.clear();
+			if (geom->geometry_instance != nullptr) {
+				geom->geometry_instance->set_lightmap_capture(nullptr);
+			}
 		}
 		ERR_FAIL_NULL(geom->geometry_instance);
 		geom->geometry_instance->set_transform(p_instance->transform, p_instance->aabb, p_instance->world_aabb);
@@ -1180,7 +1234,12 @@ void RendererSceneCull::_index_instance(Instance *p_instance) {
 			case RenderingServer::INSTANCE_VISIBLITY_NOTIFIER:
 				entry.notifier_record = static_cast<InstanceVisibilityNotifierData *>(p_instance->base_record);
 				break;
+			case RenderingServer::INSTANCE_REFLECTION_PROBE:
+				entry.flags |= ENTRY_PROBE_NEEDS_RENDER;
+				entry.render_instance = _volume_render_instance(p_instance);
+				break;
 			default:
+				entry.render_instance = _volume_render_instance(p_instance);
 				break;
 		}
 		entry.instance = p_instance;
@@ -1223,6 +1282,7 @@ void RendererSceneCull::update() {
 		scene_renderer->update();
 	}
 	flush_pending_updates();
+	render_particle_colliders();
 }
 
 // ---------------------------------------------------------------------------
@@ -1260,6 +1320,38 @@ void query_index(const DynamicBVH &p_index, const AABB &p_box, F &&p_visit) {
 
 } // namespace
 
+void RendererSceneCull::render_particle_colliders() {
+	while (!heightfield_collider_queue.is_empty()) {
+		Instance *collider = *heightfield_collider_queue.begin();
+		if (collider->scenario != nullptr && collider->base_type == RenderingServer::INSTANCE_PARTICLES_COLLISION && RSG::particles_storage->particles_collision_is_heightfield(collider->base)) {
+			scratch_instances.clear();
+			main_cull_lists.visible_geometry.clear();
+			const uint32_t mask = RSG::particles_storage->particles_collision_get_height_field_mask(collider->base);
+			auto collect = [&](void *p_data) {
+				Instance *found = static_cast<Instance *>(p_data);
+				if (found->layer_mask & mask) {
+					scratch_instances.push_back(found);
+				}
+			};
+			query_index(collider->scenario->spatial_indexes[SPATIAL_INDEX_GEOMETRY], collider->world_aabb, collect);
+			query_index(collider->scenario->spatial_indexes[SPATIAL_INDEX_VOLUMES], collider->world_aabb, collect);
+			for (uint64_t i = 0; i < scratch_instances.size(); i++) {
+				Instance *instance = scratch_instances[i];
+				if (instance->base_type != RenderingServer::INSTANCE_MESH && instance->base_type != RenderingServer::INSTANCE_MULTIMESH) {
+					continue;
+				}
+				InstanceGeometryData *geom = static_cast<InstanceGeometryData *>(instance->base_record);
+				ERR_FAIL_NULL(geom->geometry_instance);
+				main_cull_lists.visible_geometry.push_back(geom->geometry_instance);
+			}
+			scene_renderer->render_particle_collider_heightfield(collider->base, collider->transform, main_cull_lists.visible_geometry);
+			scratch_instances.clear();
+			main_cull_lists.visible_geometry.clear();
+		}
+		heightfield_collider_queue.erase(collider);
+	}
+}
+
 void RendererSceneCull::_pair_instance(Instance *p_instance) {
 	uint32_t search_types = 0;
 	bool search_geometry_index = false;
@@ -1275,9 +1367,34 @@ void RendererSceneCull::_pair_instance(Instance *p_instance) {
 			}
 			search_volume_index = true;
 			break;
-		case RenderingServer::INSTANCE_LIGHT:
+		case RenderingServer::INSTANCE_LIGHT: {
 			search_types = geometry_bits;
 			search_geometry_index = true;
+			const RenderingServer::LightBakeMode bake_mode = RSG::light_storage->light_get_bake_mode(p_instance->base);
+			if (bake_mode == RenderingServer::LIGHT_BAKE_STATIC || bake_mode == RenderingServer::LIGHT_BAKE_DYNAMIC) {
+				search_types |= 1 << RenderingServer::INSTANCE_VOXEL_GI;
+				search_volume_index = true;
+			}
+		} break;
+		case RenderingServer::INSTANCE_LIGHTMAP:
+			search_types = geometry_bits;
+			search_geometry_index = true;
+			break;
+		case RenderingServer::INSTANCE_REFLECTION_PROBE:
+		case RenderingServer::INSTANCE_DECAL:
+			if (geometry_pairing_types & (1 << p_instance->base_type)) {
+				search_types = geometry_bits;
+				search_geometry_index = true;
+			}
+			break;
+		case RenderingServer::INSTANCE_PARTICLES_COLLISION:
+			search_types = 1 << RenderingServer::INSTANCE_PARTICLES;
+			search_geometry_index = true;
+			break;
+		case RenderingServer::INSTANCE_VOXEL_GI:
+			search_types = geometry_bits | (1 << RenderingServer::INSTANCE_LIGHT);
+			search_geometry_index = true;
+			search_volume_index = true;
 			break;
 		default:
 			break;
@@ -1381,6 +1498,8 @@ void RendererSceneCull::_instance_pair(Instance *p_a, Instance *p_b, bool p_pair
 				entry.flags |= ENTRY_PROJECTOR_SOFT_SHADOW_STALE;
 			}
 		}
+	} else {
+		_volume_pair(first, second, p_pair);
 	}
 }
 
@@ -1517,41 +1636,49 @@ void RendererSceneCull::compositor_set_compositor_effects(RID p_compositor, cons
 
 namespace {
 
-// Walks the scenario's two indexes with a node test (box of the node or leaf)
-// and collects the object ids of instances whose world box passes p_accept.
+// Walks one index with a node test (box of the node or leaf) and calls
+// p_visit(instance) for each leaf that passes it.
+template <typename NodeTest, typename Visit>
+void walk_index(const DynamicBVH &p_index, NodeTest &&p_node_test, Visit &&p_visit) {
+	const DynamicBVH::Node *root = p_index.bvh_root;
+	if (root == nullptr) {
+		return;
+	}
+	LocalVector<const DynamicBVH::Node *> stack;
+	stack.push_back(root);
+	while (stack.size() > 0) {
+		const DynamicBVH::Node *node = stack[stack.size() - 1];
+		stack.resize(stack.size() - 1);
+		const AABB box(node->bounds.min, node->bounds.max - node->bounds.min);
+		if (!p_node_test(box)) {
+			continue;
+		}
+		if (node->is_internal()) {
+			stack.push_back(node->children[0]);
+			stack.push_back(node->children[1]);
+			continue;
+		}
+		p_visit(static_cast<RendererSceneCull::Instance *>(node->data));
+	}
+}
+
+// Walks the scenario's two indexes and collects the object ids of instances
+// whose world box passes p_accept.
 template <typename NodeTest, typename Accept>
 Vector<ObjectID> collect_instances(RendererSceneCull::Scenario *p_scenario, NodeTest &&p_node_test, Accept &&p_accept) {
 	Vector<ObjectID> found;
 	for (int i = 0; i < RendererSceneCull::SPATIAL_INDEX_MAX; i++) {
-		const DynamicBVH::Node *root = p_scenario->spatial_indexes[i].bvh_root;
-		if (root == nullptr) {
-			continue;
-		}
-		LocalVector<const DynamicBVH::Node *> stack;
-		stack.push_back(root);
-		while (stack.size() > 0) {
-			const DynamicBVH::Node *node = stack[stack.size() - 1];
-			stack.resize(stack.size() - 1);
-			const AABB box(node->bounds.min, node->bounds.max - node->bounds.min);
-			if (!p_node_test(box)) {
-				continue;
+		walk_index(p_scenario->spatial_indexes[i], p_node_test, [&](const RendererSceneCull::Instance *p_instance) {
+			if (p_instance->object_id.is_valid() && p_accept(p_instance->world_aabb)) {
+				found.push_back(p_instance->object_id);
 			}
-			if (node->is_internal()) {
-				stack.push_back(node->children[0]);
-				stack.push_back(node->children[1]);
-				continue;
-			}
-			const RendererSceneCull::Instance *instance = static_cast<const RendererSceneCull::Instance *>(node->data);
-			if (instance->object_id.is_valid() && p_accept(instance->world_aabb)) {
-				found.push_back(instance->object_id);
-			}
-		}
+		});
 	}
 	return found;
 }
 
-bool box_outside_planes(const AABB &p_box, const Vector<Plane> &p_planes) {
-	for (int i = 0; i < p_planes.size(); i++) {
+bool box_outside_planes(const AABB &p_box, const Plane *p_planes, int p_count) {
+	for (int i = 0; i < p_count; i++) {
 		const Plane &plane = p_planes[i];
 		const Vector3 corner(plane.normal.x > 0 ? p_box.position.x : p_box.position.x + p_box.size.x,
 				plane.normal.y > 0 ? p_box.position.y : p_box.position.y + p_box.size.y,
@@ -1564,6 +1691,12 @@ bool box_outside_planes(const AABB &p_box, const Vector<Plane> &p_planes) {
 }
 
 } // namespace
+
+void RendererSceneCull::_index_convex_query(Scenario *p_scenario, SpatialIndex p_index, const Plane *p_planes, int p_plane_count, PagedArray<Instance *> &r_found) {
+	walk_index(
+			p_scenario->spatial_indexes[p_index], [&](const AABB &p_box) { return !box_outside_planes(p_box, p_planes, p_plane_count); },
+			[&](Instance *p_instance) { r_found.push_back(p_instance); });
+}
 
 Vector<ObjectID> RendererSceneCull::instances_cull_aabb(const AABB &p_aabb, RID p_scenario) const {
 	Scenario *scenario = scenario_allocator.get_or_null(p_scenario);
@@ -1588,7 +1721,7 @@ Vector<ObjectID> RendererSceneCull::instances_cull_convex(const Vector<Plane> &p
 		return Vector<ObjectID>();
 	}
 	const_cast<RendererSceneCull *>(this)->flush_pending_updates();
-	auto test = [&](const AABB &p_box) { return !box_outside_planes(p_box, p_convex); };
+	auto test = [&](const AABB &p_box) { return !box_outside_planes(p_box, p_convex.ptr(), p_convex.size()); };
 	return collect_instances(scenario, test, test);
 }
 
@@ -1668,6 +1801,7 @@ bool RendererSceneCull::free(RID p_rid) {
 		Instance *instance = instance_allocator.get_or_null(p_rid);
 		if (instance != nullptr) {
 			flush_pending_updates();
+			instance_geometry_set_lightmap(p_rid, RID(), Rect2(), 0);
 			instance_set_visibility_parent(p_rid, RID());
 			while (!instance->visibility_children.is_empty()) {
 				instance_set_visibility_parent((*instance->visibility_children.begin())->self, RID());
@@ -1708,6 +1842,16 @@ RendererSceneCull::RendererSceneCull() {
 		parallel_cull_min_instances = MAX(parallel_cull_min_instances, uint32_t(pool->get_thread_count()));
 	}
 	main_cull_lists.bind(&geometry_result_page_pool, &instance_result_page_pool, &rid_result_page_pool);
+	caster_culler = memnew(RenderingLightCuller);
+	if (settings != nullptr && settings->has_setting("rendering/lights_and_shadows/tighter_shadow_caster_culling")) {
+		caster_culler->set_active(bool(GLOBAL_GET("rendering/lights_and_shadows/tighter_shadow_caster_culling")));
+	}
+	shadow_passes = memnew_arr(ShadowPassRecord, MAX_SHADOW_PASSES);
+	for (uint32_t i = 0; i < MAX_SHADOW_PASSES; i++) {
+		shadow_passes[i].casters.set_page_pool(&geometry_result_page_pool);
+	}
+	shadow_candidates.set_page_pool(&instance_result_page_pool);
+	scratch_instances.set_page_pool(&instance_result_page_pool);
 }
 
 RendererSceneCull::~RendererSceneCull() {
@@ -1715,6 +1859,13 @@ RendererSceneCull::~RendererSceneCull() {
 		singleton = nullptr;
 	}
 	main_cull_lists.reset();
+	for (uint32_t i = 0; i < MAX_SHADOW_PASSES; i++) {
+		shadow_passes[i].casters.reset();
+	}
+	memdelete_arr(shadow_passes);
+	shadow_candidates.reset();
+	scratch_instances.reset();
+	memdelete(caster_culler);
 	memdelete(default_occlusion_culler);
 	for (uint32_t i = 0; i < thread_cull_lists.size(); i++) {
 		thread_cull_lists[i]->reset();

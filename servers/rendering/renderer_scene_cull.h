@@ -42,6 +42,8 @@
 
 class RendererSceneRender;
 class RenderGeometryInstance;
+class RenderingLightCuller;
+struct ShadowPassRecord;
 struct ViewCamera;
 
 class RendererSceneCull : public RenderingMethod {
@@ -224,6 +226,75 @@ public:
 		int32_t shadow_deadline_frame = -1;
 	};
 
+	struct InstanceReflectionProbeData : public InstanceBaseData {
+		Instance *owner = nullptr;
+		RID instance;
+		// The face the probe renders next; -1 while not rendering.
+		int32_t next_render_step = -1;
+		SelfList<InstanceReflectionProbeData> render_queue_link;
+		HashSet<Instance *> geometries;
+
+		InstanceReflectionProbeData() :
+				render_queue_link(this) {}
+	};
+
+	struct InstanceDecalData : public InstanceBaseData {
+		Instance *owner = nullptr;
+		RID instance;
+		uint32_t cull_mask = 0xFFFFFFFF;
+		HashSet<Instance *> geometries;
+	};
+
+	struct InstanceVoxelGIData : public InstanceBaseData {
+		Instance *owner = nullptr;
+		RID gi_probe_instance;
+		bool invalid = true;
+		uint32_t base_version = 0;
+		HashSet<Instance *> geometries;
+		HashSet<Instance *> dynamic_geometry;
+		HashSet<Instance *> lights;
+		SelfList<InstanceVoxelGIData> gi_update_link;
+		// The lights the volume was last updated with.
+		struct LightSnapshot {
+			uint32_t type = 0;
+			Transform3D transform;
+			Color color;
+			float energy = 0.0f;
+			float intensity = 0.0f;
+			float indirect_energy = 0.0f;
+			float radius = 0.0f;
+			float attenuation = 0.0f;
+			float spot_angle = 0.0f;
+			float spot_attenuation = 0.0f;
+			bool has_shadow = false;
+			uint32_t sky_mode = 0;
+
+			bool operator==(const LightSnapshot &p_other) const;
+		};
+		LocalVector<LightSnapshot> light_snapshot;
+		Vector<RID> light_instance_rids;
+
+		InstanceVoxelGIData() :
+				gi_update_link(this) {}
+	};
+
+	struct InstanceLightmapData : public InstanceBaseData {
+		RID instance;
+		// Geometry whose box overlaps the lightmap.
+		HashSet<Instance *> geometries;
+		// Geometry using this lightmap (instance_geometry_set_lightmap).
+		HashSet<Instance *> capturing_geometry;
+	};
+
+	struct InstanceParticlesCollisionData : public InstanceBaseData {
+		RID instance;
+		uint32_t cull_mask = 0xFFFFFFFF;
+	};
+
+	struct InstanceFogVolumeData : public InstanceBaseData {
+		RID instance;
+	};
+
 	struct InstanceVisibilityNotifierData : public InstanceBaseData {
 		bool newly_seen = false;
 		uint64_t seen_frame = 0;
@@ -329,6 +400,8 @@ public:
 		uint32_t count = 0;
 
 		void set(const Vector<Plane> &p_planes);
+		// Sets plane p_index with its corner selectors; the count is the caller's.
+		void set_plane(uint32_t p_index, const Plane &p_plane);
 		// True when the box lies fully outside one plane.
 		_FORCE_INLINE_ bool rejects(const InstanceWorldBox &p_box) const {
 			for (uint32_t i = 0; i < count; i++) {
@@ -341,8 +414,35 @@ public:
 		}
 	};
 
+	static constexpr uint32_t MAX_DIRECTIONAL_SHADOWS = 8;
+	static constexpr uint32_t MAX_SHADOW_CASCADES = 4;
+	static constexpr uint32_t MAX_SHADOW_PASSES = 512;
+
+	// One cascade of a directional shadow: the casters' frustum and what the
+	// light storage needs to draw the cascade's map.
+	struct DirectionalShadowCascade {
+		Frustum caster_frustum;
+		Projection light_projection;
+		Transform3D light_transform;
+		float depth_range = 0.0f;
+		float split_far = 0.0f;
+		float texel_size = 0.0f;
+		float bias_depth_scale = 0.0f;
+		float near_side_depth = 0.0f;
+		Vector2 atlas_uv_scale;
+	};
+
+	struct DirectionalShadow {
+		RID light_instance_rid;
+		uint32_t shadow_caster_mask = 0xFFFFFFFF;
+		uint32_t used_cascades = 0;
+		DirectionalShadowCascade cascade_data[MAX_SHADOW_CASCADES];
+	};
+
 	struct CullFrame {
 		Frustum view_frustum;
+		DirectionalShadow dir_shadows[MAX_DIRECTIONAL_SHADOWS];
+		uint32_t dir_shadow_count = 0;
 		SpinLock shared_lock;
 	};
 
@@ -359,15 +459,27 @@ public:
 		const RendererSceneOcclusionCull::HZBuffer *depth_pyramid = nullptr;
 	};
 
+	struct CascadeCasterLists {
+		PagedArray<RenderGeometryInstance *> per_cascade[MAX_SHADOW_CASCADES];
+	};
+
 	struct CullResultLists {
 		PagedArray<RenderGeometryInstance *> visible_geometry;
 		PagedArray<Instance *> visible_lights;
 		PagedArray<RID> visible_light_rids;
+		PagedArray<RID> visible_lightmaps;
+		PagedArray<RID> visible_probes;
+		PagedArray<RID> visible_decals;
+		PagedArray<RID> visible_voxel_gi;
 		PagedArray<RID> mesh_updates;
+		PagedArray<RID> visible_fog_volumes;
+		CascadeCasterLists dir_shadow_casters[MAX_DIRECTIONAL_SHADOWS];
 
 		void bind(PagedArrayPool<RenderGeometryInstance *> *p_geometry_pool, PagedArrayPool<Instance *> *p_instance_pool, PagedArrayPool<RID> *p_rid_pool);
 		void clear();
 		void reset();
+		// Moves every element of p_from into the same list here.
+		void merge(CullResultLists &p_from);
 	};
 
 private:
@@ -387,6 +499,11 @@ private:
 	PagedArrayPool<RID> rid_result_page_pool;
 
 	SelfList<Instance>::List pending_update_list;
+	// Reflection probes waiting to be rendered, voxel GI volumes waiting for
+	// their update, particle colliders whose height field must be redrawn.
+	SelfList<InstanceReflectionProbeData>::List probe_render_queue;
+	SelfList<InstanceVoxelGIData>::List gi_volume_update_queue;
+	HashSet<Instance *> heightfield_collider_queue;
 	SelfList<InstanceVisibilityNotifierData>::List seen_notifier_list;
 	SpinLock notifier_list_lock;
 	PagedAllocator<PairRecord> pair_record_pool;
@@ -394,6 +511,14 @@ private:
 
 	CullFrame cull_frame;
 	CullResultLists main_cull_lists;
+	RenderingLightCuller *caster_culler = nullptr;
+	// The shadow maps the current pass draws (MAX_SHADOW_PASSES records).
+	ShadowPassRecord *shadow_passes = nullptr;
+	uint32_t shadow_pass_count = 0;
+	// Scratch list of one positional shadow face's casters.
+	PagedArray<Instance *> shadow_candidates;
+	// Scratch list of the instances around a height-field collider.
+	PagedArray<Instance *> scratch_instances;
 	// One result record per worker thread for the threaded frame cull.
 	LocalVector<CullResultLists *> thread_cull_lists;
 	// A cull of at most this many instances stays on the calling thread.
@@ -426,6 +551,49 @@ private:
 
 	void _queue_instance_update(Instance *p_instance, bool p_bounds_changed, bool p_dependencies_changed);
 	void _release_base(Instance *p_instance);
+	// Creates the per-base record and renderer object of a probe, decal,
+	// voxel GI, lightmap, collider, fog volume or occluder; false for any
+	// other type.
+	bool _create_volume_record(Instance *p_instance, RenderingServer::InstanceType p_type, RID p_base);
+	void _release_volume_record(Instance *p_instance);
+	// Leaving a scenario / joining one, for those types.
+	void _volume_leave_scenario(Instance *p_instance, Scenario *p_scenario);
+	void _volume_enter_scenario(Instance *p_instance);
+	// Local box and transform push of those types; the cull entry's renderer
+	// instance.
+	AABB _volume_aabb(const Instance *p_instance) const;
+	void _volume_push_transform(Instance *p_instance);
+	static uint64_t _volume_render_instance(const Instance *p_instance);
+	// Applies (or undoes) a pair between geometry and a probe, decal, voxel
+	// GI, lightmap or collider, or a light and a voxel GI.
+	void _volume_pair(Instance *p_first, Instance *p_second, bool p_pair);
+	void _mark_entry(Instance *p_instance, uint32_t p_flag);
+
+	// A geometry instance receives at most this many paired objects of a kind.
+	static constexpr uint32_t MAX_PAIRED_RIDS = 32;
+	// Hands the renderer instances of a paired set (at most MAX_PAIRED_RIDS,
+	// in set order) to p_send(rids, count).
+	template <typename RidOf, typename Send>
+	static void _hand_over_pairs(const HashSet<Instance *> &p_set, RidOf &&p_rid_of, Send &&p_send) {
+		RID rids[MAX_PAIRED_RIDS];
+		uint32_t count = 0;
+		for (Instance *paired : p_set) {
+			if (count == MAX_PAIRED_RIDS) {
+				break;
+			}
+			rids[count++] = p_rid_of(paired);
+		}
+		p_send(rids, count);
+	}
+	static void _hand_over_voxel_gi(const InstanceGeometryData *p_geom, RenderGeometryInstance *p_geometry_instance);
+	// Samples the paired lightmaps' captures at the instance's centre and
+	// blends them into its capture target.
+	void _update_instance_lightmap_captures(Instance *p_instance);
+	// One step of a probe: 0 renders the six faces, later steps post-process.
+	// True when the probe is finished (or cannot be rendered).
+	bool _render_reflection_probe_step(Instance *p_instance, int p_step);
+	// Refreshes the volume's light list; true when it changed.
+	bool _refresh_voxel_gi_lights(Scenario *p_scenario, InstanceVoxelGIData *p_gi);
 	void _light_leave_scenario(Instance *p_instance);
 	void _update_dirty_instance(Instance *p_instance);
 	void _update_instance_aabb(Instance *p_instance);
@@ -448,7 +616,21 @@ private:
 	void _cull_all_visibility_ranges(Scenario *p_scenario, const Vector3 &p_eye, uint64_t p_viewport_bit);
 	void _set_entry_flag(Instance *p_instance, uint32_t p_flag, bool p_enabled);
 	void _scene_cull(CullInput &p_input, CullResultLists &r_result, uint64_t p_from, uint64_t p_to);
-	void _render_scene(const ViewCamera *p_view, const Ref<RenderSceneBuffers> &p_render_buffers, RID p_environment, RID p_attributes, RID p_compositor, uint32_t p_layers, RID p_scenario, RID p_viewport, RID p_shadow_atlas, float p_screen_mesh_lod_threshold, SceneRenderInfo *r_render_info);
+	// Splits the camera depth into the light's cascades and fits each
+	// cascade's caster frustum and shadow projection (entry p_shadow_slot).
+	void _light_instance_setup_directional_shadow(int p_shadow_slot, Instance *p_instance, Transform3D p_camera_transform, const Projection &p_camera_projection, bool p_camera_is_orthogonal);
+	// Turns the prepared cascades into shadow passes.
+	void _update_directional_shadows();
+	// Decides which omni and spot shadows are redrawn and gathers their casters.
+	void _update_positional_shadows(Scenario *p_scenario, const ViewCamera *p_view, RID p_shadow_atlas, uint32_t p_layers);
+	// One positional shadow map face: gathers, filters and records its casters.
+	// True when a taken caster has an animated material.
+	bool _positional_shadow_face(Scenario *p_scenario, Instance *p_light, const Plane *p_planes, int p_pass, const Projection &p_projection, const Transform3D &p_transform, float p_far, uint32_t p_layers);
+	void _empty_shadow_passes();
+	// Appends every instance of one index whose box is not wholly outside
+	// one of the planes.
+	void _index_convex_query(Scenario *p_scenario, SpatialIndex p_index, const Plane *p_planes, int p_plane_count, PagedArray<Instance *> &r_found);
+	void _render_scene(const ViewCamera *p_view, const Ref<RenderSceneBuffers> &p_render_buffers, RID p_environment, RID p_attributes, RID p_compositor, uint32_t p_layers, RID p_scenario, RID p_viewport, RID p_shadow_atlas, Instance *p_probe, int p_probe_face, float p_screen_mesh_lod_threshold, bool p_draw_shadows, SceneRenderInfo *r_render_info);
 
 public:
 	// The culler the rendering server created (the last one constructed).
@@ -554,6 +736,8 @@ public:
 
 	// Applies every queued instance change: boxes, index leaves, pairs.
 	void flush_pending_updates();
+	// Renders the geometry around each queued height-field collider into its map.
+	void render_particle_colliders();
 	void update() override;
 	void render_probes() override;
 	void draw_empty_scene(const Ref<RenderSceneBuffers> &p_render_buffers, RID p_scenario, RID p_shadow_atlas) override;
@@ -574,6 +758,8 @@ public:
 	// For tests: the record behind an instance RID, or null.
 	Instance *get_instance(RID p_instance) const { return instance_allocator.get_or_null(p_instance); }
 	Scenario *get_scenario(RID p_scenario) const { return scenario_allocator.get_or_null(p_scenario); }
+	RenderingLightCuller *get_light_culler() const { return caster_culler; }
+	const CullFrame &get_cull_frame() const { return cull_frame; }
 
 	RendererSceneCull();
 	~RendererSceneCull() override;

@@ -16,7 +16,13 @@
 #include "servers/rendering/storage/environment_storage.h"
 
 // Per-pass records of render_scene, filled by the scene culler.
-struct ShadowPassRecord;
+// One shadow map pass: the light instance, its cascade (directional), face or
+// half (omni) or 0 (spot), and the geometry it draws.
+struct ShadowPassRecord {
+	RID light_rid;
+	int32_t pass_index = 0;
+	PagedArray<RenderGeometryInstance *> casters;
+};
 struct GIRegionRecord;
 struct GILightUpdate;
 // The render statistics a camera pass fills.

@@ -62,6 +62,12 @@ class RenderingServerDefault : public RenderingServer {
 	// Class-wide count of changes since the last draw.
 	static std::atomic<int> changes;
 
+public:
+	// Asks for one more frame to be drawn (from any thread).
+	static void redraw_request() { changes++; }
+
+private:
+
 	RID test_cube;
 
 	// Frame-drawn callbacks, guarded by their mutex: scripts may ask from any thread.

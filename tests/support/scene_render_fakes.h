@@ -18,6 +18,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace scene_fakes {
@@ -38,6 +39,10 @@ public:
 	AABB world_aabb;
 	std::vector<RID> paired_lights;
 	int paired_light_calls = 0;
+	std::vector<RID> paired_probes;
+	std::vector<RID> paired_decals;
+	std::vector<RID> paired_voxel_gi;
+	RID lightmap;
 
 	void set_layer_mask(uint32_t p_layer_mask) override { layer_mask = p_layer_mask; }
 	void set_transform(const Transform3D &p_transform, const AABB &p_aabb, const AABB &p_transformed_aabb) override {
@@ -61,16 +66,22 @@ public:
 	void set_transparency(float p_transparency) override {}
 	void set_use_baked_light(bool p_enable) override {}
 	void set_use_dynamic_gi(bool p_enable) override {}
-	void set_lightmap(RID p_lightmap_instance, const Rect2 &p_lightmap_uv_scale, int p_lightmap_slice_index) override {}
+	void set_lightmap(RID p_lightmap_instance, const Rect2 &p_lightmap_uv_scale, int p_lightmap_slice_index) override { lightmap = p_lightmap_instance; }
 	void set_lightmap_capture(const Color *p_sh9) override {}
 	void set_instance_uniform_offset(int32_t p_offset) override {}
 	void set_double_sided_shadows(bool p_enable) override {}
 	void forget_previous_transform() override {}
 	Transform3D get_transform() override { return Transform3D(); }
 	AABB get_aabb() override { return AABB(); }
-	void set_paired_reflection_probes(const RID *p_reflection_probe_instances, uint32_t p_reflection_probe_instance_count) override {}
-	void set_paired_decals(const RID *p_decal_instances, uint32_t p_decal_instance_count) override {}
-	void set_paired_voxel_gi(const RID *p_voxel_gi_instances, uint32_t p_voxel_gi_instance_count) override {}
+	void set_paired_reflection_probes(const RID *p_reflection_probe_instances, uint32_t p_reflection_probe_instance_count) override {
+		paired_probes.assign(p_reflection_probe_instances, p_reflection_probe_instances + p_reflection_probe_instance_count);
+	}
+	void set_paired_decals(const RID *p_decal_instances, uint32_t p_decal_instance_count) override {
+		paired_decals.assign(p_decal_instances, p_decal_instances + p_decal_instance_count);
+	}
+	void set_paired_voxel_gi(const RID *p_voxel_gi_instances, uint32_t p_voxel_gi_instance_count) override {
+		paired_voxel_gi.assign(p_voxel_gi_instances, p_voxel_gi_instances + p_voxel_gi_instance_count);
+	}
 	void set_softshadow_projector_use(bool p_use_soft_shadow, bool p_use_projector) override {}
 };
 
@@ -83,7 +94,35 @@ public:
 	int render_calls = 0;
 	std::vector<RenderGeometryInstance *> last_geometry;
 	std::vector<RID> last_lights;
+	std::vector<RID> last_probes;
+	std::vector<RID> last_decals;
+	std::vector<RID> last_lightmaps;
 	RID last_environment;
+	// Per render_scene call: the probe instance and face it renders (null
+	// and -1 for cameras) and the far distance of its camera.
+	struct ProbePass {
+		RID probe;
+		int face;
+		float far;
+	};
+	std::vector<ProbePass> probe_passes;
+	// Per voxel_gi_update call: volume, whether lights are updated, lights.
+	struct GIUpdate {
+		RID volume;
+		bool update_lights;
+		std::vector<RID> lights;
+	};
+	std::vector<GIUpdate> gi_updates;
+	// Fog volume and voxel GI instances it made and has not freed.
+	uint64_t next_volume_id = uint64_t(1) << 40;
+	std::set<uint64_t> live_volumes;
+	// The shadow passes of the last render_scene call.
+	struct Pass {
+		uint64_t light;
+		int32_t pass_index;
+		std::vector<RenderGeometryInstance *> casters;
+	};
+	std::vector<Pass> last_passes;
 	int32_t debug_view = -1;
 	void set_debug_view(int32_t p_debug_draw) override { debug_view = p_debug_draw; }
 
@@ -95,16 +134,31 @@ public:
 	}
 	void geometry_instance_free(RenderGeometryInstance *p_geometry_instance) override { live_instances--; }
 	uint32_t get_geometry_pair_mask() const override { return pair_mask; }
-	void render_scene(const Ref<RenderSceneBuffers> &, const ViewCamera *, const ViewCamera *, const PagedArray<RenderGeometryInstance *> &p_instances, const PagedArray<RID> &p_lights, const PagedArray<RID> &, const PagedArray<RID> &, const PagedArray<RID> &, const PagedArray<RID> &, const PagedArray<RID> &, RID p_environment, RID, RID, RID, RID, RID, RID, int, float, const ShadowPassRecord *, uint32_t, const GIRegionRecord *, uint32_t, const GILightUpdate *, SceneRenderInfo *) override {
+	void render_scene(const Ref<RenderSceneBuffers> &, const ViewCamera *p_camera, const ViewCamera *, const PagedArray<RenderGeometryInstance *> &p_instances, const PagedArray<RID> &p_lights, const PagedArray<RID> &p_probes, const PagedArray<RID> &, const PagedArray<RID> &p_decals, const PagedArray<RID> &p_lightmaps, const PagedArray<RID> &, RID p_environment, RID, RID, RID, RID, RID, RID p_probe, int p_probe_face, float, const ShadowPassRecord *p_shadow_passes, uint32_t p_shadow_pass_count, const GIRegionRecord *, uint32_t, const GILightUpdate *, SceneRenderInfo *) override {
 		render_calls++;
+		probe_passes.push_back({ p_probe, p_probe_face, float(p_camera->main_projection.get_z_far()) });
+		last_passes.clear();
+		for (uint32_t i = 0; i < p_shadow_pass_count; i++) {
+			Pass pass{ p_shadow_passes[i].light_rid.get_id(), p_shadow_passes[i].pass_index, {} };
+			for (uint64_t c = 0; c < p_shadow_passes[i].casters.size(); c++) {
+				pass.casters.push_back(p_shadow_passes[i].casters[c]);
+			}
+			last_passes.push_back(pass);
+		}
 		last_geometry.clear();
 		for (uint64_t i = 0; i < p_instances.size(); i++) {
 			last_geometry.push_back(p_instances[i]);
 		}
-		last_lights.clear();
-		for (uint64_t i = 0; i < p_lights.size(); i++) {
-			last_lights.push_back(p_lights[i]);
-		}
+		auto copy = [](const PagedArray<RID> &p_from, std::vector<RID> &r_to) {
+			r_to.clear();
+			for (uint64_t i = 0; i < p_from.size(); i++) {
+				r_to.push_back(p_from[i]);
+			}
+		};
+		copy(p_lights, last_lights);
+		copy(p_probes, last_probes);
+		copy(p_decals, last_decals);
+		copy(p_lightmaps, last_lightmaps);
 		last_environment = p_environment;
 	}
 	void mesh_prepare_pipelines(RID p_mesh, bool p_background_compilation) override {}
@@ -132,18 +186,38 @@ public:
 	Ref<Image> environment_bake_panorama(RID p_env, bool p_bake_irradiance, const Vector2i &p_size) override { return Ref<Image>(); }
 	void positional_soft_shadow_filter_set_quality(RenderingServer::ShadowQuality p_quality) override {}
 	void directional_soft_shadow_filter_set_quality(RenderingServer::ShadowQuality p_quality) override {}
-	RID fog_volume_instance_create(RID p_fog_volume) override { return RID(); }
+	RID fog_volume_instance_create(RID p_fog_volume) override {
+		live_volumes.insert(next_volume_id);
+		return RID::from_uint64(next_volume_id++);
+	}
 	void fog_volume_instance_set_transform(RID p_fog_volume_instance, const Transform3D &p_transform) override {}
 	void fog_volume_instance_set_active(RID p_fog_volume_instance, bool p_active) override {}
 	RID fog_volume_instance_get_volume(RID p_fog_volume_instance) const override { return RID(); }
 	Vector3 fog_volume_instance_get_position(RID p_fog_volume_instance) const override { return Vector3(); }
-	RID voxel_gi_instance_create(RID p_voxel_gi) override { return RID(); }
+	RID voxel_gi_instance_create(RID p_voxel_gi) override {
+		live_volumes.insert(next_volume_id);
+		return RID::from_uint64(next_volume_id++);
+	}
 	void voxel_gi_instance_set_transform(RID p_probe, const Transform3D &p_xform) override {}
 	bool voxel_gi_needs_update(RID p_probe) const override { return bool(); }
-	void voxel_gi_update(RID p_probe, bool p_update_light_instances, const Vector<RID> &p_light_instances, const PagedArray<RenderGeometryInstance *> &p_dynamic_objects) override {}
+	void voxel_gi_update(RID p_probe, bool p_update_light_instances, const Vector<RID> &p_light_instances, const PagedArray<RenderGeometryInstance *> &p_dynamic_objects) override {
+		GIUpdate update{ p_probe, p_update_light_instances, {} };
+		for (int i = 0; i < p_light_instances.size(); i++) {
+			update.lights.push_back(p_light_instances[i]);
+		}
+		gi_updates.push_back(update);
+	}
 	void voxel_gi_set_quality(RenderingServer::VoxelGIQuality p_quality) override {}
 	void render_instances_to_framebuffer(const Transform3D &p_cam_transform, const Projection &p_cam_projection, bool p_cam_orthogonal, const PagedArray<RenderGeometryInstance *> &p_instances, RID p_framebuffer, const Rect2i &p_region) override {}
-	void render_particle_collider_heightfield(RID p_collider, const Transform3D &p_transform, const PagedArray<RenderGeometryInstance *> &p_instances) override {}
+	// Per height-field render: the collider and the geometry drawn into it.
+	std::vector<std::pair<RID, std::set<RenderGeometryInstance *>>> heightfields;
+	void render_particle_collider_heightfield(RID p_collider, const Transform3D &p_transform, const PagedArray<RenderGeometryInstance *> &p_instances) override {
+		std::set<RenderGeometryInstance *> drawn;
+		for (uint64_t i = 0; i < p_instances.size(); i++) {
+			drawn.insert(p_instances[i]);
+		}
+		heightfields.push_back({ p_collider, drawn });
+	}
 	void set_scene_pass_serial(uint64_t p_pass) override {}
 	void set_frame_times(double p_time, double p_step) override {}
 	Ref<RenderSceneBuffers> create_render_buffers() override { return Ref<RenderSceneBuffers>(); }
@@ -153,7 +227,7 @@ public:
 	void sub_surface_scattering_set_quality(RenderingServer::SubSurfaceScatteringQuality p_quality) override {}
 	void sub_surface_scattering_set_scale(float p_scale, float p_depth_scale) override {}
 	Vector<Ref<Image>> bake_render_uv2(RID p_base, const Vector<RID> &p_material_overrides, const Vector2i &p_image_size) override { return Vector<Ref<Image>>(); }
-	bool free(RID p_rid) override { return bool(); }
+	bool free(RID p_rid) override { return live_volumes.erase(p_rid.get_id()) > 0; }
 	void set_reference_vectors(const Vector3 &p_position, const Vector3 &p_direction) override {}
 	void decals_set_filter(RenderingServer::DecalFilter p_filter) override {}
 	void light_projectors_set_filter(RenderingServer::LightProjectorFilter p_filter) override {}
@@ -170,6 +244,14 @@ struct Resources {
 		AABB aabb;
 		uint32_t cull_mask = 0xFFFFFFFF;
 		RenderingServer::LightType light_type = RenderingServer::LIGHT_OMNI;
+		// Lights: parameters set by the test (others read 0), shadow settings.
+		std::map<int, float> light_params;
+		bool has_shadow = false;
+		uint32_t shadow_caster_mask = 0xFFFFFFFF;
+		RenderingServer::LightDirectionalShadowMode directional_mode = RenderingServer::LIGHT_DIRECTIONAL_SHADOW_ORTHOGONAL;
+		bool blend_splits = false;
+		RenderingServer::LightDirectionalSkyMode sky_mode = RenderingServer::LIGHT_DIRECTIONAL_SKY_MODE_LIGHT_AND_SKY;
+		RenderingServer::LightOmniShadowMode omni_mode = RenderingServer::LIGHT_OMNI_SHADOW_CUBE;
 		Dependency dependency;
 	};
 	std::map<uint64_t, std::unique_ptr<Base>> bases;
@@ -223,7 +305,11 @@ public:
 		return base ? base->aabb : AABB();
 	}
 	RENDERER_ROUTES_UTILITIES(SCENE_FAKE_OP, SCENE_FAKE_CREATE)
-	bool free(RID p_rid) override { return bool(); }
+	std::vector<uint64_t> freed;
+	bool free(RID p_rid) override {
+		freed.push_back(p_rid.get_id());
+		return true;
+	}
 	void capture_timestamps_begin() override {}
 	void capture_timestamp(const String &p_name) override {}
 	uint32_t get_captured_timestamps_count() const override { return uint32_t(); }
@@ -260,6 +346,10 @@ public:
 	}
 	void mesh_instance_free(RID p_mesh_instance) override { live_mesh_instances--; }
 	void mesh_instance_set_blend_shape_weight(RID p_mesh_instance, int p_shape, float p_weight) override { weights.push_back({ p_shape, p_weight }); }
+	std::vector<uint64_t> queued_updates;
+	int update_flushes = 0;
+	void mesh_instance_queue_update(RID p_mesh_instance) override { queued_updates.push_back(p_mesh_instance.get_id()); }
+	void flush_mesh_instance_updates() override { update_flushes++; }
 	void multimesh_interpolation_tick(bool p_process) override { ticks++; }
 	void multimesh_interpolation_frame(bool p_process) override { frames++; }
 	AABB mesh_get_aabb(RID p_mesh, RID p_skeleton) override {
@@ -312,6 +402,117 @@ public:
 		Resources::Base *base = resources->get(p_light);
 		return base ? base->cull_mask : 0;
 	}
+
+	// Shadows: what the culler asks and what it stores per pass.
+	int directional_shadow_size = 1024;
+	bool shadow_visible = true;
+	bool atlas_redraws = true;
+	int directional_light_count = -1;
+	struct ShadowTransform {
+		uint64_t light_instance;
+		Projection projection;
+		Transform3D transform;
+		float far;
+		float split;
+		int pass;
+		float texel_size;
+		float bias_scale;
+		float range_begin;
+		Vector2 uv_scale;
+	};
+	std::vector<ShadowTransform> shadow_transforms;
+	// (light instance, coverage, version) per atlas update.
+	struct AtlasUpdate {
+		uint64_t light_instance;
+		float coverage;
+		uint64_t version;
+	};
+	std::vector<AtlasUpdate> atlas_updates;
+
+	float light_get_param(RID p_light, RenderingServer::LightParam p_param) override {
+		Resources::Base *base = resources->get(p_light);
+		if (base == nullptr) {
+			return 0.0f;
+		}
+		auto it = base->light_params.find(int(p_param));
+		return it == base->light_params.end() ? 0.0f : it->second;
+	}
+	bool light_has_shadow(RID p_light) const override {
+		Resources::Base *base = resources->get(p_light);
+		return base && base->has_shadow;
+	}
+	uint32_t light_get_shadow_caster_mask(RID p_light) const override {
+		Resources::Base *base = resources->get(p_light);
+		return base ? base->shadow_caster_mask : 0;
+	}
+	RenderingServer::LightDirectionalShadowMode light_directional_get_shadow_mode(RID p_light) override { return resources->get(p_light)->directional_mode; }
+	bool light_directional_get_blend_splits(RID p_light) const override { return resources->get(p_light)->blend_splits; }
+	RenderingServer::LightDirectionalSkyMode light_directional_get_sky_mode(RID p_light) const override { return resources->get(p_light)->sky_mode; }
+	RenderingServer::LightOmniShadowMode light_omni_get_shadow_mode(RID p_light) override { return resources->get(p_light)->omni_mode; }
+	int get_directional_light_shadow_size(RID p_light_instance) override { return directional_shadow_size; }
+	void directional_shadow_set_light_count(int p_count) override { directional_light_count = p_count; }
+	void light_instance_set_shadow_transform(RID p_light_instance, const Projection &p_projection, const Transform3D &p_transform, float p_far, float p_split, int p_pass, float p_shadow_texel_size, float p_bias_scale, float p_range_begin, const Vector2 &p_uv_scale) override {
+		shadow_transforms.push_back({ p_light_instance.get_id(), p_projection, p_transform, p_far, p_split, p_pass, p_shadow_texel_size, p_bias_scale, p_range_begin, p_uv_scale });
+	}
+	bool light_instance_is_shadow_visible_at_position(RID p_light_instance, const Vector3 &p_position) const override {
+		auto it = resources->light_instances.find(p_light_instance.get_id());
+		return shadow_visible && it != resources->light_instances.end() && light_has_shadow(it->second);
+	}
+	bool shadow_atlas_update_light(RID p_atlas, RID p_light_instance, float p_coverage, uint64_t p_light_version) override {
+		atlas_updates.push_back({ p_light_instance.get_id(), p_coverage, p_light_version });
+		return atlas_redraws;
+	}
+	// Probe and lightmap instances made and not freed, instance -> base.
+	std::map<uint64_t, RID> probe_instances;
+	std::map<uint64_t, RID> lightmap_instances;
+	RID reflection_probe_instance_create(RID p_probe) override {
+		const RID rid = RID::from_uint64(resources->next_id++);
+		probe_instances[rid.get_id()] = p_probe;
+		return rid;
+	}
+	void reflection_probe_instance_free(RID p_instance) override { probe_instances.erase(p_instance.get_id()); }
+	bool reflection_probe_instance_has_reflection(RID p_instance) override { return true; }
+	// Probe rendering: update mode and size per probe, post-process steps a
+	// probe instance needs after its faces (counted down), steps made.
+	std::map<uint64_t, RenderingServer::ReflectionProbeUpdateMode> probe_modes;
+	std::map<uint64_t, Vector3> probe_sizes;
+	std::map<uint64_t, Vector3> probe_offsets;
+	std::map<uint64_t, float> probe_max_distances;
+	int postprocess_steps = 1;
+	std::map<uint64_t, int> steps_left;
+	std::vector<uint64_t> begun;
+	RenderingServer::ReflectionProbeUpdateMode reflection_probe_get_update_mode(RID p_probe) const override {
+		auto it = probe_modes.find(p_probe.get_id());
+		return it == probe_modes.end() ? RenderingServer::REFLECTION_PROBE_UPDATE_ONCE : it->second;
+	}
+	bool reflection_probe_instance_begin_render(RID p_instance, RID p_atlas) override {
+		begun.push_back(p_instance.get_id());
+		steps_left[p_instance.get_id()] = postprocess_steps;
+		return true;
+	}
+	bool reflection_probe_has_atlas_index(RID p_instance) override { return true; }
+	bool reflection_probe_instance_postprocess_step(RID p_instance) override { return --steps_left[p_instance.get_id()] <= 0; }
+	Vector3 reflection_probe_get_size(RID p_probe) const override { return probe_sizes.count(p_probe.get_id()) ? probe_sizes.at(p_probe.get_id()) : Vector3(); }
+	Vector3 reflection_probe_get_origin_offset(RID p_probe) const override { return probe_offsets.count(p_probe.get_id()) ? probe_offsets.at(p_probe.get_id()) : Vector3(); }
+	float reflection_probe_get_origin_max_distance(RID p_probe) const override { return probe_max_distances.count(p_probe.get_id()) ? probe_max_distances.at(p_probe.get_id()) : 0.0f; }
+	AABB reflection_probe_get_aabb(RID p_probe) const override { return resources->get(p_probe) ? resources->get(p_probe)->aabb : AABB(); }
+	uint32_t reflection_probe_get_reflection_mask(RID p_probe) const override { return resources->get(p_probe) ? resources->get(p_probe)->cull_mask : 0; }
+	RID lightmap_instance_create(RID p_lightmap) override {
+		const RID rid = RID::from_uint64(resources->next_id++);
+		lightmap_instances[rid.get_id()] = p_lightmap;
+		return rid;
+	}
+	void lightmap_instance_free(RID p_instance) override { lightmap_instances.erase(p_instance.get_id()); }
+	AABB lightmap_get_aabb(RID p_lightmap) const override { return resources->get(p_lightmap) ? resources->get(p_lightmap)->aabb : AABB(); }
+	// Per lightmap: interior flag and the colour its capture gives everywhere.
+	std::map<uint64_t, bool> interior;
+	std::map<uint64_t, Color> capture;
+	bool lightmap_is_interior(RID p_lightmap) const override { return interior.count(p_lightmap.get_id()) && interior.at(p_lightmap.get_id()); }
+	void lightmap_tap_sh_light(RID p_lightmap, const Vector3 &p_point, Color *r_sh) override {
+		for (int k = 0; k < 9; k++) {
+			r_sh[k] = capture[p_lightmap.get_id()];
+		}
+	}
 	RENDERER_ROUTES_LIGHT(SCENE_FAKE_OP, SCENE_FAKE_CREATE)
 };
 
@@ -346,6 +547,25 @@ public:
 
 class ParticlesStorage : public RendererParticlesStorage {
 public:
+	Resources *resources = nullptr;
+	// Collider instance id -> its collider; (particles, collider instance) pairs.
+	std::map<uint64_t, RID> colliders;
+	std::set<std::pair<uint64_t, uint64_t>> collisions;
+
+	AABB particles_get_aabb(RID p_particles) const override { return resources->get(p_particles) ? resources->get(p_particles)->aabb : AABB(); }
+	RID particles_collision_instance_create(RID p_collision) override {
+		const RID rid = RID::from_uint64(resources->next_id++);
+		colliders[rid.get_id()] = p_collision;
+		return rid;
+	}
+	AABB particles_collision_get_aabb(RID p_collision) const override { return resources->get(p_collision) ? resources->get(p_collision)->aabb : AABB(); }
+	uint32_t particles_collision_get_cull_mask(RID p_collision) const override { return resources->get(p_collision) ? resources->get(p_collision)->cull_mask : 0; }
+	// Height-field colliders and the layers they render.
+	std::map<uint64_t, uint32_t> heightfield_masks;
+	bool particles_collision_is_heightfield(RID p_collision) const override { return heightfield_masks.count(p_collision.get_id()) > 0; }
+	uint32_t particles_collision_get_height_field_mask(RID p_collision) const override { return heightfield_masks.count(p_collision.get_id()) ? heightfield_masks.at(p_collision.get_id()) : 0; }
+	void particles_add_collision(RID p_particles, RID p_instance) override { collisions.insert({ p_particles.get_id(), p_instance.get_id() }); }
+	void particles_remove_collision(RID p_particles, RID p_instance) override { collisions.erase({ p_particles.get_id(), p_instance.get_id() }); }
 	RENDERER_ROUTES_PARTICLES(SCENE_FAKE_OP, SCENE_FAKE_CREATE)
 	void update_particles() override {}
 };
@@ -354,6 +574,17 @@ public:
 class TextureStorage : public RendererTextureStorage {
 public:
 	uint64_t next_id = 1;
+	// Decals of the scene culler tests: instance -> decal.
+	Resources *resources = nullptr;
+	std::map<uint64_t, RID> decal_instances;
+	RID decal_instance_create(RID p_decal) override {
+		const RID rid = RID::from_uint64(resources->next_id++);
+		decal_instances[rid.get_id()] = p_decal;
+		return rid;
+	}
+	void decal_instance_free(RID p_instance) override { decal_instances.erase(p_instance.get_id()); }
+	AABB decal_get_aabb(RID p_decal) const override { return resources->get(p_decal) ? resources->get(p_decal)->aabb : AABB(); }
+	uint32_t decal_get_cull_mask(RID p_decal) const override { return resources->get(p_decal) ? resources->get(p_decal)->cull_mask : 0; }
 	int live_targets = 0;
 	// Render targets the storage reports as used (sampled) this frame.
 	std::map<uint64_t, bool> used;
@@ -456,6 +687,8 @@ struct World {
 		utilities.resources = &resources;
 		meshes.resources = &resources;
 		lights.resources = &resources;
+		particles.resources = &resources;
+		textures.resources = &resources;
 		RSG::utilities = &utilities;
 		RSG::mesh_storage = &meshes;
 		RSG::light_storage = &lights;

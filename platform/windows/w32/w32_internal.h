@@ -75,4 +75,29 @@ std::u16string quote_argument(const std::u16string &p_arg);
 // The splitting rules of CommandLineToArgvW.
 std::vector<std::u16string> split_command_line(LPCWSTR p_line);
 
+// The X display connection of the windows (null before the first window
+// class) and the X window behind a window handle (0 when it is not one).
+void *x_display();
+unsigned long x_window(HWND p_hwnd);
+// The window whose device context p_dc is (GetDC of a window), or null.
+HWND window_of_dc(HDC p_dc);
+// Called before a window's X window goes and before the display connection
+// closes: the GL side drops its surfaces and display (w32_gl.cpp).
+void gl_window_destroyed(HWND p_hwnd);
+void gl_display_closing();
+// X drag and drop (w32_ole.cpp): a client message or selection reply for a
+// window; true when it was one of the protocol's. Each step reaches the
+// window's drop target when the pump dispatches DND_MESSAGE, outside the
+// window lock.
+constexpr UINT DND_MESSAGE = 0x7FF0;
+bool xdnd_event(HWND p_hwnd, void *p_xevent);
+void xdnd_dispatch(HWND p_hwnd);
+void xdnd_window_destroyed(HWND p_hwnd);
+
+// Built-in modules (opengl32.dll): their handle for a library path, or null;
+// their entry points.
+HMODULE builtin_module(LPCWSTR p_path);
+bool is_builtin_module(HMODULE p_module);
+FARPROC builtin_proc(HMODULE p_module, const char *p_name);
+
 } // namespace w32

@@ -133,6 +133,9 @@ HWND find_hwnd(Window p_xwindow) {
 	return nullptr;
 }
 
+// Defined with the device contexts below.
+void forget_window_dc(HWND p_hwnd);
+
 DWORD tick_msec() {
 	return DWORD(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
 }
@@ -228,9 +231,15 @@ void translate_event(XEvent &p_event) {
 			post(hwnd, WM_WINDOWPOSCHANGED, 0, LPARAM(pos));
 		} break;
 		case ClientMessage:
+			if (xdnd_event(hwnd, &p_event)) {
+				break;
+			}
 			if (Atom(p_event.xclient.data.l[0]) == wm_delete_window) {
 				post(hwnd, WM_CLOSE, 0, 0);
 			}
+			break;
+		case SelectionNotify:
+			xdnd_event(hwnd, &p_event);
 			break;
 		case FocusIn:
 			focus_window = hwnd;
@@ -402,6 +411,7 @@ BOOL UnregisterClassW(LPCWSTR p_class_name, HINSTANCE) {
 				clipboard_owner_window = 0;
 				saver_held = false;
 				clear_clipboard_formats();
+				gl_display_closing();
 				XCloseDisplay(display);
 				display = nullptr;
 				queue.clear();
@@ -429,6 +439,15 @@ HWND CreateWindowExW(DWORD p_ex_style, LPCWSTR p_class_name, LPCWSTR p_window_na
 		if (!proc || !display) {
 			fail(ERROR_CLASS_DOES_NOT_EXIST);
 			return nullptr;
+		}
+		// CW_USEDEFAULT (the lowest int) leaves place and size to us.
+		if (p_x == INT32_MIN) {
+			p_x = 0;
+			p_y = 0;
+		}
+		if (p_width == INT32_MIN) {
+			p_width = 640;
+			p_height = 480;
 		}
 		const int width = p_width > 0 ? p_width : 1;
 		const int height = p_height > 0 ? p_height : 1;
@@ -489,6 +508,9 @@ BOOL DestroyWindow(HWND p_hwnd) {
 		return fail(1400); // ERROR_INVALID_WINDOW_HANDLE
 	}
 	call(p_hwnd, WM_DESTROY, 0, 0);
+	// The GL side takes its own lock, never under window_lock.
+	gl_window_destroyed(p_hwnd);
+	xdnd_window_destroyed(p_hwnd);
 	std::lock_guard<std::recursive_mutex> guard(window_lock);
 	for (size_t i = 0; i < windows.size(); i++) {
 		if (windows[i].first == p_hwnd) {
@@ -496,6 +518,7 @@ BOOL DestroyWindow(HWND p_hwnd) {
 			if (clipboard_owner_window == windows[i].second.xwindow) {
 				clipboard_owner_window = 0;
 			}
+			forget_window_dc(p_hwnd);
 			XDestroyWindow(display, windows[i].second.xwindow);
 			XFlush(display);
 			windows.erase(windows.begin() + long(i));
@@ -679,6 +702,10 @@ LRESULT DispatchMessageW(const MSG *p_msg) {
 		return 0;
 	}
 	if (mouse_hook_message(*p_msg)) {
+		return 0;
+	}
+	if (p_msg->message == DND_MESSAGE) {
+		xdnd_dispatch(p_msg->hwnd);
 		return 0;
 	}
 	const LRESULT result = call(p_msg->hwnd, p_msg->message, p_msg->wParam, p_msg->lParam);
@@ -1742,22 +1769,69 @@ struct Bitmap {
 struct DeviceContext {
 	bool screen = false;
 	Bitmap *selected = nullptr;
+	// A window's own device context (the class style CS_OWNDC: one per
+	// window, the same on every GetDC, gone with the window).
+	HWND window = nullptr;
 };
 
-DeviceContext screen_dc_record = { true, nullptr };
+DeviceContext screen_dc_record = { true, nullptr, nullptr };
+std::map<HWND, DeviceContext *> window_dcs;
+
+void forget_window_dc(HWND p_hwnd) {
+	const std::map<HWND, DeviceContext *>::iterator found = window_dcs.find(p_hwnd);
+	if (found != window_dcs.end()) {
+		delete found->second;
+		window_dcs.erase(found);
+	}
+}
 
 } // namespace
 
 HDC GetDC(HWND p_hwnd) {
 	std::lock_guard<std::recursive_mutex> guard(window_lock);
-	if (p_hwnd || !display) {
+	if (!display) {
 		return nullptr;
 	}
-	return &screen_dc_record;
+	if (!p_hwnd) {
+		return &screen_dc_record;
+	}
+	if (!find_window(p_hwnd)) {
+		fail(1400); // ERROR_INVALID_WINDOW_HANDLE
+		return nullptr;
+	}
+	DeviceContext *&dc = window_dcs[p_hwnd];
+	if (!dc) {
+		dc = new DeviceContext{ false, nullptr, p_hwnd };
+	}
+	return dc;
 }
 
 int ReleaseDC(HWND, HDC p_dc) {
-	return p_dc == &screen_dc_record ? 1 : 0;
+	if (p_dc == &screen_dc_record) {
+		return 1;
+	}
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	return w32::window_of_dc(p_dc) ? 1 : 0;
+}
+
+HWND w32::window_of_dc(HDC p_dc) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	for (const std::pair<HWND const, DeviceContext *> &dc : window_dcs) {
+		if (dc.second == p_dc) {
+			return dc.first;
+		}
+	}
+	return nullptr;
+}
+
+void *w32::x_display() {
+	return display;
+}
+
+unsigned long w32::x_window(HWND p_hwnd) {
+	std::lock_guard<std::recursive_mutex> guard(window_lock);
+	const WindowRecord *w = find_window(p_hwnd);
+	return w ? w->xwindow : 0;
 }
 
 HDC CreateCompatibleDC(HDC) {
@@ -1765,7 +1839,8 @@ HDC CreateCompatibleDC(HDC) {
 }
 
 BOOL DeleteDC(HDC p_dc) {
-	if (!p_dc || p_dc == &screen_dc_record) {
+	// Window device contexts are released, not deleted.
+	if (!p_dc || p_dc == &screen_dc_record || w32::window_of_dc(p_dc)) {
 		return FALSE;
 	}
 	delete static_cast<DeviceContext *>(p_dc);
@@ -1801,7 +1876,7 @@ HBITMAP CreateDIBSection(HANDLE, const void *p_info, UINT, void **r_bits, HANDLE
 }
 
 HGDIOBJ SelectObject(HDC p_dc, HGDIOBJ p_object) {
-	if (!p_dc || p_dc == &screen_dc_record) {
+	if (!p_dc || p_dc == &screen_dc_record || w32::window_of_dc(p_dc)) {
 		return nullptr;
 	}
 	DeviceContext *dc = static_cast<DeviceContext *>(p_dc);

@@ -117,6 +117,11 @@ public:
 	RendererMeshStorage &operator=(const RendererMeshStorage &) = delete;
 	virtual ~RendererMeshStorage() = default;
 
+	// Skinning and blend-shape updates of the mesh instances a pass draws:
+	// queued per instance, run together by the flush.
+	virtual void mesh_instance_queue_update(RID p_mesh_instance) {}
+	virtual void flush_mesh_instance_updates() {}
+
 protected:
 #define RS_MESH_DECLARE_RENDERER_OP(m_owner, m_kind, m_changes, m_ret, m_name, m_const, m_params, m_args) \
 	virtual m_ret _##m_name m_params m_const = 0;

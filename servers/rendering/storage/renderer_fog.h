@@ -11,6 +11,9 @@ class RendererFog {
 public:
 	RENDERER_ROUTES_FOG(RS_STORAGE_DECLARE_OP, RS_STORAGE_DECLARE_CREATE)
 
+	// The box a fog volume fills; empty by default.
+	virtual AABB fog_volume_get_aabb(RID p_fog_volume) const { return AABB(); }
+
 	RendererFog() = default;
 	RendererFog(const RendererFog &) = delete;
 	RendererFog &operator=(const RendererFog &) = delete;

@@ -49,5 +49,14 @@ public:
 	RendererTextureStorage() = default;
 	RendererTextureStorage(const RendererTextureStorage &) = delete;
 	RendererTextureStorage &operator=(const RendererTextureStorage &) = delete;
+	// Decal instances of the scene culler. The defaults: no instance, empty
+	// box, every layer.
+	virtual RID decal_instance_create(RID p_decal) { return RID(); }
+	virtual void decal_instance_free(RID p_decal_instance) {}
+	virtual void decal_instance_set_transform(RID p_decal_instance, const Transform3D &p_transform) {}
+	virtual void decal_instance_set_sorting_offset(RID p_decal_instance, float p_sorting_offset) {}
+	virtual AABB decal_get_aabb(RID p_decal) const { return AABB(); }
+	virtual uint32_t decal_get_cull_mask(RID p_decal) const { return 0xFFFFFFFF; }
+
 	virtual ~RendererTextureStorage() = default;
 };

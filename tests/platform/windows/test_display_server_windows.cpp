@@ -7,8 +7,9 @@
 #include "core/io/image.h"
 #include "core/object/class_db.h"
 #include "platform/windows/w32/w32_clipboard.h"
+#include "tests/support/recording_callable.h"
 #include "tests/support/test_os.h"
-#include "tests/support/xvfb_server.h"
+#include "tests/support/xvfb_test.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -19,33 +20,6 @@
 #include <vector>
 
 namespace {
-
-class RecordingCallable : public CallableCustom {
-public:
-	std::function<void(const Variant &)> function;
-
-	static bool equal(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a == p_b; }
-	static bool less(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a < p_b; }
-	uint32_t hash() const override { return 2; }
-	String get_as_text() const override { return "recording"; }
-	CompareEqualFunc get_equal_function() const override { return &equal; }
-	CompareLessFunc get_less_function() const override { return &less; }
-	bool is_valid() const override { return true; }
-	StringName get_method() const override { return "recording"; }
-	ObjectID get_object() const override { return ObjectID(); }
-	void call(const Variant **p_arguments, int p_argcount, Variant &, Callable::CallError &r_call_error) const override {
-		r_call_error.error = Callable::CallError::CALL_OK;
-		if (p_argcount == 1) {
-			function(*p_arguments[0]);
-		}
-	}
-};
-
-Callable recorder(std::function<void(const Variant &)> p_function) {
-	RecordingCallable *custom = memnew(RecordingCallable);
-	custom->function = std::move(p_function);
-	return Callable(custom);
-}
 
 void register_classes_once() {
 	if (ClassDB::class_exists("InputEventKey")) {
@@ -126,23 +100,17 @@ TEST(DisplayServerWindowsTest, WithoutADisplayEveryDriverFailsUnavailable) {
 	}
 }
 
-class DisplayServerWindowsXTest : public ::testing::Test {
+class DisplayServerWindowsXTest : public XvfbTest {
 protected:
-	static inline XvfbServer *xvfb = nullptr;
 	std::unique_ptr<InputWorld> world;
 	DisplayServerWindows *ds = nullptr;
 	std::vector<Ref<InputEvent>> events;
 	std::vector<int> window_events;
 
-	static void SetUpTestSuite() { xvfb = new XvfbServer(); }
-	static void TearDownTestSuite() {
-		delete xvfb;
-		xvfb = nullptr;
-	}
-
 	void SetUp() override {
-		if (!xvfb->is_running()) {
-			GTEST_SKIP() << "No private X server for window tests: " << xvfb->failure();
+		XvfbTest::SetUp();
+		if (IsSkipped()) {
+			return;
 		}
 		world = std::make_unique<InputWorld>();
 		Error err = FAILED;
@@ -347,15 +315,17 @@ TEST_F(DisplayServerWindowsXTest, SubWindowsResizeReportAndGo) {
 	EXPECT_EQ(ds->get_window_list().size(), 1);
 }
 
-TEST_F(DisplayServerWindowsXTest, UnavailableRenderingDriversFallBackAndFail) {
+TEST_F(DisplayServerWindowsXTest, DeviceDriversFailWithoutTheOpenGLFallback) {
 	// One server at a time: the dummy one goes first.
 	memdelete(ds);
 	ds = nullptr;
-	for (const char *driver : { "vulkan", "d3d12", "opengl3", "opengl3_angle" }) {
+	ProjectSettings::get_singleton()->set_setting("rendering/rendering_device/fallback_to_opengl3", false);
+	for (const char *driver : { "vulkan", "d3d12" }) {
 		Error err = OK;
 		EXPECT_EQ(create(driver, err), nullptr) << driver;
 		EXPECT_EQ(err, ERR_UNAVAILABLE) << driver;
 	}
+	ProjectSettings::get_singleton()->set_setting("rendering/rendering_device/fallback_to_opengl3", true);
 }
 
 TEST_F(DisplayServerWindowsXTest, ClipboardKeepsTextWithWindowsLineEnds) {
