@@ -96,12 +96,46 @@ VXScriptParser::~VXScriptParser() {
 	clear();
 }
 
-void VXScriptParser::clear() {
+void *VXScriptParser::_alloc_node_block(size_t p_size) {
+	const size_t payload = MAX(p_size, NODE_BLOCK_SIZE - NODE_ALIGN);
+	uint8_t *block = static_cast<uint8_t *>(Memory::alloc_static(NODE_ALIGN + payload));
+	CRASH_COND_MSG(block == nullptr, "Out of memory for parser nodes.");
+	NodeBlock *header = memnew_placement(block, NodeBlock);
+	header->previous = node_blocks;
+	node_blocks = header;
+	uint8_t *storage = block + NODE_ALIGN;
+	if (payload == p_size) {
+		// An oversized node: the open block keeps its free tail.
+		return storage;
+	}
+	node_block_cursor = storage + p_size;
+	node_block_end = storage + payload;
+	return storage;
+}
+
+// One loop along the chain (no recursion over the tree, whatever its depth),
+// then the blocks all at once. Within a block the chain runs down through
+// memory, so the nodes a few links on lie just below the one destroyed: they
+// are fetched ahead instead of stalling on each next link in turn (a fetch
+// past the block's start reads nothing and cannot fault).
+void VXScriptParser::_free_nodes() {
 	while (list != nullptr) {
 		Node *element = list;
 		list = list->next;
-		memdelete(element);
+		__builtin_prefetch(reinterpret_cast<const uint8_t *>(element) - NODE_PREFETCH_DISTANCE);
+		element->~Node();
 	}
+	while (node_blocks != nullptr) {
+		NodeBlock *block = node_blocks;
+		node_blocks = block->previous;
+		Memory::free_static(block);
+	}
+	node_block_cursor = nullptr;
+	node_block_end = nullptr;
+}
+
+void VXScriptParser::clear() {
+	_free_nodes();
 	head = nullptr;
 	// After the tree: its nodes may hold scripts parsed through these.
 	depended_parsers.clear();

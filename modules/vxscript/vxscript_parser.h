@@ -9,10 +9,11 @@
 // vxscript_parser_statements.cpp, vxscript_parser_annotations.cpp,
 // vxscript_data_type.cpp, vxscript_tree_printer.cpp.
 //
-// Ownership: every node is allocated by the parser, linked into its chain
-// (`list`, through each node's `next`) and freed with the parser or at the
-// next parse; tree pointers never own. Nodes keep their addresses while the
-// parser lives.
+// Ownership: every node is allocated by the parser from its node blocks,
+// linked into its chain (`list`, through each node's `next`) and destroyed
+// with the parser or at the next parse, when the blocks go back to the engine
+// allocator together; tree pointers never own. Nodes keep their addresses
+// while the parser lives.
 //
 // Errors never stop a parse: each is appended to the error list (message,
 // line, column) and sets panic mode; statement and member parsing then
@@ -852,11 +853,38 @@ private:
 	// Linked into the chain only: no extents, not on the extents stack.
 	template <typename T>
 	T *alloc_recursive_node() {
-		T *node = memnew(T);
+		static_assert(alignof(T) <= NODE_ALIGN, "node storage is carved at NODE_ALIGN");
+		T *node = memnew_placement(_alloc_node_storage(sizeof(T)), T);
 		node->next = list;
 		list = node;
 		return node;
 	}
+	// Node storage: nodes are carved from blocks taken from the engine
+	// allocator. Teardown runs every node's destructor along the chain, then
+	// frees the blocks; a node is never freed on its own. Each block starts
+	// with a NodeBlock header (NODE_ALIGN bytes) linking the blocks newest
+	// first; a node larger than a block gets a block of its own.
+	static constexpr size_t NODE_ALIGN = 16;
+	static constexpr size_t NODE_BLOCK_SIZE = 65536;
+	static constexpr size_t NODE_PREFETCH_DISTANCE = 1024;
+	struct NodeBlock {
+		NodeBlock *previous = nullptr;
+	};
+	static_assert(sizeof(NodeBlock) <= NODE_ALIGN);
+	NodeBlock *node_blocks = nullptr;
+	uint8_t *node_block_cursor = nullptr;
+	uint8_t *node_block_end = nullptr;
+	_FORCE_INLINE_ void *_alloc_node_storage(size_t p_size) {
+		const size_t size = (p_size + NODE_ALIGN - 1) & ~(NODE_ALIGN - 1);
+		if (size_t(node_block_end - node_block_cursor) < size) {
+			return _alloc_node_block(size);
+		}
+		void *storage = node_block_cursor;
+		node_block_cursor += size;
+		return storage;
+	}
+	void *_alloc_node_block(size_t p_size);
+	void _free_nodes();
 	void clear();
 	void push_error(const String &p_message, const Node *p_origin = nullptr);
 	void push_warning(const Node *p_source, VXScriptWarning::Code p_code, const Vector<String> &p_symbols = Vector<String>());

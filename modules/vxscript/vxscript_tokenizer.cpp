@@ -324,7 +324,7 @@ void VXScriptTokenizerText::newline(bool p_make_token) {
 		newline_token.start_column = column - 1;
 		newline_token.end_column = column;
 		pending_newline = true;
-		last_token = newline_token;
+		last_token_type = Token::TK_NEWLINE;
 		last_newline = newline_token;
 	}
 	line++;
@@ -383,7 +383,7 @@ VXScriptTokenizer::Token VXScriptTokenizerText::make_token(Token::Type p_type) {
 	if (p_type != Token::TK_ERROR && cursor_line > -1) {
 		_compute_cursor(token);
 	}
-	last_token = token;
+	last_token_type = token.type;
 	return token;
 }
 
@@ -805,7 +805,7 @@ VXScriptTokenizer::Token VXScriptTokenizerText::scan() {
 					_advance();
 					return make_token(c == '+' ? Token::TK_PLUS_EQUAL : Token::TK_MINUS_EQUAL);
 				}
-				if (is_digit(_peek()) && !last_token.can_precede_binary_operator()) {
+				if (is_digit(_peek()) && !Token(last_token_type).can_precede_binary_operator()) {
 					return number();
 				}
 				if (c == '-') {
@@ -873,7 +873,7 @@ VXScriptTokenizer::Token VXScriptTokenizerText::potential_identifier() {
 	if (len == 1 && token_start[0] == '_') {
 		token.type = Token::TK_UNDERSCORE;
 		token.literal = token.source;
-		last_token = token;
+		last_token_type = token.type;
 		return token;
 	}
 	if (len >= 2 && len <= 10 && only_ascii) {
@@ -891,7 +891,7 @@ VXScriptTokenizer::Token VXScriptTokenizerText::potential_identifier() {
 			if (same) {
 				token.type = keyword.type;
 				token.literal = token.source;
-				last_token = token;
+				last_token_type = token.type;
 				return token;
 			}
 		}
@@ -899,7 +899,7 @@ VXScriptTokenizer::Token VXScriptTokenizerText::potential_identifier() {
 		if (word == "true" || word == "false" || word == "null") {
 			token.type = Token::TK_LITERAL;
 			token.literal = word == "null" ? Variant() : Variant(word == "true");
-			last_token = token;
+			last_token_type = token.type;
 			return token;
 		}
 	}

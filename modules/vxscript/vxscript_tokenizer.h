@@ -210,7 +210,8 @@ class VXScriptTokenizerText : public VXScriptTokenizer {
 	bool multiline_mode = false;
 	LocalVector<Token> queued_errors;
 	bool pending_newline = false;
-	Token last_token;
+	// Only its type decides whether a sign starts a number.
+	Token::Type last_token_type = Token::TK_EMPTY;
 	Token last_newline;
 	int pending_indents = 0;
 	IndentStack indent_stack;

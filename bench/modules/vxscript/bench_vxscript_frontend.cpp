@@ -5,9 +5,12 @@
 // own second parse, the analysis and the compile of every function. The
 // Lua program has no types, so both forms are held against the same load.
 // The LuaJIT executable loads the same program ("Frontend/LuaJIT").
+// "Analyze" rows parse and analyse the script once (no cache parse, no
+// compile), against the same Lua load.
 #include "bench/modules/vxscript/vxscript_bench_engine.h"
 #include "bench/modules/vxscript/vxscript_bench_lua.h"
 #include "bench/modules/vxscript/vxscript_bench_programs.h"
+#include "modules/vxscript/vxscript_analyzer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +43,34 @@ void frontend_bench(benchmark::State &p_state, bool p_typed) {
 	}
 }
 
+void analyze_bench(benchmark::State &p_state, bool p_typed) {
+	vxbench::ensure_names();
+	const String source(vxbench::frontend_script(p_typed).c_str());
+	auto analyze = [&]() {
+		VXScriptParser parser;
+		if (parser.parse(source, "res://bench.vx", false) != OK) {
+			return false;
+		}
+		VXScriptAnalyzer analyzer(&parser);
+		return analyzer.analyze() == OK;
+	};
+	if (!analyze()) {
+		p_state.SkipWithError("the generated script does not analyse");
+		return;
+	}
+	for (auto _ : p_state) {
+		benchmark::DoNotOptimize(analyze());
+	}
+}
+
+void BM_Analyze_Typed(benchmark::State &p_state) {
+	analyze_bench(p_state, true);
+}
+
+void BM_Analyze_Untyped(benchmark::State &p_state) {
+	analyze_bench(p_state, false);
+}
+
 void BM_Frontend_Typed(benchmark::State &p_state) {
 	frontend_bench(p_state, true);
 }
@@ -54,6 +85,10 @@ void BM_Frontend_Lua54(benchmark::State &p_state) {
 
 } // namespace
 
+BENCHMARK(BM_Analyze_Typed)->Name("Analyze/Engine/Typed")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frontend_Lua54)->Name("Analyze/Lua54/Typed")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Analyze_Untyped)->Name("Analyze/Engine/Untyped")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frontend_Lua54)->Name("Analyze/Lua54/Untyped")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frontend_Typed)->Name("Frontend/Engine/Typed")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frontend_Lua54)->Name("Frontend/Lua54/Typed")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frontend_Untyped)->Name("Frontend/Engine/Untyped")->Unit(benchmark::kMillisecond);

@@ -413,6 +413,30 @@ TEST_F(VXScriptNodeLifetimeTest, TeardownReleasesEveryNode) {
 	}
 }
 
+// Node storage spans many blocks for a long script; parsing again with the
+// same parser gives all of it back before the new tree is built.
+TEST_F(VXScriptNodeLifetimeTest, ReparseReleasesTheEarlierTree) {
+	std::string long_source;
+	for (int i = 0; i < 400; i++) {
+		const std::string n = std::to_string(i);
+		long_source += "func f" + n + "(a, b):\n    var x = a + b * " + n + "\n    return [x, {\"k\": x}]\n";
+	}
+	const std::string short_source = "var a = 1\n";
+	leftover_after_parse(long_source);
+	leftover_after_parse(short_source);
+	const int64_t before = int64_t(Memory::get_mem_usage());
+	{
+		VXScriptParser parser;
+		ASSERT_EQ(parser.parse(from_utf8(long_source.c_str()), "res://r.vx", false), OK);
+		const int64_t with_long = int64_t(Memory::get_mem_usage()) - before;
+		ASSERT_EQ(parser.parse(from_utf8(short_source.c_str()), "res://r.vx", false), OK);
+		const int64_t with_short = int64_t(Memory::get_mem_usage()) - before;
+		EXPECT_LT(with_short * 10, with_long);
+		EXPECT_EQ(parser.get_tree()->members.size(), 1);
+	}
+	EXPECT_EQ(int64_t(Memory::get_mem_usage()) - before, 0);
+}
+
 TEST_F(VXScriptNodeLifetimeTest, PreloadNodesDropTheirResource) {
 	Ref<Resource> shared;
 	shared.instantiate();
