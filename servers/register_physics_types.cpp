@@ -10,6 +10,7 @@
 #include "servers/physics_3d/physics_query_parameters_3d.h"
 #include "servers/physics_3d/physics_server_3d_dummy.h"
 #include "servers/physics_3d/physics_server_3d_extension.h"
+#include "servers/publish_singleton.h"
 
 #include <iterator>
 
@@ -48,21 +49,12 @@ void define_engine_setting(const char *p_key) {
 	_GLOBAL_DEF(PropertyInfo(Variant::STRING, p_key, PROPERTY_HINT_ENUM, "DEFAULT"), "DEFAULT");
 }
 
-// A manager exists only when start-up made it before the registration.
-template <typename TManager>
-void publish_manager(TManager *p_manager) {
-	if (p_manager && Engine::get_singleton()) {
-		const StringName name = TManager::get_class_static();
-		Engine::get_singleton()->add_singleton(Engine::Singleton(name, p_manager, name));
-	}
-}
-
 } // namespace
 
 void register_physics_server_2d_types() {
 	ClassDB::register_class<PhysicsServer2DManager>();
 	PhysicsServer2DManager *manager = PhysicsServer2DManager::get_singleton();
-	publish_manager(manager);
+	publish_engine_singleton(manager);
 	ClassDB::register_abstract_class<PhysicsServer2D>();
 	ClassDB::register_class<PhysicsServer2DExtension>(true);
 	ClassDB::register_abstract_class<PhysicsDirectBodyState2D>();
@@ -84,7 +76,7 @@ void register_physics_server_2d_types() {
 void register_physics_server_3d_types() {
 	ClassDB::register_class<PhysicsServer3DManager>();
 	PhysicsServer3DManager *manager = PhysicsServer3DManager::get_singleton();
-	publish_manager(manager);
+	publish_engine_singleton(manager);
 	ClassDB::register_abstract_class<PhysicsServer3D>();
 	ClassDB::register_class<PhysicsServer3DExtension>(true);
 	ClassDB::register_abstract_class<PhysicsDirectBodyState3D>();

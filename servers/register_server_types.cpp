@@ -8,6 +8,7 @@
 #include "servers/display/display_server.h"
 #include "servers/physics_2d/physics_server_2d.h"
 #include "servers/physics_3d/physics_server_3d.h"
+#include "servers/publish_singleton.h"
 #include "servers/audio/audio_server.h"
 #include "servers/audio/register_audio_types.h"
 #include "servers/camera/camera_feed.h"
@@ -135,6 +136,10 @@ void register_server_types() {
 		row.register_function();
 	}
 
+	// The text server manager, made by start-up before this, is reachable
+	// from scripts.
+	publish_engine_singleton(TextServerManager::get_singleton());
+
 	// The glyph and caret records text servers hand to native extensions.
 	ClassDB::register_native_struct("Glyph", "int start = -1;int end = -1;uint8_t count = 0;uint8_t repeat = 1;uint16_t flags = 0;float x_off = 0.f;float y_off = 0.f;float advance = 0.f;RID font_rid;int font_size = 0;int32_t index = 0", sizeof(Glyph));
 	ClassDB::register_native_struct("CaretInfo", "Rect2 leading_caret;Rect2 trailing_caret;TextServer::Direction leading_direction;TextServer::Direction trailing_direction", sizeof(CaretInfo));
@@ -145,9 +150,11 @@ void register_server_types() {
 
 	// The do-nothing navigation servers, the managers' last resort, under
 	// "Dummy" once main control has created the managers.
+	publish_engine_singleton(NavigationServer2DManager::get_singleton());
 	if (NavigationServer2DManager::get_singleton()) {
 		NavigationServer2DManager::get_singleton()->register_server("Dummy", callable_static_fp(&NavigationServer2DManager::create_dummy_server_callback));
 	}
+	publish_engine_singleton(NavigationServer3DManager::get_singleton());
 	if (NavigationServer3DManager::get_singleton()) {
 		NavigationServer3DManager::get_singleton()->register_server("Dummy", callable_static_fp(&NavigationServer3DManager::create_dummy_server_callback));
 	}

@@ -56,7 +56,7 @@ namespace {
 			const bool camera_published = CameraServer::get_singleton() && Engine::get_singleton()->get_singleton_object("CameraServer") == CameraServer::get_singleton();
 			// Every server is reachable from scripts under its class name.
 			bool servers_published = true;
-			for (const char *name : { "AudioServer", "CameraServer", "DisplayServer", "NativeMenu", "RenderingServer", "NavigationServer2D", "NavigationServer3D", "PhysicsServer2D", "PhysicsServer3D", "XRServer" }) {
+			for (const char *name : { "AudioServer", "CameraServer", "DisplayServer", "NativeMenu", "RenderingServer", "NavigationServer2D", "NavigationServer3D", "PhysicsServer2D", "PhysicsServer3D", "XRServer", "TextServerManager", "NavigationServer2DManager", "NavigationServer3DManager", "PhysicsServer2DManager", "PhysicsServer3DManager" }) {
 				Object *server = Engine::get_singleton()->get_singleton_object(name);
 				servers_published = servers_published && server && server->is_class(name);
 			}
