@@ -184,9 +184,16 @@ IP::IP() {
 	resolver->start_worker();
 }
 
+void IP::_stop_resolver() {
+	if (resolver) {
+		// The worker's last pass still runs against this object's resolver.
+		memdelete(resolver);
+		resolver = nullptr;
+	}
+}
+
 IP::~IP() {
-	// The worker's last pass still runs against this object's resolver.
-	memdelete(resolver);
+	_stop_resolver();
 	if (singleton == this) {
 		singleton = nullptr;
 	}

@@ -85,6 +85,10 @@ protected:
 	static void _bind_methods();
 
 	virtual void _resolve_hostname(List<IPAddress> &r_addresses, const String &p_hostname, Type p_type = TYPE_ANY) const = 0;
+	// Ends the resolver worker (its last pass included). A platform class
+	// calls it from its own destructor, while its resolve function still
+	// exists; the base calls it again, which then does nothing.
+	void _stop_resolver();
 
 public:
 	// Blocking; through the cache. Every address's text, valid or not.

@@ -21,4 +21,7 @@ public:
 
 	// Makes IPWindows the factory IP::create uses.
 	static void make_default();
+
+	// Pending look-ups end while this resolver still exists.
+	~IPWindows() override { _stop_resolver(); }
 };

@@ -22,6 +22,8 @@ class TableIP : public IP {
 public:
 	mutable std::atomic<int> lookups{ 0 };
 
+	~TableIP() override { _stop_resolver(); }
+
 	void _resolve_hostname(List<IPAddress> &r_addresses, const String &p_hostname, Type p_type) const override {
 		lookups++;
 		if (p_hostname == "one.test") {
