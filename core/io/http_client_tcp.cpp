@@ -3,6 +3,7 @@
 #include "core/io/stream_peer_tls.h"
 #include "core/object/class_db.h"
 #include "core/os/os.h"
+#include "core/string/char_utils.h"
 #include "core/version.h"
 #include "core/variant/variant_glue.h"
 
@@ -28,19 +29,6 @@ bool head_complete(const Vector<uint8_t> &p_bytes) {
 	const int64_t n = p_bytes.size();
 	const uint8_t *r = p_bytes.ptr();
 	return (n >= 2 && r[n - 2] == '\n' && r[n - 1] == '\n') || (n >= 4 && r[n - 4] == '\r' && r[n - 3] == '\n' && r[n - 2] == '\r' && r[n - 1] == '\n');
-}
-
-int hex_digit(uint8_t p_c) {
-	if (p_c >= '0' && p_c <= '9') {
-		return p_c - '0';
-	}
-	if (p_c >= 'a' && p_c <= 'f') {
-		return p_c - 'a' + 10;
-	}
-	if (p_c >= 'A' && p_c <= 'F') {
-		return p_c - 'A' + 10;
-	}
-	return -1;
 }
 
 } // namespace
@@ -646,7 +634,7 @@ PackedByteArray HTTPClientTCP::_read_chunked_piece() {
 			int len = 0;
 			bool bad = false;
 			for (int64_t i = 0; i < chunk_bytes.size() - 2; i++) {
-				const int v = hex_digit(chunk_bytes[i]);
+				const int v = hex_digit_value(chunk_bytes[i]);
 				if (v < 0) {
 					ERR_PRINT("HTTP Chunk len not in hex!!");
 					bad = true;
